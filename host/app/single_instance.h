@@ -1,0 +1,39 @@
+// One running copy of the main program per user: an exclusive lock on a file
+// in the user's runtime folder, held until the process ends.
+#pragma once
+
+#include <string>
+
+namespace tvx::host {
+
+class SingleInstanceLock {
+public:
+    enum class Result {
+        Acquired,        // this is the only running copy
+        AlreadyRunning,  // another process holds the lock
+        Unavailable,     // the lock file could not be made (see Error())
+    };
+
+    SingleInstanceLock() = default;
+    ~SingleInstanceLock();
+    SingleInstanceLock(const SingleInstanceLock&) = delete;
+    SingleInstanceLock& operator=(const SingleInstanceLock&) = delete;
+
+    // Takes the lock on <runtimeFolder>/<name>.lock. The file is opened
+    // without following a link and created with mode 0600 when missing.
+    Result Acquire(const std::string& runtimeFolder, const std::string& name = "Tavrix");
+
+    bool Held() const { return fd_ >= 0; }
+    const std::string& Error() const { return error_; }
+
+    // The user's runtime folder: $XDG_RUNTIME_DIR when it is an absolute path
+    // to a folder of this user; else /tmp/tavrix-<uid>, made with mode 0700.
+    // Empty when neither can be used.
+    static std::string RuntimeFolder();
+
+private:
+    int fd_ = -1;
+    std::string error_;
+};
+
+}  // namespace tvx::host
