@@ -1,0 +1,123 @@
+// Dialogs made from templates, modal or modeless.
+//
+// A Dialog object may outlive its window (page objects are global and
+// their windows are created on first use and destroyed later): Create or
+// DoModal makes the window from the template, DestroyWindow removes it, the
+// object stays and can create it again.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "ui/resources.h"
+#include "ui/window.h"
+
+namespace ui {
+
+// Results of DoModal and EndDialog (the classic IDOK / IDCANCEL values).
+enum : int { kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
+
+class Dialog : public Window {
+public:
+    // templateId: the dialog template; resources: where to look for it
+    // (default: DefaultResources()).
+    explicit Dialog(int templateId);
+    Dialog(int templateId, ResourceSet resources);
+    ~Dialog() override;
+    Dialog(const Dialog&) = delete;
+    Dialog& operator=(const Dialog&) = delete;
+
+    int TemplateId() const { return templateId_; }
+    const ResourceSet& Resources() const { return resources_; }
+    Window GetWindow() const { return *this; }   // the handle of the window (null before Create)
+
+    // Modeless: creates the window (hidden unless the template says
+    // "visible"), calls OnInitDialog, returns false when the template is
+    // missing or the window exists already. A child-style template with no
+    // parent becomes a child of MainWindow(), as the classic framework
+    // takes the application's main window.
+    bool Create(Window parent = {});
+    bool IsCreated() const;
+
+    // Modal: creates the window, calls OnInitDialog, shows it and serves
+    // events until EndDialog; returns the EndDialog value (-1 when the
+    // template is missing). Headless: the script for this template id runs
+    // (test::OnModal); without one the test fails and -1 is returned.
+    int DoModal(Window parent = {});
+    void EndDialog(int result);
+    bool IsModal() const;
+
+    // Destroys the window (OnDestroy first); the object stays.
+    void DestroyWindow();
+
+    // Controls by id. Null handle when absent or of another kind.
+    Window Item(int id) const;
+    template <class T> T ItemAs(int id) const { return T(Item(id)); }
+    Static GetStatic(int id) const { return Static(Item(id)); }
+    Button GetButton(int id) const { return Button(Item(id)); }
+    Edit GetEdit(int id) const { return Edit(Item(id)); }
+    ComboBox GetCombo(int id) const { return ComboBox(Item(id)); }
+    ListView GetList(int id) const { return ListView(Item(id)); }
+    ProgressBar GetProgress(int id) const { return ProgressBar(Item(id)); }
+    CustomArea GetCustom(int id) const { return CustomArea(Item(id)); }
+    void SetItemText(int id, const std::string& text) { Item(id).SetText(text); }
+    std::string GetItemText(int id) const { return Item(id).GetText(); }
+
+    // Handlers by id, as an alternative to overriding OnCommand.
+    void OnClick(int id, std::function<void()> handler);
+    void OnNotify(int id, Notify code, std::function<void()> handler);
+
+    // Cursor over one of the dialog's controls, and everywhere else on the
+    // dialog (OnSetCursor-by-control).
+    void SetControlCursor(int id, const Cursor& cursor);
+    void SetDefaultCursor(const Cursor& cursor);
+
+    // Enter, Escape and Space: when swallowed (the default for child-style
+    // dialogs and for dialogs with SetSwallowKeys(true), and inherited by
+    // every dialog inside one) the key presses of the window and of every
+    // control inside it do nothing, so they never close the main window or
+    // a page. Otherwise Enter calls OnOK and Escape OnCancel; Space clicks
+    // the focused button.
+    void SetSwallowKeys(bool on);
+    bool SwallowsKeys() const;
+
+    // The pixel size of the template (dialog units through its font).
+    Size TemplatePixelSize() const;
+    DialogBaseUnits BaseUnits() const;
+    // Value sent with the last notification (heading column of HeaderClick).
+    int LastNotifyValue() const { return lastNotifyValue_; }
+
+    // Starts moving the window with the mouse (a press on the background).
+    void BeginMoveDrag();
+    void Minimize();
+    bool IsMinimized() const;
+
+protected:
+    // Overridables, all on the user-interface thread.
+    virtual bool OnInitDialog() { return true; }
+    virtual void OnCommand(int id, Notify code);   // default: the OnClick/OnNotify handlers
+    virtual void OnPaint(Canvas& canvas);          // default: nothing (the dialog background colour)
+    virtual void OnOK() { EndDialog(kIdOk); }      // Enter (not swallowed)
+    virtual void OnCancel() { EndDialog(kIdCancel); }  // Escape, close box
+    virtual void OnClose() { OnCancel(); }          // the caption's close box
+    virtual void OnDestroy() {}
+    virtual void OnTimer(int /*timerId*/) {}
+    virtual void OnMouse(const char* /*what*/, const MouseEvent& /*e*/) {}  // on the dialog's background
+    virtual void OnShow(bool /*shown*/) {}
+
+private:
+    friend struct DialogAccess;   // the layer's backends call the overridables
+    int templateId_;
+    ResourceSet resources_;
+    std::map<std::pair<int, int>, std::function<void()>> handlers_;
+    int lastNotifyValue_ = 0;
+    int swallowKeys_ = -1;        // -1 = by style
+};
+
+// The application's main window (the host's main dialog); child-style
+// dialogs created without a parent go into it.
+void SetMainWindow(Window w);
+Window MainWindow();
+
+}  // namespace ui

@@ -1,0 +1,33 @@
+// GoogleTest glue for the dialog layer: a fixture that starts the layer,
+// fails the running test on every unexpected box or dialog, and checks at
+// the end that every scripted answer was used.
+//
+//   class MyTest : public ui::test::UiTest {};     // headless by default
+//   TEST_F(MyTest, Something) { ... }
+//   class MyQtTest : public ui::test::UiTest {
+//     protected: ui::Backend UiBackend() const override { return ui::Backend::Qt; } };
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "ui/ui.h"
+
+namespace ui::test {
+
+class UiTest : public ::testing::Test {
+protected:
+    virtual Backend UiBackend() const { return Backend::Headless; }
+    void SetUp() override {
+        ASSERT_TRUE(ui::Init(UiBackend())) << "the dialog layer did not start";
+        ClearScripts();
+        SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "ui: " << what; });
+    }
+    void TearDown() override {
+        for (const std::string& s : UnusedScripts()) ADD_FAILURE() << "ui: unused script: " << s;
+        SetFailureHandler({});
+        ClearScripts();
+        ui::Shutdown();
+    }
+};
+
+}  // namespace ui::test

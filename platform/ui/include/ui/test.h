@@ -1,0 +1,105 @@
+// Driving and inspecting windows in tests (both backends).
+//
+// A test types, clicks and selects through the same paths a user's input
+// takes (the edit's char hook, the button's click notification, the combo's
+// selection change). Boxes, modal dialogs, file dialogs, menus and the
+// print preview that appear while a test runs are answered by a script set
+// up before; anything that appears unscripted is reported to the failure
+// handler (ui/gtest.h installs one that fails the running test).
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ui/app.h"
+#include "ui/canvas.h"
+#include "ui/dialog.h"
+#include "ui/print.h"
+#include "ui/window.h"
+
+namespace ui::test {
+
+// Called with a description of anything unexpected (an unscripted box, a
+// modal dialog without script, a click on a disabled control). Default:
+// remembered in Failures() only.
+void SetFailureHandler(std::function<void(const std::string&)> handler);
+std::vector<std::string> Failures();
+void ClearScripts();                     // drops every script and recorded box
+bool ScriptsDone();                      // every scripted answer was used
+std::vector<std::string> UnusedScripts();
+
+// ---- Standard message boxes ------------------------------------------------
+struct BoxRecord {
+    std::string text;
+    std::string caption;
+    unsigned flags = 0;
+    int answer = 0;
+};
+// The next standard box is answered with `answer` (kIdOk, kIdYes, ...).
+// When textContains is given, the box's text must contain it, else the
+// test fails.
+void ExpectMessageBox(int answer, std::string textContains = {});
+std::vector<BoxRecord> MessageBoxes();   // every standard box shown so far
+
+// ---- Modal dialogs (DoModal) -----------------------------------------------
+// The next DoModal of `templateId` runs `act` once its OnInitDialog is done;
+// act normally clicks a button or presses a key, which ends the dialog. If
+// the dialog is still open after act, it ends with kIdCancel and the test
+// fails.
+void OnModal(int templateId, std::function<void(Dialog&)> act);
+struct ModalRecord {
+    int templateId = 0;
+    std::string caption;
+    int result = 0;
+};
+std::vector<ModalRecord> ModalsShown();
+
+// ---- File dialogs, menus, print preview ------------------------------------
+void ExpectFileDialog(std::optional<std::string> answer);    // nullopt = cancel
+std::vector<FileDialogOptions> FileDialogsShown();
+void ExpectMenu(int command);                                 // 0 = dismissed
+std::vector<Menu> MenusShown();
+void ExpectPrintPreview(bool print);
+std::vector<std::vector<DrawOp>> PrintPagesDrawn();
+
+// ---- Input -----------------------------------------------------------------
+bool Click(Window w);                        // buttons, check boxes, radios
+bool Click(const Dialog& d, int id);
+void Type(Window edit, const std::string& utf8);   // through the char hook
+void Backspace(Window edit, int times = 1);
+void PressKey(Window w, Key key);            // Enter / Escape / Space to the window's dialog
+bool Select(Window combo, int index);        // as the user: selection + SelChange
+bool ClickHeader(Window list, int column);
+bool ClickRow(Window list, int row);
+void MouseMove(Window w, Point p, bool leftDown = false);   // hover tracking
+void MouseLeave(Window w);
+void MouseDown(Window w, Point p);
+void MouseUp(Window w, Point p);
+void CloseBox(Window topLevel);              // the caption's close box
+void SetClipboard(const std::string& text);  // what Ctrl+V pastes
+std::string Clipboard();
+
+// ---- Time ------------------------------------------------------------------
+// Headless timers do not run by themselves: AdvanceTime runs every timer
+// that falls due within `ms`, in order. (Qt: serves events for `ms`.)
+void AdvanceTime(int ms);
+void FireTimer(Window w, int timerId);
+
+// ---- Inspection ------------------------------------------------------------
+// Paints a window (and its children) into a recording canvas.
+std::vector<DrawOp> PaintWindow(Window w, bool withChildren = true);
+// Top-level windows alive, and a dialog by its template id.
+std::vector<Window> TopLevelWindows();
+Window FindDialog(int templateId);
+// One line per window: kind, id, rect, flags, text, items ... (the same in
+// both backends for the same calls).
+std::string Describe(Window w, bool withChildren = true);
+// Screenshot of a window as PNG (Qt backend only; false headless).
+bool Screenshot(Window w, const std::string& pngPath);
+// Pixel colour (0x00BBGGRR) at a point of a screenshot taken in memory
+// (Qt backend; kNoColor headless).
+Color GrabPixel(Window w, Point p);
+
+}  // namespace ui::test

@@ -1,0 +1,353 @@
+// Window handles: the dialog layer's HWND.
+//
+// A Window is a cheap handle (copy it freely). The window itself belongs to
+// its parent dialog; once it is destroyed every handle to it becomes
+// "dead": setters do nothing and getters return empty values, so a handle
+// kept past its window is harmless. The typed handles (Edit, ComboBox, ...)
+// add the operations of one control kind; Dialog::Item<T>(id) gives a null
+// handle when the control is of another kind.
+//
+// Threads: every operation may be called from any thread. Setters called
+// away from the user-interface thread store the value at once and post the
+// repaint and the change notification to the user-interface thread, in
+// order; getters read the stored state. Callbacks (paint, char hook,
+// notifications, timers) always run on the user-interface thread.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/canvas.h"
+#include "ui/resources.h"
+#include "ui/types.h"
+
+namespace ui {
+
+class Dialog;
+struct Node;   // the layer's window record (private)
+
+// Notification codes that reach Dialog::OnCommand with the control id.
+enum class Notify {
+    Clicked,        // button, check box, radio (BN_CLICKED)
+    DoubleClicked,  // list view row activated
+    SelChange,      // combo box selection changed by the user (CBN_SELCHANGE)
+    DropDown,       // combo list about to open
+    EditChange,     // edit text changed (EN_CHANGE): by the user or by SetText
+    SetFocus,
+    KillFocus,
+    HeaderClick,    // list view column heading clicked (column in Dialog::LastNotifyValue)
+    RowChanged,     // list view selection changed
+};
+const char* NotifyName(Notify n);
+
+// Mouse state for mouse callbacks.
+struct MouseEvent {
+    Point pos;              // client coordinates of the window
+    bool leftDown = false;  // left button held
+    bool rightDown = false;
+};
+
+// Keys that do not produce characters.
+enum class Key { Enter, Escape, Space, Tab, Back, Delete, Left, Right, Up, Down, Home, End, F1 };
+
+class Window {
+public:
+    Window() = default;
+    explicit Window(std::shared_ptr<Node> node);
+    virtual ~Window() = default;
+    Window(const Window&) = default;
+    Window& operator=(const Window&) = default;
+
+    bool IsNull() const;          // no window, or destroyed
+    explicit operator bool() const { return !IsNull(); }
+    bool operator==(const Window& other) const;
+
+    // Identity.
+    int Id() const;               // control id (-1 when none); dialogs: template id
+    ControlKind Kind() const;     // controls only
+    bool IsDialog() const;
+    Window Parent() const;
+    Window TopLevel() const;      // the top-level window this one lives in
+    Dialog* OwnerDialog() const;  // the Dialog object this window is (or is in)
+    std::vector<Window> Children() const;
+    Window Child(int id) const;   // direct or nested child with this id
+
+    // Opaque token for the C boundary (GetMainDlgPoint); FromToken checks it.
+    void* Token() const;
+    static Window FromToken(void* token);
+
+    // Text (UTF-8). Edits: the content; buttons and statics: the caption;
+    // dialogs: the caption bar.
+    void SetText(const std::string& text);
+    std::string GetText() const;
+
+    // State.
+    void Enable(bool enable);
+    bool IsEnabled() const;       // own flag
+    void Show(bool show);
+    bool IsVisible() const;       // own flag (not whether the parent is shown)
+    bool IsShownOnScreen() const; // own flag and every parent's
+    void SetFocus();
+    bool HasFocus() const;
+
+    // Geometry, in pixels, relative to the parent's client area (top-level
+    // windows: the screen). The window rectangle equals the client
+    // rectangle: the layer draws no frame of its own.
+    void Move(int x, int y);                  // keeps the size
+    void MoveResize(const Rect& r);
+    void Resize(int cx, int cy);
+    Rect GetRect() const;                     // in the parent's client coordinates
+    Rect GetClientRect() const;               // (0, 0, width, height)
+    Point ClientToScreen(Point p) const;
+    Point ScreenToClient(Point p) const;
+    Rect GetScreenRect() const;
+
+    // Looks: colours (kNoColor = the kind's default), font, cursor.
+    void SetTextColor(Color c);
+    void SetBkColor(Color c);
+    Color GetTextColor() const;
+    Color GetBkColor() const;
+    void SetFont(const Font& font);           // Font{} = back to the dialog font
+    Font GetFont() const;                     // the font in effect
+    void SetCursor(const Cursor& cursor);     // cursor over this window
+    Cursor GetCursor() const;
+
+    // Painting.
+    void Invalidate();                        // repaint later
+    void UpdateNow();                         // repaint now (the window and its children)
+
+    // Timers: the owning dialog's OnTimer(id) (or the handler below) runs
+    // every `ms` milliseconds on the user-interface thread until killed.
+    void SetTimer(int id, int ms);
+    void KillTimer(int id);
+    void SetTimerHandler(std::function<void(int timerId)> handler);
+
+    // Mouse callbacks for any window (controls, custom areas).
+    void SetMouseHandler(std::function<void(const char* what, const MouseEvent&)> handler);
+    //   what: "down", "up", "move", "dblclk", "rdown", "rup", "enter", "leave"
+
+    // A paint callback replacing the kind's own look (custom areas, owner-
+    // drawn statics); dialogs use Dialog::OnPaint.
+    void SetPaintHandler(std::function<void(Canvas&)> paint);
+
+    // Destroys the window and its children (dialogs: see Dialog::DestroyWindow).
+    void Destroy();
+
+    // Creates a control as a child of this window at run time (pixels).
+    Window CreateChild(ControlKind kind, int id, const Rect& r, const std::string& text,
+                       const std::vector<std::string>& flags = {});
+
+    std::shared_ptr<Node> node() const { return node_.lock(); }
+
+protected:
+    std::weak_ptr<Node> node_;
+};
+
+// Static text, frames, group boxes, pictures and icons.
+class Static : public Window {
+public:
+    using Window::Window;
+    Static() = default;
+    explicit Static(const Window& w);
+    void SetAlign(Align a);
+    Align GetAlign() const;
+    void SetBitmap(const Bitmap& b);          // picture statics (stretched to the control when "stretch")
+    Bitmap GetBitmap() const;
+    void SetIcon(const Icon& i);
+    Icon GetIcon() const;
+};
+
+// State handed to an owner-drawn button's paint callback.
+struct ButtonDrawState {
+    Rect rect;              // the whole button, (0, 0, w, h)
+    bool pressed = false;   // ODS_SELECTED
+    bool focused = false;   // ODS_FOCUS
+    bool disabled = false;  // ODS_DISABLED
+    bool hovered = false;   // the mouse is over it
+    bool isDefault = false; // default push button
+    bool checked = false;
+};
+
+// Push buttons (also owner-drawn), check boxes and radio buttons.
+class Button : public Window {
+public:
+    using Window::Window;
+    Button() = default;
+    explicit Button(const Window& w);
+    // Check boxes and radios: 0 unchecked, 1 checked, 2 indeterminate.
+    void SetCheck(int state);
+    int GetCheck() const;
+    bool IsOwnerDraw() const;
+    // Makes the button owner-drawn and sets its painter.
+    void SetOwnerDraw(std::function<void(Canvas&, const ButtonDrawState&)> paint);
+    // Mouse entering (true) and leaving (false) the button.
+    void SetHoverHandler(std::function<void(bool entered)> handler);
+    bool IsHovered() const;
+    bool IsPressed() const;
+    bool IsDefault() const;
+    void SetDefault(bool isDefault);
+    // A double click counts as two clicks when on (default off).
+    void SetDoubleClickAsTwoClicks(bool on);
+    void SetBitmap(const Bitmap& b);          // plain (not owner-drawn) buttons with a picture
+    void SetIcon(const Icon& i);
+    // Acts as a click by the user: Notify::Clicked when enabled and shown.
+    bool Click();
+};
+
+// Single- and multi-line edits.
+class Edit : public Window {
+public:
+    using Window::Window;
+    Edit() = default;
+    explicit Edit(const Window& w);
+    void SetReadOnly(bool on);
+    bool IsReadOnly() const;
+    void SetLimitText(int maxChars);          // 0 = no limit (counted in characters)
+    int GetLimitText() const;
+    bool IsMultiLine() const;
+    // Selection in characters: [start, end); caret at end.
+    void SetSel(int start, int end);          // (0, -1) selects all; (-1, -1) none
+    void GetSel(int& start, int& end) const;
+    int CaretIndex() const;
+    void ReplaceSel(const std::string& text); // as typing it (no char hook)
+    void ScrollCaret();
+    int LineCount() const;
+
+    // The per-character hook: every typed character (WM_CHAR: printable
+    // characters, backspace 0x08, Ctrl+V 0x16, Ctrl+C 0x03, Ctrl+X 0x18,
+    // Enter 0x0D in multi-line edits) goes to the hook before the edit
+    // sees it. The hook calls DefaultChar(ch) to let the edit process the
+    // character (insert, delete, paste); otherwise the character is dropped.
+    using CharHook = std::function<void(Edit& edit, char32_t ch)>;
+    void SetCharHook(CharHook hook);
+    // The edit's own processing of one character (respects read-only,
+    // upper-case, digits-only, the limit).
+    void DefaultChar(char32_t ch);
+    // Delivers one character as if typed (through the hook).
+    void TypeChar(char32_t ch);
+    void TypeText(const std::string& utf8);   // each character through TypeChar
+};
+
+// Drop-down lists, drop-downs and log combos.
+class ComboBox : public Window {
+public:
+    using Window::Window;
+    ComboBox() = default;
+    explicit ComboBox(const Window& w);
+    int AddString(const std::string& text);           // index, -1 on failure
+    int InsertString(int index, const std::string& text);  // -1 = at the end
+    int DeleteString(int index);                      // remaining count, -1 when out of range
+    void ResetContent();
+    int GetCount() const;
+    std::string GetItemText(int index) const;         // "" when out of range
+    std::vector<std::string> Items() const;
+    int GetCurSel() const;                            // -1 = none
+    int SetCurSel(int index);                         // -1 clears; returns the new selection or -1
+    int FindStringExact(const std::string& text) const;  // -1 when absent
+    void SetItemData(int index, intptr_t data);
+    intptr_t GetItemData(int index) const;
+    bool IsDropDownList() const;                      // not editable
+    // Acts as the user choosing an item: SetCurSel and Notify::SelChange.
+    bool Select(int index);
+};
+
+// Progress bars.
+class ProgressBar : public Window {
+public:
+    using Window::Window;
+    ProgressBar() = default;
+    explicit ProgressBar(const Window& w);
+    void SetRange(int lower, int upper);
+    void GetRange(int& lower, int& upper) const;
+    int SetPos(int pos);                      // previous position; clamped to the range
+    int GetPos() const;
+    void SetStep(int step);
+    int StepIt();                             // previous position
+    void SetBarColor(Color c);
+};
+
+// Report list views.
+class ListView : public Window {
+public:
+    using Window::Window;
+    ListView() = default;
+    explicit ListView(const Window& w);
+
+    int InsertColumn(int index, const std::string& heading, int width, Align align = Align::Left);  // index or -1
+    bool DeleteColumn(int index);
+    int GetColumnCount() const;
+    std::string GetColumnHeading(int index) const;
+    int GetColumnWidth(int index) const;
+    void SetColumnWidth(int index, int width);
+    Align GetColumnAlign(int index) const;
+
+    int InsertRow(int index, const std::string& text0);   // index -1 or past the end = append
+    int GetRowCount() const;
+    bool DeleteRow(int row);
+    void DeleteAllRows();
+    bool SetCellText(int row, int column, const std::string& text);
+    std::string GetCellText(int row, int column) const;
+    void SetRowData(int row, intptr_t data);
+    intptr_t GetRowData(int row) const;
+
+    // Cell colours; kNoColor = the list's default colours.
+    void SetCellColors(int row, int column, Color text, Color background);
+    Color GetCellTextColor(int row, int column) const;
+    Color GetCellBkColor(int row, int column) const;
+    void SetDefaultColors(Color text, Color background);
+
+    int GetSelectedRow() const;               // -1 = none
+    void SetSelectedRow(int row);
+
+    // Reorders the rows with a comparison of their row data
+    // (negative: a before b), as a stable sort.
+    void SortRows(const std::function<int(intptr_t a, intptr_t b)>& compare);
+
+    // The sort arrow in a heading: column -1 = none.
+    void SetSortArrow(int column, bool ascending);
+    int GetSortArrowColumn() const;
+    bool GetSortArrowAscending() const;
+
+    // Heading clicks (also reach OnCommand as Notify::HeaderClick).
+    void SetHeaderClickHandler(std::function<void(int column)> handler);
+    // A cell painter replacing the list's own cell drawing (custom draw).
+    void SetCellPaintHandler(std::function<void(Canvas&, int row, int column, const Rect& cell, bool selected)> paint);
+    // A heading painter (owner-drawn heading items).
+    void SetHeaderPaintHandler(std::function<void(Canvas&, int column, const Rect& item, bool pressed)> paint);
+
+    // Acts as the user clicking a heading / a row.
+    bool ClickHeader(int column);
+    bool ClickRow(int row);
+};
+
+// Custom areas painted by the program (trend graphs).
+class CustomArea : public Window {
+public:
+    using Window::Window;
+    CustomArea() = default;
+    explicit CustomArea(const Window& w);
+    std::string ClassName() const;            // class=<name> of the template
+};
+
+// Pop-up menus (built in code or from a menu template).
+struct MenuItem {
+    int command = 0;
+    std::string text;
+    bool separator = false;
+    bool disabled = false;
+    bool checked = false;
+    std::vector<MenuItem> items;              // non-empty: a sub-menu
+};
+struct Menu {
+    std::vector<MenuItem> items;
+    static Menu FromTemplate(const MenuTemplate& t, int popupIndex = 0);  // the pop-up's items
+};
+enum class MenuAlign { Left, Right };
+// Shows the menu at a screen point and returns the chosen command, 0 when
+// dismissed. MenuAlign::Right puts the menu's right edge at x.
+int TrackPopupMenu(const Menu& menu, Point screenPos, MenuAlign align, Window owner);
+
+}  // namespace ui

@@ -1,0 +1,10 @@
+// Every public header must compile on its own, without toolkit headers.
+#include "ui/app.h"
+#include "ui/canvas.h"
+#include "ui/dialog.h"
+#include "ui/print.h"
+#include "ui/resources.h"
+#include "ui/test.h"
+#include "ui/types.h"
+#include "ui/window.h"
+#include "ui/ui.h"
