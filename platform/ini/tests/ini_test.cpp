@@ -1,0 +1,363 @@
+#include "tvx/ini/ini.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using tvx::ini::IniStatus;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string tmpl = (fs::temp_directory_path() / "tvx-ini-XXXXXX").string();
+        char* made = ::mkdtemp(tmpl.data());
+        if (made) path_ = made;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(path_, ec);
+    }
+    const fs::path& path() const { return path_; }
+
+private:
+    fs::path path_;
+};
+
+void WriteBytes(const fs::path& file, std::string_view bytes) {
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string ReadBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> FolderEntries(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class IniTest : public ::testing::Test {
+protected:
+    void TearDown() override { tvx::ini::testing::SetWriteHook({}); }
+    fs::path File(std::string_view name = "test.ini") const { return dir_.path() / std::string(name); }
+    TempDir dir_;
+};
+
+// ---- Reading ----
+
+struct ReadCase {
+    const char* name;
+    std::string file;   // bytes of the file; "<none>" for no file
+    std::string section;
+    std::string key;
+    std::string defaultValue;
+    std::size_t bufferSize;
+    std::string expected;
+};
+
+const std::string kGb18030Chinese = "\xD6\xD0\xCE\xC4";   // "中文" in GB18030
+const std::size_t kBuf = tvx::ini::kTextBufferSize;
+
+std::vector<ReadCase> ReadCases() {
+    std::string longValue(5000, 'a');
+    std::string chinese400;
+    for (int i = 0; i < 400; ++i) chinese400 += "中";
+    return {
+        {"exact", "[S]\nK=v\n", "S", "K", "D", kBuf, "v"},
+        {"case-insensitive section and key", "[Com Port]\r\ncom=COM3\r\n", "COM PORT", "COM", "D", kBuf, "COM3"},
+        {"key and value trimmed", "[S]\n  Key  =   v a l \t\n", "S", "key", "D", kBuf, "v a l"},
+        {"double quotes removed", "[S]\nK=\"  x  \"\n", "S", "K", "D", kBuf, "  x  "},
+        {"single quotes removed", "[S]\nK='x'\n", "S", "K", "D", kBuf, "x"},
+        {"unequal quotes kept", "[S]\nK=\"x'\n", "S", "K", "D", kBuf, "\"x'"},
+        {"empty value is not missing", "[S]\nK=\n", "S", "K", "D", kBuf, ""},
+        {"missing key gives default", "[S]\nK=v\n", "S", "X", "D", kBuf, "D"},
+        {"missing section gives default", "[S]\nK=v\n", "T", "K", "D", kBuf, "D"},
+        {"missing file gives default", "<none>", "S", "K", "Not found", kBuf, "Not found"},
+        {"default loses trailing blanks", "<none>", "S", "K", "D  ", kBuf, "D"},
+        {"line without '=' ignored", "[S]\nK\nnonsense line\nK=2\n", "S", "K", "D", kBuf, "2"},
+        {"comment line ignored", "[S]\n;K=1\n  ; K=3\nK=2\n", "S", "K", "D", kBuf, "2"},
+        {"'=' inside the value kept", "[S]\nK=a=b\n", "S", "K", "D", kBuf, "a=b"},
+        {"first section wins", "[S]\nK=1\n[T]\nK=9\n[s]\nK=2\n", "S", "K", "D", kBuf, "1"},
+        {"later duplicate section not searched", "[S]\nA=1\n[s]\nK=2\n", "S", "K", "D", kBuf, "D"},
+        {"first key wins", "[S]\nK=1\nk=2\n", "S", "K", "D", kBuf, "1"},
+        {"entries before any section ignored", "K=0\n[S]\nX=1\n", "S", "K", "D", kBuf, "D"},
+        {"blanks inside brackets", "[ S ]\nK=v\n", "S", "K", "D", kBuf, "v"},
+        {"CRLF file", "[S]\r\nK=v\r\nL=w\r\n", "S", "K", "D", kBuf, "v"},
+        {"CRLF file without final line end", "[S]\r\nK=v", "S", "K", "D", kBuf, "v"},
+        {"UTF-8 byte-order mark", "\xEF\xBB\xBF[S]\nK=v\n", "S", "K", "D", kBuf, "v"},
+        {"GB18030 value", "[S]\r\nK=" + kGb18030Chinese + "\r\n", "S", "K", "D", kBuf, "中文"},
+        {"GB18030 section name", "[" + kGb18030Chinese + "]\r\nK=1\r\n", "中文", "K", "D", kBuf, "1"},
+        {"UTF-16LE with byte-order mark", std::string("\xFF\xFE[\0S\0]\0\n\0K\0=\0v\0\n\0", 18), "S", "K", "D", kBuf, "v"},
+        {"UTF-8 Chinese kept", "[设备]\nK=压力变送器\n", "设备", "K", "D", kBuf, "压力变送器"},
+        {"5000-character value cut at the buffer", "[S]\nK=" + longValue + "\n", "S", "K", "D", kBuf, std::string(kBuf - 1, 'a')},
+        {"cut never splits a character", "[S]\nK=a" + chinese400 + "\n", "S", "K", "D", kBuf, "a" + chinese400.substr(0, 340 * 3)},
+        {"buffer of 1 gives empty", "[S]\nK=v\n", "S", "K", "D", 1, ""},
+        {"buffer of 0 gives empty", "[S]\nK=v\n", "S", "K", "D", 0, ""},
+        {"default cut too", "<none>", "S", "K", "Default", 4, "Def"},
+        {"no cut", "[S]\nK=" + longValue + "\n", "S", "K", "D", tvx::ini::kNoCut, longValue},
+    };
+}
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
+
+class IniReadTest : public IniTest, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(IniReadTest, Reads) {
+    const ReadCase& c = GetParam();
+    if (c.file != "<none>") WriteBytes(File(), c.file);
+    EXPECT_EQ(tvx::ini::ReadString(File(), c.section, c.key, c.defaultValue, c.bufferSize), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniReadTest, ::testing::ValuesIn(ReadCases()),
+                         [](const ::testing::TestParamInfo<ReadCase>& info) {
+                             std::string n;
+                             for (char ch : std::string(info.param.name)) {
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return n;
+                         });
+
+// ---- Writing ----
+
+struct WriteCase {
+    const char* name;
+    std::string before;   // "<none>" for no file
+    std::string section;
+    std::string key;
+    std::string value;
+    std::string after;
+};
+
+std::vector<WriteCase> WriteCases() {
+    return {
+        {"new file", "<none>", "S", "K", "v", "[S]\r\nK=v\r\n"},
+        {"replace in place keeps comments and order",
+         "; settings\r\n[A]\r\nx=1\r\n; note\r\ny=2\r\n[B]\r\nz=3\r\n", "A", "y", "9",
+         "; settings\r\n[A]\r\nx=1\r\n; note\r\ny=9\r\n[B]\r\nz=3\r\n"},
+        {"replace matches case-insensitively and keeps the key's spelling",
+         "[Com Port]\nCom = COM1\n", "COM PORT", "COM", "COM7", "[Com Port]\nCom=COM7\n"},
+        {"new key after the last entry of its section",
+         "[A]\nx=1\n\n; about B\n[B]\nz=3\n", "A", "y", "2", "[A]\nx=1\ny=2\n\n; about B\n[B]\nz=3\n"},
+        {"new key in an empty section", "[A]\n[B]\nz=3\n", "A", "k", "v", "[A]\nk=v\n[B]\nz=3\n"},
+        {"new section appended", "[A]\nx=1\n", "B", "k", "v", "[A]\nx=1\n\n[B]\nk=v\n"},
+        {"new section after a file without final line end", "[A]\r\nx=1", "B", "k", "v",
+         "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
+        {"empty file", "", "S", "K", "v", "[S]\r\nK=v\r\n"},
+        {"lines without '=' survive", "[A]\r\njunk\r\nx=1\r\n", "A", "x", "2", "[A]\r\njunk\r\nx=2\r\n"},
+        {"empty value", "[A]\nx=1\n", "A", "x", "", "[A]\nx=\n"},
+        {"blanks at the ends are kept by quoting", "<none>", "S", "K", " v ", "[S]\r\nK=\" v \"\r\n"},
+        {"enclosing quotes are kept by quoting", "<none>", "S", "K", "\"q\"", "[S]\r\nK=\"\"q\"\"\r\n"},
+        {"GB18030 file is rewritten in UTF-8",
+         "[S]\r\nName=" + kGb18030Chinese + "\r\n", "S", "K", "x", "[S]\r\nName=中文\r\nK=x\r\n"},
+        {"UTF-8 value", "<none>", "用户", "描述", "压力", "[用户]\r\n描述=压力\r\n"},
+    };
+}
+
+void PrintTo(const WriteCase& c, std::ostream* os) { *os << c.name; }
+
+class IniWriteTest : public IniTest, public ::testing::WithParamInterface<WriteCase> {};
+
+TEST_P(IniWriteTest, Writes) {
+    const WriteCase& c = GetParam();
+    if (c.before != "<none>") WriteBytes(File(), c.before);
+    ASSERT_EQ(tvx::ini::WriteString(File(), c.section, c.key, c.value), IniStatus::Ok);
+    EXPECT_EQ(ReadBytes(File()), c.after);
+    EXPECT_EQ(tvx::ini::ReadString(File(), c.section, c.key, "<missing>", tvx::ini::kNoCut), c.value);
+    EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"test.ini"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, IniWriteTest, ::testing::ValuesIn(WriteCases()),
+                         [](const ::testing::TestParamInfo<WriteCase>& info) {
+                             std::string n;
+                             for (char ch : std::string(info.param.name)) {
+                                 n += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             }
+                             return n;
+                         });
+
+TEST_F(IniTest, RefusesNamesAndValuesThatWouldBreakTheFile) {
+    const std::string before = "[A]\nx=1\n";
+    WriteBytes(File(), before);
+    struct {
+        const char* section;
+        const char* key;
+        const char* value;
+        IniStatus status;
+    } cases[] = {
+        {"", "k", "v", IniStatus::InvalidName},      {"  ", "k", "v", IniStatus::InvalidName},
+        {"a]b", "k", "v", IniStatus::InvalidName},   {"a\nb", "k", "v", IniStatus::InvalidName},
+        {"A", "", "v", IniStatus::InvalidName},      {"A", "k=1", "v", IniStatus::InvalidName},
+        {"A", ";k", "v", IniStatus::InvalidName},    {"A", "[k", "v", IniStatus::InvalidName},
+        {"A", "x", "1\n[B]", IniStatus::InvalidValue}, {"A", "x", "1\r", IniStatus::InvalidValue},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tvx::ini::WriteString(File(), c.section, c.key, c.value), c.status)
+            << c.section << "/" << c.key;
+    }
+    EXPECT_EQ(ReadBytes(File()), before);
+}
+
+TEST_F(IniTest, WriteInterruptedBeforeRenameLeavesOldFileWhole) {
+    const std::string before = "[A]\r\nx=1\r\n; keep me\r\n";
+    WriteBytes(File(), before);
+    bool sawTemp = false;
+    tvx::ini::testing::SetWriteHook([&](tvx::ini::testing::WriteStage stage, const fs::path& target) {
+        EXPECT_EQ(stage, tvx::ini::testing::WriteStage::TempWritten);
+        EXPECT_EQ(target, File());
+        // The new text lies complete in a temporary file beside the old one,
+        // which is still untouched.
+        for (const auto& e : fs::directory_iterator(dir_.path())) {
+            if (e.path() == File()) continue;
+            sawTemp = ReadBytes(e.path()) == "[A]\r\nx=2\r\n; keep me\r\n";
+        }
+        EXPECT_EQ(ReadBytes(File()), before);
+        return false;   // the "crash"
+    });
+    EXPECT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::WriteFailed);
+    EXPECT_TRUE(sawTemp);
+    EXPECT_EQ(ReadBytes(File()), before);
+    EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"test.ini"});
+
+    tvx::ini::testing::SetWriteHook({});
+    EXPECT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::Ok);
+    EXPECT_EQ(ReadBytes(File()), "[A]\r\nx=2\r\n; keep me\r\n");
+}
+
+TEST_F(IniTest, WriteIntoMissingFolderFailsWithoutCreatingAnything) {
+    const fs::path file = dir_.path() / "no-such-folder" / "x.ini";
+    EXPECT_EQ(tvx::ini::WriteString(file, "A", "k", "v"), IniStatus::WriteFailed);
+    EXPECT_FALSE(fs::exists(file.parent_path()));
+}
+
+TEST_F(IniTest, UnreadableFileIsNeverOverwritten) {
+    WriteBytes(File(), "[A]\nx=1\n");
+    fs::permissions(File(), fs::perms::none);
+    if (::access(File().c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
+    EXPECT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::ReadFailed);
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(ReadBytes(File()), "[A]\nx=1\n");
+}
+
+TEST_F(IniTest, ADirectoryInPlaceOfTheFileIsAReadFailure) {
+    fs::create_directory(File());
+    EXPECT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::ReadFailed);
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "D");
+    EXPECT_TRUE(fs::is_directory(File()));
+}
+
+TEST_F(IniTest, WriteKeepsPermissionsAndSymlink) {
+    const fs::path real = File("real.ini");
+    WriteBytes(real, "[A]\nx=1\n");
+    fs::permissions(real, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(real.filename(), File("link.ini"));
+    ASSERT_EQ(tvx::ini::WriteString(File("link.ini"), "A", "x", "2"), IniStatus::Ok);
+    EXPECT_TRUE(fs::is_symlink(File("link.ini")));
+    EXPECT_EQ(ReadBytes(real), "[A]\nx=2\n");
+    EXPECT_EQ(fs::status(real).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(IniTest, SectionKeysAndSectionList) {
+    WriteBytes(File(), "; c\n[UserData]\nTag=T1\n junk\nDescriptor = \"D 1\" \ntag=dup\n[Other]\nA=1\n[userdata]\nZ=9\n");
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(tvx::ini::ReadSection(File(), "USERDATA"), (Entries{{"Tag", "T1"}, {"Descriptor", "D 1"}}));
+    EXPECT_EQ(tvx::ini::ReadKeys(File(), "userData"), (std::vector<std::string>{"Tag", "Descriptor"}));
+    EXPECT_EQ(tvx::ini::ReadSections(File()), (std::vector<std::string>{"UserData", "Other"}));
+    EXPECT_TRUE(tvx::ini::ReadSection(File(), "None").empty());
+    EXPECT_TRUE(tvx::ini::ReadSections(File("missing.ini")).empty());
+}
+
+TEST_F(IniTest, DeleteKeyAndSection) {
+    WriteBytes(File(), "[A]\nx=1\ny=2\n[B]\nz=3\n[C]\nw=4\n");
+    EXPECT_EQ(tvx::ini::DeleteKey(File(), "a", "X"), IniStatus::Ok);
+    EXPECT_EQ(ReadBytes(File()), "[A]\ny=2\n[B]\nz=3\n[C]\nw=4\n");
+    EXPECT_EQ(tvx::ini::DeleteSection(File(), "b"), IniStatus::Ok);
+    EXPECT_EQ(ReadBytes(File()), "[A]\ny=2\n[C]\nw=4\n");
+    EXPECT_EQ(tvx::ini::DeleteKey(File(), "A", "missing"), IniStatus::Ok);
+    EXPECT_EQ(tvx::ini::DeleteSection(File("none.ini"), "A"), IniStatus::Ok);
+    EXPECT_FALSE(fs::exists(File("none.ini")));
+}
+
+TEST_F(IniTest, FileNamesResolveCaseInsensitively) {
+    fs::create_directories(dir_.path() / "language" / "chinese");
+    WriteBytes(dir_.path() / "language" / "chinese" / "kestrin_rp_ch.ini", "[WARING]\nIDW_WARNTITLE=T\n");
+    WriteBytes(dir_.path() / "device.cfg", "[MANUFACTURER 0x85]\nDEVICE_TYPE0x0A=M\n");
+
+    const fs::path lang = dir_.path() / tvx::ini::ToLinuxPath("Language\\CHINESE\\Kestrin_RP_CH.INI");
+    EXPECT_EQ(tvx::ini::ReadString(lang, "WARING", "IDW_WARNTITLE", "D", kBuf), "T");
+    EXPECT_EQ(tvx::ini::ResolvePath(lang), dir_.path() / "language" / "chinese" / "kestrin_rp_ch.ini");
+
+    // A write goes to the existing file, not to a second one.
+    ASSERT_EQ(tvx::ini::WriteString(dir_.path() / "DEVICE.CFG", "MANUFACTURER 0x85", "X", "1"), IniStatus::Ok);
+    EXPECT_EQ(FolderEntries(dir_.path()), (std::vector<std::string>{"device.cfg", "language"}));
+    EXPECT_EQ(ReadBytes(dir_.path() / "device.cfg"), "[MANUFACTURER 0x85]\nDEVICE_TYPE0x0A=M\nX=1\n");
+
+    // A new file keeps the caller's spelling; an exact name is preferred.
+    ASSERT_EQ(tvx::ini::WriteString(dir_.path() / "language" / "New.ini", "S", "K", "v"), IniStatus::Ok);
+    EXPECT_TRUE(fs::exists(dir_.path() / "language" / "New.ini"));
+    WriteBytes(dir_.path() / "DEVICE.CFG", "[M]\nK=upper\n");
+    EXPECT_EQ(tvx::ini::ReadString(dir_.path() / "DEVICE.CFG", "M", "K", "D", kBuf), "upper");
+}
+
+TEST(IniPathTest, ToLinuxPath) {
+    struct {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Language\\CHINESE.INI", "Language/CHINESE.INI"},
+        {"Language\\ENGLISH\\Kestrin_RP_EN.INI", "Language/ENGLISH/Kestrin_RP_EN.INI"},
+        {"/opt/tavrix/\\DEVICE.CFG", "/opt/tavrix/DEVICE.CFG"},
+        {"a\\\\b//c", "a/b/c"},
+        {"Data.tva", "Data.tva"},
+        {"", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(tvx::ini::ToLinuxPath(c.in), c.out) << c.in;
+}
+
+TEST(IniTextTest, CutToBufferAndUtf8Check) {
+    EXPECT_EQ(tvx::ini::CutToBuffer("abcdef", 4), "abc");
+    EXPECT_EQ(tvx::ini::CutToBuffer("abc", 4), "abc");
+    EXPECT_EQ(tvx::ini::CutToBuffer("ab中", 4), "ab");
+    EXPECT_EQ(tvx::ini::CutToBuffer("ab中", 6), "ab中");
+    EXPECT_TRUE(tvx::ini::IsValidUtf8("中文 abc"));
+    EXPECT_FALSE(tvx::ini::IsValidUtf8(kGb18030Chinese));
+    EXPECT_FALSE(tvx::ini::IsValidUtf8("\xC0\x80"));          // overlong
+    EXPECT_FALSE(tvx::ini::IsValidUtf8("\xED\xA0\x80"));      // surrogate
+    EXPECT_FALSE(tvx::ini::IsValidUtf8("\xE4\xB8"));          // cut
+    // Bytes that are neither UTF-8 nor GB18030 come out as replacement characters.
+    EXPECT_TRUE(tvx::ini::IsValidUtf8(tvx::ini::DecodeText("K=\xFF\x30\x80")));
+}
+
+TEST_F(IniTest, ConcurrentWritersLoseNothing) {
+    constexpr int kPerThread = 40;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 3; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kPerThread; ++i) {
+                tvx::ini::WriteString(File(), "S" + std::to_string(t), "K" + std::to_string(i), std::to_string(i));
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    for (int t = 0; t < 3; ++t) {
+        EXPECT_EQ(tvx::ini::ReadKeys(File(), "S" + std::to_string(t)).size(), static_cast<std::size_t>(kPerThread));
+    }
+}
+
+}  // namespace
