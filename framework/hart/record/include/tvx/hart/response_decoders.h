@@ -1,0 +1,92 @@
+// The per-command response decoders: which command's answer fills which
+// fields of the plug-in's DeviceRecord and of the main program's
+// HostDeviceRecord.
+//
+// A ResponseDecoder is a set of (command, layout, base offset); which
+// commands a plug-in decodes is part of its profile, so a plug-in builds its
+// set from the standard layouts by command number (StandardDecoderFor) or
+// takes Kestrin_RP's whole list (StandardDecoder). A command outside the set
+// changes nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "tvx/hart/byte_reader.h"
+#include "tvx/hart/command_layout.h"
+#include "tvx/hart/device_record.h"
+
+namespace tvx::hart {
+
+template <class Record>
+struct DecodedCommand {
+    std::uint8_t command = 0;
+    const CommandLayout<Record>* layout = nullptr;
+    std::uint8_t base = 0;   // data byte where the layout starts
+};
+
+template <class Record>
+class ResponseDecoder {
+public:
+    ResponseDecoder() = default;
+    explicit ResponseDecoder(std::span<const DecodedCommand<Record>> commands) {
+        for (const auto& c : commands) Add(c);
+    }
+
+    // Adds or replaces the layout of a command.
+    void Add(const DecodedCommand<Record>& c) { table_[c.command] = c; }
+    void Remove(int command) { table_[command & 0xFF] = {}; }
+
+    // The entry of the low byte of `command`, or null when it is not decoded.
+    const DecodedCommand<Record>* Find(int command) const {
+        const auto& e = table_[command & 0xFF];
+        return e.layout ? &e : nullptr;
+    }
+
+    // Decodes the answer's data bytes (the count of this answer only) into
+    // `record`. A command outside the set changes nothing.
+    DecodeOutcome Decode(int command, const ByteReader& data, Record& record) const {
+        const auto* e = Find(command);
+        if (!e) return {};
+        return ApplyLayout(*e->layout, e->base, data, record);
+    }
+
+    // The debug rendering of an answer, or "" for a command outside the set.
+    std::string Describe(int command, const ByteReader& data, CodeTextFn codeText = nullptr) const {
+        const auto* e = Find(command);
+        return e ? DescribeAnswer(*e->layout, e->base, data, codeText) : std::string();
+    }
+
+private:
+    std::array<DecodedCommand<Record>, 256> table_{};
+};
+
+// ---- The plug-in's decoders ----
+
+// Kestrin_RP's decoded commands: 0, 1, 2, 6, 11, 12, 13, 14, 15, 16, 17, 18,
+// 19, 33, 34, 35, 47, 48, 49, 128, 129, 132, 141, 142, 162, 163, 164, 165,
+// 169, 181, 200, 201, 202, 238, 239, 244.
+std::span<const DecodedCommand<DeviceRecord>> StandardDecodedCommands();
+const ResponseDecoder<DeviceRecord>& StandardDecoder();
+// A set of the standard layouts for just these commands (a plug-in's
+// profile); a number without a standard layout is left out.
+ResponseDecoder<DeviceRecord> StandardDecoderFor(std::span<const std::uint8_t> commands);
+
+// ---- The main program's decoders ----
+
+// Commands 0, 1, 6, 12, 13, 14, 15, 16, 17, 18, 19, 128 and 202.
+std::span<const DecodedCommand<HostDeviceRecord>> HostDecodedCommands();
+const ResponseDecoder<HostDeviceRecord>& HostDecoder();
+inline DecodeOutcome DecodeHostResponse(int command, const ByteReader& data,
+                                        HostDeviceRecord& record) {
+    return HostDecoder().Decode(command, data, record);
+}
+
+// The data bytes of an answer in a response buffer ([0] byte count including
+// the two status bytes, [1] response code, [2] device status, [3..] data):
+// byte count - 2 bytes from [3], none when the count is below 3, never past
+// the buffer.
+ByteReader AnswerData(std::span<const std::uint8_t> responseBuffer);
+
+}  // namespace tvx::hart

@@ -1,0 +1,286 @@
+// The plug-in's transport against a scripted host.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "tvx/hart/hart_transport.h"
+
+namespace tvx::hart {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A host that answers every command with the answer set for it and records
+// what it was asked. One at a time: the tests below never run two.
+struct ScriptedHost {
+    struct Answer {
+        int sendResult = 1;
+        std::uint8_t code = 0;
+        std::uint8_t status = 0;
+        Bytes data;
+    };
+    std::mutex mutex;
+    Answer answers[256];
+    std::array<std::uint8_t, 128> buffer{};
+    std::vector<std::pair<int, Bytes>> sent;   // (command, request data)
+    Bytes pendingRequest;
+    std::vector<int> progressSteps;
+    int pollingAddress = 3;
+
+    static ScriptedHost& Get() { static ScriptedHost host; return host; }
+    void Reset() {
+        std::lock_guard lock(mutex);
+        for (auto& a : answers) a = {};
+        buffer = {};
+        sent.clear();
+        pendingRequest.clear();
+        progressSteps.clear();
+    }
+
+    static int Send(int command) {
+        auto& h = Get();
+        std::lock_guard lock(h.mutex);
+        h.sent.emplace_back(command, h.pendingRequest);
+        h.pendingRequest.clear();
+        const Answer& a = h.answers[command & 0xFF];
+        if (a.sendResult == 0) return 0;
+        h.buffer[0] = static_cast<std::uint8_t>(a.data.size() + 2);
+        h.buffer[1] = a.code;
+        h.buffer[2] = a.status;
+        std::copy(a.data.begin(), a.data.end(), h.buffer.begin() + 3);   // the rest stays as it was
+        return 1;
+    }
+    static void Response(std::uint8_t* out) {
+        auto& h = Get();
+        std::lock_guard lock(h.mutex);
+        std::copy(h.buffer.begin(), h.buffer.end(), out);
+    }
+    static std::uint32_t Request(std::uint32_t length, const std::uint8_t* data) {
+        auto& h = Get();
+        std::lock_guard lock(h.mutex);
+        const std::uint32_t n = std::min<std::uint32_t>(length, 38);
+        h.pendingRequest.assign(data, data + n);
+        return n;
+    }
+    static int Polling() { return Get().pollingAddress; }
+    static void Progress(int n) {
+        auto& h = Get();
+        std::lock_guard lock(h.mutex);
+        h.progressSteps.push_back(n);
+    }
+    static HartCallbacks Callbacks() { return {Send, Response, Request, Polling, Progress}; }
+};
+
+class HartTransportTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host().Reset();
+        transport.Attach(ScriptedHost::Callbacks());
+    }
+    ScriptedHost& host() { return ScriptedHost::Get(); }
+    void Answer(int command, std::uint8_t code, Bytes data, std::uint8_t status = 0) {
+        host().answers[command] = {1, code, status, std::move(data)};
+    }
+    HartTransport transport;
+};
+
+const Bytes kDampingAnswer = {0x40, 0x00, 0x00, 0x00};                               // 2.0 s
+const Bytes kRangeAnswer = {0x0C, 0x42, 0xC8, 0x00, 0x00, 0xC2, 0x48, 0x00, 0x00};   // kPa, 100, -50
+
+// The plug-in's judgement of response codes that the host let through.
+TEST(AcceptResponseCode, Table) {
+    struct Case { int command; std::uint8_t code; bool accepted; };
+    const Case cases[] = {
+        {34, 0, true},  {34, 8, false}, {34, 1, false}, {34, 17, false}, {34, 33, false},
+        {35, 0, true},  {35, 8, true},  {35, 9, true},  {35, 127, true},
+        {130, 0, true}, {130, 8, true}, {130, 2, false}, {130, 5, false}, {130, 7, false},
+        {130, 9, false}, {131, 6, true}, {131, 9, false}, {131, 3, true},
+        {1, 0, true},   {1, 8, false},  {202, 8, false}, {256 + 35, 8, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AcceptResponseCode(c.command, c.code), c.accepted)
+            << "command " << c.command << " code " << int(c.code);
+    }
+}
+
+// RunHartCommand end to end: the code rule decides the result and whether
+// the record changes.
+TEST_F(HartTransportTest, ResponseCodeRuleDecidesResultAndDecode) {
+    struct Case {
+        const char* name;
+        int command;
+        int sendResult;
+        std::uint8_t code;
+        Bytes data;
+        int result;
+        bool decoded;
+    };
+    const Case cases[] = {
+        {"code 8 to 34 fails, damping kept", 34, 1, 8, kDampingAnswer, 0, false},
+        {"code 0 to 34 succeeds", 34, 1, 0, kDampingAnswer, 1, true},
+        {"code 8 to 35 succeeds, range decoded", 35, 1, 8, kRangeAnswer, 1, true},
+        {"host failure to 35", 35, 0, 0, kRangeAnswer, 0, false},
+        {"code 8 to 130 succeeds", 130, 1, 8, {0x01}, 1, false},
+        {"code 9 to 131 fails", 131, 1, 9, {0x01}, 0, false},
+        {"host failure (code 6) to 130", 130, 0, 6, {}, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport.Record() = DeviceRecord{};
+        transport.Record().damping = 0.5f;
+        host().answers[c.command] = {c.sendResult, c.code, 0, c.data};
+        EXPECT_EQ(transport.RunHartCommand(c.command), c.result);
+        const DeviceRecord& r = transport.Record();
+        if (c.command == 34) {
+            EXPECT_EQ(r.damping, c.decoded ? 2.0f : 0.5f);
+        }
+        if (c.command == 35) {
+            EXPECT_EQ(r.upperRange, c.decoded ? 100.0f : 0.0f);
+            EXPECT_EQ(r.lowerRange, c.decoded ? -50.0f : 0.0f);
+            EXPECT_EQ(r.pvUnit, c.decoded ? 12 : 0);
+        }
+        // The code and status are cleared with the buffers either way.
+        EXPECT_EQ(transport.LastExchange().responseCode, 0);
+        EXPECT_EQ(transport.LastExchange().requestLength, 0);
+    }
+}
+
+TEST_F(HartTransportTest, RequestGoesWithItsCommandOnly) {
+    Answer(34, 0, kDampingAnswer);
+    transport.SetRequestLength(4);
+    ASSERT_EQ(transport.SetRequestFloat(0, 2.0f), 1);
+    EXPECT_EQ(transport.RunHartCommand(34), 1);
+    EXPECT_EQ(transport.RunHartCommand(34), 1);   // nothing set: no data
+    ASSERT_EQ(host().sent.size(), 2u);
+    EXPECT_EQ(host().sent[0].second, (Bytes{0x40, 0x00, 0x00, 0x00}));
+    EXPECT_TRUE(host().sent[1].second.empty());
+    // The cleared part of the request buffer is zero again.
+    EXPECT_EQ(transport.LastExchange().requestData[0], 0);
+}
+
+TEST_F(HartTransportTest, GuardedRequest) {
+    Answer(202, 0, {0x00, 0x19, 0x05});
+    transport.SetRequestLength(5);
+    transport.SetRequestGuard();
+    transport.SetRequestByte(2, 0);
+    EXPECT_EQ(transport.RunHartCommand(202), 1);
+    ASSERT_EQ(host().sent.size(), 1u);
+    EXPECT_EQ(host().sent[0].second, (Bytes{RequestGuard[0], RequestGuard[1], 0, 0, 0}));
+}
+
+TEST_F(HartTransportTest, RequestWritesOutsideTheBufferAreRefused) {
+    EXPECT_EQ(transport.SetRequestByte(127, 1), 1);
+    EXPECT_EQ(transport.SetRequestByte(128, 1), 0);
+    EXPECT_EQ(transport.SetRequestFloat(124, 1.0f), 1);
+    EXPECT_EQ(transport.SetRequestFloat(125, 1.0f), 0);
+}
+
+// A value that is not a number never reaches the instrument.
+TEST_F(HartTransportTest, NonFiniteFloatFailsTheCommandWithoutSending) {
+    Answer(34, 0, kDampingAnswer);
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                      -std::numeric_limits<float>::infinity()}) {
+        transport.SetRequestLength(4);
+        EXPECT_EQ(transport.SetRequestFloat(0, bad), 0);
+        EXPECT_EQ(transport.RunHartCommand(34), 0);
+    }
+    EXPECT_TRUE(host().sent.empty());
+    // The refusal covers that one command only.
+    transport.SetRequestLength(4);
+    transport.SetRequestFloat(0, 2.0f);
+    EXPECT_EQ(transport.RunHartCommand(34), 1);
+}
+
+// An answer without data (byte count 2) leaves the earlier data bytes in the
+// buffer; the decoder must not take them.
+TEST_F(HartTransportTest, AnswerWithoutDataDecodesNothing) {
+    Answer(34, 0, kDampingAnswer);
+    ASSERT_EQ(transport.RunHartCommand(34), 1);
+    transport.Record().damping = 7.0f;
+    Answer(34, 0, {});
+    EXPECT_EQ(transport.RunHartCommand(34), 1);
+    EXPECT_EQ(transport.Record().damping, 7.0f);
+    EXPECT_EQ(transport.ByteCount(), 2);
+    EXPECT_EQ(transport.ResponseData()[0], 0x40);   // kept from the last answer with data
+    EXPECT_EQ(transport.LastAnswerData().size(), 0u);
+}
+
+TEST_F(HartTransportTest, ShortAnswerKeepsFieldsItDoesNotCarry) {
+    transport.Record().upperRange = 1.0f;
+    transport.Record().lowerRange = 2.0f;
+    Answer(35, 0, kRangeAnswer);
+    Answer(15, 0, {0x00, 0x01, 0x0C, 0x42, 0xC8});   // cut inside the upper range
+    EXPECT_EQ(transport.RunHartCommand(15), 1);
+    EXPECT_EQ(transport.Record().transferFunction, 1);
+    EXPECT_EQ(transport.Record().upperRange, 1.0f);
+    EXPECT_EQ(transport.Record().lowerRange, 2.0f);
+}
+
+TEST_F(HartTransportTest, WithoutTheHostNothingIsSent) {
+    HartTransport detached;
+    detached.SetRequestLength(2);
+    EXPECT_EQ(detached.RunHartCommand(1), 0);
+    EXPECT_EQ(detached.LastExchange().requestLength, 0);
+    EXPECT_EQ(detached.QueryPollingAddress(), 0);
+    detached.StartProgress(3);
+    EXPECT_TRUE(host().sent.empty());
+    EXPECT_TRUE(host().progressSteps.empty());
+}
+
+TEST_F(HartTransportTest, HostServices) {
+    host().pollingAddress = 0x1FF;   // only the byte is taken
+    EXPECT_EQ(transport.QueryPollingAddress(), 0xFF);
+    host().pollingAddress = 3;
+    transport.StartProgress(4);
+    EXPECT_EQ(host().progressSteps, (std::vector<int>{4}));
+}
+
+TEST_F(HartTransportTest, ProfileAndFamilyDecoders) {
+    const std::uint8_t profile[] = {35};
+    HartTransport t(StandardDecoderFor(profile));
+    t.Attach(ScriptedHost::Callbacks());
+    std::vector<int> extra;
+    t.SetExtraDecoder([&](int command, const ByteReader& data) {
+        extra.push_back(command);
+        EXPECT_EQ(data.size(), 4u);
+    });
+    Answer(34, 0, kDampingAnswer);
+    EXPECT_EQ(t.RunHartCommand(34), 1);
+    EXPECT_EQ(t.Record().damping, 0.0f);   // not in this plug-in's set
+    EXPECT_EQ(extra, (std::vector<int>{34}));
+}
+
+// Each thread has its own request and answer; the record takes both.
+TEST_F(HartTransportTest, ThreadsKeepTheirOwnRequestsAndAnswers) {
+    Answer(1, 0, {0x0C, 0x40, 0xA0, 0x00, 0x00});
+    Answer(2, 0, {0x41, 0x60, 0x00, 0x00, 0x42, 0x7A, 0x00, 0x00});
+    std::atomic<int> failures{0};
+    auto worker = [&](int command, std::uint8_t marker, std::size_t dataCount) {
+        for (int i = 0; i < 200; ++i) {
+            transport.SetRequestLength(1);
+            transport.SetRequestByte(0, marker);
+            std::this_thread::yield();
+            if (transport.RunHartCommand(command) != 1) ++failures;
+            if (transport.LastAnswerData().size() != dataCount) ++failures;
+        }
+    };
+    std::thread a(worker, 1, 0xA1, 5);
+    std::thread b(worker, 2, 0xB2, 8);
+    a.join();
+    b.join();
+    EXPECT_EQ(failures.load(), 0);
+    ASSERT_EQ(host().sent.size(), 400u);
+    for (const auto& [command, request] : host().sent) {
+        EXPECT_EQ(request, (Bytes{static_cast<std::uint8_t>(command == 1 ? 0xA1 : 0xB2)}));
+    }
+    EXPECT_EQ(transport.Record().pvValue, 5.0f);
+    EXPECT_EQ(transport.Record().loopCurrent, 14.0f);
+}
+
+}  // namespace
+}  // namespace tvx::hart
