@@ -1,0 +1,32 @@
+#include "hart_timing.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+namespace tvx::link {
+
+namespace {
+constexpr double kMaxScale = 100.0;
+
+double ReadScale() {
+    const char* text = std::getenv("TAVRIX_TIME_SCALE");
+    if (text == nullptr || *text == '\0') return 1.0;
+    char* end = nullptr;
+    const double value = std::strtod(text, &end);
+    if (end == text || *end != '\0' || !std::isfinite(value) || value <= 0.0 || value > kMaxScale) return 1.0;
+    return value;
+}
+}  // namespace
+
+double TimeScale() {
+    static const double scale = ReadScale();
+    return scale;
+}
+
+Duration HartTiming::ms(double milliseconds) const {
+    const double ns = milliseconds * scale * 1e6;
+    return std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::nano>(ns));
+}
+
+}  // namespace tvx::link

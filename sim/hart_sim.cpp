@@ -1,0 +1,422 @@
+#include "hart_sim.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+
+#include "hart_frame.h"
+#include "hart_timing.h"
+
+namespace tvx::sim {
+
+namespace {
+using Clock = std::chrono::steady_clock;
+using Bytes = std::vector<std::uint8_t>;
+
+constexpr std::uint8_t kCommErrorCode = 0x88;  // bit 7 and "checksum error"
+constexpr std::size_t kMaxAnswerData = link::kMaxAnswerByteCount - 2;
+constexpr std::size_t kOverlongCount = link::kMaxAnswerByteCount + 1;
+constexpr std::uint8_t kBroadcastAddress[5] = {0, 0, 0, 0, 0};
+
+bool SetNonBlocking(int fd) {
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0 && ::fcntl(fd, F_SETFD, FD_CLOEXEC) == 0;
+}
+
+// Parses master frames from a byte stream: preambles, 0x02/0x82, address,
+// command, count, data, checksum. Frames with a bad checksum are skipped.
+class MasterFrameParser {
+public:
+    enum class Step { More, Frame };
+
+    Step feed(std::uint8_t b, Clock::time_point now) {
+        switch (state_) {
+        case State::Hunt:
+            if (b == 0xFF) {
+                if (preambles_++ == 0) start_ = now;
+                return Step::More;
+            }
+            if (preambles_ < 2 || (b != link::kMasterShortDelimiter && b != link::kMasterLongDelimiter)) {
+                preambles_ = 0;
+                return Step::More;
+            }
+            frame_.assign(1, b);
+            leadingPreambles_ = preambles_;
+            need_ = (b & 0x80) ? 5 + 2 : 1 + 2;  // address, command, count
+            state_ = State::Header;
+            return Step::More;
+        case State::Header:
+            frame_.push_back(b);
+            if (--need_ == 0) {
+                need_ = static_cast<std::size_t>(b) + 1;  // data and checksum
+                state_ = State::Body;
+            }
+            return Step::More;
+        case State::Body:
+            frame_.push_back(b);
+            if (--need_ > 0) return Step::More;
+            state_ = State::Hunt;
+            preambles_ = 0;
+            if (link::HartChecksum({frame_.data(), frame_.size() - 1}) != frame_.back()) return Step::More;
+            return Step::Frame;
+        }
+        return Step::More;
+    }
+
+    const Bytes& frame() const { return frame_; }
+    Clock::time_point start() const { return start_; }
+    int leadingPreambles() const { return leadingPreambles_; }
+
+private:
+    enum class State { Hunt, Header, Body };
+    State state_ = State::Hunt;
+    int preambles_ = 0;
+    int leadingPreambles_ = 0;
+    std::size_t need_ = 0;
+    Bytes frame_;
+    Clock::time_point start_{};
+};
+
+}  // namespace
+
+const char* FaultName(Fault fault) {
+    switch (fault) {
+    case Fault::None: return "none";
+    case Fault::Silence: return "silence";
+    case Fault::OnePreamble: return "one preamble";
+    case Fault::BadChecksum: return "bad checksum";
+    case Fault::WrongAddress: return "wrong address";
+    case Fault::WrongCommand: return "wrong command";
+    case Fault::ByteCountOver27: return "byte count over 27";
+    case Fault::CommError: return "communication error";
+    case Fault::EchoRequest: return "echo of the request";
+    case Fault::AnswerDuringSend: return "answer during the send";
+    case Fault::HoldCarrier: return "carrier held";
+    }
+    return "?";
+}
+
+class Simulator::Carrier final : public serial::CarrierSource {
+public:
+    bool carrierDetected() override { return sending.load() || held.load(); }
+    std::atomic<bool> sending{false};
+    std::atomic<bool> held{false};
+};
+
+Simulator::Simulator(DeviceModel model, SimOptions options)
+    : model_(std::move(model)), options_(std::move(options)), carrier_(std::make_shared<Carrier>()) {
+    scale_ = options_.timeScale > 0.0 ? options_.timeScale : link::TimeScale();
+}
+
+Simulator::~Simulator() { stop(); }
+
+std::unique_ptr<Simulator> Simulator::StartModel(std::string_view model, std::uint8_t pollingAddress,
+                                                 std::string* error, SimOptions options) {
+    std::optional<DeviceModel> made = ModelRegistry::Builtin().make(model);
+    if (!made) {
+        if (error) *error = "unknown model: " + std::string(model);
+        return nullptr;
+    }
+    made->state.pollingAddress = pollingAddress;
+    auto sim = std::make_unique<Simulator>(std::move(*made), std::move(options));
+    if (!sim->start(error)) return nullptr;
+    return sim;
+}
+
+std::chrono::steady_clock::duration Simulator::scaled(double ms) const {
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(ms * scale_));
+}
+
+bool Simulator::start(std::string* error) {
+    if (thread_.joinable()) return true;
+    char name[128] = {};
+    if (::openpty(&master_, &slave_, name, nullptr, nullptr) != 0) {
+        if (error) *error = std::string("openpty: ") + std::strerror(errno);
+        return false;
+    }
+    termios t{};
+    if (::tcgetattr(slave_, &t) == 0) {
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+    }
+    if (!SetNonBlocking(master_) || ::fcntl(slave_, F_SETFD, FD_CLOEXEC) != 0 || ::pipe2(wake_, O_CLOEXEC | O_NONBLOCK) != 0) {
+        if (error) *error = std::string("pseudo-terminal set-up: ") + std::strerror(errno);
+        stop();
+        return false;
+    }
+    portPath_ = name;
+    stopping_ = false;
+    thread_ = std::thread(&Simulator::run, this);
+    return true;
+}
+
+void Simulator::stop() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    if (wake_[1] >= 0) {
+        const char b = 1;
+        [[maybe_unused]] ssize_t n = ::write(wake_[1], &b, 1);
+    }
+    if (thread_.joinable()) thread_.join();
+    for (int* fd : {&master_, &slave_, &wake_[0], &wake_[1]}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
+    carrier_->sending = false;
+}
+
+void Simulator::registerHandler(std::uint8_t command, CommandEntry entry) {
+    std::lock_guard lock(mutex_);
+    model_.setCommand(command, std::move(entry));
+}
+
+void Simulator::registerHandler(std::uint8_t command, CommandHandler handler, std::size_t minRequestBytes, bool writes) {
+    registerHandler(command, CommandEntry{std::move(handler), minRequestBytes, writes});
+}
+
+InstrumentState Simulator::state() const {
+    std::lock_guard lock(mutex_);
+    return model_.state;
+}
+
+void Simulator::updateState(const std::function<void(InstrumentState&)>& change) {
+    std::lock_guard lock(mutex_);
+    change(model_.state);
+}
+
+void Simulator::setFaultPlan(std::vector<Fault> perRequest, Fault thereafter) {
+    std::lock_guard lock(mutex_);
+    plan_.assign(perRequest.begin(), perRequest.end());
+    thereafter_ = thereafter;
+}
+
+std::vector<RequestRecord> Simulator::requests() const {
+    std::lock_guard lock(mutex_);
+    return log_;
+}
+
+std::vector<RequestRecord> Simulator::requestsToUs() const {
+    std::lock_guard lock(mutex_);
+    std::vector<RequestRecord> out;
+    for (const auto& r : log_) {
+        if (r.addressedToUs) out.push_back(r);
+    }
+    return out;
+}
+
+void Simulator::clearRequests() {
+    std::lock_guard lock(mutex_);
+    log_.clear();
+}
+
+bool Simulator::waitForRequests(std::size_t count, std::chrono::milliseconds bound) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] {
+        return std::count_if(log_.begin(), log_.end(), [](const RequestRecord& r) { return r.addressedToUs; }) >=
+               static_cast<std::ptrdiff_t>(count);
+    });
+}
+
+bool Simulator::waitIdle(std::chrono::milliseconds bound) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [&] { return !busy_; });
+}
+
+std::shared_ptr<serial::CarrierSource> Simulator::carrierSource() { return carrier_; }
+
+void Simulator::setCarrierHeld(bool held) { carrier_->held = held; }
+
+bool Simulator::carrierOn() const { return carrier_->carrierDetected(); }
+
+void Simulator::run() {
+    MasterFrameParser parser;
+    std::uint8_t buffer[256];
+    for (;;) {
+        pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        const int rc = ::poll(p, 2, -1);
+        if (rc < 0 && errno == EINTR) continue;
+        {
+            std::lock_guard lock(mutex_);
+            if (stopping_) return;
+        }
+        if (rc < 0) return;
+        if (p[1].revents & POLLIN) continue;
+        if (!(p[0].revents & POLLIN)) {
+            // The master side reports a hang-up while no program has the
+            // terminal open; our own slave descriptor keeps that short.
+            if (p[0].revents & (POLLHUP | POLLERR)) {
+                pollfd w{wake_[0], POLLIN, 0};
+                ::poll(&w, 1, 20);
+            }
+            continue;
+        }
+        const ssize_t n = ::read(master_, buffer, sizeof buffer);
+        if (n <= 0) continue;
+        const auto now = Clock::now();
+        for (ssize_t i = 0; i < n; ++i) {
+            if (parser.feed(buffer[i], now) == MasterFrameParser::Step::Frame) {
+                handleFrame(parser.frame(), parser.start(), parser.leadingPreambles());
+            }
+        }
+    }
+}
+
+void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, int preambles) {
+    const bool longFrame = (frame[0] & 0x80) != 0;
+    const std::size_t addressBytes = longFrame ? 5 : 1;
+    const std::uint8_t command = frame[1 + addressBytes];
+    const std::size_t count = frame[2 + addressBytes];
+    const std::span<const std::uint8_t> data(frame.data() + 3 + addressBytes, count);
+    const std::span<const std::uint8_t> address(frame.data() + 1, addressBytes);
+
+    Bytes answer;
+    Fault fault = Fault::None;
+    Bytes requestOnWire;
+    {
+        std::lock_guard lock(mutex_);
+        const InstrumentState& s = model_.state;
+        bool forUs = false;
+        if (!longFrame) {
+            // Short frames carry command 0 only.
+            forUs = command == 0 && (address[0] & 0x0F) == s.pollingAddress;
+        } else {
+            const std::uint8_t ours[5] = {static_cast<std::uint8_t>(s.identity.manufacturerId & 0x3F), s.identity.deviceType,
+                                          s.identity.deviceId[0], s.identity.deviceId[1], s.identity.deviceId[2]};
+            const bool match = (address[0] & 0x3F) == ours[0] && std::equal(address.begin() + 1, address.end(), ours + 1);
+            const bool broadcast = command == 11 && (address[0] & 0x3F) == 0 &&
+                                   std::equal(address.begin() + 1, address.end(), kBroadcastAddress + 1);
+            forUs = match || broadcast;
+        }
+        RequestRecord record;
+        record.command = command;
+        record.data.assign(data.begin(), data.end());
+        record.longFrame = longFrame;
+        record.addressedToUs = forUs;
+        record.frame = frame;
+        if (forUs) {
+            if (!plan_.empty()) {
+                fault = plan_.front();
+                plan_.pop_front();
+            } else {
+                fault = thereafter_;
+            }
+            record.fault = fault;
+        }
+        log_.push_back(std::move(record));
+        if (forUs) busy_ = true;
+        changed_.notify_all();
+        if (!forUs) return;
+
+        Reply reply = model_.handle(Request{command, data, longFrame});
+        if (reply.silent || fault == Fault::Silence) {
+            busy_ = false;
+            changed_.notify_all();
+            return;
+        }
+        // Answer: preambles, delimiter, address as the master sent it, command,
+        // count, response code, status, data, checksum.
+        const std::size_t preamblesOut = fault == Fault::OnePreamble ? 1 : std::max<std::size_t>(2, s.responsePreambles);
+        answer.assign(preamblesOut, 0xFF);
+        const std::size_t start = answer.size();
+        answer.push_back(longFrame ? link::kSlaveLongDelimiter : link::kSlaveShortDelimiter);
+        if (longFrame) {
+            answer.insert(answer.end(), address.begin(), address.end());
+            if (fault == Fault::WrongAddress) answer.back() ^= 0x01;
+        } else {
+            std::uint8_t a = static_cast<std::uint8_t>((address[0] & 0xC0) | s.pollingAddress);
+            if (fault == Fault::WrongAddress) a = static_cast<std::uint8_t>((a & 0xF0) | ((s.pollingAddress + 1) & 0x0F));
+            answer.push_back(a);
+        }
+        answer.push_back(fault == Fault::WrongCommand ? static_cast<std::uint8_t>(command + 1) : command);
+        std::uint8_t code = reply.responseCode;
+        std::uint8_t deviceStatus = reply.deviceStatus.value_or(s.deviceStatus);
+        Bytes body = std::move(reply.data);
+        if (body.size() > kMaxAnswerData) body.resize(kMaxAnswerData);
+        if (fault == Fault::CommError) {
+            code = kCommErrorCode;
+            deviceStatus = 0;
+            body.clear();
+        }
+        if (fault == Fault::ByteCountOver27) body.resize(kOverlongCount - 2, 0);
+        answer.push_back(static_cast<std::uint8_t>(body.size() + 2));
+        answer.push_back(code);
+        answer.push_back(deviceStatus);
+        answer.insert(answer.end(), body.begin(), body.end());
+        answer.push_back(link::HartChecksum({answer.data() + start, answer.size() - start}));
+        if (fault == Fault::BadChecksum) answer.back() ^= 0xFF;
+
+        if (fault == Fault::EchoRequest) {
+            requestOnWire.assign(static_cast<std::size_t>(preambles), 0xFF);
+            requestOnWire.insert(requestOnWire.end(), frame.begin(), frame.end());
+        }
+    }
+    if (options_.trace) {
+        options_.trace(link::FormatHartFrame(link::FrameDirection::ToInstrument, frame));
+        options_.trace(link::FormatHartFrame(link::FrameDirection::FromInstrument, answer) +
+                       (fault != Fault::None ? std::string("  (") + FaultName(fault) + ")" : std::string()));
+    }
+
+    const auto now = Clock::now();
+    if (fault == Fault::EchoRequest) writeAll(requestOnWire);
+    if (fault == Fault::AnswerDuringSend) {
+        writeAll(answer);
+    } else {
+        // The request took its line time to arrive; the answer follows after
+        // the instrument's turnaround.
+        const std::size_t requestBytes = static_cast<std::size_t>(preambles) + frame.size();
+        const auto answerStart =
+            std::max(now, frameStart + scaled(link::HartTiming::kByteTimeMs * static_cast<double>(requestBytes)) +
+                              scaled(options_.turnaroundMs));
+        sendPaced(answer, answerStart);
+    }
+    if (fault == Fault::HoldCarrier) carrier_->held = true;
+    {
+        std::lock_guard lock(mutex_);
+        busy_ = false;
+    }
+    changed_.notify_all();
+}
+
+void Simulator::writeAll(const Bytes& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
+            pollfd p{master_, POLLOUT, 0};
+            ::poll(&p, 1, 10);
+        } else {
+            return;
+        }
+    }
+}
+
+void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start) {
+    const auto byteTime = scaled(link::HartTiming::kByteTimeMs);
+    std::unique_lock lock(mutex_);
+    if (changed_.wait_until(lock, start, [this] { return stopping_; })) return;
+    carrier_->sending = true;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto due = start + byteTime * static_cast<long>(i);
+        if (changed_.wait_until(lock, due, [this] { return stopping_; })) break;
+        lock.unlock();
+        writeAll({bytes[i]});
+        lock.lock();
+    }
+    // The last byte is on the line for one more byte time.
+    changed_.wait_until(lock, start + byteTime * static_cast<long>(bytes.size()), [this] { return stopping_; });
+    carrier_->sending = false;
+}
+
+}  // namespace tvx::sim

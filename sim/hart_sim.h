@@ -1,0 +1,141 @@
+// The simulated HART instrument on a pseudo-terminal.
+//
+// A Simulator owns a pseudo-terminal (openpty), waits for master frames in
+// poll(), and answers each frame addressed to it as a field instrument does,
+// at the line's pace (one byte per 11 bit times at 1200 baud, scaled by
+// TAVRIX_TIME_SCALE like the master's timing). The master opens portPath().
+//
+// Faults come from a plan: one entry per request frame received from now on,
+// then `thereafter` for every later one. Requests are logged for tests.
+//
+//     auto sim = tvx::sim::Simulator::StartModel("kestrin", 3);
+//     link.OpenCommPort(sim->portPath());
+//     link.SetCarrierSource(sim->carrierSource());
+//     sim->setFaultPlan({tvx::sim::Fault::BadChecksum});
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "device_model.h"
+#include "serial_port.h"
+
+namespace tvx::sim {
+
+enum class Fault {
+    None,
+    Silence,          // no answer at all
+    OnePreamble,      // the answer with a single 0xFF in front
+    BadChecksum,      // the last byte inverted
+    WrongAddress,     // the answer carries another address
+    WrongCommand,     // the answer names another command
+    ByteCountOver27,  // byte count 28 with 28 bytes behind it
+    CommError,        // response code 0x88 (bit 7: the instrument saw a bad frame)
+    EchoRequest,      // the request echoed back at once, then the answer as usual
+    AnswerDuringSend, // the answer at once, while the master still holds RTS; nothing after it
+    HoldCarrier,      // the answer as usual, then the carrier stays on until released
+};
+const char* FaultName(Fault fault);
+
+struct RequestRecord {
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> data;
+    bool longFrame = false;
+    bool addressedToUs = false;
+    Fault fault = Fault::None;  // what was applied (only to frames addressed to us)
+    std::vector<std::uint8_t> frame;  // delimiter to checksum
+};
+
+struct SimOptions {
+    // Time from the end of a request to the first byte of the answer
+    // (unscaled). Real instruments take a few tens of milliseconds.
+    double turnaroundMs = 100.0;
+    // The time factor; default the environment's (TAVRIX_TIME_SCALE).
+    double timeScale = -1.0;
+    // A line per frame (FormatHartFrame), called on the simulator's thread.
+    std::function<void(const std::string&)> trace;
+};
+
+class Simulator {
+public:
+    explicit Simulator(DeviceModel model, SimOptions options = {});
+    ~Simulator();  // stops
+    Simulator(const Simulator&) = delete;
+    Simulator& operator=(const Simulator&) = delete;
+
+    // A built-in model (sim/models/) at the given polling address, started.
+    // Null (with a reason in *error) when the model is unknown or the
+    // pseudo-terminal cannot be made.
+    static std::unique_ptr<Simulator> StartModel(std::string_view model, std::uint8_t pollingAddress,
+                                                 std::string* error = nullptr, SimOptions options = {});
+
+    bool start(std::string* error = nullptr);
+    void stop();
+    // The device path of the pseudo-terminal, e.g. "/dev/pts/4".
+    const std::string& portPath() const { return portPath_; }
+
+    // Handlers and state (safe while running).
+    void registerHandler(std::uint8_t command, CommandEntry entry);
+    void registerHandler(std::uint8_t command, CommandHandler handler, std::size_t minRequestBytes = 0,
+                         bool writes = false);
+    InstrumentState state() const;
+    void updateState(const std::function<void(InstrumentState&)>& change);
+
+    // Faults.
+    void setFaultPlan(std::vector<Fault> perRequest, Fault thereafter = Fault::None);
+    void clearFaults() { setFaultPlan({}); }
+
+    // Request log.
+    std::vector<RequestRecord> requests() const;
+    // Requests addressed to this instrument.
+    std::vector<RequestRecord> requestsToUs() const;
+    void clearRequests();
+    // Waits until at least `count` frames addressed to us were received.
+    bool waitForRequests(std::size_t count, std::chrono::milliseconds bound) const;
+    // Waits until every answer so far has been written out completely.
+    bool waitIdle(std::chrono::milliseconds bound) const;
+
+    // Carrier as the master's modem would see it: on while the instrument
+    // sends, and while a HoldCarrier fault holds it.
+    std::shared_ptr<serial::CarrierSource> carrierSource();
+    void setCarrierHeld(bool held);
+    bool carrierOn() const;
+
+private:
+    class Carrier;
+    void run();
+    void handleFrame(const std::vector<std::uint8_t>& frame, std::chrono::steady_clock::time_point frameStart,
+                     int preambles);
+    void sendPaced(const std::vector<std::uint8_t>& bytes, std::chrono::steady_clock::time_point start);
+    void writeAll(const std::vector<std::uint8_t>& bytes);
+    std::chrono::steady_clock::duration scaled(double ms) const;
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    DeviceModel model_;
+    SimOptions options_;
+    double scale_ = 1.0;
+    std::deque<Fault> plan_;
+    Fault thereafter_ = Fault::None;
+    std::vector<RequestRecord> log_;
+    bool busy_ = false;
+    bool stopping_ = false;
+    std::shared_ptr<Carrier> carrier_;
+
+    int master_ = -1;
+    int slave_ = -1;
+    int wake_[2] = {-1, -1};
+    std::string portPath_;
+    std::thread thread_;
+};
+
+}  // namespace tvx::sim
