@@ -29,6 +29,7 @@ TestFolder::~TestFolder() {
 
 void TestFolder::AddFixture(const std::string& fixture, const std::string& name) const {
     std::error_code ec;
+    fs::create_directories(fs::path(path_ + name).parent_path(), ec);
     fs::copy_file(fs::path(HOST_FIXTURE_DIR) / fixture, path_ + name,
                   fs::copy_options::overwrite_existing, ec);
     if (ec) ADD_FAILURE() << "cannot copy fixture " << fixture << ": " << ec.message();

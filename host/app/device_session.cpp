@@ -1,0 +1,119 @@
+#include "app/device_session.h"
+
+#include <array>
+#include <utility>
+
+#include "app/device_table.h"
+#include "app/plugin_files.h"
+#include "app/request_guard.h"
+
+namespace tvx::host {
+
+DeviceSession::DeviceSession(std::string programFolder, HostLink& link, HostPrompts& prompts,
+                             menu::MenuModel& menu, const HostTexts& texts)
+    : folder_(std::move(programFolder)), link_(link), prompts_(prompts), menu_(menu), texts_(texts),
+      loader_(folder_) {
+    folder_ = loader_.ProgramFolder();
+}
+
+DeviceSession::~DeviceSession() { loader_.Release(); }
+
+void DeviceSession::Notice(const std::string& text) {
+    prompts_.HostMessage(text, texts_.warningTitle, kHostNotice);
+}
+
+bool DeviceSession::CloseCurrentDevice(bool skipQuestion) {
+    if (offlineOpen_) {
+        if (prompts_.HostMessage(kDropOfflineQuestion, kQuestionCaption, kHostQuestion) != 1) return false;
+        EndPlugin();
+    }
+    if (deviceOpen_) {
+        if (!skipQuestion &&
+            prompts_.HostMessage(kRepollQuestion, kQuestionCaption, kHostQuestion) != 1) {
+            return false;
+        }
+        EndPlugin();
+    }
+    return true;
+}
+
+void DeviceSession::EndPlugin() {
+    menu_.BuildPlaceholder(texts_.placeholderCaption);
+    loader_.End();
+    menu_.ForgetPanels();
+    loader_.Release();
+    deviceOpen_ = false;
+    offlineOpen_ = false;
+}
+
+void DeviceSession::PollAllAddresses() {
+    if (!link_.PortOpen()) {
+        Notice(texts_.noPortText);
+        return;
+    }
+    if (!CloseCurrentDevice()) return;
+    bool found = false;
+    for (int address = kFirstPollingAddress; address <= kLastPollingAddress && !found; ++address) {
+        link_.SetPollingAddress(static_cast<std::uint8_t>(address));
+        link_.SetProgressSteps(kScanProgressSteps);
+        found = link_.SendHartCommand(0);
+    }
+    if (!found) return;  // each failed address has its log line
+    LoadAndStart(TablePluginName());
+}
+
+void DeviceSession::PollAddress(int address, bool skipQuestion) {
+    if (!link_.PortOpen()) {
+        Notice(texts_.noPortText);
+        return;
+    }
+    if (!CloseCurrentDevice(skipQuestion)) return;
+    link_.SetPollingAddress(static_cast<std::uint8_t>(address));
+    link_.SetProgressSteps(kSingleProgressSteps);
+    bool ok = link_.SendHartCommand(0);
+    const hart::HostDeviceRecord& record = link_.Record();
+    if (ok && record.manufacturerId == kSubTypeManufacturer && record.deviceType == kSubTypeDeviceType) {
+        const std::array<std::uint8_t, 5> request = {kRequestGuard[0], kRequestGuard[1], 0xFF, 0x00, 0x00};
+        link_.SetHartRequest(request);
+        ok = link_.SendHartCommand(kSubTypeCommand);
+    }
+    if (!ok) {
+        deviceOpen_ = false;
+        Notice(kNoInstrumentText);
+        return;
+    }
+    LoadAndStart(VersionedPluginName(TablePluginName()));
+}
+
+std::string DeviceSession::TablePluginName() const {
+    const hart::HostDeviceRecord& record = link_.Record();
+    return LookupPluginName(folder_, record.manufacturerId, record.deviceType);
+}
+
+std::string DeviceSession::VersionedPluginName(const std::string& name) const {
+    const hart::HostDeviceRecord& record = link_.Record();
+    const bool ver30 = record.manufacturerId == kSubTypeManufacturer &&
+                       record.deviceType == kSubTypeDeviceType && record.subType == kVer30SubType;
+    const std::string candidate = ver30 ? std::string(kVer30PluginName)
+                                        : RevisionPluginName(record.softwareRevision, name);
+    return PluginFileExists(folder_, candidate) ? candidate : name;
+}
+
+bool DeviceSession::LoadAndStart(const std::string& tableName) {
+    if (!loader_.Load(tableName, link_.Callbacks(), mainWindow_)) {
+        Notice(texts_.loadFailedText);
+        return false;
+    }
+    deviceOpen_ = true;
+    loader_.StartLanguage(HostLanguageId());
+    menu_.SelectPage(source_, 1, 1);
+    menu_.BuildPlugin(source_);
+    return true;
+}
+
+bool DeviceSession::SelectPage(int button, int sub) {
+    if (!loader_.Loaded()) return false;
+    return menu_.SelectPage(source_, button, sub);
+}
+
+}  // namespace tvx::host

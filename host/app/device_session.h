@@ -1,0 +1,112 @@
+// Finding an instrument and driving its plug-in: the searches of the poll
+// menu, the choice of the plug-in file from the device table, and the
+// plug-in's start, menu, page clicks and end.
+//
+// At most one plug-in is loaded: a device plug-in found by a search, or the
+// offline plug-in of the open-file road. Everything runs on the
+// user-interface thread; the searches run their HART commands synchronously.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "app/host_services.h"
+#include "app/host_texts.h"
+#include "app/plugin_loader.h"
+#include "menu/menu_model.h"
+
+namespace tvx::host {
+
+inline constexpr int kFirstPollingAddress = 0;
+inline constexpr int kLastPollingAddress = 15;
+inline constexpr int kScanProgressSteps = 5;
+inline constexpr int kSingleProgressSteps = 12;
+// The instrument that is asked for its sub-type before its plug-in is chosen.
+inline constexpr std::uint8_t kSubTypeManufacturer = 0x85;
+inline constexpr std::uint8_t kSubTypeDeviceType = 0x0A;
+inline constexpr std::uint8_t kSubTypeCommand = 202;
+inline constexpr std::uint8_t kVer30SubType = 0x50;
+inline constexpr const char* kVer30PluginName = "Ver30_Jorvale.dll";
+inline constexpr const char* kNoInstrumentText = "未找到仪表 ! ! !";
+inline constexpr const char* kRepollQuestion = "确定要重新轮询仪表吗?";
+inline constexpr const char* kDropOfflineQuestion = "确定要放弃当前操作吗?";
+inline constexpr const char* kQuestionCaption = "警告";
+
+// The loaded plug-in seen as the source of the left-hand menu.
+class PluginMenuSource : public menu::MenuSource {
+public:
+    explicit PluginMenuSource(PluginLoader& loader) : loader_(loader) {}
+    int ButtonCount() override { return loader_.ButtonCount(); }
+    std::string ButtonName(int index) override { return loader_.ButtonText(index); }
+    int SubButtonCount(int button) override { return loader_.SubButtonCount(button); }
+    std::string SubButtonName(int button, int sub) override { return loader_.SubButtonText(button, sub); }
+    bool HasSetBtnDown() override { return loader_.HasExport("SetBtnDown"); }
+    void SetBtnDown(int button, int sub) override { loader_.SelectPage(button, sub); }
+
+private:
+    PluginLoader& loader_;
+};
+
+class DeviceSession {
+public:
+    DeviceSession(std::string programFolder, HostLink& link, HostPrompts& prompts,
+                  menu::MenuModel& menu, const HostTexts& texts);
+    ~DeviceSession();  // ends and releases a plug-in still loaded
+    DeviceSession(const DeviceSession&) = delete;
+    DeviceSession& operator=(const DeviceSession&) = delete;
+
+    // The main window object handed to GetMainDlgPoint.
+    void SetMainWindowToken(void* token) { mainWindow_ = token; }
+    void SetLogSink(PluginLoader::LogSink sink) { loader_.SetLogSink(std::move(sink)); }
+
+    // Menu "轮询0～15": addresses 0 to 15 in turn, the first that answers.
+    void PollAllAddresses();
+    // Menu "查找地址0" and "单点轮询" (skipQuestion false) and button 1004
+    // (skipQuestion true: a loaded plug-in is dropped without asking).
+    void PollAddress(int address, bool skipQuestion = false);
+
+    // Gives up the loaded plug-in, asking first unless the search skips the
+    // question. True when no plug-in is loaded any more, false when the user
+    // declined.
+    bool CloseCurrentDevice(bool skipQuestion = false);
+
+    // The plug-in name of the instrument in the host record, from the table.
+    std::string TablePluginName() const;
+    // The revision-specific name when that file exists, else `name`.
+    std::string VersionedPluginName(const std::string& name) const;
+
+    // Loads and starts a device plug-in: GetLanguage, the first page, the
+    // menu. False (after the load-failure notice) when it cannot be loaded.
+    bool LoadAndStart(const std::string& tableName);
+
+    // A sub-button click.
+    bool SelectPage(int button, int sub);
+
+    // Ends and releases the loaded plug-in (device or offline) without a
+    // question; the menu goes back to the placeholder. Also the first step of
+    // leaving the program.
+    void EndPlugin();
+
+    bool DeviceOpen() const { return deviceOpen_; }
+    bool OfflineOpen() const { return offlineOpen_; }
+    void SetOfflineOpen(bool open) { offlineOpen_ = open; }
+    PluginLoader& Loader() { return loader_; }
+    PluginMenuSource& MenuSource() { return source_; }
+    const std::string& ProgramFolder() const { return folder_; }
+
+private:
+    void Notice(const std::string& text);
+
+    std::string folder_;
+    HostLink& link_;
+    HostPrompts& prompts_;
+    menu::MenuModel& menu_;
+    const HostTexts& texts_;
+    PluginLoader loader_;
+    PluginMenuSource source_{loader_};
+    void* mainWindow_ = nullptr;
+    bool deviceOpen_ = false;
+    bool offlineOpen_ = false;
+};
+
+}  // namespace tvx::host

@@ -1,0 +1,116 @@
+#include "app/host_app.h"
+
+#include "tvx/texts/texts.h"
+
+namespace tvx::host {
+
+HostApp::HostApp(HostLink& link, HostPrompts& prompts, HostAppOptions options)
+    : link_(link), prompts_(prompts), options_(std::move(options)) {
+    folder_ = options_.programFolder.empty() ? texts::ProgramFolder() : options_.programFolder;
+    if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
+    session_ = std::make_unique<DeviceSession>(folder_, link_, prompts_, menu_, texts_);
+    session_->SetLogSink([this](std::string_view text) { Log(text); });
+    menu_.SetFailureSink([this](const std::string& text) { prompts_.StandardMessage(text); });
+}
+
+HostApp::~HostApp() { Shutdown(); }
+
+void HostApp::Log(std::string_view text) const {
+    if (options_.log) options_.log(text);
+}
+
+void HostApp::SelectPort(int index) {
+    selectedPort_ = index >= 0 && index < static_cast<int>(portItems_.size()) ? index : -1;
+    if (portViewChanged_) portViewChanged_();
+}
+
+void HostApp::ListComPorts() {
+    portItems_ = tvx::host::ListComPorts(options_.ports);
+    SelectPort(-1);
+}
+
+bool HostApp::AcquireSingleInstance() {
+    const std::string runtime =
+        options_.runtimeFolder.empty() ? SingleInstanceLock::RuntimeFolder() : options_.runtimeFolder;
+    switch (instanceLock_.Acquire(runtime)) {
+        case SingleInstanceLock::Result::Acquired:
+            return true;
+        case SingleInstanceLock::Result::AlreadyRunning:
+            prompts_.StandardMessage(kAlreadyRunningText);
+            return false;
+        case SingleInstanceLock::Result::Unavailable:
+            Log("no single-instance lock: " + instanceLock_.Error());
+            return true;
+    }
+    return true;
+}
+
+void HostApp::CheckDataFiles() {
+    const StartupSettings settings = ReadSettings(folder_, prompts_, options_.log);
+    savedPortName_ = settings.savedPortName;
+    languageId_ = settings.languageId;
+    // The caption of the language-file notice is the warning title, which is
+    // not read yet at this point.
+    tvx::host::CheckDataFiles(folder_, languageId_, prompts_, texts_.warningTitle);
+}
+
+void HostApp::LoadHostTexts() { texts_ = tvx::host::LoadHostTexts(); }
+
+void HostApp::BuildPlaceholderMenu() { menu_.BuildPlaceholder(texts_.placeholderCaption); }
+
+int HostApp::OpenSavedPort() {
+    link_.CloseCommPort();
+    if (link_.CreateCommPort() != 1) {
+        SelectPort(-1);
+        prompts_.StandardMessage(kPortObjectFailedText);
+        return 0;
+    }
+    SelectPort(PortItemForStoredName(portItems_, savedPortName_));
+    link_.ClearOpenPortMarker();
+    link_.ResetLinkState();
+    if (link_.OpenCommPort(savedPortName_) != 1) SelectPort(-1);
+    return 1;
+}
+
+HostApp::StartResult HostApp::Startup() {
+    ListComPorts();
+    if (!AcquireSingleInstance()) return StartResult::AlreadyRunning;
+    CheckDataFiles();
+    LoadHostTexts();
+    BuildPlaceholderMenu();
+    OpenSavedPort();
+    return StartResult::Ready;
+}
+
+void HostApp::OnPortChanged(int index) {
+    if (index < 0 || index >= static_cast<int>(portItems_.size())) return;
+    const std::string name = StoredPortName(portItems_[index]);
+    if (name == savedPortName_) return;
+    link_.CloseCommPort();
+    if (link_.CreateCommPort() != 1) {
+        SelectPort(-1);
+        savedPortName_.clear();
+        prompts_.StandardMessage(kPortObjectFailedText);
+        return;
+    }
+    savedPortName_ = name;
+    link_.ClearOpenPortMarker();
+    link_.ResetLinkState();
+    if (link_.OpenCommPort(name) == 1) {
+        SelectPort(index);
+        if (!StorePortName(folder_, name)) Log("cannot store the port in " + folder_ + "Infor.sys");
+    } else {
+        // Choosing the same port again retries.
+        SelectPort(-1);
+        savedPortName_.clear();
+    }
+}
+
+void HostApp::Shutdown() {
+    if (shutDown_) return;
+    shutDown_ = true;
+    if (session_->Loader().Loaded()) session_->EndPlugin();
+    link_.CloseCommPort();
+}
+
+}  // namespace tvx::host

@@ -1,0 +1,108 @@
+// The main program from its start to its end, without its window: the port
+// list, the single-instance lock, the settings and the language, the host
+// texts, the saved port and the port change, the device roads and the orderly
+// end (the plug-in first, then the port).
+//
+// The main window drives it: its initialisation calls the start-up steps (or
+// Startup() for all of them, in order), its port combo shows PortItems() and
+// SelectedPort() and calls OnPortChanged, its poll menu and button call
+// Session().PollAllAddresses / PollAddress, its left-hand menu shows Menu()
+// and sends sub-button clicks to Session().SelectPage, and its close button
+// calls Shutdown(). Everything runs on the user-interface thread.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/device_session.h"
+#include "app/host_services.h"
+#include "app/host_texts.h"
+#include "app/port_list.h"
+#include "app/settings.h"
+#include "app/single_instance.h"
+#include "menu/menu_model.h"
+
+namespace tvx::host {
+
+inline constexpr const char* kAlreadyRunningText = "程序正在运行 ! ! !";
+inline constexpr const char* kPortObjectFailedText = "打开串口失败";
+
+struct HostAppOptions {
+    std::string programFolder;  // ends with "/"; default: the program's folder
+    std::string runtimeFolder;  // for the instance lock; default: the user's runtime folder
+    PortListOptions ports;      // how the port list is made
+    HostLogSink log;            // the debug output
+};
+
+class HostApp {
+public:
+    HostApp(HostLink& link, HostPrompts& prompts, HostAppOptions options = {});
+    ~HostApp();
+    HostApp(const HostApp&) = delete;
+    HostApp& operator=(const HostApp&) = delete;
+
+    // ---- Start-up, in this order ----
+    void ListComPorts();
+    // False when another copy runs: "程序正在运行 ! ! !" has been shown and the
+    // caller ends the process with exit code 1. A lock that cannot be made at
+    // all is logged and the program runs on.
+    bool AcquireSingleInstance();
+    // Reads Infor.sys (asking for the language when needed), chooses and
+    // checks the language file, checks DEVICE.CFG.
+    void CheckDataFiles();
+    void LoadHostTexts();
+    void BuildPlaceholderMenu();
+    // 0 when the port object cannot be made, else 1 (the port may still have
+    // failed to open; PortOpen() tells).
+    int OpenSavedPort();
+
+    enum class StartResult { Ready, AlreadyRunning };
+    StartResult Startup();
+
+    // ---- Port ----
+    // The user chose item `index` of the port list.
+    void OnPortChanged(int index);
+    const std::vector<std::string>& PortItems() const { return portItems_; }
+    int SelectedPort() const { return selectedPort_; }
+    const std::string& SavedPortName() const { return savedPortName_; }
+    bool PortOpen() const { return link_.PortOpen(); }
+    // Called whenever the port list or its selection changed.
+    void SetPortViewListener(std::function<void()> listener) { portViewChanged_ = std::move(listener); }
+
+    // ---- State ----
+    const std::string& ProgramFolder() const { return folder_; }
+    int LanguageId() const { return languageId_; }
+    const HostTexts& Texts() const { return texts_; }
+    menu::MenuModel& Menu() { return menu_; }
+    DeviceSession& Session() { return *session_; }
+    // The main window object handed to every plug-in (GetMainDlgPoint).
+    void SetMainWindowToken(void* token) { session_->SetMainWindowToken(token); }
+
+    // ---- Leaving ----
+    // Ends the plug-in (TerminalDll, so no fixed loop current is left behind)
+    // and releases it, then closes the port. Safe to call more than once.
+    void Shutdown();
+
+private:
+    void Log(std::string_view text) const;
+    void SelectPort(int index);
+
+    HostLink& link_;
+    HostPrompts& prompts_;
+    HostAppOptions options_;
+    std::string folder_;
+    SingleInstanceLock instanceLock_;
+    std::vector<std::string> portItems_;
+    int selectedPort_ = -1;
+    std::string savedPortName_;
+    int languageId_ = 0;
+    HostTexts texts_;
+    menu::MenuModel menu_;
+    std::unique_ptr<DeviceSession> session_;
+    std::function<void()> portViewChanged_;
+    bool shutDown_ = false;
+};
+
+}  // namespace tvx::host

@@ -1,0 +1,55 @@
+// What the main program's roads (start-up, port change, device search, the
+// plug-in's start and end) need from the link, the transport and the user.
+// The main program connects them to the serial HART link, the host transport
+// and the dialog layer (host_app.h); tests put scripted ones in their place.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "app/plugin_loader.h"
+#include "tvx/hart/device_record.h"
+
+namespace tvx::host {
+
+// The port object and the transport, as the host's own roads use them.
+class HostLink {
+public:
+    virtual ~HostLink() = default;
+
+    // ---- Port (the link's port object) ----
+    virtual int CloseCommPort() = 0;        // 0 when there was no port object
+    virtual int CreateCommPort() = 0;       // 1, or -1 when it cannot be made
+    virtual void ResetLinkState() = 0;      // polling address 0, request length 0, preambles 5
+    virtual void ClearOpenPortMarker() = 0; // "no port open"
+    virtual int OpenCommPort(const std::string& name) = 0;  // 1 open, 0 failed (it says why)
+    virtual bool PortOpen() const = 0;      // the open-port marker is set
+
+    // ---- Transport ----
+    virtual void SetPollingAddress(std::uint8_t address) = 0;
+    virtual void SetProgressSteps(int steps) = 0;
+    virtual uint32_t SetHartRequest(std::span<const std::uint8_t> data) = 0;
+    virtual bool SendHartCommand(int command) = 0;
+    virtual const hart::HostDeviceRecord& Record() const = 0;
+    // The five functions handed to a plug-in.
+    virtual HostCallbacks Callbacks() const = 0;
+};
+
+// Questions and notices to the user.
+class HostPrompts {
+public:
+    virtual ~HostPrompts() = default;
+    // The language dialog: 1 English, 0 Chinese (also when closed without OK).
+    virtual int AskLanguage() = 0;
+    // The host message box: kind 1 a notice, kind 2 a question; 1, 2 or 3 for
+    // the button pressed, 0 for Escape and the close box.
+    virtual int HostMessage(const std::string& text, const std::string& caption, int kind) = 0;
+    // The standard message box with an OK button and the program's caption.
+    virtual void StandardMessage(const std::string& text) = 0;
+};
+
+inline constexpr int kHostNotice = 1;
+inline constexpr int kHostQuestion = 2;
+
+}  // namespace tvx::host

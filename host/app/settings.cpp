@@ -1,0 +1,78 @@
+#include "app/settings.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/host_texts.h"
+#include "tvx/ini/ini.h"
+#include "tvx/texts/texts.h"
+
+namespace tvx::host {
+
+namespace {
+
+std::string UpperAscii(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return text;
+}
+
+}  // namespace
+
+bool DataFileExists(const std::string& programFolder, std::string_view name) {
+    std::error_code ec;
+    const auto path = ini::ResolvePath(programFolder + ini::ToLinuxPath(name));
+    return std::filesystem::is_regular_file(path, ec);
+}
+
+StartupSettings ReadSettings(const std::string& programFolder, HostPrompts& prompts,
+                             const HostLogSink& log) {
+    StartupSettings s;
+    const std::string path = programFolder + std::string(kSettingsFileName);
+    std::string language;
+    if (DataFileExists(programFolder, kSettingsFileName)) {
+        s.savedPortName = texts::ReadIniText(kPortSection, kPortKey, path);
+        language = texts::ReadIniText(kLanguageSection, kLanguageKey, path);
+    } else {
+        s.savedPortName = kDefaultPortName;
+        language = kAskLanguageValue;
+    }
+    language = UpperAscii(language);
+    if (language != kAskLanguageValue) {
+        s.languageId = language == "SIMPLE CHINESE" ? 0 : 1;
+    } else {
+        s.languageAsked = true;
+        s.languageId = prompts.AskLanguage() == 1 ? 1 : 0;
+        const std::string_view word = s.languageId == 1 ? kEnglishValue : kChineseValue;
+        if (texts::WriteIniText(kLanguageSection, kLanguageKey, word, path) == 0 && log) {
+            log("cannot store the language in " + path);
+        }
+    }
+    SetHostLanguageId(s.languageId);
+    return s;
+}
+
+void CheckDataFiles(const std::string& programFolder, int languageId, HostPrompts& prompts,
+                    const std::string& warningTitle) {
+    const std::string_view languageFile =
+        languageId == 0 ? std::string_view("Language/CHINESE.INI") : std::string_view("Language/ENGLISH.INI");
+    if (DataFileExists(programFolder, languageFile)) {
+        SetHostLanguageFile(ini::ResolvePath(programFolder + std::string(languageFile)).string());
+    } else {
+        SetHostLanguageFile({});
+        prompts.HostMessage(languageId == 0 ? "Cannot find \"CHINESE.INI\" file"
+                                            : "Can not find \"ENGLISH.INI\" file.",
+                            warningTitle, kHostNotice);
+    }
+    if (!DataFileExists(programFolder, kDeviceTableFileName)) {
+        prompts.HostMessage("Can not find \"DEVICE.CFG\" file.", "警告", kHostNotice);
+    }
+}
+
+bool StorePortName(const std::string& programFolder, const std::string& name) {
+    return texts::WriteIniText(kPortSection, kPortKey, name,
+                               programFolder + std::string(kSettingsFileName)) != 0;
+}
+
+}  // namespace tvx::host
