@@ -86,6 +86,12 @@ private:
 
 }  // namespace
 
+std::vector<std::uint8_t> RequestRecord::onWire() const {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(preambles), 0xFF);
+    bytes.insert(bytes.end(), frame.begin(), frame.end());
+    return bytes;
+}
+
 const char* FaultName(Fault fault) {
     switch (fault) {
     case Fault::None: return "none";
@@ -303,6 +309,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         record.longFrame = longFrame;
         record.addressedToUs = forUs;
         record.frame = frame;
+        record.preambles = preambles;
         if (forUs) {
             if (!plan_.empty()) {
                 fault = plan_.front();

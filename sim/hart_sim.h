@@ -52,7 +52,10 @@ struct RequestRecord {
     bool longFrame = false;
     bool addressedToUs = false;
     Fault fault = Fault::None;  // what was applied (only to frames addressed to us)
+    int preambles = 0;                // 0xFF bytes in front of the frame
     std::vector<std::uint8_t> frame;  // delimiter to checksum
+    // The request as it came over the line: preambles, then the frame.
+    std::vector<std::uint8_t> onWire() const;
 };
 
 struct SimOptions {

@@ -183,23 +183,27 @@ public:
 
     WaitResult waitReadable(std::chrono::milliseconds timeout) override {
         if (completeBytesPending()) return WaitResult::Readable;
-        pollfd p[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
         const int ms = timeout.count() < 0 ? -1 : static_cast<int>(timeout.count());
+        // A device that hung up stays so: from then on only interrupt() ends the wait.
+        pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
+        const nfds_t count = hungUp_ ? 1 : 2;
         int rc;
         do {
-            rc = ::poll(p, 2, ms);
+            rc = ::poll(p, count, ms);
         } while (rc < 0 && errno == EINTR);
         if (rc < 0) return WaitResult::Error;
-        if (rc == 0) return WaitResult::Timeout;
-        if (p[1].revents & POLLIN) {
+        if (p[0].revents & POLLIN) {
             std::uint64_t value = 0;
             [[maybe_unused]] ssize_t n = ::read(wakeFd_, &value, sizeof value);
             return WaitResult::Interrupted;
         }
-        if (p[0].revents & POLLIN) {
-            if (queuedRaw() > 0) return WaitResult::Readable;
+        if (hungUp_) return WaitResult::HungUp;
+        if (rc == 0) return WaitResult::Timeout;
+        if ((p[1].revents & POLLIN) && queuedRaw() > 0) return WaitResult::Readable;
+        if (p[1].revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            hungUp_ = true;
+            return WaitResult::HungUp;
         }
-        if (p[0].revents & (POLLHUP | POLLERR | POLLNVAL)) return WaitResult::HungUp;
         return WaitResult::Readable;
     }
 
@@ -289,6 +293,7 @@ private:
     std::string path_;
     bool pty_;
     bool markErrors_ = false;
+    bool hungUp_ = false;
     std::vector<std::uint8_t> pending_;
     std::mutex carrierMutex_;
     std::shared_ptr<CarrierSource> carrier_;

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "hart_frame.h"
+#include "hart_timing.h"
+
+namespace tvx::link {
+namespace {
+
+std::vector<std::uint8_t> Build(const FrameRequest& request) {
+    HartFrame frame;
+    const std::size_t n = BuildHartFrame(request, frame);
+    EXPECT_EQ(n, frame.length);
+    return {frame.bytes.begin(), frame.bytes.begin() + static_cast<std::ptrdiff_t>(n)};
+}
+
+TEST(LinkFrame, CommandZeroAtPollingAddressThreeIsAShortFrame) {
+    FrameRequest request;
+    request.pollingAddress = 3;
+    request.command = 0;
+    EXPECT_EQ(Build(request), (std::vector<std::uint8_t>{0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x83, 0x00, 0x00, 0x81}));
+}
+
+TEST(LinkFrame, LongFrameSetsTheMasterBitInTheFirstAddressByte) {
+    FrameRequest request;
+    request.longFrame = true;
+    request.longAddress = {0x05, 0x0A, 0x12, 0x34, 0x56};
+    request.command = 34;
+    const std::uint8_t damping[] = {0x3F, 0x80, 0x00, 0x00};
+    request.data = damping;
+    const std::vector<std::uint8_t> expected = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x82, 0x85, 0x0A, 0x12,
+                                                0x34, 0x56, 0x22, 0x04, 0x3F, 0x80, 0x00, 0x00, 0xE4};
+    EXPECT_EQ(Build(request), expected);
+    EXPECT_EQ(HartChecksum({expected.data() + 5, expected.size() - 5}), 0) << "XOR over delimiter..checksum is zero";
+}
+
+TEST(LinkFrame, RequestDataStopAtThirtyEightBytes) {
+    std::vector<std::uint8_t> data(60, 0x11);
+    FrameRequest request;
+    request.longFrame = true;
+    request.data = data;
+    const auto frame = Build(request);
+    ASSERT_EQ(frame.size(), kFrameBufferSize);
+    EXPECT_EQ(frame[12], kMaxRequestData);
+}
+
+struct FormatCase {
+    const char* name;
+    FrameDirection direction;
+    std::vector<std::uint8_t> bytes;
+    std::string expected;
+};
+
+void PrintTo(const FormatCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkFrameFormat : public ::testing::TestWithParam<FormatCase> {};
+
+TEST_P(LinkFrameFormat, RendersOneLine) {
+    const FormatCase& c = GetParam();
+    EXPECT_EQ(FormatHartFrame(c.direction, c.bytes), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Golden, LinkFrameFormat,
+    ::testing::Values(
+        FormatCase{"request", FrameDirection::ToInstrument,
+                   {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x83, 0x00, 0x00, 0x81},
+                   "TX FF FF FF FF FF 02 83 00 00 [81]"},
+        FormatCase{"bad_checksum", FrameDirection::FromInstrument,
+                   {0xFF, 0xFF, 0x06, 0x83, 0x00, 0x02, 0x00, 0x00, 0x80},
+                   "RX FF FF 06 83 00 02 00 00 [80!=87]"},
+        FormatCase{"truncated", FrameDirection::FromInstrument, {0xFF, 0xFF, 0x86, 0x85, 0x0A},
+                   "RX FF FF 86 85 0A ..."},
+        FormatCase{"trailing", FrameDirection::FromInstrument,
+                   {0xFF, 0x06, 0x83, 0x00, 0x02, 0x00, 0x00, 0x87, 0xAA},
+                   "RX FF 06 83 00 02 00 00 [87] | AA"},
+        FormatCase{"empty", FrameDirection::ToInstrument, {}, "TX"}),
+    [](const ::testing::TestParamInfo<FormatCase>& info) { return std::string(info.param.name); });
+
+TEST(LinkTiming, ConstantsScaleTogether) {
+    const HartTiming real = HartTiming::Standard();
+    EXPECT_EQ(real.firstCharWait(), std::chrono::milliseconds(380));
+    EXPECT_EQ(real.pause(), std::chrono::milliseconds(500));
+    EXPECT_EQ(real.answerWait(), std::chrono::milliseconds(800));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(real.rtsHold(9)), std::chrono::microseconds(91600));
+    const HartTiming fast{0.05};
+    EXPECT_EQ(fast.quietGap(HartTiming::kQuietGapStartMs), std::chrono::milliseconds(19));
+    EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(fast.rtsHold(9)), std::chrono::microseconds(4580));
+}
+
+}  // namespace
+}  // namespace tvx::link

@@ -1,0 +1,246 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "device_model.h"
+
+namespace tvx::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+DeviceModel Kestrin() {
+    std::optional<DeviceModel> model = ModelRegistry::Builtin().make("kestrin");
+    EXPECT_TRUE(model.has_value());
+    return model ? *model : DeviceModel{};
+}
+
+Bytes Float(float v) {
+    Bytes out;
+    wire::PutFloat(out, v);
+    return out;
+}
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Reply Handle(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
+    return m.handle(Request{command, data, command != 0});
+}
+
+TEST(SimWire, PackedAsciiAndFloats) {
+    Bytes packed;
+    wire::PutPacked(packed, "ABCD", 4);
+    EXPECT_EQ(packed, (Bytes{0x04, 0x20, 0xC4}));
+    packed.clear();
+    wire::PutPacked(packed, "pt-1", 8);
+    EXPECT_EQ(packed.size(), 6u);
+    EXPECT_EQ(wire::GetPacked(packed, 0, 8), "PT-1    ");
+    EXPECT_EQ(Float(1.0f), (Bytes{0x3F, 0x80, 0x00, 0x00}));
+    EXPECT_EQ(wire::GetFloat(Float(-2.5f), 0), -2.5f);
+    EXPECT_EQ(wire::GetFloat(Bytes{1, 2}, 0), 0.0f) << "short input reads as 0, never past the end";
+}
+
+TEST(SimRegistry, KnowsTheBuiltInModels) {
+    const auto names = ModelRegistry::Builtin().names();
+    EXPECT_NE(std::find(names.begin(), names.end(), "kestrin"), names.end());
+    EXPECT_FALSE(ModelRegistry::Builtin().make("no-such-model").has_value());
+}
+
+// One command, its request, the expected response code and data (or a check).
+struct CommandCase {
+    const char* name;
+    std::uint8_t command;
+    Bytes request;
+    std::uint8_t code;
+    std::optional<Bytes> data;
+    std::function<void(const InstrumentState&, const Reply&)> check;
+};
+void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
+
+class SimStandardCommand : public ::testing::TestWithParam<CommandCase> {};
+
+TEST_P(SimStandardCommand, AnswersInTheStandardLayout) {
+    DeviceModel m = Kestrin();
+    const CommandCase& c = GetParam();
+    const Reply reply = Handle(m, c.command, c.request);
+    EXPECT_FALSE(reply.silent);
+    EXPECT_EQ(reply.responseCode, c.code);
+    if (c.data) {
+        EXPECT_EQ(reply.data, *c.data);
+    }
+    if (c.check) c.check(m.state, reply);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kestrin, SimStandardCommand,
+    ::testing::Values(
+        CommandCase{"identity", 0, {}, 0, Bytes{254, 0xC5, 0x0A, 5, 5, 3, 12, 0x0A, 0, 0x12, 0x34, 0x56}, {}},
+        CommandCase{"primary_variable", 1, {}, 0, Cat({12}, Float(42.5f)), {}},
+        CommandCase{"current_and_percent", 2, {}, 0, std::nullopt,
+                    [](const InstrumentState&, const Reply& r) {
+                        EXPECT_FLOAT_EQ(wire::GetFloat(r.data, 0), 10.8f);
+                        EXPECT_FLOAT_EQ(wire::GetFloat(r.data, 4), 42.5f);
+                    }},
+        CommandCase{"dynamic_variables", 3, {}, 0, std::nullopt,
+                    [](const InstrumentState&, const Reply& r) { EXPECT_EQ(r.data.size(), 4u + 5u + 5u); }},
+        CommandCase{"polling_address", 6, {5}, 0, Bytes{5},
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_EQ(s.pollingAddress, 5);
+                        EXPECT_EQ(s.loopCurrent, 4.0f);
+                        EXPECT_TRUE(s.deviceStatus & status::kConfigChanged);
+                    }},
+        CommandCase{"polling_address_over_15", 6, {16}, rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"message", 12, {}, 0, std::nullopt,
+                    [](const InstrumentState&, const Reply& r) {
+                        ASSERT_EQ(r.data.size(), 24u);
+                        EXPECT_EQ(wire::GetPacked(r.data, 0, 32), "KESTRIN PRESSURE TRANSMITTER    ");
+                    }},
+        CommandCase{"tag_descriptor_date", 13, {}, 0, std::nullopt,
+                    [](const InstrumentState&, const Reply& r) {
+                        ASSERT_EQ(r.data.size(), 21u);
+                        EXPECT_EQ(wire::GetPacked(r.data, 0, 8), "PT-101  ");
+                        EXPECT_EQ(wire::GetPacked(r.data, 6, 16), "TEST BENCH PT   ");
+                        EXPECT_EQ(Bytes(r.data.begin() + 18, r.data.end()), (Bytes{16, 12, 124}));
+                    }},
+        CommandCase{"sensor", 14, {}, 0,
+                    Cat(Cat(Cat(Bytes{0x00, 0xBE, 0xEF, 12}, Float(250.0f)), Float(-250.0f)), Float(2.5f)), {}},
+        CommandCase{"output", 15, {}, 0,
+                    Cat(Cat(Cat(Cat(Bytes{0, 0, 12}, Float(100.0f)), Float(0.0f)), Float(0.5f)), Bytes{0, 0xC5}), {}},
+        CommandCase{"final_assembly", 16, {}, 0, Bytes{0x0A, 0x1B, 0x2C}, {}},
+        CommandCase{"write_final_assembly", 19, {1, 2, 3}, 0, Bytes{1, 2, 3},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.finalAssembly, 0x010203u); }},
+        CommandCase{"variables_by_code", 33, {0, 1}, 0, Cat(Cat(Bytes{0, 12}, Float(42.5f)), Cat({1, 32}, Float(23.4f))),
+                    {}},
+        CommandCase{"variables_unknown_code", 33, {9}, rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"variables_without_codes", 33, {}, rc::kTooFewDataBytes, Bytes{}, {}},
+        CommandCase{"damping", 34, Float(2.0f), 0, Float(2.0f),
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.damping, 2.0f); }},
+        CommandCase{"damping_negative", 34, Float(-1.0f), rc::kTooSmall, Bytes{}, {}},
+        CommandCase{"range", 35, Cat(Cat({12}, Float(200.0f)), Float(-10.0f)), 0,
+                    Cat(Cat({12}, Float(200.0f)), Float(-10.0f)),
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_EQ(s.upperRange, 200.0f);
+                        EXPECT_EQ(s.lowerRange, -10.0f);
+                    }},
+        CommandCase{"range_lower_too_high", 35, Cat(Cat({12}, Float(100.0f)), Float(260.0f)),
+                    rc::kLowerRangeTooHigh, Bytes{}, {}},
+        CommandCase{"range_lower_too_low", 35, Cat(Cat({12}, Float(100.0f)), Float(-300.0f)),
+                    rc::kLowerRangeTooLow, Bytes{}, {}},
+        CommandCase{"range_upper_too_high", 35, Cat(Cat({12}, Float(300.0f)), Float(0.0f)), rc::kUpperRangeTooHigh,
+                    Bytes{}, {}},
+        CommandCase{"range_both_out", 35, Cat(Cat({12}, Float(300.0f)), Float(-300.0f)), rc::kBothOutOfLimits,
+                    Bytes{}, {}},
+        CommandCase{"range_span_too_small_is_a_warning", 35, Cat(Cat({12}, Float(1.0f)), Float(0.0f)),
+                    rc::kSpanTooSmall, std::nullopt,
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.upperRange, 1.0f); }},
+        CommandCase{"upper_from_present_value", 36, {}, 0, Bytes{},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.upperRange, 42.5f); }},
+        CommandCase{"lower_from_present_value_keeps_span", 37, {}, 0, Bytes{},
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_EQ(s.lowerRange, 42.5f);
+                        EXPECT_EQ(s.upperRange, 142.5f);
+                    }},
+        CommandCase{"fixed_current", 40, Float(12.0f), 0, Float(12.0f),
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_TRUE(s.currentFixed);
+                        EXPECT_TRUE(s.deviceStatus & status::kCurrentFixed);
+                        EXPECT_EQ(s.loopCurrent, 12.0f);
+                    }},
+        CommandCase{"fixed_current_too_large", 40, Float(30.0f), rc::kTooLarge, Bytes{}, {}},
+        CommandCase{"self_test", 41, {}, 0, Bytes{}, [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.selfTests, 1); }},
+        CommandCase{"reset", 42, {}, 0, Bytes{}, [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.resets, 1); }},
+        CommandCase{"zero", 43, {}, 0, Bytes{}, [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.pv, 0.0f); }},
+        CommandCase{"pv_unit", 44, {5}, 0, Bytes{5},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.pvUnit, 5); }},
+        CommandCase{"trim_needs_fixed_current", 45, Float(4.01f), rc::kNotInFixedCurrent, Bytes{}, {}},
+        CommandCase{"transfer_function", 47, {1}, 0, Bytes{1},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.transferFunction, 1); }},
+        CommandCase{"transfer_function_unknown", 47, {7}, rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"additional_status", 48, {}, 0, Bytes(6, 0), {}},
+        CommandCase{"sensor_serial", 49, {0, 0, 9}, 0, Bytes{0, 0, 9},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.sensorSerial, 9u); }},
+        CommandCase{"preambles", 59, {8}, 0, Bytes{8},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.responsePreambles, 8); }},
+        CommandCase{"preambles_too_few", 59, {4}, rc::kTooSmall, Bytes{}, {}},
+        CommandCase{"unknown_command", 200, {}, rc::kNotImplemented, Bytes{}, {}}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+TEST(SimStandardCommands, WritesRoundTripThroughTheReads) {
+    DeviceModel m = Kestrin();
+    Bytes tdd;
+    wire::PutPacked(tdd, "FT-7", 8);
+    wire::PutPacked(tdd, "FLOW LINE 7", 16);
+    tdd.insert(tdd.end(), {1, 2, 125});
+    EXPECT_EQ(Handle(m, 18, tdd).data, tdd);
+    EXPECT_EQ(Handle(m, 13).data, tdd);
+    Bytes message;
+    wire::PutPacked(message, "HELLO", 32);
+    EXPECT_EQ(Handle(m, 17, message).responseCode, 0);
+    EXPECT_EQ(Handle(m, 12).data, message);
+    // Command 38 clears the configuration-changed flag the writes set.
+    EXPECT_TRUE(m.state.deviceStatus & status::kConfigChanged);
+    Handle(m, 38);
+    EXPECT_FALSE(m.state.deviceStatus & status::kConfigChanged);
+}
+
+TEST(SimStandardCommands, ShortRequestsGetCodeFive) {
+    DeviceModel m = Kestrin();
+    for (const auto& [command, entry] : m.commands) {
+        if (entry.minRequestBytes == 0) continue;
+        const Bytes tooShort(entry.minRequestBytes - 1, 0);
+        EXPECT_EQ(Handle(m, command, tooShort).responseCode, rc::kTooFewDataBytes) << "command " << int(command);
+    }
+}
+
+TEST(SimStandardCommands, WriteProtectionRefusesEveryWrite) {
+    DeviceModel m = Kestrin();
+    m.state.writeProtect = 1;
+    const InstrumentState before = m.state;
+    int writes = 0;
+    for (const auto& [command, entry] : m.commands) {
+        const Bytes full(entry.minRequestBytes, 1);
+        const Reply reply = Handle(m, command, full);
+        if (entry.writes) {
+            ++writes;
+            EXPECT_EQ(reply.responseCode, rc::kWriteProtected) << "command " << int(command);
+        } else {
+            EXPECT_NE(reply.responseCode, rc::kWriteProtected) << "command " << int(command);
+        }
+    }
+    EXPECT_GT(writes, 10);
+    EXPECT_EQ(m.state.tag, before.tag);
+    EXPECT_EQ(m.state.damping, before.damping);
+}
+
+TEST(SimStandardCommands, ReadByTagAnswersOnlyToItsOwnTag) {
+    DeviceModel m = Kestrin();
+    Bytes tag;
+    wire::PutPacked(tag, "PT-101", 8);
+    const Reply mine = Handle(m, 11, tag);
+    EXPECT_FALSE(mine.silent);
+    EXPECT_EQ(mine.data, Handle(m, 0).data);
+    Bytes other;
+    wire::PutPacked(other, "PT-102", 8);
+    EXPECT_TRUE(Handle(m, 11, other).silent);
+}
+
+TEST(SimStandardCommands, AModelCanAddItsOwnCommands) {
+    DeviceModel m = Kestrin();
+    m.setCommand(202, {[](InstrumentState& s, const Request& r) {
+                           Reply reply;
+                           reply.data.assign(r.data.begin(), r.data.end());
+                           reply.data.push_back(s.identity.deviceType);
+                           return reply;
+                       },
+                       3, false});
+    EXPECT_EQ(Handle(m, 202, {0x5A, 0xA5, 7}).data, (Bytes{0x5A, 0xA5, 7, 0x0A}));
+    EXPECT_EQ(Handle(m, 202, {0x5A}).responseCode, rc::kTooFewDataBytes);
+}
+
+}  // namespace
+}  // namespace tvx::sim

@@ -1,0 +1,166 @@
+// The simulated instrument on its pseudo-terminal, driven by the real master link.
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+#include "hart_link.h"
+#include "hart_sim.h"
+
+namespace tvx::sim {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using link::HartLink;
+using link::LongAddress;
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kBound{5000};
+const LongAddress kKestrin = {0x05, 0x0A, 0x12, 0x34, 0x56};
+
+class SimOnPty : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        sim = Simulator::StartModel("kestrin", 0, &error);
+        ASSERT_TRUE(sim) << error;
+        ASSERT_EQ(link.OpenCommPort(sim->portPath()), 1);
+        link.SetCarrierSource(sim->carrierSource());
+        link.SetLongAddress(kKestrin);
+    }
+    std::unique_ptr<Simulator> sim;
+    HartLink link;
+};
+
+TEST_F(SimOnPty, ATestCanRegisterADeviceSpecificCommand) {
+    sim->registerHandler(
+        201,
+        [](InstrumentState& s, const Request& r) {
+            Reply reply;
+            reply.data.assign(r.data.begin(), r.data.end());
+            s.custom["block"] = reply.data;
+            return reply;
+        },
+        3, true);
+    const Bytes request = {0x5A, 0xA5, 0x07, 0x01};
+    const auto outcome = link.Transact(201, request);
+    ASSERT_TRUE(outcome.ok);
+    const auto answer = link.Response();
+    EXPECT_EQ(Bytes(answer.data().begin(), answer.data().end()), request);
+    EXPECT_EQ(sim->state().custom.at("block"), request);
+    EXPECT_EQ(link.Transact(201, Bytes{0x5A}).ok, true);
+    EXPECT_EQ(link.Response().responseCode(), rc::kTooFewDataBytes);
+}
+
+TEST_F(SimOnPty, FramesForAnotherInstrumentAreLoggedButNotAnswered) {
+    link.SetLongAddress({0x05, 0x0A, 0x12, 0x34, 0x57});
+    EXPECT_FALSE(link.Transact(1).ok);
+    link.SetLongAddress(kKestrin);
+    link.SetPollingAddress(4);
+    EXPECT_FALSE(link.Transact(0).ok);
+    const auto all = sim->requests();
+    ASSERT_EQ(all.size(), 6u);
+    for (const auto& r : all) EXPECT_FALSE(r.addressedToUs);
+    EXPECT_TRUE(sim->requestsToUs().empty());
+}
+
+TEST_F(SimOnPty, ShortFramesCarryCommandZeroOnly) {
+    link.SetLongFrame(false);
+    link.SetCommand(1);
+    EXPECT_EQ(link.RunTransaction(), 0);
+    EXPECT_TRUE(sim->requestsToUs().empty());
+}
+
+TEST_F(SimOnPty, ReadByTagAnswersTheBroadcastAddress) {
+    Bytes tag;
+    wire::PutPacked(tag, "PT-101", 8);
+    link.SetLongAddress({0, 0, 0, 0, 0});
+    ASSERT_TRUE(link.Transact(11, tag).ok);
+    EXPECT_EQ(link.Response().data()[1], 0xC5);
+}
+
+TEST_F(SimOnPty, AnswersAtTheLinePace) {
+    // The answer to command 0 is 5 + 1 + 1 + 1 + 1 + 14 + 1 = 24 bytes; the
+    // carrier is on while they go out.
+    std::atomic<bool> sawCarrier{false};
+    std::atomic<bool> stop{false};
+    std::thread watch([&] {
+        while (!stop && !sawCarrier) {
+            if (sim->carrierOn()) sawCarrier = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+    });
+    link.SetPollingAddress(0);
+    const auto start = Clock::now();
+    ASSERT_TRUE(link.Transact(0).ok);
+    const auto elapsed = Clock::now() - start;
+    stop = true;
+    watch.join();
+    EXPECT_TRUE(sawCarrier);
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    EXPECT_FALSE(sim->carrierOn());
+    // At least the quiet gap, the RTS hold and the pause.
+    const auto& t = link.Timing();
+    EXPECT_GE(elapsed, t.quietGap(link::HartTiming::kQuietGapStartMs) + t.rtsHold(10) + t.pause());
+}
+
+// The program as the README starts it: it prints its port and answers until told to stop.
+TEST(SimProgram, PrintsItsPortAndAnswersUntilStopped) {
+    const char* dir = std::getenv("TAVRIX_PROGRAM_DIR");
+    ASSERT_NE(dir, nullptr);
+    const std::string program = std::string(dir) + "/tavrix-sim";
+    int out[2];
+    ASSERT_EQ(::pipe(out), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::close(out[0]);
+        ::close(out[1]);
+        ::execl(program.c_str(), program.c_str(), "--model", "kestrin", "--address", "2", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    std::string line;
+    const auto deadline = Clock::now() + kBound;
+    while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
+        pollfd p{out[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) <= 0) continue;
+        char buffer[128];
+        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+        if (n <= 0) break;
+        line.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(out[0]);
+    ASSERT_EQ(line.rfind("PORT /dev/pts/", 0), 0u) << line;
+    const std::string port = line.substr(5, line.find('\n') - 5);
+
+    {
+        HartLink link;
+        ASSERT_EQ(link.OpenCommPort(port), 1);
+        link.SetPollingAddress(2);
+        EXPECT_TRUE(link.Transact(0).ok);
+        EXPECT_EQ(link.Response().data()[1], 0xC5);
+    }
+
+    ASSERT_EQ(::kill(pid, SIGTERM), 0);
+    int status = 0;
+    pid_t done = 0;
+    const auto exitDeadline = Clock::now() + kBound;
+    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < exitDeadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    if (done == 0) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
+    ASSERT_EQ(done, pid);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
+}  // namespace tvx::sim
