@@ -5,7 +5,6 @@
 
 #include "app/device_table.h"
 #include "app/plugin_files.h"
-#include "app/request_guard.h"
 
 namespace tvx::host {
 
@@ -71,9 +70,9 @@ void DeviceSession::PollAddress(int address, bool skipQuestion) {
     link_.SetPollingAddress(static_cast<std::uint8_t>(address));
     link_.SetProgressSteps(kSingleProgressSteps);
     bool ok = link_.SendHartCommand(0);
-    const hart::HostDeviceRecord& record = link_.Record();
+    const hart::HostDeviceRecord record = link_.Record();
     if (ok && record.manufacturerId == kSubTypeManufacturer && record.deviceType == kSubTypeDeviceType) {
-        const std::array<std::uint8_t, 5> request = {kRequestGuard[0], kRequestGuard[1], 0xFF, 0x00, 0x00};
+        const std::array<std::uint8_t, 5> request = {hart::RequestGuard[0], hart::RequestGuard[1], 0xFF, 0x00, 0x00};
         link_.SetHartRequest(request);
         ok = link_.SendHartCommand(kSubTypeCommand);
     }
@@ -86,12 +85,12 @@ void DeviceSession::PollAddress(int address, bool skipQuestion) {
 }
 
 std::string DeviceSession::TablePluginName() const {
-    const hart::HostDeviceRecord& record = link_.Record();
+    const hart::HostDeviceRecord record = link_.Record();
     return LookupPluginName(folder_, record.manufacturerId, record.deviceType);
 }
 
 std::string DeviceSession::VersionedPluginName(const std::string& name) const {
-    const hart::HostDeviceRecord& record = link_.Record();
+    const hart::HostDeviceRecord record = link_.Record();
     const bool ver30 = record.manufacturerId == kSubTypeManufacturer &&
                        record.deviceType == kSubTypeDeviceType && record.subType == kVer30SubType;
     const std::string candidate = ver30 ? std::string(kVer30PluginName)

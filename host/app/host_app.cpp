@@ -54,7 +54,10 @@ void HostApp::CheckDataFiles() {
     tvx::host::CheckDataFiles(folder_, languageId_, prompts_, texts_.warningTitle);
 }
 
-void HostApp::LoadHostTexts() { texts_ = tvx::host::LoadHostTexts(); }
+void HostApp::LoadHostTexts() {
+    texts_ = tvx::host::LoadHostTexts();
+    link_.LoadLogTexts();
+}
 
 void HostApp::BuildPlaceholderMenu() { menu_.BuildPlaceholder(texts_.placeholderCaption); }
 

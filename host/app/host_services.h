@@ -31,9 +31,12 @@ public:
     virtual void SetProgressSteps(int steps) = 0;
     virtual uint32_t SetHartRequest(std::span<const std::uint8_t> data) = 0;
     virtual bool SendHartCommand(int command) = 0;
-    virtual const hart::HostDeviceRecord& Record() const = 0;
+    virtual hart::HostDeviceRecord Record() const = 0;
     // The five functions handed to a plug-in.
     virtual HostCallbacks Callbacks() const = 0;
+    // The message-log texts (section "CMDWARN" of the host language file),
+    // read once at start-up after the other host texts.
+    virtual void LoadLogTexts() {}
 };
 
 // Questions and notices to the user.

@@ -56,9 +56,6 @@ HostTexts LoadHostTexts() {
     t.fileMenuCaption = GetHostLangText("MainFrameBtn", "IDC_BUTTON3");
     t.pollMenuCaption = GetHostLangText("MainFrameBtn", "IDC_BUTTON4");
     t.placeholderCaption = GetHostLangText("ListBtn", "IDC_BUTTON1") + "  ";
-    for (int i = 0; i < kCmdWarnTextCount; ++i) {
-        t.cmdWarn[i] = GetHostLangText("CMDWARN", "IDW_WARNSTR" + std::to_string(i + 1));
-    }
     return t;
 }
 

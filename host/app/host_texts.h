@@ -6,7 +6,6 @@
 // after start-up.
 #pragma once
 
-#include <array>
 #include <string>
 #include <string_view>
 
@@ -26,8 +25,6 @@ void SetHostLanguageFile(std::string path);
 // turned into a line feed.
 std::string GetHostLangText(std::string_view section, std::string_view key);
 
-inline constexpr int kCmdWarnTextCount = 34;
-
 // The texts the main program reads once at start-up, in the order read.
 struct HostTexts {
     std::string title;              // [MainFrame] Title: painted in the main window
@@ -38,10 +35,10 @@ struct HostTexts {
     std::string fileMenuCaption;    // [MainFrameBtn] IDC_BUTTON3
     std::string pollMenuCaption;    // [MainFrameBtn] IDC_BUTTON4
     std::string placeholderCaption; // [ListBtn] IDC_BUTTON1 and two spaces
-    std::array<std::string, kCmdWarnTextCount> cmdWarn;  // [CMDWARN] IDW_WARNSTR1..34
 };
 
-// Reads every text of HostTexts from the host language file.
+// Reads every text of HostTexts from the host language file. (The 34
+// message-log texts of section "CMDWARN" go to the transport: HostLink::LoadLogTexts.)
 HostTexts LoadHostTexts();
 
 }  // namespace tvx::host

@@ -20,17 +20,12 @@
 #include <string_view>
 
 #include "plugin_api.h"
+#include "tvx/hart/hart_callbacks.h"
 
 namespace tvx::host {
 
 // The five transport functions, in the order GetHartHandle takes them.
-struct HostCallbacks {
-    SendHartCommandFn sendHartCommand = nullptr;
-    GetHartResponseFn getHartResponse = nullptr;
-    SetHartRequestFn setHartRequest = nullptr;
-    GetPollingAddressFn getPollingAddress = nullptr;
-    SetProgressStepsFn setProgressSteps = nullptr;
-};
+using HostCallbacks = hart::HartCallbacks;
 
 enum class PluginState { None, Found, Bound, Attached, Running, Terminated, Unloaded };
 const char* PluginStateName(PluginState state);

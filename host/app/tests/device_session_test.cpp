@@ -119,7 +119,7 @@ TEST(HostAppDeviceSession, SubTypeOfTheTemperatureInstrument) {
         s.session->PollAddress(0);
         ASSERT_EQ(s.Polled().size(), 2u);
         EXPECT_EQ(s.Polled()[1].substr(0, 9), "cmd 202 @");
-        EXPECT_EQ(s.link.requests[1], (std::vector<std::uint8_t>{0x5A, 0xA5, 0xFF, 0x00, 0x00}));
+        EXPECT_EQ(s.link.requests[1], (std::vector<std::uint8_t>{hart::RequestGuard[0], hart::RequestGuard[1], 0xFF, 0x00, 0x00}));
         EXPECT_EQ(s.Loaded(), c.loaded);
         if (std::string(c.loaded).empty()) {
             ASSERT_EQ(s.prompts.shown.size(), 1u);
@@ -229,7 +229,7 @@ TEST(HostAppDeviceSession, FindingAgainEndsAndUnloadsFirst) {
     s.session->PollAddress(0);
     const auto calls = s.folder.Calls();
     ASSERT_GE(calls.size(), 4u);
-    EXPECT_EQ(calls[0], "Kestrin_RP.so TerminalDll");
+    EXPECT_EQ(calls[0], "Kestrin_RP.so TerminalDll cmd40 0");
     EXPECT_EQ(calls[1], "Kestrin_RP.so unload");
     EXPECT_EQ(calls[2], "Kestrin_RP.so load");
     EXPECT_EQ(calls[3], "Kestrin_RP.so GetHartHandle 5");
@@ -240,7 +240,7 @@ TEST(HostAppDeviceSession, FindingAgainEndsAndUnloadsFirst) {
     s.folder.ClearCalls();
     s.session->PollAddress(0, true);
     EXPECT_TRUE(s.prompts.shown.empty());
-    EXPECT_EQ(s.folder.Calls().front(), "Kestrin_RP.so TerminalDll");
+    EXPECT_EQ(s.folder.Calls().front(), "Kestrin_RP.so TerminalDll cmd40 0");
 }
 
 TEST(HostAppDeviceSession, DeclinedOrEndedOfflinePlugin) {

@@ -40,7 +40,7 @@ public:
     void SetProgressSteps(int steps) override;
     uint32_t SetHartRequest(std::span<const std::uint8_t> data) override;
     bool SendHartCommand(int command) override;
-    const hart::HostDeviceRecord& Record() const override { return record_; }
+    hart::HostDeviceRecord Record() const override { return record_; }
     HostCallbacks Callbacks() const override;
 
     void SetOpen(bool open) { open_ = open; }

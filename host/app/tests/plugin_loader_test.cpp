@@ -41,7 +41,7 @@ TEST(HostAppPluginLoader, LoadsBindsAndAttachesInOrder) {
     EXPECT_EQ(folder.Calls(), expected);
     loader.Release();
     EXPECT_EQ(loader.Record().state, PluginState::Unloaded);
-    const std::vector<std::string> after = {"Kestrin_RP.so TerminalDll", "Kestrin_RP.so unload"};
+    const std::vector<std::string> after = {"Kestrin_RP.so TerminalDll cmd40 0", "Kestrin_RP.so unload"};
     const auto calls = folder.Calls();
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(std::vector<std::string>(calls.begin() + 3, calls.end()), after);
@@ -120,7 +120,7 @@ TEST(HostAppPluginLoader, MenuQuestionsAndOptionalExports) {
     EXPECT_FALSE(loader.HasExport("GetLanguage"));
     loader.Release();
     const std::vector<std::string> expected = {
-        "Full.so TerminalDll",        "Full.so unload",
+        "Full.so TerminalDll cmd40 0",        "Full.so unload",
         "Minimal.so load",            "Minimal.so GetHartHandle 5",
         "Minimal.so GetMainDlgPoint window", "Minimal.so unload",
     };
@@ -140,7 +140,7 @@ TEST(HostAppPluginLoader, TerminalDllIsCalledOnceAndNothingAfterRelease) {
     EXPECT_FALSE(loader.SelectPage(1, 1));
     EXPECT_EQ(loader.ButtonText(0), "");
     int terminals = 0;
-    for (const auto& call : folder.Calls()) terminals += call == "P.so TerminalDll";
+    for (const auto& call : folder.Calls()) terminals += call == "P.so TerminalDll cmd40 0";
     EXPECT_EQ(terminals, 1);
     EXPECT_EQ(folder.Calls().back(), "P.so unload");
 }

@@ -117,9 +117,8 @@ TEST(HostAppSettings, LanguageTextsAndMissingFiles) {
         EXPECT_EQ(t.noPortText, "串口未打开");
         EXPECT_EQ(t.placeholderCaption, "设备  ");
         EXPECT_EQ(t.fileMenuCaption, "Not found");
-        EXPECT_EQ(t.cmdWarn[0], "选择无效");
-        EXPECT_EQ(t.cmdWarn[33], "无应答\n请检查");
-        EXPECT_EQ(t.cmdWarn[1], "Not found");
+        EXPECT_EQ(GetHostLangText("CMDWARN", "IDW_WARNSTR34"), "无应答\n请检查");
+        EXPECT_EQ(GetHostLangText("CMDWARN", "IDW_WARNSTR2"), "Not found");
     }
     struct Case { const char* language; bool withFiles; std::vector<std::pair<std::string, std::string>> shown; };
     const Case cases[] = {
