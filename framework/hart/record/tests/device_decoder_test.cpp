@@ -1,6 +1,7 @@
 // The plug-in's decoders, with answers as instruments send them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <functional>
@@ -30,7 +31,7 @@ std::string Text(const auto& field) { return std::string(field.data()); }
 template <std::size_t N>
 void SetText(std::array<char, N>& field, const char* text) {
     field = {};
-    std::strncpy(field.data(), text, N - 1);
+    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
 }
 
 struct FullAnswer {

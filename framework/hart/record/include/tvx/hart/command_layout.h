@@ -261,9 +261,11 @@ std::string DescribeAnswer(const CommandLayout<Record>& layout, std::size_t base
                 break;
             }
             case WireType::Float: line += FormatFloat(*data.FloatBE(at), 3); break;
-            case WireType::Bytes:
-                for (std::uint8_t b : *data.Bytes(at, f.size)) hexByte(b);
+            case WireType::Bytes: {
+                const std::span<const std::uint8_t> bytes = *data.Bytes(at, f.size);
+                for (std::uint8_t b : bytes) hexByte(b);
                 break;
+            }
             case WireType::PackedAscii:
                 line += '"'; line += *data.PackedAscii(at, f.size); line += '"';
                 break;

@@ -1,0 +1,36 @@
+// What the transport shows in the main window: the message log, the
+// progress bar and the wait cursor. The main window implements it; tests use
+// a recording fake. The transport calls it directly on the user-interface
+// thread and through Post from any other thread.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace tvx::host {
+
+class HostUi {
+public:
+    virtual ~HostUi() = default;
+
+    // True on the thread that owns the window.
+    virtual bool OnUiThread() const = 0;
+    // Runs `task` on the user-interface thread later, in the order posted.
+    // Never waits for it (a user-interface thread that waits for a worker
+    // must not be blocked by the worker's updates).
+    virtual void Post(std::function<void()> task) = 0;
+
+    // The calls below run on the user-interface thread only. They must not
+    // call back into the transport.
+
+    // Appends a line to the message log and makes it the selected one.
+    virtual void AddLogLine(const std::string& line) = 0;
+    virtual void ClearLog() = 0;
+    // The progress bar, 0 to 100.
+    virtual void SetProgressPosition(int position) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    // Repaints the main window at once.
+    virtual void RepaintNow() = 0;
+};
+
+}  // namespace tvx::host
