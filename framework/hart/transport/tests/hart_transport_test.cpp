@@ -210,6 +210,20 @@ TEST_F(HartTransportTest, AnswerWithoutDataDecodesNothing) {
     EXPECT_EQ(transport.LastAnswerData().size(), 0u);
 }
 
+// A byte count larger than the buffer (no valid answer has one) copies only
+// what the buffer holds.
+TEST(HartTransportBuffers, ByteCountBeyondTheBufferStaysInside) {
+    HartTransport::Exchange x;
+    std::array<std::uint8_t, kResponseBufferSize> raw{};
+    raw.fill(0x77);
+    raw[0] = 255;
+    HartTransport::TakeResponse(x, raw);
+    EXPECT_EQ(x.byteCount, 255);
+    EXPECT_EQ(x.responseData[124], 0x77);
+    EXPECT_EQ(x.responseData[125], 0x00);
+    EXPECT_EQ(AnswerData(x.rawResponse).size(), 125u);
+}
+
 TEST_F(HartTransportTest, ShortAnswerKeepsFieldsItDoesNotCarry) {
     transport.Record().upperRange = 1.0f;
     transport.Record().lowerRange = 2.0f;
