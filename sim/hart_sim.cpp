@@ -24,6 +24,11 @@ constexpr std::uint8_t kCommErrorCode = 0x88;  // bit 7 and "checksum error"
 constexpr std::size_t kMaxAnswerData = link::kMaxAnswerByteCount - 2;
 constexpr std::size_t kOverlongCount = link::kMaxAnswerByteCount + 1;
 constexpr std::uint8_t kBroadcastAddress[5] = {0, 0, 0, 0, 0};
+// While nobody has the terminal open the master side reports a hang-up; look
+// again this often.
+constexpr int kHangUpRetryMs = 20;
+// A full terminal queue is looked at again after this long.
+constexpr int kWriteRetryMs = 10;
 
 bool SetNonBlocking(int fd) {
     const int flags = ::fcntl(fd, F_GETFL);
@@ -258,11 +263,9 @@ void Simulator::run() {
         if (rc < 0) return;
         if (p[1].revents & POLLIN) continue;
         if (!(p[0].revents & POLLIN)) {
-            // The master side reports a hang-up while no program has the
-            // terminal open; our own slave descriptor keeps that short.
             if (p[0].revents & (POLLHUP | POLLERR)) {
                 pollfd w{wake_[0], POLLIN, 0};
-                ::poll(&w, 1, 20);
+                ::poll(&w, 1, kHangUpRetryMs);
             }
             continue;
         }
@@ -402,7 +405,7 @@ void Simulator::writeAll(const Bytes& bytes) {
             done += static_cast<std::size_t>(n);
         } else if (n < 0 && (errno == EAGAIN || errno == EINTR)) {
             pollfd p{master_, POLLOUT, 0};
-            ::poll(&p, 1, 10);
+            ::poll(&p, 1, kWriteRetryMs);
         } else {
             return;
         }

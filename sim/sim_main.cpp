@@ -19,6 +19,8 @@
 namespace {
 
 volatile sig_atomic_t g_stop = 0;
+// How often the main loop looks at the stop flag.
+constexpr int kStopCheckMs = 200;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
@@ -73,7 +75,7 @@ int main(int argc, char** argv) {
 
     while (!g_stop) {
         pollfd p{STDIN_FILENO, POLLIN, 0};
-        const int rc = ::poll(&p, watchStdin ? 1 : 0, 200);
+        const int rc = ::poll(&p, watchStdin ? 1 : 0, kStopCheckMs);
         if (watchStdin && rc > 0) {
             char buffer[64];
             if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;

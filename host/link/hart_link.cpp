@@ -1,5 +1,7 @@
 #include "hart_link.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -14,6 +16,8 @@ constexpr const char* kReceiveEventName = "ReceiveEvent";
 constexpr const char* kReadEventName = "ReadEvent";
 // The receive thread reads at most this many bytes at a time.
 constexpr int kReadChunk = 50;
+// The receive thread's name, as debuggers and /proc show it.
+constexpr const char* kReaderThreadName = "hart-rx";
 }  // namespace
 
 const char* AttemptResultName(AttemptResult result) {
@@ -156,6 +160,7 @@ int HartLink::ReadPortBytes(std::uint8_t* buffer, int max) {
 }
 
 void HartLink::CommReaderThread(CommPort* port) {
+    ::pthread_setname_np(::pthread_self(), kReaderThreadName);
     std::uint8_t chunk[kReadChunk];
     while (port->running.load()) {
         const serial::WaitResult wait = port->handle->waitReadable(std::chrono::milliseconds(-1));

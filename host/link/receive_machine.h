@@ -57,7 +57,8 @@ public:
     // data alone from index 0. Written only while a frame is assembled.
     const HartResponseBuffer& response() const { return response_; }
     const std::array<std::uint8_t, kResponseBufferSize>& responseData() const { return responseData_; }
-    // The last complete frame as it came: its preambles, then delimiter to checksum.
+    // The frame being assembled, or after FrameDone the complete one, as it
+    // came: its preambles (up to 20), then delimiter to checksum.
     std::span<const std::uint8_t> lastFrame() const { return {frame_.data(), frameLength_}; }
 
 private:

@@ -1,0 +1,217 @@
+// Instruments for the offline download: the write commands it needs beyond
+// the standard set, and five models built on them.
+#include "models/offline_download.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace tvx::sim {
+
+namespace offline {
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+constexpr std::size_t kModuleDataSize = 22;
+
+Reply Echo(const Request& r, std::size_t n) {
+    Reply reply;
+    reply.data.assign(r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(n));
+    return reply;
+}
+
+Reply Code(std::uint8_t code) {
+    Reply reply;
+    reply.responseCode = code;
+    return reply;
+}
+
+bool Guarded(const Request& r) { return std::equal(kRequestGuard.begin(), kRequestGuard.end(), r.data.begin()); }
+
+Bytes& ModuleData(InstrumentState& s) {
+    Bytes& data = s.custom[std::string(kModuleDataKey)];
+    if (data.size() < kModuleDataSize) data.resize(kModuleDataSize, 0);
+    return data;
+}
+
+void ConfigChanged(InstrumentState& s) { s.deviceStatus |= status::kConfigChanged; }
+
+}  // namespace
+
+std::uint8_t ModuleCode(const InstrumentState& state) {
+    const auto it = state.custom.find(std::string(kModuleDataKey));
+    return it != state.custom.end() && it->second.size() > kModuleIndex ? it->second[kModuleIndex] : 0;
+}
+
+std::uint8_t RangeCode(const InstrumentState& state) {
+    const auto it = state.custom.find(std::string(kModuleDataKey));
+    return it != state.custom.end() && it->second.size() > kRangeCodeIndex ? it->second[kRangeCodeIndex] : 0;
+}
+
+void SetModuleData(InstrumentState& state, std::uint8_t module, std::uint8_t rangeCode) {
+    Bytes& data = ModuleData(state);
+    data[kModuleIndex] = module;
+    data[kRangeCodeIndex] = rangeCode;
+}
+
+void AddOfflineDownloadCommands(DeviceModel& m) {
+    // 128: materials, sensor module and range code.
+    m.setCommand(128, {[](InstrumentState& s, const Request&) {
+                           Reply reply;
+                           reply.data = ModuleData(s);
+                           return reply;
+                       },
+                       0, false});
+    // 132: sensor module, range code, sensor unit and limits.
+    m.setCommand(132, {[](InstrumentState& s, const Request& r) {
+                           if (!Guarded(r)) return Code(rc::kInvalidSelection);
+                           const float upper = wire::GetFloat(r.data, 5);
+                           const float lower = wire::GetFloat(r.data, 9);
+                           if (!std::isfinite(upper) || !std::isfinite(lower)) return Code(rc::kInvalidSelection);
+                           SetModuleData(s, r.data[2], r.data[3]);
+                           s.sensorUnit = r.data[4];
+                           s.sensorUpperLimit = upper;
+                           s.sensorLowerLimit = lower;
+                           ConfigChanged(s);
+                           return Echo(r, 13);
+                       },
+                       13, true});
+    // 145: the sensor settings of maker 0x85's temperature models.
+    m.setCommand(145, {[](InstrumentState& s, const Request& r) {
+                           if (!Guarded(r)) return Code(rc::kInvalidSelection);
+                           s.custom[std::string(kSensorSettingsKey)].assign(r.data.begin() + 2, r.data.begin() + 17);
+                           ConfigChanged(s);
+                           return Echo(r, 17);
+                       },
+                       17, true});
+    // 163: alarm selection.
+    m.setCommand(163, {[](InstrumentState& s, const Request& r) {
+                           if (r.data[0] > 1) return Code(rc::kInvalidSelection);
+                           s.alarmSelect = r.data[0];
+                           ConfigChanged(s);
+                           return Echo(r, 1);
+                       },
+                       1, true});
+    // 169: write protection; taken while protected, or it could never be lifted.
+    m.setCommand(169, {[](InstrumentState& s, const Request& r) {
+                           if (r.data[0] > 1) return Code(rc::kInvalidSelection);
+                           s.writeProtect = r.data[0];
+                           ConfigChanged(s);
+                           return Echo(r, 1);
+                       },
+                       1, false});
+    // 182: device id. The answer still goes out under the old address (the
+    // simulator answers with the address the master sent).
+    m.setCommand(182, {[](InstrumentState& s, const Request& r) {
+                           s.identity.deviceId = {r.data[0], r.data[1], r.data[2]};
+                           ConfigChanged(s);
+                           return Echo(r, 3);
+                       },
+                       3, true});
+}
+
+}  // namespace offline
+
+namespace models {
+
+namespace {
+
+DeviceModel Base(std::string name, std::uint8_t maker, std::uint8_t type, std::array<std::uint8_t, 3> id) {
+    DeviceModel m;
+    m.name = std::move(name);
+    InstrumentState& s = m.state;
+    s.identity.manufacturerId = maker;
+    s.identity.deviceType = type;
+    s.identity.preambles = 5;
+    s.identity.universalRevision = 5;
+    s.identity.deviceRevision = 2;
+    s.identity.softwareRevision = 4;
+    s.identity.hardwareRevision = 0x08;
+    s.identity.deviceId = id;
+    AddStandardCommands(m);
+    offline::AddOfflineDownloadCommands(m);
+    return m;
+}
+
+DeviceModel MakeOfflineA() {
+    DeviceModel m = Base("offline_a", 0xC5, 0x0B, {0x01, 0x02, 0x03});
+    InstrumentState& s = m.state;
+    s.tag = "FT-A1";
+    s.descriptor = "SOURCE UNIT";
+    s.message = "FIRST INSTRUMENT OF THE PAIR";
+    s.date = {5, 7, 123};
+    s.finalAssembly = 0x0A1B2C;
+    s.sensorSerial = 0x00BEEF;
+    s.sensorUnit = code::kUnitKpa;
+    s.sensorUpperLimit = 250.0f;
+    s.sensorLowerLimit = -250.0f;
+    s.sensorMinSpan = 2.5f;
+    s.pvUnit = code::kUnitKpa;
+    s.rangeUnit = code::kUnitKpa;
+    s.upperRange = 100.0f;
+    s.lowerRange = 0.0f;
+    s.damping = 0.5f;
+    s.transferFunction = 1;
+    s.alarmSelect = 0;
+    s.writeProtect = 0;
+    offline::SetModuleData(s, 3, 0x25);
+    return m;
+}
+
+DeviceModel MakeOfflineB() {
+    DeviceModel m = Base("offline_b", 0xC5, 0x0B, {0x0A, 0x0B, 0x0C});
+    InstrumentState& s = m.state;
+    s.tag = "OLD-B";
+    s.descriptor = "TARGET UNIT";
+    s.message = "SECOND INSTRUMENT";
+    s.date = {1, 1, 100};
+    s.finalAssembly = 7;
+    s.sensorSerial = 99;
+    s.sensorUnit = code::kUnitKpa;
+    s.sensorUpperLimit = 1000.0f;
+    s.sensorLowerLimit = -100.0f;
+    s.sensorMinSpan = 2.5f;
+    s.pvUnit = 7;   // bar
+    s.rangeUnit = 7;
+    s.upperRange = 6.0f;
+    s.lowerRange = 1.0f;
+    s.damping = 2.0f;
+    s.transferFunction = 0;
+    s.alarmSelect = 1;
+    s.writeProtect = 0;
+    offline::SetModuleData(s, 1, 0x12);
+    return m;
+}
+
+DeviceModel Maker85(std::uint8_t type) {
+    char name[32];
+    std::snprintf(name, sizeof name, "offline_85_%02u", static_cast<unsigned>(type));
+    DeviceModel m = Base(name, 0x85, type, {0x20, 0x30, type});
+    InstrumentState& s = m.state;
+    s.tag = "TT-85";
+    s.descriptor = "MAKER 85";
+    s.message = "TEMPERATURE";
+    s.sensorUnit = code::kUnitDegC;
+    s.sensorUpperLimit = 850.0f;
+    s.sensorLowerLimit = -200.0f;
+    s.pvUnit = code::kUnitDegC;
+    s.rangeUnit = code::kUnitDegC;
+    s.upperRange = 400.0f;
+    s.lowerRange = 0.0f;
+    return m;
+}
+
+}  // namespace
+
+void Register_offline_download(ModelRegistry& registry) {
+    registry.add("offline_a", MakeOfflineA);
+    registry.add("offline_b", MakeOfflineB);
+    registry.add("offline_85_09", [] { return Maker85(9); });
+    registry.add("offline_85_10", [] { return Maker85(10); });
+    registry.add("offline_85_11", [] { return Maker85(11); });
+}
+
+}  // namespace models
+
+}  // namespace tvx::sim
