@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "ui/ui.h"
 
 namespace ui::test {
@@ -18,6 +20,8 @@ class UiTest : public ::testing::Test {
 protected:
     virtual Backend UiBackend() const { return Backend::Headless; }
     void SetUp() override {
+        // Tests draw offscreen unless told otherwise.
+        if (UiBackend() != Backend::Headless) setenv("QT_QPA_PLATFORM", "offscreen", 0);
         ASSERT_TRUE(ui::Init(UiBackend())) << "the dialog layer did not start";
         ClearScripts();
         SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "ui: " << what; });

@@ -133,6 +133,11 @@ public:
     // drawn statics); dialogs use Dialog::OnPaint.
     void SetPaintHandler(std::function<void(Canvas&)> paint);
 
+    // This control's own notifications (clicks, selection changes, ...),
+    // called before its dialog's OnCommand; for controls created at run
+    // time inside a non-dialog window (a button in a static container).
+    void SetNotifyHandler(std::function<void(Notify)> handler);
+
     // Destroys the window and its children (dialogs: see Dialog::DestroyWindow).
     void Destroy();
 

@@ -1,0 +1,277 @@
+// The layer's private model: one Node per window, shared by both backends.
+// The model is the truth; the Qt backend is a view of it that feeds user
+// input back into it, the headless backend has no view at all.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/app.h"
+#include "ui/canvas.h"
+#include "ui/dialog.h"
+#include "ui/print.h"
+#include "ui/resources.h"
+#include "ui/test.h"
+#include "ui/window.h"
+
+namespace ui {
+
+struct ListCell {
+    std::string text;
+    Color textColor = kNoColor;
+    Color bkColor = kNoColor;
+};
+struct ListRow {
+    std::vector<ListCell> cells;
+    intptr_t data = 0;
+};
+struct ListColumn {
+    std::string heading;
+    int width = 0;
+    Align align = Align::Left;
+};
+struct ComboItem {
+    std::string text;
+    intptr_t data = 0;
+};
+struct TimerEntry {
+    int interval = 0;
+    long long due = 0;   // headless virtual clock
+};
+
+struct Node : std::enable_shared_from_this<Node> {
+    // Identity and tree (tree changes on the user-interface thread only).
+    bool isDialog = false;
+    ControlKind kind = ControlKind::Static;
+    int id = -1;
+    Dialog* dialog = nullptr;                  // dialog nodes: the object
+    std::weak_ptr<Node> parent;
+    std::weak_ptr<Node> owner;                 // modal dialogs: the owner window
+    std::vector<std::shared_ptr<Node>> children;
+    bool alive = true;
+    std::set<std::string> flags;               // template flags / styles
+    std::map<std::string, std::string> values; // template key=value
+    const DialogTemplate* tmpl = nullptr;      // dialogs
+    DialogBaseUnits base;                      // dialogs
+    Font dialogFont;                           // dialogs: the template font
+
+    // Common state.
+    std::string text;
+    bool enabled = true;
+    bool visible = false;
+    Rect rect;
+    Color textColor = kNoColor;
+    Color bkColor = kNoColor;
+    Font font;                                 // Font{} = inherited
+    bool hasCursor = false;
+    Cursor cursor;
+    Align align = Align::Left;
+    bool focused = false;
+
+    // Callbacks (user-interface thread).
+    std::function<void(Canvas&)> paint;
+    std::function<void(const char*, const MouseEvent&)> mouse;
+    std::function<void(int)> timerHandler;
+    std::function<void(Notify)> notifyHandler;
+    std::map<int, TimerEntry> timers;
+
+    // Buttons.
+    int check = 0;
+    bool ownerDraw = false;
+    std::function<void(Canvas&, const ButtonDrawState&)> ownerPaint;
+    std::function<void(bool)> hoverHandler;
+    bool hovered = false;
+    bool pressed = false;
+    bool isDefault = false;
+    bool dblAsTwo = false;
+    Bitmap bitmap;
+    Icon icon;
+
+    // Edits.
+    bool readOnly = false;
+    bool upperCase = false;
+    bool numberOnly = false;
+    bool multiLine = false;
+    bool password = false;
+    int limit = 0;
+    int selStart = 0, selEnd = 0;              // characters
+    Edit::CharHook charHook;
+
+    // Combos.
+    std::vector<ComboItem> items;
+    int curSel = -1;
+    bool dropList = true;
+    bool sorted = false;
+
+    // Progress.
+    int lower = 0, upper = 100, pos = 0, step = 10;
+    Color barColor = kNoColor;
+
+    // List views.
+    std::vector<ListColumn> columns;
+    std::vector<ListRow> rows;
+    int selRow = -1;
+    int sortColumn = -1;
+    bool sortAscending = true;
+    Color listText = kNoColor, listBk = kNoColor;
+    std::function<void(int)> headerClick;
+    std::function<void(Canvas&, int, int, const Rect&, bool)> cellPaint;
+    std::function<void(Canvas&, int, const Rect&, bool)> headerPaint;
+
+    // Dialogs.
+    std::map<int, Cursor> controlCursors;
+    bool hasDefaultCursor = false;
+    Cursor defaultCursor;
+    bool modal = false;
+    bool ended = false;
+    int result = 0;
+    bool minimized = false;
+
+    // Backend view (QWidget* for Qt).
+    void* view = nullptr;
+
+    bool Has(const char* flag) const { return flags.count(flag) != 0; }
+    bool IsTopLevel() const { return parent.expired(); }
+};
+
+// Kinds of state a setter changed, for the view.
+enum SyncBits : unsigned {
+    kSyncBasic = 1,     // text, enabled, visible, geometry, colours, font, cursor
+    kSyncContent = 2,   // items, rows, columns, check, selection, progress, pictures
+    kSyncRepaint = 4,
+    kSyncAll = 7,
+};
+
+// ---- Backend interface -----------------------------------------------------
+class Backend_ {
+public:
+    virtual ~Backend_() = default;
+    virtual bool Start() = 0;
+    virtual void Stop() = 0;
+    virtual Backend Kind() const = 0;
+    virtual void CreateView(Node& n) = 0;
+    virtual void DestroyView(Node& n) = 0;
+    virtual void Sync(Node& n, unsigned bits) = 0;
+    virtual void Focus(Node& n) = 0;
+    virtual void Repaint(Node& n, bool now) = 0;
+    virtual void RunModalLoop(Node& dlg) = 0;
+    virtual void Wake() = 0;                      // any thread
+    virtual void ServeEvents(bool withInput, int maxMs) = 0;
+    virtual int StdMessageBox(Node* owner, const std::string& text, const std::string& caption, unsigned flags) = 0;
+    virtual std::optional<std::string> FileDialog(Node* owner, const FileDialogOptions& o) = 0;
+    virtual int TrackMenu(const Menu& m, Point p, MenuAlign a, Node* owner) = 0;
+    virtual bool PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPreviewOptions& o) = 0;
+    virtual bool RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) = 0;
+    virtual void SetWaitCursor(bool on) = 0;
+    virtual void StartTimer(Node& n, int id, int ms) = 0;
+    virtual void StopTimer(Node& n, int id) = 0;
+    virtual bool Screenshot(Node& n, const std::string& path) = 0;
+    virtual Color GrabPixel(Node& n, Point p) = 0;
+    virtual void BeginMoveDrag(Node& n) = 0;
+    virtual void Minimize(Node& n) = 0;
+    virtual Size ScreenSize() = 0;
+    virtual Point CursorPos() = 0;
+    // Test input through the view (Qt: real widget events). Return false
+    // to let the model path handle it.
+    virtual bool TestType(Node&, char32_t) { return false; }
+    virtual bool TestClick(Node&) { return false; }
+    virtual bool TestKey(Node&, Key) { return false; }
+};
+
+Backend_* CreateHeadlessBackend();
+Backend_* CreateQtBackend();
+
+// ---- Globals ---------------------------------------------------------------
+std::recursive_mutex& ModelMutex();
+using Lock = std::lock_guard<std::recursive_mutex>;
+Backend_* Active();                            // null before Init
+std::vector<std::shared_ptr<Node>>& TopLevels();   // under the lock
+
+// Setters: after changing a node under the lock, tell the view.
+void Changed(const std::shared_ptr<Node>& n, unsigned bits);
+// Notification to the control's handler and its dialog (any thread; posted
+// when not on the user-interface thread).
+void NotifyParent(const std::shared_ptr<Node>& n, Notify code, int value = 0);
+// Runs on the user-interface thread now when on it, else posts.
+void OnUi(std::function<void()> f);
+// Timers fire here (both backends).
+void FireTimerNow(const std::shared_ptr<Node>& n, int timerId);
+// Mouse / hover events from the view or tests.
+void MouseNow(const std::shared_ptr<Node>& n, const char* what, const MouseEvent& e);
+void HoverNow(const std::shared_ptr<Node>& n, bool entered);
+// Keys Enter / Escape / Space delivered to a window; returns true when the
+// key was consumed (swallowed or handled).
+bool KeyNow(const std::shared_ptr<Node>& n, Key key);
+// A click by the user (button, check box, radio).
+bool ClickNow(const std::shared_ptr<Node>& n);
+// The closing box.
+void CloseNow(const std::shared_ptr<Node>& dlg);
+// Dialog paint: background then OnPaint.
+void PaintDialog(Node& n, Canvas& c);
+// The default look of a control kind (statics, frames, progress, ...).
+void PaintControl(Node& n, Canvas& c);
+// Whether the dialog tree containing n swallows Enter/Escape/Space.
+bool SwallowsKeysFor(const Node& n);
+std::shared_ptr<Node> DialogOf(const std::shared_ptr<Node>& n);
+Font EffectiveFont(const Node& n);
+Color EffectiveBk(const Node& n);              // background colour of a window (dialogs: BtnFace default)
+void DestroyNode(const std::shared_ptr<Node>& n);
+std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKind kind, int id,
+                                 const Rect& r, const std::string& text,
+                                 const std::vector<std::string>& flags,
+                                 const std::vector<std::pair<std::string, std::string>>& values);
+bool ScriptedMode();                           // headless, or a test failure handler installed
+void ReportFailure(const std::string& what);
+std::string ClipboardText();
+void SetClipboardText(const std::string& s);
+
+// Script queues (test.h) used by the backends.
+std::optional<int> TakeBoxScript(const std::string& text, const std::string& caption, unsigned flags, bool& matched);
+void RecordBox(const std::string& text, const std::string& caption, unsigned flags, int answer);
+std::optional<std::function<void(Dialog&)>> TakeModalScript(int templateId);
+void RecordModal(int templateId, const std::string& caption, int result);
+std::optional<std::optional<std::string>> TakeFileScript(const FileDialogOptions& o);
+std::optional<int> TakeMenuScript(const Menu& m);
+std::optional<bool> TakePrintScript(const std::vector<DrawOp>& page);
+
+// Posted work.
+void RunPosted();                              // user-interface thread
+bool HasPosted();
+long long HeadlessNow();                       // virtual clock, ms
+
+// UTF-8 helpers.
+std::u32string ToU32(const std::string& s);
+std::string ToU8(const std::u32string& s);
+std::string ToU8(char32_t c);
+// Strips '&' prefix markers ("&&" -> "&").
+std::string StripPrefix(const std::string& s);
+
+// Edit processing in the model (both backends): one character as the
+// edit's own handling does it. Returns true when the text changed.
+bool EditDefaultChar(Node& n, char32_t ch);
+
+struct DialogAccess {
+    static bool InitDialog(Dialog& d) { return d.OnInitDialog(); }
+    static void Command(Dialog& d, int id, Notify code, int value) {
+        d.lastNotifyValue_ = value;
+        d.OnCommand(id, code);
+    }
+    static void Paint(Dialog& d, Canvas& c) { d.OnPaint(c); }
+    static void Ok(Dialog& d) { d.OnOK(); }
+    static void Cancel(Dialog& d) { d.OnCancel(); }
+    static void Close(Dialog& d) { d.OnClose(); }
+    static void Destroyed(Dialog& d) { d.OnDestroy(); }
+    static void Timer(Dialog& d, int id) { d.OnTimer(id); }
+    static void Mouse(Dialog& d, const char* what, const MouseEvent& e) { d.OnMouse(what, e); }
+    static void Shown(Dialog& d, bool s) { d.OnShow(s); }
+    static int SwallowSetting(const Dialog& d) { return d.swallowKeys_; }
+};
+
+}  // namespace ui

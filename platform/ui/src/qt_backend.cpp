@@ -1,0 +1,1192 @@
+// The Qt 6 Widgets backend: a view of the model. Statics, frames, pictures,
+// progress bars and buttons are painted by the layer's own looks through a
+// QPainter canvas; edits, combo boxes and list views are Qt widgets whose
+// user input is fed back into the model (typed characters go through the
+// edit's char hook, as a key press does).
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QCursor>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScreen>
+#include <QStyleFactory>
+#include <QStyledItemDelegate>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QWindow>
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <unordered_map>
+
+#include "core.h"
+#include "qt_canvas.h"
+
+namespace ui {
+
+namespace {
+
+// ---- Widget <-> node -------------------------------------------------------
+
+std::unordered_map<const QObject*, std::weak_ptr<Node>>& WidgetNodes() {
+    static std::unordered_map<const QObject*, std::weak_ptr<Node>> m;
+    return m;
+}
+
+// The node of a widget or of the nearest of its parents that has one; a
+// window of Qt's own (a message box, a file dialog) has none.
+std::shared_ptr<Node> NodeOfWidget(const QObject* o) {
+    while (o) {
+        auto it = WidgetNodes().find(o);
+        if (it != WidgetNodes().end()) return it->second.lock();
+        if (o->isWidgetType() && static_cast<const QWidget*>(o)->isWindow()) return nullptr;
+        o = o->parent();
+    }
+    return nullptr;
+}
+
+QWidget* W(const Node& n) { return static_cast<QWidget*>(n.view); }
+
+Qt::CursorShape ToShape(CursorShape s) {
+    switch (s) {
+    case CursorShape::IBeam: return Qt::IBeamCursor;
+    case CursorShape::Wait: return Qt::WaitCursor;
+    case CursorShape::Cross: return Qt::CrossCursor;
+    case CursorShape::Hand: return Qt::PointingHandCursor;
+    case CursorShape::SizeAll: return Qt::SizeAllCursor;
+    case CursorShape::No: return Qt::ForbiddenCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+QCursor ToQCursor(const Cursor& c) {
+    if (c.Shape() == CursorShape::Custom && !c.Picture().IsNull())
+        return QCursor(QPixmap::fromImage(ToQImage(c.Picture())), c.HotSpot().x, c.HotSpot().y);
+    return QCursor(ToShape(c.Shape()));
+}
+
+// Sets the model's focus flag from a Qt focus change.
+void ModelFocus(const std::shared_ptr<Node>& n) {
+    if (!n) return;
+    Lock l(ModelMutex());
+    if (!n->alive) return;
+    std::shared_ptr<Node> top = n;
+    while (auto q = top->parent.lock()) top = q;
+    std::function<void(Node&)> clear = [&](Node& x) {
+        x.focused = false;
+        for (auto& c : x.children) clear(*c);
+    };
+    clear(*top);
+    n->focused = true;
+}
+
+MouseEvent ToMouse(QMouseEvent* e) {
+    MouseEvent m;
+    m.pos = Point{static_cast<int>(e->position().x()), static_cast<int>(e->position().y())};
+    m.leftDown = e->buttons() & Qt::LeftButton;
+    m.rightDown = e->buttons() & Qt::RightButton;
+    return m;
+}
+
+// ---- Painted widgets (statics, frames, pictures, progress, custom, dialogs)
+
+class PaintedWidget : public QWidget {
+public:
+    PaintedWidget(QWidget* parent, std::weak_ptr<Node> n) : QWidget(parent), node_(std::move(n)) {
+        setMouseTracking(true);
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto n = node_.lock();
+        if (!n || !n->alive) return;
+        QPainter p(this);
+        QtCanvas c(p, Size{width(), height()}, 96, EffectiveFont(*n));
+        if (n->isDialog) PaintDialog(*n, c);
+        else PaintControl(*n, c);
+    }
+    void mousePressEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rdown" : "down", e); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rup" : "up", e); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse("dblclk", e); }
+    void mouseMoveEvent(QMouseEvent* e) override { Mouse("move", e); }
+    void enterEvent(QEnterEvent*) override {
+        auto n = node_.lock();
+        MouseNow(n, "enter", MouseEvent{});
+        HoverNow(n, true);
+    }
+    void leaveEvent(QEvent*) override {
+        auto n = node_.lock();
+        HoverNow(n, false);
+        MouseNow(n, "leave", MouseEvent{});
+    }
+    void closeEvent(QCloseEvent* e) override {
+        auto n = node_.lock();
+        if (n && n->alive && n->isDialog) {
+            e->ignore();
+            CloseNow(n);
+            return;
+        }
+        QWidget::closeEvent(e);
+    }
+    void moveEvent(QMoveEvent* e) override {
+        QWidget::moveEvent(e);
+        auto n = node_.lock();
+        if (n && n->alive && isWindow() && !syncing) {
+            Lock l(ModelMutex());
+            n->rect = Rect::FromXywh(e->pos().x(), e->pos().y(), n->rect.Width(), n->rect.Height());
+        }
+    }
+    void changeEvent(QEvent* e) override {
+        QWidget::changeEvent(e);
+        if (e->type() == QEvent::WindowStateChange) {
+            auto n = node_.lock();
+            if (n) {
+                Lock l(ModelMutex());
+                n->minimized = isMinimized();
+            }
+        }
+    }
+    void Mouse(const char* what, QMouseEvent* e) { MouseNow(node_.lock(), what, ToMouse(e)); }
+
+public:
+    bool syncing = false;
+
+private:
+    std::weak_ptr<Node> node_;
+};
+
+// ---- Buttons, check boxes, radios: Qt's behaviour, the layer's looks ----
+
+class ButtonWidget : public QPushButton {
+public:
+    ButtonWidget(QWidget* parent, std::weak_ptr<Node> n) : QPushButton(parent), node_(std::move(n)) {
+        setMouseTracking(true);
+        setAutoDefault(false);
+        connect(this, &QPushButton::clicked, [this] {
+            auto s = node_.lock();
+            if (s) ClickNow(s);
+        });
+        connect(this, &QPushButton::pressed, [this] { SetPressed(true); });
+        connect(this, &QPushButton::released, [this] { SetPressed(false); });
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        auto n = node_.lock();
+        if (!n || !n->alive) return;
+        {
+            Lock l(ModelMutex());
+            n->pressed = isDown();
+        }
+        QPainter p(this);
+        QtCanvas c(p, Size{width(), height()}, 96, EffectiveFont(*n));
+        PaintControl(*n, c);
+    }
+    void enterEvent(QEnterEvent* e) override {
+        QPushButton::enterEvent(e);
+        auto n = node_.lock();
+        MouseNow(n, "enter", MouseEvent{});
+        if (!(QGuiApplication::mouseButtons() & Qt::LeftButton)) HoverNow(n, true);
+    }
+    void leaveEvent(QEvent* e) override {
+        QPushButton::leaveEvent(e);
+        auto n = node_.lock();
+        HoverNow(n, false);
+        MouseNow(n, "leave", MouseEvent{});
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        QPushButton::mouseMoveEvent(e);
+        MouseNow(node_.lock(), "move", ToMouse(e));
+    }
+    void mousePressEvent(QMouseEvent* e) override {
+        QPushButton::mousePressEvent(e);
+        MouseNow(node_.lock(), "down", ToMouse(e));
+    }
+    void mouseReleaseEvent(QMouseEvent* e) override {
+        QPushButton::mouseReleaseEvent(e);
+        MouseNow(node_.lock(), "up", ToMouse(e));
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QPushButton::focusInEvent(e);
+        ModelFocus(node_.lock());
+        update();
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QPushButton::focusOutEvent(e);
+        auto n = node_.lock();
+        if (n) {
+            Lock l(ModelMutex());
+            n->focused = false;
+        }
+        HoverNow(n, false);
+        update();
+    }
+    void SetPressed(bool on) {
+        auto n = node_.lock();
+        if (!n) return;
+        Lock l(ModelMutex());
+        n->pressed = on;
+    }
+
+private:
+    std::weak_ptr<Node> node_;
+};
+
+// ---- Edits -----------------------------------------------------------------
+
+// The character a key press gives, as WM_CHAR would: 0 for none.
+char32_t CharOfKey(QKeyEvent* e, bool multiLine) {
+    Qt::KeyboardModifiers m = e->modifiers();
+    bool ctrl = m & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return multiLine ? 0x0D : 0;
+    case Qt::Key_Tab: return 0;
+    default: break;
+    }
+    if (ctrl) {
+        switch (e->key()) {
+        case Qt::Key_V: return 0x16;
+        case Qt::Key_C: return 0x03;
+        case Qt::Key_X: return 0x18;
+        case Qt::Key_A: return 0x01;
+        default: return 0;
+        }
+    }
+    QString t = e->text();
+    if (t.isEmpty()) return 0;
+    std::u32string u = t.toStdU32String();
+    if (u.size() != 1) return 0;
+    if (u[0] < 0x20 || u[0] == 0x7F) return 0;
+    return u[0];
+}
+
+void TypeFromQt(const std::shared_ptr<Node>& n, char32_t ch) {
+    if (!n) return;
+    if (ch == 0x16 && !qEnvironmentVariableIsSet("TAVRIX_UI_TEST_CLIPBOARD"))
+        SetClipboardText(QGuiApplication::clipboard()->text().toStdString());
+    Edit(Window(n)).TypeChar(ch);
+    if ((ch == 0x03 || ch == 0x18) && !qEnvironmentVariableIsSet("TAVRIX_UI_TEST_CLIPBOARD"))
+        QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardText()));
+}
+
+// After Qt's own handling (arrows, Delete, mouse selection): copy back.
+void ReadBackEdit(const std::shared_ptr<Node>& n, const QString& text, int selStart, int selEnd) {
+    if (!n) return;
+    bool changed = false;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive) return;
+        std::string t = text.toStdString();
+        if (!n->multiLine || true) {
+            if (t != n->text) {
+                n->text = t;
+                changed = true;
+            }
+        }
+        n->selStart = selStart;
+        n->selEnd = selEnd;
+    }
+    if (changed) NotifyParent(n, Notify::EditChange);
+}
+
+int Utf16ToChars(const QString& s, int pos) {
+    return static_cast<int>(s.left(pos).toStdU32String().size());
+}
+int CharsToUtf16(const QString& s, int chars) {
+    std::u32string u = s.toStdU32String();
+    chars = std::clamp(chars, 0, static_cast<int>(u.size()));
+    return static_cast<int>(QString::fromStdU32String(u.substr(0, static_cast<size_t>(chars))).size());
+}
+
+class LineEditWidget : public QLineEdit {
+public:
+    LineEditWidget(QWidget* parent, std::weak_ptr<Node> n) : QLineEdit(parent), node_(std::move(n)) {
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setDragEnabled(false);
+        setAcceptDrops(false);
+        setFrame(false);
+        connect(this, &QLineEdit::selectionChanged, [this] { Back(); });
+        connect(this, &QLineEdit::cursorPositionChanged, [this](int, int) { Back(); });
+    }
+    bool syncing = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        auto n = node_.lock();
+        if (!n) return;
+        char32_t ch = CharOfKey(e, false);
+        if (ch) {
+            TypeFromQt(n, ch);
+            return;
+        }
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape) {
+            e->ignore();
+            return;
+        }
+        if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Paste) ||
+            e->matches(QKeySequence::Cut))
+            return;
+        QLineEdit::keyPressEvent(e);
+        Back();
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        auto n = node_.lock();
+        for (char32_t c : e->commitString().toStdU32String()) TypeFromQt(n, c);
+        e->accept();
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QLineEdit::focusInEvent(e);
+        ModelFocus(node_.lock());
+    }
+    void paintEvent(QPaintEvent* e) override {
+        QLineEdit::paintEvent(e);
+        auto n = node_.lock();
+        if (!n || n->Has("noborder")) return;
+        QPainter p(this);
+        QtCanvas c(p, Size{width(), height()}, 96, Font{});
+        c.DrawEdge(Rect{0, 0, width(), height()}, Edge::Sunken);
+    }
+
+private:
+    void Back() {
+        if (syncing) return;
+        int a = selectionStart(), len = selectedText().size();
+        int start, end;
+        if (a < 0) start = end = Utf16ToChars(text(), cursorPosition());
+        else {
+            start = Utf16ToChars(text(), a);
+            end = Utf16ToChars(text(), a + len);
+            if (cursorPosition() == a) std::swap(start, end);   // caret at the start
+        }
+        ReadBackEdit(node_.lock(), text(), start, end);
+    }
+    std::weak_ptr<Node> node_;
+};
+
+class TextEditWidget : public QPlainTextEdit {
+public:
+    TextEditWidget(QWidget* parent, std::weak_ptr<Node> n) : QPlainTextEdit(parent), node_(std::move(n)) {
+        setContextMenuPolicy(Qt::NoContextMenu);
+        setAcceptDrops(false);
+        setFrameStyle(QFrame::NoFrame);
+        setTabChangesFocus(true);
+        connect(this, &QPlainTextEdit::cursorPositionChanged, [this] { Back(); });
+        connect(this, &QPlainTextEdit::selectionChanged, [this] { Back(); });
+    }
+    bool syncing = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override {
+        auto n = node_.lock();
+        if (!n) return;
+        char32_t ch = CharOfKey(e, true);
+        if (ch) {
+            TypeFromQt(n, ch);
+            return;
+        }
+        if (e->key() == Qt::Key_Escape) {
+            e->ignore();
+            return;
+        }
+        if (e->matches(QKeySequence::Undo) || e->matches(QKeySequence::Redo) || e->matches(QKeySequence::Paste) ||
+            e->matches(QKeySequence::Cut))
+            return;
+        QPlainTextEdit::keyPressEvent(e);
+        Back();
+    }
+    void inputMethodEvent(QInputMethodEvent* e) override {
+        auto n = node_.lock();
+        for (char32_t c : e->commitString().toStdU32String()) TypeFromQt(n, c);
+        e->accept();
+    }
+    void focusInEvent(QFocusEvent* e) override {
+        QPlainTextEdit::focusInEvent(e);
+        ModelFocus(node_.lock());
+    }
+
+private:
+    void Back() {
+        if (syncing) return;
+        QTextCursor c = textCursor();
+        QString t = toPlainText();
+        ReadBackEdit(node_.lock(), t, Utf16ToChars(t, c.anchor()), Utf16ToChars(t, c.position()));
+    }
+    std::weak_ptr<Node> node_;
+};
+
+// ---- Combo boxes -----------------------------------------------------------
+
+class ComboWidget : public QComboBox {
+public:
+    ComboWidget(QWidget* parent, std::weak_ptr<Node> n, bool editable) : QComboBox(parent), node_(std::move(n)) {
+        setEditable(editable);
+        if (editable && lineEdit()) {
+            lineEdit()->setContextMenuPolicy(Qt::NoContextMenu);
+            connect(lineEdit(), &QLineEdit::textEdited, [this](const QString& t) {
+                auto s = node_.lock();
+                if (!s) return;
+                {
+                    Lock l(ModelMutex());
+                    s->text = t.toStdString();
+                }
+                NotifyParent(s, Notify::EditChange);
+            });
+        }
+        connect(this, QOverload<int>::of(&QComboBox::activated), [this](int i) {
+            auto s = node_.lock();
+            if (s) ComboBox(Window(s)).Select(i);
+        });
+    }
+    void showPopup() override {
+        NotifyParent(node_.lock(), Notify::DropDown);
+        QComboBox::showPopup();
+    }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QComboBox::focusInEvent(e);
+        ModelFocus(node_.lock());
+    }
+
+private:
+    std::weak_ptr<Node> node_;
+};
+
+// ---- List views ------------------------------------------------------------
+
+class CellDelegate : public QStyledItemDelegate {
+public:
+    CellDelegate(QObject* parent, std::weak_ptr<Node> n) : QStyledItemDelegate(parent), node_(std::move(n)) {}
+    void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        auto n = node_.lock();
+        std::function<void(Canvas&, int, int, const Rect&, bool)> cp;
+        if (n) {
+            Lock l(ModelMutex());
+            cp = n->cellPaint;
+        }
+        if (!cp) {
+            QStyledItemDelegate::paint(p, opt, idx);
+            return;
+        }
+        p->save();
+        p->translate(opt.rect.topLeft());
+        QtCanvas c(*p, Size{opt.rect.width(), opt.rect.height()}, 96, EffectiveFont(*n));
+        cp(c, idx.row(), idx.column(), Rect{0, 0, opt.rect.width(), opt.rect.height()},
+           opt.state & QStyle::State_Selected);
+        p->restore();
+    }
+
+private:
+    std::weak_ptr<Node> node_;
+};
+
+class HeaderWidget : public QHeaderView {
+public:
+    HeaderWidget(QWidget* parent, std::weak_ptr<Node> n) : QHeaderView(Qt::Horizontal, parent), node_(std::move(n)) {}
+
+protected:
+    void paintSection(QPainter* p, const QRect& rect, int logical) const override {
+        auto n = node_.lock();
+        std::function<void(Canvas&, int, const Rect&, bool)> hp;
+        if (n) {
+            Lock l(ModelMutex());
+            hp = n->headerPaint;
+        }
+        if (!hp) {
+            QHeaderView::paintSection(p, rect, logical);
+            return;
+        }
+        p->save();
+        p->translate(rect.topLeft());
+        QtCanvas c(*p, Size{rect.width(), rect.height()}, 96, EffectiveFont(*n));
+        hp(c, logical, Rect{0, 0, rect.width(), rect.height()}, false);
+        p->restore();
+    }
+
+private:
+    std::weak_ptr<Node> node_;
+};
+
+class ListWidget : public QTreeWidget {
+public:
+    ListWidget(QWidget* parent, std::weak_ptr<Node> n) : QTreeWidget(parent), node_(n) {
+        setHeader(new HeaderWidget(this, n));
+        setRootIsDecorated(false);
+        setUniformRowHeights(true);
+        setAllColumnsShowFocus(true);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+        setSelectionBehavior(QAbstractItemView::SelectRows);
+        setItemDelegate(new CellDelegate(this, n));
+        setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        header()->setSectionsClickable(true);
+        header()->setSectionsMovable(false);
+        header()->setStretchLastSection(false);
+        connect(header(), &QHeaderView::sectionClicked, [this](int col) {
+            if (syncing) return;
+            auto s = node_.lock();
+            if (s) ListView(Window(s)).ClickHeader(col);
+        });
+        connect(this, &QTreeWidget::itemSelectionChanged, [this] {
+            if (syncing) return;
+            auto s = node_.lock();
+            if (!s) return;
+            auto items = selectedItems();
+            int row = items.isEmpty() ? -1 : indexOfTopLevelItem(items.first());
+            bool changed;
+            {
+                Lock l(ModelMutex());
+                changed = s->selRow != row;
+                s->selRow = row;
+            }
+            if (changed) NotifyParent(s, Notify::RowChanged, row);
+        });
+        connect(this, &QTreeWidget::itemDoubleClicked, [this](QTreeWidgetItem* it, int) {
+            NotifyParent(node_.lock(), Notify::DoubleClicked, indexOfTopLevelItem(it));
+        });
+    }
+    bool syncing = false;
+
+protected:
+    void focusInEvent(QFocusEvent* e) override {
+        QTreeWidget::focusInEvent(e);
+        ModelFocus(node_.lock());
+    }
+
+private:
+    std::weak_ptr<Node> node_;
+};
+
+Qt::Alignment QtAlign(Align a) {
+    return a == Align::Center ? Qt::AlignHCenter : a == Align::Right ? Qt::AlignRight : Qt::AlignLeft;
+}
+
+// ---- The backend -----------------------------------------------------------
+
+class QtBackend : public Backend_ {
+public:
+    bool Start() override;
+    void Stop() override;
+    Backend Kind() const override { return Backend::Qt; }
+    void CreateView(Node& n) override;
+    void DestroyView(Node& n) override;
+    void Sync(Node& n, unsigned bits) override;
+    void Focus(Node& n) override {
+        if (QWidget* w = W(n)) w->setFocus(Qt::OtherFocusReason);
+    }
+    void Repaint(Node& n, bool now) override {
+        QWidget* w = W(n);
+        if (!w) return;
+        if (now) w->repaint();
+        else w->update();
+    }
+    void RunModalLoop(Node& dlg) override;
+    void Wake() override;
+    void ServeEvents(bool withInput, int maxMs) override {
+        QCoreApplication::processEvents(withInput ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents,
+                                        std::max(0, maxMs));
+    }
+    int StdMessageBox(Node* owner, const std::string& text, const std::string& caption, unsigned flags) override;
+    std::optional<std::string> FileDialog(Node* owner, const FileDialogOptions& o) override;
+    int TrackMenu(const Menu& m, Point p, MenuAlign a, Node* owner) override;
+    bool PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPreviewOptions& o) override;
+    bool RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) override;
+    void SetWaitCursor(bool on) override {
+        if (on && !waitShown_) {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            waitShown_ = true;
+        } else if (!on && waitShown_) {
+            QApplication::restoreOverrideCursor();
+            waitShown_ = false;
+        }
+    }
+    void StartTimer(Node& n, int id, int ms) override;
+    void StopTimer(Node& n, int id) override;
+    bool Screenshot(Node& n, const std::string& path) override {
+        QWidget* w = W(n);
+        if (!w) return false;
+        return w->grab().save(QString::fromStdString(path), "PNG");
+    }
+    Color GrabPixel(Node& n, Point p) override {
+        QWidget* w = W(n);
+        if (!w) return kNoColor;
+        QImage img = w->grab().toImage();
+        if (!img.valid(p.x, p.y)) return kNoColor;
+        QRgb c = img.pixel(p.x, p.y);
+        return Rgb(static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)), static_cast<uint8_t>(qBlue(c)));
+    }
+    void BeginMoveDrag(Node& n) override {
+        QWidget* w = W(n);
+        if (w && w->windowHandle()) w->windowHandle()->startSystemMove();
+    }
+    void Minimize(Node& n) override {
+        if (QWidget* w = W(n)) w->showMinimized();
+    }
+    Size ScreenSize() override {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (!s) return Size{1024, 768};
+        return Size{s->geometry().width(), s->geometry().height()};
+    }
+    Point CursorPos() override {
+        QPoint p = QCursor::pos();
+        return Point{p.x(), p.y()};
+    }
+    bool TestType(Node& n, char32_t ch) override;
+    bool TestClick(Node& n) override;
+    bool TestKey(Node& n, Key key) override;
+
+private:
+    class KeyFilter : public QObject {
+    public:
+        bool eventFilter(QObject* o, QEvent* e) override;
+    };
+    QApplication* ownApp_ = nullptr;
+    QObject* waker_ = nullptr;
+    KeyFilter* filter_ = nullptr;
+    std::atomic<bool> wakePending_{false};
+    bool waitShown_ = false;
+    std::map<std::pair<const Node*, int>, QTimer*> timers_;
+};
+
+int g_argc = 1;
+char g_arg0[] = "tavrix";
+char* g_argv[] = {g_arg0, nullptr};
+
+bool QtBackend::Start() {
+    if (!QApplication::instance()) {
+        const char* qpa = std::getenv("QT_QPA_PLATFORM");
+        bool hasDisplay = (qpa && *qpa) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+        if (!hasDisplay) return false;
+        ownApp_ = new QApplication(g_argc, g_argv);
+    } else if (!qobject_cast<QApplication*>(QApplication::instance())) {
+        return false;
+    }
+    QApplication::setStyle(QStyleFactory::create("Fusion"));
+    QPalette pal = QApplication::palette();
+    pal.setColor(QPalette::Window, ToQColor(GetSysColor(SysColor::BtnFace)));
+    pal.setColor(QPalette::Button, ToQColor(GetSysColor(SysColor::BtnFace)));
+    pal.setColor(QPalette::Base, ToQColor(GetSysColor(SysColor::Window)));
+    pal.setColor(QPalette::Highlight, ToQColor(GetSysColor(SysColor::Highlight)));
+    QApplication::setPalette(pal);
+    QApplication::setQuitOnLastWindowClosed(false);
+    waker_ = new QObject();
+    filter_ = new KeyFilter();
+    qApp->installEventFilter(filter_);
+    return true;
+}
+
+void QtBackend::Stop() {
+    for (auto& t : timers_) delete t.second;
+    timers_.clear();
+    if (waitShown_) QApplication::restoreOverrideCursor();
+    waitShown_ = false;
+    if (filter_) {
+        qApp->removeEventFilter(filter_);
+        delete filter_;
+        filter_ = nullptr;
+    }
+    delete waker_;
+    waker_ = nullptr;
+    WidgetNodes().clear();
+    if (ownApp_) {
+        QCoreApplication::processEvents();
+        delete ownApp_;
+        ownApp_ = nullptr;
+    }
+}
+
+void QtBackend::Wake() {
+    if (wakePending_.exchange(true)) return;
+    QObject* w = waker_;
+    if (!w) return;
+    QMetaObject::invokeMethod(
+        w,
+        [this] {
+            wakePending_ = false;
+            RunPosted();
+        },
+        Qt::QueuedConnection);
+}
+
+void QtBackend::CreateView(Node& n) {
+    QWidget* parentW = nullptr;
+    if (auto p = n.parent.lock()) parentW = W(*p);
+    if (!n.parent.expired() && !parentW) return;   // parent without a view
+    std::weak_ptr<Node> w = n.weak_from_this();
+    QWidget* v = nullptr;
+    if (n.isDialog) {
+        auto* d = new PaintedWidget(nullptr, w);
+        if (parentW) {
+            d->setParent(parentW);
+        } else {
+            QWidget* ownerW = nullptr;
+            if (auto o = n.owner.lock()) ownerW = W(*o) ? W(*o)->window() : nullptr;
+            Qt::WindowFlags f = Qt::Window;
+            if (n.modal || ownerW) f = Qt::Dialog;
+            if (!n.Has("caption")) f |= Qt::FramelessWindowHint;
+            else {
+                f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+                if (n.Has("sysmenu") || !n.Has("nosysmenu")) f |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
+                if (n.Has("minimizebox")) f |= Qt::WindowMinimizeButtonHint;
+            }
+            d->setParent(ownerW, f);
+            if (n.modal) d->setWindowModality(Qt::ApplicationModal);
+        }
+        v = d;
+    } else {
+        switch (n.kind) {
+        case ControlKind::Button:
+        case ControlKind::OwnerDrawButton:
+        case ControlKind::CheckBox:
+        case ControlKind::Radio:
+            v = new ButtonWidget(parentW, w);
+            break;
+        case ControlKind::Edit:
+            if (n.multiLine) v = new TextEditWidget(parentW, w);
+            else v = new LineEditWidget(parentW, w);
+            break;
+        case ControlKind::ComboBox:
+        case ControlKind::LogCombo:
+            v = new ComboWidget(parentW, w, !n.dropList);
+            break;
+        case ControlKind::ListView:
+            v = new ListWidget(parentW, w);
+            break;
+        default:
+            v = new PaintedWidget(parentW, w);
+            static_cast<PaintedWidget*>(v)->setFocusPolicy(n.Has("tabstop") ? Qt::TabFocus : Qt::NoFocus);
+            break;
+        }
+    }
+    n.view = v;
+    WidgetNodes()[v] = w;
+    Sync(n, kSyncAll);
+}
+
+void QtBackend::DestroyView(Node& n) {
+    QWidget* v = W(n);
+    if (!v) return;
+    std::function<void(Node&)> forget = [&](Node& x) {
+        if (x.view) WidgetNodes().erase(static_cast<QObject*>(x.view));
+        for (auto it = timers_.begin(); it != timers_.end();) {
+            if (it->first.first == &x) {
+                delete it->second;
+                it = timers_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        x.view = nullptr;
+        for (auto& c : x.children) forget(*c);
+    };
+    forget(n);
+    v->hide();
+    v->deleteLater();   // not now: we may be inside one of its own handlers
+}
+
+void QtBackend::Sync(Node& n, unsigned bits) {
+    QWidget* v = W(n);
+    if (!v) return;
+    Lock l(ModelMutex());
+    if (!n.alive) return;
+    QSignalBlocker block(v);
+    if (bits & kSyncBasic) {
+        int h = n.rect.Height();
+        if (!n.isDialog && (n.kind == ControlKind::ComboBox || n.kind == ControlKind::LogCombo))
+            h = std::min(h, std::max(v->sizeHint().height(), std::abs(EffectiveFont(n).height) + 10));
+        if (auto* pw = dynamic_cast<PaintedWidget*>(v)) pw->syncing = true;
+        v->setGeometry(n.rect.left, n.rect.top, n.rect.Width(), h);
+        if (auto* pw = dynamic_cast<PaintedWidget*>(v)) pw->syncing = false;
+        v->setEnabled(n.enabled);
+        v->setFont(ToQFont(EffectiveFont(n)));
+        Cursor cur = Window(n.shared_from_this()).GetCursor();
+        if (n.hasCursor || cur.Shape() != CursorShape::Arrow || cur.id != 0) v->setCursor(ToQCursor(cur));
+        if (n.isDialog) v->setWindowTitle(QString::fromStdString(n.text));
+        QPalette pal = v->palette();
+        Color tc = n.textColor != kNoColor ? n.textColor
+                   : (n.kind == ControlKind::Edit || n.kind == ControlKind::ComboBox || n.kind == ControlKind::LogCombo ||
+                      n.kind == ControlKind::ListView)
+                       ? GetSysColor(SysColor::WindowText)
+                       : GetSysColor(SysColor::BtnText);
+        pal.setColor(QPalette::Text, ToQColor(tc));
+        pal.setColor(QPalette::WindowText, ToQColor(tc));
+        pal.setColor(QPalette::Base, ToQColor(EffectiveBk(n)));
+        v->setPalette(pal);
+        if (!n.isDialog) {
+            switch (n.kind) {
+            case ControlKind::Button:
+            case ControlKind::OwnerDrawButton:
+            case ControlKind::CheckBox:
+            case ControlKind::Radio:
+                static_cast<QPushButton*>(v)->setText(QString::fromStdString(n.text));
+                break;
+            case ControlKind::Edit:
+                if (auto* e = dynamic_cast<LineEditWidget*>(v)) {
+                    e->syncing = true;
+                    QString t = QString::fromStdString(n.text);
+                    if (e->text() != t) e->setText(t);
+                    e->setAlignment(QtAlign(n.align) | Qt::AlignVCenter);
+                    e->syncing = false;
+                } else if (auto* te = dynamic_cast<TextEditWidget*>(v)) {
+                    te->syncing = true;
+                    QString t = QString::fromStdString(n.text);
+                    if (te->toPlainText() != t) te->setPlainText(t);
+                    te->syncing = false;
+                }
+                break;
+            case ControlKind::ComboBox:
+            case ControlKind::LogCombo:
+                if (!n.dropList) {
+                    auto* c = static_cast<QComboBox*>(v);
+                    QString t = QString::fromStdString(n.text);
+                    if (c->lineEdit() && c->lineEdit()->text() != t) c->lineEdit()->setText(t);
+                }
+                break;
+            default:
+                break;
+            }
+        }
+        if (n.visible != v->isVisible() || (n.visible && v->isHidden())) v->setVisible(n.visible);
+    }
+    if ((bits & kSyncContent) && !n.isDialog) {
+        switch (n.kind) {
+        case ControlKind::Edit:
+            if (auto* e = dynamic_cast<LineEditWidget*>(v)) {
+                e->syncing = true;
+                QString t = QString::fromStdString(n.text);
+                if (e->text() != t) e->setText(t);
+                e->setReadOnly(n.readOnly);
+                e->setMaxLength(n.limit > 0 ? n.limit : 32767);
+                e->setEchoMode(n.password ? QLineEdit::Password : QLineEdit::Normal);
+                int a = CharsToUtf16(t, std::min(n.selStart, n.selEnd));
+                int b = CharsToUtf16(t, std::max(n.selStart, n.selEnd));
+                if (a == b) e->setCursorPosition(a);
+                else if (n.selEnd >= n.selStart) e->setSelection(a, b - a);
+                else e->setSelection(b, a - b);
+                e->syncing = false;
+            } else if (auto* te = dynamic_cast<TextEditWidget*>(v)) {
+                te->syncing = true;
+                QString t = QString::fromStdString(n.text);
+                if (te->toPlainText() != t) te->setPlainText(t);
+                te->setReadOnly(n.readOnly);
+                QTextCursor c = te->textCursor();
+                c.setPosition(CharsToUtf16(t, n.selStart));
+                c.setPosition(CharsToUtf16(t, n.selEnd), QTextCursor::KeepAnchor);
+                te->setTextCursor(c);
+                te->syncing = false;
+            }
+            break;
+        case ControlKind::ComboBox:
+        case ControlKind::LogCombo: {
+            auto* c = static_cast<QComboBox*>(v);
+            bool same = c->count() == static_cast<int>(n.items.size());
+            for (int i = 0; same && i < c->count(); ++i)
+                same = c->itemText(i).toStdString() == n.items[static_cast<size_t>(i)].text;
+            if (!same) {
+                c->clear();
+                for (auto& it : n.items) c->addItem(QString::fromStdString(it.text));
+            }
+            c->setCurrentIndex(n.curSel);
+            if (!n.dropList && c->lineEdit()) c->lineEdit()->setText(QString::fromStdString(n.text));
+            break;
+        }
+        case ControlKind::ListView: {
+            auto* lw = static_cast<ListWidget*>(v);
+            lw->syncing = true;
+            QSignalBlocker hb(lw->header());
+            lw->setHeaderHidden(n.Has("noheader"));
+            lw->setColumnCount(static_cast<int>(n.columns.size()));
+            QStringList heads;
+            for (auto& c : n.columns) heads << QString::fromStdString(c.heading);
+            lw->setHeaderLabels(heads);
+            for (size_t i = 0; i < n.columns.size(); ++i) {
+                lw->header()->resizeSection(static_cast<int>(i), n.columns[i].width);
+                if (auto* hi = lw->headerItem()) hi->setTextAlignment(static_cast<int>(i), QtAlign(n.columns[i].align) | Qt::AlignVCenter);
+            }
+            lw->setSortingEnabled(false);
+            if (n.sortColumn >= 0) {
+                lw->header()->setSortIndicatorShown(true);
+                lw->header()->setSortIndicator(n.sortColumn, n.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder);
+            } else {
+                lw->header()->setSortIndicatorShown(false);
+            }
+            lw->clear();
+            QColor defText = ToQColor(n.listText != kNoColor ? n.listText : GetSysColor(SysColor::WindowText));
+            for (auto& r : n.rows) {
+                auto* item = new QTreeWidgetItem(lw);
+                for (size_t c = 0; c < n.columns.size(); ++c) {
+                    const ListCell empty;
+                    const ListCell& cell = c < r.cells.size() ? r.cells[c] : empty;
+                    item->setText(static_cast<int>(c), QString::fromStdString(cell.text));
+                    item->setTextAlignment(static_cast<int>(c), QtAlign(n.columns[c].align) | Qt::AlignVCenter);
+                    item->setForeground(static_cast<int>(c), cell.textColor != kNoColor ? ToQColor(cell.textColor) : defText);
+                    if (cell.bkColor != kNoColor) item->setBackground(static_cast<int>(c), ToQColor(cell.bkColor));
+                }
+            }
+            if (n.selRow >= 0 && n.selRow < lw->topLevelItemCount()) lw->topLevelItem(n.selRow)->setSelected(true);
+            if (n.listBk != kNoColor) {
+                QPalette pal = lw->palette();
+                pal.setColor(QPalette::Base, ToQColor(n.listBk));
+                lw->setPalette(pal);
+            }
+            lw->syncing = false;
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    v->update();
+}
+
+void QtBackend::RunModalLoop(Node& dlg) {
+    std::shared_ptr<Node> keep = dlg.shared_from_this();
+    QEventLoop loop;
+    for (;;) {
+        {
+            Lock l(ModelMutex());
+            if (!keep->alive || keep->ended) break;
+        }
+        loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
+        RunPosted();
+    }
+}
+
+int QtBackend::StdMessageBox(Node* owner, const std::string& text, const std::string& caption, unsigned flags) {
+    QWidget* o = owner ? W(*owner) : nullptr;
+    if (o) o = o->window();
+    QMessageBox box(o);
+    box.setWindowTitle(QString::fromStdString(caption));
+    box.setText(QString::fromStdString(text));
+    switch (flags & 0xF0) {
+    case kMbIconError: box.setIcon(QMessageBox::Critical); break;
+    case kMbIconQuestion: box.setIcon(QMessageBox::Question); break;
+    case kMbIconWarning: box.setIcon(QMessageBox::Warning); break;
+    case kMbIconInformation: box.setIcon(QMessageBox::Information); break;
+    default: box.setIcon(QMessageBox::NoIcon); break;
+    }
+    std::map<QAbstractButton*, int> ids;
+    auto add = [&](QMessageBox::StandardButton b, int id) { ids[box.addButton(b)] = id; };
+    switch (flags & 0xF) {
+    case kMbOkCancel: add(QMessageBox::Ok, kIdOk); add(QMessageBox::Cancel, kIdCancel); break;
+    case kMbYesNoCancel: add(QMessageBox::Yes, kIdYes); add(QMessageBox::No, kIdNo); add(QMessageBox::Cancel, kIdCancel); break;
+    case kMbYesNo: add(QMessageBox::Yes, kIdYes); add(QMessageBox::No, kIdNo); break;
+    case kMbRetryCancel: add(QMessageBox::Retry, kIdRetry); add(QMessageBox::Cancel, kIdCancel); break;
+    default: add(QMessageBox::Ok, kIdOk); break;
+    }
+    box.exec();
+    auto it = ids.find(box.clickedButton());
+    if (it != ids.end()) return it->second;
+    return (flags & 0xF) == kMbOk ? kIdOk : (flags & 0xF) == kMbYesNo ? kIdNo : kIdCancel;
+}
+
+std::optional<std::string> QtBackend::FileDialog(Node* owner, const FileDialogOptions& o) {
+    QWidget* ow = owner ? W(*owner) : nullptr;
+    QStringList filters;
+    QString f = QString::fromStdString(o.filter);
+    QStringList parts = f.split('|');
+    for (int i = 0; i + 1 < parts.size(); i += 2) {
+        if (parts[i].isEmpty()) break;
+        QString pattern = parts[i + 1];
+        pattern.replace(';', ' ');
+        QString label = parts[i];
+        if (!label.contains('(')) label += " (" + pattern + ")";
+        filters << label.left(label.indexOf('(')) + "(" + pattern + ")";
+    }
+    QFileDialog dlg(ow, QString::fromStdString(o.title), QString::fromStdString(o.initialDirectory));
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setAcceptMode(o.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dlg.setFileMode(o.save ? QFileDialog::AnyFile : (o.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
+    if (!o.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!filters.isEmpty()) dlg.setNameFilters(filters);
+    if (!o.defaultExtension.empty()) dlg.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
+    if (!o.initialName.empty()) dlg.selectFile(QString::fromStdString(o.initialName));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().first().toStdString();
+}
+
+void FillMenu(QMenu& m, const std::vector<MenuItem>& items) {
+    for (auto& it : items) {
+        if (it.separator) {
+            m.addSeparator();
+            continue;
+        }
+        if (!it.items.empty()) {
+            QMenu* sub = m.addMenu(QString::fromStdString(it.text));
+            FillMenu(*sub, it.items);
+            continue;
+        }
+        QAction* a = m.addAction(QString::fromStdString(it.text));
+        a->setData(it.command);
+        a->setEnabled(!it.disabled);
+        if (it.checked) {
+            a->setCheckable(true);
+            a->setChecked(true);
+        }
+    }
+}
+
+int QtBackend::TrackMenu(const Menu& menu, Point p, MenuAlign align, Node* owner) {
+    QWidget* ow = owner ? W(*owner) : nullptr;
+    QMenu m(ow);
+    FillMenu(m, menu.items);
+    QPoint at(p.x, p.y);
+    if (align == MenuAlign::Right) at.setX(p.x - m.sizeHint().width());
+    QAction* a = m.exec(at);
+    return a ? a->data().toInt() : 0;
+}
+
+bool QtBackend::PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPreviewOptions& o) {
+    QWidget* ow = owner ? W(*owner) : nullptr;
+    if (ow) ow = ow->window();
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintPreviewDialog dlg(&printer, nullptr);
+    dlg.setWindowTitle(QString::fromStdString(o.title));
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* pr) {
+        QPainter p(pr);
+        QRect page = pr->pageLayout().paintRectPixels(pr->resolution());
+        PrintInfo info;
+        info.preview = true;
+        info.dpi = pr->resolution();
+        info.pageSize = Size{page.width(), page.height()};
+        QtCanvas c(p, info.pageSize, info.dpi, Font{"宋体", -std::max(1, info.dpi / 8)});
+        draw(c, info);
+    });
+    bool hidden = false;
+    if (o.hideOwner && ow && ow->isVisible()) {
+        ow->hide();
+        hidden = true;
+    }
+    dlg.showMaximized();
+    int r = dlg.exec();
+    if (hidden) ow->show();
+    return r == QDialog::Accepted;
+}
+
+bool QtBackend::RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) {
+    if (pageSize.cx <= 0 || pageSize.cy <= 0 || pageSize.cx > 20000 || pageSize.cy > 20000) return false;
+    QImage img(pageSize.cx, pageSize.cy, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    {
+        QPainter p(&img);
+        PrintInfo info;
+        info.preview = false;
+        info.dpi = dpi;
+        info.pageSize = pageSize;
+        QtCanvas c(p, pageSize, dpi, Font{"宋体", -std::max(1, dpi / 8)});
+        draw(c, info);
+    }
+    return img.save(QString::fromStdString(path), "PNG");
+}
+
+void QtBackend::StartTimer(Node& n, int id, int ms) {
+    auto key = std::make_pair(static_cast<const Node*>(&n), id);
+    QTimer*& t = timers_[key];
+    if (!t) {
+        t = new QTimer();
+        std::weak_ptr<Node> w = n.weak_from_this();
+        QObject::connect(t, &QTimer::timeout, [w, id] { FireTimerNow(w.lock(), id); });
+    }
+    t->start(ms);
+}
+
+void QtBackend::StopTimer(Node& n, int id) {
+    auto it = timers_.find(std::make_pair(static_cast<const Node*>(&n), id));
+    if (it == timers_.end()) return;
+    it->second->stop();
+    it->second->deleteLater();
+    timers_.erase(it);
+}
+
+bool QtBackend::TestType(Node& n, char32_t ch) {
+    QWidget* v = W(n);
+    if (!v) return false;
+    if (ch < 0x20 && ch != 0x08 && ch != 0x0D) return false;   // control characters: the model path
+    QKeyEvent* e;
+    if (ch == 0x08) e = new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(0x08)));
+    else if (ch == 0x0D) e = new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    else e = new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromStdU32String(std::u32string(1, ch)));
+    QCoreApplication::sendEvent(v, e);
+    delete e;
+    return true;
+}
+
+bool QtBackend::TestClick(Node& n) {
+    auto* b = dynamic_cast<QPushButton*>(W(n));
+    if (!b) return false;
+    b->click();
+    return true;
+}
+
+bool QtBackend::TestKey(Node& n, Key key) {
+    QWidget* v = W(n);
+    if (!v) return false;
+    int k;
+    QString text;
+    switch (key) {
+    case Key::Enter: k = Qt::Key_Return; text = "\r"; break;
+    case Key::Escape: k = Qt::Key_Escape; text = QString(QChar(27)); break;
+    case Key::Space: k = Qt::Key_Space; text = " "; break;
+    case Key::Tab: k = Qt::Key_Tab; text = "\t"; break;
+    case Key::Back: k = Qt::Key_Backspace; text = QString(QChar(8)); break;
+    case Key::Delete: k = Qt::Key_Delete; break;
+    case Key::Left: k = Qt::Key_Left; break;
+    case Key::Right: k = Qt::Key_Right; break;
+    case Key::Up: k = Qt::Key_Up; break;
+    case Key::Down: k = Qt::Key_Down; break;
+    case Key::Home: k = Qt::Key_Home; break;
+    case Key::End: k = Qt::Key_End; break;
+    default: k = Qt::Key_F1; break;
+    }
+    QKeyEvent press(QEvent::KeyPress, k, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, k, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(v, &press);
+    QCoreApplication::sendEvent(v, &release);
+    return true;
+}
+
+bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
+        return false;
+    auto* k = static_cast<QKeyEvent*>(e);
+    Key key;
+    switch (k->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: key = Key::Enter; break;
+    case Qt::Key_Escape: key = Key::Escape; break;
+    case Qt::Key_Space: key = Key::Space; break;
+    default: return false;
+    }
+    if (QApplication::activePopupWidget()) return false;   // an open combo list or menu takes its keys
+    if (!o->isWidgetType()) return false;
+    auto n = NodeOfWidget(o);
+    if (!n) return false;
+    if (SwallowsKeysFor(*n)) return true;
+    if (e->type() != QEvent::KeyPress || key == Key::Space) return false;   // Space: the button's own click
+    if (key == Key::Enter) {
+        Lock l(ModelMutex());
+        if (n->kind == ControlKind::Edit && n->multiLine && n->Has("wantreturn")) return false;
+    }
+    return KeyNow(n, key);
+}
+
+}  // namespace
+
+Backend_* CreateQtBackend() { return new QtBackend(); }
+
+}  // namespace ui

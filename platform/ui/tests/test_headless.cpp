@@ -1,0 +1,461 @@
+// The headless backend: controls by id, typing through the char hook,
+// clicks, selections, keys, scripted boxes and dialogs, timers, threads.
+#include <atomic>
+#include <thread>
+
+#include "all_controls.h"
+#include "ui/gtest.h"
+
+namespace {
+
+namespace t = ui::test;
+
+class UiHeadless : public ui::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_EQ(ui::RegisterTemplates("uitest", uitest::kAllControlsTemplate), "");
+        ASSERT_EQ(ui::RegisterTemplates("uitest", R"(
+dialog 8000 100 60
+  font "宋体" 9
+  style popup caption sysmenu
+  edit     8001 4 4 60 12 tabstop
+  button   8002 4 20 40 14 "OK" tabstop
+  button   8003 50 20 40 14 "Default" default tabstop
+  radio    8004 4 40 30 10 "a" group
+  radio    8005 34 40 30 10 "b"
+  radio    8006 64 40 30 10 "c" group
+  checkbox 8007 4 50 30 10 "x" 3state
+end
+dialog 8100 420 319
+  font "宋体" 9
+  style child
+  edit   8101 4 4 60 12 tabstop
+  button 8102 4 20 40 14 "Read" tabstop
+end
+dialog 8200 457 358
+  font "宋体" 10
+  style popup appwindow
+  button 8201 4 4 40 14 "Poll" tabstop
+end
+)"),
+                  "");
+    }
+
+    // Collects what the layer reports instead of failing the test.
+    std::vector<std::string> CaptureFailures(const std::function<void()>& f) {
+        std::vector<std::string> got;
+        t::SetFailureHandler([&](const std::string& s) { got.push_back(s); });
+        f();
+        t::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "ui: " << what; });
+        return got;
+    }
+};
+
+class PlainDlg : public ui::Dialog {
+public:
+    explicit PlainDlg(int id) : ui::Dialog(id, ui::ResourceSet{"uitest", "host"}) {}
+    std::vector<std::pair<int, ui::Notify>> commands;
+    int oks = 0, cancels = 0;
+    std::function<bool()> init;
+
+protected:
+    bool OnInitDialog() override { return init ? init() : true; }
+    void OnCommand(int id, ui::Notify code) override {
+        commands.emplace_back(id, code);
+        ui::Dialog::OnCommand(id, code);
+    }
+    void OnOK() override {
+        ++oks;
+        ui::Dialog::OnOK();
+    }
+    void OnCancel() override {
+        ++cancels;
+        ui::Dialog::OnCancel();
+    }
+};
+
+TEST_F(UiHeadless, EveryControlKindIsBuiltAndDriven) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    EXPECT_EQ(d.GetRect().Width(), 450);    // 300 units at 6 px / 4 units
+    EXPECT_EQ(d.GetRect().Height(), 321);   // 214 units at 12 px / 8 units
+    uitest::DriveAllControls(d);
+    EXPECT_EQ(d.GetItemText(7009), "Hello 你");
+    EXPECT_EQ(d.GetItemText(7010), "只读 read-only");
+    EXPECT_EQ(d.GetButton(7004).GetCheck(), 1);
+    EXPECT_EQ(d.GetButton(7005).GetCheck(), 0);
+    EXPECT_EQ(d.GetButton(7006).GetCheck(), 1);
+    EXPECT_EQ(d.GetCombo(7014).GetCurSel(), 1);
+    EXPECT_EQ(d.GetItemText(7014), "千帕 kPa");
+    EXPECT_EQ(d.selChanges, 1);
+    EXPECT_EQ(d.GetCombo(7015).GetCurSel(), 1);
+    EXPECT_EQ(d.GetList(7016).GetSortArrowColumn(), 1);
+    EXPECT_TRUE(d.GetList(7016).GetSortArrowAscending());
+    EXPECT_EQ(d.headerClicks, 1);
+    EXPECT_EQ(d.GetList(7016).GetSelectedRow(), 2);
+    EXPECT_EQ(d.GetList(7016).GetCellText(1, 1), "0.500");
+    EXPECT_EQ(d.GetList(7016).GetCellBkColor(1, 1), ui::Rgb(0, 128, 0));
+    EXPECT_EQ(d.GetProgress(7017).GetPos(), 60);
+    EXPECT_EQ(d.clicks, 1);
+    EXPECT_FALSE(d.GetStatic(7007).GetBitmap().IsNull());
+    EXPECT_EQ(d.GetStatic(7007).GetRect().Width(), d.GetStatic(7007).GetBitmap().Width());
+    EXPECT_FALSE(d.GetStatic(7008).GetIcon().IsNull());
+    EXPECT_EQ(ui::CustomArea(d.Item(7018)).ClassName(), "trend");
+    EXPECT_TRUE(d.GetButton(7013).IsOwnerDraw());
+    // Kinds are checked: an edit is not a combo.
+    EXPECT_TRUE(d.GetCombo(7009).IsNull());
+    EXPECT_TRUE(d.Item(9999).IsNull());
+}
+
+TEST_F(UiHeadless, CharHookSeesEveryTypedCharacterBeforeTheEdit) {
+    PlainDlg d(8000);
+    ASSERT_TRUE(d.Create());
+    ui::Edit e = d.GetEdit(8001);
+    std::u32string seen;
+    e.SetCharHook([&](ui::Edit& edit, char32_t ch) {
+        seen.push_back(ch);
+        if (ch != U'x') edit.DefaultChar(ch);   // drops x
+    });
+    t::Type(e, "axb");
+    t::Backspace(e);
+    EXPECT_EQ(seen, U"axb\b");
+    EXPECT_EQ(e.GetText(), "a");
+    int changes = 0;
+    for (auto& c : d.commands)
+        if (c.first == 8001 && c.second == ui::Notify::EditChange) ++changes;
+    EXPECT_EQ(changes, 3);   // a, b, backspace
+}
+
+TEST_F(UiHeadless, EditStylesApplyToTheEditsOwnProcessing) {
+    PlainDlg d(8000);
+    ASSERT_TRUE(d.Create());
+    ui::Edit e = d.GetEdit(8001);
+    struct Case {
+        const char* setup;
+        std::function<void(ui::Edit&)> style;
+        const char* typed;
+        const char* expect;
+    } cases[] = {
+        {"plain", [](ui::Edit&) {}, "ab1", "ab1"},
+        {"limit 3", [](ui::Edit& x) { x.SetLimitText(3); }, "abcd", "abc"},
+        {"read-only", [](ui::Edit& x) { x.SetReadOnly(true); }, "abc", ""},
+        {"backspace on empty", [](ui::Edit&) {}, "\b\b", ""},
+        {"multi-byte", [](ui::Edit&) {}, "千帕\b", "千"},
+    };
+    for (auto& c : cases) {
+        e.SetReadOnly(false);
+        e.SetLimitText(0);
+        e.SetText("");
+        c.style(e);
+        t::Type(e, c.typed);
+        EXPECT_EQ(e.GetText(), c.expect) << c.setup;
+    }
+    // Selection is replaced by what is typed; paste goes through the hook as 0x16.
+    e.SetReadOnly(false);
+    e.SetLimitText(0);
+    e.SetText("12345");
+    e.SetSel(1, 3);
+    t::Type(e, "x");
+    EXPECT_EQ(e.GetText(), "1x45");
+    t::SetClipboard("QQ");
+    bool pasteSeen = false;
+    e.SetCharHook([&](ui::Edit& x, char32_t ch) {
+        if (ch == 0x16) pasteSeen = true;
+        x.DefaultChar(ch);
+    });
+    e.SetSel(0, -1);
+    t::Type(e, "\x16");
+    EXPECT_TRUE(pasteSeen);
+    EXPECT_EQ(e.GetText(), "QQ");
+}
+
+TEST_F(UiHeadless, TemplateEditFlags) {
+    ASSERT_EQ(ui::RegisterTemplates("uitest", R"(
+dialog 8300 100 40
+  font "宋体" 9
+  style popup
+  edit 1 4 4 60 12 uppercase
+  edit 2 4 20 60 12 number maxlen=4
+end
+)"),
+              "");
+    PlainDlg d(8300);
+    ASSERT_TRUE(d.Create());
+    t::Type(d.Item(1), "ab1");
+    t::Type(d.Item(2), "1a2b345");
+    EXPECT_EQ(d.GetItemText(1), "AB1");
+    EXPECT_EQ(d.GetItemText(2), "1234");
+}
+
+TEST_F(UiHeadless, ComboSelectionAndNotifications) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    ui::ComboBox c = d.GetCombo(7014);
+    EXPECT_EQ(c.GetCurSel(), -1);
+    for (const char* s : {"a", "b", "c"}) c.AddString(s);
+    EXPECT_EQ(c.SetCurSel(2), 2);
+    EXPECT_EQ(c.GetText(), "c");
+    EXPECT_EQ(c.SetCurSel(7), -1);   // out of range: no selection
+    EXPECT_EQ(c.GetCurSel(), -1);
+    EXPECT_EQ(c.GetText(), "");
+    EXPECT_EQ(d.selChanges, 0);      // the program's own selection does not notify
+    EXPECT_TRUE(t::Select(c, 0));
+    EXPECT_EQ(d.selChanges, 1);
+    EXPECT_EQ(c.DeleteString(0), 2);
+    EXPECT_EQ(c.GetCurSel(), -1);
+    c.SetCurSel(1);
+    c.DeleteString(0);
+    EXPECT_EQ(c.GetCurSel(), 0);
+    EXPECT_EQ(c.GetItemText(0), "c");
+    EXPECT_EQ(c.FindStringExact("c"), 0);
+    c.ResetContent();
+    EXPECT_EQ(c.GetCount(), 0);
+    EXPECT_EQ(c.GetCurSel(), -1);
+}
+
+TEST_F(UiHeadless, RadiosFollowTheirGroupAndDisabledButtonsDoNotClick) {
+    PlainDlg d(8000);
+    ASSERT_TRUE(d.Create());
+    t::Click(d.Item(8006));   // group of its own
+    t::Click(d.Item(8004));
+    t::Click(d.Item(8005));
+    EXPECT_EQ(d.GetButton(8004).GetCheck(), 0);
+    EXPECT_EQ(d.GetButton(8005).GetCheck(), 1);
+    EXPECT_EQ(d.GetButton(8006).GetCheck(), 1);
+    // A three-state box goes 0, 1, 2, 0.
+    ui::Button x = d.GetButton(8007);
+    int states[3];
+    for (int& s : states) {
+        t::Click(x);
+        s = x.GetCheck();
+    }
+    EXPECT_EQ(states[0], 1);
+    EXPECT_EQ(states[1], 2);
+    EXPECT_EQ(states[2], 0);
+    d.commands.clear();
+    d.Item(8002).Enable(false);
+    EXPECT_FALSE(t::Click(d.Item(8002)));
+    d.Item(8003).Show(false);
+    EXPECT_FALSE(t::Click(d.Item(8003)));
+    EXPECT_TRUE(d.commands.empty());
+}
+
+TEST_F(UiHeadless, PagesAndTheMainWindowNeverCloseOnEnterEscapeSpace) {
+    PlainDlg main(8200);
+    main.SetSwallowKeys(true);
+    ASSERT_TRUE(main.Create());
+    main.Show(true);
+    ui::SetMainWindow(main);
+    PlainDlg page(8100);
+    ASSERT_TRUE(page.Create());   // child style, no parent: inside the main window
+    EXPECT_EQ(page.Parent(), main.GetWindow());
+    page.Move(165, 62);
+    page.Show(true);
+    EXPECT_EQ(page.GetRect(), ui::Rect::FromXywh(165, 62, 630, 479));
+    for (ui::Key k : {ui::Key::Enter, ui::Key::Escape, ui::Key::Space}) {
+        for (ui::Window w : {main.GetWindow(), main.Item(8201), page.GetWindow(), page.Item(8101), page.Item(8102)})
+            t::PressKey(w, k);
+    }
+    EXPECT_EQ(main.oks + main.cancels + page.oks + page.cancels, 0);
+    EXPECT_TRUE(main.IsVisible());
+    EXPECT_TRUE(page.IsVisible());
+    for (auto& c : page.commands) EXPECT_NE(c.second, ui::Notify::Clicked);   // Space clicked nothing
+    // Hidden, destroyed and created again.
+    page.Show(false);
+    EXPECT_FALSE(page.Item(8101).IsShownOnScreen());
+    page.DestroyWindow();
+    EXPECT_FALSE(page.IsCreated());
+    ASSERT_TRUE(page.Create());
+    EXPECT_TRUE(page.IsCreated());
+}
+
+TEST_F(UiHeadless, ModalDialogKeysAndDefaultButton) {
+    struct Case {
+        ui::Key key;
+        bool withDefault;
+        int result;
+    } cases[] = {
+        {ui::Key::Escape, true, ui::kIdCancel},
+        {ui::Key::Enter, false, ui::kIdOk},   // no default button: OnOK
+        {ui::Key::Enter, true, 77},           // the default button's handler
+    };
+    for (auto& c : cases) {
+        PlainDlg d(8000);
+        d.init = [&] {
+            d.OnClick(8003, [&] { d.EndDialog(77); });
+            if (!c.withDefault) d.GetButton(8003).SetDefault(false);
+            return true;
+        };
+        t::OnModal(8000, [&](ui::Dialog& dlg) { t::PressKey(dlg.Item(8001), c.key); });
+        EXPECT_EQ(d.DoModal(), c.result);
+        EXPECT_FALSE(d.IsCreated());
+    }
+    // Space clicks the focused button of a modal dialog.
+    PlainDlg d(8000);
+    d.init = [&] {
+        d.OnClick(8002, [&] { d.EndDialog(5); });
+        return true;
+    };
+    t::OnModal(8000, [&](ui::Dialog& dlg) { t::PressKey(dlg.Item(8002), ui::Key::Space); });
+    EXPECT_EQ(d.DoModal(), 5);
+    ASSERT_EQ(t::ModalsShown().size(), 4u);
+}
+
+TEST_F(UiHeadless, UnscriptedBoxesAndDialogsFailTheTest) {
+    auto failures = CaptureFailures([] {
+        EXPECT_EQ(ui::MessageBox({}, "text", "caption", ui::kMbYesNo), ui::kIdNo);
+        EXPECT_EQ(ui::MessageBox({}, "text", "caption", ui::kMbOk), ui::kIdOk);
+        PlainDlg d(8000);
+        EXPECT_EQ(d.DoModal(), -1);
+        EXPECT_FALSE(ui::FileDialog({}, ui::FileDialogOptions{}).has_value());
+        EXPECT_EQ(ui::TrackPopupMenu(ui::Menu{}, ui::Point{}, ui::MenuAlign::Right, {}), 0);
+    });
+    ASSERT_EQ(failures.size(), 5u);
+    EXPECT_NE(failures[0].find("unexpected message box"), std::string::npos);
+    EXPECT_NE(failures[2].find("unexpected dialog 8000"), std::string::npos);
+}
+
+TEST_F(UiHeadless, ScriptedAnswers) {
+    t::ExpectMessageBox(ui::kIdYes, "download");
+    EXPECT_EQ(ui::MessageBox({}, "Start the download?", "问", ui::kMbYesNo | ui::kMbIconQuestion), ui::kIdYes);
+    auto boxes = t::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].caption, "问");
+    EXPECT_EQ(boxes[0].flags, ui::kMbYesNo | ui::kMbIconQuestion);
+    // A box whose text does not match its script is reported.
+    t::ExpectMessageBox(ui::kIdOk, "something else");
+    auto failures = CaptureFailures([] { ui::MessageBox({}, "other text", "", ui::kMbOk); });
+    EXPECT_EQ(failures.size(), 1u);
+
+    t::ExpectFileDialog(std::string("/tmp/a.tva"));
+    t::ExpectFileDialog(std::nullopt);
+    ui::FileDialogOptions save;
+    save.save = true;
+    save.filter = "Config (*.tva)|*.tva||";
+    EXPECT_EQ(ui::FileDialog({}, save).value_or(""), "/tmp/a.tva");
+    EXPECT_FALSE(ui::FileDialog({}, save).has_value());
+    EXPECT_EQ(t::FileDialogsShown().size(), 2u);
+
+    auto* menu = ui::ResourceSet{"host"}.FindMenu(170);
+    ASSERT_NE(menu, nullptr);
+    ui::Menu m = ui::Menu::FromTemplate(*menu);
+    ASSERT_EQ(m.items.size(), 3u);
+    EXPECT_EQ(m.items[2].items.size(), 16u);
+    t::ExpectMenu(32775);
+    EXPECT_EQ(ui::TrackPopupMenu(m, ui::Point{100, 100}, ui::MenuAlign::Right, {}), 32775);
+}
+
+TEST_F(UiHeadless, TimersRunOnTheVirtualClock) {
+    PlainDlg d(8000);
+    ASSERT_TRUE(d.Create());
+    int ticks = 0;
+    d.SetTimerHandler([&](int id) {
+        if (id == 3) ++ticks;
+    });
+    d.SetTimer(3, 100);
+    t::AdvanceTime(350);
+    EXPECT_EQ(ticks, 3);
+    d.KillTimer(3);
+    t::AdvanceTime(1000);
+    EXPECT_EQ(ticks, 3);
+}
+
+TEST_F(UiHeadless, HandlesDieWithTheirWindowAndTokensCrossTheCBoundary) {
+    auto d = std::make_unique<PlainDlg>(8000);
+    ASSERT_TRUE(d->Create());
+    ui::Window edit = d->Item(8001);
+    void* token = d->Token();
+    EXPECT_EQ(ui::Window::FromToken(token), d->GetWindow());
+    EXPECT_TRUE(ui::Window::FromToken(reinterpret_cast<void*>(0x1234)).IsNull());
+    d->DestroyWindow();
+    EXPECT_TRUE(edit.IsNull());
+    edit.SetText("ignored");   // harmless
+    EXPECT_EQ(edit.GetText(), "");
+    EXPECT_TRUE(ui::Window::FromToken(token).IsNull());
+    ASSERT_TRUE(d->Create());
+    edit = d->Item(8001);
+    d.reset();                 // the object goes: its window goes with it
+    EXPECT_TRUE(edit.IsNull());
+}
+
+TEST_F(UiHeadless, ListRowsSortAndColours) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    ui::ListView l = d.GetList(7016);
+    EXPECT_EQ(l.InsertColumn(0, " ", 198), 0);
+    EXPECT_EQ(l.InsertColumn(1, "", 398), 1);
+    int values[] = {10, 9, 30};
+    for (int v : values) {
+        int r = l.InsertRow(-1, std::to_string(v));
+        l.SetRowData(r, v);
+    }
+    l.SetCellColors(0, 0, ui::Rgb(255, 0, 0), ui::kNoColor);
+    l.SortRows([](intptr_t a, intptr_t b) { return a < b ? -1 : a > b ? 1 : 0; });
+    EXPECT_EQ(l.GetCellText(0, 0), "9");
+    EXPECT_EQ(l.GetCellText(1, 0), "10");
+    EXPECT_EQ(l.GetCellTextColor(1, 0), ui::Rgb(255, 0, 0));   // colours move with their row
+    EXPECT_FALSE(l.SetCellText(0, 2, "x"));                     // no third column
+    l.DeleteAllRows();
+    EXPECT_EQ(l.GetRowCount(), 0);
+    EXPECT_FALSE(t::ClickHeader(l, 5));
+}
+
+TEST_F(UiHeadless, PaintingRecordsTheLabelColoursAndTheOwnerDrawnState) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    d.Item(7002).SetBkColor(ui::Rgb(1, 2, 3));
+    d.Item(7002).SetTextColor(ui::Rgb(4, 5, 6));
+    auto ops = t::PaintWindow(d.Item(7002));
+    ASSERT_GE(ops.size(), 2u);
+    EXPECT_EQ(ops[0].op, "fill");
+    EXPECT_EQ(ops[0].color, ui::Rgb(1, 2, 3));
+    EXPECT_EQ(ops[1].op, "text");
+    EXPECT_EQ(ops[1].color, ui::Rgb(4, 5, 6));
+    EXPECT_EQ(ops[1].text, "Colour label");
+
+    ui::Button od = d.GetButton(7013);
+    std::vector<ui::ButtonDrawState> states;
+    int hoverChanges = 0;
+    od.SetOwnerDraw([&](ui::Canvas&, const ui::ButtonDrawState& s) { states.push_back(s); });
+    od.SetHoverHandler([&](bool) { ++hoverChanges; });
+    t::MouseMove(od, ui::Point{5, 5}, true);    // pressed elsewhere: no hover
+    EXPECT_FALSE(od.IsHovered());
+    t::MouseMove(od, ui::Point{5, 5});
+    t::MouseMove(od, ui::Point{6, 5});          // once only
+    EXPECT_TRUE(od.IsHovered());
+    t::PaintWindow(od);
+    ASSERT_EQ(states.size(), 1u);
+    EXPECT_TRUE(states[0].hovered);
+    EXPECT_EQ(states[0].rect, od.GetClientRect());
+    t::MouseLeave(od);
+    EXPECT_EQ(hoverChanges, 2);
+    od.Enable(false);
+    t::PaintWindow(od);
+    EXPECT_TRUE(states.back().disabled);
+}
+
+TEST_F(UiHeadless, WorkersPostInOrderAndTheJoinServesThem) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    ui::Window label = d.Item(7002);
+    std::vector<int> order;
+    std::thread worker([&] {
+        for (int i = 0; i < 1000; ++i) {
+            label.SetText("value " + std::to_string(i));
+            ui::Post([&order, i] { order.push_back(i); });
+        }
+        ui::BeginWaitCursor();
+    });
+    ASSERT_TRUE(ui::JoinServing(worker, std::chrono::seconds(30)));
+    EXPECT_EQ(label.GetText(), "value 999");
+    ASSERT_EQ(order.size(), 1000u);
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end()));
+    EXPECT_TRUE(ui::IsWaitCursorShown());
+    ui::EndWaitCursor();
+    EXPECT_FALSE(ui::IsWaitCursorShown());
+    ui::EndWaitCursor();   // unbalanced: stays at zero
+    EXPECT_FALSE(ui::IsWaitCursorShown());
+}
+
+}  // namespace

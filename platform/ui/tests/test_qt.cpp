@@ -1,0 +1,163 @@
+// The Qt backend offscreen: a template dialog with every control kind, its
+// screenshot, and the same input through the headless backend giving the
+// same texts and states; real key events through the char hook and the
+// key rules.
+#include <filesystem>
+#include <fstream>
+
+#include "all_controls.h"
+#include "ui/gtest.h"
+
+namespace {
+
+namespace t = ui::test;
+
+class UiQt : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_EQ(ui::RegisterTemplates("uitest", uitest::kAllControlsTemplate), "");
+        std::filesystem::create_directories(UI_ARTIFACTS_DIR);
+    }
+    static std::string Artifact(const std::string& name) { return std::string(UI_ARTIFACTS_DIR) + "/" + name; }
+};
+
+class SimpleDlg : public ui::Dialog {
+public:
+    explicit SimpleDlg(int id) : ui::Dialog(id, ui::ResourceSet{"uitest", "host"}) {}
+    int oks = 0, cancels = 0;
+
+protected:
+    void OnOK() override {
+        ++oks;
+        ui::Dialog::OnOK();
+    }
+    void OnCancel() override {
+        ++cancels;
+        ui::Dialog::OnCancel();
+    }
+};
+
+std::string DriveAndDescribe(bool screenshot, const std::string& png) {
+    uitest::AllControlsDlg d;
+    EXPECT_TRUE(d.Create());
+    d.Move(20, 20);
+    d.Show(true);
+    uitest::DriveAllControls(d);
+    ui::ServePosted();
+    if (screenshot) {
+        EXPECT_TRUE(t::Screenshot(d, png));
+        // The colour label shows its yellow background; the progress bar is 60 % green.
+        ui::Rect label = d.Item(7002).GetRect();
+        EXPECT_EQ(t::GrabPixel(d, ui::Point{label.left + 2, label.top + 2}), ui::Rgb(255, 255, 0));
+        ui::Rect bar = d.Item(7017).GetRect();
+        EXPECT_EQ(t::GrabPixel(d, ui::Point{bar.left + 4, bar.top + bar.Height() / 2}), ui::Rgb(6, 176, 37));
+        EXPECT_NE(t::GrabPixel(d, ui::Point{bar.right - 4, bar.top + bar.Height() / 2}), ui::Rgb(6, 176, 37));
+    }
+    std::string out = t::Describe(d);
+    d.DestroyWindow();
+    return out;
+}
+
+TEST_F(UiQt, EveryControlKindScreenshotAndTheSameStatesHeadless) {
+    std::string png = Artifact("ui_all_controls.png");
+    std::string qt = DriveAndDescribe(true, png);
+    EXPECT_TRUE(std::filesystem::file_size(png) > 1000);
+    ui::Shutdown();
+    ASSERT_TRUE(ui::Init(ui::Backend::Headless));
+    ASSERT_EQ(ui::RegisterTemplates("uitest", uitest::kAllControlsTemplate), "");
+    std::string headless = DriveAndDescribe(false, "");
+    EXPECT_EQ(qt, headless);
+    std::ofstream(Artifact("ui_all_controls.txt")) << qt;
+    EXPECT_NE(qt.find("text=\"Hello 你\""), std::string::npos) << qt;
+}
+
+TEST_F(UiQt, ChineseFacesMapToAnInstalledCjkFont) {
+    std::string song = ui::ResolveFontFamily("宋体");
+    EXPECT_NE(song.find("CJK"), std::string::npos) << song;
+    EXPECT_FALSE(ui::ResolveFontFamily("Times New Roman").empty());
+    EXPECT_FALSE(ui::ResolveFontFamily("Arial").empty());
+}
+
+TEST_F(UiQt, RealKeyPressesGoThroughTheCharHook) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    d.Show(true);
+    ui::Edit e = d.GetEdit(7009);
+    e.SetCharHook([](ui::Edit& x, char32_t ch) {
+        if (ch == 0x08 || (ch >= '0' && ch <= '9')) x.DefaultChar(ch);
+    });
+    t::Type(e, "1a2b3");
+    t::Backspace(e);
+    EXPECT_EQ(e.GetText(), "12");
+    int a, b;
+    e.GetSel(a, b);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(b, 2);
+}
+
+TEST_F(UiQt, EnterEscapeSpaceAreSwallowedByTheMainWindowAndItsPages) {
+    ASSERT_EQ(ui::RegisterTemplates("uitest", R"(
+dialog 8200 457 358
+  font "宋体" 10
+  style popup appwindow
+  button 8201 4 4 40 14 "Poll" tabstop
+end
+dialog 8100 420 319
+  font "宋体" 9
+  style child
+  edit   8101 4 4 60 12 tabstop
+  button 8102 4 20 40 14 "Read" tabstop
+end
+dialog 8000 100 40
+  font "宋体" 9
+  style popup caption sysmenu
+  button 8002 4 20 40 14 "OK" tabstop
+end
+)"),
+              "");
+    SimpleDlg main(8200);
+    main.SetSwallowKeys(true);
+    ASSERT_TRUE(main.Create());
+    main.Show(true);
+    ui::SetMainWindow(main);
+    SimpleDlg page(8100);
+    int reads = 0;
+    ASSERT_TRUE(page.Create());
+    page.OnClick(8102, [&] { ++reads; });
+    page.Move(165, 62);
+    page.Show(true);
+    for (ui::Key k : {ui::Key::Enter, ui::Key::Escape, ui::Key::Space})
+        for (ui::Window w : {main.GetWindow(), main.Item(8201), page.Item(8101), page.Item(8102)}) t::PressKey(w, k);
+    ui::ServePosted();
+    EXPECT_EQ(main.oks + main.cancels + page.oks + page.cancels, 0);
+    EXPECT_EQ(reads, 0);
+    EXPECT_TRUE(main.IsVisible());
+    EXPECT_TRUE(page.IsVisible());
+    EXPECT_EQ(page.Parent(), main.GetWindow());
+    ASSERT_TRUE(t::Screenshot(main, Artifact("ui_main_with_page.png")));
+
+    // A modal box is not a page: Escape through a real key event cancels it.
+    SimpleDlg box(8000);
+    t::OnModal(8000, [](ui::Dialog& dlg) { t::PressKey(dlg.Item(8002), ui::Key::Escape); });
+    EXPECT_EQ(box.DoModal(main), ui::kIdCancel);
+    EXPECT_EQ(box.cancels, 1);
+}
+
+TEST_F(UiQt, TimersFireAndPaintingIsServedDuringAWait) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    d.Show(true);
+    int ticks = 0;
+    d.SetTimerHandler([&](int) { ++ticks; });
+    d.SetTimer(1, 10);
+    EXPECT_TRUE(ui::WaitServing([&] { return ticks >= 3; }, std::chrono::seconds(10)));
+    d.KillTimer(1);
+    std::atomic<int> painted{0};
+    d.GetCustom(7018).SetPaintHandler([&](ui::Canvas&) { ++painted; });
+    d.Item(7018).UpdateNow();
+    EXPECT_GE(painted.load(), 1);
+}
+
+}  // namespace
