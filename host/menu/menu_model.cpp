@@ -110,6 +110,7 @@ void MenuModel::BuildPlugin(MenuSource& source) {
 int MenuModel::AddPane(Pane pane) {
     for (Pane& p : panes_) p.open = false;
     pane.open = false;
+    pane.serial = nextSerial_++;
     try {
         panes_.push_back(std::move(pane));
     } catch (const std::bad_alloc&) {

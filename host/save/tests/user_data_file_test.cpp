@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -19,7 +20,7 @@ namespace fs = std::filesystem;
 template <std::size_t N>
 void SetText(std::array<char, N>& field, const char* text) {
     field.fill('\0');
-    std::strncpy(field.data(), text, N - 1);
+    std::memcpy(field.data(), text, std::min(std::strlen(text), N - 1));
 }
 
 // The instrument of the examples: id 12 34 56, date 15 June 2008, damping

@@ -91,6 +91,7 @@ struct Pane {
     MainButton button;
     Panel panel;
     bool open = false;
+    unsigned serial = 0;  // given by AddPane, unique within the model's life
 };
 
 // Where one pane goes in the pane stack's client area.
@@ -109,6 +110,8 @@ public:
     static const char* const kOutOfMemoryText;
 
     void SetFailureSink(FailureSink sink) { failureSink_ = std::move(sink); }
+    // Told after every change (the pane-stack control follows the model).
+    void SetChangeListener(std::function<void()> listener) { listener_ = std::move(listener); }
 
     // One placeholder main button (id 101, the caption as given) over the
     // placeholder panel, open.
@@ -158,12 +161,17 @@ public:
 private:
     Pane MakePluginPane(MenuSource& source, int index);
     void FillButtons(MenuSource& source, Panel& panel);
-    void Changed() { ++revision_; }
+    void Changed() {
+        ++revision_;
+        if (listener_) listener_();
+    }
 
     std::vector<Pane> panes_;
     std::array<int, kPanelCount + 1> slots_{};  // pane index + 1; 0 = empty
     FailureSink failureSink_;
+    std::function<void()> listener_;
     unsigned revision_ = 0;
+    unsigned nextSerial_ = 1;
 };
 
 }  // namespace tvx::menu
