@@ -1,0 +1,26 @@
+// The caption rules of the menu exports GetBtnName and GetSubBtnName.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace tvx::plugin {
+
+// What an entry without a caption shows.
+inline constexpr std::string_view kNoCaptionText = "Not found";
+// Captions shorter than this many bytes are padded with blanks up to it.
+inline constexpr std::size_t kCaptionPadBytes = 10;
+
+// The caption of a menu entry from the text read for it: an empty text
+// becomes "Not found" (as it is); any other text shorter than 10 bytes
+// (UTF-8 bytes) is padded with blanks to exactly 10; longer texts stay whole.
+std::string MenuCaption(std::string_view text);
+
+// Copies `text` into the host's `buffer` of `size` bytes (terminator
+// included): at most size - 1 bytes, cut after the last whole UTF-8
+// character that fits, always terminated. Nothing is written past `size`.
+// Returns the number of text bytes copied.
+std::size_t CopyCaption(std::string_view text, char* buffer, std::size_t size);
+
+}  // namespace tvx::plugin

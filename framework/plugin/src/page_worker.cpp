@@ -1,0 +1,38 @@
+#include "tvx/plugin/page_worker.h"
+
+#include "ui/app.h"
+
+namespace tvx::plugin {
+
+PageWorker::~PageWorker() { Stop(); }
+
+void PageWorker::Start(std::function<void(PageWorker&)> body) {
+    Stop();
+    run_ = true;
+    thread_ = std::thread([this, body = std::move(body)] { body(*this); });
+}
+
+bool PageWorker::Pause(std::chrono::milliseconds pause) {
+    std::unique_lock lock(mutex_);
+    wake_.wait_for(lock, pause, [this] { return !run_.load(); });
+    return run_.load();
+}
+
+void PageWorker::Stop() {
+    {
+        std::lock_guard lock(mutex_);
+        run_ = false;
+    }
+    wake_.notify_all();
+    if (!thread_.joinable()) return;
+    if (ui::IsInitialised() && ui::IsUiThread()) {
+        // A worker inside a transaction may wait for the window to take its
+        // updates: keep serving until it has ended, however long it takes.
+        while (!ui::JoinServing(thread_)) {
+        }
+    } else {
+        thread_.join();
+    }
+}
+
+}  // namespace tvx::plugin

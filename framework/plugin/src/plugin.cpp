@@ -1,0 +1,146 @@
+#include "tvx/plugin/plugin.h"
+
+#include <string>
+
+#include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/menu_text.h"
+#include "tvx/texts/texts.h"
+#include "ui/app.h"
+
+namespace tvx::plugin {
+
+namespace {
+
+Plugin* g_current = nullptr;
+
+std::string Numbered(std::string_view prefix, int n) {
+    return std::string(prefix) + std::to_string(n);
+}
+
+}  // namespace
+
+std::string PageSection(int button, int sub) {
+    return "IDD_DIALOG" + std::to_string(button) + "_" + std::to_string(sub);
+}
+
+Plugin::Plugin(const PluginProfile& profile)
+    : profile_(profile), resources_(profile.resourceModules) {
+    g_current = this;
+    hart::PluginTransport().SetDecoder(*profile_.decoder);
+    // The missing-language-file message goes to the standard box, captioned
+    // with the plug-in's name as the system box of a library is.
+    const std::string caption(profile_.modelWord);
+    texts::SetMessageSink([caption](std::string_view text) {
+        ui::MessageBox(Plugin::Current() ? Plugin::Current()->HostWindow() : ui::Window{},
+                       std::string(text), caption, ui::kMbOk | ui::kMbIconWarning);
+    });
+    slots_.reserve(profile_.pages.size());
+    for (const PageEntry& entry : profile_.pages) {
+        Slot slot;
+        slot.entry = &entry;
+        if (entry.make) slot.page = entry.make();
+        slots_.push_back(std::move(slot));
+    }
+}
+
+Plugin::~Plugin() {
+    // Page objects go first (a window still open goes with its object), then
+    // the transport forgets the host.
+    slots_.clear();
+    hart::PluginTransport().Detach();
+    texts::SetMessageSink({});
+    if (g_current == this) g_current = nullptr;
+}
+
+Plugin* Plugin::Current() { return g_current; }
+
+void Plugin::Log(std::string_view text) const {
+    if (log_) log_(text);
+}
+
+void Plugin::GetHartHandle(const hart::HartCallbacks& callbacks) {
+    callbacks_ = callbacks;
+    hart::PluginTransport().Attach(callbacks);
+}
+
+void Plugin::GetMainDlgPoint(void* mainWindow) {
+    hostToken_ = mainWindow;
+    hostWindow_ = ui::Window::FromToken(mainWindow);
+    if (mainWindow && !hostWindow_) Log("GetMainDlgPoint: the main window token is not a window of the dialog layer");
+}
+
+void Plugin::GetLanguage(int languageId) {
+    languageId_ = languageId;
+    texts::LoadLanguageFile(languageId, profile_.modelWord);
+}
+
+int Plugin::GetListButtonNumber() const { return profile_.MainButtonCount(); }
+
+void Plugin::GetBtnName(int index, char* buffer) const {
+    if (buffer == nullptr) return;
+    std::string text;
+    if (index >= 0 && index < profile_.MainButtonCount())
+        text = texts::GetLangText("ListBtn", Numbered("IDC_BUTTON", index + 1));
+    CopyCaption(MenuCaption(text), buffer, kMainButtonTextSize);
+}
+
+int Plugin::GetSubBtnState(int button) const {
+    const int count = profile_.SubButtonCount(button);
+    return count > 0 ? count : button;
+}
+
+void Plugin::GetSubBtnName(int button, int sub, char* buffer) const {
+    if (buffer == nullptr) return;
+    std::string text;
+    if (sub >= 1 && sub <= profile_.SubButtonCount(button))
+        text = texts::GetLangText(Numbered("FRAME", button), Numbered("IDC_BUTTON", sub));
+    CopyCaption(MenuCaption(text), buffer, kSubButtonTextSize);
+}
+
+MenuPage* Plugin::Page(int button, int sub) const {
+    for (const Slot& slot : slots_)
+        if (slot.entry->button == button && slot.entry->sub == sub) return slot.page.get();
+    return nullptr;
+}
+
+void Plugin::SetBtnDown(int button, int sub) {
+    for (const Slot& slot : slots_) {
+        if (slot.entry->button != button || slot.entry->sub != sub) continue;
+        if (slot.page) {
+            slot.page->ShowPage();
+        } else {
+            // The entry is in the menu but its page is not built here: the
+            // other pages go as for any page, nothing is shown.
+            HideAllPages();
+            Log("page " + std::to_string(button) + "." + std::to_string(sub) + " (" +
+                std::string(slot.entry->className) + ") is not part of this build");
+        }
+        return;
+    }
+}
+
+void Plugin::HideAllPages() {
+    for (const Slot& slot : slots_)
+        if (slot.page) slot.page->StopWorker();
+    for (const Slot& slot : slots_)
+        if (slot.page) slot.page->LeaveModes();
+    for (const Slot& slot : slots_)
+        if (slot.page) slot.page->HideForSwitch(slot.entry->hide);
+}
+
+void Plugin::TerminalDll() {
+    HideAllPages();
+    for (const Slot& slot : slots_)
+        if (slot.page && slot.page->IsCreated()) slot.page->DestroyWindow();
+}
+
+void HideAllPages() {
+    if (Plugin* p = Plugin::Current()) p->HideAllPages();
+}
+
+void TerminalDll() {
+    if (Plugin* p = Plugin::Current()) p->TerminalDll();
+}
+
+}  // namespace tvx::plugin

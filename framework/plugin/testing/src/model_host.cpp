@@ -1,0 +1,126 @@
+#include "tvx/plugin/testing/model_host.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace tvx::plugin::testing {
+
+namespace {
+
+ModelHost* g_host = nullptr;
+
+int SendFn(int command) { return g_host ? g_host->Send(command) : 0; }
+void ResponseFn(std::uint8_t* buffer) {
+    if (g_host) g_host->Response(buffer);
+}
+std::uint32_t RequestFn(std::uint32_t length, const std::uint8_t* data) {
+    return g_host ? g_host->Request(length, data) : 0;
+}
+int PollFn() { return g_host ? g_host->PollingAddress() : 0; }
+void ProgressFn(int n) {
+    if (g_host) g_host->Progress(n);
+}
+
+sim::DeviceModel MakeModel(const std::string& name) {
+    auto model = sim::ModelRegistry::Builtin().make(name);
+    if (!model) throw std::runtime_error("no simulated instrument model named " + name);
+    return std::move(*model);
+}
+
+}  // namespace
+
+bool HostAcceptsResponseCode(int command, std::uint8_t code) {
+    (void)command;
+    if (code >= 2 && code <= 7) return false;
+    if (code >= 9 && code <= 16) return false;
+    return code != 28 && code != 32 && code != 64 && (code & 0x80) == 0;
+}
+
+ModelHost::ModelHost(const std::string& modelName, std::uint8_t pollingAddress)
+    : ModelHost(MakeModel(modelName), pollingAddress) {}
+
+ModelHost::ModelHost(sim::DeviceModel model, std::uint8_t pollingAddress)
+    : model_(std::move(model)), pollingAddress_(pollingAddress) {
+    model_.state.pollingAddress = pollingAddress;
+    g_host = this;
+}
+
+ModelHost::~ModelHost() {
+    if (g_host == this) g_host = nullptr;
+}
+
+hart::HartCallbacks ModelHost::Callbacks() {
+    return hart::HartCallbacks{&SendFn, &ResponseFn, &RequestFn, &PollFn, &ProgressFn};
+}
+
+void ModelHost::SetSilent(std::set<int> commands) {
+    std::lock_guard lock(mutex_);
+    silent_ = std::move(commands);
+}
+
+std::vector<int> ModelHost::Commands() const {
+    std::lock_guard lock(mutex_);
+    return commands_;
+}
+
+std::vector<int> ModelHost::ProgressSteps() const {
+    std::lock_guard lock(mutex_);
+    return progress_;
+}
+
+std::vector<std::vector<std::uint8_t>> ModelHost::Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+}
+
+void ModelHost::ClearRecords() {
+    std::lock_guard lock(mutex_);
+    commands_.clear();
+    progress_.clear();
+    requests_.clear();
+}
+
+int ModelHost::Send(int command) {
+    std::lock_guard lock(mutex_);
+    commands_.push_back(command);
+    requests_.push_back(request_);
+    const std::vector<std::uint8_t> data = std::move(request_);
+    request_.clear();
+    std::memset(response_, 0, sizeof response_);
+    if (silent_.count(command)) return 0;
+
+    sim::Request request;
+    request.command = static_cast<std::uint8_t>(command & 0xFF);
+    request.data = data;
+    request.longFrame = command != 0;
+    const sim::Reply reply = model_.handle(request);
+    if (reply.silent) return 0;
+
+    // A HART answer carries at most 25 data bytes behind the two status bytes.
+    const std::size_t count = std::min<std::size_t>(reply.data.size(), 25);
+    response_[0] = static_cast<std::uint8_t>(count + 2);
+    response_[1] = reply.responseCode;
+    response_[2] = reply.deviceStatus.value_or(model_.state.deviceStatus);
+    std::copy_n(reply.data.begin(), count, response_ + 3);
+    return HostAcceptsResponseCode(command, reply.responseCode) ? 1 : 0;
+}
+
+void ModelHost::Response(std::uint8_t* buffer) {
+    std::lock_guard lock(mutex_);
+    std::memcpy(buffer, response_, sizeof response_);
+}
+
+std::uint32_t ModelHost::Request(std::uint32_t length, const std::uint8_t* data) {
+    std::lock_guard lock(mutex_);
+    const std::uint32_t n = std::min<std::uint32_t>(length, kHartMaxRequestData);
+    request_.assign(data, data + (data ? n : 0));
+    return static_cast<std::uint32_t>(request_.size());
+}
+
+void ModelHost::Progress(int n) {
+    std::lock_guard lock(mutex_);
+    progress_.push_back(n);
+}
+
+}  // namespace tvx::plugin::testing

@@ -1,0 +1,383 @@
+// The page registry and the menu page pattern, on a profile of probe pages
+// (headless dialog layer, transport answered by the simulated instrument).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_worker.h"
+#include "tvx/plugin/plugin.h"
+#include "tvx/plugin/testing/model_host.h"
+#include "ui/gtest.h"
+
+namespace tvx::plugin {
+namespace {
+
+using testing::ModelHost;
+
+std::vector<std::string> g_events;
+
+void Event(const std::string& e) { g_events.push_back(e); }
+
+std::string Name(const MenuPage& p) { return std::to_string(p.Button()) + "." + std::to_string(p.Sub()); }
+
+constexpr int kProbeTemplate = 501;
+constexpr int kWriteEdit = 19007;
+constexpr int kCaption = 19020;
+
+const char* kTemplates = R"(
+dialog 501 420 319
+  font "宋体" 9
+  style child
+  static 19020 10 10 60 12 "caption"
+  edit 19007 80 10 60 12
+  button 19000 10 40 50 14 "读取"
+  button 19001 70 40 50 14 "更新"
+end
+dialog 900 457 358
+  font "宋体" 10
+  style popup
+end
+)";
+
+// A page that reads commands 0 and 15 and shows the damping in its edit.
+class ProbePage : public MenuPage {
+public:
+    ProbePage(int button, int sub) : MenuPage(kProbeTemplate, button, sub) {
+        BindTexts({{"IDC_STATIC1", kCaption}});
+        SetLabels({kCaption});
+        SetWriteControls({kWriteEdit, kUpdateButtonId});
+        SetEditableFields({kWriteEdit});
+        SetReadUpdateButtons();
+    }
+    int ReadDevice() override {
+        Event("read " + Name(*this));
+        return RunReadSequence({0, 15});
+    }
+    void FillControls() override {
+        Event("fill " + Name(*this));
+        shown_ = std::to_string(static_cast<int>(Record().damping));
+        SetItemText(kWriteEdit, shown_);
+        FinishFill();
+    }
+    void StopWorker() override { Event("stop " + Name(*this)); }
+    void LeaveModes() override { Event("leave " + Name(*this)); }
+    void GetSettings() override { entered_ = GetItemText(kWriteEdit); }
+    int CountChangedItems() override { return entered_ != shown_ ? 1 : 0; }
+    void WriteChanges() override {
+        Event("write " + Name(*this));
+        hart::SetRequestLength(4);
+        hart::SetRequestFloat(0, std::stof(entered_));
+        hart::RunHartCommand(34);
+    }
+
+private:
+    std::string shown_;
+    std::string entered_;
+};
+
+// A page with a worker that polls command 1 until it is stopped.
+class WorkerPage : public ProbePage {
+public:
+    using ProbePage::ProbePage;
+    void Refresh() override {
+        ProbePage::Refresh();
+        worker_.Start([](PageWorker& w) {
+            while (w.ShouldRun()) {
+                hart::RunHartCommand(1);
+                w.Pause(std::chrono::milliseconds(5));
+            }
+        });
+    }
+    void StopWorker() override {
+        const bool running = worker_.Running();
+        worker_.Stop();
+        if (running) Event("worker ended " + Name(*this));
+    }
+    bool Running() const { return worker_.Running(); }
+
+private:
+    PageWorker worker_;
+};
+
+// A page that leaves a fixed-current mode on until it is left.
+class ModePage : public ProbePage {
+public:
+    using ProbePage::ProbePage;
+    void Refresh() override { modeOn = true; }
+    void LeaveModes() override {
+        if (!modeOn) return;
+        Event("leave mode " + Name(*this));
+        hart::SetRequestLength(4);
+        hart::SetRequestFloat(0, 0.0f);
+        hart::RunHartCommand(40);
+        modeOn = false;
+    }
+    bool modeOn = false;
+};
+
+std::unique_ptr<MenuPage> MakeProbe11() { return std::make_unique<ProbePage>(1, 1); }
+std::unique_ptr<MenuPage> MakeProbe12() { return std::make_unique<ProbePage>(1, 2); }
+std::unique_ptr<MenuPage> MakeWorker31() { return std::make_unique<WorkerPage>(3, 1); }
+std::unique_ptr<MenuPage> MakeMode41() { return std::make_unique<ModePage>(4, 1); }
+
+PluginProfile TestProfile() {
+    PluginProfile p;
+    p.modelWord = "PluginTest";
+    p.subButtons = {2, 1, 1, 1};
+    p.pages = {
+        {1, 1, kProbeTemplate, "Probe11", &MakeProbe11, HideRule::WhenVisible},
+        {1, 2, kProbeTemplate, "Probe12", &MakeProbe12, HideRule::ByPlacing},
+        {2, 1, 0, "NotBuilt21", nullptr, HideRule::WhenVisible},
+        {3, 1, kProbeTemplate, "Worker31", &MakeWorker31, HideRule::ByPlacing},
+        {4, 1, kProbeTemplate, "Mode41", &MakeMode41, HideRule::ByPlacing},
+    };
+    p.resourceModules = {"plugin_test"};
+    return p;
+}
+
+class RegistryTest : public ui::test::UiTest {
+protected:
+    void SetUp() override {
+        UiTest::SetUp();
+        ASSERT_EQ(ui::RegisterTemplates("plugin_test", kTemplates), "");
+        g_events.clear();
+        host_.State().damping = 2.0f;
+        hostWindow_ = std::make_unique<ui::Dialog>(900, ui::ResourceSet{"plugin_test"});
+        ASSERT_TRUE(hostWindow_->Create());
+        hostWindow_->Show(true);
+        ui::SetMainWindow(*hostWindow_);
+        plugin_ = std::make_unique<Plugin>(profile_);
+        plugin_->GetHartHandle(ModelHost::Callbacks());
+        plugin_->GetMainDlgPoint(hostWindow_->Token());
+    }
+    void TearDown() override {
+        plugin_.reset();
+        hostWindow_.reset();
+        UiTest::TearDown();
+    }
+    // Without a language file the failure texts read "Not found".
+    void ExpectReadFailureBox() { ui::test::ExpectMessageBox(ui::kIdOk, "Not found"); }
+    std::size_t ReadFailureBoxes() const { return ui::test::MessageBoxes().size(); }
+
+    template <class T = MenuPage>
+    T& Page(int b, int s) {
+        return *plugin_->PageAs<T>(b, s);
+    }
+    std::size_t Count(int command) const {
+        std::size_t n = 0;
+        for (int c : host_.Commands()) n += c == command;
+        return n;
+    }
+    std::size_t Index(const std::string& e) const {
+        for (std::size_t i = 0; i < g_events.size(); ++i)
+            if (g_events[i] == e) return i;
+        ADD_FAILURE() << "no event " << e;
+        return g_events.size();
+    }
+
+    PluginProfile profile_ = TestProfile();
+    ModelHost host_{"kestrin"};
+    std::unique_ptr<ui::Dialog> hostWindow_;
+    std::unique_ptr<Plugin> plugin_;
+};
+
+TEST_F(RegistryTest, PageObjectsExistFromLoadWindowsFromTheFirstShow) {
+    EXPECT_NE(plugin_->Page(1, 1), nullptr);
+    EXPECT_EQ(plugin_->Page(2, 1), nullptr);   // in the menu, not built
+    EXPECT_EQ(plugin_->Page(5, 1), nullptr);   // not in the menu
+    EXPECT_FALSE(Page(1, 1).IsCreated());
+    EXPECT_TRUE(host_.Commands().empty());
+}
+
+TEST_F(RegistryTest, ShowPageCreatesReadsFillsAndPlacesInTheMainWindow) {
+    plugin_->SetBtnDown(1, 1);
+    MenuPage& p = Page(1, 1);
+    ASSERT_TRUE(p.IsCreated());
+    EXPECT_TRUE(p.IsVisible());
+    EXPECT_EQ(p.Parent(), ui::Window(*hostWindow_));
+    EXPECT_EQ(p.GetRect().left, kPagePosition.x);
+    EXPECT_EQ(p.GetRect().top, kPagePosition.y);
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{0, 15}));
+    EXPECT_EQ(host_.ProgressSteps(), (std::vector<int>{2}));
+    EXPECT_EQ(p.GetItemText(kWriteEdit), "2");
+    EXPECT_EQ(p.GetItemText(kCaption), "Not found");   // no language file
+    // HideAllPages ran before the read.
+    EXPECT_LT(Index("stop 1.1"), Index("read 1.1"));
+    EXPECT_LT(Index("leave 1.1"), Index("read 1.1"));
+}
+
+TEST_F(RegistryTest, ShowingAPageHidesTheOthersAndReadsAgainOnReturn) {
+    plugin_->SetBtnDown(1, 1);
+    plugin_->SetBtnDown(1, 2);
+    EXPECT_FALSE(Page(1, 1).IsVisible());
+    EXPECT_TRUE(Page(1, 2).IsVisible());
+    host_.ClearRecords();
+    host_.State().damping = 7.0f;
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_TRUE(Page(1, 1).IsVisible());
+    EXPECT_FALSE(Page(1, 2).IsVisible());
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{0, 15}));
+    EXPECT_EQ(Page(1, 1).GetItemText(kWriteEdit), "7");
+}
+
+TEST_F(RegistryTest, HidingByPlacingPutsTheWindowBackAtThePagePosition) {
+    plugin_->SetBtnDown(1, 2);
+    Page(1, 2).Move(3, 4);
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_FALSE(Page(1, 2).IsVisible());
+    EXPECT_EQ(Page(1, 2).GetRect().left, kPagePosition.x);
+    EXPECT_EQ(Page(1, 2).GetRect().top, kPagePosition.y);
+}
+
+TEST_F(RegistryTest, AnotherPageStopsTheWorkerAfterItsTransactionBeforeAnythingElse) {
+    // Command 1 takes a while; the worker is stopped inside a transaction.
+    std::atomic<int> inside{0}, begun{0}, ended{0};
+    auto standard = host_.Model().commands.at(1);
+    host_.Model().setCommand(1, {[&, standard](sim::InstrumentState& s, const sim::Request& r) {
+                                     ++begun;
+                                     ++inside;
+                                     std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                                     --inside;
+                                     ++ended;
+                                     return standard.handler(s, r);
+                                 }});
+    plugin_->SetBtnDown(3, 1);
+    auto& worker = Page<WorkerPage>(3, 1);
+    ASSERT_TRUE(worker.Running());
+    const auto bound = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (begun < 2 && std::chrono::steady_clock::now() < bound) std::this_thread::yield();
+    ASSERT_GE(begun.load(), 2) << "the worker did not poll";
+
+    g_events.clear();
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_FALSE(worker.Running());
+    EXPECT_EQ(inside.load(), 0);
+    EXPECT_EQ(begun.load(), ended.load());   // never cut off inside a transaction
+    EXPECT_LT(Index("worker ended 3.1"), Index("leave 1.1"));
+    EXPECT_LT(Index("worker ended 3.1"), Index("read 1.1"));
+    EXPECT_FALSE(Page(3, 1).IsVisible());
+    EXPECT_TRUE(Page(1, 1).IsVisible());
+    // Nothing polls behind the new page: the last command is the new page's read.
+    EXPECT_EQ(host_.Commands().back(), 15);
+}
+
+TEST_F(RegistryTest, AFixedModeIsLeftBeforeThePagesAreHiddenAndBeforeTheNextRead) {
+    plugin_->SetBtnDown(4, 1);
+    ASSERT_TRUE(Page<ModePage>(4, 1).modeOn);
+    host_.ClearRecords();
+    g_events.clear();
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_FALSE(Page<ModePage>(4, 1).modeOn);
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{40, 0, 15}));
+    EXPECT_LT(Index("stop 1.1"), Index("leave mode 4.1"));
+    // The same page clicked again leaves its own mode first.
+    plugin_->SetBtnDown(4, 1);
+    host_.ClearRecords();
+    plugin_->SetBtnDown(4, 1);
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{40}));
+    EXPECT_TRUE(Page<ModePage>(4, 1).modeOn);
+}
+
+TEST_F(RegistryTest, EntriesOutsideTheTableDoNothingEntriesNotBuiltShowNothing) {
+    plugin_->SetBtnDown(1, 1);
+    host_.ClearRecords();
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{0, 0}, {1, 3}, {2, 2}, {5, 1}, {-1, 1}, {1, 0}}) {
+        plugin_->SetBtnDown(b, s);
+        EXPECT_TRUE(Page(1, 1).IsVisible()) << b << "." << s;
+    }
+    EXPECT_TRUE(host_.Commands().empty());
+    std::vector<std::string> log;
+    plugin_->SetLogSink([&](std::string_view t) { log.emplace_back(t); });
+    plugin_->SetBtnDown(2, 1);
+    EXPECT_FALSE(Page(1, 1).IsVisible());
+    EXPECT_TRUE(host_.Commands().empty());
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("NotBuilt21"), std::string::npos);
+}
+
+TEST_F(RegistryTest, TerminalDllLeavesModesDestroysWindowsAndAShowCreatesThemAgain) {
+    plugin_->SetBtnDown(1, 1);
+    plugin_->SetBtnDown(1, 2);
+    plugin_->SetBtnDown(3, 1);
+    plugin_->SetBtnDown(4, 1);
+    host_.ClearRecords();
+    plugin_->TerminalDll();
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{40}));
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {3, 1}, {4, 1}})
+        EXPECT_FALSE(Page(b, s).IsCreated()) << b << "." << s;
+    EXPECT_FALSE(Page<WorkerPage>(3, 1).Running());
+    EXPECT_TRUE(ui::test::FindDialog(kProbeTemplate).IsNull());
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_TRUE(Page(1, 1).IsCreated());
+    EXPECT_TRUE(Page(1, 1).IsVisible());
+}
+
+TEST_F(RegistryTest, AFailedReadShowsOneBoxAndThePageShowsTheEarlierValues) {
+    plugin_->SetBtnDown(1, 1);
+    ASSERT_EQ(Page(1, 1).GetItemText(kWriteEdit), "2");
+    host_.ClearRecords();
+    host_.State().damping = 9.0f;
+    host_.SetSilent({15});
+    ExpectReadFailureBox();
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_EQ(ReadFailureBoxes(), 1u);
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{0, 15}));
+    EXPECT_TRUE(Page(1, 1).IsVisible());
+    EXPECT_EQ(Page(1, 1).GetItemText(kWriteEdit), "2");
+}
+
+TEST_F(RegistryTest, TheFirstFailureStopsTheSequence) {
+    host_.SetSilent({0});
+    ExpectReadFailureBox();
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{0}));
+    EXPECT_EQ(Page(1, 1).GetItemText(kWriteEdit), "0");   // the record as loaded
+    EXPECT_TRUE(Page(1, 1).IsVisible());
+}
+
+TEST_F(RegistryTest, UpdateWithoutChangesSendsNothingAndStartsNoProgress) {
+    plugin_->SetBtnDown(1, 1);
+    host_.ClearRecords();
+    ASSERT_TRUE(ui::test::Click(Page(1, 1), kUpdateButtonId));
+    EXPECT_TRUE(host_.Commands().empty());
+    EXPECT_TRUE(host_.ProgressSteps().empty());
+
+    Page(1, 1).SetItemText(kWriteEdit, "5");
+    ASSERT_TRUE(ui::test::Click(Page(1, 1), kUpdateButtonId));
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{34}));
+    EXPECT_EQ(host_.ProgressSteps(), (std::vector<int>{1}));
+    EXPECT_EQ(Page(1, 1).GetItemText(kWriteEdit), "5");   // what the instrument now holds
+}
+
+TEST_F(RegistryTest, WriteControlsFollowWriteProtectionAfterEveryFill) {
+    struct Case {
+        std::uint8_t writeProtect;
+        bool enabled;
+    };
+    for (const Case c : {Case{1, false}, Case{0, true}, Case{2, true}, Case{1, false}}) {
+        host_.State().writeProtect = c.writeProtect;
+        plugin_->SetBtnDown(1, 1);
+        MenuPage& p = Page(1, 1);
+        EXPECT_EQ(p.Item(kWriteEdit).IsEnabled(), c.enabled) << int(c.writeProtect);
+        EXPECT_EQ(p.Item(kUpdateButtonId).IsEnabled(), c.enabled) << int(c.writeProtect);
+        EXPECT_TRUE(p.Item(kReadButtonId).IsEnabled());
+    }
+}
+
+TEST_F(RegistryTest, TheReadButtonReadsAndFillsAgain) {
+    plugin_->SetBtnDown(1, 1);
+    host_.ClearRecords();
+    host_.State().damping = 4.0f;
+    ASSERT_TRUE(ui::test::Click(Page(1, 1), kReadButtonId));
+    EXPECT_EQ(host_.Commands(), (std::vector<int>{0, 15}));
+    EXPECT_EQ(Page(1, 1).GetItemText(kWriteEdit), "4");
+}
+
+}  // namespace
+}  // namespace tvx::plugin

@@ -1,0 +1,279 @@
+// Kestrin_RP.so as the main program sees it: the menu exports, the first
+// page filled from the simulated instrument, the revision warning, the page
+// registry over loads and unloads.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "kestrin_fixture.h"
+
+namespace kestrin_rp::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kRevisionWarning = "组态软件版本过低";
+constexpr const char* kReadFailureZh = "读取仪表数据失败";
+const std::vector<int> kSubButtons = {4, 4, 1, 4, 2, 3, 2, 3, 4};
+
+using KestrinTest = KestrinFixture<>;
+
+TEST_F(KestrinTest, MenuSizes) {
+    LoadAndStart();
+    EXPECT_EQ(library->getListButtonNumber(), 9);
+    for (int b = 1; b <= 9; ++b) EXPECT_EQ(library->getSubBtnState(b), kSubButtons[b - 1]) << b;
+    for (int other : {0, 10, 12, -1, 255}) EXPECT_EQ(library->getSubBtnState(other), other);
+}
+
+TEST_F(KestrinTest, EveryMenuEntryHasACaptionInBothLanguages) {
+    for (int language : {0, 1}) {
+        LoadAndStart(language);
+        for (int i = 0; i < 9; ++i) {
+            bool overrun = true;
+            const std::string text = library.ButtonText(i, kMainButtonTextSize, &overrun);
+            EXPECT_FALSE(overrun);
+            EXPECT_GE(text.size(), 10u) << i;
+            EXPECT_EQ(text.find("Not found"), std::string::npos) << "language " << language << " button " << i;
+        }
+        for (int b = 1; b <= 9; ++b)
+            for (int s = 1; s <= kSubButtons[b - 1]; ++s) {
+                bool overrun = true;
+                const std::string text = library.SubButtonText(b, s, kSubButtonTextSize, &overrun);
+                EXPECT_FALSE(overrun);
+                EXPECT_EQ(text.find("Not found"), std::string::npos)
+                    << "language " << language << " entry " << b << "." << s;
+            }
+        // Every caption of page 1.1.
+        for (int id : {19020, 19022, 19023, 19024, 19025, 19026, 19027, 19028, 19029, 19030, 19031, 19108, 19109}) {
+            const std::string text = Field(id);
+            EXPECT_FALSE(text.empty()) << id;
+            EXPECT_EQ(text.find("Not found"), std::string::npos) << "language " << language << " caption " << id;
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// A program folder of its own, with a language file written by the test.
+class KestrinCaptionTest : public KestrinTest {
+protected:
+    void SetUp() override {
+        KestrinTest::SetUp();
+        const char* old = getenv("TAVRIX_PROGRAM_DIR");
+        oldFolder_ = old ? old : "";
+        folder_ = fs::temp_directory_path() / ("kestrin_captions_" + std::to_string(getpid()));
+        fs::create_directories(folder_ / "Language" / "ENGLISH");
+        std::string han300;   // 100 characters of three bytes
+        for (int i = 0; i < 100; ++i) han300 += "压";
+        std::ofstream(folder_ / "Language" / "ENGLISH" / "Kestrin_RP_EN.INI")
+            << "[ListBtn]\nIDC_BUTTON1=Range Up\nIDC_BUTTON3=" << han300 << "\nIDC_BUTTON4=" << std::string(300, 'x')
+            << "\n[FRAME1]\nIDC_BUTTON1=" << han300 << "\nIDC_BUTTON2=Poll\n[FRAME3]\nIDC_BUTTON1=PV\nIDC_BUTTON2=Never\n";
+        han300_ = han300;
+        setenv("TAVRIX_PROGRAM_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("TAVRIX_PROGRAM_DIR", oldFolder_.c_str(), 1);
+        KestrinTest::TearDown();
+        fs::remove_all(folder_);
+    }
+    fs::path folder_;
+    std::string oldFolder_;
+    std::string han300_;
+};
+
+TEST_F(KestrinCaptionTest, CaptionsArePaddedNamedOrCutToTheHostBuffers) {
+    LoadAndStart(1);
+    struct Case {
+        int index;
+        std::string expected;
+    };
+    const std::vector<Case> buttons = {
+        {0, "Range Up  "},                    // 8 bytes and two blanks
+        {1, "Not found "},                    // missing key: the lookup's text, padded
+        {2, han300_.substr(0, 255)},          // 85 whole characters in 255 bytes
+        {3, std::string(255, 'x')},
+        {9, "Not found"},                     // no such button: not padded
+        {-1, "Not found"},
+    };
+    for (const Case& c : buttons) {
+        bool overrun = true;
+        EXPECT_EQ(library.ButtonText(c.index, kMainButtonTextSize, &overrun), c.expected) << c.index;
+        EXPECT_FALSE(overrun) << c.index;
+    }
+    struct SubCase {
+        int button, sub;
+        std::string expected;
+    };
+    const std::vector<SubCase> subs = {
+        {1, 1, han300_.substr(0, 51)},        // 17 whole characters in 51 bytes
+        {1, 2, "Poll      "},
+        {1, 3, "Not found "},
+        {1, 5, "Not found"},                  // button 1 has four sub-buttons
+        {3, 1, "PV        "},
+        {3, 2, "Not found"},                  // button 3 has one: its key is never read
+        {0, 1, "Not found"},
+        {10, 1, "Not found"},
+    };
+    for (const SubCase& c : subs) {
+        bool overrun = true;
+        EXPECT_EQ(library.SubButtonText(c.button, c.sub, kSubButtonTextSize, &overrun), c.expected)
+            << c.button << "." << c.sub;
+        EXPECT_FALSE(overrun) << c.button << "." << c.sub;
+    }
+}
+
+TEST_F(KestrinCaptionTest, AMissingLanguageFileIsReportedOnceAndEveryTextIsNotFound) {
+    fs::remove(folder_ / "Language" / "ENGLISH" / "Kestrin_RP_EN.INI");
+    ui::test::ExpectMessageBox(ui::kIdOk, "程序无法正常显示");
+    LoadAndStart(1);
+    EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize), "Not found ");
+    EXPECT_EQ(Field(19020), "Not found");
+    EXPECT_EQ(BoxesWith("程序无法正常显示"), 1u);
+}
+
+TEST_F(KestrinTest, SetBtnDownOfAMissingEntryDoesNothing) {
+    LoadAndStart();
+    host.ClearRecords();
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{3, 2}, {0, 0}, {10, 1}, {1, 5}, {6, 4}, {-1, -1}})
+        library->setBtnDown(b, s);
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_TRUE(PageWindow().IsVisible());
+}
+
+TEST_F(KestrinTest, TheFirstPageReadsIdentityMessageSensorAndOutput) {
+    host.State().sensorSerial = 0x010203;
+    host.State().message = "  KESTRIN RP  ";
+    host.State().damping = 0.25f;
+    host.State().transferFunction = 1;
+    LoadAndStart();
+
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 14, 15}));
+    for (const auto& request : host.Requests()) EXPECT_TRUE(request.empty());
+
+    const ui::Window page = PageWindow();
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsVisible());
+    EXPECT_EQ(page.Parent(), ui::Window(*hostWindow));
+    EXPECT_EQ(page.GetRect().left, 165);
+    EXPECT_EQ(page.GetRect().top, 62);
+
+    EXPECT_EQ(Field(19007), "  KESTRIN RP");    // trailing blanks gone, leading kept
+    EXPECT_EQ(Field(19008), "kPa");
+    EXPECT_EQ(Field(19009), "250.000");
+    EXPECT_EQ(Field(19010), "-250.000");
+    EXPECT_EQ(Field(19011), "2.500");
+    EXPECT_EQ(Field(19012), "66051");
+    EXPECT_EQ(Field(19013), "kPa");
+    EXPECT_EQ(Field(19014), "100.000");
+    EXPECT_EQ(Field(19015), "0.000");
+    EXPECT_EQ(Field(19016), "0.250");
+    EXPECT_EQ(Field(19017), "开方");
+    EXPECT_EQ(Field(19020), "产品编号：");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(KestrinTest, AUnitCodeWithoutANameShowsTheTablesText) {
+    host.State().sensorUnit = 200;
+    LoadAndStart();
+    EXPECT_EQ(Field(19008), "not found");
+}
+
+TEST_F(KestrinTest, RevisionAboveTheLimitWarnsOncePerLoad) {
+    host.State().identity.softwareRevision = 16;
+    LoadAndStart();
+    library->setBtnDown(1, 1);
+    EXPECT_EQ(BoxesWith(kRevisionWarning), 0u);
+    ASSERT_TRUE(EndAndUnload());
+
+    host.State().identity.softwareRevision = 17;
+    ui::test::ExpectMessageBox(ui::kIdOk, kRevisionWarning);
+    LoadAndStart();
+    EXPECT_EQ(BoxesWith(kRevisionWarning), 1u);
+    const auto box = ui::test::MessageBoxes().back();
+    EXPECT_EQ(box.caption, "警告");
+    EXPECT_EQ(box.flags, unsigned(ui::kMbOk | ui::kMbIconWarning));
+    // The fields were filled (pushed after the box was closed).
+    EXPECT_EQ(Field(19012), "48879");
+    library->setBtnDown(1, 1);
+    library->setBtnDown(1, 1);
+    EXPECT_EQ(BoxesWith(kRevisionWarning), 1u);
+
+    // A new load of the plug-in warns again, once.
+    ASSERT_TRUE(EndAndUnload());
+    ui::test::ExpectMessageBox(ui::kIdOk, kRevisionWarning);
+    LoadAndStart();
+    library->setBtnDown(1, 1);
+    EXPECT_EQ(BoxesWith(kRevisionWarning), 2u);
+}
+
+TEST_F(KestrinTest, AFailingCommandZeroShowsOneReadFailureBoxAndNoWarning) {
+    host.State().identity.softwareRevision = 17;
+    host.SetSilent({0});
+    ui::test::ExpectMessageBox(ui::kIdOk, kReadFailureZh);
+    LoadAndStart();
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0}));
+    EXPECT_EQ(BoxesWith(kReadFailureZh), 1u);
+    EXPECT_EQ(BoxesWith(kRevisionWarning), 0u);
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "警告");
+    ASSERT_TRUE(PageWindow());
+    EXPECT_TRUE(PageWindow().IsVisible());
+    EXPECT_EQ(Field(19007), "");                // nothing read yet
+    EXPECT_EQ(Field(19012), "0");
+    EXPECT_EQ(Field(19009), "0.000");
+}
+
+TEST_F(KestrinTest, ShowingAnyEntryHidesTheFirstPage) {
+    LoadAndStart();
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{1, 2}, {3, 1}, {4, 1}, {9, 4}}) {
+        library->setBtnDown(1, 1);
+        ASSERT_TRUE(PageWindow().IsVisible());
+        library->setBtnDown(b, s);
+        EXPECT_FALSE(PageWindow().IsVisible()) << b << "." << s;
+    }
+}
+
+TEST_F(KestrinTest, TerminalDllDestroysThePagesAndANewLoadMakesThemAgain) {
+    const std::size_t before = ui::test::TopLevelWindows().size();
+    LoadAndStart();
+    ASSERT_TRUE(PageWindow());
+    library->terminalDll();
+    EXPECT_TRUE(PageWindow().IsNull());
+    EXPECT_EQ(ui::test::TopLevelWindows().size(), before);
+    EXPECT_TRUE(hostWindow->Children().empty());
+    ASSERT_TRUE(library.Unload());
+
+    host.ClearRecords();
+    LoadAndStart();
+    ASSERT_TRUE(PageWindow());
+    EXPECT_TRUE(PageWindow().IsVisible());
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 14, 15}));
+}
+
+// Run in the sanitizer build, where the leak check at the end of the process
+// covers every cycle.
+TEST_F(KestrinTest, TwoHundredLoadsAndUnloads) {
+    for (int cycle = 0; cycle < 200; ++cycle) {
+        LoadAndStart(cycle % 2);
+        const int buttons = library->getListButtonNumber();
+        for (int i = 0; i < buttons; ++i) {
+            library.ButtonText(i, kMainButtonTextSize);
+            const int subs = library->getSubBtnState(i + 1);
+            for (int s = 1; s <= subs; ++s) library.SubButtonText(i + 1, s, kSubButtonTextSize);
+        }
+        library->setBtnDown(2, 1);
+        library->setBtnDown(1, 1);
+        ASSERT_TRUE(EndAndUnload()) << "cycle " << cycle;
+        ASSERT_TRUE(hostWindow->Children().empty()) << "cycle " << cycle;
+    }
+    EXPECT_EQ(host.Commands().size(), 200u * 8u);
+}
+
+}  // namespace
+}  // namespace kestrin_rp::testing
