@@ -1,0 +1,220 @@
+// The buttons on the real (offscreen) toolkit: pixels of the drawn faces and
+// one picture of every button kind in its normal, hovered, pressed and
+// disabled states.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "controls/owner_draw_button.h"
+#include "controls/shaded_button.h"
+#include "ui/gtest.h"
+
+#ifndef TAVRIX_ARTIFACT_DIR
+#define TAVRIX_ARTIFACT_DIR "."
+#endif
+
+using controls::COwnerDrawButton;
+using controls::CShadedButton;
+
+namespace {
+
+constexpr ui::Color kMark = ui::Rgb(60, 60, 70);
+
+// 20 x 20 on the transparent green with a dark cross: the close picture.
+ui::Bitmap CrossBitmap() {
+    std::vector<std::uint32_t> px(400, 0xFF00FF00u);
+    for (int i = 4; i < 16; ++i)
+        for (int t = 0; t < 2; ++t) {
+            px[std::size_t(i) * 20 + i + t] = 0xFF3C3C46u;
+            px[std::size_t(i) * 20 + (19 - i) - t] = 0xFF3C3C46u;
+        }
+    return ui::Bitmap(20, 20, std::move(px));
+}
+
+// 16 x 16 with a see-through border: a round marker.
+ui::Icon MarkerIcon(std::uint32_t argb) {
+    std::vector<std::uint32_t> px(256, 0);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            if ((x - 8) * (x - 8) + (y - 8) * (y - 8) <= 20) px[std::size_t(y) * 16 + x] = argb;
+    return ui::Icon(ui::Bitmap(16, 16, std::move(px)));
+}
+
+// The layer's offscreen toolkit does not hold a button down for a test, so
+// the pressed state is shown by painting the button object with a pressed
+// draw request into an area of the same size at the same place.
+ui::Window PaintPressed(ui::Window parent, int id, COwnerDrawButton& b) {
+    const ui::Rect r = b.GetButton().GetRect();
+    ui::Window area = parent.CreateChild(ui::ControlKind::Custom, id, r, "");
+    area.SetPaintHandler([&b, r](ui::Canvas& c) {
+        ui::ButtonDrawState s;
+        s.rect = ui::Rect{0, 0, r.Width(), r.Height()};
+        s.pressed = true;
+        b.DrawItem(c, s);
+    });
+    b.GetButton().Show(false);
+    area.Show(true);
+    return area;
+}
+
+class Sheet : public ui::Dialog {
+public:
+    Sheet() : ui::Dialog(720, ui::ResourceSet{"buttons_shot"}) {}
+};
+
+class ButtonScreenshot : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    void SetUp() override {
+        ui::test::UiTest::SetUp();
+        ASSERT_EQ(ui::RegisterTemplates("buttons_shot",
+                                        "dialog 720 460 190\n  style popup visible\nend\n"),
+                  "");
+        ASSERT_TRUE(sheet.Create());
+        sheet.MoveResize(ui::Rect::FromXywh(0, 0, 690, 270));
+        sheet.Show(true);
+    }
+    void TearDown() override {
+        buttons.clear();
+        sheet.DestroyWindow();
+        ui::test::UiTest::TearDown();
+    }
+
+    void Serve() { ui::WaitServing([] { return false; }, std::chrono::milliseconds(30)); }
+
+    Sheet sheet;
+    std::vector<std::unique_ptr<COwnerDrawButton>> buttons;
+};
+
+TEST_F(ButtonScreenshot, TransparentGreenShowsTheFace) {
+    COwnerDrawButton b;
+    ASSERT_TRUE(b.Create(sheet, 2001, ui::Rect::FromXywh(10, 10, 26, 28), ""));
+    ASSERT_EQ(b.SetBitmaps(CrossBitmap(), controls::kBitmapTransparent), controls::kBtnOk);
+    Serve();
+    // The picture sits centred: (3, 4) in the button.
+    const int x0 = (26 - 20) / 2, y0 = (28 - 20) / 2;
+    const ui::Color face = b.GetColor(controls::kBkNormal);
+    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {x0 + 1, y0 + 1}), face);    // green in the bitmap
+    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {x0 + 10, y0 + 2}), face);
+    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {x0 + 6, y0 + 6}), kMark);   // the cross
+    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {1, 1}), face);
+}
+
+TEST_F(ButtonScreenshot, HoveredPressedFaceIsDrawnAtOneOne) {
+    controls::SetShadeRandom({});
+    CShadedButton b;
+    ASSERT_TRUE(b.Create(sheet, 2002, ui::Rect::FromXywh(10, 10, 120, 30), ""));
+    b.SetShade(7, 8, 20, 5, 0xFF3737);
+    const ui::Point inside{60, 15};
+    ui::test::MouseMove(b.GetButton(), inside);
+    ASSERT_TRUE(b.IsHovered());
+    Serve();
+    const controls::CDibImage& hover = b.HoverFace();
+    const std::array<ui::Point, 4> probes{{{10, 10}, {40, 12}, {70, 20}, {100, 5}}};
+    for (ui::Point p : probes)
+        EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), p), hover.ShownColorAt(p.x, p.y))
+            << p.x << "," << p.y;
+
+    const ui::Window pressed = PaintPressed(sheet, 2003, b);
+    ASSERT_TRUE(b.IsHovered());
+    Serve();
+    for (ui::Point p : probes)
+        EXPECT_EQ(ui::test::GrabPixel(pressed, {p.x + 1, p.y + 1}), hover.ShownColorAt(p.x, p.y))
+            << p.x << "," << p.y;
+    // The sunken edge over the face: shadow at the top and left.
+    EXPECT_EQ(ui::test::GrabPixel(pressed, {30, 0}), ui::GetSysColor(ui::SysColor::BtnShadow));
+    EXPECT_EQ(ui::test::GrabPixel(pressed, {0, 15}), ui::GetSysColor(ui::SysColor::BtnShadow));
+}
+
+// Every kind in its four states, in one picture.
+TEST_F(ButtonScreenshot, AllKindsInAllStates) {
+    struct Kind {
+        const char* name;
+        int width, height;
+        std::function<std::unique_ptr<COwnerDrawButton>()> make;
+        std::function<void(COwnerDrawButton&)> dress;
+        const char* caption;
+    };
+    const Kind kinds[] = {
+        {"close bitmap", 26, 28, [] { return std::make_unique<COwnerDrawButton>(); },
+         [](COwnerDrawButton& b) { b.SetBitmaps(CrossBitmap(), controls::kBitmapTransparent); }, ""},
+        {"icon + caption", 118, 24, [] { return std::make_unique<COwnerDrawButton>(); },
+         [](COwnerDrawButton& b) { b.SetIcon(MarkerIcon(0xFF5F78A0u)); }, "Clear log"},
+        {"shaded 7 (menu)", 120, 30, [] { return std::make_unique<CShadedButton>(); },
+         [](COwnerDrawButton& b) { static_cast<CShadedButton&>(b).SetShade(7, 8, 20, 5, 0xFF3737); },
+         "Device info"},
+        {"shaded 4 (sub)", 118, 29, [] { return std::make_unique<CShadedButton>(); },
+         [](COwnerDrawButton& b) {
+             static_cast<CShadedButton&>(b).SetShade(4, 8, 20, 5, 0xFF3737);
+             b.SetIcon(MarkerIcon(0xFFD72828u));
+         },
+         "Range"},
+        {"plug-in shaded 7", 120, 30,
+         [] { return std::make_unique<CShadedButton>(controls::kPluginButtons); },
+         [](COwnerDrawButton& b) {
+             static_cast<CShadedButton&>(b).SetShade(7, 8, 10, 0, 0);
+             b.SetColor(controls::kFgHover, ui::Rgb(0, 0, 200));
+             b.SetColor(controls::kFgNormal, ui::Rgb(0, 0, 200));
+         },
+         "Start"},
+    };
+    const char* states[] = {"normal", "hovered", "pressed", "disabled"};
+    const int labelWidth = 120, cellWidth = 140, rowHeight = 44, top = 26;
+
+    int id = 3000;
+    for (int c = 0; c < 4; ++c)
+        sheet.CreateChild(ui::ControlKind::Static, id++,
+                          ui::Rect::FromXywh(labelWidth + c * cellWidth, 6, cellWidth - 10, 16),
+                          states[c]);
+    std::vector<std::array<COwnerDrawButton*, 4>> grid;
+    for (int k = 0; k < int(std::size(kinds)); ++k) {
+        const Kind& kind = kinds[k];
+        const int y = top + k * rowHeight;
+        sheet.CreateChild(ui::ControlKind::Static, id++, ui::Rect::FromXywh(6, y + 6, labelWidth - 8, 16),
+                          kind.name);
+        std::array<COwnerDrawButton*, 4> row{};
+        for (int c = 0; c < 4; ++c) {
+            buttons.push_back(kind.make());
+            COwnerDrawButton& b = *buttons.back();
+            ASSERT_TRUE(b.Create(sheet, id++,
+                                 ui::Rect::FromXywh(labelWidth + c * cellWidth, y, kind.width, kind.height),
+                                 kind.caption));
+            kind.dress(b);
+            row[std::size_t(c)] = &b;
+        }
+        grid.push_back(row);
+    }
+    std::vector<ui::Window> pressed;
+    for (auto& row : grid) {
+        const ui::Rect r = row[1]->GetButton().GetClientRect();
+        const ui::Point mid{r.Width() / 2, r.Height() / 2};
+        ui::test::MouseMove(row[1]->GetButton(), mid);
+        ui::test::MouseMove(row[2]->GetButton(), mid);  // pressed while the mouse is over it
+        pressed.push_back(PaintPressed(sheet, id++, *row[2]));
+        row[3]->EnableWindow(false);
+        EXPECT_TRUE(row[1]->IsHovered());
+        EXPECT_TRUE(row[2]->IsHovered());
+    }
+    Serve();
+
+    const std::filesystem::path dir(TAVRIX_ARTIFACT_DIR);
+    std::filesystem::create_directories(dir);
+    const std::string path = (dir / "buttons_states.png").string();
+    ASSERT_TRUE(ui::test::Screenshot(sheet, path));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+
+    // The hovered flat buttons show their raised edge, the plain ones none.
+    const ui::Color hi = ui::GetSysColor(ui::SysColor::BtnHighlight);
+    const ui::Color shadow = ui::GetSysColor(ui::SysColor::BtnShadow);
+    EXPECT_EQ(ui::test::GrabPixel(grid[1][1]->GetButton(), {5, 0}), hi);
+    EXPECT_EQ(ui::test::GrabPixel(grid[1][0]->GetButton(), {5, 0}), grid[1][0]->GetColor(controls::kBkNormal));
+    EXPECT_EQ(ui::test::GrabPixel(pressed[1], {5, 0}), shadow);  // sunken when pressed
+}
+
+}  // namespace
