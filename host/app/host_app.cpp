@@ -24,15 +24,19 @@ void HostApp::SelectPort(int index) {
     if (portViewChanged_) portViewChanged_();
 }
 
+std::string HostApp::RuntimeFolder() const {
+    return options_.runtimeFolder.empty() ? SingleInstanceLock::RuntimeFolder() : options_.runtimeFolder;
+}
+
 void HostApp::ListComPorts() {
-    portItems_ = tvx::host::ListComPorts(options_.ports);
+    PortListOptions ports = options_.ports;
+    for (std::string& port : AnnouncedSimulatorPorts(RuntimeFolder())) ports.extraPorts.push_back(std::move(port));
+    portItems_ = tvx::host::ListComPorts(ports);
     SelectPort(-1);
 }
 
 bool HostApp::AcquireSingleInstance() {
-    const std::string runtime =
-        options_.runtimeFolder.empty() ? SingleInstanceLock::RuntimeFolder() : options_.runtimeFolder;
-    switch (instanceLock_.Acquire(runtime)) {
+    switch (instanceLock_.Acquire(RuntimeFolder())) {
         case SingleInstanceLock::Result::Acquired:
             return true;
         case SingleInstanceLock::Result::AlreadyRunning:

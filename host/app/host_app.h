@@ -31,7 +31,9 @@ inline constexpr const char* kPortObjectFailedText = "打开串口失败";
 
 struct HostAppOptions {
     std::string programFolder;  // ends with "/"; default: the program's folder
-    std::string runtimeFolder;  // for the instance lock; default: the user's runtime folder
+    // For the instance lock and the simulators' port announcements; default:
+    // the user's runtime folder.
+    std::string runtimeFolder;
     PortListOptions ports;      // how the port list is made
     HostLogSink log;            // the debug output
 };
@@ -88,6 +90,7 @@ public:
 private:
     void Log(std::string_view text) const;
     void SelectPort(int index);
+    std::string RuntimeFolder() const;
 
     HostLink& link_;
     HostPrompts& prompts_;

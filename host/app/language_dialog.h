@@ -17,6 +17,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
+    void OnCommand(int id, ui::Notify code) override;
     void OnOK() override;
 
 private:

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <tuple>
 
@@ -55,6 +56,41 @@ std::vector<std::string> NumberedDevices(const std::string& folder) {
 }
 
 }  // namespace
+
+std::vector<std::string> AnnouncedSimulatorPorts(const std::string& runtimeFolder) {
+    std::vector<std::string> ports;
+    if (const char* env = std::getenv("TAVRIX_SIM_PORT")) {
+        std::string_view rest(env);
+        while (!rest.empty()) {
+            const size_t colon = rest.find(':');
+            const std::string_view item = Trim(rest.substr(0, colon));
+            if (!item.empty()) ports.emplace_back(item);
+            rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        }
+    }
+    if (runtimeFolder.empty()) return ports;
+    const std::string folder = runtimeFolder + "/tavrix-sim";
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return ports;
+    std::vector<std::pair<long, std::string>> announced;
+    while (const dirent* entry = ::readdir(dir)) {
+        const std::string name(entry->d_name);
+        const size_t dot = name.find(".port");
+        if (dot == 0 || dot == std::string::npos || dot + 5 != name.size()) continue;
+        const std::string pid = name.substr(0, dot);
+        if (pid.size() > 9 || !std::all_of(pid.begin(), pid.end(), [](char c) { return c >= '0' && c <= '9'; })) continue;
+        std::ifstream comm("/proc/" + pid + "/comm");
+        std::string command;
+        if (!std::getline(comm, command) || command != "tavrix-sim") continue;
+        std::ifstream file(folder + "/" + name);
+        std::string path;
+        if (std::getline(file, path) && !path.empty() && path[0] == '/') announced.emplace_back(std::stol(pid), path);
+    }
+    ::closedir(dir);
+    std::sort(announced.begin(), announced.end());
+    for (auto& item : announced) ports.push_back(std::move(item.second));
+    return ports;
+}
 
 bool SerialDevicePresent(const std::string& devicePath) {
     struct stat st{};

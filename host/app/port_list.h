@@ -35,6 +35,13 @@ bool SerialDevicePresent(const std::string& devicePath);
 
 std::vector<std::string> ListComPorts(const PortListOptions& options = {});
 
+// Ports of simulated instruments running for this user: the paths in
+// $TAVRIX_SIM_PORT (separated by ':'), then the first line of every file
+// <runtimeFolder>/tavrix-sim/<pid>.port whose process <pid> is a running
+// "tavrix-sim". (A file left behind by an ended simulator is ignored, so
+// the terminal that later gets its number is never offered as a port.)
+std::vector<std::string> AnnouncedSimulatorPorts(const std::string& runtimeFolder);
+
 // The name stored and opened for a list item: the item trimmed of blanks at
 // both ends, with the prefix "\\.\" when it is a COM name longer than four
 // characters ("COM12" gives "\\.\COM12"). Device paths stay as they are.

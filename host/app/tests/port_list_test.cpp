@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 #include <pty.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "test_folder.h"
 
@@ -78,6 +83,78 @@ TEST(HostAppPortList, OnlyTerminalDevicesArePresent) {
     EXPECT_EQ(items.back(), name);
     close(slave);
     close(master);
+}
+
+}  // namespace
+}  // namespace tvx::host
+
+namespace tvx::host {
+namespace {
+
+// Starts the simulator program as a child and reads the port it prints.
+struct SimProcess {
+    pid_t pid = -1;
+    int in = -1;  // its standard input: closing it ends the simulator
+    std::string port;
+
+    SimProcess() {
+        const char* dir = std::getenv("TAVRIX_PROGRAM_DIR");
+        if (dir == nullptr) return;
+        const std::string program = std::string(dir) + "/tavrix-sim";
+        int toChild[2], fromChild[2];
+        if (pipe(toChild) != 0 || pipe(fromChild) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(toChild[0], 0);
+            dup2(fromChild[1], 1);
+            close(toChild[1]);
+            close(fromChild[0]);
+            execl(program.c_str(), "tavrix-sim", "--stdin", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(toChild[0]);
+        close(fromChild[1]);
+        in = toChild[1];
+        FILE* out = fdopen(fromChild[0], "r");
+        char line[256] = {};
+        if (out && fgets(line, sizeof line, out) && std::strncmp(line, "PORT ", 5) == 0) {
+            port = std::string(line + 5);
+            while (!port.empty() && (port.back() == '\n' || port.back() == '\r')) port.pop_back();
+        }
+        if (out) fclose(out);
+    }
+    ~SimProcess() {
+        if (in >= 0) close(in);
+        if (pid > 0) {
+            int status = 0;
+            waitpid(pid, &status, 0);
+        }
+    }
+};
+
+TEST(HostAppPortList, AnnouncedSimulatorPorts) {
+    TestFolder runtime;
+    SimProcess sim;
+    ASSERT_FALSE(sim.port.empty()) << "tavrix-sim did not start";
+    runtime.WriteFile("tavrix-sim/" + std::to_string(sim.pid) + ".port", sim.port + "\n");
+    runtime.WriteFile("tavrix-sim/" + std::to_string(getpid()) + ".port", "/dev/pts/998\n");  // not a simulator
+    runtime.WriteFile("tavrix-sim/999999999.port", "/dev/pts/999\n");                        // ended long ago
+    runtime.WriteFile("tavrix-sim/notes.txt", "/dev/pts/997\n");
+    ::unsetenv("TAVRIX_SIM_PORT");
+    const std::string folder = runtime.Path().substr(0, runtime.Path().size() - 1);
+    EXPECT_EQ(AnnouncedSimulatorPorts(folder), std::vector<std::string>{sim.port});
+
+    ::setenv("TAVRIX_SIM_PORT", "/dev/pts/41: /dev/pts/42", 1);
+    EXPECT_EQ(AnnouncedSimulatorPorts(folder),
+              (std::vector<std::string>{"/dev/pts/41", "/dev/pts/42", sim.port}));
+    ::unsetenv("TAVRIX_SIM_PORT");
+
+    // The simulator's terminal is listed (it is a terminal this user may open).
+    PortListOptions o;
+    o.deviceFolder = runtime.Path() + "nodev";
+    o.extraPorts = AnnouncedSimulatorPorts(folder);
+    const auto items = ListComPorts(o);
+    EXPECT_NE(std::find(items.begin(), items.end(), sim.port), items.end());
 }
 
 }  // namespace
