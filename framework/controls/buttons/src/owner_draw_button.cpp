@@ -62,7 +62,6 @@ bool COwnerDrawButton::Attach(ui::Button button) {
     Detach();
     if (button.IsNull()) return false;
     button_ = button;
-    default_ = button_.IsDefault();
     button_.SetDoubleClickAsTwoClicks(true);
     button_.SetMouseHandler([this](const char* what, const ui::MouseEvent& e) { OnMouse(what, e); });
     // The layer ends its hover on leaving and on loss of focus.
@@ -88,8 +87,8 @@ void COwnerDrawButton::Detach() {
     }
     button_.SetMouseHandler({});
     button_.SetHoverHandler({});
-    // The window may outlive this object: it then paints an empty face.
-    button_.SetOwnerDraw([](ui::Canvas&, const ui::ButtonDrawState&) {});
+    // The window may outlive this object: it then paints nothing of its own.
+    button_.SetOwnerDraw({});
     button_ = ui::Button();
     hover_ = false;
 }
@@ -285,7 +284,8 @@ void COwnerDrawButton::OnMouse(const char* what, const ui::MouseEvent& e) {
             button_.SetFocus();
         return;
     }
-    if (event != "move" && event != "enter") return;
+    // "enter" carries neither a position nor the buttons: the moves decide.
+    if (event != "move") return;
     // A press that started elsewhere does not light the button.
     if (e.leftDown && !hover_) return;
     if (!flat_) return;
@@ -337,7 +337,7 @@ void COwnerDrawButton::DrawItem(ui::Canvas& canvas, const ui::ButtonDrawState& s
 
 void COwnerDrawButton::OnDrawBackground(ui::Canvas& canvas, const ui::Rect& rect) {
     ui::Rect r = rect;
-    if (!flat_ && (focused_ || default_)) {
+    if (!flat_ && (focused_ || IsDefault())) {
         canvas.FrameRect(r, 0x000000);
         r = r.Deflate(1);
     }

@@ -24,27 +24,9 @@ using controls::CShadedButton;
 
 namespace {
 
-constexpr ui::Color kMark = ui::Rgb(60, 60, 70);
-
-// 20 x 20 on the transparent green with a dark cross: the close picture.
-ui::Bitmap CrossBitmap() {
-    std::vector<std::uint32_t> px(400, 0xFF00FF00u);
-    for (int i = 4; i < 16; ++i)
-        for (int t = 0; t < 2; ++t) {
-            px[std::size_t(i) * 20 + i + t] = 0xFF3C3C46u;
-            px[std::size_t(i) * 20 + (19 - i) - t] = 0xFF3C3C46u;
-        }
-    return ui::Bitmap(20, 20, std::move(px));
-}
-
-// 16 x 16 with a see-through border: a round marker.
-ui::Icon MarkerIcon(std::uint32_t argb) {
-    std::vector<std::uint32_t> px(256, 0);
-    for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 16; ++x)
-            if ((x - 8) * (x - 8) + (y - 8) * (y - 8) <= 20) px[std::size_t(y) * 16 + x] = argb;
-    return ui::Icon(ui::Bitmap(16, 16, std::move(px)));
-}
+// The main program's pictures: close and minimise bitmaps, clear-log and
+// sub-button icons.
+const ui::ResourceSet kHost{"host"};
 
 // The layer's offscreen toolkit does not hold a button down for a test, so
 // the pressed state is shown by painting the button object with a pressed
@@ -92,18 +74,31 @@ protected:
     std::vector<std::unique_ptr<COwnerDrawButton>> buttons;
 };
 
-TEST_F(ButtonScreenshot, TransparentGreenShowsTheFace) {
-    COwnerDrawButton b;
-    ASSERT_TRUE(b.Create(sheet, 2001, ui::Rect::FromXywh(10, 10, 26, 28), ""));
-    ASSERT_EQ(b.SetBitmaps(CrossBitmap(), controls::kBitmapTransparent), controls::kBtnOk);
-    Serve();
-    // The picture sits centred: (3, 4) in the button.
-    const int x0 = (26 - 20) / 2, y0 = (28 - 20) / 2;
-    const ui::Color face = b.GetColor(controls::kBkNormal);
-    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {x0 + 1, y0 + 1}), face);    // green in the bitmap
-    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {x0 + 10, y0 + 2}), face);
-    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {x0 + 6, y0 + 6}), kMark);   // the cross
-    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {1, 1}), face);
+TEST_F(ButtonScreenshot, TransparentGreenOfTheWindowBitmapsShowsTheFace) {
+    int id = 2001;
+    for (int resource : {189, 188}) {
+        const ui::Bitmap picture = kHost.LoadBitmap(resource);
+        ASSERT_FALSE(picture.IsNull()) << resource;
+        COwnerDrawButton b;
+        ASSERT_TRUE(b.Create(sheet, id++, ui::Rect::FromXywh(10, 10, 26, 28), ""));
+        b.SetResources(kHost);
+        ASSERT_EQ(b.SetBitmapResource(resource, controls::kBitmapTransparent), controls::kBtnOk);
+        Serve();
+        // Centred, as a bitmap without caption is.
+        const int x0 = (26 - picture.Width()) / 2, y0 = (28 - picture.Height()) / 2;
+        const ui::Color face = b.GetColor(controls::kBkNormal);
+        int green = 0;
+        for (int y = 0; y < picture.Height(); ++y)
+            for (int x = 0; x < picture.Width(); ++x) {
+                const ui::Color c = picture.PixelColor(x, y);
+                const bool transparent = c == controls::kBitmapTransparent;
+                green += transparent;
+                ASSERT_EQ(ui::test::GrabPixel(b.GetButton(), {x0 + x, y0 + y}), transparent ? face : c)
+                    << resource << " at " << x << "," << y;
+            }
+        EXPECT_GT(green, picture.Width() * picture.Height() / 2) << resource;
+        b.GetButton().Destroy();
+    }
 }
 
 TEST_F(ButtonScreenshot, HoveredPressedFaceIsDrawnAtOneOne) {
@@ -143,16 +138,25 @@ TEST_F(ButtonScreenshot, AllKindsInAllStates) {
     };
     const Kind kinds[] = {
         {"close bitmap", 26, 28, [] { return std::make_unique<COwnerDrawButton>(); },
-         [](COwnerDrawButton& b) { b.SetBitmaps(CrossBitmap(), controls::kBitmapTransparent); }, ""},
+         [](COwnerDrawButton& b) {
+             b.SetResources(kHost);
+             b.SetBitmapResource(189, controls::kBitmapTransparent);
+         },
+         ""},
         {"icon + caption", 118, 24, [] { return std::make_unique<COwnerDrawButton>(); },
-         [](COwnerDrawButton& b) { b.SetIcon(MarkerIcon(0xFF5F78A0u)); }, "Clear log"},
+         [](COwnerDrawButton& b) {
+             b.SetResources(kHost);
+             b.SetIconResource(168);
+         },
+         "Clear log"},
         {"shaded 7 (menu)", 120, 30, [] { return std::make_unique<CShadedButton>(); },
          [](COwnerDrawButton& b) { static_cast<CShadedButton&>(b).SetShade(7, 8, 20, 5, 0xFF3737); },
          "Device info"},
         {"shaded 4 (sub)", 118, 29, [] { return std::make_unique<CShadedButton>(); },
          [](COwnerDrawButton& b) {
              static_cast<CShadedButton&>(b).SetShade(4, 8, 20, 5, 0xFF3737);
-             b.SetIcon(MarkerIcon(0xFFD72828u));
+             b.SetResources(kHost);
+             b.SetIconResource(142);
          },
          "Range"},
         {"plug-in shaded 7", 120, 30,

@@ -71,8 +71,8 @@ public:
     COwnerDrawButton& operator=(const COwnerDrawButton&) = delete;
 
     // Takes over an existing button (the template's): it becomes owner-drawn,
-    // double clicks count as two clicks, hover is tracked. The default-button
-    // flag is read from it. Returns false for a null handle.
+    // double clicks count as two clicks, hover is tracked. Returns false for
+    // a null handle.
     bool Attach(ui::Button button);
     bool Attach(const ui::Dialog& dialog, int id) { return Attach(dialog.GetButton(id)); }
     // Creates an owner-drawn button in `parent` and attaches to it.
@@ -129,7 +129,8 @@ public:
     bool IsHovered() const { return hover_; }
     bool IsFlat() const { return flat_; }
     void SetFlat(bool flat, bool repaint = true);
-    bool IsDefault() const { return default_; }
+    // The default push button of its dialog (as the dialog manager says now).
+    bool IsDefault() const { return !button_.IsNull() && button_.IsDefault(); }
     // Clears the hover (and repaints) when the button is flat and hovered.
     void LeaveHover();
     // Enables or disables the button. Disabling a button that holds the
@@ -189,7 +190,6 @@ private:
     bool ownResources_ = false;
 
     bool hover_ = false;
-    bool default_ = false;
     bool flat_ = true;
     bool drawBorder_ = true;
     bool drawFlatFocus_ = false;
