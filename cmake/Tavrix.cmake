@@ -10,9 +10,18 @@ function(tavrix_add_test)
   endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES ENVIRONMENT "TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR};QT_QPA_PLATFORM=offscreen;${T_ENV}"
-               TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
+    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
     DISCOVERY_TIMEOUT 60)
+  # The environment is a list, which gtest_discover_tests would split into
+  # separate properties; set it on the discovered tests from a file of our own
+  # that CTest reads after the discovery file.
+  set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen ${T_ENV})
+  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_env.cmake)
+  file(WRITE ${env_file}
+    "if(${T_NAME}_TESTS)\n"
+    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
+    "endif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
 # tavrix_add_fuzz(NAME name SOURCES ... LIBS ...)
