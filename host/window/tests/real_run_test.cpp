@@ -1,0 +1,206 @@
+// Tavrix as it runs: the main window on the Qt backend (offscreen), the real
+// serial HART link and host transport, the Kestrin_RP plug-in of the program
+// folder, and the simulated Kestrin instrument on a pseudo-terminal.
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "app/host_program.h"
+#include "app/transport_link.h"
+#include "app/ui_prompts.h"
+#include "hart_sim.h"
+#include "tvx/ini/ini.h"
+#include "ui/gtest.h"
+#include "window/main_dlg.h"
+
+namespace tvx::window {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kDeviceInfoPage = 19001;
+constexpr int kProductNumberField = 19007;
+constexpr int kSensorSerialField = 19012;
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class HostWindowRealRun : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+
+    void SetUp() override {
+        UiTest::SetUp();
+        const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
+        ASSERT_NE(bin, nullptr);
+        programDir_ = bin;
+        std::string pattern = (fs::temp_directory_path() / "tavrix-window-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        // A program folder of its own: the plug-in, its language files and
+        // the device table of the build, and a settings file for the run.
+        fs::copy_file(programDir_ / "Kestrin_RP.so", folder_ / "Kestrin_RP.so");
+        fs::copy_file(programDir_ / "DEVICE.CFG", folder_ / "DEVICE.CFG");
+        fs::copy(programDir_ / "Language", folder_ / "Language", fs::copy_options::recursive);
+        // The plug-in finds its files beside the host.
+        ::setenv("TAVRIX_PROGRAM_DIR", folder_.c_str(), 1);
+
+        std::string error;
+        sim_ = sim::Simulator::StartModel("kestrin", 0, &error);
+        ASSERT_TRUE(sim_) << error;
+        std::ofstream(folder_ / "Infor.sys")
+            << "[COM port]\r\nCOM=" << sim_->portPath() << "\r\n[LANGUAGE]\r\nLanguage=Simple Chinese\r\n";
+
+        host::HostAppOptions options;
+        options.programFolder = folder_.string() + "/";
+        options.runtimeFolder = folder_.string();
+        options.ports.present = [port = sim_->portPath()](const std::string& path) {
+            return path == port;
+        };
+        options.ports.deviceFolder = folder_.string();
+        options.ports.extraPorts = {sim_->portPath()};
+        program_ = std::make_unique<host::HostProgram>(prompts_, options);
+        link_ = std::make_unique<host::TransportLink>(program_->Transport());
+        dlg_ = std::make_unique<CMainDlg>(
+            MainDlgServices{program_->App(), *link_, prompts_, &program_->Transport()});
+        ASSERT_TRUE(dlg_->Create());
+        dlg_->Move(0, 0);
+        ui::ServePosted();
+    }
+
+    void TearDown() override {
+        dlg_.reset();
+        link_.reset();
+        program_.reset();
+        sim_.reset();
+        ::setenv("TAVRIX_PROGRAM_DIR", programDir_.c_str(), 1);
+        std::error_code ec;
+        if (!folder_.empty()) fs::remove_all(folder_, ec);
+        UiTest::TearDown();
+    }
+
+    // "查找地址0" from the poll menu.
+    void SearchAddressZero() {
+        ui::test::ExpectMenu(kCmdSearchAddress0);
+        ASSERT_TRUE(ui::test::Click(*dlg_, kPollMenuButton));
+        ui::ServePosted();
+        ASSERT_TRUE(program_->App().Session().DeviceOpen());
+    }
+
+    std::vector<int> CommandsSent() const {
+        std::vector<int> commands;
+        for (const sim::RequestRecord& r : sim_->requestsToUs()) commands.push_back(r.command);
+        return commands;
+    }
+
+    fs::path programDir_;
+    fs::path folder_;
+    std::unique_ptr<sim::Simulator> sim_;
+    host::UiPrompts prompts_;
+    std::unique_ptr<host::HostProgram> program_;
+    std::unique_ptr<host::TransportLink> link_;
+    std::unique_ptr<CMainDlg> dlg_;
+};
+
+TEST_F(HostWindowRealRun, SearchAddressZeroFillsPageOneOne) {
+    // The simulator's port is the chosen one.
+    ui::ComboBox ports = dlg_->GetCombo(kPortCombo);
+    ASSERT_GE(ports.GetCurSel(), 0);
+    EXPECT_EQ(ports.GetItemText(ports.GetCurSel()), sim_->portPath());
+
+    SearchAddressZero();
+    ui::Window page = ui::test::FindDialog(kDeviceInfoPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_TRUE(page.IsShownOnScreen());
+    EXPECT_EQ(page.Parent(), static_cast<ui::Window>(*dlg_));
+    EXPECT_EQ(page.GetRect().left, 165);
+    EXPECT_EQ(page.GetRect().top, 62);
+    ui::Dialog* pageDialog = page.OwnerDialog();
+    ASSERT_NE(pageDialog, nullptr);
+    EXPECT_EQ(pageDialog->GetItemText(kProductNumberField), "KESTRIN PRESSURE TRANSMITTER");
+    EXPECT_EQ(pageDialog->GetItemText(kSensorSerialField), "48879");
+
+    // The plug-in's menu is in the left-hand menu.
+    EXPECT_GT(dlg_->PaneStack().PaneCount(), 1);
+    EXPECT_EQ(dlg_->PaneStack().MainButton(0).GetButton().Id(), 102);
+
+    // An online save that the instrument cannot serve (it has no command
+    // 128) leaves its line in the log; then the whole window is kept.
+    ui::test::ExpectFileDialog((folder_ / "kestrin.tva").string());
+    ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!!!");
+    dlg_->OnMenuCommand(kCmdOnlineSave);
+    ui::ServePosted();
+    EXPECT_GE(dlg_->GetCombo(kLogCombo).GetCount(), 1);
+    EXPECT_FALSE(fs::exists(folder_ / "kestrin.tva"));
+
+    const fs::path artifacts = fs::path(TAVRIX_ARTIFACT_DIR);
+    fs::create_directories(artifacts);
+    const fs::path shot = artifacts / "main_window_kestrin.png";
+    ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
+    EXPECT_GT(fs::file_size(shot), 10000u);
+}
+
+TEST_F(HostWindowRealRun, OnlineSaveReadsTheInstrumentAndWritesTheFile) {
+    // The instrument of the example, and a command 128 with module code 3
+    // and range code 9.
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.date = {15, 6, 108};
+        s.damping = 0.4f;
+        s.transferFunction = 1;
+        s.writeProtect = 0;
+    });
+    sim_->registerHandler(128, [](sim::InstrumentState&, const sim::Request&) {
+        sim::Reply reply;
+        reply.data.assign(22, 0);
+        reply.data[11] = 3;
+        reply.data[12] = 9;
+        return reply;
+    });
+    SearchAddressZero();
+    sim_->clearRequests();
+
+    const fs::path file = folder_ / "kestrin.tva";
+    std::ofstream(file) << "[UserData]\r\nDeviceNo=42\r\n";
+    ui::test::ExpectFileDialog(file.string());
+    dlg_->OnMenuCommand(kCmdOnlineSave);
+    EXPECT_EQ(CommandsSent(), (std::vector<int>{0, 12, 13, 128, 14, 15, 16, 1}));
+
+    auto value = [&](const char* key) { return ini::ReadString(file, "UserData", key, "?", ini::kNoCut); };
+    EXPECT_EQ(value("Manufacture"), "Kestrin");
+    EXPECT_EQ(value("Device"), "Kestrin_RP");
+    EXPECT_EQ(value("DeviceNo"), "1193046");
+    EXPECT_EQ(value("Date"), "2008-06-15");
+    EXPECT_EQ(value("Damping"), "0.400");
+    EXPECT_EQ(value("Function"), "开方");
+    EXPECT_EQ(value("Protect"), "0");
+    EXPECT_EQ(value("StationTag"), "PT-101  ");
+    EXPECT_EQ(value("SensorNo"), "48879");
+    EXPECT_EQ(value("MODULE"), "3");
+    EXPECT_EQ(value("RANGE_CODE"), "9");
+    EXPECT_EQ(ini::ReadKeys(file, "UserData").size(), 27u);
+
+    // A read that fails half-way keeps the file as it is.
+    const std::string saved = ReadAll(file);
+    sim_->clearRequests();
+    sim_->setFaultPlan({sim::Fault::None, sim::Fault::None, sim::Fault::None}, sim::Fault::Silence);
+    ui::test::ExpectFileDialog(file.string());
+    ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!!!");
+    dlg_->OnMenuCommand(kCmdOnlineSave);
+    ui::ServePosted();
+    EXPECT_EQ(ReadAll(file), saved);
+    const std::vector<int> sent = CommandsSent();
+    ASSERT_GE(sent.size(), 4u);
+    EXPECT_EQ(sent[3], 128);   // three attempts at command 128, nothing after
+    EXPECT_EQ(sent.back(), 128);
+}
+
+}  // namespace
+}  // namespace tvx::window
