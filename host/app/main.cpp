@@ -1,10 +1,12 @@
-// Tavrix: the main program. Starts the dialog layer and the host, and ends in
-// order (the plug-in first, then the port).
+// Tavrix: the main program. Starts the dialog layer and the host, runs the
+// main window, and ends in order (the plug-in first, then the port).
 #include <cstdio>
 
 #include "app/host_program.h"
+#include "app/transport_link.h"
 #include "app/ui_prompts.h"
 #include "ui/app.h"
+#include "window/main_dlg.h"
 
 int main() {
     if (!ui::Init(ui::Backend::FromEnvironment)) {
@@ -15,7 +17,9 @@ int main() {
     {
         tvx::host::UiPrompts prompts;
         tvx::host::HostProgram program(prompts);
-        if (program.App().Startup() == tvx::host::HostApp::StartResult::AlreadyRunning) code = 1;
+        tvx::host::TransportLink link(program.Transport());
+        tvx::window::CMainDlg window({program.App(), link, prompts, &program.Transport()});
+        if (window.DoModal() == tvx::window::kAlreadyRunningResult) code = 1;
         program.App().Shutdown();
     }
     ui::Shutdown();
