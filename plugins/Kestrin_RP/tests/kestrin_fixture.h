@@ -59,6 +59,7 @@ protected:
     // SetBtnDown(1, 1).
     void LoadAndStart(int languageId = 0) {
         Load();
+        if (!library.Exports().Complete()) return;
         library.Start(hostWindow->Token(), languageId);
     }
     // TerminalDll and release; true when the library left the process.

@@ -73,6 +73,7 @@ void PluginLibrary::Start(void* mainWindowToken, int languageId) {
 }
 
 void PluginLibrary::Start(void* mainWindowToken, int languageId, const hart::HartCallbacks& cb) {
+    if (!exports_.Complete()) return;
     exports_.getHartHandle(cb.sendHartCommand, cb.getHartResponse, cb.setHartRequest, cb.getPollingAddress,
                            cb.setProgressSteps);
     exports_.getMainDlgPoint(mainWindowToken);
