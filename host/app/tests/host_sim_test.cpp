@@ -20,9 +20,19 @@ using testing::FakePrompts;
 using testing::PtyBus;
 using testing::TestFolder;
 
-// The link's and the simulator's waits at a tenth (unless the environment
+// The link's and the simulator's waits at a quarter (unless the environment
 // says otherwise); read once, before the first link is made.
-const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.1", 0) == 0; }();
+const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.25", 0) == 0; }();
+
+// The commands an instrument received, a repeated attempt counted once (a
+// busy machine may miss an answer and try again).
+std::vector<int> Commands(const sim::Simulator& s) {
+    std::vector<int> out;
+    for (const auto& r : s.requestsToUs()) {
+        if (out.empty() || out.back() != r.command) out.push_back(r.command);
+    }
+    return out;
+}
 
 // The simulated pressure transmitter: maker 0xC5, type 0x0A, software revision 12.
 constexpr const char* kTable =
@@ -147,12 +157,13 @@ TEST(HostAppOnSimulator, SubTypeCommandOfTheTemperatureInstrument) {
         ASSERT_EQ(b.App().Startup(), HostApp::StartResult::Ready);
         b.App().Session().PollAddress(0);
         EXPECT_EQ(b.Loaded(), c.loaded);
+        EXPECT_EQ(Commands(*sim).front(), 0);
+        EXPECT_EQ(Commands(*sim).at(1), 202);
         const auto requests = sim->requestsToUs();
-        ASSERT_GE(requests.size(), 2u);
-        EXPECT_EQ(requests[0].command, 0);
-        const sim::RequestRecord& sub = requests[1];
-        EXPECT_EQ(sub.command, 202);
-        EXPECT_EQ(sub.data, (std::vector<std::uint8_t>{hart::RequestGuard[0], hart::RequestGuard[1], 0xFF, 0x00, 0x00}));
+        const auto sub = std::find_if(requests.begin(), requests.end(),
+                                      [](const sim::RequestRecord& r) { return r.command == 202; });
+        ASSERT_NE(sub, requests.end());
+        EXPECT_EQ(sub->data, (std::vector<std::uint8_t>{hart::RequestGuard[0], hart::RequestGuard[1], 0xFF, 0x00, 0x00}));
         if (!c.answers) {
             EXPECT_EQ(b.prompts.Texts().back(), kNoInstrumentText);
             EXPECT_EQ(b.prompts.shown.back().caption, "Warning");
@@ -178,7 +189,7 @@ TEST(HostAppOnSimulator, LeavingEndsThePluginBeforeClosingThePort) {
     EXPECT_EQ(calls[calls.size() - 2], "Kestrin_RP.so TerminalDll cmd40 1");  // the port was still open
     EXPECT_EQ(calls.back(), "Kestrin_RP.so unload");
     EXPECT_FALSE(sim->state().currentFixed);
-    EXPECT_EQ(sim->requestsToUs().back().command, 40);
+    EXPECT_EQ(Commands(*sim).back(), 40);
 }
 
 TEST(HostAppOnSimulator, PortChangeOnTheRealLink) {

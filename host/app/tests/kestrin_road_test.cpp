@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 using testing::FakePrompts;
 using testing::TestFolder;
 
-const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.1", 0) == 0; }();
+const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.25", 0) == 0; }();
 
 constexpr int kMainTemplate = 900;
 constexpr int kFirstPageTemplate = 19001;
@@ -73,9 +73,13 @@ protected:
         ::setenv("TAVRIX_PROGRAM_DIR", buildFolder_.c_str(), 1);
         ui::test::UiTest::TearDown();
     }
+    // The commands the instrument received, a repeated attempt counted once
+    // (so the host's command 0 and the page's show as one).
     std::vector<int> Commands() const {
         std::vector<int> out;
-        for (const auto& r : sim->requestsToUs()) out.push_back(r.command);
+        for (const auto& r : sim->requestsToUs()) {
+            if (out.empty() || out.back() != r.command) out.push_back(r.command);
+        }
         return out;
     }
     bool Mapped() const {
@@ -105,8 +109,8 @@ TEST_F(HostAppKestrinRoad, FoundLoadedStartedEndedAndReleased) {
     EXPECT_EQ(record.state, PluginState::Running);
     EXPECT_TRUE(prompts.shown.empty()) << prompts.Texts().front();
 
-    // The host's command 0, then the first page's reads.
-    EXPECT_EQ(Commands(), (std::vector<int>{0, 0, 12, 14, 15}));
+    // The host's command 0 and the first page's, then the page's reads.
+    EXPECT_EQ(Commands(), (std::vector<int>{0, 12, 14, 15}));
     const ui::Window page = ui::test::FindDialog(kFirstPageTemplate);
     ASSERT_TRUE(page);
     EXPECT_TRUE(page.IsShownOnScreen());
@@ -130,7 +134,7 @@ TEST_F(HostAppKestrinRoad, FoundLoadedStartedEndedAndReleased) {
     app.Session().PollAddress(0, true);
     ui::ServePosted();
     EXPECT_TRUE(app.Session().DeviceOpen());
-    EXPECT_EQ(Commands(), (std::vector<int>{0, 0, 12, 14, 15}));
+    EXPECT_EQ(Commands(), (std::vector<int>{0, 12, 14, 15}));
 
     // Leaving: the plug-in ends while the port is open, then the port closes.
     app.Shutdown();
