@@ -116,6 +116,11 @@ TEST_F(HostWindowRealRun, SearchAddressZeroFillsPageOneOne) {
     ASSERT_GE(ports.GetCurSel(), 0);
     EXPECT_EQ(ports.GetItemText(ports.GetCurSel()), sim_->portPath());
 
+    const fs::path artifacts = fs::path(TAVRIX_ARTIFACT_DIR);
+    fs::create_directories(artifacts);
+    // Before the search: the placeholder menu.
+    ASSERT_TRUE(ui::test::Screenshot(*dlg_, (artifacts / "main_window_start.png").string()));
+
     SearchAddressZero();
     ui::Window page = ui::test::FindDialog(kDeviceInfoPage);
     ASSERT_FALSE(page.IsNull());
@@ -141,8 +146,6 @@ TEST_F(HostWindowRealRun, SearchAddressZeroFillsPageOneOne) {
     EXPECT_GE(dlg_->GetCombo(kLogCombo).GetCount(), 1);
     EXPECT_FALSE(fs::exists(folder_ / "kestrin.tva"));
 
-    const fs::path artifacts = fs::path(TAVRIX_ARTIFACT_DIR);
-    fs::create_directories(artifacts);
     const fs::path shot = artifacts / "main_window_kestrin.png";
     ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
     EXPECT_GT(fs::file_size(shot), 10000u);

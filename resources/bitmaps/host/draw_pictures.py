@@ -101,8 +101,21 @@ class Picture:
                                     max(ax, bx) + pad, max(ay, by) + pad), opacity)
 
     def polyline(self, points, width, colour, opacity=1.0):
-        for a, b in zip(points, points[1:]):
-            self.segment(a[0], a[1], b[0], b[1], width, colour, opacity)
+        # One shape for the whole line, so joints are not drawn twice.
+        segments = list(zip(points, points[1:]))
+        r2 = (width / 2) ** 2
+
+        def inside(x, y):
+            for (ax, ay), (bx, by) in segments:
+                dx, dy = bx - ax, by - ay
+                t = max(0.0, min(1.0, ((x - ax) * dx + (y - ay) * dy) / ((dx * dx + dy * dy) or 1)))
+                if (x - ax - t * dx) ** 2 + (y - ay - t * dy) ** 2 <= r2:
+                    return True
+            return False
+        xs = [q[0] for q in points]
+        ys = [q[1] for q in points]
+        self.shape(inside, colour, (min(xs) - width, min(ys) - width, max(xs) + width, max(ys) + width),
+                   opacity)
 
     def save(self, path):
         rows = [[tuple(max(0, min(255, round(v))) for v in p) for p in row] for row in self.px]
@@ -134,15 +147,14 @@ def background():
 
 
 def placeholder_panel():
+    # Stretched over the whole panel, whatever its shape: a soft gradient and
+    # a few faint waves near the bottom, nothing that looks wrong when drawn
+    # taller or narrower.
     w, h = 216, 343
     p = Picture(w, h, (236, 240, 247, 255), samples=2)
-    p.vgradient(0, 0, w, h, (244, 247, 251), (222, 230, 241))
-    # A faint instrument outline: a round gauge on a stem.
-    p.circle(108, 150, 46, (190, 204, 226), 0.55)
-    p.circle(108, 150, 38, (236, 240, 247), 1.0)
-    p.segment(108, 150, 132, 128, 4, (170, 188, 214), 0.8)
-    p.circle(108, 150, 5, (170, 188, 214), 0.9)
-    p.rounded(98, 196, 118, 240, 4, (190, 204, 226), 0.55)
+    p.vgradient(0, 0, w, h, (244, 247, 251), (218, 227, 240))
+    for i, y in enumerate((262, 284, 306)):
+        p.polyline(wave(-8, y, w + 16, 6 - i, 1.25 + 0.25 * i), 2.0, (150, 172, 206), 0.35)
     p.save(os.path.join(RES, "bitmaps", "host", "132.png"))
 
 
