@@ -149,6 +149,17 @@ TEST_F(HostWindowRealRun, SearchAddressZeroFillsPageOneOne) {
     const fs::path shot = artifacts / "main_window_kestrin.png";
     ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
     EXPECT_GT(fs::file_size(shot), 10000u);
+
+    // The clear button empties the log; its numbering starts again at 0.
+    ASSERT_TRUE(ui::test::Click(*dlg_, kClearLogButton));
+    ui::ServePosted();
+    EXPECT_EQ(dlg_->GetCombo(kLogCombo).GetCount(), 0);
+    ui::test::ExpectFileDialog((folder_ / "kestrin.tva").string());
+    ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!!!");
+    dlg_->OnMenuCommand(kCmdOnlineSave);
+    ui::ServePosted();
+    ASSERT_GE(dlg_->GetCombo(kLogCombo).GetCount(), 1);
+    EXPECT_EQ(dlg_->GetCombo(kLogCombo).GetItemText(0).rfind("(0) ", 0), 0u);
 }
 
 TEST_F(HostWindowRealRun, OnlineSaveReadsTheInstrumentAndWritesTheFile) {
