@@ -1,5 +1,6 @@
 #include "tvx/plugin/page_worker.h"
 
+#include "tvx/hart/hart_transport.h"
 #include "ui/app.h"
 
 namespace tvx::plugin {
@@ -9,7 +10,11 @@ PageWorker::~PageWorker() { Stop(); }
 void PageWorker::Start(std::function<void(PageWorker&)> body) {
     Stop();
     run_ = true;
-    thread_ = std::thread([this, body = std::move(body)] { body(*this); });
+    thread_ = std::thread([this, body = std::move(body)] {
+        body(*this);
+        // The thread's request and answer buffers go with it.
+        hart::PluginTransport().ForgetThread();
+    });
 }
 
 bool PageWorker::Pause(std::chrono::milliseconds pause) {
