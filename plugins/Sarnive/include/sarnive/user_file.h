@@ -1,0 +1,99 @@
+// Reading a user configuration file (".tva", section "UserData") as the
+// offline page shows it and the download takes it.
+//
+// The main program's online save writes the file; this side only reads it.
+// A value is read as the profile-string reader gives it (trimmed, unquoted,
+// cut to 1023 bytes at a character boundary), then every backslash-n pair
+// becomes a line feed. A missing file, section or key is told apart from an
+// empty value, so the page can report it and the download can refuse it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tvx/ini/ini.h"
+
+namespace sarnive {
+
+inline constexpr std::string_view kUserDataSection = "UserData";
+// What a missing file, section or key reads as (the profile-string default).
+inline constexpr std::string_view kNotFoundText = "Not found";
+
+// The keys Sarnive reads.
+namespace key {
+inline constexpr std::string_view kDeviceNo = "DeviceNo";
+inline constexpr std::string_view kMessage = "Message";
+inline constexpr std::string_view kStationTag = "StationTag";
+inline constexpr std::string_view kDescribe = "Describe";
+inline constexpr std::string_view kFinialNo = "FinialNo";
+inline constexpr std::string_view kDate = "Date";
+inline constexpr std::string_view kSensorNo = "SensorNo";
+inline constexpr std::string_view kSensorUnit = "SensorUnit";
+inline constexpr std::string_view kSensorHigh = "SensorHigh";
+inline constexpr std::string_view kSensorLow = "SensorLow";
+inline constexpr std::string_view kSensorSpan = "SensorSpan";
+inline constexpr std::string_view kAlarm = "Alarm";
+inline constexpr std::string_view kFunction = "Function";
+inline constexpr std::string_view kMasterUnit = "MasterUnit";
+inline constexpr std::string_view kMasterHigh = "MasterHigh";
+inline constexpr std::string_view kMasterLow = "MasterLow";
+inline constexpr std::string_view kDamping = "Damping";
+inline constexpr std::string_view kProtect = "Protect";
+inline constexpr std::string_view kModule = "MODULE";
+inline constexpr std::string_view kRangeCode = "RANGE_CODE";
+}  // namespace key
+
+// Every key the page shows or the download sends, in the order the page
+// reads them (MODULE and RANGE_CODE last: only the download reads them).
+const std::array<std::string_view, 20>& UsedKeys();
+
+enum class FileState {
+    Ok,
+    Missing,      // no such file, or it cannot be read
+    NoSection,    // the file has no section "UserData"
+};
+
+class UserFile {
+public:
+    // Reads the file once. An empty path reads as a missing file.
+    static UserFile Open(const std::filesystem::path& path);
+
+    FileState State() const { return state_; }
+    // The value of `key` in section "UserData"; nullopt when the file, the
+    // section or the key is missing.
+    std::optional<std::string> Value(std::string_view key) const;
+    // The same with the default "Not found" (GetFileText of the page).
+    std::string Text(std::string_view key) const;
+    // The same two for any section of the file.
+    std::optional<std::string> Value(std::string_view section, std::string_view key) const;
+    std::string Text(std::string_view section, std::string_view key) const;
+    // The keys of UsedKeys() that are missing (all of them when the file or
+    // the section is missing).
+    std::vector<std::string> MissingKeys() const;
+
+private:
+    FileState state_ = FileState::Missing;
+    std::optional<tvx::ini::IniDocument> doc_;
+};
+
+// The text of a missing file, section or keys as the page reports it, or ""
+// when nothing is missing.
+std::string MissingReport(const UserFile& file, const std::filesystem::path& path);
+
+// The usual text-to-integer conversion: leading blanks and tabs skipped, an
+// optional sign, then the digits up to the first other character; a text
+// without leading digits gives 0. Only the low byte is asked of it, so the
+// value wraps instead of overflowing.
+std::int32_t LeadingInteger(std::string_view text);
+// Its low byte (a unit code as the page shows it).
+std::uint8_t LeadingByte(std::string_view text);
+
+// `text` without its trailing blanks; leading blanks stay.
+std::string TrimTrailingBlanks(std::string_view text);
+
+}  // namespace sarnive

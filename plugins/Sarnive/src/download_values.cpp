@@ -1,0 +1,222 @@
+#include "sarnive/download_values.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+
+#include "sarnive/user_file.h"
+#include "tvx/hart/units.h"
+
+namespace sarnive {
+
+namespace {
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+    while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+bool AllDigits(std::string_view text) {
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
+// Digits only, no sign, no blanks; nullopt when empty or above max.
+std::optional<std::uint32_t> Digits(std::string_view text, std::uint32_t max) {
+    if (!AllDigits(text)) return std::nullopt;
+    std::uint64_t value = 0;
+    for (char c : text) {
+        value = value * 10 + static_cast<std::uint64_t>(c - '0');
+        if (value > max) return std::nullopt;
+    }
+    return static_cast<std::uint32_t>(value);
+}
+
+std::string RangeText(std::uint32_t max) {
+    return "应为 0 至 " + std::to_string(max) + " 之间的整数";
+}
+
+// The checks in the order the download sends the values.
+class Checker {
+public:
+    bool Failed() const { return refusal_.has_value(); }
+    const Refusal& Refused() const { return *refusal_; }
+
+    void Unsigned(std::string_view k, const std::string& text, std::uint32_t max, std::uint32_t& out) {
+        if (Failed()) return;
+        if (auto v = ParseUnsigned(text, max)) {
+            out = *v;
+        } else {
+            Refuse(k, Quoted(text) + RangeText(max));
+        }
+    }
+    void Byte(std::string_view k, const std::string& text, std::uint8_t& out) {
+        std::uint32_t v = 0;
+        Unsigned(k, text, kMaxByte, v);
+        if (!Failed()) out = static_cast<std::uint8_t>(v);
+    }
+    void FileByte(std::string_view k, const std::optional<std::string>& text, std::uint8_t& out) {
+        if (Failed()) return;
+        if (!text) {
+            Refuse(k, "配置文件中没有该项");
+            return;
+        }
+        Byte(k, *text, out);
+    }
+    void Float(std::string_view k, const std::string& text, float& out) {
+        if (Failed()) return;
+        if (auto v = ParseFloat(text)) {
+            out = *v;
+        } else {
+            Refuse(k, Quoted(text) + "不是有效的数值");
+        }
+    }
+    void Date(std::string_view k, const std::string& text, HartDate& out) {
+        if (Failed()) return;
+        std::string reason;
+        if (auto d = ParseDate(text, &reason)) {
+            out = *d;
+        } else {
+            Refuse(k, Quoted(text) + reason);
+        }
+    }
+    void Selection(std::string_view k, int index, std::uint8_t& out) {
+        if (Failed()) return;
+        if (index == 0 || index == 1) {
+            out = static_cast<std::uint8_t>(index);
+        } else {
+            Refuse(k, "没有选择");
+        }
+    }
+    void Refuse(std::string_view k, std::string reason) {
+        if (!Failed()) refusal_ = Refusal{std::string(k), std::move(reason)};
+    }
+
+private:
+    static std::string Quoted(const std::string& text) { return "\"" + text + "\" "; }
+
+    std::optional<Refusal> refusal_;
+};
+
+}  // namespace
+
+std::string RefusalText(const Refusal& refusal) {
+    return refusal.key + ": " + refusal.reason + "\n没有向变送器下载任何数据。";
+}
+
+std::optional<std::uint32_t> ParseUnsigned(std::string_view text, std::uint32_t max) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    return Digits(text, max);
+}
+
+std::optional<float> ParseFloat(std::string_view text) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+') {
+        text.remove_prefix(1);
+        if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
+    }
+    if (text.empty()) return std::nullopt;
+    // Only the characters of a decimal number (from_chars would also take
+    // "inf", "nan" and hexadecimal forms).
+    for (char c : text) {
+        const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
+        if (!ok) return std::nullopt;
+    }
+    double value = 0.0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
+                                              std::chars_format::general);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(value);
+}
+
+std::optional<HartDate> ParseDate(std::string_view text, std::string* reason) {
+    auto fail = [reason](const char* why) -> std::optional<HartDate> {
+        if (reason) *reason = why;
+        return std::nullopt;
+    };
+    text = TrimBlanks(text);
+    std::string_view parts[3];
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == '-') {
+            if (count == 3) return fail("应为 年-月-日");
+            parts[count++] = text.substr(start, i - start);
+            start = i + 1;
+        }
+    }
+    if (count != 3) return fail("应为 年-月-日");
+    // Four digits are plenty for any of the three; longer runs are refused
+    // before they could overflow.
+    const auto year = Digits(parts[0], 9999);
+    const auto month = Digits(parts[1], 9999);
+    const auto day = Digits(parts[2], 9999);
+    if (!year || !month || !day) return fail("应为 年-月-日 (只含数字)");
+    if (*year < static_cast<std::uint32_t>(kFirstYear) || *year > static_cast<std::uint32_t>(kLastYear))
+        return fail("年份应为 1900 至 2155");
+    if (*month < 1 || *month > 12) return fail("月份应为 1 至 12");
+    if (*day < 1 || *day > 31) return fail("日应为 1 至 31");
+    return HartDate{static_cast<std::uint8_t>(*day), static_cast<std::uint8_t>(*month),
+                    static_cast<std::uint8_t>(*year - kFirstYear)};
+}
+
+bool IsPressureUnit(std::uint8_t code) {
+    if (code == 12) return true;
+    for (const tvx::hart::PressureFactor& f : tvx::hart::PressureFactors())
+        if (f.code == code) return true;
+    return false;
+}
+
+std::optional<float> SensorLimitInKpa(std::uint8_t unit, float value) {
+    if (unit == 12) return value;
+    if (!IsPressureUnit(unit)) return std::nullopt;
+    const double kpa = tvx::hart::UnitToKpa(unit, value);
+    if (!std::isfinite(kpa) || std::fabs(kpa) > std::numeric_limits<float>::max()) return std::nullopt;
+    return static_cast<float>(kpa);
+}
+
+CheckResult CheckDownload(const DownloadInput& in) {
+    Checker c;
+    for (const std::string& k : in.unreplacedMissingKeys) c.Refuse(k, "配置文件中没有该项");
+
+    DownloadValues v;
+    c.Unsigned(key::kDeviceNo, in.deviceId, kMaxId24, v.deviceId);
+    v.message = in.message;
+    v.tag = in.tag;
+    v.descriptor = in.descriptor;
+    c.Date(key::kDate, in.date, v.date);
+    c.Unsigned(key::kFinialNo, in.finalAssembly, kMaxId24, v.finalAssembly);
+    c.Float(key::kDamping, in.damping, v.damping);
+    c.Unsigned(key::kSensorNo, in.sensorSerial, kMaxId24, v.sensorSerial);
+    c.FileByte(key::kModule, in.module, v.module);
+    c.FileByte(key::kRangeCode, in.rangeCode, v.rangeCode);
+    c.FileByte(key::kSensorUnit, in.sensorUnit, v.sensorUnit);
+    float sensorHigh = 0.0f;
+    float sensorLow = 0.0f;
+    c.Float(key::kSensorHigh, in.sensorHigh, sensorHigh);
+    c.Float(key::kSensorLow, in.sensorLow, sensorLow);
+    if (!c.Failed() && IsPressureUnit(v.sensorUnit)) {
+        v.sensorUpperKpa = SensorLimitInKpa(v.sensorUnit, sensorHigh);
+        v.sensorLowerKpa = SensorLimitInKpa(v.sensorUnit, sensorLow);
+        if (!v.sensorUpperKpa) c.Refuse(key::kSensorHigh, "换算为 kPa 后超出范围");
+        if (!v.sensorLowerKpa) c.Refuse(key::kSensorLow, "换算为 kPa 后超出范围");
+    }
+    c.FileByte(key::kMasterUnit, in.masterUnit, v.masterUnit);
+    c.Float(key::kMasterHigh, in.upperRange, v.upperRange);
+    c.Float(key::kMasterLow, in.lowerRange, v.lowerRange);
+    c.Selection(key::kFunction, in.transferFunction, v.transferFunction);
+    c.Selection(key::kAlarm, in.alarm, v.alarm);
+    c.Selection(key::kProtect, in.protect, v.protect);
+
+    if (c.Failed()) return c.Refused();
+    return v;
+}
+
+}  // namespace sarnive

@@ -1,0 +1,99 @@
+#include "sarnive/user_file.h"
+
+#include "tvx/texts/texts.h"
+
+namespace sarnive {
+
+namespace {
+
+constexpr std::array<std::string_view, 20> kUsedKeys = {
+    key::kDeviceNo,   key::kMessage,   key::kStationTag, key::kDescribe,   key::kFinialNo,
+    key::kDate,       key::kSensorNo,  key::kSensorUnit, key::kSensorHigh, key::kSensorLow,
+    key::kSensorSpan, key::kAlarm,     key::kFunction,   key::kMasterUnit, key::kMasterHigh,
+    key::kMasterLow,  key::kDamping,   key::kProtect,    key::kModule,     key::kRangeCode,
+};
+
+}  // namespace
+
+const std::array<std::string_view, 20>& UsedKeys() { return kUsedKeys; }
+
+UserFile UserFile::Open(const std::filesystem::path& path) {
+    UserFile file;
+    if (path.empty()) return file;
+    file.doc_ = tvx::ini::IniDocument::Load(tvx::ini::ResolvePath(path));
+    if (!file.doc_) {
+        file.state_ = FileState::Missing;
+    } else if (!file.doc_->HasSection(kUserDataSection)) {
+        file.state_ = FileState::NoSection;
+    } else {
+        file.state_ = FileState::Ok;
+    }
+    return file;
+}
+
+std::optional<std::string> UserFile::Value(std::string_view section, std::string_view key) const {
+    if (!doc_) return std::nullopt;
+    std::optional<std::string> value = doc_->Get(section, key);
+    if (!value) return std::nullopt;
+    // As the profile-string reader fills its 1024-byte buffer, then the
+    // line breaks.
+    return tvx::texts::ExpandLineBreaks(tvx::ini::CutToBuffer(*value, tvx::ini::kTextBufferSize));
+}
+
+std::string UserFile::Text(std::string_view section, std::string_view key) const {
+    return Value(section, key).value_or(std::string(kNotFoundText));
+}
+
+std::optional<std::string> UserFile::Value(std::string_view key) const { return Value(kUserDataSection, key); }
+
+std::string UserFile::Text(std::string_view key) const { return Text(kUserDataSection, key); }
+
+std::vector<std::string> UserFile::MissingKeys() const {
+    std::vector<std::string> missing;
+    for (std::string_view k : kUsedKeys)
+        if (!Value(k)) missing.emplace_back(k);
+    return missing;
+}
+
+std::string MissingReport(const UserFile& file, const std::filesystem::path& path) {
+    switch (file.State()) {
+        case FileState::Missing:
+            return "找不到配置文件!\n" + path.string();
+        case FileState::NoSection:
+            return "配置文件中没有 [" + std::string(kUserDataSection) + "] 数据段!\n" + path.string();
+        case FileState::Ok:
+            break;
+    }
+    const std::vector<std::string> missing = file.MissingKeys();
+    if (missing.empty()) return {};
+    std::string text = "配置文件中缺少以下项目:\n";
+    for (std::size_t i = 0; i < missing.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += missing[i];
+    }
+    return text;
+}
+
+std::int32_t LeadingInteger(std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    std::uint32_t value = 0;   // wraps: only the low bits are asked of it
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
+        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
+    if (negative) value = 0u - value;
+    return static_cast<std::int32_t>(value);
+}
+
+std::uint8_t LeadingByte(std::string_view text) {
+    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(LeadingInteger(text)) & 0xFFu);
+}
+
+std::string TrimTrailingBlanks(std::string_view text) {
+    std::size_t end = text.size();
+    while (end > 0 && text[end - 1] == ' ') --end;
+    return std::string(text.substr(0, end));
+}
+
+}  // namespace sarnive
