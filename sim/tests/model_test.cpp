@@ -77,7 +77,7 @@ TEST_P(SimStandardCommand, AnswersInTheStandardLayout) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Kestrin, SimStandardCommand,
+    Sim, SimStandardCommand,
     ::testing::Values(
         CommandCase{"identity", 0, {}, 0, Bytes{254, 0xC5, 0x0A, 5, 5, 3, 12, 0x0A, 0, 0x12, 0x34, 0x56}, {}},
         CommandCase{"primary_variable", 1, {}, 0, Cat({12}, Float(42.5f)), {}},

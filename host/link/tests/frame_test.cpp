@@ -64,7 +64,7 @@ TEST_P(LinkFrameFormat, RendersOneLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Golden, LinkFrameFormat,
+    Link, LinkFrameFormat,
     ::testing::Values(
         FormatCase{"request", FrameDirection::ToInstrument,
                    {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0x83, 0x00, 0x00, 0x81},

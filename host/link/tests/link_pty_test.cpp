@@ -77,7 +77,7 @@ TEST_P(LinkDroppedAnswer, IsIgnoredAndTheNextAttemptIsSent) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Faults, LinkDroppedAnswer,
+    Link, LinkDroppedAnswer,
     ::testing::Values(DroppedCase{"one_preamble", Fault::OnePreamble, 1},
                       DroppedCase{"byte_count_28", Fault::ByteCountOver27, 1},
                       DroppedCase{"bad_checksum", Fault::BadChecksum, 13},
@@ -262,7 +262,7 @@ TEST_P(LinkRefusedPort, ShowsTheCreateFailedMessage) {
     EXPECT_FALSE(link.HasEvent("ReadEvent"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Names, LinkRefusedPort,
+INSTANTIATE_TEST_SUITE_P(Link, LinkRefusedPort,
                          ::testing::Values(RefusedCase{"not_a_terminal", "/dev/null"},
                                            RefusedCase{"missing_device", "/dev/tavrix-no-such-port"},
                                            RefusedCase{"missing_com", "COM199"},

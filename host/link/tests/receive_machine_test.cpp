@@ -168,7 +168,7 @@ TEST_P(LinkReceiveMachine, AnyChunkingGivesTheSameResult) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, LinkReceiveMachine, ::testing::ValuesIn(Cases()),
+INSTANTIATE_TEST_SUITE_P(Link, LinkReceiveMachine, ::testing::ValuesIn(Cases()),
                          [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
 
 TEST(LinkReceiveMachineBounds, LongRunsOfAnyByteStayInsideTheBuffers) {

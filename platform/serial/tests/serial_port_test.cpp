@@ -30,7 +30,7 @@ class SerialPortName : public ::testing::TestWithParam<NameCase> {};
 
 TEST_P(SerialPortName, MapsToADevicePath) { EXPECT_EQ(DevicePathForName(GetParam().name), GetParam().path); }
 
-INSTANTIATE_TEST_SUITE_P(Names, SerialPortName,
+INSTANTIATE_TEST_SUITE_P(Serial, SerialPortName,
                          ::testing::Values(NameCase{"COM1", "/dev/ttyS0"}, NameCase{"COM3", "/dev/ttyS2"},
                                            NameCase{"com4", "/dev/ttyS3"}, NameCase{"\\\\.\\COM10", "/dev/ttyS9"},
                                            NameCase{"\\\\.\\COM199", "/dev/ttyS198"},
