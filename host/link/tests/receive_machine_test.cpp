@@ -148,7 +148,8 @@ TEST_P(LinkReceiveMachine, YieldsTheFrameOrTheDropReason) {
     const Case& c = GetParam();
     ReceiveMachine m;
     const std::vector<Event> events = FeedInChunks(c, c.splits, m);
-    EXPECT_EQ(events, c.events) << "got " << Describe(events);
+    EXPECT_EQ(events, c.events) << "got " << Describe(events) << " for "
+                                << FormatHartFrame(FrameDirection::FromInstrument, c.bytes);
     if (c.response) {
         const Bytes got(m.response().bytes.begin(), m.response().bytes.begin() + c.response->size());
         EXPECT_EQ(got, *c.response);
