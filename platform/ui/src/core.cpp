@@ -416,14 +416,6 @@ std::shared_ptr<Node> FindDefaultButton(const std::shared_ptr<Node>& root) {
     return nullptr;
 }
 
-std::shared_ptr<Node> FocusedIn(const std::shared_ptr<Node>& root) {
-    for (auto& c : root->children) {
-        if (c->focused) return c;
-        if (auto f = FocusedIn(c)) return f;
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 bool ClickNow(const std::shared_ptr<Node>& n) {

@@ -174,6 +174,7 @@ public:
     virtual void StopTimer(Node& n, int id) = 0;
     virtual bool Screenshot(Node& n, const std::string& path) = 0;
     virtual Color GrabPixel(Node& n, Point p) = 0;
+    virtual Bitmap Grab(Node&) { return {}; }
     virtual void BeginMoveDrag(Node& n) = 0;
     virtual void Minimize(Node& n) = 0;
     virtual Size ScreenSize() = 0;

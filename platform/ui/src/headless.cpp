@@ -441,6 +441,13 @@ Color GrabPixel(Window w, Point p) {
     return Active()->GrabPixel(*n, p);
 }
 
+Bitmap GrabWindow(Window w) {
+    auto n = w.node();
+    if (!n || !Active() || !IsUiThread()) return {};
+    ServePosted();
+    return Active()->Grab(*n);
+}
+
 }  // namespace test
 
 }  // namespace ui

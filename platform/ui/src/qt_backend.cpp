@@ -630,6 +630,17 @@ public:
         QRgb c = img.pixel(p.x, p.y);
         return Rgb(static_cast<uint8_t>(qRed(c)), static_cast<uint8_t>(qGreen(c)), static_cast<uint8_t>(qBlue(c)));
     }
+    Bitmap Grab(Node& n) override {
+        QWidget* w = W(n);
+        if (!w) return {};
+        QImage img = w->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        std::vector<uint32_t> px(static_cast<size_t>(img.width()) * static_cast<size_t>(img.height()));
+        for (int y = 0; y < img.height(); ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(img.constScanLine(y));
+            std::copy(row, row + img.width(), px.begin() + static_cast<ptrdiff_t>(y) * img.width());
+        }
+        return Bitmap(img.width(), img.height(), std::move(px));
+    }
     void BeginMoveDrag(Node& n) override {
         QWidget* w = W(n);
         if (w && w->windowHandle()) w->windowHandle()->startSystemMove();
@@ -861,7 +872,9 @@ void QtBackend::Sync(Node& n, unsigned bits) {
                 break;
             }
         }
-        if (n.visible != v->isVisible() || (n.visible && v->isHidden())) v->setVisible(n.visible);
+        // isHidden is the widget's own flag: a child hidden before its window is
+        // shown must be hidden explicitly, or it appears with the window.
+        if (n.visible == v->isHidden()) v->setVisible(n.visible);
     }
     if ((bits & kSyncContent) && !n.isDialog) {
         switch (n.kind) {

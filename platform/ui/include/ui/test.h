@@ -101,5 +101,7 @@ bool Screenshot(Window w, const std::string& pngPath);
 // Pixel colour (0x00BBGGRR) at a point of a screenshot taken in memory
 // (Qt backend; kNoColor headless).
 Color GrabPixel(Window w, Point p);
+// The whole window as a picture (Qt backend; a null bitmap headless).
+Bitmap GrabWindow(Window w);
 
 }  // namespace ui::test
