@@ -1,6 +1,6 @@
 #include "tvx/plugin/menu_page.h"
 
-#include "message_boxes.h"
+#include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
@@ -18,7 +18,7 @@ ui::ResourceSet CurrentResources() {
 
 void ShowReadFailure() {
     const texts::WarningTexts w = texts::Warnings();
-    ShowPluginMessageBox(w.warning[0], w.warnTitle, 1);
+    controls::ShowMessageBox(w.warning[0], w.warnTitle, controls::kBoxNotice);
 }
 
 MenuPage::MenuPage(int dialogId, int button, int sub)
@@ -42,7 +42,7 @@ std::string MenuPage::UnitText(int code) {
 std::string MenuPage::Text(std::string_view key) const { return texts::GetLangText(section_, key); }
 
 void MenuPage::SetLabels(std::initializer_list<int> labels, std::initializer_list<int> headlines) {
-    labels_.assign(labels);
+    labelIds_.assign(labels);
     headlines_.assign(headlines);
 }
 
@@ -118,8 +118,17 @@ int MenuPage::RunReadSequence(std::span<const int> commands) {
     return 1;
 }
 
+controls::CColorLabel* MenuPage::Label(int controlId) {
+    for (std::size_t i = 0; i < labelIds_.size() && i < labels_.size(); ++i)
+        if (labelIds_[i] == controlId) return &labels_[i];
+    return nullptr;
+}
+
 bool MenuPage::OnInitDialog() {
     skin_ = Resources().LoadBitmap(kSkinBitmapId);
+    // Fresh labels for the new window (a destroyed window took the old ones' controls).
+    labels_.assign(labelIds_.size(), controls::CColorLabel());
+    for (std::size_t i = 0; i < labelIds_.size(); ++i) labels_[i].SubclassDlgItem(labelIds_[i], *this);
     StyleLabels();
     LoadPageTexts();
     LoadComboLists();
@@ -132,11 +141,12 @@ bool MenuPage::OnInitDialog() {
 }
 
 void MenuPage::StyleLabels() {
-    for (int id : labels_) {
+    for (std::size_t i = 0; i < labels_.size(); ++i) {
         bool headline = false;
-        for (int h : headlines_) headline = headline || h == id;
-        StyleCaptionLabel(Item(id), kPageGrey, ui::Rgb(0, 0, 0),
-                          headline ? kHeadlineFontSize : kCaptionFontSize);
+        for (int h : headlines_) headline = headline || h == labelIds_[i];
+        labels_[i].SetBkColor(kPageGrey);
+        labels_[i].SetTextColor(ui::Rgb(0, 0, 0));
+        labels_[i].SetFontSize(headline ? kHeadlineFontSize : kCaptionFontSize);
     }
 }
 

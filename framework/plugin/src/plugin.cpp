@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/menu_text.h"
@@ -72,6 +73,7 @@ void Plugin::GetMainDlgPoint(void* mainWindow) {
 
 void Plugin::GetLanguage(int languageId) {
     languageId_ = languageId;
+    controls::SetMessageBoxLanguage(languageId);
     texts::LoadLanguageFile(languageId, profile_.modelWord);
 }
 

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_worker.h"
@@ -161,9 +162,20 @@ protected:
         hostWindow_.reset();
         UiTest::TearDown();
     }
-    // Without a language file the failure texts read "Not found".
-    void ExpectReadFailureBox() { ui::test::ExpectMessageBox(ui::kIdOk, "Not found"); }
-    std::size_t ReadFailureBoxes() const { return ui::test::MessageBoxes().size(); }
+    // The plug-in's message box, answered with its only button. Without a
+    // language file the failure texts read "Not found".
+    void ExpectReadFailureBox() {
+        ui::test::OnModal(controls::kMessageBoxDialogId, [this](ui::Dialog& box) {
+            boxTexts_.push_back(box.GetItemText(controls::kMessageBoxTextId));
+            ui::test::Click(box, controls::kMessageBoxMiddleId);
+        });
+    }
+    std::size_t ReadFailureBoxes() const {
+        std::size_t n = 0;
+        for (const auto& m : ui::test::ModalsShown()) n += m.templateId == controls::kMessageBoxDialogId;
+        return n;
+    }
+    std::vector<std::string> boxTexts_;
 
     template <class T = MenuPage>
     T& Page(int b, int s) {
@@ -327,6 +339,8 @@ TEST_F(RegistryTest, AFailedReadShowsOneBoxAndThePageShowsTheEarlierValues) {
     ExpectReadFailureBox();
     plugin_->SetBtnDown(1, 1);
     EXPECT_EQ(ReadFailureBoxes(), 1u);
+    EXPECT_EQ(boxTexts_, (std::vector<std::string>{"Not found"}));
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
     EXPECT_EQ(host_.Commands(), (std::vector<int>{0, 15}));
     EXPECT_TRUE(Page(1, 1).IsVisible());
     EXPECT_EQ(Page(1, 1).GetItemText(kWriteEdit), "2");

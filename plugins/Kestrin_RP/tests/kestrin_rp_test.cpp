@@ -20,6 +20,10 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRevisionWarning = "组态软件版本过低";
 constexpr const char* kReadFailureZh = "读取仪表数据失败";
+// The plug-in's own message box: template, text, the button of a notice.
+constexpr int kPluginBoxTemplate = 19025;
+constexpr int kPluginBoxText = 19033;
+constexpr int kPluginBoxOnlyButton = 19001;
 const std::vector<int> kSubButtons = {4, 4, 1, 4, 2, 3, 2, 3, 4};
 
 using KestrinTest = KestrinFixture<>;
@@ -176,6 +180,19 @@ TEST_F(KestrinTest, TheFirstPageReadsIdentityMessageSensorAndOutput) {
     EXPECT_EQ(Field(19017), "开方");
     EXPECT_EQ(Field(19020), "产品编号：");
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
+
+    // Captions: light grey and black; the headline and group titles 16 pixels
+    // italic, the others 14 upright.
+    for (int id : {19020, 19108, 19109, 19022, 19031}) {
+        const ui::Window label = page.Child(id);
+        const bool headline = id == 19020 || id == 19108 || id == 19109;
+        EXPECT_EQ(label.GetBkColor(), ui::Rgb(220, 220, 220)) << id;
+        EXPECT_EQ(label.GetTextColor(), ui::Rgb(0, 0, 0)) << id;
+        EXPECT_EQ(label.GetFont().face, "Times New Roman") << id;
+        EXPECT_EQ(label.GetFont().height, headline ? 16 : 14) << id;
+        EXPECT_EQ(label.GetFont().italic, headline) << id;
+    }
+    EXPECT_TRUE(ui::Edit(page.Child(19012)).IsReadOnly());
 }
 
 TEST_F(KestrinTest, AUnitCodeWithoutANameShowsTheTablesText) {
@@ -215,13 +232,20 @@ TEST_F(KestrinTest, RevisionAboveTheLimitWarnsOncePerLoad) {
 TEST_F(KestrinTest, AFailingCommandZeroShowsOneReadFailureBoxAndNoWarning) {
     host.State().identity.softwareRevision = 17;
     host.SetSilent({0});
-    ui::test::ExpectMessageBox(ui::kIdOk, kReadFailureZh);
+    std::vector<std::string> texts, buttons;
+    ui::test::OnModal(kPluginBoxTemplate, [&](ui::Dialog& box) {
+        texts.push_back(box.GetItemText(kPluginBoxText));
+        buttons.push_back(box.GetItemText(kPluginBoxOnlyButton));
+        ui::test::Click(box, kPluginBoxOnlyButton);
+    });
     LoadAndStart();
     EXPECT_EQ(host.Commands(), (std::vector<int>{0}));
-    EXPECT_EQ(BoxesWith(kReadFailureZh), 1u);
-    EXPECT_EQ(BoxesWith(kRevisionWarning), 0u);
-    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
-    EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "警告");
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_NE(texts[0].find(kReadFailureZh), std::string::npos) << texts[0];
+    EXPECT_EQ(buttons[0], "确定");
+    ASSERT_EQ(ui::test::ModalsShown().size(), 1u);
+    EXPECT_EQ(ui::test::ModalsShown()[0].caption, "警告");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());   // no revision warning
     ASSERT_TRUE(PageWindow());
     EXPECT_TRUE(PageWindow().IsVisible());
     EXPECT_EQ(Field(19007), "");                // nothing read yet

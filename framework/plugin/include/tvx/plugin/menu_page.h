@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "controls/color_label.h"
 #include "tvx/hart/device_record.h"
 #include "tvx/plugin/profile.h"
 #include "ui/dialog.h"
@@ -91,7 +92,7 @@ protected:
 
     // ---- What a page declares (call in its constructor) ----
     void BindTexts(std::initializer_list<TextBinding> texts) { texts_.assign(texts); }
-    // Caption labels; `headlines` among them take the headline font.
+    // Caption labels (CColorLabel); `headlines` among them take the headline font.
     void SetLabels(std::initializer_list<int> labels, std::initializer_list<int> headlines = {});
     void SetComboLists(std::initializer_list<ComboList> lists) { combos_.assign(lists); }
     // Controls that can change the instrument: enabled unless write-protected.
@@ -147,6 +148,8 @@ protected:
     static std::string UnitText(int code);
     // The plug-in's profile (the default profile outside a plug-in).
     static const PluginProfile& Profile();
+    // The caption label of a control id (null when it is not one of the page's).
+    controls::CColorLabel* Label(int controlId);
 
     bool OnInitDialog() override;
     void OnPaint(ui::Canvas& canvas) override;
@@ -159,8 +162,9 @@ private:
     std::string section_;
     ui::Bitmap skin_;
     std::vector<TextBinding> texts_;
-    std::vector<int> labels_;
+    std::vector<int> labelIds_;
     std::vector<int> headlines_;
+    std::vector<controls::CColorLabel> labels_;   // one per caption, attached on creation
     std::vector<ComboList> combos_;
     std::vector<int> writeControls_;
     std::vector<int> editable_;
