@@ -29,6 +29,7 @@
 #include <QTreeWidget>
 #include <QWindow>
 #include <atomic>
+#include <clocale>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -278,11 +279,10 @@ char32_t CharOfKey(QKeyEvent* e, bool multiLine) {
 
 void TypeFromQt(const std::shared_ptr<Node>& n, char32_t ch) {
     if (!n) return;
-    if (ch == 0x16 && !qEnvironmentVariableIsSet("TAVRIX_UI_TEST_CLIPBOARD"))
-        SetClipboardText(QGuiApplication::clipboard()->text().toStdString());
+    // A real key press: paste and copy use the desktop's clipboard.
+    if (ch == 0x16) SetClipboardText(QGuiApplication::clipboard()->text().toStdString());
     Edit(Window(n)).TypeChar(ch);
-    if ((ch == 0x03 || ch == 0x18) && !qEnvironmentVariableIsSet("TAVRIX_UI_TEST_CLIPBOARD"))
-        QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardText()));
+    if (ch == 0x03 || ch == 0x18) QGuiApplication::clipboard()->setText(QString::fromStdString(ClipboardText()));
 }
 
 // After Qt's own handling (arrows, Delete, mouse selection): copy back.
@@ -684,6 +684,9 @@ bool QtBackend::Start() {
         bool hasDisplay = (qpa && *qpa) || std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
         if (!hasDisplay) return false;
         ownApp_ = new QApplication(g_argc, g_argv);
+        // The toolkit takes the user's locale; numbers are always read and
+        // written with a decimal point ("%.03f", strtod).
+        std::setlocale(LC_NUMERIC, "C");
     } else if (!qobject_cast<QApplication*>(QApplication::instance())) {
         return false;
     }

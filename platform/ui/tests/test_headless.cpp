@@ -459,3 +459,42 @@ TEST_F(UiHeadless, WorkersPostInOrderAndTheJoinServesThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiHeadless, PrintPreviewDrawsThePageForTheScript) {
+    int draws = 0;
+    ui::PrintDrawFn draw = [&](ui::Canvas& c, const ui::PrintInfo& info) {
+        ++draws;
+        EXPECT_EQ(c.GetSize(), info.pageSize);
+        EXPECT_EQ(c.Dpi(), 600);
+        c.DrawText("校准报告", ui::Rect{0, 0, info.pageSize.cx, 200}, ui::kTextCenter);
+    };
+    t::ExpectPrintPreview(false);
+    EXPECT_FALSE(ui::ShowPrintPreview({}, draw));
+    EXPECT_EQ(draws, 1);
+    t::ExpectPrintPreview(true);
+    EXPECT_TRUE(ui::ShowPrintPreview({}, draw));
+    EXPECT_EQ(draws, 3);   // the preview, then the printer
+    auto pages = t::PrintPagesDrawn();
+    ASSERT_EQ(pages.size(), 2u);
+    ASSERT_EQ(pages[0].size(), 1u);
+    EXPECT_EQ(pages[0][0].text, "校准报告");
+}
+
+TEST_F(UiHeadless, CursorsByControlAndFromResources) {
+    PlainDlg d(8000);
+    ASSERT_TRUE(d.Create());
+    ui::ResourceSet host{"host"};
+    ui::Cursor page = host.LoadCursor(161), button = host.LoadCursor(162);
+    EXPECT_EQ(page.id, 161);
+    d.SetDefaultCursor(page);
+    d.SetControlCursor(8002, button);
+    EXPECT_EQ(d.Item(8002).GetCursor(), button);
+    EXPECT_EQ(d.Item(8001).GetCursor(), page);
+    d.Item(8001).SetCursor(ui::Cursor(ui::CursorShape::IBeam));
+    EXPECT_EQ(d.Item(8001).GetCursor().Shape(), ui::CursorShape::IBeam);
+    EXPECT_EQ(host.LoadCursor(99999).Shape(), ui::CursorShape::Arrow);
+}
+
+}  // namespace

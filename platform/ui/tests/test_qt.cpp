@@ -161,3 +161,25 @@ TEST_F(UiQt, TimersFireAndPaintingIsServedDuringAWait) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiQt, RendersAReportPageToPng) {
+    std::string png = std::string(UI_ARTIFACTS_DIR) + "/ui_report_page.png";
+    bool ok = ui::RenderPageToPng(
+        [](ui::Canvas& c, const ui::PrintInfo& info) {
+            int unit = info.dpi / 10;
+            c.SetFont(ui::Font{"宋体", -unit * 3});
+            c.SetTextColor(0);
+            c.SetBkMode(ui::BkMode::Transparent);
+            c.DrawText("线性度测试报告 Linearity report", ui::Rect{0, unit * 3, info.pageSize.cx, unit * 8}, ui::kTextCenter);
+            c.SetPen(ui::Pen{ui::PenStyle::Solid, 2, 0});
+            c.SetBrush(ui::Brush::Hollow());
+            c.Rectangle(ui::Rect{unit * 5, unit * 10, info.pageSize.cx - unit * 5, unit * 30});
+        },
+        ui::Size{827, 1169}, 100, png);
+    ASSERT_TRUE(ok);
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+}  // namespace

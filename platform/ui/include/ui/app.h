@@ -42,9 +42,10 @@ void ServePosted();
 bool WaitServing(const std::function<bool()>& done,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 // Joins a worker while serving posted work and paint (a worker that sets
-// controls never deadlocks against this). Afterwards everything the worker
-// posted has run. Returns false if the worker did not end in the timeout
-// (it is then still joinable).
+// controls never deadlocks against this). Afterwards the worker is joined
+// and everything it posted has run. Returns false when the worker took
+// longer than the timeout: from then on the wait went on without serving
+// (no thread is ever left running or ended by force).
 bool JoinServing(std::thread& worker,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 
