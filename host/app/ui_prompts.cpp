@@ -2,6 +2,7 @@
 
 #include "app/host_texts.h"
 #include "app/language_dialog.h"
+#include "msgbox/host_message.h"
 #include "ui/app.h"
 #include "ui/dialog.h"
 
@@ -9,16 +10,12 @@ namespace tvx::host {
 
 int UiPrompts::AskLanguage() { return tvx::host::AskLanguage(); }
 
+UiPrompts::UiPrompts() {
+    SetHostMessageLanguageSource([] { return HostLanguageId(); });
+}
+
 int UiPrompts::HostMessage(const std::string& text, const std::string& caption, int kind) {
-    // The standard box in place of the host's own until that one is built:
-    // a notice has one button (result 2, not looked at), a question goes on
-    // only on its left button.
-    if (kind == kHostQuestion) {
-        const int answer = ui::MessageBox(ui::MainWindow(), text, caption, ui::kMbOkCancel | ui::kMbIconQuestion);
-        return answer == ui::kIdOk ? 1 : 0;
-    }
-    ui::MessageBox(ui::MainWindow(), text, caption, ui::kMbOk | ui::kMbIconWarning);
-    return 2;
+    return ShowHostMessage(text, caption, kind, HostLanguageId());
 }
 
 void UiPrompts::StandardMessage(const std::string& text) {

@@ -11,6 +11,8 @@ inline constexpr const char* kProgramCaption = "Tavrix";
 
 class UiPrompts : public HostPrompts {
 public:
+    // Also makes the host message box follow HostLanguageId().
+    UiPrompts();
     int AskLanguage() override;
     int HostMessage(const std::string& text, const std::string& caption, int kind) override;
     void StandardMessage(const std::string& text) override;

@@ -5,6 +5,7 @@
 #include "app/language_dialog.h"
 #include "app/ui_prompts.h"
 #include "fakes.h"
+#include "msgbox/host_message.h"
 #include "test_folder.h"
 #include "tvx/ini/ini.h"
 #include "ui/gtest.h"
@@ -104,6 +105,50 @@ TEST_F(HostAppLanguageDialog, StandardBoxesOfTheStart) {
     const auto boxes = ui::test::MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, kProgramCaption);
+}
+
+}  // namespace
+}  // namespace tvx::host
+
+namespace tvx::host {
+namespace {
+
+class HostAppHostMessages : public ui::test::UiTest {};
+
+// The host's notices and questions come in the host message box, in the
+// language chosen at start-up; a question goes on only on its left button.
+TEST_F(HostAppHostMessages, NoticesAndQuestions) {
+    UiPrompts prompts;
+    struct Case {
+        int language;
+        int kind;
+        int button;   // 0: Escape
+        int result;
+        const char* leftCaption;
+    };
+    const Case cases[] = {
+        {0, kHostQuestion, 1001, 1, "确定"},
+        {0, kHostQuestion, 1003, 3, "确定"},
+        {1, kHostQuestion, 0, 0, "OK"},
+        {1, kHostNotice, 1002, 2, nullptr},
+    };
+    for (const Case& c : cases) {
+        SetHostLanguageId(c.language);
+        ui::test::OnModal(kHostMessageDialogId, [&c](ui::Dialog& d) {
+            EXPECT_EQ(d.GetWindow().GetText(), "警告");
+            EXPECT_EQ(d.GetItemText(kHostMessageText), kRepollQuestion);
+            if (c.leftCaption) {
+                EXPECT_EQ(d.GetItemText(kHostButtonLeft), c.leftCaption);
+            }
+            if (c.button != 0) {
+                ui::test::Click(d, c.button);
+            } else {
+                ui::test::PressKey(d.GetWindow(), ui::Key::Escape);
+            }
+        });
+        EXPECT_EQ(prompts.HostMessage(kRepollQuestion, "警告", c.kind), c.result);
+    }
+    SetHostLanguageId(0);
 }
 
 }  // namespace
