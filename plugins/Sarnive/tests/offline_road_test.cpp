@@ -192,6 +192,24 @@ TEST_F(OfflineRoadTest, SaveButtonChangesNothing) {
 
 // ---- The page shows a file ----
 
+TEST_F(OfflineRoadTest, PageHasItsSkinCaptionGreyAndCursors) {
+    OpenFile(WriteFile("user.tva", UserFileText()));
+    bool skin = false;
+    for (const ui::DrawOp& op : ui::test::PaintWindow(*Page(), false))
+        skin = skin || (op.op == "bitmap" && op.id == kSkinBitmapId);
+    EXPECT_TRUE(skin) << "bitmap 22001 is stretched over the page";
+    for (int id = kFirstCaption; id <= kLastCaption; ++id)
+        EXPECT_EQ(Page()->Item(id).GetBkColor(), tvx::plugin::kPageGrey) << id;
+    EXPECT_EQ(Page()->Item(kDeviceIdEdit).GetCursor().id, kEditCursorId);
+    EXPECT_EQ(Page()->Item(kMasterUnitEdit).GetCursor().id, kEditCursorId);
+    EXPECT_NE(Page()->Item(kAlarmList).GetCursor().id, kEditCursorId);
+    EXPECT_EQ(Page()->GetCursor().id, kPageCursorId);
+    EXPECT_TRUE(ui::Edit(Page()->Item(kSensorUnitEdit)).IsReadOnly());
+    EXPECT_FALSE(ui::Edit(Page()->Item(kSensorHighEdit)).IsReadOnly());
+    EXPECT_TRUE(ui::ComboBox(Page()->Item(kProtectList)).IsDropDownList());
+}
+
+
 TEST_F(OfflineRoadTest, ShowsAFileWrittenByTheHostsOnlineSave) {
     sim::Simulator& source = StartInstrument("offline_a", kSourceAddress);
     Connect(source, kSourceAddress);
@@ -632,6 +650,33 @@ TEST_F(OfflineRoadTest, RoundTripThroughTheHostsOnlineSave) {
     EXPECT_EQ(b["DeviceNo"], "66051");
     EXPECT_EQ(b["Function"], "开方");
     EXPECT_EQ(b["MODULE"], "3");
+}
+
+}  // namespace
+}  // namespace sarnive::testing
+
+namespace sarnive::testing {
+namespace {
+
+// The page as it looks on screen (Qt, offscreen): a picture of it is kept
+// under artifacts/.
+class OfflinePageOnScreen : public OfflineRoad {
+protected:
+    ui::Backend UiBackend() const override {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        return ui::Backend::Qt;
+    }
+};
+
+TEST_F(OfflinePageOnScreen, Screenshot) {
+    OpenFile(WriteFile("user.tva", UserFileText()));
+    const std::filesystem::path artifacts(TAVRIX_ARTIFACT_DIR);
+    std::filesystem::create_directories(artifacts);
+    const std::filesystem::path shot = artifacts / "sarnive_offline_page.png";
+    ASSERT_TRUE(ui::test::Screenshot(*Page(), shot.string()));
+    EXPECT_GT(std::filesystem::file_size(shot), 5000u);
+    EXPECT_EQ(Page()->GetClientRect().Width(), 630);
+    EXPECT_EQ(Page()->GetClientRect().Height(), 479);
 }
 
 }  // namespace
