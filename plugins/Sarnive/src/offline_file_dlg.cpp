@@ -1,7 +1,6 @@
 #include "sarnive/offline_file_dlg.h"
 
 #include "sarnive/offline_download.h"
-#include "sarnive/profile.h"
 #include "sarnive/user_file.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
@@ -12,9 +11,10 @@ namespace {
 
 // The fifteen editable fields: the edit cursor over them.
 constexpr int kEditFields[] = {
-    kDeviceIdEdit,  kMessageEdit,    kTagEdit,        kDescriptorEdit, kFinalAssemblyEdit,
-    kDateEdit,      kSensorSerialEdit, kSensorUnitEdit, kSensorHighEdit, kSensorLowEdit,
-    kSensorSpanEdit, kMasterUnitEdit, kMasterHighEdit, kMasterLowEdit,  kDampingEdit,
+    kDeviceIdEdit,     kMessageEdit,    kTagEdit,          kDescriptorEdit,
+    kFinalAssemblyEdit, kDateEdit,      kSensorSerialEdit, kSensorUnitEdit,
+    kSensorHighEdit,   kSensorLowEdit,  kSensorSpanEdit,   kMasterUnitEdit,
+    kMasterHighEdit,   kMasterLowEdit,  kDampingEdit,
 };
 
 // Which field shows which key, for the fields that show the text as read.
