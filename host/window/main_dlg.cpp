@@ -4,6 +4,7 @@
 
 #include "app/device_table.h"
 #include "app/plugin_files.h"
+#include "controls/color_label.h"
 #include "controls/owner_draw_button.h"
 #include "save/user_data_file.h"
 #include "tvx/host/host_transport.h"
@@ -28,6 +29,7 @@ CAboutDlg::CAboutDlg() : ui::Dialog(kAboutDialogId, HostResources()) {}
 // ---- The controls that draw themselves ------------------------------------------
 
 struct CMainDlg::Controls {
+    controls::CColorLabel portLabel;
     controls::COwnerDrawButton close;
     controls::COwnerDrawButton minimize;
     controls::COwnerDrawButton clearLog;
@@ -144,13 +146,10 @@ void CMainDlg::LoadHostTextsAndLooks() {
     services_.app.LoadHostTexts();
     title_ = services_.app.Texts().title;
 
-    ui::Window label = Item(kPortLabel);
-    ui::Font font;
-    font.face = "Times New Roman";
-    font.height = kPortLabelFontSize;
-    label.SetFont(font);
-    label.SetBkColor(kPortLabelBackground);
-    label.SetTextColor(0);
+    controls_->portLabel.SubclassDlgItem(kPortLabel, *this);
+    controls_->portLabel.SetFontSize(kPortLabelFontSize);
+    controls_->portLabel.SetBkColor(kPortLabelBackground);
+    controls_->portLabel.SetTextColor(0);
 
     for (int id : {kMenuStack, kLogCombo, kPortCombo}) Item(id).SetBkColor(kControlBackground);
 

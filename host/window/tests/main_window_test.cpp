@@ -148,6 +148,14 @@ TEST_F(HostWindow, StartsWithTextsPortAndPlaceholderMenu) {
     EXPECT_TRUE(stack.PanelOf(0).IsVisible());
     for (int j = 1; j <= 4; ++j) EXPECT_FALSE(stack.PanelOf(0).Item(1000 + j).IsVisible());
     EXPECT_TRUE(prompts_.shown.empty());
+
+    // The port caption: its own colours and a 14-pixel Times New Roman.
+    ui::Window label = dlg_->Item(kPortLabel);
+    EXPECT_EQ(label.GetBkColor(), 0xDCDCDCu);
+    EXPECT_EQ(label.GetTextColor(), 0u);
+    EXPECT_EQ(label.GetFont().face, "Times New Roman");
+    EXPECT_EQ(label.GetFont().height, 14);
+    EXPECT_FALSE(dlg_->Item(kUnusedButton).IsVisible());
 }
 
 TEST_F(HostWindow, EnterEscapeAndSpaceDoNothing) {
