@@ -2,8 +2,10 @@
 //
 //   tavrix-sim --model kestrin --address 0 [--trace]
 //
-// Prints "PORT /dev/pts/N" once the terminal is ready, then answers until it
-// gets SIGINT or SIGTERM (or its standard input closes, with --stdin).
+// Once the terminal is ready it announces the port to Tavrix (the file
+// <runtime folder>/tavrix-sim/<pid>.port, see port_announcement.h) and prints
+// "PORT /dev/pts/N", then answers until it gets SIGINT, SIGTERM or SIGHUP (or
+// its standard input closes, with --stdin). The file is removed on the way out.
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -15,6 +17,7 @@
 #include <string_view>
 
 #include "hart_sim.h"
+#include "port_announcement.h"
 
 namespace {
 
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
     sa.sa_handler = OnSignal;
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
+    sigaction(SIGHUP, &sa, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
     tvx::sim::SimOptions options;
@@ -70,6 +74,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavrix-sim: %s\n", error.c_str());
         return 1;
     }
+    // Announced before the PORT line, so whoever reads that line finds the file.
+    tvx::sim::PortAnnouncement announcement;
+    if (!announcement.Announce(sim->portPath(), &error))
+        std::fprintf(stderr, "tavrix-sim: the port is not announced to Tavrix: %s\n", error.c_str());
     std::printf("PORT %s\n", sim->portPath().c_str());
     std::fflush(stdout);
 
@@ -81,6 +89,7 @@ int main(int argc, char** argv) {
             if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
         }
     }
+    announcement.Withdraw();
     sim->stop();
     return 0;
 }

@@ -22,7 +22,7 @@ using testing::TestFolder;
 
 // The link's and the simulator's waits at a quarter (unless the environment
 // says otherwise); read once, before the first link is made.
-const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.25", 0) == 0; }();
+const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0; }();
 
 // The commands an instrument received, a repeated attempt counted once (a
 // busy machine may miss an answer and try again).

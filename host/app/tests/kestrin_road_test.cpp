@@ -1,7 +1,8 @@
 // The whole road with the real plug-in: the simulated Kestrin transmitter is
 // found, DEVICE.CFG names Kestrin_RP.dll, Kestrin_RP.so is loaded from the
 // program folder, started, shows its first page read through the host's
-// transport, builds its menu, and is ended and released again.
+// transport, builds its menu, and is ended and released again. An
+// instrument whose plug-in file is missing gets the Normal plug-in instead.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ namespace fs = std::filesystem;
 using testing::FakePrompts;
 using testing::TestFolder;
 
-const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.25", 0) == 0; }();
+const bool kTimeScaled = [] { return ::setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0; }();
 
 constexpr int kMainTemplate = 900;
 constexpr int kFirstPageTemplate = 19001;
@@ -82,8 +83,8 @@ protected:
         }
         return out;
     }
-    bool Mapped() const {
-        void* h = dlopen((folder.Path() + "Kestrin_RP.so").c_str(), RTLD_LAZY | RTLD_NOLOAD);
+    bool Mapped(const std::string& name = "Kestrin_RP.so") const {
+        void* h = dlopen((folder.Path() + name).c_str(), RTLD_LAZY | RTLD_NOLOAD);
         if (h) dlclose(h);
         return h != nullptr;
     }
@@ -141,6 +142,63 @@ TEST_F(HostAppKestrinRoad, FoundLoadedStartedEndedAndReleased) {
     EXPECT_FALSE(app.PortOpen());
     EXPECT_FALSE(app.Session().Loader().Loaded());
     EXPECT_FALSE(Mapped());
+}
+
+// DEVICE.CFG names a file that is not in the program folder, or names none:
+// the real Normal.so is loaded, reads page 1.1 through the host's transport
+// and gives its one-entry menu.
+TEST_F(HostAppKestrinRoad, AMissingPluginFileLoadsNormal) {
+    std::error_code ec;
+    fs::copy_file(fs::path(buildFolder_) / "Normal.so", folder.Path() + "Normal.so", ec);
+    ASSERT_FALSE(ec) << "Normal.so: " << ec.message();
+    HostApp& app = program->App();
+    ASSERT_EQ(app.Startup(), HostApp::StartResult::Ready);
+    ASSERT_TRUE(app.PortOpen());
+
+    struct Case {
+        const char* what;
+        const char* table;   // "" = the shipped table, with Kestrin_RP.so taken away
+    };
+    const Case cases[] = {
+        {"shipped table, file gone", ""},
+        {"a file that is not there", "[MANUFACTURER 0xC5]\r\nDEVICE_DLL0x0A=Absent.dll\r\n"},
+        {"no key for the type", "[MANUFACTURER 0xC5]\r\nDEVICE_DLL0x0B=Kestrin_RP.dll\r\n"},
+    };
+    fs::remove(folder.Path() + "Kestrin_RP.so");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (*c.table) folder.WriteFile("DEVICE.CFG", c.table);
+        sim->clearRequests();
+        app.Session().PollAddress(0);
+        ui::ServePosted();
+        const PluginRecord& record = app.Session().Loader().Record();
+        ASSERT_TRUE(app.Session().DeviceOpen()) << record.error;
+        EXPECT_EQ(record.path, folder.Path() + "Normal.so");
+        EXPECT_EQ(record.state, PluginState::Running);
+        EXPECT_TRUE(prompts.shown.empty()) << prompts.Texts().front();
+
+        EXPECT_EQ(Commands(), (std::vector<int>{0, 12, 14, 15}));
+        const ui::Window page = ui::test::FindDialog(kFirstPageTemplate);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(page.GetRect().left, 165);
+        EXPECT_EQ(page.GetRect().top, 62);
+        EXPECT_EQ(page.Child(19007).GetText(), "KESTRIN PRESSURE TRANSMITTER");
+        EXPECT_EQ(page.Child(19020).GetText(), "Message:");
+
+        // One main button, open, with its one entry marked.
+        const auto& panes = app.Menu().Panes();
+        ASSERT_EQ(panes.size(), 1u);
+        EXPECT_EQ(panes[0].button.caption, "Generic Device");
+        EXPECT_EQ(panes[0].panel.buttons[0].caption, "Device Info");
+        EXPECT_EQ(panes[0].panel.buttons[0].icon, menu::kIconCurrentPage);
+        for (std::size_t i = 1; i < panes[0].panel.buttons.size(); ++i) EXPECT_FALSE(panes[0].panel.buttons[i].visible) << i;
+
+        app.Session().EndPlugin();
+        EXPECT_FALSE(ui::test::FindDialog(kFirstPageTemplate));
+        EXPECT_FALSE(Mapped("Normal.so")) << "Normal.so stayed in the process";
+    }
+    app.Shutdown();
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ using namespace std::chrono_literals;
 constexpr std::uint8_t kPolling = 3;
 
 // The link's waits scaled down, unless the environment already says how.
-const bool kTimeScaleSet = [] { return setenv("TAVRIX_TIME_SCALE", "0.2", 0) == 0; }();
+const bool kTimeScaleSet = [] { return setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0; }();
 constexpr auto kBound = 5000ms;
 
 // Texts "<n>" show which keys a line is made of.

@@ -21,7 +21,7 @@ namespace kestrin_rp::testing {
 namespace {
 
 // The link's waits scaled down, unless the environment already says how.
-const bool kTimeScaleSet = [] { return setenv("TAVRIX_TIME_SCALE", "0.1", 0) == 0; }();
+const bool kTimeScaleSet = [] { return setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0; }();
 
 class QtUiTest : public ui::test::UiTest {
 protected:

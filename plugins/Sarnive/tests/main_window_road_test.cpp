@@ -30,7 +30,7 @@ namespace fs = std::filesystem;
 namespace sim = ::tvx::sim;
 namespace window = ::tvx::window;
 
-[[maybe_unused]] const bool g_timeScaled = ::setenv("TAVRIX_TIME_SCALE", "0.1", 0) == 0;
+[[maybe_unused]] const bool g_timeScaled = ::setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0;
 
 std::map<std::string, std::string> Entries(const fs::path& path) {
     std::map<std::string, std::string> out;

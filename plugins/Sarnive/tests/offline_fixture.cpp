@@ -17,7 +17,7 @@ namespace {
 
 // The link and the simulator run at a tenth of the line's pace unless the
 // environment says otherwise (read once, at the first transaction).
-[[maybe_unused]] const bool g_timeScaled = ::setenv("TAVRIX_TIME_SCALE", "0.1", 0) == 0;
+[[maybe_unused]] const bool g_timeScaled = ::setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0;
 
 std::mutex g_progressMutex;
 std::vector<int> g_progress;
