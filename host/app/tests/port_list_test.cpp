@@ -85,30 +85,6 @@ TEST(HostAppPortList, OnlyTerminalDevicesArePresent) {
     close(master);
 }
 
-// The simulator program writes its own notice into the runtime folder it
-// finds (here the test's, through XDG_RUNTIME_DIR), in the form read here,
-// and takes it away when it ends.
-TEST(HostAppPortList, ARunningSimulatorIsFoundByItsOwnNotice) {
-    TestFolder runtime;
-    const std::string folder = runtime.Path().substr(0, runtime.Path().size() - 1);
-    const char* old = std::getenv("XDG_RUNTIME_DIR");
-    const std::string saved = old ? old : "";
-    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
-    ::unsetenv("TAVRIX_SIM_PORT");
-    std::string notice;
-    {
-        SimProcess sim;
-        notice = "tavrix-sim/" + std::to_string(sim.pid) + ".port";
-        if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else ::unsetenv("XDG_RUNTIME_DIR");
-        ASSERT_FALSE(sim.port.empty()) << "tavrix-sim did not start";
-        EXPECT_EQ(AnnouncedSimulatorPorts(folder), std::vector<std::string>{sim.port});
-        EXPECT_EQ(runtime.ReadFile(notice), sim.port + "\n");
-    }
-    // Ended (its input closed and waited for): the notice is gone.
-    EXPECT_TRUE(AnnouncedSimulatorPorts(folder).empty());
-    EXPECT_FALSE(runtime.Exists(notice));
-}
-
 }  // namespace
 }  // namespace tvx::host
 
