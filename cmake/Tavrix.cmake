@@ -45,6 +45,55 @@ function(tavrix_add_fuzz)
   set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 
+# tavrix_no_gnu_unique(target ...)
+# GCC marks a library holding a "unique" symbol (a static inside an inline
+# template of the standard library) as never to be unloaded; a plug-in must
+# really go away on release, so such symbols are made ordinary ones in it and
+# in the static code it is built from.
+function(tavrix_no_gnu_unique)
+  include(CheckCXXCompilerFlag)
+  check_cxx_compiler_flag(-fno-gnu-unique TAVRIX_HAVE_NO_GNU_UNIQUE)
+  if(TAVRIX_HAVE_NO_GNU_UNIQUE)
+    foreach(target ${ARGN})
+      target_compile_options(${target} PRIVATE -fno-gnu-unique)
+    endforeach()
+  endif()
+endfunction()
+
+# tavrix_add_plugin(NAME name SOURCES ... [LIBS ...] [EXPORTS_MAP file]
+#                   [DEFINITIONS ...] [OUTPUT_DIRECTORY dir])
+# A plug-in: a MODULE library "<name>.so" (no "lib" prefix) in the program
+# folder, or in OUTPUT_DIRECTORY (test fixtures keep out of the program
+# folder), compiled with hidden visibility so that only what the code marks
+# for export leaves it. With EXPORTS_MAP the linker's version script limits
+# the exports further and the static libraries' symbols stay inside.
+# Outside the sanitizer build every symbol must resolve at link time.
+function(tavrix_add_plugin)
+  cmake_parse_arguments(P "" "NAME;EXPORTS_MAP;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  if(NOT P_OUTPUT_DIRECTORY)
+    set(P_OUTPUT_DIRECTORY ${TAVRIX_PROGRAM_DIR})
+  endif()
+  add_library(${P_NAME} MODULE ${P_SOURCES})
+  target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
+  if(P_DEFINITIONS)
+    target_compile_definitions(${P_NAME} PRIVATE ${P_DEFINITIONS})
+  endif()
+  set_target_properties(${P_NAME} PROPERTIES
+    PREFIX "" SUFFIX ".so" OUTPUT_NAME ${P_NAME}
+    LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY}
+    CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+  tavrix_no_gnu_unique(${P_NAME})
+  if(P_EXPORTS_MAP)
+    set_property(TARGET ${P_NAME} APPEND PROPERTY LINK_DEPENDS ${P_EXPORTS_MAP})
+    target_link_options(${P_NAME} PRIVATE
+      -Wl,--version-script=${P_EXPORTS_MAP}
+      -Wl,--exclude-libs,ALL)
+  endif()
+  if(NOT TAVRIX_SANITIZE)
+    target_link_options(${P_NAME} PRIVATE -Wl,-z,defs)
+  endif()
+endfunction()
+
 # Adds every child folder of the current source folder that has a CMakeLists.txt,
 # so that areas shared by several modules need no central list.
 function(tavrix_add_children)
