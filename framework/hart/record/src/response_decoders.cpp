@@ -2,56 +2,25 @@
 
 #include <algorithm>
 
+#include "common_layouts.h"
+
 namespace tvx::hart {
 namespace {
 
 using R = DeviceRecord;
 using F = Field<R>;
+using Common = CommonLayouts<R>;
 constexpr TextTable kUnit = TextTable::Unit;
 
-// Command 0: byte 0 (the expansion code) is not kept.
-constexpr F kIdentityFields[] = {
-    ByteField<R>("manufacturerId", 1, ByteAt<R, &R::manufacturerId>),
-    ByteField<R>("deviceType", 2, ByteAt<R, &R::deviceType>),
-    ByteField<R>("preambleCount", 3, ByteAt<R, &R::preambleCount>),
-    ByteField<R>("universalRevision", 4, ByteAt<R, &R::universalRevision>),
-    ByteField<R>("deviceRevision", 5, ByteAt<R, &R::deviceRevision>),
-    ByteField<R>("softwareRevision", 6, ByteAt<R, &R::softwareRevision>),
-    ByteField<R>("hardwareRevision", 7, ByteAt<R, &R::hardwareRevision>),
-    ByteField<R>("deviceFlags", 8, ByteAt<R, &R::deviceFlags>),
-    BytesField<R>("deviceId", 9, 3, BytesAt<R, &R::deviceId>),
-};
 constexpr F kDeviceIdFields[] = {
     BytesField<R>("deviceId", 0, 3, BytesAt<R, &R::deviceId>),
-};
-constexpr F kPrimaryVariableFields[] = {
-    ByteField<R>("pvUnit", 0, ByteAt<R, &R::pvUnit>, kUnit),
-    FloatField<R>("pvValue", 1, FloatAt<R, &R::pvValue>),
 };
 constexpr F kLoopCurrentFields[] = {
     FloatField<R>("loopCurrent", 0, FloatAt<R, &R::loopCurrent>),
     FloatField<R>("percentOfRange", 4, FloatAt<R, &R::percentOfRange>),
 };
-constexpr F kPollingAddressFields[] = {
-    ByteField<R>("pollingAddress", 0, ByteAt<R, &R::pollingAddress>),
-};
-constexpr F kMessageFields[] = {
-    AsciiField<R>("message", 0, 24, TextAt<R, &R::message>),
-};
 constexpr F kTagFields[] = {
     AsciiField<R>("tag", 0, 6, TextAt<R, &R::tag>),
-};
-constexpr F kTagDescriptorDateFields[] = {
-    AsciiField<R>("tag", 0, 6, TextAt<R, &R::tag>),
-    AsciiField<R>("descriptor", 6, 12, TextAt<R, &R::descriptor>),
-    BytesField<R>("date", 18, 3, BytesAt<R, &R::date>),
-};
-constexpr F kSensorLimitFields[] = {
-    BytesField<R>("sensorSerial", 0, 3, BytesAt<R, &R::sensorSerial>),
-    ByteField<R>("sensorLimitUnit", 3, ByteAt<R, &R::sensorLimitUnit>, kUnit),
-    FloatField<R>("sensorUpperLimit", 4, FloatAt<R, &R::sensorUpperLimit>),
-    FloatField<R>("sensorLowerLimit", 8, FloatAt<R, &R::sensorLowerLimit>),
-    FloatField<R>("sensorMinSpan", 12, FloatAt<R, &R::sensorMinSpan>),
 };
 constexpr F kSensorSerialFields[] = {
     BytesField<R>("sensorSerial", 0, 3, BytesAt<R, &R::sensorSerial>),
@@ -65,9 +34,6 @@ constexpr F kOutputInfoFields[] = {
     FloatField<R>("damping", 11, FloatAt<R, &R::damping>),
     ByteField<R>("writeProtect", 15, ByteAt<R, &R::writeProtect>, TextTable::WriteProtect),
     ByteField<R>("privateLabel", 16, ByteAt<R, &R::privateLabel>),
-};
-constexpr F kFinalAssemblyFields[] = {
-    BytesField<R>("finalAssembly", 0, 3, BytesAt<R, &R::finalAssembly>),
 };
 // Four slots of (code, unit, value), six bytes each.
 constexpr F kVariableFields[] = {
@@ -146,18 +112,18 @@ constexpr F kOutputBlockFields[] = {
     FloatField<R>("flowCutoff", 14, FloatAt<R, &R::outputBlock, &OutputBlock::flowCutoff>),
 };
 
-const CommandLayout<R> kIdentity{"identity", kIdentityFields};
+const CommandLayout<R> kIdentity{"identity", Common::kIdentityFields};
 const CommandLayout<R> kDeviceId{"device id", kDeviceIdFields};
-const CommandLayout<R> kPrimaryVariable{"primary variable", kPrimaryVariableFields};
+const CommandLayout<R> kPrimaryVariable{"primary variable", Common::kPrimaryVariableFields};
 const CommandLayout<R> kLoopCurrent{"loop current", kLoopCurrentFields};
-const CommandLayout<R> kPollingAddress{"polling address", kPollingAddressFields};
-const CommandLayout<R> kMessage{"message", kMessageFields};
+const CommandLayout<R> kPollingAddress{"polling address", Common::kPollingAddressFields};
+const CommandLayout<R> kMessage{"message", Common::kMessageFields};
 const CommandLayout<R> kTag{"tag", kTagFields};
-const CommandLayout<R> kTagDescriptorDate{"tag, descriptor, date", kTagDescriptorDateFields};
-const CommandLayout<R> kSensorLimits{"sensor limits", kSensorLimitFields};
+const CommandLayout<R> kTagDescriptorDate{"tag, descriptor, date", Common::kTagDescriptorDateFields};
+const CommandLayout<R> kSensorLimits{"sensor limits", Common::kSensorLimitFields};
 const CommandLayout<R> kSensorSerial{"sensor serial", kSensorSerialFields};
 const CommandLayout<R> kOutputInfo{"output information", kOutputInfoFields};
-const CommandLayout<R> kFinalAssembly{"final assembly number", kFinalAssemblyFields};
+const CommandLayout<R> kFinalAssembly{"final assembly number", Common::kFinalAssemblyFields};
 const CommandLayout<R> kVariables{"device variables", kVariableFields};
 const CommandLayout<R> kDamping{"damping", kDampingFields};
 const CommandLayout<R> kRange{"range", kRangeFields};

@@ -3,8 +3,8 @@
 // A plug-in keeps one DeviceRecord that every page reads; the main program
 // keeps the smaller HostDeviceRecord for the search, the frame addresses and
 // the online save. Both start zeroed. Which answer bytes fill which field is
-// written once, in the command layouts of response_decoders.cpp and
-// host_record_layouts.cpp.
+// written once, in the command layouts of common_layouts.h (what both records
+// read alike), response_decoders.cpp and host_record_layouts.cpp.
 #pragma once
 
 #include <array>
