@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+
+#include "model_setup.h"
 
 namespace tvx::sim {
 
@@ -117,19 +120,14 @@ namespace models {
 
 namespace {
 
+// The offline models share a revision set; each adds the offline download's commands.
 DeviceModel Base(std::string name, std::uint8_t maker, std::uint8_t type, std::array<std::uint8_t, 3> id) {
-    DeviceModel m;
-    m.name = std::move(name);
-    InstrumentState& s = m.state;
-    s.identity.manufacturerId = maker;
-    s.identity.deviceType = type;
-    s.identity.preambles = 5;
-    s.identity.universalRevision = 5;
-    s.identity.deviceRevision = 2;
-    s.identity.softwareRevision = 4;
-    s.identity.hardwareRevision = 0x08;
-    s.identity.deviceId = id;
-    AddStandardCommands(m);
+    DeviceModel m = StandardModel(std::move(name), {.manufacturerId = maker,
+                                                    .deviceType = type,
+                                                    .deviceRevision = 2,
+                                                    .softwareRevision = 4,
+                                                    .hardwareRevision = 0x08,
+                                                    .deviceId = id});
     offline::AddOfflineDownloadCommands(m);
     return m;
 }
@@ -137,23 +135,22 @@ DeviceModel Base(std::string name, std::uint8_t maker, std::uint8_t type, std::a
 DeviceModel MakeOfflineA() {
     DeviceModel m = Base("offline_a", 0xC5, 0x0B, {0x01, 0x02, 0x03});
     InstrumentState& s = m.state;
-    s.tag = "FT-A1";
-    s.descriptor = "SOURCE UNIT";
-    s.message = "FIRST INSTRUMENT OF THE PAIR";
-    s.date = {5, 7, 123};
-    s.finalAssembly = 0x0A1B2C;
-    s.sensorSerial = 0x00BEEF;
-    s.sensorUnit = code::kUnitKpa;
-    s.sensorUpperLimit = 250.0f;
-    s.sensorLowerLimit = -250.0f;
-    s.sensorMinSpan = 2.5f;
-    s.pvUnit = code::kUnitKpa;
-    s.rangeUnit = code::kUnitKpa;
-    s.upperRange = 100.0f;
-    s.lowerRange = 0.0f;
-    s.damping = 0.5f;
-    s.transferFunction = 1;
-    s.alarmSelect = 0;
+    SetLabels(s, {.tag = "FT-A1",
+                  .descriptor = "SOURCE UNIT",
+                  .message = "FIRST INSTRUMENT OF THE PAIR",
+                  .date = {5, 7, 123},
+                  .finalAssembly = 0x0A1B2C});
+    SetSensor(s, {.serial = 0x00BEEF,
+                  .unit = code::kUnitKpa,
+                  .upper = 250.0f,
+                  .lower = -250.0f,
+                  .minSpan = 2.5f});
+    SetRange(s, {.unit = code::kUnitKpa,
+                 .lower = 0.0f,
+                 .upper = 100.0f,
+                 .damping = 0.5f,
+                 .transferFunction = 1,
+                 .alarmSelect = 0});
     s.writeProtect = 0;
     offline::SetModuleData(s, 3, 0x25);
     return m;
@@ -162,23 +159,22 @@ DeviceModel MakeOfflineA() {
 DeviceModel MakeOfflineB() {
     DeviceModel m = Base("offline_b", 0xC5, 0x0B, {0x0A, 0x0B, 0x0C});
     InstrumentState& s = m.state;
-    s.tag = "OLD-B";
-    s.descriptor = "TARGET UNIT";
-    s.message = "SECOND INSTRUMENT";
-    s.date = {1, 1, 100};
-    s.finalAssembly = 7;
-    s.sensorSerial = 99;
-    s.sensorUnit = code::kUnitKpa;
-    s.sensorUpperLimit = 1000.0f;
-    s.sensorLowerLimit = -100.0f;
-    s.sensorMinSpan = 2.5f;
-    s.pvUnit = 7;   // bar
-    s.rangeUnit = 7;
-    s.upperRange = 6.0f;
-    s.lowerRange = 1.0f;
-    s.damping = 2.0f;
-    s.transferFunction = 0;
-    s.alarmSelect = 1;
+    SetLabels(s, {.tag = "OLD-B",
+                  .descriptor = "TARGET UNIT",
+                  .message = "SECOND INSTRUMENT",
+                  .date = {1, 1, 100},
+                  .finalAssembly = 7});
+    SetSensor(s, {.serial = 99,
+                  .unit = code::kUnitKpa,
+                  .upper = 1000.0f,
+                  .lower = -100.0f,
+                  .minSpan = 2.5f});
+    SetRange(s, {.unit = 7,   // bar
+                 .lower = 1.0f,
+                 .upper = 6.0f,
+                 .damping = 2.0f,
+                 .transferFunction = 0,
+                 .alarmSelect = 1});
     s.writeProtect = 0;
     offline::SetModuleData(s, 1, 0x12);
     return m;
@@ -189,16 +185,9 @@ DeviceModel Maker85(std::uint8_t type) {
     std::snprintf(name, sizeof name, "offline_85_%02u", static_cast<unsigned>(type));
     DeviceModel m = Base(name, 0x85, type, {0x20, 0x30, type});
     InstrumentState& s = m.state;
-    s.tag = "TT-85";
-    s.descriptor = "MAKER 85";
-    s.message = "TEMPERATURE";
-    s.sensorUnit = code::kUnitDegC;
-    s.sensorUpperLimit = 850.0f;
-    s.sensorLowerLimit = -200.0f;
-    s.pvUnit = code::kUnitDegC;
-    s.rangeUnit = code::kUnitDegC;
-    s.upperRange = 400.0f;
-    s.lowerRange = 0.0f;
+    SetLabels(s, {.tag = "TT-85", .descriptor = "MAKER 85", .message = "TEMPERATURE"});
+    SetSensor(s, {.unit = code::kUnitDegC, .upper = 850.0f, .lower = -200.0f});
+    SetRange(s, {.unit = code::kUnitDegC, .lower = 0.0f, .upper = 400.0f});
     return m;
 }
 
