@@ -125,7 +125,7 @@ controls::CColorLabel* MenuPage::Label(int controlId) {
 }
 
 bool MenuPage::OnInitDialog() {
-    skin_ = Resources().LoadBitmap(kSkinBitmapId);
+    skin_ = Resources().LoadBitmap(Profile().pictures.skinBitmap);
     // Fresh labels for the new window (a destroyed window took the old ones' controls).
     labels_.assign(labelIds_.size(), controls::CColorLabel());
     for (std::size_t i = 0; i < labelIds_.size(); ++i) labels_[i].SubclassDlgItem(labelIds_[i], *this);
@@ -163,9 +163,10 @@ void MenuPage::LoadComboLists() {
 }
 
 void MenuPage::ApplyCursors() {
-    SetDefaultCursor(Resources().LoadCursor(kPageCursorId));
+    const PagePictures& pictures = Profile().pictures;
+    SetDefaultCursor(Resources().LoadCursor(pictures.pageCursor));
     if (editable_.empty()) return;
-    const ui::Cursor edit = Resources().LoadCursor(kEditCursorId);
+    const ui::Cursor edit = Resources().LoadCursor(pictures.editCursor);
     for (int id : editable_) SetControlCursor(id, edit);
 }
 

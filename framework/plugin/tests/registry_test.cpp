@@ -2,8 +2,13 @@
 // (headless dialog layer, transport answered by the simulated instrument).
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -11,9 +16,11 @@
 #include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/menu_text.h"
 #include "tvx/plugin/page_worker.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/plugin/testing/model_host.h"
+#include "tvx/texts/texts.h"
 #include "ui/gtest.h"
 
 namespace tvx::plugin {
@@ -194,6 +201,7 @@ protected:
     }
 
     PluginProfile profile_ = TestProfile();
+    PluginProfile pictureProfile_;
     ModelHost host_{"kestrin"};
     std::unique_ptr<ui::Dialog> hostWindow_;
     std::unique_ptr<Plugin> plugin_;
@@ -391,6 +399,139 @@ TEST_F(RegistryTest, TheReadButtonReadsAndFillsAgain) {
     ASSERT_TRUE(ui::test::Click(Page(1, 1), kReadButtonId));
     EXPECT_EQ(host_.Commands(), (std::vector<int>{0, 15}));
     EXPECT_EQ(Page(1, 1).GetItemText(kWriteEdit), "4");
+}
+
+// ---- Language file and message boxes ----
+
+// A program folder of the test's own, holding only the Chinese language
+// file of the test profile.
+class RegistryLanguageTest : public RegistryTest {
+protected:
+    void SetUp() override {
+        RegistryTest::SetUp();
+        const char* old = getenv("TAVRIX_PROGRAM_DIR");
+        oldFolder_ = old ? old : "";
+        folder_ = std::filesystem::temp_directory_path() / ("plugin_language_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder_ / "Language" / "CHINESE");
+        std::ofstream(folder_ / "Language" / "CHINESE" / "PluginTest_CH.INI")
+            << "[ListBtn]\nIDC_BUTTON1=Probe\n[WARING]\nIDW_WARNTITLE=警告\nIDW_WARING1=读取失败\n";
+        setenv("TAVRIX_PROGRAM_DIR", folder_.c_str(), 1);
+    }
+    void TearDown() override {
+        setenv("TAVRIX_PROGRAM_DIR", oldFolder_.c_str(), 1);
+        RegistryTest::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+    std::string ButtonText(int index) const {
+        char buffer[kMainButtonTextSize] = {};
+        plugin_->GetBtnName(index, buffer);
+        return buffer;
+    }
+    std::filesystem::path folder_;
+    std::string oldFolder_;
+};
+
+// Each GetLanguage that finds no language file says so once, in the
+// standard box captioned with the model word; the plug-in goes on with
+// "Not found" for every text. A language whose file exists shows no box.
+TEST_F(RegistryLanguageTest, AMissingLanguageFileIsShownInTheStandardBoxOncePerLoad) {
+    struct Case {
+        int language;
+        bool fileThere;
+        std::string button;
+    };
+    const Case cases[] = {
+        {0, true, "Probe     "},
+        {1, false, "Not found "},
+        {2, false, "Not found "},   // every id but 0 is English
+        {1, false, "Not found "},   // the same language again: again once
+        {0, true, "Probe     "},
+    };
+    std::size_t expected = 0;
+    for (const Case& c : cases) {
+        if (!c.fileThere) {
+            ui::test::ExpectMessageBox(ui::kIdOk, std::string(texts::kMissingLanguageFileText));
+            ++expected;
+        }
+        plugin_->GetLanguage(c.language);
+        const auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), expected) << "language " << c.language;
+        if (!c.fileThere) {
+            EXPECT_EQ(boxes.back().text, "程序无法正常显示");
+            EXPECT_EQ(boxes.back().caption, "PluginTest");
+            EXPECT_EQ(boxes.back().flags & 0xFu, static_cast<unsigned>(ui::kMbOk));
+        }
+        EXPECT_EQ(ButtonText(0), c.button) << "language " << c.language;
+    }
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    // Showing a page afterwards reads texts but shows no further box.
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_EQ(ui::test::MessageBoxes().size(), expected);
+}
+
+// The plug-in's own boxes take their button texts from GetLanguage's id.
+TEST_F(RegistryLanguageTest, TheReadFailureBoxSpeaksTheLanguageOfGetLanguage) {
+    struct Case {
+        int language;
+        std::string text;
+        std::string button;
+    };
+    const Case cases[] = {
+        {0, "读取失败", "确定"},
+        {1, "Not found", "OK"},
+        {0, "读取失败", "确定"},
+    };
+    host_.SetSilent({0});
+    for (const Case& c : cases) {
+        if (c.language != 0) ui::test::ExpectMessageBox(ui::kIdOk, std::string(texts::kMissingLanguageFileText));
+        plugin_->GetLanguage(c.language);
+        std::string text, button;
+        ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
+            text = box.GetItemText(controls::kMessageBoxTextId);
+            button = box.GetItemText(controls::kMessageBoxMiddleId);
+            ui::test::Click(box, controls::kMessageBoxMiddleId);
+        });
+        plugin_->SetBtnDown(1, 1);
+        EXPECT_EQ(text, c.text) << "language " << c.language;
+        EXPECT_EQ(button, c.button) << "language " << c.language;
+    }
+    controls::SetMessageBoxLanguage(0);
+}
+
+// ---- Pictures of the pages ----
+
+// The skin and the two cursors come from the profile; without a choice
+// they are the device plug-ins' 19022, 19071 and 19031.
+TEST_F(RegistryTest, ThePagesSkinAndCursorsAreTheProfilesChoice) {
+    struct Case {
+        const char* what;
+        PagePictures pictures;
+        int skin, edit, page;
+    };
+    const Case cases[] = {
+        {"default", PagePictures{}, 19022, 19071, 19031},
+        {"own", PagePictures{22001, 22005, 22003}, 22001, 22005, 22003},
+    };
+    for (const Case& c : cases) {
+        plugin_.reset();
+        pictureProfile_ = TestProfile();
+        // Modules that hold real pictures with these ids.
+        pictureProfile_.resourceModules = {"plugin_test", "Kestrin_RP", "Sarnive"};
+        pictureProfile_.pictures = c.pictures;
+        plugin_ = std::make_unique<Plugin>(pictureProfile_);
+        plugin_->GetHartHandle(ModelHost::Callbacks());
+        plugin_->GetMainDlgPoint(hostWindow_->Token());
+        plugin_->SetBtnDown(1, 1);
+        MenuPage& p = Page(1, 1);
+        ASSERT_TRUE(p.IsCreated()) << c.what;
+        std::vector<int> bitmaps;
+        for (const ui::DrawOp& op : ui::test::PaintWindow(p, false))
+            if (op.op == "bitmap") bitmaps.push_back(op.id);
+        EXPECT_EQ(bitmaps, std::vector<int>{c.skin}) << c.what;
+        EXPECT_EQ(p.Item(kWriteEdit).GetCursor().id, c.edit) << c.what;
+        EXPECT_EQ(p.GetCursor().id, c.page) << c.what;
+        EXPECT_EQ(p.Item(kCaption).GetCursor().id, c.page) << c.what;
+    }
 }
 
 }  // namespace

@@ -122,7 +122,6 @@ bool LoadLanguageFile(int languageId, std::string_view modelWord) {
     const std::string path = LanguageFilePath(languageId, modelWord);
     std::error_code ec;
     const bool exists = std::filesystem::is_regular_file(ini::ResolvePath(path), ec);
-    if (!exists) Report(kMissingLanguageFileText);
 
     WarningTexts warnings;
     warnings.warnTitle = ReadText(path, "WARING", "IDW_WARNTITLE", kLangTextDefault);
@@ -131,10 +130,15 @@ bool LoadLanguageFile(int languageId, std::string_view modelWord) {
         warnings.warning[i] = ReadText(path, "WARING", key, kLangTextDefault);
     }
 
-    LanguageState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.path = path;
-    s.warnings = std::move(warnings);
+    {
+        LanguageState& s = State();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        s.path = path;
+        s.warnings = std::move(warnings);
+    }
+    // Reported once the new path is in place: whatever the box lets run
+    // meanwhile (a page painting, a worker) reads the new language's texts.
+    if (!exists) Report(kMissingLanguageFileText);
     return exists;
 }
 

@@ -149,6 +149,23 @@ TEST_F(TextsTest, MissingLanguageFileReportsOnceAndEveryTextIsNotFound) {
     EXPECT_EQ(MessageCount(), before + 2);
 }
 
+// While the message is up (a box lets other windows run), the texts already
+// come from the new language: the old file's texts are not shown under it.
+TEST_F(TextsTest, TheMessageComesAfterTheNewLanguageIsInPlace) {
+    WriteBytes(dir_ / "Language/CHINESE/Kestrin_RP_CH.INI", kChineseFile);
+    ASSERT_TRUE(LoadLanguageFile(0, "Kestrin_RP"));
+    std::string pathSeen, titleSeen, textSeen;
+    SetMessageSink([&](std::string_view) {
+        pathSeen = LanguageFilePath();
+        titleSeen = Warnings().warnTitle;
+        textSeen = GetLangText("IDD_DIALOG1_1", "IDC_STATIC1");
+    });
+    EXPECT_FALSE(LoadLanguageFile(1, "Kestrin_RP"));
+    EXPECT_EQ(pathSeen, Folder() + "Language/ENGLISH/Kestrin_RP_EN.INI");
+    EXPECT_EQ(titleSeen, "Not found");
+    EXPECT_EQ(textSeen, "Not found");
+}
+
 TEST_F(TextsTest, LanguageFileFoundWhateverTheCaseOfItsName) {
     WriteBytes(dir_ / "language/english/kestrin_rp_en.ini", kEnglishFile);
     EXPECT_TRUE(LoadLanguageFile(1, "Kestrin_RP"));

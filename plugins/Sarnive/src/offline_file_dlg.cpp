@@ -4,18 +4,11 @@
 #include "sarnive/user_file.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
+#include "ui/resources.h"
 
 namespace sarnive {
 
 namespace {
-
-// The fifteen editable fields: the edit cursor over them.
-constexpr int kEditFields[] = {
-    kDeviceIdEdit,     kMessageEdit,    kTagEdit,          kDescriptorEdit,
-    kFinalAssemblyEdit, kDateEdit,      kSensorSerialEdit, kSensorUnitEdit,
-    kSensorHighEdit,   kSensorLowEdit,  kSensorSpanEdit,   kMasterUnitEdit,
-    kMasterHighEdit,   kMasterLowEdit,  kDampingEdit,
-};
 
 // Which field shows which key, for the fields that show the text as read.
 struct FieldKey {
@@ -48,7 +41,19 @@ void Log(std::string_view text) {
 
 }  // namespace
 
-COfflineFileDlg::COfflineFileDlg() : MenuPage(kOfflineDialogId, 1, 1) {}
+COfflineFileDlg::COfflineFileDlg() : MenuPage(kOfflineDialogId, 1, 1) {
+    // The profile's skin is stretched over the page; its edit cursor shows
+    // over the fifteen edits (the two unit fields too), its page cursor
+    // everywhere else.
+    SetEditableFields({
+        kDeviceIdEdit,     kMessageEdit,    kTagEdit,          kDescriptorEdit,
+        kFinalAssemblyEdit, kDateEdit,      kSensorSerialEdit, kSensorUnitEdit,
+        kSensorHighEdit,   kSensorLowEdit,  kSensorSpanEdit,   kMasterUnitEdit,
+        kMasterHighEdit,   kMasterLowEdit,  kDampingEdit,
+    });
+    // The group box and the labels stand on the page grey.
+    SetGreyControls(kFirstCaption, kLastCaption);
+}
 
 COfflineFileDlg::~COfflineFileDlg() = default;
 
@@ -59,12 +64,6 @@ std::string COfflineFileDlg::GetFileText(std::string_view section, std::string_v
 }
 
 void COfflineFileDlg::InitPage() {
-    skin_ = Resources().LoadBitmap(kSkinBitmapId);
-    SetDefaultCursor(Resources().LoadCursor(kPageCursorId));
-    const ui::Cursor editCursor = Resources().LoadCursor(kEditCursorId);
-    for (int id : kEditFields) SetControlCursor(id, editCursor);
-    // The group box and the labels stand on the page grey.
-    for (int id = kFirstCaption; id <= kLastCaption; ++id) Item(id).SetBkColor(tvx::plugin::kPageGrey);
     FillCombos();
     OnClick(kSaveFileButton, [this] { OnSaveFile(); });
     OnClick(kDownloadButton, [this] { OnDownload(); });
@@ -174,14 +173,6 @@ void COfflineFileDlg::OnDownload() {
     for (std::string_view name : report.failed) failed += (failed.empty() ? "" : "; ") + std::string(name);
     Log("download: " + std::to_string(report.failedSteps) + " step(s) failed: " + failed);
     ui::MessageBox(Owner(), std::string(kDownloadFailedText), std::string(kApplicationTitle), ui::kMbOk);
-}
-
-void COfflineFileDlg::OnPaint(ui::Canvas& canvas) {
-    if (skin_.IsNull()) {
-        canvas.FillRect(GetClientRect(), tvx::plugin::kPageGrey);
-        return;
-    }
-    canvas.StretchBitmap(skin_, GetClientRect());
 }
 
 }  // namespace sarnive

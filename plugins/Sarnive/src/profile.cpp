@@ -30,6 +30,7 @@ tvx::plugin::PluginProfile MakeProfile() {
         {1, 1, kOfflineDialogId, "COfflineFileDlg", &COfflineFileDlg::Make, tvx::plugin::HideRule::WhenVisible},
     };
     p.resourceModules = {"Sarnive"};
+    p.pictures = {kSkinBitmapId, kEditCursorId, kPageCursorId};
     p.units = &UnitNames();
     p.decoder = &decoder;
     return p;

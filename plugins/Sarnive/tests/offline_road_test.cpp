@@ -509,12 +509,16 @@ TEST_F(OfflineRoadTest, Maker85Type10CommandZeroOfStepNineIsNotCounted) {
 
 TEST_F(OfflineRoadTest, NoAtTheQuestionSendsNothing) {
     sim::Simulator& target = OpenOnTarget();
-    EXPECT_TRUE(Download(target, ui::kIdNo).empty());
-    EXPECT_TRUE(ProgressCalls().empty());
-    const auto boxes = ui::test::MessageBoxes();
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().caption, "提示");
-    EXPECT_EQ(boxes.back().flags & 0xF, static_cast<unsigned>(ui::kMbYesNo));
+    // "No"; Escape or the close box; a box that could not be shown.
+    for (int answer : {int{ui::kIdNo}, int{ui::kIdCancel}, 0}) {
+        EXPECT_TRUE(Download(target, answer).empty()) << answer;
+        EXPECT_TRUE(ProgressCalls().empty()) << answer;
+        const auto boxes = ui::test::MessageBoxes();
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().caption, "提示");
+        EXPECT_EQ(boxes.back().flags & 0xF, static_cast<unsigned>(ui::kMbYesNo));
+        EXPECT_EQ(boxes.back().answer, answer);
+    }
 }
 
 TEST_F(OfflineRoadTest, BadValuesRefuseTheDownloadBeforeAnyTransaction) {

@@ -19,11 +19,11 @@
 
 #include "sarnive/download_values.h"
 #include "tvx/plugin/menu_page.h"
-#include "ui/resources.h"
 
 namespace sarnive {
 
 inline constexpr int kOfflineDialogId = 22000;
+// The page's pictures (the profile's PagePictures).
 inline constexpr int kSkinBitmapId = 22001;
 inline constexpr int kPageCursorId = 22003;
 inline constexpr int kEditCursorId = 22005;
@@ -91,13 +91,11 @@ protected:
     // Showing the page reads the file, not the instrument.
     void Refresh() override { LoadFile(); }
     void InitPage() override;
-    void OnPaint(ui::Canvas& canvas) override;
 
 private:
     void FillCombos();
 
     std::string path_;
-    ui::Bitmap skin_;
     // Keys missing at the last load whose fields the user has not replaced.
     std::set<std::string, std::less<>> missing_;
 };

@@ -32,10 +32,8 @@
 
 namespace tvx::plugin {
 
-// Ids shared by every page.
-inline constexpr int kSkinBitmapId = 19022;      // stretched over the client area
-inline constexpr int kEditCursorId = 19071;      // over the editable fields
-inline constexpr int kPageCursorId = 19031;      // everywhere else
+// Ids shared by every page (the skin and cursors are the profile's
+// PagePictures).
 inline constexpr int kReadButtonId = 19000;
 inline constexpr int kUpdateButtonId = 19001;
 // Light grey of captions, check boxes and radio buttons.
@@ -97,10 +95,16 @@ protected:
     void SetComboLists(std::initializer_list<ComboList> lists) { combos_.assign(lists); }
     // Controls that can change the instrument: enabled unless write-protected.
     void SetWriteControls(std::initializer_list<int> ids) { writeControls_.assign(ids); }
-    // Editable fields: the edit cursor over them.
+    // Editable fields: the profile's edit cursor over them.
     void SetEditableFields(std::initializer_list<int> ids) { editable_.assign(ids); }
-    // Check boxes and radio buttons: the page grey behind their text.
+    // Controls with the page grey behind their text (check boxes and radio
+    // buttons; on some pages the group boxes and labels too): a list, or
+    // every id from `first` to `last`.
     void SetGreyControls(std::initializer_list<int> ids) { grey_.assign(ids); }
+    void SetGreyControls(int first, int last) {
+        grey_.clear();
+        for (int id = first; id <= last; ++id) grey_.push_back(id);
+    }
     // The read and update buttons (OnRead, OnUpdate); 0 = the page has none.
     void SetReadUpdateButtons(int readId = kReadButtonId, int updateId = kUpdateButtonId) {
         readButton_ = readId;
@@ -151,7 +155,10 @@ protected:
     // The caption label of a control id (null when it is not one of the page's).
     controls::CColorLabel* Label(int controlId);
 
+    // Skin, captions, texts, lists, cursors and grey controls, then InitPage.
     bool OnInitDialog() override;
+    // The profile's skin stretched over the client area (the page grey
+    // when the skin is missing).
     void OnPaint(ui::Canvas& canvas) override;
 
 private:

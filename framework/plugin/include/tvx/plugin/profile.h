@@ -44,6 +44,17 @@ struct PageEntry {
     HideRule hide = HideRule::WhenVisible;
 };
 
+// The pictures every page of a plug-in shares, as ids in its resource
+// modules. The defaults are the device plug-ins' skin and cursors.
+inline constexpr int kSkinBitmapId = 19022;   // stretched over the client area
+inline constexpr int kEditCursorId = 19071;   // over the editable fields
+inline constexpr int kPageCursorId = 19031;   // everywhere else on the page
+struct PagePictures {
+    int skinBitmap = kSkinBitmapId;
+    int editCursor = kEditCursorId;
+    int pageCursor = kPageCursorId;
+};
+
 struct PluginProfile {
     // The word that names the language files ("<model>_CH.INI", "<model>_EN.INI").
     std::string_view modelWord;
@@ -52,6 +63,8 @@ struct PluginProfile {
     std::vector<PageEntry> pages;
     // Resource modules searched for the pages' templates, bitmaps and cursors.
     std::vector<std::string> resourceModules;
+    // The skin and the two cursors of the pages (found in resourceModules).
+    PagePictures pictures;
 
     const hart::UnitTable* units = &hart::DefaultUnitTable();
     // The commands whose answers fill the device record.
