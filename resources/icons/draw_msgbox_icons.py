@@ -3,29 +3,15 @@
 warning triangle with an exclamation mark, antialiased by supersampling.
 Plain Python, no imaging library."""
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.dirname(HERE))
+import drawing  # noqa: E402
+
 SIZE = 32
 S = 4  # samples per pixel side
-
-
-def write_png(path, w, h, rows):
-    raw = bytearray()
-    for row in rows:
-        raw.append(0)
-        for px in row:
-            raw += bytes(px)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
 
 
 def inside_triangle(x, y, inset=0.0):
@@ -81,4 +67,4 @@ if __name__ == "__main__":
     for rel in ("host/144.png", "framework/19026.png"):
         path = os.path.join(HERE, rel)
         os.makedirs(os.path.dirname(path), exist_ok=True)
-        write_png(path, SIZE, SIZE, rows)
+        drawing.write_png(path, SIZE, SIZE, rows)

@@ -6,31 +6,13 @@ the edges are smooth. Run it from anywhere; it writes next to the resources.
 """
 import math
 import os
-import struct
-import zlib
+import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 RES = os.path.dirname(os.path.dirname(HERE))
-
-
-def write_png(path, width, height, pixels):
-    """pixels: list of rows of (r, g, b, a)."""
-    raw = bytearray()
-    for row in pixels:
-        raw.append(0)
-        for r, g, b, a in row:
-            raw += bytes((r, g, b, a))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n"
-    png += chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(bytes(raw), 9))
-    png += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
+sys.dont_write_bytecode = True
+sys.path.insert(0, RES)
+import drawing  # noqa: E402
 
 
 class Picture:
@@ -119,7 +101,7 @@ class Picture:
 
     def save(self, path):
         rows = [[tuple(max(0, min(255, round(v))) for v in p) for p in row] for row in self.px]
-        write_png(path, self.w, self.h, rows)
+        drawing.write_png(path, self.w, self.h, rows)
 
 
 def wave(x0, y0, width, amplitude, periods, steps=48):
