@@ -16,12 +16,6 @@ bool CLanguageDlg::OnInitDialog() {
     return true;
 }
 
-void CLanguageDlg::OnCommand(int id, ui::Notify code) {
-    ui::Dialog::OnCommand(id, code);
-    // The OK button ends the dialog as Enter does.
-    if (id == ui::kIdOk && code == ui::Notify::Clicked && IsModal()) OnOK();
-}
-
 void CLanguageDlg::OnOK() {
     if (GetButton(kLanguageChineseRadio).GetCheck() == 1) {
         choice_ = 0;

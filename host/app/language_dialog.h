@@ -17,8 +17,7 @@ public:
 
 protected:
     bool OnInitDialog() override;
-    void OnCommand(int id, ui::Notify code) override;
-    void OnOK() override;
+    void OnOK() override;   // the OK button (kIdOk) and Enter
 
 private:
     int choice_ = 0;

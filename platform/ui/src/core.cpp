@@ -351,6 +351,49 @@ void FireTimerNow(const std::shared_ptr<Node>& n, int timerId) {
     else if (d) DialogAccess::Timer(*d, timerId);
 }
 
+namespace {
+
+// The drag of a dialog's sizing area (the classic sizing loop after a
+// press on HTBOTTOMRIGHT): true when the event belongs to it.
+bool SizingMouse(const std::shared_ptr<Node>& n, Dialog& d, const char* what, const MouseEvent& e) {
+    const std::string_view ev(what ? what : "");
+    bool sizing;
+    {
+        Lock l(ModelMutex());
+        sizing = n->sizing;
+    }
+    if (!sizing) {
+        if (ev != "down" || !e.leftDown) return false;
+        {
+            Lock l(ModelMutex());
+            if (n->maximized || n->minimized) return false;
+        }
+        if (DialogAccess::HitTest(d, e.pos) != HitArea::BottomRightBorder) return false;
+        Lock l(ModelMutex());
+        if (!n->alive) return true;
+        n->sizing = true;
+        n->sizingFrom = e.pos;
+        n->sizingSize = Size{n->rect.Width(), n->rect.Height()};
+        return true;
+    }
+    if (ev == "up" || (ev == "move" && !e.leftDown)) {
+        Lock l(ModelMutex());
+        n->sizing = false;
+        return true;
+    }
+    if (ev != "move") return true;
+    Size want;
+    {
+        Lock l(ModelMutex());
+        want = Size{n->sizingSize.cx + e.pos.x - n->sizingFrom.x, n->sizingSize.cy + e.pos.y - n->sizingFrom.y};
+        want = ClampToTrackLimits(*n, want);
+    }
+    Window(n).Resize(want.cx, want.cy);
+    return true;
+}
+
+}  // namespace
+
 void MouseNow(const std::shared_ptr<Node>& n, const char* what, const MouseEvent& e) {
     if (!n) return;
     std::function<void(const char*, const MouseEvent&)> h;
@@ -361,8 +404,103 @@ void MouseNow(const std::shared_ptr<Node>& n, const char* what, const MouseEvent
         h = n->mouse;
         if (n->isDialog) d = n->dialog;
     }
+    if (d && SizingMouse(n, *d, what, e)) return;
     if (h) h(what, e);
     if (d) DialogAccess::Mouse(*d, what, e);
+}
+
+Size ClampToTrackLimits(const Node& dlg, Size s) {
+    Lock l(ModelMutex());
+    if (dlg.isDialog && dlg.dialog) {
+        const MinMaxInfo m = DialogAccess::Limits(*dlg.dialog);
+        if (m.minTrack) {
+            s.cx = std::max(s.cx, m.minTrack->cx);
+            s.cy = std::max(s.cy, m.minTrack->cy);
+        }
+        if (m.maxTrack) {
+            s.cx = std::min(s.cx, m.maxTrack->cx);
+            s.cy = std::min(s.cy, m.maxTrack->cy);
+        }
+    }
+    s.cx = std::max(s.cx, 0);
+    s.cy = std::max(s.cy, 0);
+    return s;
+}
+
+void SizeNow(const std::shared_ptr<Node>& dlg) {
+    if (!dlg) return;
+    if (!IsUiThread()) {
+        std::weak_ptr<Node> w = dlg;
+        Post([w] { SizeNow(w.lock()); });
+        return;
+    }
+    Dialog* d = nullptr;
+    SizeType type = SizeType::Restored;
+    Size s;
+    {
+        Lock l(ModelMutex());
+        if (!dlg->alive || !dlg->isDialog) return;
+        d = dlg->dialog;
+        type = dlg->minimized ? SizeType::Minimized : dlg->maximized ? SizeType::Maximized : SizeType::Restored;
+        s = Size{dlg->rect.Width(), dlg->rect.Height()};
+    }
+    if (d) DialogAccess::Sized(*d, type, s.cx, s.cy);
+}
+
+bool IsTabStopNode(const Node& n) {
+    if (n.isDialog) return false;
+    switch (n.kind) {
+    case ControlKind::Button:
+    case ControlKind::OwnerDrawButton:
+    case ControlKind::Edit:
+    case ControlKind::ComboBox:
+    case ControlKind::LogCombo:
+    case ControlKind::CheckBox:
+    case ControlKind::Radio:
+    case ControlKind::ListView:
+        return !n.Has("notabstop");
+    default:
+        return n.Has("tabstop");
+    }
+}
+
+void BroadcastSysColorChange() {
+    if (!g_backend) return;
+    if (!IsUiThread()) {
+        Post([] { BroadcastSysColorChange(); });
+        return;
+    }
+    std::vector<std::weak_ptr<Node>> all;
+    {
+        Lock l(ModelMutex());
+        std::function<void(const std::shared_ptr<Node>&)> walk = [&](const std::shared_ptr<Node>& x) {
+            if (!x->alive) return;
+            all.push_back(x);
+            for (auto& c : x->children) walk(c);
+        };
+        for (auto& t : TopLevels()) walk(t);
+    }
+    g_backend->SysColorsChanged();
+    for (auto& one : all) {
+        // A handler may destroy windows and their owners further on: each
+        // is looked at afresh.
+        auto n = one.lock();
+        std::function<void()> h;
+        {
+            Lock l(ModelMutex());
+            if (!n || !n->alive) continue;
+            h = n->sysColorHandler;
+        }
+        if (h) h();
+        Dialog* d = nullptr;
+        {
+            Lock l(ModelMutex());
+            if (!n->alive) continue;
+            if (n->isDialog) d = n->dialog;
+        }
+        if (d) DialogAccess::SysColorChanged(*d);
+        Changed(n, kSyncAll);
+    }
 }
 
 void HoverNow(const std::shared_ptr<Node>& n, bool entered) {
@@ -552,6 +690,18 @@ void DestroyNode(const std::shared_ptr<Node>& n) {
     if (n->isDialog && n->dialog) n->dialog = nullptr;
 }
 
+std::vector<std::string> SplitItems(const std::string& text) {
+    std::vector<std::string> out;
+    if (text.empty()) return out;
+    size_t start = 0;
+    for (;;) {
+        size_t bar = text.find('|', start);
+        out.push_back(text.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        if (bar == std::string::npos) return out;
+        start = bar + 1;
+    }
+}
+
 std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKind kind, int id, const Rect& r,
                                  const std::string& text, const std::vector<std::string>& flags,
                                  const std::vector<std::pair<std::string, std::string>>& values) {
@@ -579,6 +729,14 @@ std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKin
     case ControlKind::LogCombo:
         n->dropList = !n->Has("dropdown") && !n->Has("simple");
         n->sorted = n->Has("sort");
+        if (auto it = n->values.find("items"); it != n->values.end()) {
+            for (const std::string& item : SplitItems(it->second)) {
+                auto at = n->items.end();
+                if (n->sorted)
+                    at = std::find_if(n->items.begin(), n->items.end(), [&](const ComboItem& c) { return c.text > item; });
+                n->items.insert(at, ComboItem{item, 0});
+            }
+        }
         break;
     case ControlKind::Button:
         n->isDefault = n->Has("default");

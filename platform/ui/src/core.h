@@ -80,7 +80,10 @@ struct Node : std::enable_shared_from_this<Node> {
     std::function<void(const char*, const MouseEvent&)> mouse;
     std::function<void(int)> timerHandler;
     std::function<void(Notify)> notifyHandler;
+    std::function<void(bool)> enableHandler;
+    std::function<void()> sysColorHandler;
     std::map<int, TimerEntry> timers;
+    Icon windowIcon;                           // top-level windows: caption and task bar
 
     // Buttons.
     int check = 0;
@@ -133,6 +136,11 @@ struct Node : std::enable_shared_from_this<Node> {
     bool ended = false;
     int result = 0;
     bool minimized = false;
+    bool maximized = false;
+    Rect normalRect;                           // the place before Maximize
+    bool sizing = false;                       // a drag of the sizing area is on
+    Point sizingFrom;                          // where it started (client pixels)
+    Size sizingSize;                           // and the size then
 
     // Backend view (QWidget* for Qt).
     void* view = nullptr;
@@ -184,6 +192,14 @@ public:
     virtual bool TestType(Node&, char32_t) { return false; }
     virtual bool TestClick(Node&) { return false; }
     virtual bool TestKey(Node&, Key) { return false; }
+    // A mouse event through the view ("down", "up", "dblclk" on buttons):
+    // Qt presses its button for real, so that it stays down.
+    virtual bool TestMouse(Node&, const char* /*what*/, Point) { return false; }
+    // The window manager resizing a top-level window.
+    virtual bool TestFrameResize(Node&, Size) { return false; }
+    // The system colours changed: the view's palette follows.
+    virtual void SysColorsChanged() {}
+    virtual void Restore(Node&) {}
 };
 
 Backend_* CreateHeadlessBackend();
@@ -207,6 +223,17 @@ void FireTimerNow(const std::shared_ptr<Node>& n, int timerId);
 // Mouse / hover events from the view or tests.
 void MouseNow(const std::shared_ptr<Node>& n, const char* what, const MouseEvent& e);
 void HoverNow(const std::shared_ptr<Node>& n, bool entered);
+// The dialog's OnSize with its current size; the kind from its state
+// (maximised, minimised, else restored). Any thread (posted off the
+// user-interface thread).
+void SizeNow(const std::shared_ptr<Node>& dlg);
+// The push-button, edit, combo, check box, radio and list view kinds are
+// tab stops unless "notabstop"; the other kinds only with "tabstop".
+bool IsTabStopNode(const Node& n);
+// Every window hears of a system colour change and is repainted.
+void BroadcastSysColorChange();
+// A size within the dialog's tracking limits.
+Size ClampToTrackLimits(const Node& dlg, Size s);
 // Keys Enter / Escape / Space delivered to a window; returns true when the
 // key was consumed (swallowed or handled).
 bool KeyNow(const std::shared_ptr<Node>& n, Key key);
@@ -228,6 +255,8 @@ std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKin
                                  const Rect& r, const std::string& text,
                                  const std::vector<std::string>& flags,
                                  const std::vector<std::pair<std::string, std::string>>& values);
+// The items of a combo's "items" value: the texts between '|' (none for "").
+std::vector<std::string> SplitItems(const std::string& text);
 bool ScriptedMode();                           // headless, or a test failure handler installed
 void ReportFailure(const std::string& what);
 std::string ClipboardText();
@@ -273,6 +302,10 @@ struct DialogAccess {
     static void Mouse(Dialog& d, const char* what, const MouseEvent& e) { d.OnMouse(what, e); }
     static void Shown(Dialog& d, bool s) { d.OnShow(s); }
     static int SwallowSetting(const Dialog& d) { return d.swallowKeys_; }
+    static void Sized(Dialog& d, SizeType t, int cx, int cy) { d.OnSize(t, cx, cy); }
+    static HitArea HitTest(Dialog& d, Point p) { return d.OnNcHitTest(p); }
+    static void SysColorChanged(Dialog& d) { d.OnSysColorChange(); }
+    static MinMaxInfo Limits(const Dialog& d) { return d.limits_; }
 };
 
 }  // namespace ui

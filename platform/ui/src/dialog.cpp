@@ -10,22 +10,6 @@ namespace {
 std::mutex g_mainMu;
 Window g_main;
 
-bool TakesFocus(const Node& n) {
-    switch (n.kind) {
-    case ControlKind::Button:
-    case ControlKind::OwnerDrawButton:
-    case ControlKind::Edit:
-    case ControlKind::ComboBox:
-    case ControlKind::LogCombo:
-    case ControlKind::CheckBox:
-    case ControlKind::Radio:
-    case ControlKind::ListView:
-        return !n.Has("notabstop");
-    default:
-        return n.Has("tabstop");
-    }
-}
-
 }  // namespace
 
 void SetMainWindow(Window w) {
@@ -161,7 +145,7 @@ void InitialFocus(const std::shared_ptr<Node>& n) {
         };
         if (anyFocus(n)) return;
         for (auto& c : n->children)
-            if (!c->isDialog && c->visible && c->enabled && TakesFocus(*c)) {
+            if (!c->isDialog && c->visible && c->enabled && IsTabStopNode(*c)) {
                 first = c;
                 break;
             }
@@ -301,7 +285,13 @@ void Dialog::OnCommand(int id, Notify code) {
     if (it != handlers_.end() && it->second) {
         auto h = it->second;   // the handler may replace itself
         h();
+        return;
     }
+    if (code != Notify::Clicked || (id != kIdOk && id != kIdCancel)) return;
+    const ControlKind kind = Item(id).Kind();
+    if (Item(id).IsNull() || (kind != ControlKind::Button && kind != ControlKind::OwnerDrawButton)) return;
+    if (id == kIdOk) OnOK();
+    else OnCancel();
 }
 
 void Dialog::OnPaint(Canvas&) {}
@@ -350,9 +340,11 @@ void Dialog::Minimize() {
     if (!n || !Active() || !IsUiThread()) return;
     {
         Lock l(ModelMutex());
+        if (!n->alive || n->minimized) return;
         n->minimized = true;
     }
     Active()->Minimize(*n);
+    SizeNow(n);
 }
 
 bool Dialog::IsMinimized() const {
@@ -360,6 +352,91 @@ bool Dialog::IsMinimized() const {
     if (!n) return false;
     Lock l(ModelMutex());
     return n->minimized;
+}
+
+void Dialog::Maximize() {
+    auto n = node_.lock();
+    if (!n || !Active() || !IsUiThread()) return;
+    Rect area;
+    if (limits_.maximized) {
+        area = *limits_.maximized;
+    } else if (auto p = Window(n).Parent().node()) {
+        Lock l(ModelMutex());
+        area = Rect{0, 0, p->rect.Width(), p->rect.Height()};
+    } else {
+        Size screen = Active()->ScreenSize();
+        area = Rect{0, 0, screen.cx, screen.cy};
+    }
+    if (limits_.maxTrack)
+        area = Rect::FromXywh(area.left, area.top, std::min(area.Width(), limits_.maxTrack->cx),
+                              std::min(area.Height(), limits_.maxTrack->cy));
+    bool wasMinimized;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive || n->maximized) return;
+        wasMinimized = n->minimized;
+        if (!wasMinimized) n->normalRect = n->rect;
+        n->maximized = true;
+        n->minimized = false;
+        n->rect = area;
+    }
+    if (wasMinimized) Active()->Restore(*n);
+    Changed(n, kSyncBasic | kSyncRepaint);
+    SizeNow(n);
+}
+
+void Dialog::Restore() {
+    auto n = node_.lock();
+    if (!n || !Active() || !IsUiThread()) return;
+    bool wasMinimized;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive || (!n->maximized && !n->minimized)) return;
+        wasMinimized = n->minimized;
+        n->minimized = false;
+        if (!wasMinimized) {
+            // Out of the maximised state to the place before it.
+            n->maximized = false;
+            n->rect = n->normalRect;
+        }
+    }
+    if (wasMinimized) Active()->Restore(*n);
+    Changed(n, kSyncBasic | kSyncRepaint);
+    SizeNow(n);
+}
+
+bool Dialog::IsMaximized() const {
+    auto n = node_.lock();
+    if (!n) return false;
+    Lock l(ModelMutex());
+    return n->alive && n->maximized;
+}
+
+namespace {
+
+// The window manager hears of new limits.
+void LimitsChanged(const std::weak_ptr<Node>& w) {
+    if (auto n = w.lock()) Changed(n, kSyncBasic);
+}
+
+}  // namespace
+
+void Dialog::SetMinTrackSize(Size size) {
+    limits_.minTrack = size;
+    LimitsChanged(node_);
+}
+
+void Dialog::SetMaxTrackSize(Size size) {
+    limits_.maxTrack = size;
+    LimitsChanged(node_);
+}
+
+void Dialog::SetMaximizedRect(const Rect& rect) { limits_.maximized = rect; }
+
+void Dialog::GetMinMaxInfo(MinMaxInfo& info) const {
+    if (limits_.minTrack) info.minTrack = limits_.minTrack;
+    if (limits_.maxTrack) info.maxTrack = limits_.maxTrack;
+    if (limits_.maximized) info.maximized = limits_.maximized;
 }
 
 void PaintDialog(Node& n, Canvas& c) {

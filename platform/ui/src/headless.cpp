@@ -244,13 +244,35 @@ void MouseLeave(Window w) {
     RunPosted();
 }
 
+namespace {
+
+bool IsPushLike(const Node& n) {
+    return !n.isDialog && (n.kind == ControlKind::Button || n.kind == ControlKind::OwnerDrawButton ||
+                           n.kind == ControlKind::CheckBox || n.kind == ControlKind::Radio);
+}
+
+// Qt presses its buttons for real (they stay down until released).
+bool ThroughView(const std::shared_ptr<Node>& n, const char* what, Point p) {
+    if (!Active() || Active()->Kind() != Backend::Qt || !IsUiThread()) return false;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive || !n->view || !IsPushLike(*n)) return false;
+    }
+    if (!Active()->TestMouse(*n, what, p)) return false;
+    RunPosted();
+    return true;
+}
+
+}  // namespace
+
 void MouseDown(Window w, Point p) {
     auto n = w.node();
     if (!n) return;
+    if (ThroughView(n, "down", p)) return;
     {
         Lock l(ModelMutex());
         if (!n->alive || !n->enabled) return;
-        if (!n->isDialog && (n->kind == ControlKind::Button || n->kind == ControlKind::OwnerDrawButton)) n->pressed = true;
+        if (IsPushLike(*n)) n->pressed = true;
     }
     Changed(n, kSyncRepaint);
     MouseNow(n, "down", MouseEvent{p, true, false});
@@ -260,6 +282,7 @@ void MouseDown(Window w, Point p) {
 void MouseUp(Window w, Point p) {
     auto n = w.node();
     if (!n) return;
+    if (ThroughView(n, "up", p)) return;
     bool wasPressed;
     {
         Lock l(ModelMutex());
@@ -269,6 +292,50 @@ void MouseUp(Window w, Point p) {
     Changed(n, kSyncRepaint);
     MouseNow(n, "up", MouseEvent{p, false, false});
     if (wasPressed && w.GetClientRect().Contains(p)) ClickNow(n);
+    RunPosted();
+}
+
+void DoubleClick(Window w, Point p) {
+    auto n = w.node();
+    if (!n) return;
+    if (ThroughView(n, "dblclick", p)) return;
+    MouseDown(w, p);
+    MouseUp(w, p);
+    bool button, asPress, enabled;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive) return;
+        button = IsPushLike(*n);
+        asPress = !n->ownerDraw || n->dblAsTwo;
+        enabled = n->enabled;
+    }
+    if (button && asPress) {
+        // The second press is a press: a second click.
+        MouseDown(w, p);
+        MouseUp(w, p);
+        return;
+    }
+    if (!enabled) return;
+    MouseNow(n, "dblclk", MouseEvent{p, true, false});
+    if (button) NotifyParent(n, Notify::DoubleClicked);
+    MouseNow(n, "up", MouseEvent{p, false, false});
+    RunPosted();
+}
+
+void FrameResize(Window topLevel, Size clientSize) {
+    auto n = topLevel.node();
+    if (!n || !Active() || !IsUiThread()) return;
+    {
+        Lock l(ModelMutex());
+        // A window without a sizing frame keeps its size against the window manager.
+        if (!n->alive || !n->IsTopLevel() || !n->isDialog || !n->Has("thickframe")) return;
+    }
+    if (Active()->TestFrameResize(*n, clientSize)) {
+        RunPosted();
+        return;
+    }
+    Size s = ClampToTrackLimits(*n, clientSize);
+    topLevel.Resize(s.cx, s.cy);
     RunPosted();
 }
 

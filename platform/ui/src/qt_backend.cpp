@@ -11,6 +11,7 @@
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -21,6 +22,7 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
@@ -123,7 +125,10 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rdown" : "down", e); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rup" : "up", e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse("dblclk", e); }
-    void mouseMoveEvent(QMouseEvent* e) override { Mouse("move", e); }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        SizingCursor(ToMouse(e));
+        Mouse("move", e);
+    }
     void enterEvent(QEnterEvent*) override {
         auto n = node_.lock();
         MouseNow(n, "enter", MouseEvent{});
@@ -151,23 +156,68 @@ protected:
             n->rect = Rect::FromXywh(e->pos().x(), e->pos().y(), n->rect.Width(), n->rect.Height());
         }
     }
+    void resizeEvent(QResizeEvent* e) override {
+        QWidget::resizeEvent(e);
+        auto n = node_.lock();
+        if (!n || !isWindow() || syncing) return;
+        // The window manager sized the window (the user dragged its frame,
+        // or maximised it): the model follows and the dialog hears of it.
+        bool changed;
+        {
+            Lock l(ModelMutex());
+            if (!n->alive) return;
+            changed = n->rect.Width() != e->size().width() || n->rect.Height() != e->size().height();
+            if (changed) n->rect = Rect::FromXywh(n->rect.left, n->rect.top, e->size().width(), e->size().height());
+            if (isMaximized() && !n->maximized) {
+                n->maximized = true;
+                n->normalRect = Rect::FromXywh(n->rect.left, n->rect.top, e->oldSize().width(), e->oldSize().height());
+            } else if (!isMaximized() && n->maximized && !isMinimized()) {
+                n->maximized = false;
+            }
+        }
+        if (changed) SizeNow(n);
+    }
     void changeEvent(QEvent* e) override {
         QWidget::changeEvent(e);
         if (e->type() == QEvent::WindowStateChange) {
             auto n = node_.lock();
-            if (n) {
+            if (!n) return;
+            bool changed;
+            {
                 Lock l(ModelMutex());
+                if (!n->alive) return;
+                changed = n->minimized != isMinimized();
                 n->minimized = isMinimized();
             }
+            // Minimised or brought back by the window manager.
+            if (changed) SizeNow(n);
         }
     }
     void Mouse(const char* what, QMouseEvent* e) { MouseNow(node_.lock(), what, ToMouse(e)); }
+    // The sizing cursor over a dialog's sizing area.
+    void SizingCursor(const MouseEvent& m) {
+        auto n = node_.lock();
+        Dialog* d = nullptr;
+        bool during;
+        {
+            Lock l(ModelMutex());
+            if (!n || !n->alive || !n->isDialog) return;
+            d = n->dialog;
+            during = n->sizing;
+        }
+        bool over = during || (d && !m.leftDown && DialogAccess::HitTest(*d, m.pos) == HitArea::BottomRightBorder);
+        if (over == sizeCursor_) return;
+        sizeCursor_ = over;
+        if (over) setCursor(Qt::SizeFDiagCursor);
+        else setCursor(ToQCursor(Window(n).GetCursor()));
+    }
 
 public:
     bool syncing = false;
 
 private:
     std::weak_ptr<Node> node_;
+    bool sizeCursor_ = false;
 };
 
 // ---- Buttons, check boxes, radios: Qt's behaviour, the layer's looks ----
@@ -219,7 +269,25 @@ protected:
     }
     void mouseReleaseEvent(QMouseEvent* e) override {
         QPushButton::mouseReleaseEvent(e);
+        SetPressed(isDown());   // a release outside lets it up without a signal
         MouseNow(node_.lock(), "up", ToMouse(e));
+    }
+    void mouseDoubleClickEvent(QMouseEvent* e) override {
+        auto n = node_.lock();
+        if (!n) return;
+        bool asPress;
+        {
+            Lock l(ModelMutex());
+            asPress = !n->ownerDraw || n->dblAsTwo;
+        }
+        if (asPress) {
+            // The second press of the double click is a press (a second click).
+            QPushButton::mouseDoubleClickEvent(e);
+            return;
+        }
+        e->accept();
+        MouseNow(n, "dblclk", ToMouse(e));
+        NotifyParent(n, Notify::DoubleClicked);
     }
     void focusInEvent(QFocusEvent* e) override {
         QPushButton::focusInEvent(e);
@@ -660,6 +728,14 @@ public:
     bool TestType(Node& n, char32_t ch) override;
     bool TestClick(Node& n) override;
     bool TestKey(Node& n, Key key) override;
+    bool TestMouse(Node& n, const char* what, Point p) override;
+    bool TestFrameResize(Node& n, Size s) override;
+    void SysColorsChanged() override { ApplyPalette(); }
+    void Restore(Node& n) override {
+        QWidget* w = W(n);
+        if (w && w->isWindow() && w->isMinimized()) w->showNormal();
+    }
+    static void ApplyPalette();
 
 private:
     class KeyFilter : public QObject {
@@ -691,17 +767,21 @@ bool QtBackend::Start() {
         return false;
     }
     QApplication::setStyle(QStyleFactory::create("Fusion"));
+    ApplyPalette();
+    QApplication::setQuitOnLastWindowClosed(false);
+    waker_ = new QObject();
+    filter_ = new KeyFilter();
+    qApp->installEventFilter(filter_);
+    return true;
+}
+
+void QtBackend::ApplyPalette() {
     QPalette pal = QApplication::palette();
     pal.setColor(QPalette::Window, ToQColor(GetSysColor(SysColor::BtnFace)));
     pal.setColor(QPalette::Button, ToQColor(GetSysColor(SysColor::BtnFace)));
     pal.setColor(QPalette::Base, ToQColor(GetSysColor(SysColor::Window)));
     pal.setColor(QPalette::Highlight, ToQColor(GetSysColor(SysColor::Highlight)));
     QApplication::setPalette(pal);
-    QApplication::setQuitOnLastWindowClosed(false);
-    waker_ = new QObject();
-    filter_ = new KeyFilter();
-    qApp->installEventFilter(filter_);
-    return true;
 }
 
 void QtBackend::Stop() {
@@ -757,6 +837,7 @@ void QtBackend::CreateView(Node& n) {
                 f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
                 if (n.Has("sysmenu") || !n.Has("nosysmenu")) f |= Qt::WindowCloseButtonHint | Qt::WindowSystemMenuHint;
                 if (n.Has("minimizebox")) f |= Qt::WindowMinimizeButtonHint;
+                if (n.Has("maximizebox")) f |= Qt::WindowMaximizeButtonHint;
             }
             d->setParent(ownerW, f);
             if (n.modal) d->setWindowModality(Qt::ApplicationModal);
@@ -823,9 +904,32 @@ void QtBackend::Sync(Node& n, unsigned bits) {
         int h = n.rect.Height();
         if (!n.isDialog && (n.kind == ControlKind::ComboBox || n.kind == ControlKind::LogCombo))
             h = std::min(h, std::max(v->sizeHint().height(), std::abs(EffectiveFont(n).height) + 10));
-        if (auto* pw = dynamic_cast<PaintedWidget*>(v)) pw->syncing = true;
+        auto* pw = dynamic_cast<PaintedWidget*>(v);
+        if (pw) pw->syncing = true;
+        if (v->isWindow()) {
+            // The window manager keeps to the tracking limits of a sizable
+            // window and to the size of any other; the program's own sizes
+            // always pass.
+            v->setMinimumSize(0, 0);
+            v->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
         v->setGeometry(n.rect.left, n.rect.top, n.rect.Width(), h);
-        if (auto* pw = dynamic_cast<PaintedWidget*>(v)) pw->syncing = false;
+        if (v->isWindow() && n.isDialog) {
+            QSize now(n.rect.Width(), n.rect.Height());
+            if (!n.Has("thickframe")) {
+                v->setMinimumSize(now);
+                v->setMaximumSize(now);
+            } else if (n.dialog) {
+                MinMaxInfo m = DialogAccess::Limits(*n.dialog);
+                if (m.minTrack) v->setMinimumSize(now.boundedTo(QSize(m.minTrack->cx, m.minTrack->cy)));
+                if (m.maxTrack) v->setMaximumSize(now.expandedTo(QSize(m.maxTrack->cx, m.maxTrack->cy)));
+            }
+        }
+        if (v->isWindow()) {
+            if (n.windowIcon.IsNull()) v->setWindowIcon(QIcon());
+            else v->setWindowIcon(QIcon(QPixmap::fromImage(ToQImage(n.windowIcon.Picture()))));
+        }
+        if (pw) pw->syncing = false;
         v->setEnabled(n.enabled);
         v->setFont(ToQFont(EffectiveFont(n)));
         Cursor cur = Window(n.shared_from_this()).GetCursor();
@@ -1146,6 +1250,45 @@ bool QtBackend::TestClick(Node& n) {
     auto* b = dynamic_cast<QPushButton*>(W(n));
     if (!b) return false;
     b->click();
+    return true;
+}
+
+bool QtBackend::TestMouse(Node& n, const char* what, Point p) {
+    auto* b = dynamic_cast<ButtonWidget*>(W(n));
+    if (!b) return false;
+    const QPointF local(p.x, p.y);
+    const QPointF global = b->mapToGlobal(local);
+    auto send = [&](QEvent::Type type, Qt::MouseButtons held) {
+        QMouseEvent e(type, local, local, global, Qt::LeftButton, held, Qt::NoModifier);
+        QCoreApplication::sendEvent(b, &e);
+    };
+    const std::string_view ev(what);
+    if (ev == "down") {
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+    } else if (ev == "up") {
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    } else if (ev == "dblclick") {
+        send(QEvent::MouseButtonPress, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+        send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, Qt::NoButton);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool QtBackend::TestFrameResize(Node& n, Size s) {
+    auto* w = dynamic_cast<PaintedWidget*>(W(n));
+    if (!w || !w->isWindow() || !w->isVisible()) return false;
+    QSize want = QSize(s.cx, s.cy).expandedTo(w->minimumSize()).boundedTo(w->maximumSize());
+    std::shared_ptr<Node> keep = n.shared_from_this();
+    w->resize(want);
+    // The size comes back through the window system's resize event.
+    WaitServing([&] {
+        Lock l(ModelMutex());
+        return !keep->alive || (keep->rect.Width() == want.width() && keep->rect.Height() == want.height());
+    }, std::chrono::milliseconds(2000));
     return true;
 }
 

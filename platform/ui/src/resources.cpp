@@ -647,8 +647,13 @@ Color GetSysColor(SysColor which) {
 }
 
 void SetSysColor(SysColor which, Color value) {
-    std::lock_guard<std::mutex> l(g_sysMu);
-    g_sys[static_cast<int>(which)] = value & 0xFFFFFF;
+    {
+        std::lock_guard<std::mutex> l(g_sysMu);
+        Color& slot = g_sys[static_cast<int>(which)];
+        if (slot == (value & 0xFFFFFF)) return;
+        slot = value & 0xFFFFFF;
+    }
+    BroadcastSysColorChange();
 }
 
 }  // namespace ui

@@ -176,7 +176,33 @@ std::string Window::GetText() const {
 }
 
 void Window::Enable(bool enable) {
-    Set(node_, kSyncBasic, [&](Node& n) { n.enabled = enable; });
+    auto n = node_.lock();
+    if (!n) return;
+    bool changed;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive) return;
+        changed = n->enabled != enable;
+        n->enabled = enable;
+    }
+    if (!changed) {
+        Changed(n, kSyncBasic);
+        return;
+    }
+    // The window's own handler first, while it still holds what it held
+    // (the focus), then the view.
+    std::weak_ptr<Node> w = n;
+    OnUi([w, enable] {
+        auto s = w.lock();
+        std::function<void(bool)> h;
+        {
+            Lock l(ModelMutex());
+            if (!s || !s->alive) return;
+            h = s->enableHandler;
+        }
+        if (h) h(enable);
+        Changed(s, kSyncBasic);
+    });
 }
 
 bool Window::IsEnabled() const {
@@ -251,16 +277,70 @@ bool Window::HasFocus() const {
     return Get(node_, false, [](Node& n) { return n.focused; });
 }
 
+Window Window::NextTabItem(bool previous) const {
+    auto n = node_.lock();
+    if (!n) return {};
+    Lock l(ModelMutex());
+    if (!n->alive) return {};
+    auto p = n->parent.lock();
+    if (!p) return {};
+    const auto& sib = p->children;
+    auto self = std::find(sib.begin(), sib.end(), n);
+    if (self == sib.end()) return {};
+    const size_t count = sib.size();
+    const size_t at = static_cast<size_t>(self - sib.begin());
+    for (size_t k = 1; k < count; ++k) {
+        const auto& c = sib[previous ? (at + count - k) % count : (at + k) % count];
+        if (c->alive && c->visible && c->enabled && IsTabStopNode(*c)) return Window(c);
+    }
+    return {};
+}
+
+bool Window::IsTabStop() const {
+    return Get(node_, false, [](Node& n) { return IsTabStopNode(n); });
+}
+
+void Window::SetEnableHandler(std::function<void(bool)> handler) {
+    Set(node_, 0, [&](Node& n) { n.enableHandler = std::move(handler); });
+}
+
+void Window::SetSysColorHandler(std::function<void()> handler) {
+    Set(node_, 0, [&](Node& n) { n.sysColorHandler = std::move(handler); });
+}
+
+void Window::SetWindowIcon(const Icon& icon) {
+    Set(node_, kSyncBasic, [&](Node& n) { n.windowIcon = icon; });
+}
+
+Icon Window::GetWindowIcon() const {
+    return Get(node_, Icon(), [](Node& n) { return n.windowIcon; });
+}
+
 void Window::Move(int x, int y) {
     Set(node_, kSyncBasic, [&](Node& n) { n.rect = Rect::FromXywh(x, y, n.rect.Width(), n.rect.Height()); });
 }
 
+namespace {
+
+// Sets a window's rectangle; a dialog whose size changed hears OnSize.
+void Place(const std::weak_ptr<Node>& w, const std::function<Rect(const Rect&)>& place) {
+    bool resized = false;
+    auto n = Set(w, kSyncBasic, [&](Node& x) {
+        Rect r = place(x.rect);
+        resized = x.isDialog && (r.Width() != x.rect.Width() || r.Height() != x.rect.Height());
+        x.rect = r;
+    });
+    if (n && resized) SizeNow(n);
+}
+
+}  // namespace
+
 void Window::MoveResize(const Rect& r) {
-    Set(node_, kSyncBasic, [&](Node& n) { n.rect = r; });
+    Place(node_, [&](const Rect&) { return r; });
 }
 
 void Window::Resize(int cx, int cy) {
-    Set(node_, kSyncBasic, [&](Node& n) { n.rect = Rect::FromXywh(n.rect.left, n.rect.top, std::max(0, cx), std::max(0, cy)); });
+    Place(node_, [&](const Rect& old) { return Rect::FromXywh(old.left, old.top, std::max(0, cx), std::max(0, cy)); });
 }
 
 Rect Window::GetRect() const {
@@ -525,6 +605,10 @@ void Button::SetDefault(bool isDefault) {
 
 void Button::SetDoubleClickAsTwoClicks(bool on) {
     Set(node_, 0, [&](Node& n) { n.dblAsTwo = on; });
+}
+
+bool Button::DoubleClickAsTwoClicks() const {
+    return Get(node_, false, [](Node& n) { return n.dblAsTwo; });
 }
 
 void Button::SetBitmap(const Bitmap& b) {

@@ -72,16 +72,6 @@ void CAnchorLayoutDlg::ShowSizeGrip(bool show) {
     Invalidate();
 }
 
-void CAnchorLayoutDlg::SetMinTrackSize(ui::Size size) { limits_.minTrack = size; }
-void CAnchorLayoutDlg::SetMaxTrackSize(ui::Size size) { limits_.maxTrack = size; }
-void CAnchorLayoutDlg::SetMaximizedRect(const ui::Rect& rect) { limits_.maximized = rect; }
-
-void CAnchorLayoutDlg::GetMinMaxInfo(MinMaxInfo& info) const {
-    if (limits_.minTrack) info.minTrack = limits_.minTrack;
-    if (limits_.maxTrack) info.maxTrack = limits_.maxTrack;
-    if (limits_.maximized) info.maximized = limits_.maximized;
-}
-
 void CAnchorLayoutDlg::EnableSaveRestore(const std::string& section, const std::string& entry,
                                          PlacementWriter write) {
     section_ = section;
@@ -132,18 +122,17 @@ void CAnchorLayoutDlg::OnSize(SizeType type, int cx, int cy) {
 }
 
 void CAnchorLayoutDlg::ResizeClient(int cx, int cy) {
-    if (limits_.minTrack) {
-        cx = std::max(cx, limits_.minTrack->cx);
-        cy = std::max(cy, limits_.minTrack->cy);
+    MinMaxInfo limits;
+    GetMinMaxInfo(limits);
+    if (limits.minTrack) {
+        cx = std::max(cx, limits.minTrack->cx);
+        cy = std::max(cy, limits.minTrack->cy);
     }
-    if (limits_.maxTrack) {
-        cx = std::min(cx, limits_.maxTrack->cx);
-        cy = std::min(cy, limits_.maxTrack->cy);
+    if (limits.maxTrack) {
+        cx = std::min(cx, limits.maxTrack->cx);
+        cy = std::min(cy, limits.maxTrack->cy);
     }
-    cx = std::max(cx, 0);
-    cy = std::max(cy, 0);
-    Resize(cx, cy);
-    OnSize(SizeType::Restored, cx, cy);
+    Resize(std::max(cx, 0), std::max(cy, 0));
 }
 
 HitArea CAnchorLayoutDlg::HitTest(ui::Point p) const {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "controls/anchor_layout_dlg.h"
 #include "ui/gtest.h"
+
+#ifndef TAVRIX_ARTIFACT_DIR
+#define TAVRIX_ARTIFACT_DIR "."
+#endif
 
 using controls::Anchor;
 using controls::CAnchorLayoutDlg;
@@ -32,13 +38,19 @@ public:
     };
 
     std::vector<std::string> saved;
+    std::vector<std::string> mouse;   // what reached OnMouse
+    std::vector<ui::Size> sizes;      // every OnSize
     bool anchorsOk = true;
+
+    void OnSize(controls::SizeType type, int cx, int cy) override {
+        CAnchorLayoutDlg::OnSize(type, cx, cy);
+        sizes.push_back({cx, cy});
+    }
 
 protected:
     bool OnInitDialog() override {
         CAnchorLayoutDlg::OnInitDialog();
         Resize(300, 200);
-        OnSize(controls::SizeType::Restored, 300, 200);
         for (const Placed& p : kControls) {
             CreateChild(ui::ControlKind::Edit, p.id, p.rect, "");
             anchorsOk = AddAnchor(p.id, p.topLeft, p.bottomRight) && anchorsOk;
@@ -50,13 +62,14 @@ protected:
                           });
         return true;
     }
+    void OnMouse(const char* what, const ui::MouseEvent&) override { mouse.push_back(what); }
 };
 
 class AnchorTest : public ui::test::UiTest {
 protected:
     void SetUp() override {
         ui::test::UiTest::SetUp();
-        ASSERT_EQ(ui::RegisterTemplates("anchor_test", "dialog 730 200 146\n  style popup\nend\n"), "");
+        ASSERT_EQ(ui::RegisterTemplates("anchor_test", "dialog 730 200 146\n  style popup thickframe\nend\n"), "");
         ASSERT_TRUE(dlg.Create());
         dlg.Show(true);
         ASSERT_TRUE(dlg.anchorsOk);
@@ -101,12 +114,110 @@ TEST_F(AnchorTest, RemovedControlsStayWhereTheyAre) {
 }
 
 TEST_F(AnchorTest, MaxShowAndMaxHideAreIgnored) {
-    dlg.Resize(500, 300);
     dlg.OnSize(controls::SizeType::MaxShow, 500, 300);
     dlg.OnSize(controls::SizeType::MaxHide, 500, 300);
     EXPECT_EQ(RectOf(12), (ui::Rect{230, 160, 290, 190}));
     dlg.OnSize(controls::SizeType::Restored, 500, 300);
     EXPECT_EQ(RectOf(12), (ui::Rect{430, 260, 490, 290}));
+}
+
+// The layer tells the dialog of every size change, whoever makes it.
+void EverySizeChangeReLaysTheControls(Resizable& dlg) {
+    auto RectOf = [&](int id) { return dlg.Item(id).GetRect(); };
+    struct Case {
+        const char* what;
+        std::function<void(Resizable&)> size;
+        ui::Size client;
+    };
+    const Case cases[] = {
+        {"the program's Resize", [](Resizable& d) { d.Resize(500, 300); }, {500, 300}},
+        {"MoveResize", [](Resizable& d) { d.MoveResize(ui::Rect::FromXywh(7, 9, 500, 300)); }, {500, 300}},
+        {"the window frame", [](Resizable& d) { ui::test::FrameResize(d, {500, 300}); }, {500, 300}},
+        {"the grip",
+         [](Resizable& d) {
+             ui::test::MouseDown(d, {295, 195});
+             ui::test::MouseMove(d, {395, 245}, true);
+             ui::test::MouseMove(d, {495, 295}, true);
+             ui::test::MouseUp(d, {495, 295});
+         },
+         {500, 300}},
+    };
+    for (const Case& c : cases) {
+        dlg.ResizeClient(300, 200);
+        dlg.sizes.clear();
+        dlg.mouse.clear();
+        c.size(dlg);
+        EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, c.client.cx, c.client.cy})) << c.what;
+        ASSERT_FALSE(dlg.sizes.empty()) << c.what;
+        EXPECT_EQ(dlg.sizes.back(), c.client) << c.what;
+        EXPECT_EQ(RectOf(12), (ui::Rect{430, 260, 490, 290})) << c.what;
+        EXPECT_EQ(RectOf(13), (ui::Rect{10, 40, 490, 250})) << c.what;
+        EXPECT_EQ(dlg.GripRect(), (ui::Rect{483, 283, 500, 300})) << c.what;
+        // The presses and moves of a grip drag are the sizing's, not the dialog's.
+        EXPECT_TRUE(dlg.mouse.empty()) << c.what;
+    }
+}
+
+TEST_F(AnchorTest, EverySizeChangeOfTheWindowReLaysTheControls) { EverySizeChangeReLaysTheControls(dlg); }
+
+// The same on the real toolkit (offscreen): the window frame's size comes
+// back through the window's own resize event.
+class AnchorQtTest : public AnchorTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_F(AnchorQtTest, EverySizeChangeOfTheWindowReLaysTheControls) {
+    EverySizeChangeReLaysTheControls(dlg);
+    // The grip's light and dark strokes are drawn in the new corner.
+    const ui::Bitmap shot = ui::test::GrabWindow(dlg);
+    ASSERT_EQ(shot.Width(), 500);
+    ASSERT_EQ(shot.Height(), 300);
+    const ui::Rect g = dlg.GripRect();
+    int light = 0, dark = 0;
+    for (int y = g.top; y < g.bottom; ++y)
+        for (int x = g.left; x < g.right; ++x) {
+            light += shot.PixelColor(x, y) == ui::GetSysColor(ui::SysColor::BtnHighlight);
+            dark += shot.PixelColor(x, y) == ui::GetSysColor(ui::SysColor::BtnShadow);
+        }
+    EXPECT_GT(light, 5);
+    EXPECT_GT(dark, 10);
+    const std::filesystem::path dir(TAVRIX_ARTIFACT_DIR);
+    std::filesystem::create_directories(dir);
+    EXPECT_TRUE(ui::test::Screenshot(dlg, (dir / "anchor_resized.png").string()));
+}
+
+TEST_F(AnchorTest, AGripDragKeepsToTheTrackingLimits) {
+    dlg.SetMinTrackSize({200, 150});
+    dlg.SetMaxTrackSize({400, 260});
+    ui::test::MouseDown(dlg, {290, 190});
+    ui::test::MouseMove(dlg, {900, 900}, true);
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 400, 260}));
+    ui::test::MouseMove(dlg, {-500, -500}, true);
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 200, 150}));
+    EXPECT_EQ(RectOf(12), (ui::Rect{130, 110, 190, 140}));
+    ui::test::MouseUp(dlg, {-500, -500});
+    // Released: moves no longer size it, and the window frame keeps to the limits too.
+    ui::test::MouseMove(dlg, {250, 120});
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 200, 150}));
+    ui::test::FrameResize(dlg, {1000, 20});
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 400, 150}));
+}
+
+TEST_F(AnchorTest, APressOutsideTheGripIsAnOrdinaryPress) {
+    ui::test::MouseDown(dlg, {150, 100});
+    ui::test::MouseMove(dlg, {250, 180}, true);
+    ui::test::MouseUp(dlg, {250, 180});
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 300, 200}));
+    EXPECT_EQ(dlg.mouse, (std::vector<std::string>{"down", "move", "up"}));
+    // Without its grip the corner is client area too.
+    dlg.ShowSizeGrip(false);
+    dlg.mouse.clear();
+    ui::test::MouseDown(dlg, {295, 195});
+    ui::test::MouseMove(dlg, {395, 245}, true);
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 300, 200}));
+    EXPECT_EQ(dlg.mouse, (std::vector<std::string>{"down", "move"}));
+    ui::test::MouseUp(dlg, {395, 245});
 }
 
 TEST_F(AnchorTest, TrackingLimits) {
@@ -144,9 +255,13 @@ TEST_F(AnchorTest, SizeGripHitTestAndPaint) {
     EXPECT_EQ(dlg.GripRect(), (ui::Rect{383, 233, 400, 250}));
     EXPECT_GT(gripLines(), 0);
 
-    dlg.OnSize(controls::SizeType::Maximized, 400, 250);  // no grip on a maximised window
+    dlg.SetMaximizedRect({0, 0, 640, 480});
+    dlg.Maximize();  // no grip on a maximised window
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 640, 480}));
     EXPECT_EQ(gripLines(), 0);
-    dlg.OnSize(controls::SizeType::Restored, 400, 250);
+    dlg.Restore();
+    EXPECT_EQ(dlg.GetClientRect(), (ui::Rect{0, 0, 400, 250}));
+    EXPECT_GT(gripLines(), 0);
 
     dlg.ShowSizeGrip(false);
     EXPECT_EQ(gripLines(), 0);
@@ -169,11 +284,20 @@ TEST_F(AnchorTest, MaximisedPlacementKeepsTheNormalRectangle) {
     dlg.Move(40, 30);
     dlg.ResizeClient(320, 220);
     const ui::Rect normal = dlg.GetRect();
-    dlg.Resize(800, 600);
-    dlg.OnSize(controls::SizeType::Maximized, 800, 600);
+    dlg.SetMaximizedRect({0, 0, 800, 600});
+    dlg.Maximize();
+    EXPECT_EQ(RectOf(12), (ui::Rect{730, 560, 790, 590}));
     EXPECT_EQ(dlg.PlacementText(), std::to_string(normal.left) + "," + std::to_string(normal.top) +
                                        "," + std::to_string(normal.right) + "," +
                                        std::to_string(normal.bottom) + ",3,0");
+    // A maximised window is not sized through its grip.
+    ui::test::MouseDown(dlg, {795, 595});
+    ui::test::MouseMove(dlg, {700, 500}, true);
+    ui::test::MouseUp(dlg, {700, 500});
+    EXPECT_EQ(dlg.GetRect(), (ui::Rect{0, 0, 800, 600}));
+    dlg.Restore();
+    EXPECT_EQ(dlg.GetRect(), normal);
+    EXPECT_EQ(RectOf(12), (ui::Rect{250, 180, 310, 210}));
 }
 
 TEST(AnchorNoWindow, NothingHappensBeforeTheLayoutIsInitialised) {

@@ -9,22 +9,6 @@ namespace {
 
 ui::Color sys(ui::SysColor c) { return ui::GetSysColor(c); }
 
-bool takesFocus(ui::ControlKind kind) {
-    switch (kind) {
-    case ui::ControlKind::Button:
-    case ui::ControlKind::OwnerDrawButton:
-    case ui::ControlKind::Edit:
-    case ui::ControlKind::ComboBox:
-    case ui::ControlKind::LogCombo:
-    case ui::ControlKind::CheckBox:
-    case ui::ControlKind::Radio:
-    case ui::ControlKind::ListView:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // The picture scaled to cx x cy (nearest pixel); the picture itself when
 // the size is 0 or already right.
 ui::Bitmap scaled(const ui::Bitmap& b, int cx, int cy) {
@@ -69,6 +53,8 @@ bool COwnerDrawButton::Attach(ui::Button button) {
         if (!entered) LeaveHover();
     });
     button_.SetOwnerDraw([this](ui::Canvas& c, const ui::ButtonDrawState& s) { DrawItem(c, s); });
+    button_.SetEnableHandler([this](bool enabled) { OnEnable(enabled); });
+    button_.SetSysColorHandler([this] { OnSysColorChange(); });
     Repaint();
     return true;
 }
@@ -87,6 +73,8 @@ void COwnerDrawButton::Detach() {
     }
     button_.SetMouseHandler({});
     button_.SetHoverHandler({});
+    button_.SetEnableHandler({});
+    button_.SetSysColorHandler({});
     // The window may outlive this object: it then paints nothing of its own.
     button_.SetOwnerDraw({});
     button_ = ui::Button();
@@ -247,26 +235,18 @@ void COwnerDrawButton::LeaveHover() {
 }
 
 void COwnerDrawButton::EnableWindow(bool enable) {
-    if (button_.IsNull()) return;
-    const bool hadFocus = button_.HasFocus();
-    button_.Enable(enable);
-    if (enable) return;
-    if (hadFocus) {
-        ui::Window parent = button_.Parent();
-        const std::vector<ui::Window> siblings = parent.Children();
-        const auto self = std::find(siblings.begin(), siblings.end(), ui::Window(button_));
-        ui::Window next;
-        if (self != siblings.end()) {
-            const std::size_t n = siblings.size();
-            const std::size_t at = std::size_t(self - siblings.begin());
-            for (std::size_t k = 1; k < n && next.IsNull(); ++k) {
-                const ui::Window& w = siblings[(at + k) % n];
-                if (w.IsEnabled() && w.IsVisible() && takesFocus(w.Kind())) next = w;
-            }
-        }
+    if (!button_.IsNull()) button_.Enable(enable);
+}
+
+void COwnerDrawButton::OnEnable(bool enabled) {
+    if (enabled || button_.IsNull()) return;
+    // Only a button that held the focus passes it on: another control the
+    // user is typing in keeps it.
+    if (button_.HasFocus()) {
+        ui::Window next = button_.NextTabItem();
         if (!next.IsNull())
             next.SetFocus();
-        else if (!parent.IsNull())
+        else if (ui::Window parent = button_.Parent(); !parent.IsNull())
             parent.SetFocus();
     }
     LeaveHover();

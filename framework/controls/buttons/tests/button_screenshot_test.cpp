@@ -1,6 +1,6 @@
-// The buttons on the real (offscreen) toolkit: pixels of the drawn faces and
-// one picture of every button kind in its normal, hovered, pressed and
-// disabled states.
+// The buttons on the real (offscreen) toolkit: pixels of the drawn faces, a
+// real press and a double click, and one picture of every button kind in its
+// normal, hovered, pressed and disabled states.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -28,18 +28,15 @@ namespace {
 // sub-button icons.
 const ui::ResourceSet kHost{"host"};
 
-// The layer's offscreen toolkit does not hold a button down for a test, so
-// the pressed state is shown by painting the button object with a pressed
-// draw request into an area of the same size at the same place.
-ui::Window PaintPressed(ui::Window parent, int id, COwnerDrawButton& b) {
+// The picture of a button as the toolkit shows it now, in a picture control
+// at the button's place; the button itself is hidden. (Only one button can
+// be held down at a time: pressing another takes the focus, which lets the
+// first one up.)
+ui::Window Snapshot(ui::Window parent, int id, COwnerDrawButton& b) {
     const ui::Rect r = b.GetButton().GetRect();
-    ui::Window area = parent.CreateChild(ui::ControlKind::Custom, id, r, "");
-    area.SetPaintHandler([&b, r](ui::Canvas& c) {
-        ui::ButtonDrawState s;
-        s.rect = ui::Rect{0, 0, r.Width(), r.Height()};
-        s.pressed = true;
-        b.DrawItem(c, s);
-    });
+    const ui::Bitmap shot = ui::test::GrabWindow(b.GetButton());
+    ui::Static area(parent.CreateChild(ui::ControlKind::Picture, id, r, ""));
+    area.SetBitmap(shot);
     b.GetButton().Show(false);
     area.Show(true);
     return area;
@@ -116,15 +113,44 @@ TEST_F(ButtonScreenshot, HoveredPressedFaceIsDrawnAtOneOne) {
         EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), p), hover.ShownColorAt(p.x, p.y))
             << p.x << "," << p.y;
 
-    const ui::Window pressed = PaintPressed(sheet, 2003, b);
+    // Held down by a real press while the mouse is over it.
+    ui::test::MouseDown(b.GetButton(), inside);
+    ASSERT_TRUE(b.GetButton().IsPressed());
     ASSERT_TRUE(b.IsHovered());
     Serve();
     for (ui::Point p : probes)
-        EXPECT_EQ(ui::test::GrabPixel(pressed, {p.x + 1, p.y + 1}), hover.ShownColorAt(p.x, p.y))
+        EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {p.x + 1, p.y + 1}), hover.ShownColorAt(p.x, p.y))
             << p.x << "," << p.y;
     // The sunken edge over the face: shadow at the top and left.
-    EXPECT_EQ(ui::test::GrabPixel(pressed, {30, 0}), ui::GetSysColor(ui::SysColor::BtnShadow));
-    EXPECT_EQ(ui::test::GrabPixel(pressed, {0, 15}), ui::GetSysColor(ui::SysColor::BtnShadow));
+    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {30, 0}), ui::GetSysColor(ui::SysColor::BtnShadow));
+    EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), {0, 15}), ui::GetSysColor(ui::SysColor::BtnShadow));
+    // Let up: the face is back in its place.
+    ui::test::MouseUp(b.GetButton(), inside);
+    EXPECT_FALSE(b.GetButton().IsPressed());
+    for (ui::Point p : probes)
+        EXPECT_EQ(ui::test::GrabPixel(b.GetButton(), p), hover.ShownColorAt(p.x, p.y)) << p.x << "," << p.y;
+}
+
+// A double click on the real toolkit is two clicks; a bare owner-drawn
+// button makes one click and a double click of it.
+TEST_F(ButtonScreenshot, ADoubleClickCountsAsTwoClicks) {
+    COwnerDrawButton b;
+    ASSERT_TRUE(b.Create(sheet, 2004, ui::Rect::FromXywh(10, 10, 80, 24), "Twice"));
+    ui::Button bare(sheet.CreateChild(ui::ControlKind::OwnerDrawButton, 2005,
+                                      ui::Rect::FromXywh(100, 10, 80, 24), "Once"));
+    int clicks[2] = {0, 0}, doubles[2] = {0, 0};
+    const ui::Button both[2] = {b.GetButton(), bare};
+    for (int i = 0; i < 2; ++i)
+        ui::Button(both[i]).SetNotifyHandler([&, i](ui::Notify n) {
+            clicks[i] += n == ui::Notify::Clicked;
+            doubles[i] += n == ui::Notify::DoubleClicked;
+        });
+    ui::test::DoubleClick(b.GetButton(), {40, 12});
+    ui::test::DoubleClick(bare, {40, 12});
+    EXPECT_EQ(clicks[0], 2);
+    EXPECT_EQ(doubles[0], 0);
+    EXPECT_EQ(clicks[1], 1);
+    EXPECT_EQ(doubles[1], 1);
 }
 
 // Every kind in its four states, in one picture.
@@ -199,11 +225,16 @@ TEST_F(ButtonScreenshot, AllKindsInAllStates) {
         const ui::Rect r = row[1]->GetButton().GetClientRect();
         const ui::Point mid{r.Width() / 2, r.Height() / 2};
         ui::test::MouseMove(row[1]->GetButton(), mid);
-        ui::test::MouseMove(row[2]->GetButton(), mid);  // pressed while the mouse is over it
-        pressed.push_back(PaintPressed(sheet, id++, *row[2]));
+        // Pressed while the mouse is over it: held down, shown, let up.
+        ui::test::MouseMove(row[2]->GetButton(), mid);
+        ui::test::MouseDown(row[2]->GetButton(), mid);
+        EXPECT_TRUE(row[2]->GetButton().IsPressed());
+        EXPECT_TRUE(row[2]->IsHovered());
+        Serve();
+        pressed.push_back(Snapshot(sheet, id++, *row[2]));
+        ui::test::MouseUp(row[2]->GetButton(), mid);
         row[3]->EnableWindow(false);
         EXPECT_TRUE(row[1]->IsHovered());
-        EXPECT_TRUE(row[2]->IsHovered());
     }
     Serve();
 

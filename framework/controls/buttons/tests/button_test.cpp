@@ -250,6 +250,37 @@ TEST_F(ButtonTest, DisablingMovesTheFocusOn) {
     EXPECT_TRUE(page.Item(1003).HasFocus());
 }
 
+TEST_F(ButtonTest, DisablingThroughTheLayerMovesTheFocusOnToo) {
+    // Whoever disables the window (a page through its handle), the button hears it.
+    COwnerDrawButton b;
+    ASSERT_TRUE(b.Attach(page, 1001));
+    b.GetButton().SetFocus();
+    ui::test::MouseMove(b.GetButton(), Inside(b));
+    page.Item(1001).Enable(false);
+    EXPECT_TRUE(page.Item(1002).HasFocus());
+    EXPECT_FALSE(b.IsHovered());
+    // Controls that are no tab stops are passed over.
+    ASSERT_EQ(ui::RegisterTemplates("buttons_test", R"(
+dialog 702 200 100
+  style child
+  ownerdraw 1001 10 10 60 16 "Start"
+  button    1002 10 30 60 14 "Skipped" notabstop
+  static    1005 10 70 60 12 "Label"
+  edit      1003 10 50 60 12
+end
+)"),
+              "");
+    Page skip(702);
+    ASSERT_TRUE(skip.Create());
+    skip.Show(true);
+    COwnerDrawButton s;
+    ASSERT_TRUE(s.Attach(skip, 1001));
+    s.GetButton().SetFocus();
+    s.EnableWindow(false);
+    EXPECT_TRUE(skip.Item(1003).HasFocus());
+    skip.DestroyWindow();
+}
+
 TEST_F(ButtonTest, DisablingTheOnlyControlGivesTheFocusToTheParent) {
     Page alone(701);
     ASSERT_TRUE(alone.Create());
@@ -278,6 +309,24 @@ TEST_F(ButtonTest, ClickGivesTheButtonTheFocus) {
     ui::test::MouseDown(b.GetButton(), Inside(b));
     ui::test::MouseUp(b.GetButton(), Inside(b));
     EXPECT_TRUE(b.GetButton().HasFocus());
+}
+
+TEST_F(ButtonTest, ADoubleClickCountsAsTwoClicks) {
+    COwnerDrawButton b;
+    ASSERT_TRUE(b.Attach(page, 1001));
+    int clicks = 0, doubles = 0, bareClicks = 0, bareDoubles = 0;
+    page.OnClick(1001, [&] { ++clicks; });
+    page.OnNotify(1001, ui::Notify::DoubleClicked, [&] { ++doubles; });
+    ui::test::DoubleClick(b.GetButton(), Inside(b));
+    EXPECT_EQ(clicks, 2);
+    EXPECT_EQ(doubles, 0);
+    EXPECT_TRUE(b.GetButton().HasFocus());   // a click gives it the focus
+    // A bare owner-drawn button makes one click and a double click of it.
+    page.OnClick(1004, [&] { ++bareClicks; });
+    page.OnNotify(1004, ui::Notify::DoubleClicked, [&] { ++bareDoubles; });
+    ui::test::DoubleClick(page.Item(1004), {5, 5});
+    EXPECT_EQ(bareClicks, 1);
+    EXPECT_EQ(bareDoubles, 1);
 }
 
 // ---- colours --------------------------------------------------------------------
@@ -365,6 +414,30 @@ TEST_F(ButtonTest, PluginColourSlots) {
     host.SetColor(controls::kFgNormal, 0x0000C0);
     host.OnSysColorChange();
     EXPECT_EQ(host.GetColor(controls::kFgNormal), Sys(ui::SysColor::BtnText));
+}
+
+TEST_F(ButtonTest, ASystemColourChangeReachesTheButtons) {
+    struct Restore {
+        ui::Color text = ui::GetSysColor(ui::SysColor::BtnText);
+        ~Restore() { ui::SetSysColor(ui::SysColor::BtnText, text); }
+    } restore;
+    COwnerDrawButton host(controls::kHostButtons), plugin(controls::kPluginButtons);
+    ASSERT_TRUE(host.Attach(page, 1001));
+    ASSERT_TRUE(plugin.Attach(page, 1004));
+    host.SetColor(controls::kFgNormal, 0x0000C0);
+    plugin.SetColor(controls::kFgNormal, 0x0000C0);
+    const ui::Color pluginHover = plugin.GetColor(controls::kFgHover);
+    ui::SetSysColor(ui::SysColor::BtnText, ui::Rgb(1, 2, 3));
+    // The main program's build takes the new system colours, the plug-ins' keeps its own.
+    EXPECT_EQ(host.GetColor(controls::kFgNormal), ui::Rgb(1, 2, 3));
+    EXPECT_EQ(host.GetColor(controls::kFgHover), ui::Rgb(1, 2, 3));
+    EXPECT_EQ(plugin.GetColor(controls::kFgNormal), 0x0000C0u);
+    EXPECT_EQ(plugin.GetColor(controls::kFgHover), pluginHover);
+    // Detached, the object hears nothing more.
+    host.Detach();
+    host.SetColor(controls::kFgNormal, 0x0000C0);
+    ui::SetSysColor(ui::SysColor::BtnText, ui::Rgb(4, 5, 6));
+    EXPECT_EQ(host.GetColor(controls::kFgNormal), 0x0000C0u);
 }
 
 TEST_F(ButtonTest, PluginBuildHasNoPictures) {

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ui/resources.h"
@@ -17,6 +18,25 @@ namespace ui {
 
 // Results of DoModal and EndDialog (the classic IDOK / IDCANCEL values).
 enum : int { kIdOk = 1, kIdCancel = 2, kIdAbort = 3, kIdRetry = 4, kIdIgnore = 5, kIdYes = 6, kIdNo = 7 };
+
+// The kinds of size change reported to Dialog::OnSize (the classic SIZE_
+// values).
+enum class SizeType { Restored = 0, Minimized = 1, Maximized = 2, MaxShow = 3, MaxHide = 4 };
+
+// Where a point of a dialog's client area lies for sizing (the classic
+// WM_NCHITTEST answers the layer knows).
+enum class HitArea {
+    Client,             // an ordinary press
+    BottomRightBorder,  // a left press sizes the window by its bottom-right corner
+};
+
+// Size limits of a dialog, in client pixels (the layer draws no frame of
+// its own, so the window size is the client size).
+struct MinMaxInfo {
+    std::optional<Size> minTrack;      // smallest size the user can size it to
+    std::optional<Size> maxTrack;      // largest
+    std::optional<Rect> maximized;     // place and size when maximised
+};
 
 class Dialog : public Window {
 public:
@@ -92,19 +112,52 @@ public:
     void BeginMoveDrag();
     void Minimize();
     bool IsMinimized() const;
+    // Maximize fills the maximised rectangle (SetMaximizedRect, else the
+    // screen for a top-level window and the parent's client area for a
+    // child), within the largest tracking size; Restore goes back to the
+    // place before it (and out of a minimised state). Both report OnSize.
+    void Maximize();
+    void Restore();
+    bool IsMaximized() const;
+
+    // Size limits the user's sizing keeps to: the sizing area
+    // (OnNcHitTest), the window frame of a "thickframe" dialog, and
+    // Maximize. Sizes set by the program (Resize) are taken as they are.
+    // They may be set before the window exists and stay for later windows.
+    void SetMinTrackSize(Size size);
+    void SetMaxTrackSize(Size size);
+    void SetMaximizedRect(const Rect& rect);
+    // Fills in the limits that are set and leaves the others as they are.
+    void GetMinMaxInfo(MinMaxInfo& info) const;
 
 protected:
     // Overridables, all on the user-interface thread.
     virtual bool OnInitDialog() { return true; }
-    virtual void OnCommand(int id, Notify code);   // default: the OnClick/OnNotify handlers
+    // Default: the OnClick/OnNotify handler of (id, code); without one, a
+    // click of push button kIdOk calls OnOK and of kIdCancel OnCancel, as
+    // the classic dialog's command map does.
+    virtual void OnCommand(int id, Notify code);
     virtual void OnPaint(Canvas& canvas);          // default: nothing (the dialog background colour)
-    virtual void OnOK() { EndDialog(kIdOk); }      // Enter (not swallowed)
-    virtual void OnCancel() { EndDialog(kIdCancel); }  // Escape, close box
+    virtual void OnOK() { EndDialog(kIdOk); }      // Enter (not swallowed), button kIdOk
+    virtual void OnCancel() { EndDialog(kIdCancel); }  // Escape, close box, button kIdCancel
     virtual void OnClose() { OnCancel(); }          // the caption's close box
     virtual void OnDestroy() {}
     virtual void OnTimer(int /*timerId*/) {}
     virtual void OnMouse(const char* /*what*/, const MouseEvent& /*e*/) {}  // on the dialog's background
     virtual void OnShow(bool /*shown*/) {}
+    // The client area changed size to cx x cy pixels (WM_SIZE): by Resize
+    // or MoveResize, by the user sizing the window (the sizing area, the
+    // window frame), by Maximize, Minimize and Restore (Minimized reports
+    // the size the window keeps). Not at creation.
+    virtual void OnSize(SizeType /*type*/, int /*cx*/, int /*cy*/) {}
+    // Where a point of the client area lies (WM_NCHITTEST). A left press
+    // where this answers BottomRightBorder sizes the window until the button
+    // is released; such presses and the moves of the drag do not reach
+    // OnMouse. Default: Client everywhere.
+    virtual HitArea OnNcHitTest(Point /*clientPoint*/) { return HitArea::Client; }
+    // The system colours changed (SetSysColor); the windows are repainted
+    // anyway (WM_SYSCOLORCHANGE).
+    virtual void OnSysColorChange() {}
 
 private:
     friend struct DialogAccess;   // the layer's backends call the overridables
@@ -113,6 +166,7 @@ private:
     std::map<std::pair<int, int>, std::function<void()>> handlers_;
     int lastNotifyValue_ = 0;
     int swallowKeys_ = -1;        // -1 = by style
+    MinMaxInfo limits_;
 };
 
 // The application's main window (the host's main dialog); child-style

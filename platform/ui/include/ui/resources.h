@@ -45,12 +45,17 @@
 //   edit:     readonly uppercase number multiline autohscroll autovscroll
 //             wantreturn password maxlen=<n> right center
 //   combo:    droplist (default) dropdown simple sort
+//             items="a|b|c" (the list's items, '|' between them; kept in
+//             this order unless "sort"; an empty text between two bars
+//             is an empty item; items="" gives none)
 //   checkbox: auto (default) 3state   radio: auto (default)
 //   listview: report fullrow grid noheader single showsel
 //   progress: smooth vertical
 //   custom:   class=<name>   (an area painted by the program: trend graphs)
 // Dialog styles: child popup caption sysmenu nosysmenu modalframe border
-// visible appwindow minimizebox clipchildren.
+// visible appwindow minimizebox maximizebox clipchildren thickframe. A
+// top-level window without "thickframe" keeps its size against the window
+// manager (the program and the sizing area may still size it).
 //
 // Dialog units: the base units come from the template font: baseY is the
 // font's pixel height (round(points * 96 / 72)), baseX is (baseY + 1) / 2;

@@ -75,8 +75,21 @@ bool ClickHeader(Window list, int column);
 bool ClickRow(Window list, int row);
 void MouseMove(Window w, Point p, bool leftDown = false);   // hover tracking
 void MouseLeave(Window w);
+// A left press and its release. On a button the press holds it down (drawn
+// pressed, also in Qt, where the button gets real mouse events) until
+// MouseUp; a release inside it clicks it. On a dialog a press in its sizing
+// area (Dialog::OnNcHitTest) sizes it with the following
+// MouseMove(w, p, true) calls until MouseUp.
 void MouseDown(Window w, Point p);
 void MouseUp(Window w, Point p);
+// A double click: press, release, the second press as a double click,
+// release (see Button::SetDoubleClickAsTwoClicks for what buttons make
+// of it; other windows get "down", "up", "dblclk", "up").
+void DoubleClick(Window w, Point p);
+// The window manager sizing a top-level window to a client size (the user
+// dragging its frame): the dialog hears OnSize once the size has changed.
+// Qt: through the real window; returns when the size arrived (bounded).
+void FrameResize(Window topLevel, Size clientSize);
 void CloseBox(Window topLevel);              // the caption's close box
 void SetClipboard(const std::string& text);  // what Ctrl+V pastes
 std::string Clipboard();

@@ -39,7 +39,9 @@ enum class SysColor {
     GrayText,       // COLOR_GRAYTEXT
 };
 Color GetSysColor(SysColor which);
-void SetSysColor(SysColor which, Color value);   // UI thread only
+// UI thread only. A change is told to every window (Window::
+// SetSysColorHandler, Dialog::OnSysColorChange) and every window repainted.
+void SetSysColor(SysColor which, Color value);
 
 struct Point {
     int x = 0;

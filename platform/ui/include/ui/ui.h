@@ -48,6 +48,17 @@
 //     b.SetHoverHandler([b](bool entered) mutable { b.Invalidate(); });   // mouse enter / leave
 //     b.SetMouseHandler([](const char* what, const ui::MouseEvent& e) { ... });  // "move" with e.leftDown
 //
+// * let a dialog grow with its window: give the template "thickframe" (the
+//   window frame sizes it), answer HitArea::BottomRightBorder from
+//   OnNcHitTest for a grip (a press there sizes it), set the limits with
+//   SetMinTrackSize / SetMaxTrackSize, and lay out the controls in
+//   OnSize(type, cx, cy), which hears every size change
+//   (framework/controls/anchor does all of this).
+//
+// * buttons kIdOk (1) and kIdCancel (2) call OnOK and OnCancel when clicked
+//   (unless an OnClick handler takes the click); Enter clicks the default
+//   button, or calls OnOK when there is none.
+//
 // * post to the user-interface thread from a worker: ui::Post([=] { ... });
 //   (setters of controls may also be called from a worker directly; the layer
 //   posts the repaint). Stop a worker while serving the windows:

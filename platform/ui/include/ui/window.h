@@ -32,7 +32,7 @@ struct Node;   // the layer's window record (private)
 // Notification codes that reach Dialog::OnCommand with the control id.
 enum class Notify {
     Clicked,        // button, check box, radio (BN_CLICKED)
-    DoubleClicked,  // list view row activated
+    DoubleClicked,  // list view row activated; owner-drawn button double-clicked (see Button)
     SelChange,      // combo box selection changed by the user (CBN_SELCHANGE)
     DropDown,       // combo list about to open
     EditChange,     // edit text changed (EN_CHANGE): by the user or by SetText
@@ -92,6 +92,30 @@ public:
     bool IsShownOnScreen() const; // own flag and every parent's
     void SetFocus();
     bool HasFocus() const;
+
+    // Tab order: the next control after this one among its parent's
+    // children (creation order, round to the first) that is a tab stop,
+    // shown and enabled; the previous one with previous = true. Null when
+    // there is no other (GetNextDlgTabItem).
+    Window NextTabItem(bool previous = false) const;
+    // Push buttons, edits, combo boxes, check boxes, radios and list views
+    // are tab stops unless their template says "notabstop"; the other kinds
+    // only with "tabstop".
+    bool IsTabStop() const;
+
+    // Enable changed the window's own flag (WM_ENABLE): called on the
+    // user-interface thread, before the view hears of it, so a control that
+    // held the focus still holds it and can pass it on.
+    void SetEnableHandler(std::function<void(bool enabled)> handler);
+    // The system colours changed (SetSysColor): called on the user-interface
+    // thread for every window that has one (WM_SYSCOLORCHANGE); every window
+    // is repainted anyway.
+    void SetSysColorHandler(std::function<void()> handler);
+
+    // The icon of a top-level window's caption bar and task-bar entry
+    // (stored for any window; shown for top-level ones).
+    void SetWindowIcon(const Icon& icon);
+    Icon GetWindowIcon() const;
 
     // Geometry, in pixels, relative to the parent's client area (top-level
     // windows: the screen). The window rectangle equals the client
@@ -194,8 +218,13 @@ public:
     bool IsPressed() const;
     bool IsDefault() const;
     void SetDefault(bool isDefault);
-    // A double click counts as two clicks when on (default off).
+    // A double click on an owner-drawn button gives one Notify::Clicked and
+    // one Notify::DoubleClicked (BN_DOUBLECLICKED), unless this is on: then
+    // the second press counts as a press and the double click as two clicks
+    // (the handler sees "down", not "dblclk"). Other buttons always take a
+    // double click as two clicks. Default off.
     void SetDoubleClickAsTwoClicks(bool on);
+    bool DoubleClickAsTwoClicks() const;
     void SetBitmap(const Bitmap& b);          // plain (not owner-drawn) buttons with a picture
     void SetIcon(const Icon& i);
     // Acts as a click by the user: Notify::Clicked when enabled and shown.

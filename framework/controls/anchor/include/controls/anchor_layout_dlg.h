@@ -3,6 +3,12 @@
 // grip sits in the bottom-right corner, the tracking size can be limited,
 // and the window placement can be saved when the dialog is destroyed.
 //
+// The dialog layer reports every size change (OnSize): the program's own
+// Resize, the user dragging the grip (the layer's sizing area, which this
+// dialog answers through OnNcHitTest) or the window frame (give the
+// template the "thickframe" style), Maximize and Restore. The tracking
+// limits are the layer's (ui::Dialog::SetMinTrackSize ...).
+//
 // No window of the main program is built on it; it is kept for dialogs that
 // want to grow with their window.
 #pragma once
@@ -36,18 +42,11 @@ inline constexpr Anchor kAnchorBottomRight{100, 100};
 // moves but keeps its size).
 inline constexpr Anchor kNoAnchor{-1, -1};
 
-// The kinds of size change (the classic SIZE_ values).
-enum class SizeType { Restored = 0, Minimized = 1, Maximized = 2, MaxShow = 3, MaxHide = 4 };
-
-// Where a point of the client area lies for the window manager.
-enum class HitArea { Client, BottomRightBorder };
-
-// The tracking limits a window reports.
-struct MinMaxInfo {
-    std::optional<ui::Size> minTrack;
-    std::optional<ui::Size> maxTrack;
-    std::optional<ui::Rect> maximized;  // position and size when maximised
-};
+// The kinds of size change (the classic SIZE_ values), where a point of the
+// client area lies for sizing, and the tracking limits: the layer's.
+using SizeType = ui::SizeType;
+using HitArea = ui::HitArea;
+using MinMaxInfo = ui::MinMaxInfo;
 
 class CAnchorLayoutDlg : public ui::Dialog {
 public:
@@ -72,11 +71,8 @@ public:
     bool IsSizeGripShown() const { return showGrip_; }
     ui::Rect GripRect() const { return gripRect_; }
 
-    // Tracking limits.
-    void SetMinTrackSize(ui::Size size);
-    void SetMaxTrackSize(ui::Size size);
-    void SetMaximizedRect(const ui::Rect& rect);
-    void GetMinMaxInfo(MinMaxInfo& info) const;
+    // Tracking limits: SetMinTrackSize, SetMaxTrackSize, SetMaximizedRect
+    // and GetMinMaxInfo of ui::Dialog.
 
     // Saving the placement: on destruction the window placement is handed to
     // `write` as "left,top,right,bottom,show command,flags" for the section
@@ -88,11 +84,14 @@ public:
                            PlacementWriter write);
     std::string PlacementText() const;
 
-    // The window changed size: re-lays the controls (ignored for MaxShow and
-    // MaxHide, and before the layout is initialised).
-    void OnSize(SizeType type, int cx, int cy);
-    // Resizes the window within the tracking limits and re-lays the controls.
+    // The window changed size (the layer calls it; derived dialogs call it
+    // first in their own override): re-lays the controls (ignored for
+    // MaxShow and MaxHide, and before the layout is initialised).
+    void OnSize(SizeType type, int cx, int cy) override;
+    // Resizes the window within the tracking limits; the layer's OnSize
+    // re-lays the controls.
     void ResizeClient(int cx, int cy);
+    // The grip is the bottom-right sizing border while it is shown.
     HitArea HitTest(ui::Point clientPoint) const;
     bool IsLayoutInitialised() const { return initialised_; }
 
@@ -101,6 +100,7 @@ protected:
     bool OnInitDialog() override;
     void OnPaint(ui::Canvas& canvas) override;
     void OnDestroy() override;
+    ui::HitArea OnNcHitTest(ui::Point clientPoint) override { return HitTest(clientPoint); }
 
     // Paints the size grip in the grip rectangle.
     void DrawSizeGrip(ui::Canvas& canvas) const;
@@ -125,7 +125,6 @@ private:
     bool initialised_ = false;
     SizeType sizeType_ = SizeType::Restored;
     ui::Rect normalRect_;  // the window's place when last neither minimised nor maximised
-    MinMaxInfo limits_;
     bool savePlacement_ = false;
     std::string section_, entry_;
     PlacementWriter writer_;

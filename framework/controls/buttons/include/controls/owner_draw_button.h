@@ -71,8 +71,9 @@ public:
     COwnerDrawButton& operator=(const COwnerDrawButton&) = delete;
 
     // Takes over an existing button (the template's): it becomes owner-drawn,
-    // double clicks count as two clicks, hover is tracked. Returns false for
-    // a null handle.
+    // double clicks count as two clicks, hover is tracked, and the layer's
+    // enable and system-colour notifications reach OnEnable and
+    // OnSysColorChange. Returns false for a null handle.
     bool Attach(ui::Button button);
     bool Attach(const ui::Dialog& dialog, int id) { return Attach(dialog.GetButton(id)); }
     // Creates an owner-drawn button in `parent` and attaches to it.
@@ -121,8 +122,9 @@ public:
     ui::Color GetColor(int index) const;
     // All backgrounds back to the button face, all texts to the button text.
     void ResetColors(bool repaint = true);
-    // The system colours changed: the main program's build resets the
-    // colours, the plug-ins' build keeps them.
+    // The system colours changed (the layer calls it after ui::SetSysColor):
+    // the main program's build resets the colours, the plug-ins' build keeps
+    // them; both repaint.
     virtual void OnSysColorChange();
 
     // ---- state ----
@@ -133,10 +135,14 @@ public:
     bool IsDefault() const { return !button_.IsNull() && button_.IsDefault(); }
     // Clears the hover (and repaints) when the button is flat and hovered.
     void LeaveHover();
-    // Enables or disables the button. Disabling a button that holds the
-    // focus passes the focus to the next control of the parent in tab order
-    // (to the parent when there is none), and ends the hover.
+    // Enables or disables the button (as ui::Window::Enable on the button
+    // does: either way OnEnable follows).
     void EnableWindow(bool enable);
+    // The button was enabled or disabled (the layer calls it). Disabled while
+    // it holds the focus, it passes the focus to the next control of the
+    // parent in tab order (ui::Window::NextTabItem; the parent itself when
+    // there is none); disabled, the hover ends.
+    virtual void OnEnable(bool enabled);
     // Loss of focus, cancel mode and deactivation end the hover too.
     void OnKillFocus() { LeaveHover(); }
 
