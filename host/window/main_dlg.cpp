@@ -127,6 +127,7 @@ bool CMainDlg::OnInitDialog() {
     LoadHostTextsAndLooks();
 
     background_ = Resources().LoadBitmap(kBackgroundBitmap);
+    SetWindowIcon(Resources().LoadIcon(kWindowIcon));
     GetProgress(kProgressBar).SetRange(0, 100);
     SetText(app.Texts().subTitle);
 
