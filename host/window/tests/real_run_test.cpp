@@ -1,21 +1,17 @@
 // Tavrix as it runs: the main window on the Qt backend (offscreen), the real
 // serial HART link and host transport, the Kestrin_RP plug-in of the program
 // folder, and the simulated Kestrin instrument on a pseudo-terminal.
-#include <unistd.h>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include "app/host_program.h"
-#include "app/transport_link.h"
 #include "app/ui_prompts.h"
-#include "hart_sim.h"
 #include "tvx/ini/ini.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
+#include "window/testing/program_run.h"
 
 namespace tvx::window {
 namespace {
@@ -33,66 +29,21 @@ std::string ReadAll(const fs::path& path) {
     return s.str();
 }
 
-class HostWindowRealRun : public ui::test::UiTest {
+class HostWindowRealRun : public window::testing::ProgramRun<host::UiPrompts> {
 protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 
     void SetUp() override {
-        UiTest::SetUp();
-        const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
-        ASSERT_NE(bin, nullptr);
-        programDir_ = bin;
-        std::string pattern = (fs::temp_directory_path() / "tavrix-window-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ProgramRun::SetUp();
         // A program folder of its own: the plug-in, its language files and
         // the device table of the build, and a settings file for the run.
-        fs::copy_file(programDir_ / "Kestrin_RP.so", folder_ / "Kestrin_RP.so");
-        fs::copy_file(programDir_ / "DEVICE.CFG", folder_ / "DEVICE.CFG");
-        fs::copy(programDir_ / "Language", folder_ / "Language", fs::copy_options::recursive);
-        // The plug-in finds its files beside the host.
-        ::setenv("TAVRIX_PROGRAM_DIR", folder_.c_str(), 1);
-
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-window", {"Kestrin_RP.so", "DEVICE.CFG"}));
         std::string error;
-        sim_ = sim::Simulator::StartModel("kestrin", 0, &error);
-        ASSERT_TRUE(sim_) << error;
-        std::ofstream(folder_ / "Infor.sys")
-            << "[COM port]\r\nCOM=" << sim_->portPath() << "\r\n[LANGUAGE]\r\nLanguage=Simple Chinese\r\n";
-
-        host::HostAppOptions options;
-        options.programFolder = folder_.string() + "/";
-        options.runtimeFolder = folder_.string();
-        options.ports.present = [port = sim_->portPath()](const std::string& path) {
-            return path == port;
-        };
-        options.ports.deviceFolder = folder_.string();
-        options.ports.extraPorts = {sim_->portPath()};
-        program_ = std::make_unique<host::HostProgram>(prompts_, options);
-        link_ = std::make_unique<host::TransportLink>(program_->Transport());
-        dlg_ = std::make_unique<CMainDlg>(
-            MainDlgServices{program_->App(), *link_, prompts_, &program_->Transport()});
-        ASSERT_TRUE(dlg_->Create());
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel("kestrin", 0, &error);
+        ASSERT_TRUE(simulator) << error;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator)));
         dlg_->Move(0, 0);
         ui::ServePosted();
-    }
-
-    void TearDown() override {
-        dlg_.reset();
-        link_.reset();
-        program_.reset();
-        sim_.reset();
-        ::setenv("TAVRIX_PROGRAM_DIR", programDir_.c_str(), 1);
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-        UiTest::TearDown();
-    }
-
-    // "查找地址0" from the poll menu.
-    void SearchAddressZero() {
-        ui::test::ExpectMenu(kCmdSearchAddress0);
-        ASSERT_TRUE(ui::test::Click(*dlg_, kPollMenuButton));
-        ui::ServePosted();
-        ASSERT_TRUE(program_->App().Session().DeviceOpen());
     }
 
     std::vector<int> CommandsSent() const {
@@ -100,14 +51,6 @@ protected:
         for (const sim::RequestRecord& r : sim_->requestsToUs()) commands.push_back(r.command);
         return commands;
     }
-
-    fs::path programDir_;
-    fs::path folder_;
-    std::unique_ptr<sim::Simulator> sim_;
-    host::UiPrompts prompts_;
-    std::unique_ptr<host::HostProgram> program_;
-    std::unique_ptr<host::TransportLink> link_;
-    std::unique_ptr<CMainDlg> dlg_;
 };
 
 TEST_F(HostWindowRealRun, SearchAddressZeroFillsPageOneOne) {

@@ -20,10 +20,9 @@ namespace fs = std::filesystem;
 
 constexpr const char* kRevisionWarning = "组态软件版本过低";
 constexpr const char* kReadFailureZh = "读取仪表数据失败";
-// The plug-in's own message box: template, text, the button of a notice.
-constexpr int kPluginBoxTemplate = 19025;
-constexpr int kPluginBoxText = 19033;
-constexpr int kPluginBoxOnlyButton = 19001;
+using plugin_tests::kPluginBoxOnlyButton;
+using plugin_tests::kPluginBoxTemplate;
+using plugin_tests::kPluginBoxText;
 const std::vector<int> kSubButtons = {4, 4, 1, 4, 2, 3, 2, 3, 4};
 
 using KestrinTest = KestrinFixture<>;
@@ -156,16 +155,8 @@ TEST_F(KestrinTest, TheFirstPageReadsIdentityMessageSensorAndOutput) {
     host.State().transferFunction = 1;
     LoadAndStart();
 
-    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
-    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 14, 15}));
-    for (const auto& request : host.Requests()) EXPECT_TRUE(request.empty());
-
+    ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
     const ui::Window page = PageWindow();
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page.IsVisible());
-    EXPECT_EQ(page.Parent(), ui::Window(*hostWindow));
-    EXPECT_EQ(page.GetRect().left, 165);
-    EXPECT_EQ(page.GetRect().top, 62);
 
     EXPECT_EQ(Field(19007), "  KESTRIN RP");    // trailing blanks gone, leading kept
     EXPECT_EQ(Field(19008), "kPa");

@@ -14,75 +14,25 @@
 #include <utility>
 #include <vector>
 
+#include "plugin_tests/loaded_plugin.h"
 #include "tvx/ini/ini.h"
-#include "tvx/plugin/testing/model_host.h"
-#include "tvx/plugin/testing/plugin_library.h"
-#include "ui/gtest.h"
 
 namespace normal::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kHostTemplate = 900;
-constexpr int kPageTemplate = 19001;
-// The plug-in's own message box: template, text, the button of a notice.
-constexpr int kPluginBoxTemplate = 19025;
-constexpr int kPluginBoxText = 19033;
-constexpr int kPluginBoxOnlyButton = 19001;
+using plugin_tests::kPluginBoxOnlyButton;
+using plugin_tests::kPluginBoxTemplate;
+using plugin_tests::kPluginBoxText;
 // The captions of page 1.1.
 const std::vector<int> kCaptionIds = {19020, 19022, 19023, 19024, 19025, 19026, 19027,
                                       19028, 19029, 19030, 19031, 19108, 19109};
 
-std::string ProgramFolder() {
-    const char* dir = std::getenv("TAVRIX_PROGRAM_DIR");
-    std::string folder = dir ? dir : ".";
-    if (folder.back() != '/') folder += '/';
-    return folder;
-}
-
-class NormalPlugin : public ui::test::UiTest {
+class NormalPlugin : public plugin_tests::LoadedPlugin<> {
 protected:
-    void SetUp() override {
-        ui::test::UiTest::SetUp();
-        ASSERT_EQ(ui::RegisterTemplates("normal_test", "dialog 900 457 358\n font \"宋体\" 10\n style popup\nend\n"), "");
-        hostWindow = std::make_unique<ui::Dialog>(kHostTemplate, ui::ResourceSet{"normal_test"});
-        ASSERT_TRUE(hostWindow->Create());
-        hostWindow->Move(0, 0);
-        hostWindow->Show(true);
-        ui::SetMainWindow(*hostWindow);
-    }
-    void TearDown() override {
-        if (library.Loaded()) {
-            library->terminalDll();
-            EXPECT_TRUE(library.Unload()) << "Normal.so stayed in the process";
-        }
-        hostWindow.reset();
-        ui::test::UiTest::TearDown();
-    }
-
-    // The main program's load and start: the nine exports bound, then
-    // GetHartHandle, GetMainDlgPoint, GetLanguage, SetBtnDown(1, 1).
-    void LoadAndStart(int languageId = 0) {
-        ASSERT_TRUE(library.Load(ProgramFolder() + "Normal.so")) << library.Error();
-        ASSERT_TRUE(library.Exports().Complete());
-        library.Start(hostWindow->Token(), languageId);
-    }
-    bool EndAndUnload() {
-        library->terminalDll();
-        return library.Unload();
-    }
-
-    ui::Window PageWindow() const { return ui::test::FindDialog(kPageTemplate); }
-    std::string Field(int id) const {
-        const ui::Window page = PageWindow();
-        return page ? page.Child(id).GetText() : std::string("<no page>");
-    }
-
     // An instrument of a maker the device table does not list.
-    tvx::plugin::testing::ModelHost host{"generic"};
-    std::unique_ptr<ui::Dialog> hostWindow;
-    tvx::plugin::testing::PluginLibrary library;
+    NormalPlugin() : LoadedPlugin("Normal.so", "generic") {}
 };
 
 TEST_F(NormalPlugin, TheMenuIsOneButtonWithOneEntryInBothLanguages) {
@@ -115,16 +65,8 @@ TEST_F(NormalPlugin, PageOneIsFilledFromTheUniversalCommands) {
     host.State().message = "  TEMPERATURE TRANSMITTER  ";
     LoadAndStart();
 
-    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
-    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 14, 15}));
-    for (const auto& request : host.Requests()) EXPECT_TRUE(request.empty());
-
+    ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
     const ui::Window page = PageWindow();
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page.IsVisible());
-    EXPECT_EQ(page.Parent(), ui::Window(*hostWindow));
-    EXPECT_EQ(page.GetRect().left, 165);
-    EXPECT_EQ(page.GetRect().top, 62);
 
     const std::vector<std::pair<int, std::string>> fields = {
         {19007, "  TEMPERATURE TRANSMITTER"},   // trailing blanks gone, leading kept

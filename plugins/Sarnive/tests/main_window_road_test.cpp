@@ -13,8 +13,6 @@
 #include <map>
 #include <memory>
 
-#include "app/host_program.h"
-#include "app/transport_link.h"
 #include "fakes.h"
 #include "hart_sim.h"
 #include "models/offline_download.h"
@@ -22,6 +20,7 @@
 #include "tvx/ini/ini.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
+#include "window/testing/program_run.h"
 
 namespace sarnive::testing {
 namespace {
@@ -38,22 +37,13 @@ std::map<std::string, std::string> Entries(const fs::path& path) {
     return out;
 }
 
-class MainWindowRoad : public ui::test::UiTest {
+class MainWindowRoad : public window::testing::ProgramRun<tvx::host::testing::FakePrompts> {
 protected:
     void SetUp() override {
-        UiTest::SetUp();
-        const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
-        ASSERT_NE(bin, nullptr);
-        programDir_ = bin;
-        std::string pattern = (fs::temp_directory_path() / "sarnive-window-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
+        ProgramRun::SetUp();
         // A program folder of its own: the two plug-ins, the device table
         // and the language files of the build.
-        for (const char* file : {"Sarnive.so", "Kestrin_RP.so", "DEVICE.CFG"})
-            fs::copy_file(programDir_ / file, folder_ / file);
-        fs::copy(programDir_ / "Language", folder_ / "Language", fs::copy_options::recursive);
-        ::setenv("TAVRIX_PROGRAM_DIR", folder_.c_str(), 1);
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("sarnive-window", {"Sarnive.so", "Kestrin_RP.so", "DEVICE.CFG"}));
 
         // A pressure transmitter that the device table gives to Kestrin_RP,
         // with the commands the download writes.
@@ -62,42 +52,11 @@ protected:
         model->state.identity.manufacturerId = 0xC5;
         model->state.identity.deviceType = 0x0A;
         model->state.pollingAddress = 0;
-        sim_ = std::make_unique<sim::Simulator>(std::move(*model));
+        auto simulator = std::make_unique<sim::Simulator>(std::move(*model));
         std::string error;
-        ASSERT_TRUE(sim_->start(&error)) << error;
-        std::ofstream(folder_ / "Infor.sys")
-            << "[COM port]\r\nCOM=" << sim_->portPath() << "\r\n[LANGUAGE]\r\nLanguage=Simple Chinese\r\n";
-
-        tvx::host::HostAppOptions options;
-        options.programFolder = folder_.string() + "/";
-        options.runtimeFolder = folder_.string();
-        options.ports.present = [port = sim_->portPath()](const std::string& path) { return path == port; };
-        options.ports.deviceFolder = folder_.string();
-        options.ports.extraPorts = {sim_->portPath()};
-        program_ = std::make_unique<tvx::host::HostProgram>(prompts_, options);
-        link_ = std::make_unique<tvx::host::TransportLink>(program_->Transport());
-        dlg_ = std::make_unique<window::CMainDlg>(
-            window::MainDlgServices{program_->App(), *link_, prompts_, &program_->Transport()});
-        ASSERT_TRUE(dlg_->Create());
+        ASSERT_TRUE(simulator->start(&error)) << error;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator)));
         ui::ServePosted();
-    }
-
-    void TearDown() override {
-        dlg_.reset();
-        link_.reset();
-        program_.reset();
-        sim_.reset();
-        ::setenv("TAVRIX_PROGRAM_DIR", programDir_.c_str(), 1);
-        std::error_code ec;
-        if (!folder_.empty()) fs::remove_all(folder_, ec);
-        UiTest::TearDown();
-    }
-
-    void SearchAddressZero() {
-        ui::test::ExpectMenu(window::kCmdSearchAddress0);
-        ASSERT_TRUE(ui::test::Click(*dlg_, window::kPollMenuButton));
-        ui::ServePosted();
-        ASSERT_TRUE(program_->App().Session().DeviceOpen());
     }
 
     void OnlineSave(const fs::path& file) {
@@ -106,14 +65,6 @@ protected:
         ui::ServePosted();
         ASSERT_TRUE(fs::exists(file));
     }
-
-    fs::path programDir_;
-    fs::path folder_;
-    std::unique_ptr<sim::Simulator> sim_;
-    tvx::host::testing::FakePrompts prompts_;
-    std::unique_ptr<tvx::host::HostProgram> program_;
-    std::unique_ptr<tvx::host::TransportLink> link_;
-    std::unique_ptr<window::CMainDlg> dlg_;
 };
 
 TEST_F(MainWindowRoad, SaveOpenDownloadAndSaveAgain) {
