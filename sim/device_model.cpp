@@ -5,7 +5,27 @@
 
 namespace tvx::sim {
 
+void RefusalPlan::refuse(std::uint8_t command, std::uint8_t responseCode, int occurrence, Repeat repeat) {
+    entries_.push_back(Entry{command, responseCode, occurrence < 1 ? 1 : occurrence, repeat, 0});
+}
+
+std::optional<std::uint8_t> RefusalPlan::next(std::uint8_t command) {
+    std::optional<std::uint8_t> code;
+    for (Entry& e : entries_) {
+        if (e.command != command) continue;
+        ++e.seen;
+        const bool due = e.repeat == Repeat::Once ? e.seen == e.occurrence : e.seen >= e.occurrence;
+        if (due && !code) code = e.responseCode;
+    }
+    return code;
+}
+
 Reply DeviceModel::handle(const Request& request) {
+    if (const std::optional<std::uint8_t> refused = refusals.next(request.command)) {
+        Reply reply;
+        reply.responseCode = *refused;
+        return reply;
+    }
     const auto it = commands.find(request.command);
     if (it == commands.end() || !it->second.handler) {
         Reply reply;

@@ -157,16 +157,50 @@ struct CommandEntry {
     bool writes = false;
 };
 
+// Refusals planned for a test: command c answers response code r (and no
+// data) at its n-th occurrence, or at that one and every one after it. The
+// occurrences are counted from when the refusal was planned; a refused
+// command's handler does not run, so the instrument keeps its state. Both
+// test hosts (the pseudo-terminal simulator and the in-process model host)
+// go through DeviceModel::handle, so both honour the plan, and both still
+// log the request.
+//
+//     model.refusals.refuse(162, rc::kNotImplemented);             // the next 162
+//     model.refusals.refuse(18, rc::kBusy, 2, Refusal::FromThenOn); // the 2nd and all later
+class RefusalPlan {
+public:
+    enum class Repeat { Once, FromThenOn };
+
+    void refuse(std::uint8_t command, std::uint8_t responseCode, int occurrence = 1, Repeat repeat = Repeat::Once);
+    void clear() { entries_.clear(); }
+    bool empty() const { return entries_.empty(); }
+    // Counts one occurrence of the command in every refusal planned for it;
+    // the response code of the first that refuses it.
+    std::optional<std::uint8_t> next(std::uint8_t command);
+
+private:
+    struct Entry {
+        std::uint8_t command = 0;
+        std::uint8_t responseCode = 0;
+        int occurrence = 1;
+        Repeat repeat = Repeat::Once;
+        int seen = 0;
+    };
+    std::vector<Entry> entries_;
+};
+using Refusal = RefusalPlan::Repeat;
+
 struct DeviceModel {
     std::string name;
     InstrumentState state;
     std::map<std::uint8_t, CommandEntry> commands;
     // Answer of a command without an entry: code 64 by default.
     std::uint8_t unknownCommandCode = rc::kNotImplemented;
+    RefusalPlan refusals;
 
     void setCommand(std::uint8_t command, CommandEntry entry) { commands[command] = std::move(entry); }
-    // Runs the command as the simulator does: entry lookup, short-request and
-    // write-protect checks, then the handler.
+    // Runs the command as the simulator does: the refusal plan, entry
+    // lookup, short-request and write-protect checks, then the handler.
     Reply handle(const Request& request);
 };
 

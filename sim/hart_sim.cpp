@@ -205,6 +205,16 @@ void Simulator::updateState(const std::function<void(InstrumentState&)>& change)
     change(model_.state);
 }
 
+void Simulator::refuse(std::uint8_t command, std::uint8_t responseCode, int occurrence, RefusalPlan::Repeat repeat) {
+    std::lock_guard lock(mutex_);
+    model_.refusals.refuse(command, responseCode, occurrence, repeat);
+}
+
+void Simulator::clearRefusals() {
+    std::lock_guard lock(mutex_);
+    model_.refusals.clear();
+}
+
 void Simulator::setFaultPlan(std::vector<Fault> perRequest, Fault thereafter) {
     std::lock_guard lock(mutex_);
     plan_.assign(perRequest.begin(), perRequest.end());

@@ -93,6 +93,13 @@ public:
     InstrumentState state() const;
     void updateState(const std::function<void(InstrumentState&)>& change);
 
+    // Refusals kept in the model (RefusalPlan): the command's n-th frame
+    // addressed to us from now on, or every one from then on, answers the
+    // response code. The request log still shows those frames.
+    void refuse(std::uint8_t command, std::uint8_t responseCode, int occurrence = 1,
+                RefusalPlan::Repeat repeat = RefusalPlan::Repeat::Once);
+    void clearRefusals();
+
     // Faults.
     void setFaultPlan(std::vector<Fault> perRequest, Fault thereafter = Fault::None);
     void clearFaults() { setFaultPlan({}); }

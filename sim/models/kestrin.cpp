@@ -1,5 +1,7 @@
-// Kestrin pressure transmitter: the instrument the standard pages are tested against.
+// Kestrin pressure transmitter: the instrument the standard pages are tested
+// against. Its device-specific commands are the pressure groups (sim/pressure).
 #include "model_setup.h"
+#include "pressure/pressure_commands.h"
 
 namespace tvx::sim::models {
 
@@ -29,6 +31,9 @@ DeviceModel MakeKestrin() {
                   .minSpan = 2.5f});
     s.dynamicVariables = {{1, code::kUnitDegC, 23.4f}};
     s.transmitterVariables = {{0, code::kUnitKpa, 0.0f}, {1, code::kUnitDegC, 23.4f}, {2, code::kUnitMilliamp, 0.0f}};
+    pressure::AddPressureCommands(m);
+    pressure::SetModuleData(s, 3, 0x25);
+    pressure::SetFirmwareByte(s, 0x12);
     return m;
 }
 

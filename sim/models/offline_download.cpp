@@ -1,115 +1,34 @@
 // Instruments for the offline download: the write commands it needs beyond
-// the standard set, and five models built on them.
+// the standard set and the pressure groups, and five models built on them.
 #include "models/offline_download.h"
 
-#include <algorithm>
-#include <cmath>
 #include <cstdio>
 #include <utility>
 
 #include "model_setup.h"
+#include "pressure/pressure_commands.h"
 
 namespace tvx::sim {
 
 namespace offline {
 
-namespace {
-
-using Bytes = std::vector<std::uint8_t>;
-constexpr std::size_t kModuleDataSize = 22;
-
-Reply Echo(const Request& r, std::size_t n) {
-    Reply reply;
-    reply.data.assign(r.data.begin(), r.data.begin() + static_cast<std::ptrdiff_t>(n));
-    return reply;
-}
-
-Reply Code(std::uint8_t code) {
-    Reply reply;
-    reply.responseCode = code;
-    return reply;
-}
-
-bool Guarded(const Request& r) { return std::equal(kRequestGuard.begin(), kRequestGuard.end(), r.data.begin()); }
-
-Bytes& ModuleData(InstrumentState& s) {
-    Bytes& data = s.custom[std::string(kModuleDataKey)];
-    if (data.size() < kModuleDataSize) data.resize(kModuleDataSize, 0);
-    return data;
-}
-
-void ConfigChanged(InstrumentState& s) { s.deviceStatus |= status::kConfigChanged; }
-
-}  // namespace
-
-std::uint8_t ModuleCode(const InstrumentState& state) {
-    const auto it = state.custom.find(std::string(kModuleDataKey));
-    return it != state.custom.end() && it->second.size() > kModuleIndex ? it->second[kModuleIndex] : 0;
-}
-
-std::uint8_t RangeCode(const InstrumentState& state) {
-    const auto it = state.custom.find(std::string(kModuleDataKey));
-    return it != state.custom.end() && it->second.size() > kRangeCodeIndex ? it->second[kRangeCodeIndex] : 0;
-}
-
-void SetModuleData(InstrumentState& state, std::uint8_t module, std::uint8_t rangeCode) {
-    Bytes& data = ModuleData(state);
-    data[kModuleIndex] = module;
-    data[kRangeCodeIndex] = rangeCode;
-}
-
 void AddOfflineDownloadCommands(DeviceModel& m) {
-    // 128: materials, sensor module and range code.
-    m.setCommand(128, {[](InstrumentState& s, const Request&) {
-                           Reply reply;
-                           reply.data = ModuleData(s);
-                           return reply;
-                       },
-                       0, false});
-    // 132: sensor module, range code, sensor unit and limits.
-    m.setCommand(132, {[](InstrumentState& s, const Request& r) {
-                           if (!Guarded(r)) return Code(rc::kInvalidSelection);
-                           const float upper = wire::GetFloat(r.data, 5);
-                           const float lower = wire::GetFloat(r.data, 9);
-                           if (!std::isfinite(upper) || !std::isfinite(lower)) return Code(rc::kInvalidSelection);
-                           SetModuleData(s, r.data[2], r.data[3]);
-                           s.sensorUnit = r.data[4];
-                           s.sensorUpperLimit = upper;
-                           s.sensorLowerLimit = lower;
-                           ConfigChanged(s);
-                           return Echo(r, 13);
-                       },
-                       13, true});
+    pressure::AddModuleCommands(m);
+    pressure::AddOutputSettingCommands(m);
     // 145: the sensor settings of maker 0x85's temperature models.
     m.setCommand(145, {[](InstrumentState& s, const Request& r) {
-                           if (!Guarded(r)) return Code(rc::kInvalidSelection);
+                           if (!pressure::Guarded(r)) return pressure::reply::Code(rc::kInvalidSelection);
                            s.custom[std::string(kSensorSettingsKey)].assign(r.data.begin() + 2, r.data.begin() + 17);
-                           ConfigChanged(s);
-                           return Echo(r, 17);
+                           s.deviceStatus |= status::kConfigChanged;
+                           return pressure::reply::Echo(r, 17);
                        },
                        17, true});
-    // 163: alarm selection.
-    m.setCommand(163, {[](InstrumentState& s, const Request& r) {
-                           if (r.data[0] > 1) return Code(rc::kInvalidSelection);
-                           s.alarmSelect = r.data[0];
-                           ConfigChanged(s);
-                           return Echo(r, 1);
-                       },
-                       1, true});
-    // 169: write protection; taken while protected, or it could never be lifted.
-    m.setCommand(169, {[](InstrumentState& s, const Request& r) {
-                           if (r.data[0] > 1) return Code(rc::kInvalidSelection);
-                           s.writeProtect = r.data[0];
-                           ConfigChanged(s);
-                           return Echo(r, 1);
-                       },
-                       1, false});
     // 182: device id. The answer still goes out under the old address (the
     // simulator answers with the address the master sent).
     m.setCommand(182, {[](InstrumentState& s, const Request& r) {
                            s.identity.deviceId = {r.data[0], r.data[1], r.data[2]};
-                           ConfigChanged(s);
-                           return Echo(r, 3);
+                           s.deviceStatus |= status::kConfigChanged;
+                           return pressure::reply::Echo(r, 3);
                        },
                        3, true});
 }
@@ -152,7 +71,7 @@ DeviceModel MakeOfflineA() {
                  .transferFunction = 1,
                  .alarmSelect = 0});
     s.writeProtect = 0;
-    offline::SetModuleData(s, 3, 0x25);
+    pressure::SetModuleData(s, 3, 0x25);
     return m;
 }
 
@@ -176,7 +95,7 @@ DeviceModel MakeOfflineB() {
                  .transferFunction = 0,
                  .alarmSelect = 1});
     s.writeProtect = 0;
-    offline::SetModuleData(s, 1, 0x12);
+    pressure::SetModuleData(s, 1, 0x12);
     return m;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device_model.h"
+#include "pressure/pressure_commands.h"
 
 namespace tvx::sim {
 namespace {
@@ -240,6 +241,158 @@ TEST(SimStandardCommands, AModelCanAddItsOwnCommands) {
                        3, false});
     EXPECT_EQ(Handle(m, 202, {0x5A, 0xA5, 7}).data, (Bytes{0x5A, 0xA5, 7, 0x0A}));
     EXPECT_EQ(Handle(m, 202, {0x5A}).responseCode, rc::kTooFewDataBytes);
+}
+
+// ---- The pressure groups on the kestrin model ----
+
+Bytes Guard() { return {pressure::kRequestGuard.begin(), pressure::kRequestGuard.end()}; }
+// A 201 request: guard, block, param1, param2, three (unit, value) pairs.
+Bytes WriteBlock(std::uint8_t block, std::uint8_t p1, std::uint8_t p2, float v1 = 0.0f, float v2 = 0.0f) {
+    pressure::CalBlock b;
+    b.blockNumber = block;
+    b.param1 = p1;
+    b.param2 = p2;
+    b.pairs[0] = {12, v1};
+    b.pairs[1] = {12, v2};
+    return Cat(Guard(), b.bytes());
+}
+Bytes ReadBlock(std::uint8_t block, std::uint8_t index = 0) { return Cat(Guard(), {block, index, 0}); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Pressure, SimStandardCommand,
+    ::testing::Values(
+        CommandCase{"module_data", 128, {}, 0, std::nullopt,
+                    [](const InstrumentState&, const Reply& r) {
+                        ASSERT_EQ(r.data.size(), 22u);
+                        EXPECT_EQ(r.data[11], 3);
+                        EXPECT_EQ(r.data[12], 0x25);
+                    }},
+        CommandCase{"module_write", 132, Cat(Cat(Cat(Guard(), {4, 0x31, 12}), Float(400.0f)), Float(-400.0f)), 0,
+                    std::nullopt,
+                    [](const InstrumentState& s, const Reply& r) {
+                        EXPECT_EQ(r.data.size(), 13u);
+                        EXPECT_EQ(pressure::ModuleCode(s), 4);
+                        EXPECT_EQ(pressure::RangeCode(s), 0x31);
+                        EXPECT_EQ(s.sensorUpperLimit, 400.0f);
+                    }},
+        CommandCase{"module_write_without_guard", 132, Bytes(13, 0), rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"alarm_selection", 162, {}, 0, Bytes{0}, {}},
+        CommandCase{"write_alarm_selection", 163, {1}, 0, Bytes{1},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.alarmSelect, 1); }},
+        CommandCase{"write_alarm_selection_2", 163, {2}, rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"write_protection", 169, {1}, 0, Bytes{1},
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.writeProtect, 1); }},
+        CommandCase{"device_id", 181, {0xAB, 0xCD, 0xEF}, 0, Bytes{0xAB, 0xCD, 0xEF},
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_EQ(s.identity.deviceId, (std::array<std::uint8_t, 3>{0xAB, 0xCD, 0xEF}));
+                    }},
+        CommandCase{"firmware_block", 202, ReadBlock(255), 0, Cat({255, 0x12}, Bytes(16, 0)), {}},
+        CommandCase{"block_never_written", 202, ReadBlock(3), 0, Cat({3}, Bytes(17, 0)), {}},
+        CommandCase{"read_without_guard", 202, {0xA5, 0x00, 255, 0, 0}, rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"read_short", 202, Guard(), rc::kTooFewDataBytes, Bytes{}, {}},
+        CommandCase{"read_block_17", 202, ReadBlock(17), rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"read_block_248", 202, ReadBlock(248), rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"read_point_16", 202, ReadBlock(4, 16), rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"write_block", 201, WriteBlock(9, 0, 0, 1.5f), 0, WriteBlock(9, 0, 0, 1.5f),
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_EQ(pressure::StoredCalBlock(s, 9).pairs[0].value, 1.5f);
+                    }},
+        CommandCase{"write_without_guard", 201, Bytes(20, 0), rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"write_block_200", 201, WriteBlock(200, 0, 0), rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"write_point_16", 201, WriteBlock(5, 16, 0), rc::kInvalidSelection, Bytes{}, {}}),
+    [](const ::testing::TestParamInfo<CommandCase>& info) { return std::string(info.param.name); });
+
+TEST(SimCalBlocks, WritesAreReadBackPerBlockAndPoint) {
+    DeviceModel m = Kestrin();
+    ASSERT_EQ(Handle(m, 201, WriteBlock(0, 0x24, 0x02)).responseCode, 0);
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(Handle(m, 201, WriteBlock(5, i, 0, 10.0f * i, 100.0f + i)).responseCode, 0);
+    }
+    const Reply state = Handle(m, 202, ReadBlock(0));
+    ASSERT_EQ(state.responseCode, 0);
+    const Bytes written = WriteBlock(0, 0x24, 0x02);
+    EXPECT_EQ(state.data, Bytes(written.begin() + 2, written.end()));
+    for (std::uint8_t i = 0; i < 3; ++i) {
+        const pressure::CalBlock point = pressure::CalBlock::FromBytes(Handle(m, 202, ReadBlock(5, i)).data, 0);
+        EXPECT_EQ(point.param1, i);
+        EXPECT_EQ(point.pairs[0].value, 10.0f * i);
+        EXPECT_EQ(point.pairs[1].value, 100.0f + i);
+    }
+    // A data block that is not a point block ignores the index.
+    EXPECT_EQ(Handle(m, 202, ReadBlock(0, 7)).data, state.data);
+    // The closing writes are answered and change nothing, the firmware byte included.
+    for (std::uint8_t control : {249, 250, 251, 254, 255}) {
+        EXPECT_EQ(Handle(m, 201, WriteBlock(control, 0, 0)).responseCode, 0) << int(control);
+    }
+    EXPECT_EQ(Handle(m, 202, ReadBlock(255)).data[1], 0x12);
+    EXPECT_EQ(Handle(m, 202, ReadBlock(0)).data, state.data);
+}
+
+TEST(SimCalBlocks, WriteProtectionRefusesBlockWritesNotReads) {
+    DeviceModel m = Kestrin();
+    m.state.writeProtect = 1;
+    EXPECT_EQ(Handle(m, 201, WriteBlock(0, 1, 0)).responseCode, rc::kWriteProtected);
+    EXPECT_EQ(Handle(m, 202, ReadBlock(0)).responseCode, 0);
+    EXPECT_EQ(pressure::StoredCalBlock(m.state, 0).param1, 0);
+}
+
+// ---- The refusal plan ----
+
+// The refusals, the commands sent in order and the codes answered.
+struct RefusalCase {
+    const char* name;
+    std::function<void(RefusalPlan&)> plan;
+    std::vector<std::uint8_t> commands;
+    std::vector<std::uint8_t> codes;
+};
+void PrintTo(const RefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class SimRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(SimRefusal, AnswersThePlannedCodes) {
+    DeviceModel m = Kestrin();
+    const RefusalCase& c = GetParam();
+    c.plan(m.refusals);
+    std::vector<std::uint8_t> codes;
+    for (std::uint8_t command : c.commands) codes.push_back(Handle(m, command).responseCode);
+    EXPECT_EQ(codes, c.codes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sim, SimRefusal,
+    ::testing::Values(
+        RefusalCase{"first_occurrence", [](RefusalPlan& p) { p.refuse(162, rc::kNotImplemented); },
+                    {162, 162, 15}, {64, 0, 0}},
+        RefusalCase{"third_occurrence_only", [](RefusalPlan& p) { p.refuse(12, rc::kBusy, 3); },
+                    {12, 13, 12, 12, 12}, {0, 0, 0, 32, 0}},
+        RefusalCase{"second_and_every_later", [](RefusalPlan& p) { p.refuse(15, rc::kWarning8, 2, Refusal::FromThenOn); },
+                    {15, 15, 14, 15, 15}, {0, 8, 0, 8, 8}},
+        RefusalCase{"two_commands", [](RefusalPlan& p) {
+                        p.refuse(12, rc::kBusy);
+                        p.refuse(13, rc::kAccessRestricted, 2);
+                    },
+                    {12, 13, 13, 12}, {32, 0, 16, 0}},
+        RefusalCase{"first_planned_wins", [](RefusalPlan& p) {
+                        p.refuse(16, rc::kBusy, 1, Refusal::FromThenOn);
+                        p.refuse(16, rc::kInvalidSelection, 2);
+                    },
+                    {16, 16}, {32, 32}},
+        RefusalCase{"cleared", [](RefusalPlan& p) {
+                        p.refuse(0, rc::kBusy);
+                        p.clear();
+                    },
+                    {0}, {0}}),
+    [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+TEST(SimRefusalPlan, ARefusedWriteChangesNothingAndCarriesNoData) {
+    DeviceModel m = Kestrin();
+    m.refusals.refuse(19, rc::kBusy);
+    const Reply refused = Handle(m, 19, {1, 2, 3});
+    EXPECT_EQ(refused.responseCode, rc::kBusy);
+    EXPECT_TRUE(refused.data.empty());
+    EXPECT_EQ(m.state.finalAssembly, 0x0A1B2Cu);
+    EXPECT_EQ(Handle(m, 19, {1, 2, 3}).responseCode, 0);
+    EXPECT_EQ(m.state.finalAssembly, 0x010203u);
 }
 
 }  // namespace

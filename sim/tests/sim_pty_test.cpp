@@ -13,6 +13,7 @@
 
 #include "hart_link.h"
 #include "hart_sim.h"
+#include "pressure/pressure_commands.h"
 
 namespace tvx::sim {
 namespace {
@@ -108,6 +109,35 @@ TEST_F(SimOnPty, AnswersAtTheLinePace) {
     // At least the quiet gap, the RTS hold and the pause.
     const auto& t = link.Timing();
     EXPECT_GE(elapsed, t.quietGap(link::HartTiming::kQuietGapStartMs) + t.rtsHold(10) + t.pause());
+}
+
+TEST_F(SimOnPty, PlannedRefusalsAnswerTheirCodeAndAreLogged) {
+    sim->refuse(13, rc::kAccessRestricted, 2);
+    sim->refuse(16, rc::kBusy, 1, RefusalPlan::Repeat::FromThenOn);
+    std::vector<int> codes;
+    for (std::uint8_t command : {13, 13, 13, 16, 16}) {
+        ASSERT_TRUE(link.Transact(command).ok) << int(command);
+        codes.push_back(link.Response().responseCode());
+    }
+    EXPECT_EQ(codes, (std::vector<int>{0, rc::kAccessRestricted, 0, rc::kBusy, rc::kBusy}));
+    std::vector<int> logged;
+    for (const auto& r : sim->requestsToUs()) logged.push_back(r.command);
+    EXPECT_EQ(logged, (std::vector<int>{13, 13, 13, 16, 16}));
+    sim->clearRefusals();
+    ASSERT_TRUE(link.Transact(16).ok);
+    EXPECT_EQ(link.Response().responseCode(), 0);
+}
+
+TEST_F(SimOnPty, TheFirmwareBlockOverTheLine) {
+    const Bytes request = {pressure::kRequestGuard[0], pressure::kRequestGuard[1], 0xFF, 0x00, 0x00};
+    ASSERT_TRUE(link.Transact(202, request).ok);
+    const auto answer = link.Response();
+    ASSERT_EQ(answer.responseCode(), 0);
+    ASSERT_GE(answer.data().size(), 2u);
+    EXPECT_EQ(answer.data()[0], 0xFF);
+    EXPECT_EQ(answer.data()[1], 0x12);
+    ASSERT_TRUE(link.Transact(202, Bytes{0x00, 0x00, 0xFF, 0x00, 0x00}).ok);
+    EXPECT_EQ(link.Response().responseCode(), rc::kInvalidSelection);
 }
 
 // The program as the README starts it: it prints its port and answers until told to stop.

@@ -143,6 +143,7 @@ TEST(HostAppOnSimulator, SubTypeCommandOfTheTemperatureInstrument) {
             s.identity.deviceType = 0x0A;
             s.identity.softwareRevision = 0x21;
         });
+        if (!c.answers) sim->refuse(202, sim::rc::kNotImplemented, 1, sim::RefusalPlan::Repeat::FromThenOn);
         if (c.answers) {
             sim->registerHandler(202, [](sim::InstrumentState&, const sim::Request&) {
                 sim::Reply r;

@@ -80,8 +80,9 @@ TEST_F(HostWindowRealRun, SearchAddressZeroFillsPageOneOne) {
     EXPECT_GT(dlg_->PaneStack().PaneCount(), 1);
     EXPECT_EQ(dlg_->PaneStack().MainButton(0).GetButton().Id(), 102);
 
-    // An online save that the instrument cannot serve (it has no command
+    // An online save that the instrument cannot serve (it refuses command
     // 128) leaves its line in the log; then the whole window is kept.
+    sim_->refuse(128, sim::rc::kNotImplemented, 1, sim::RefusalPlan::Repeat::FromThenOn);
     ui::test::ExpectFileDialog((folder_ / "kestrin.tva").string());
     ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!!!");
     dlg_->OnMenuCommand(kCmdOnlineSave);

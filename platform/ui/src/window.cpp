@@ -1132,10 +1132,26 @@ void ListView::SortRows(const std::function<int(intptr_t, intptr_t)>& compare) {
         rows = n->rows;
         sel = n->selRow;
     }
+    // A bottom-up merge sort of row indices. It asks only "does this row of
+    // the right run go before that row of the left run" and never steps
+    // outside the runs, so a comparison that is no consistent order (mixed
+    // numbers, dates and texts) still gives every row exactly once; equal
+    // rows keep their order.
     std::vector<size_t> order(rows.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return compare(rows[a].data, rows[b].data) < 0; });
+    std::vector<size_t> merged(order.size());
+    for (size_t width = 1; width < order.size(); width *= 2) {
+        for (size_t lo = 0; lo < order.size(); lo += 2 * width) {
+            const size_t mid = std::min(lo + width, order.size());
+            const size_t hi = std::min(lo + 2 * width, order.size());
+            size_t i = lo, j = mid, k = lo;
+            while (i < mid && j < hi)
+                merged[k++] = compare(rows[order[j]].data, rows[order[i]].data) < 0 ? order[j++] : order[i++];
+            while (i < mid) merged[k++] = order[i++];
+            while (j < hi) merged[k++] = order[j++];
+        }
+        order.swap(merged);
+    }
     std::vector<ListRow> sorted;
     sorted.reserve(rows.size());
     int newSel = -1;

@@ -15,7 +15,7 @@
 
 #include "fakes.h"
 #include "hart_sim.h"
-#include "models/offline_download.h"
+#include "pressure/pressure_commands.h"
 #include "sarnive/offline_file_dlg.h"
 #include "tvx/ini/ini.h"
 #include "ui/gtest.h"
@@ -85,7 +85,7 @@ TEST_F(MainWindowRoad, SaveOpenDownloadAndSaveAgain) {
         s.upperRange = 50.0f;
         s.lowerRange = 10.0f;
         s.sensorUpperLimit = 999.0f;
-        sim::offline::SetModuleData(s, 7, 7);
+        sim::pressure::SetModuleData(s, 7, 7);
     });
 
     // "打开文件": the device is given up after the question, the file chosen.

@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "models/offline_download.h"
+#include "pressure/pressure_commands.h"
 #include "offline_fixture.h"
 #include "sarnive/offline_file_dlg.h"
 #include "tvx/hart/hart_callbacks.h"
@@ -68,7 +69,7 @@ std::string UserFileText(const Changes& changes = {}) {
 }
 
 std::vector<std::uint8_t> Guard() {
-    return {sim::offline::kRequestGuard.begin(), sim::offline::kRequestGuard.end()};
+    return {sim::pressure::kRequestGuard.begin(), sim::pressure::kRequestGuard.end()};
 }
 
 struct Expected {
@@ -343,14 +344,14 @@ TEST_F(OfflineRoadTest, DownloadSendsTheThirteenRequestsInOrder) {
     EXPECT_EQ(ProgressCalls(), std::vector<int>{13});
     EXPECT_EQ(BoxesWith(std::string(kDownloadFailedText)), 0);
     // The guard of the simulated instrument is the plug-ins' guard.
-    EXPECT_EQ(sim::offline::kRequestGuard, tvx::hart::RequestGuard);
+    EXPECT_EQ(sim::pressure::kRequestGuard, tvx::hart::RequestGuard);
 
     const sim::InstrumentState s = target.state();
     EXPECT_EQ(s.identity.deviceId, (std::array<std::uint8_t, 3>{0x12, 0x34, 0x56}));
     EXPECT_EQ(s.tag, "PT-101  ");   // eight characters, blank padded
     EXPECT_EQ(s.date, (std::array<std::uint8_t, 3>{5, 7, 123}));
-    EXPECT_EQ(sim::offline::ModuleCode(s), 3);
-    EXPECT_EQ(sim::offline::RangeCode(s), 37);
+    EXPECT_EQ(sim::pressure::ModuleCode(s), 3);
+    EXPECT_EQ(sim::pressure::RangeCode(s), 37);
     EXPECT_EQ(s.transferFunction, 1);
 }
 

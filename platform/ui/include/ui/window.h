@@ -336,8 +336,9 @@ public:
     int GetSelectedRow() const;               // -1 = none
     void SetSelectedRow(int row);
 
-    // Reorders the rows with a comparison of their row data
-    // (negative: a before b), as a stable sort.
+    // Reorders the rows with a comparison of their row data (negative: a
+    // before b), as a stable merge sort that stays inside the rows whatever
+    // the comparison answers (it need not be a consistent order).
     void SortRows(const std::function<int(intptr_t a, intptr_t b)>& compare);
 
     // The sort arrow in a heading: column -1 = none.

@@ -1,0 +1,97 @@
+// Commands 201 and 202: the calibration-block store.
+#include <cstdio>
+
+#include "pressure/pressure_commands.h"
+
+namespace tvx::sim::pressure {
+
+namespace {
+
+constexpr std::size_t kWriteRequestBytes = 2 + CalBlock::kSize;
+constexpr std::size_t kReadRequestBytes = 5;
+constexpr std::uint8_t kLastDataBlock = 16;
+constexpr std::uint8_t kFirstControlBlock = 249;
+
+bool IsDataBlock(std::uint8_t block) { return block <= kLastDataBlock; }
+bool IsControlBlock(std::uint8_t block) { return block >= kFirstControlBlock; }
+
+std::string Key(std::uint8_t block, std::uint8_t index) {
+    char key[32];
+    std::snprintf(key, sizeof key, "calblock %u.%u", unsigned{block}, IsPointBlock(block) ? unsigned{index} : 0u);
+    return key;
+}
+
+}  // namespace
+
+bool IsPointBlock(std::uint8_t block) { return block == 4 || block == 5 || block == 11 || block == 13; }
+
+std::vector<std::uint8_t> CalBlock::bytes() const {
+    std::vector<std::uint8_t> out{blockNumber, param1, param2};
+    for (const Pair& p : pairs) {
+        out.push_back(p.unit);
+        wire::PutFloat(out, p.value);
+    }
+    return out;
+}
+
+CalBlock CalBlock::FromBytes(std::span<const std::uint8_t> bytes, std::size_t offset) {
+    CalBlock b;
+    if (offset + kSize > bytes.size()) return b;
+    b.blockNumber = bytes[offset];
+    b.param1 = bytes[offset + 1];
+    b.param2 = bytes[offset + 2];
+    for (std::size_t i = 0; i < b.pairs.size(); ++i) {
+        b.pairs[i].unit = bytes[offset + 3 + 5 * i];
+        b.pairs[i].value = wire::GetFloat(bytes, offset + 4 + 5 * i);
+    }
+    return b;
+}
+
+CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::uint8_t index) {
+    const auto it = state.custom.find(Key(block, index));
+    if (it != state.custom.end()) return CalBlock::FromBytes(it->second, 0);
+    CalBlock empty;
+    empty.blockNumber = block;
+    if (IsPointBlock(block)) empty.param1 = index;
+    return empty;
+}
+
+void StoreCalBlock(InstrumentState& state, const CalBlock& block) {
+    state.custom[Key(block.blockNumber, block.param1)] = block.bytes();
+}
+
+void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware) {
+    CalBlock b;
+    b.blockNumber = kFirmwareBlock;
+    b.param1 = firmware;
+    state.custom[Key(kFirmwareBlock, 0)] = b.bytes();
+}
+
+void AddCalBlockCommands(DeviceModel& m) {
+    // 201: write a block. Data blocks are stored; the control blocks end a
+    // write sequence and leave the store (and the firmware byte) as it is.
+    m.setCommand(201, {[](InstrumentState& s, const Request& r) {
+                           if (!Guarded(r)) return reply::Code(rc::kInvalidSelection);
+                           const CalBlock block = CalBlock::FromBytes(r.data, 2);
+                           if (!IsDataBlock(block.blockNumber) && !IsControlBlock(block.blockNumber))
+                               return reply::Code(rc::kInvalidSelection);
+                           if (IsPointBlock(block.blockNumber) && block.param1 > kMaxPointIndex)
+                               return reply::Code(rc::kInvalidSelection);
+                           if (IsDataBlock(block.blockNumber)) StoreCalBlock(s, block);
+                           s.deviceStatus |= status::kConfigChanged;
+                           return reply::Echo(r, kWriteRequestBytes);
+                       },
+                       kWriteRequestBytes, true});
+    // 202: read a block (a point block at the index of byte 3).
+    m.setCommand(202, {[](InstrumentState& s, const Request& r) {
+                           if (!Guarded(r)) return reply::Code(rc::kInvalidSelection);
+                           const std::uint8_t block = r.data[2];
+                           const std::uint8_t index = r.data[3];
+                           if (!IsDataBlock(block) && !IsControlBlock(block)) return reply::Code(rc::kInvalidSelection);
+                           if (IsPointBlock(block) && index > kMaxPointIndex) return reply::Code(rc::kInvalidSelection);
+                           return reply::Data(StoredCalBlock(s, block, index).bytes());
+                       },
+                       kReadRequestBytes, false});
+}
+
+}  // namespace tvx::sim::pressure

@@ -1,0 +1,54 @@
+// Commands 128 and 132: the sensor module data.
+#include <cmath>
+
+#include "pressure/pressure_commands.h"
+
+namespace tvx::sim::pressure {
+
+namespace {
+
+constexpr std::size_t kModuleDataSize = 22;
+
+std::vector<std::uint8_t>& ModuleData(InstrumentState& s) {
+    std::vector<std::uint8_t>& data = s.custom[std::string(kModuleDataKey)];
+    if (data.size() < kModuleDataSize) data.resize(kModuleDataSize, 0);
+    return data;
+}
+
+std::uint8_t ModuleByte(const InstrumentState& state, std::size_t index) {
+    const auto it = state.custom.find(std::string(kModuleDataKey));
+    return it != state.custom.end() && it->second.size() > index ? it->second[index] : 0;
+}
+
+}  // namespace
+
+std::uint8_t ModuleCode(const InstrumentState& state) { return ModuleByte(state, kModuleIndex); }
+
+std::uint8_t RangeCode(const InstrumentState& state) { return ModuleByte(state, kRangeCodeIndex); }
+
+void SetModuleData(InstrumentState& state, std::uint8_t module, std::uint8_t rangeCode) {
+    std::vector<std::uint8_t>& data = ModuleData(state);
+    data[kModuleIndex] = module;
+    data[kRangeCodeIndex] = rangeCode;
+}
+
+void AddModuleCommands(DeviceModel& m) {
+    // 128: materials, sensor module and range code.
+    m.setCommand(128, {[](InstrumentState& s, const Request&) { return reply::Data(ModuleData(s)); }, 0, false});
+    // 132: sensor module, range code, sensor unit and limits.
+    m.setCommand(132, {[](InstrumentState& s, const Request& r) {
+                           if (!Guarded(r)) return reply::Code(rc::kInvalidSelection);
+                           const float upper = wire::GetFloat(r.data, 5);
+                           const float lower = wire::GetFloat(r.data, 9);
+                           if (!std::isfinite(upper) || !std::isfinite(lower)) return reply::Code(rc::kInvalidSelection);
+                           SetModuleData(s, r.data[2], r.data[3]);
+                           s.sensorUnit = r.data[4];
+                           s.sensorUpperLimit = upper;
+                           s.sensorLowerLimit = lower;
+                           s.deviceStatus |= status::kConfigChanged;
+                           return reply::Echo(r, 13);
+                       },
+                       13, true});
+}
+
+}  // namespace tvx::sim::pressure

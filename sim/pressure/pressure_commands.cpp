@@ -1,0 +1,42 @@
+// What the command groups share: the guard check, the replies, all groups at once.
+#include "pressure/pressure_commands.h"
+
+#include <algorithm>
+
+namespace tvx::sim::pressure {
+
+bool Guarded(const Request& r) {
+    return r.data.size() >= kRequestGuard.size() && std::equal(kRequestGuard.begin(), kRequestGuard.end(), r.data.begin());
+}
+
+void AddPressureCommands(DeviceModel& model) {
+    AddModuleCommands(model);
+    AddOutputSettingCommands(model);
+    AddDeviceIdCommands(model);
+    AddCalBlockCommands(model);
+}
+
+namespace reply {
+
+Reply Code(std::uint8_t code) {
+    Reply r;
+    r.responseCode = code;
+    return r;
+}
+
+Reply Data(std::vector<std::uint8_t> data) {
+    Reply r;
+    r.data = std::move(data);
+    return r;
+}
+
+Reply Echo(const Request& request, std::size_t n) {
+    Reply r;
+    n = std::min(n, request.data.size());
+    r.data.assign(request.data.begin(), request.data.begin() + static_cast<std::ptrdiff_t>(n));
+    return r;
+}
+
+}  // namespace reply
+
+}  // namespace tvx::sim::pressure
