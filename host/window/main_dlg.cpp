@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "app/device_table.h"
-#include "app/plugin_files.h"
 #include "controls/color_label.h"
 #include "controls/owner_draw_button.h"
 #include "save/user_data_file.h"
@@ -76,6 +75,27 @@ public:
     }
     std::string ModelName(std::uint8_t manufacturerId, std::uint8_t deviceType) override {
         return host::LookupModelName(dlg_.services_.app.ProgramFolder(), manufacturerId, deviceType);
+    }
+
+private:
+    CMainDlg& dlg_;
+};
+
+// ---- The open-file road's dialogs ---------------------------------------------------
+
+class CMainDlg::OpenDialogs : public host::OpenFileDialogs {
+public:
+    explicit OpenDialogs(CMainDlg& dlg) : dlg_(dlg) {}
+
+    std::optional<std::string> AskOpenPath(const std::string& filter) override {
+        ui::FileDialogOptions options;
+        options.save = false;
+        options.filter = filter;
+        options.mustExist = true;
+        return ui::FileDialog(dlg_, options);
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        ui::MessageBox(dlg_, text, caption, ui::kMbOk | ui::kMbIconError);
     }
 
 private:
@@ -329,48 +349,9 @@ void CMainDlg::OnOnlineSave() {
     save::RunOnlineSave(host);
 }
 
-bool CMainDlg::OfflinePluginExists() const {
-    return host::PluginFileExists(services_.app.ProgramFolder(), kOfflinePluginName);
-}
-
 void CMainDlg::OnOpenFile() {
-    host::HostApp& app = services_.app;
-    host::DeviceSession& session = app.Session();
-
-    // Only the "go on" button gives the device up; Escape and the close box
-    // keep it.
-    if (session.DeviceOpen() &&
-        services_.prompts.HostMessage(std::string(kCloseDeviceQuestion), std::string(kWarningCaption),
-                                      host::kHostQuestion) != 1)
-        return;
-
-    if (!OfflinePluginExists()) {
-        ui::MessageBox(*this, std::string(kNoOfflinePluginText), std::string(kErrorCaption),
-                       ui::kMbOk | ui::kMbIconError);
-        return;
-    }
-
-    // The plug-in goes, whether or not a file is chosen next.
-    if (session.Loader().Loaded()) session.EndPlugin();
-
-    ui::FileDialogOptions options;
-    options.save = false;
-    options.filter = std::string(kOpenFilter);
-    options.mustExist = true;
-    const std::optional<std::string> path = ui::FileDialog(*this, options);
-    if (!path || path->empty()) return;
-
-    host::PluginLoader& loader = session.Loader();
-    if (!loader.Load(kOfflinePluginName, services_.link.Callbacks(), Token())) {
-        services_.prompts.HostMessage(app.Texts().loadFailedText, app.Texts().warningTitle,
-                                      host::kHostNotice);
-        return;
-    }
-    session.SetOfflineOpen(true);
-    loader.MarkRunning();
-    loader.PassSaveFilePath(*path);
-    session.SelectPage(1, 1);
-    app.Menu().BuildPlugin(session.MenuSource());
+    OpenDialogs dialogs(*this);
+    services_.app.Session().OnOpenFile(dialogs);
 }
 
 // ---- HostUi ------------------------------------------------------------------------
