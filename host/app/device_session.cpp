@@ -9,7 +9,7 @@
 namespace tvx::host {
 
 DeviceSession::DeviceSession(std::string programFolder, HostLink& link, HostPrompts& prompts,
-                             menu::MenuModel& menu, const HostTexts& texts)
+                             menu::CPaneStack& menu, const HostTexts& texts)
     : folder_(std::move(programFolder)), link_(link), prompts_(prompts), menu_(menu), texts_(texts),
       loader_(folder_) {
     folder_ = loader_.ProgramFolder();
@@ -38,7 +38,7 @@ bool DeviceSession::CloseCurrentDevice(bool skipQuestion) {
 }
 
 void DeviceSession::EndPlugin() {
-    menu_.BuildPlaceholder(texts_.placeholderCaption);
+    menu_.BuildPlaceholderMenu(texts_.placeholderCaption);
     loader_.End();
     menu_.ForgetPanels();
     loader_.Release();
@@ -104,7 +104,7 @@ bool DeviceSession::LoadAndStart(const std::string& tableName) {
     deviceOpen_ = true;
     loader_.StartLanguage(HostLanguageId());
     menu_.SelectPage(source_, 1, 1);
-    menu_.BuildPlugin(source_);
+    menu_.BuildPluginMenu(source_);
     return true;
 }
 
@@ -130,7 +130,7 @@ bool DeviceSession::OnOpenFile(OpenFileDialogs& dialogs) {
     loader_.MarkRunning();
     loader_.PassSaveFilePath(*path);
     SelectPage(1, 1);
-    menu_.BuildPlugin(source_);
+    menu_.BuildPluginMenu(source_);
     return true;
 }
 

@@ -70,7 +70,7 @@ private:
 class DeviceSession {
 public:
     DeviceSession(std::string programFolder, HostLink& link, HostPrompts& prompts,
-                  menu::MenuModel& menu, const HostTexts& texts);
+                  menu::CPaneStack& menu, const HostTexts& texts);
     ~DeviceSession();  // ends and releases a plug-in still loaded
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
@@ -128,7 +128,7 @@ private:
     std::string folder_;
     HostLink& link_;
     HostPrompts& prompts_;
-    menu::MenuModel& menu_;
+    menu::CPaneStack& menu_;
     const HostTexts& texts_;
     PluginModule loader_;
     PluginMenuSource source_{loader_};

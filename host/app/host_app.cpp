@@ -63,7 +63,7 @@ void HostApp::LoadHostTexts() {
     link_.LoadLogTexts();
 }
 
-void HostApp::BuildPlaceholderMenu() { menu_.BuildPlaceholder(texts_.placeholderCaption); }
+void HostApp::BuildPlaceholderMenu() { menu_.BuildPlaceholderMenu(texts_.placeholderCaption); }
 
 int HostApp::OpenSavedPort() {
     link_.CloseCommPort();

@@ -77,7 +77,7 @@ public:
     const std::string& ProgramFolder() const { return folder_; }
     int LanguageId() const { return languageId_; }
     const HostTexts& Texts() const { return texts_; }
-    menu::MenuModel& Menu() { return menu_; }
+    menu::CPaneStack& Menu() { return menu_; }
     DeviceSession& Session() { return *session_; }
     // The main window object handed to every plug-in (GetMainDlgPoint).
     void SetMainWindowToken(void* token) { session_->SetMainWindowToken(token); }
@@ -102,7 +102,7 @@ private:
     std::string savedPortName_;
     int languageId_ = 0;
     HostTexts texts_;
-    menu::MenuModel menu_;
+    menu::CPaneStack menu_;
     std::unique_ptr<DeviceSession> session_;
     std::function<void()> portViewChanged_;
     bool shutDown_ = false;

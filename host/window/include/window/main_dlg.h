@@ -134,7 +134,7 @@ public:
     // after a refused start, 0 while it is open.
     int EndResult() const { return endResult_; }
 
-    menu::CPaneStack& PaneStack() { return paneStack_; }
+    menu::CPaneStackControl& PaneStack() { return paneStack_; }
     host::HostApp& App() { return services_.app; }
 
     // ---- HostUi: what the transport shows ----
@@ -168,7 +168,7 @@ private:
     void AttachTransport(bool attach);
 
     MainDlgServices services_;
-    menu::CPaneStack paneStack_;
+    menu::CPaneStackControl paneStack_;
     std::unique_ptr<Controls> controls_;
     ui::Bitmap background_;
     std::string title_;
