@@ -159,9 +159,10 @@ protected:
 private:
     class SaveHost;
     class OpenDialogs;
+    class StartupSteps;
     struct Controls;
 
-    void LoadHostTextsAndLooks();
+    void ApplyHostTextsAndLooks();
     void ShowPortList();
     void TrackMenu(int menuId, int buttonId);
     void EndMainWindow(int result);
