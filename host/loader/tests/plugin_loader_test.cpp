@@ -78,6 +78,32 @@ TEST(HostAppPluginLoader, FixturesThatCannotBeLoaded) {
     }
 }
 
+// Every required export of the list, left out of a library in turn: the
+// loader names it, calls nothing of the library, and keeps nothing loaded.
+TEST(HostAppPluginLoader, EachMissingRequiredExportIsNamedAndNothingLoads) {
+    std::vector<std::string> required;
+#define REQUIRED_NAME(name, member, result, parameters, arguments, kind, fallback) \
+    if (kind == TAVRIX_REQUIRED) required.push_back(#name);
+    TAVRIX_PLUGIN_EXPORTS(REQUIRED_NAME)
+#undef REQUIRED_NAME
+    ASSERT_EQ(required.size(), 6u);
+    for (const std::string& name : required) {
+        TestFolder folder;
+        folder.AddFixture("HostProbeNo" + name + ".so", "Broken.so");
+        PluginModule loader(folder.Path());
+        int notices = 0;
+        loader.SetLoadFailureNotice([&notices] { ++notices; });
+        EXPECT_FALSE(PluginLoader(loader, "Broken.dll", Callbacks(), &g_window)) << name;
+        EXPECT_EQ(loader.Record().error, "missing required export " + name + " in " + folder.Path() + "Broken.so");
+        EXPECT_EQ(notices, 1) << name;
+        EXPECT_FALSE(loader.Loaded()) << name;
+        EXPECT_EQ(folder.Calls(), (std::vector<std::string>{"Broken.so load", "Broken.so unload"})) << name;
+        void* still = dlopen((folder.Path() + "Broken.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(still, nullptr) << name;
+        if (still) dlclose(still);
+    }
+}
+
 TEST(HostAppPluginLoader, MissingFileAndUnsafeNamesFallBackToNormal) {
     const char* names[] = {"Missing.dll", "Not Found", "../Kestrin_RP.dll", "sub/Kestrin_RP.dll",
                            "/tmp/Kestrin_RP.dll", "..\\Kestrin_RP.dll"};
