@@ -60,16 +60,24 @@ function(tavrix_no_gnu_unique)
   endif()
 endfunction()
 
-# tavrix_add_plugin(NAME name SOURCES ... [LIBS ...] [EXPORTS_MAP file]
+# Where the version script of export set SET ("device" or "offline") is
+# written at build time (framework/hart/api makes it from the export list).
+set(TAVRIX_EXPORT_MAP_DIR ${CMAKE_BINARY_DIR}/exports)
+function(tavrix_export_map_file set out)
+  set(${out} ${TAVRIX_EXPORT_MAP_DIR}/${set}.map PARENT_SCOPE)
+endfunction()
+
+# tavrix_add_plugin(NAME name SOURCES ... [LIBS ...] [EXPORTS device|offline]
 #                   [DEFINITIONS ...] [OUTPUT_DIRECTORY dir])
 # A plug-in: a MODULE library "<name>.so" (no "lib" prefix) in the program
 # folder, or in OUTPUT_DIRECTORY (test fixtures keep out of the program
 # folder), compiled with hidden visibility so that only what the code marks
-# for export leaves it. With EXPORTS_MAP the linker's version script limits
-# the exports further and the static libraries' symbols stay inside.
+# for export leaves it. With EXPORTS the linker's version script of that
+# export set limits the exports further and the static libraries' symbols
+# stay inside.
 # Outside the sanitizer build every symbol must resolve at link time.
 function(tavrix_add_plugin)
-  cmake_parse_arguments(P "" "NAME;EXPORTS_MAP;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  cmake_parse_arguments(P "" "NAME;EXPORTS;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   if(NOT P_OUTPUT_DIRECTORY)
     set(P_OUTPUT_DIRECTORY ${TAVRIX_PROGRAM_DIR})
   endif()
@@ -83,15 +91,31 @@ function(tavrix_add_plugin)
     LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   tavrix_no_gnu_unique(${P_NAME})
-  if(P_EXPORTS_MAP)
-    set_property(TARGET ${P_NAME} APPEND PROPERTY LINK_DEPENDS ${P_EXPORTS_MAP})
+  if(P_EXPORTS)
+    if(NOT P_EXPORTS MATCHES "^(device|offline)$")
+      message(FATAL_ERROR "tavrix_add_plugin(${P_NAME}): EXPORTS must be device or offline")
+    endif()
+    tavrix_export_map_file(${P_EXPORTS} map)
+    add_dependencies(${P_NAME} tvx_export_maps)
+    set_property(TARGET ${P_NAME} APPEND PROPERTY LINK_DEPENDS ${map})
     target_link_options(${P_NAME} PRIVATE
-      -Wl,--version-script=${P_EXPORTS_MAP}
+      -Wl,--version-script=${map}
       -Wl,--exclude-libs,ALL)
   endif()
   if(NOT TAVRIX_SANITIZE)
     target_link_options(${P_NAME} PRIVATE -Wl,-z,defs)
   endif()
+endfunction()
+
+# tavrix_add_exports_test(NAME test PLUGIN target EXPORTS device|offline)
+# A test that the plug-in's dynamic symbol table defines exactly the
+# exports of its set, as the written version script names them.
+function(tavrix_add_exports_test)
+  cmake_parse_arguments(E "" "NAME;PLUGIN;EXPORTS" "" ${ARGN})
+  tavrix_export_map_file(${E_EXPORTS} map)
+  add_test(NAME ${E_NAME}
+    COMMAND ${CMAKE_COMMAND} -DLIBRARY=$<TARGET_FILE:${E_PLUGIN}> -DNM=${CMAKE_NM} -DEXPORT_MAP=${map}
+            -P ${PROJECT_SOURCE_DIR}/cmake/check_exports.cmake)
 endfunction()
 
 # Adds every child folder of the current source folder that has a CMakeLists.txt,

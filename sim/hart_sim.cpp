@@ -11,18 +11,20 @@
 #include <cerrno>
 #include <cstring>
 
-#include "hart_frame.h"
-#include "hart_timing.h"
+#include "tvx/hart/wire/hart_frame.h"
+#include "tvx/hart/wire/hart_timing.h"
 
 namespace tvx::sim {
+
+namespace hart_wire = ::tvx::hart::wire;
 
 namespace {
 using Clock = std::chrono::steady_clock;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr std::uint8_t kCommErrorCode = 0x88;  // bit 7 and "checksum error"
-constexpr std::size_t kMaxAnswerData = link::kMaxAnswerByteCount - 2;
-constexpr std::size_t kOverlongCount = link::kMaxAnswerByteCount + 1;
+constexpr std::size_t kMaxAnswerData = hart_wire::kMaxAnswerByteCount - 2;
+constexpr std::size_t kOverlongCount = hart_wire::kMaxAnswerByteCount + 1;
 constexpr std::uint8_t kBroadcastAddress[5] = {0, 0, 0, 0, 0};
 // While nobody has the terminal open the master side reports a hang-up; look
 // again this often.
@@ -48,7 +50,7 @@ public:
                 if (preambles_++ == 0) start_ = now;
                 return Step::More;
             }
-            if (preambles_ < 2 || (b != link::kMasterShortDelimiter && b != link::kMasterLongDelimiter)) {
+            if (preambles_ < 2 || (b != hart_wire::kMasterShortDelimiter && b != hart_wire::kMasterLongDelimiter)) {
                 preambles_ = 0;
                 return Step::More;
             }
@@ -69,7 +71,7 @@ public:
             if (--need_ > 0) return Step::More;
             state_ = State::Hunt;
             preambles_ = 0;
-            if (link::HartChecksum({frame_.data(), frame_.size() - 1}) != frame_.back()) return Step::More;
+            if (hart_wire::HartChecksum({frame_.data(), frame_.size() - 1}) != frame_.back()) return Step::More;
             return Step::Frame;
         }
         return Step::More;
@@ -123,7 +125,7 @@ public:
 
 Simulator::Simulator(DeviceModel model, SimOptions options)
     : model_(std::move(model)), options_(std::move(options)), carrier_(std::make_shared<Carrier>()) {
-    scale_ = options_.timeScale > 0.0 ? options_.timeScale : link::TimeScale();
+    scale_ = options_.timeScale > 0.0 ? options_.timeScale : hart_wire::TimeScale();
 }
 
 Simulator::~Simulator() { stop(); }
@@ -348,7 +350,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         const std::size_t preamblesOut = fault == Fault::OnePreamble ? 1 : std::max<std::size_t>(2, s.responsePreambles);
         answer.assign(preamblesOut, 0xFF);
         const std::size_t start = answer.size();
-        answer.push_back(longFrame ? link::kSlaveLongDelimiter : link::kSlaveShortDelimiter);
+        answer.push_back(longFrame ? hart_wire::kSlaveLongDelimiter : hart_wire::kSlaveShortDelimiter);
         if (longFrame) {
             answer.insert(answer.end(), address.begin(), address.end());
             if (fault == Fault::WrongAddress) answer.back() ^= 0x01;
@@ -372,7 +374,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         answer.push_back(code);
         answer.push_back(deviceStatus);
         answer.insert(answer.end(), body.begin(), body.end());
-        answer.push_back(link::HartChecksum({answer.data() + start, answer.size() - start}));
+        answer.push_back(hart_wire::HartChecksum({answer.data() + start, answer.size() - start}));
         if (fault == Fault::BadChecksum) answer.back() ^= 0xFF;
 
         if (fault == Fault::EchoRequest) {
@@ -381,8 +383,8 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         }
     }
     if (options_.trace) {
-        options_.trace(link::FormatHartFrame(link::FrameDirection::ToInstrument, frame));
-        options_.trace(link::FormatHartFrame(link::FrameDirection::FromInstrument, answer) +
+        options_.trace(hart_wire::FormatHartFrame(hart_wire::FrameDirection::ToInstrument, frame));
+        options_.trace(hart_wire::FormatHartFrame(hart_wire::FrameDirection::FromInstrument, answer) +
                        (fault != Fault::None ? std::string("  (") + FaultName(fault) + ")" : std::string()));
     }
 
@@ -395,7 +397,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         // the instrument's turnaround.
         const std::size_t requestBytes = static_cast<std::size_t>(preambles) + frame.size();
         const auto answerStart =
-            std::max(now, frameStart + scaled(link::HartTiming::kByteTimeMs * static_cast<double>(requestBytes)) +
+            std::max(now, frameStart + scaled(hart_wire::HartTiming::kByteTimeMs * static_cast<double>(requestBytes)) +
                               scaled(options_.turnaroundMs));
         sendPaced(answer, answerStart);
     }
@@ -423,7 +425,7 @@ void Simulator::writeAll(const Bytes& bytes) {
 }
 
 void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start) {
-    const auto byteTime = scaled(link::HartTiming::kByteTimeMs);
+    const auto byteTime = scaled(hart_wire::HartTiming::kByteTimeMs);
     std::unique_lock lock(mutex_);
     if (changed_.wait_until(lock, start, [this] { return stopping_; })) return;
     carrier_->sending = true;

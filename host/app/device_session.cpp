@@ -4,15 +4,16 @@
 #include <utility>
 
 #include "app/device_table.h"
-#include "app/plugin_files.h"
+#include "loader/plugin_files.h"
 
 namespace tvx::host {
 
 DeviceSession::DeviceSession(std::string programFolder, HostLink& link, HostPrompts& prompts,
-                             menu::MenuModel& menu, const HostTexts& texts)
+                             menu::CPaneStack& menu, const HostTexts& texts)
     : folder_(std::move(programFolder)), link_(link), prompts_(prompts), menu_(menu), texts_(texts),
       loader_(folder_) {
     folder_ = loader_.ProgramFolder();
+    loader_.SetLoadFailureNotice([this] { Notice(texts_.loadFailedText); });
 }
 
 DeviceSession::~DeviceSession() { loader_.Release(); }
@@ -37,7 +38,7 @@ bool DeviceSession::CloseCurrentDevice(bool skipQuestion) {
 }
 
 void DeviceSession::EndPlugin() {
-    menu_.BuildPlaceholder(texts_.placeholderCaption);
+    menu_.BuildPlaceholderMenu(texts_.placeholderCaption);
     loader_.End();
     menu_.ForgetPanels();
     loader_.Release();
@@ -99,14 +100,37 @@ std::string DeviceSession::VersionedPluginName(const std::string& name) const {
 }
 
 bool DeviceSession::LoadAndStart(const std::string& tableName) {
-    if (!loader_.Load(tableName, link_.Callbacks(), mainWindow_)) {
-        Notice(texts_.loadFailedText);
-        return false;
-    }
+    if (!PluginLoader(loader_, tableName, link_.Callbacks(), mainWindow_)) return false;
     deviceOpen_ = true;
     loader_.StartLanguage(HostLanguageId());
     menu_.SelectPage(source_, 1, 1);
-    menu_.BuildPlugin(source_);
+    menu_.BuildPluginMenu(source_);
+    return true;
+}
+
+bool DeviceSession::OfflinePluginExists() const { return PluginFileExists(folder_, kOfflinePluginName); }
+
+bool DeviceSession::OnOpenFile(OpenFileDialogs& dialogs) {
+    // Only the "go on" button gives the device up; Escape and the close box
+    // keep it.
+    if (deviceOpen_ && prompts_.HostMessage(kCloseDeviceQuestion, kQuestionCaption, kHostQuestion) != 1)
+        return false;
+    if (!OfflinePluginExists()) {
+        dialogs.ShowError(kNoOfflinePluginText, kErrorCaption);
+        return false;
+    }
+    // The plug-in goes, whether or not a file is chosen next.
+    if (loader_.Loaded()) EndPlugin();
+
+    const std::optional<std::string> path = dialogs.AskOpenPath(kOpenFilter);
+    if (!path || path->empty()) return false;
+
+    if (!PluginLoader(loader_, kOfflinePluginName, link_.Callbacks(), mainWindow_)) return false;
+    offlineOpen_ = true;
+    loader_.MarkRunning();
+    loader_.PassSaveFilePath(*path);
+    SelectPage(1, 1);
+    menu_.BuildPluginMenu(source_);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // Finding an instrument and driving its plug-in: the searches of the poll
-// menu, the choice of the plug-in file from the device table, and the
-// plug-in's start, menu, page clicks and end.
+// menu, the choice of the plug-in file from the device table, the plug-in's
+// start, menu, page clicks and end, and beside the device road the open-file
+// road that loads the offline plug-in.
 //
 // At most one plug-in is loaded: a device plug-in found by a search, or the
 // offline plug-in of the open-file road. Everything runs on the
@@ -8,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/host_services.h"
 #include "app/host_texts.h"
-#include "app/plugin_loader.h"
+#include "loader/plugin_loader.h"
 #include "menu/menu_model.h"
 
 namespace tvx::host {
@@ -31,11 +34,28 @@ inline constexpr const char* kNoInstrumentText = "未找到仪表 ! ! !";
 inline constexpr const char* kRepollQuestion = "确定要重新轮询仪表吗?";
 inline constexpr const char* kDropOfflineQuestion = "确定要放弃当前操作吗?";
 inline constexpr const char* kQuestionCaption = "警告";
+// The open-file road.
+inline constexpr std::string_view kOfflinePluginName = "Sarnive.dll";
+inline constexpr const char* kCloseDeviceQuestion = "此操作将关闭当前设备，是否继续?";
+inline constexpr const char* kNoOfflinePluginText = "不能找到离线DLL文件!";
+inline constexpr const char* kErrorCaption = "错误";
+inline constexpr const char* kOpenFilter = "*.tva|*.tva||";
+
+// What the open-file road needs of the window: the open dialog and the
+// standard error box.
+class OpenFileDialogs {
+public:
+    virtual ~OpenFileDialogs() = default;
+    // The open dialog for `filter`; the chosen path, or nullopt when cancelled.
+    virtual std::optional<std::string> AskOpenPath(const std::string& filter) = 0;
+    // The standard message box with the error icon.
+    virtual void ShowError(const std::string& text, const std::string& caption) = 0;
+};
 
 // The loaded plug-in seen as the source of the left-hand menu.
 class PluginMenuSource : public menu::MenuSource {
 public:
-    explicit PluginMenuSource(PluginLoader& loader) : loader_(loader) {}
+    explicit PluginMenuSource(PluginModule& loader) : loader_(loader) {}
     int ButtonCount() override { return loader_.ButtonCount(); }
     std::string ButtonName(int index) override { return loader_.ButtonText(index); }
     int SubButtonCount(int button) override { return loader_.SubButtonCount(button); }
@@ -44,20 +64,20 @@ public:
     void SetBtnDown(int button, int sub) override { loader_.SelectPage(button, sub); }
 
 private:
-    PluginLoader& loader_;
+    PluginModule& loader_;
 };
 
 class DeviceSession {
 public:
     DeviceSession(std::string programFolder, HostLink& link, HostPrompts& prompts,
-                  menu::MenuModel& menu, const HostTexts& texts);
+                  menu::CPaneStack& menu, const HostTexts& texts);
     ~DeviceSession();  // ends and releases a plug-in still loaded
     DeviceSession(const DeviceSession&) = delete;
     DeviceSession& operator=(const DeviceSession&) = delete;
 
     // The main window object handed to GetMainDlgPoint.
     void SetMainWindowToken(void* token) { mainWindow_ = token; }
-    void SetLogSink(PluginLoader::LogSink sink) { loader_.SetLogSink(std::move(sink)); }
+    void SetLogSink(PluginModule::LogSink sink) { loader_.SetLogSink(std::move(sink)); }
 
     // Menu "轮询0～15": addresses 0 to 15 in turn, the first that answers.
     void PollAllAddresses();
@@ -75,9 +95,17 @@ public:
     // The revision-specific name when that file exists, else `name`.
     std::string VersionedPluginName(const std::string& name) const;
 
-    // Loads and starts a device plug-in: GetLanguage, the first page, the
-    // menu. False (after the load-failure notice) when it cannot be loaded.
+    // Loads (PluginLoader) and starts a device plug-in: GetLanguage, the
+    // first page, the menu. False (after the load-failure notice) when it
+    // cannot be loaded.
     bool LoadAndStart(const std::string& tableName);
+
+    // "打开文件": gives up the device (asking first when one is open), loads
+    // the offline plug-in and passes it the chosen file. True when the
+    // offline plug-in is loaded.
+    bool OnOpenFile(OpenFileDialogs& dialogs);
+    // True when the offline plug-in is in the program folder.
+    bool OfflinePluginExists() const;
 
     // A sub-button click.
     bool SelectPage(int button, int sub);
@@ -90,7 +118,7 @@ public:
     bool DeviceOpen() const { return deviceOpen_; }
     bool OfflineOpen() const { return offlineOpen_; }
     void SetOfflineOpen(bool open) { offlineOpen_ = open; }
-    PluginLoader& Loader() { return loader_; }
+    PluginModule& Loader() { return loader_; }
     PluginMenuSource& MenuSource() { return source_; }
     const std::string& ProgramFolder() const { return folder_; }
 
@@ -100,9 +128,9 @@ private:
     std::string folder_;
     HostLink& link_;
     HostPrompts& prompts_;
-    menu::MenuModel& menu_;
+    menu::CPaneStack& menu_;
     const HostTexts& texts_;
-    PluginLoader loader_;
+    PluginModule loader_;
     PluginMenuSource source_{loader_};
     void* mainWindow_ = nullptr;
     bool deviceOpen_ = false;

@@ -63,7 +63,7 @@ void HostApp::LoadHostTexts() {
     link_.LoadLogTexts();
 }
 
-void HostApp::BuildPlaceholderMenu() { menu_.BuildPlaceholder(texts_.placeholderCaption); }
+void HostApp::BuildPlaceholderMenu() { menu_.BuildPlaceholderMenu(texts_.placeholderCaption); }
 
 int HostApp::OpenSavedPort() {
     link_.CloseCommPort();
@@ -79,14 +79,23 @@ int HostApp::OpenSavedPort() {
     return 1;
 }
 
-HostApp::StartResult HostApp::Startup() {
+HostApp::StartResult HostApp::Startup(StartupWindow& window) {
     ListComPorts();
+    window.PortListMade();
     if (!AcquireSingleInstance()) return StartResult::AlreadyRunning;
+    window.InstanceLocked();
     CheckDataFiles();
     LoadHostTexts();
+    window.HostTextsLoaded();
     BuildPlaceholderMenu();
     OpenSavedPort();
+    window.SavedPortOpened();
     return StartResult::Ready;
+}
+
+HostApp::StartResult HostApp::Startup() {
+    StartupWindow noWindow;
+    return Startup(noWindow);
 }
 
 void HostApp::OnPortChanged(int index) {

@@ -3,8 +3,8 @@
 // texts, the saved port and the port change, the device roads and the orderly
 // end (the plug-in first, then the port).
 //
-// The main window drives it: its initialisation calls the start-up steps (or
-// Startup() for all of them, in order), its port combo shows PortItems() and
+// The main window drives it: its initialisation runs Startup(window), which
+// calls the window's own steps in their places, its port combo shows PortItems() and
 // SelectedPort() and calls OnPortChanged, its poll menu and button call
 // Session().PollAllAddresses / PollAddress, its left-hand menu shows Menu()
 // and sends sub-button clicks to Session().SelectPage, and its close button
@@ -38,6 +38,27 @@ struct HostAppOptions {
     HostLogSink log;            // the debug output
 };
 
+// The main window's own steps of the start-up, each called by
+// HostApp::Startup at its place in the order. A run without a window (the
+// tests of the roads) passes none.
+class StartupWindow {
+public:
+    virtual ~StartupWindow() = default;
+    // After the port list is made: the window shows it and puts the focus on
+    // the poll-menu button.
+    virtual void PortListMade() {}
+    // After the single-instance lock: the window becomes the parent of the
+    // plug-ins' pages and the window the transport shows its wait cursor,
+    // log and progress bar in (the progress not active).
+    virtual void InstanceLocked() {}
+    // After the host texts are read: the window's looks, background, icon,
+    // progress range, window text and left-hand menu control.
+    virtual void HostTextsLoaded() {}
+    // After the saved port is opened (or not): the port selection and the
+    // captions of the file and poll menu buttons.
+    virtual void SavedPortOpened() {}
+};
+
 class HostApp {
 public:
     HostApp(HostLink& link, HostPrompts& prompts, HostAppOptions options = {});
@@ -60,7 +81,13 @@ public:
     // failed to open; PortOpen() tells).
     int OpenSavedPort();
 
+    // The start-up, the one road of the program and of the tests: the port
+    // list, the single-instance lock, Infor.sys and the data files, the host
+    // texts, the placeholder menu and the saved port, with the window's own
+    // steps in between. AlreadyRunning when another copy runs: "程序正在运行
+    // ! ! !" has been shown and nothing after the lock has run.
     enum class StartResult { Ready, AlreadyRunning };
+    StartResult Startup(StartupWindow& window);
     StartResult Startup();
 
     // ---- Port ----
@@ -77,7 +104,7 @@ public:
     const std::string& ProgramFolder() const { return folder_; }
     int LanguageId() const { return languageId_; }
     const HostTexts& Texts() const { return texts_; }
-    menu::MenuModel& Menu() { return menu_; }
+    menu::CPaneStack& Menu() { return menu_; }
     DeviceSession& Session() { return *session_; }
     // The main window object handed to every plug-in (GetMainDlgPoint).
     void SetMainWindowToken(void* token) { session_->SetMainWindowToken(token); }
@@ -102,7 +129,7 @@ private:
     std::string savedPortName_;
     int languageId_ = 0;
     HostTexts texts_;
-    menu::MenuModel menu_;
+    menu::CPaneStack menu_;
     std::unique_ptr<DeviceSession> session_;
     std::function<void()> portViewChanged_;
     bool shutDown_ = false;

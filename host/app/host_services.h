@@ -8,7 +8,7 @@
 #include <span>
 #include <string>
 
-#include "app/plugin_loader.h"
+#include "loader/plugin_loader.h"
 #include "tvx/hart/device_record.h"
 
 namespace tvx::host {

@@ -24,12 +24,16 @@
 #include <thread>
 
 #include "auto_reset_event.h"
-#include "hart_frame.h"
-#include "hart_timing.h"
-#include "receive_machine.h"
 #include "serial_port.h"
+#include "tvx/hart/wire/hart_frame.h"
+#include "tvx/hart/wire/hart_timing.h"
+#include "tvx/hart/wire/receive_machine.h"
 
 namespace tvx::link {
+
+// The link speaks the wire format: frames, answer buffer, receive machine
+// and line timing are the wire library's.
+using namespace ::tvx::hart::wire;
 
 // Where the link's messages go. MessageBox texts are for the user ("创建" +
 // port name + "失败"); Debug texts ("end timeout", "<CE-5>") and Frame lines

@@ -5,7 +5,7 @@
 
 namespace tvx::menu {
 
-const char* const MenuModel::kOutOfMemoryText =
+const char* const CPaneStack::kOutOfMemoryText =
     "Failed to add a new pane to the stack.\n\nOut of memory.";
 
 namespace {
@@ -52,62 +52,61 @@ int MainWindowCursorFor(int controlId) {
 
 int PanelCursorFor(int controlId) { return IsSubButtonId(controlId) ? kCursorHand : kCursorArrow; }
 
-void MenuModel::BuildPlaceholder(const std::string& caption) {
+Panel CreatePlaceholderPanel() {
+    Panel panel = TemplatePanel(0, kPlaceholderPanelDialog);
+    for (SubButton& b : panel.buttons) b.visible = false;
+    return panel;
+}
+
+Panel CreateSubButtonPanel(MenuSource& source, int index) {
+    const int k = PanelNumberFor(index);
+    Panel panel = TemplatePanel(k, PanelDialogId(k));
+    const int n = source.SubButtonCount(k);
+    if (n >= 1 && n <= kSubButtonsPerPanel) {  // otherwise the template buttons stay as they are
+        for (int j = 1; j <= kSubButtonsPerPanel; ++j) {
+            SubButton& b = panel.buttons[j - 1];
+            if (j <= n) {
+                b.caption = source.SubButtonName(k, j);
+                b.visible = true;
+            } else {
+                b.visible = false;
+            }
+        }
+    }
+    for (int j = 0; j < kSubButtonsPerPanel; ++j)
+        panel.buttons[j].icon = (k == 1 && j == 0) ? kIconCurrentPage : kIconSubButton;
+    return panel;
+}
+
+void CPaneStack::BuildPlaceholderMenu(const std::string& caption) {
     RemoveAllPanes();
     Pane pane;
     pane.button.controlId = kPlaceholderButtonId;
     pane.button.caption = caption;
-    // The placeholder panel keeps its four template buttons hidden for good.
-    pane.panel = TemplatePanel(0, kPlaceholderPanelDialog);
-    for (SubButton& b : pane.panel.buttons) b.visible = false;
+    pane.panel = CreatePlaceholderPanel();
     AddPane(std::move(pane));
 }
 
-void MenuModel::FillButtons(MenuSource& source, Panel& panel) {
-    const int n = source.SubButtonCount(panel.number);
-    if (n < 1 || n > kSubButtonsPerPanel) return;  // the template buttons stay as they are
-    for (int j = 1; j <= kSubButtonsPerPanel; ++j) {
-        SubButton& b = panel.buttons[j - 1];
-        if (j <= n) {
-            b.caption = source.SubButtonName(panel.number, j);
-            b.visible = true;
-        } else {
-            b.visible = false;
-        }
-    }
-}
-
-Pane MenuModel::MakePluginPane(MenuSource& source, int index) {
-    Pane pane;
-    pane.button.controlId = MainButtonId(index);
-    pane.button.caption = source.ButtonName(index);
-    const int k = PanelNumberFor(index);
-    pane.panel = TemplatePanel(k, PanelDialogId(k));
-    FillButtons(source, pane.panel);
-    // A new panel shows its first sub-button as current only in panel 1: the
-    // load roads have shown page (1, 1) before the menu is built.
-    for (int j = 0; j < kSubButtonsPerPanel; ++j)
-        pane.panel.buttons[j].icon = (k == 1 && j == 0) ? kIconCurrentPage : kIconSubButton;
-    return pane;
-}
-
-void MenuModel::BuildPlugin(MenuSource& source) {
+void CPaneStack::BuildPluginMenu(MenuSource& source) {
     RemoveAllPanes();
     int count = source.ButtonCount();
     if (count <= 0) return;
     for (int i = 0;; ++i) {
-        Pane pane = MakePluginPane(source, i);
+        Pane pane;
+        pane.button.controlId = MainButtonId(i);
+        pane.button.caption = source.ButtonName(i);
+        pane.panel = CreateSubButtonPanel(source, i);
         const int k = pane.panel.number;
         const int added = AddPane(std::move(pane));
         // The panel takes its slot when it is made; of several panels of
         // k = 9 the last one holds it.
-        if (added >= 0) slots_[k] = added + 1;
+        if (added >= 0) panelSlots_[k] = added + 1;
         count = std::min(source.ButtonCount(), kMaxMainButtons);
         if (i + 1 >= count) break;
     }
 }
 
-int MenuModel::AddPane(Pane pane) {
+int CPaneStack::AddPane(Pane pane) {
     for (Pane& p : panes_) p.open = false;
     pane.open = false;
     pane.serial = nextSerial_++;
@@ -123,7 +122,7 @@ int MenuModel::AddPane(Pane pane) {
     return static_cast<int>(panes_.size()) - 1;
 }
 
-bool MenuModel::TogglePane(int index) {
+bool CPaneStack::OnTogglePane(int index) {
     if (index < 0 || index >= static_cast<int>(panes_.size())) return false;
     bool changed = false;
     for (int i = 0; i < static_cast<int>(panes_.size()); ++i) {
@@ -137,41 +136,41 @@ bool MenuModel::TogglePane(int index) {
     return changed;
 }
 
-void MenuModel::RemoveAllPanes() {
+void CPaneStack::RemoveAllPanes() {
     while (!panes_.empty()) panes_.pop_back();
     ForgetPanels();
     Changed();
 }
 
-void MenuModel::ForgetPanels() { slots_.fill(0); }
+void CPaneStack::ForgetPanels() { panelSlots_.fill(0); }
 
-int MenuModel::SlotPane(int k) const {
+int CPaneStack::PanelSlot(int k) const {
     if (k < 1 || k > kPanelCount) return -1;
-    return slots_[k] - 1;
+    return panelSlots_[k] - 1;
 }
 
-int MenuModel::OpenPane() const {
+int CPaneStack::OpenPane() const {
     for (int i = 0; i < static_cast<int>(panes_.size()); ++i)
         if (panes_[i].open) return i;
     return -1;
 }
 
-bool MenuModel::SelectPage(MenuSource& source, int k, int j) {
+bool CPaneStack::SelectPage(MenuSource& source, int k, int j) {
     if (!source.HasSetBtnDown()) return false;
     source.SetBtnDown(k, j);
     for (int slot = 1; slot <= kPanelCount; ++slot) {
-        const int pane = SlotPane(slot);
+        const int pane = PanelSlot(slot);
         if (pane < 0) continue;
         for (SubButton& b : panes_[pane].panel.buttons) b.icon = kIconSubButton;
     }
-    const int pane = SlotPane(k);
+    const int pane = PanelSlot(k);
     if (pane >= 0 && j >= 1 && j <= kSubButtonsPerPanel)
         panes_[pane].panel.buttons[j - 1].icon = kIconCurrentPage;
     Changed();
     return true;
 }
 
-std::vector<PanePlacement> MenuModel::Layout(const Rect& client) const {
+std::vector<PanePlacement> CPaneStack::Layout(const Rect& client) const {
     const int n = static_cast<int>(panes_.size());
     const int h = kMainButtonHeight;
     const int width = client.Width();

@@ -43,7 +43,6 @@ CSubButtonPanel::~CSubButtonPanel() {
 }
 
 bool CSubButtonPanel::OnInitDialog() {
-    if (number_ == 0) picture_ = Resources().LoadBitmap(kPlaceholderBitmap);
     SetDefaultCursor(Resources().LoadCursor(kCursorArrow));
     const ui::Cursor hand = Resources().LoadCursor(kCursorHand);
     for (int j = 1; j <= kSubButtonsPerPanel; ++j) {
@@ -75,23 +74,36 @@ void CSubButtonPanel::Apply(const Panel& panel) {
 
 void CSubButtonPanel::OnCommand(int id, ui::Notify code) {
     ui::Dialog::OnCommand(id, code);
-    if (code != ui::Notify::Clicked || number_ == 0) return;  // the placeholder's buttons do nothing
+    if (code != ui::Notify::Clicked) return;
     const int j = id - kFirstSubButtonId + 1;
     if (j >= 1 && j <= kSubButtonsPerPanel && onClick_) onClick_(number_, j);
 }
 
-void CSubButtonPanel::OnPaint(ui::Canvas& canvas) {
-    if (number_ == 0 && !picture_.IsNull()) canvas.StretchBitmap(picture_, GetClientRect());
+// ---- CLeftPanelDlg ----------------------------------------------------------
+
+CLeftPanelDlg::CLeftPanelDlg(const Panel& panel, const ui::ResourceSet& resources)
+    : CSubButtonPanel(panel, resources) {}
+
+bool CLeftPanelDlg::OnInitDialog() {
+    picture_ = Resources().LoadBitmap(kPlaceholderBitmap);
+    return CSubButtonPanel::OnInitDialog();
 }
 
-// ---- CPaneStack -------------------------------------------------------------
+// The placeholder's buttons do nothing.
+void CLeftPanelDlg::OnCommand(int id, ui::Notify code) { ui::Dialog::OnCommand(id, code); }
 
-CPaneStack::CPaneStack(MenuModel& model, ui::ResourceSet resources)
+void CLeftPanelDlg::OnPaint(ui::Canvas& canvas) {
+    if (!picture_.IsNull()) canvas.StretchBitmap(picture_, GetClientRect());
+}
+
+// ---- CPaneStackControl -------------------------------------------------------------
+
+CPaneStackControl::CPaneStackControl(CPaneStack& model, ui::ResourceSet resources)
     : model_(model), resources_(std::move(resources)) {}
 
-CPaneStack::~CPaneStack() { Detach(); }
+CPaneStackControl::~CPaneStackControl() { Detach(); }
 
-bool CPaneStack::Attach(ui::Window control, const ui::Font& font) {
+bool CPaneStackControl::Attach(ui::Window control, const ui::Font& font) {
     Detach();
     if (control.IsNull()) return false;
     control_ = control;
@@ -101,14 +113,14 @@ bool CPaneStack::Attach(ui::Window control, const ui::Font& font) {
     return true;
 }
 
-void CPaneStack::Detach() {
+void CPaneStackControl::Detach() {
     if (control_.IsNull() && panes_.empty()) return;
     model_.SetChangeListener({});
     DestroyFrom(0);
     control_ = ui::Window();
 }
 
-void CPaneStack::DestroyFrom(std::size_t first) {
+void CPaneStackControl::DestroyFrom(std::size_t first) {
     // From the last pane to the first: the button, then the panel.
     while (panes_.size() > first) {
         ShownPane& pane = panes_.back();
@@ -125,7 +137,7 @@ void CPaneStack::DestroyFrom(std::size_t first) {
     }
 }
 
-void CPaneStack::MakePane(const Pane& pane) {
+void CPaneStackControl::MakePane(const Pane& pane) {
     ShownPane shown;
     shown.serial = pane.serial;
     shown.button = std::make_unique<CListButton>();
@@ -134,7 +146,11 @@ void CPaneStack::MakePane(const Pane& pane) {
     shown.button->Create(control_, pane.button.controlId, pane.button.caption, font_,
                          [this, serial] { OnMainButton(serial); });
     shown.button->GetButton().SetCursor(resources_.LoadCursor(kCursorHand));
-    shown.panel = std::make_unique<CSubButtonPanel>(pane.panel, resources_);
+    if (pane.panel.number == 0) {
+        shown.panel = std::make_unique<CLeftPanelDlg>(pane.panel, resources_);
+    } else {
+        shown.panel = std::make_unique<CSubButtonPanel>(pane.panel, resources_);
+    }
     shown.panel->Create(control_);
     shown.panel->Show(false);
     shown.panel->SetClickHandler([this](int k, int j) {
@@ -143,16 +159,16 @@ void CPaneStack::MakePane(const Pane& pane) {
     panes_.push_back(std::move(shown));
 }
 
-void CPaneStack::OnMainButton(unsigned serial) {
+void CPaneStackControl::OnMainButton(unsigned serial) {
     for (std::size_t i = 0; i < panes_.size(); ++i) {
         if (panes_[i].serial == serial) {
-            model_.TogglePane(static_cast<int>(i));
+            model_.OnTogglePane(static_cast<int>(i));
             return;
         }
     }
 }
 
-void CPaneStack::Sync() {
+void CPaneStackControl::Sync() {
     if (syncing_ || control_.IsNull()) return;
     syncing_ = true;
     const std::vector<Pane>& panes = model_.Panes();
@@ -166,7 +182,7 @@ void CPaneStack::Sync() {
     Layout();
 }
 
-void CPaneStack::Layout() {
+void CPaneStackControl::Layout() {
     if (control_.IsNull()) return;
     const ui::Rect client = control_.GetClientRect();
     const std::vector<PanePlacement> places =

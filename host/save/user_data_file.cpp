@@ -129,18 +129,41 @@ std::string_view OnlineSaveResultName(OnlineSaveResult result) {
     return "unknown";
 }
 
+std::optional<std::filesystem::path> CreateUserDataFile(OnlineSaveHost& host, OnlineSaveResult& refused) {
+    const std::optional<std::filesystem::path> path = host.AskSavePath();
+    if (!path) {
+        refused = OnlineSaveResult::Cancelled;
+        return std::nullopt;
+    }
+    // Before anything is sent: can a file be made there at all?
+    if (!CanWriteBeside(*path)) {
+        host.ShowMessage(kWriteFailedText);
+        refused = OnlineSaveResult::CannotCreate;
+        return std::nullopt;
+    }
+    return path;
+}
+
+bool WriteUserData(OnlineSaveHost& host, const std::filesystem::path& path) {
+    const hart::HostDeviceRecord record = host.Record();
+    const std::vector<UserDataEntry> entries =
+        UserDataEntries(record, host.MakerName(record.manufacturerId, record.deviceType),
+                        host.ModelName(record.manufacturerId, record.deviceType));
+    if (WriteUserDataFile(path, entries) != ini::IniStatus::Ok) {
+        host.ShowMessage(kWriteFailedText);
+        return false;
+    }
+    return true;
+}
+
 OnlineSaveResult RunOnlineSave(OnlineSaveHost& host) {
     if (!host.DeviceOpen()) {
         host.ShowMessage(kOfflineText);
         return OnlineSaveResult::Offline;
     }
-    const std::optional<std::filesystem::path> path = host.AskSavePath();
-    if (!path) return OnlineSaveResult::Cancelled;
-    // Before anything is sent: can a file be made there at all?
-    if (!CanWriteBeside(*path)) {
-        host.ShowMessage(kWriteFailedText);
-        return OnlineSaveResult::CannotCreate;
-    }
+    OnlineSaveResult refused = OnlineSaveResult::Cancelled;
+    const std::optional<std::filesystem::path> path = CreateUserDataFile(host, refused);
+    if (!path) return refused;
 
     host.ClearRequest();
     bool ok = host.SendCommand(0);
@@ -159,16 +182,7 @@ OnlineSaveResult RunOnlineSave(OnlineSaveHost& host) {
         host.ShowMessage(kCommandFailedText);
         return OnlineSaveResult::CommandFailed;
     }
-
-    const hart::HostDeviceRecord record = host.Record();
-    const std::vector<UserDataEntry> entries =
-        UserDataEntries(record, host.MakerName(record.manufacturerId, record.deviceType),
-                        host.ModelName(record.manufacturerId, record.deviceType));
-    if (WriteUserDataFile(*path, entries) != ini::IniStatus::Ok) {
-        host.ShowMessage(kWriteFailedText);
-        return OnlineSaveResult::WriteFailed;
-    }
-    return OnlineSaveResult::Saved;
+    return WriteUserData(host, *path) ? OnlineSaveResult::Saved : OnlineSaveResult::WriteFailed;
 }
 
 }  // namespace tvx::save

@@ -3,7 +3,6 @@
 #include <chrono>
 
 #include "app/device_table.h"
-#include "app/plugin_files.h"
 #include "controls/color_label.h"
 #include "controls/owner_draw_button.h"
 #include "save/user_data_file.h"
@@ -82,6 +81,27 @@ private:
     CMainDlg& dlg_;
 };
 
+// ---- The open-file road's dialogs ---------------------------------------------------
+
+class CMainDlg::OpenDialogs : public host::OpenFileDialogs {
+public:
+    explicit OpenDialogs(CMainDlg& dlg) : dlg_(dlg) {}
+
+    std::optional<std::string> AskOpenPath(const std::string& filter) override {
+        ui::FileDialogOptions options;
+        options.save = false;
+        options.filter = filter;
+        options.mustExist = true;
+        return ui::FileDialog(dlg_, options);
+    }
+    void ShowError(const std::string& text, const std::string& caption) override {
+        ui::MessageBox(dlg_, text, caption, ui::kMbOk | ui::kMbIconError);
+    }
+
+private:
+    CMainDlg& dlg_;
+};
+
 // ---- CMainDlg ----------------------------------------------------------------------
 
 CMainDlg::CMainDlg(MainDlgServices services)
@@ -103,48 +123,60 @@ CMainDlg::~CMainDlg() {
     DestroyWindow();
 }
 
-bool CMainDlg::OnInitDialog() {
-    host::HostApp& app = services_.app;
+// The window's own steps of the start-up, in the places HostApp::Startup
+// calls them.
+class CMainDlg::StartupSteps : public host::StartupWindow {
+public:
+    explicit StartupSteps(CMainDlg& dlg) : dlg_(dlg) {}
 
-    // The port list, shown as the application changes it.
-    app.SetPortViewListener([this] { ShowPortList(); });
-    app.ListComPorts();
-    GetButton(kPollMenuButton).SetFocus();
-
-    if (!app.AcquireSingleInstance()) {
-        // "程序正在运行 ! ! !" has been shown; the program ends with exit code 1.
-        EndMainWindow(kAlreadyRunningResult);
-        return true;
+    void PortListMade() override {
+        dlg_.ShowPortList();
+        dlg_.GetButton(kPollMenuButton).SetFocus();
     }
 
-    // The pages of the plug-ins are children of this window; the transport's
-    // log, progress bar and wait cursor are shown here.
-    ui::SetMainWindow(*this);
-    services_.app.SetMainWindowToken(Token());
-    AttachTransport(true);
+    void InstanceLocked() override {
+        // The pages of the plug-ins are children of this window; the
+        // transport's log, progress bar and wait cursor are shown here.
+        ui::SetMainWindow(dlg_);
+        dlg_.services_.app.SetMainWindowToken(dlg_.Token());
+        dlg_.AttachTransport(true);
+    }
 
-    app.CheckDataFiles();
-    LoadHostTextsAndLooks();
+    void HostTextsLoaded() override {
+        host::HostApp& app = dlg_.services_.app;
+        dlg_.ApplyHostTextsAndLooks();
+        dlg_.background_ = dlg_.Resources().LoadBitmap(kBackgroundBitmap);
+        dlg_.SetWindowIcon(dlg_.Resources().LoadIcon(kWindowIcon));
+        dlg_.GetProgress(kProgressBar).SetRange(0, 100);
+        dlg_.SetText(app.Texts().subTitle);
+        // The left-hand menu follows the application's menu from now on.
+        dlg_.paneStack_.Attach(dlg_.Item(kMenuStack), dlg_.GetFont());
+    }
 
-    background_ = Resources().LoadBitmap(kBackgroundBitmap);
-    SetWindowIcon(Resources().LoadIcon(kWindowIcon));
-    GetProgress(kProgressBar).SetRange(0, 100);
-    SetText(app.Texts().subTitle);
+    void SavedPortOpened() override {
+        host::HostApp& app = dlg_.services_.app;
+        dlg_.ShowPortList();
+        dlg_.SetItemText(kFileMenuButton, app.Texts().fileMenuCaption);
+        dlg_.SetItemText(kPollMenuButton, app.Texts().pollMenuCaption);
+    }
 
-    // The left-hand menu follows the application's menu model.
-    paneStack_.Attach(Item(kMenuStack), GetFont());
-    app.BuildPlaceholderMenu();
+private:
+    CMainDlg& dlg_;
+};
 
-    app.OpenSavedPort();
-    ShowPortList();
-
-    SetItemText(kFileMenuButton, app.Texts().fileMenuCaption);
-    SetItemText(kPollMenuButton, app.Texts().pollMenuCaption);
+bool CMainDlg::OnInitDialog() {
+    host::HostApp& app = services_.app;
+    // The port list, shown as the application changes it.
+    app.SetPortViewListener([this] { ShowPortList(); });
+    StartupSteps steps(*this);
+    if (app.Startup(steps) == host::HostApp::StartResult::AlreadyRunning) {
+        // "程序正在运行 ! ! !" has been shown; the program ends with exit code 1.
+        EndMainWindow(kAlreadyRunningResult);
+    }
     return true;
 }
 
-void CMainDlg::LoadHostTextsAndLooks() {
-    services_.app.LoadHostTexts();
+void CMainDlg::ApplyHostTextsAndLooks() {
     title_ = services_.app.Texts().title;
 
     controls_->portLabel.SubclassDlgItem(kPortLabel, *this);
@@ -329,48 +361,9 @@ void CMainDlg::OnOnlineSave() {
     save::RunOnlineSave(host);
 }
 
-bool CMainDlg::OfflinePluginExists() const {
-    return host::PluginFileExists(services_.app.ProgramFolder(), kOfflinePluginName);
-}
-
 void CMainDlg::OnOpenFile() {
-    host::HostApp& app = services_.app;
-    host::DeviceSession& session = app.Session();
-
-    // Only the "go on" button gives the device up; Escape and the close box
-    // keep it.
-    if (session.DeviceOpen() &&
-        services_.prompts.HostMessage(std::string(kCloseDeviceQuestion), std::string(kWarningCaption),
-                                      host::kHostQuestion) != 1)
-        return;
-
-    if (!OfflinePluginExists()) {
-        ui::MessageBox(*this, std::string(kNoOfflinePluginText), std::string(kErrorCaption),
-                       ui::kMbOk | ui::kMbIconError);
-        return;
-    }
-
-    // The plug-in goes, whether or not a file is chosen next.
-    if (session.Loader().Loaded()) session.EndPlugin();
-
-    ui::FileDialogOptions options;
-    options.save = false;
-    options.filter = std::string(kOpenFilter);
-    options.mustExist = true;
-    const std::optional<std::string> path = ui::FileDialog(*this, options);
-    if (!path || path->empty()) return;
-
-    host::PluginLoader& loader = session.Loader();
-    if (!loader.Load(kOfflinePluginName, services_.link.Callbacks(), Token())) {
-        services_.prompts.HostMessage(app.Texts().loadFailedText, app.Texts().warningTitle,
-                                      host::kHostNotice);
-        return;
-    }
-    session.SetOfflineOpen(true);
-    loader.MarkRunning();
-    loader.PassSaveFilePath(*path);
-    session.SelectPage(1, 1);
-    app.Menu().BuildPlugin(session.MenuSource());
+    OpenDialogs dialogs(*this);
+    services_.app.Session().OnOpenFile(dialogs);
 }
 
 // ---- HostUi ------------------------------------------------------------------------

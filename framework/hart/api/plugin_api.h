@@ -47,49 +47,67 @@ enum {
 };
 
 // ---- The exports of a plug-in ----
-// Required: GetHartHandle, GetMainDlgPoint, GetListButtonNumber, GetBtnName,
-// GetSubBtnState, GetSubBtnName. Optional (called only when exported):
-// GetLanguage, SetBtnDown, TerminalDll. The offline plug-in adds
-// GetSaveFilePath.
+//
+// The one list of the exports. Everything else is made from it: the
+// function types below, the host's binding (PluginExports, plugin_exports.h),
+// the plug-in's definitions (TAVRIX_DEFINE_PLUGIN, exports.h), the linker's
+// version scripts and the export checks of the build.
+//
+// X(name, member, result, parameters, arguments, kind, fallback):
+//   name        the exported C name, bound by exactly this text
+//   member      the field of PluginExports holding the bound function
+//   kind        TAVRIX_REQUIRED: a library without it is not loaded;
+//               TAVRIX_OPTIONAL: called only when the library has it;
+//               TAVRIX_OFFLINE:  the offline plug-in's own, bound on the
+//                                open-file road only
+//   fallback    what the export returns when its code failed
+// The order is the order in which the host binds them.
+#define TAVRIX_PLUGIN_EXPORTS(X)                                                                  \
+    /* Number of main buttons of the menu. */                                                     \
+    X(GetListButtonNumber, getListButtonNumber, int, (void), (), TAVRIX_REQUIRED, 0)              \
+    /* Shows the page of menu entry (button, sub), both from 1. */                                \
+    X(SetBtnDown, setBtnDown, void, (int button, int sub), (button, sub), TAVRIX_OPTIONAL,        \
+      (void)0)                                                                                    \
+    /* Called once, right after GetHartHandle: the host's main window, an object of the shared   \
+       dialog layer (a ui window pointer); the plug-in keeps it as the owner of its windows and   \
+       does not own it. */                                                                        \
+    X(GetMainDlgPoint, getMainDlgPoint, void, (void* mainWindow), (mainWindow), TAVRIX_REQUIRED,  \
+      (void)0)                                                                                    \
+    /* Text of main button `index` (from 0) into `buffer` (kMainButtonTextSize bytes, always      \
+       terminated). */                                                                            \
+    X(GetBtnName, getBtnName, void, (int index, char* buffer), (index, buffer), TAVRIX_REQUIRED,  \
+      (void)0)                                                                                    \
+    /* Called once after a device search: 0 Chinese, any other value English. */                  \
+    X(GetLanguage, getLanguage, void, (int languageId), (languageId), TAVRIX_OPTIONAL, (void)0)   \
+    /* Number of sub-buttons (1..4) of main button `button` (from 1). */                          \
+    X(GetSubBtnState, getSubBtnState, int, (int button), (button), TAVRIX_REQUIRED, button)       \
+    /* Text of sub-button `sub` (from 1) of main button `button` (from 1) into `buffer`           \
+       (kSubButtonTextSize bytes, always terminated). */                                          \
+    X(GetSubBtnName, getSubBtnName, void, (int button, int sub, char* buffer),                    \
+      (button, sub, buffer), TAVRIX_REQUIRED, (void)0)                                            \
+    /* Ends the plug-in before it is released: stops its worker threads, leaves any               \
+       fixed-current mode and destroys its page windows. */                                       \
+    X(TerminalDll, terminalDll, void, (void), (), TAVRIX_OPTIONAL, (void)0)                       \
+    /* Called once, first: keeps the five transport functions for the plug-in's lifetime. */      \
+    X(GetHartHandle, getHartHandle, void,                                                         \
+      (SendHartCommandFn sendHartCommand, GetHartResponseFn getHartResponse,                      \
+       SetHartRequestFn setHartRequest, GetPollingAddressFn getPollingAddress,                    \
+       SetProgressStepsFn setProgressSteps),                                                      \
+      (sendHartCommand, getHartResponse, setHartRequest, getPollingAddress, setProgressSteps),    \
+      TAVRIX_REQUIRED, (void)0)                                                                   \
+    /* Offline plug-in only: the path of the configuration file the user chose. */               \
+    X(GetSaveFilePath, getSaveFilePath, void, (const char* path), (path), TAVRIX_OFFLINE, (void)0)
 
-// Called once, first: keeps the five transport functions for the plug-in's lifetime.
-typedef void (*GetHartHandleFn)(SendHartCommandFn sendHartCommand,
-                                GetHartResponseFn getHartResponse,
-                                SetHartRequestFn setHartRequest,
-                                GetPollingAddressFn getPollingAddress,
-                                SetProgressStepsFn setProgressSteps);
+// The kinds of the list (plain numbers, so that C and the preprocessor can use them).
+#define TAVRIX_REQUIRED 0
+#define TAVRIX_OPTIONAL 1
+#define TAVRIX_OFFLINE 2
 
-// Called once, right after GetHartHandle: the host's main window, an object of
-// the shared dialog layer (a ui window pointer); the plug-in keeps it as the
-// owner of its windows. The plug-in does not own it.
-typedef void (*GetMainDlgPointFn)(void* mainWindow);
-
-// Called once after a device search: 0 Chinese, any other value English.
-typedef void (*GetLanguageFn)(int languageId);
-
-// Number of main buttons of the menu.
-typedef int (*GetListButtonNumberFn)(void);
-
-// Text of main button `index` (from 0) into `buffer` (kMainButtonTextSize
-// bytes, always terminated).
-typedef void (*GetBtnNameFn)(int index, char* buffer);
-
-// Number of sub-buttons (1..4) of main button `button` (from 1).
-typedef int (*GetSubBtnStateFn)(int button);
-
-// Text of sub-button `sub` (from 1) of main button `button` (from 1) into
-// `buffer` (kSubButtonTextSize bytes, always terminated).
-typedef void (*GetSubBtnNameFn)(int button, int sub, char* buffer);
-
-// Shows the page of menu entry (button, sub), both from 1.
-typedef void (*SetBtnDownFn)(int button, int sub);
-
-// Ends the plug-in before it is released: stops its worker threads, leaves any
-// fixed-current mode and destroys its page windows.
-typedef void (*TerminalDllFn)(void);
-
-// Offline plug-in only: the path of the configuration file the user chose.
-typedef void (*GetSaveFilePathFn)(const char* path);
+// GetHartHandleFn, GetMainDlgPointFn, ...: the type of each export.
+#define TAVRIX_EXPORT_TYPEDEF(name, member, result, parameters, arguments, kind, fallback) \
+    typedef result(*name##Fn) parameters;
+TAVRIX_PLUGIN_EXPORTS(TAVRIX_EXPORT_TYPEDEF)
+#undef TAVRIX_EXPORT_TYPEDEF
 
 #ifdef __cplusplus
 }  // extern "C"

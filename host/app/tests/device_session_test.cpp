@@ -30,7 +30,7 @@ struct Session {
     TestFolder folder;
     FakeLink link;
     FakePrompts prompts;
-    menu::MenuModel menu;
+    menu::CPaneStack menu;
     HostTexts texts;
     std::unique_ptr<DeviceSession> session;
     int window = 0;
@@ -44,7 +44,7 @@ struct Session {
         link.SetOpen(true);
         session = std::make_unique<DeviceSession>(folder.Path(), link, prompts, menu, texts);
         session->SetMainWindowToken(&window);
-        menu.BuildPlaceholder(texts.placeholderCaption);
+        menu.BuildPlaceholderMenu(texts.placeholderCaption);
         SetHostLanguageId(1);
     }
     std::string Loaded() const {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/plugin_files.h"
-#include "app/plugin_loader.h"
+#include "loader/plugin_files.h"
+#include "loader/plugin_loader.h"
 #include "app/port_list.h"
 #include "tvx/ini/ini.h"
 

@@ -48,7 +48,7 @@ private:
 const Rect kClient{0, 0, 157, 483};
 
 // Every (pane, sub-button) that shows the current-page icon.
-std::vector<std::pair<int, int>> MarkedButtons(const MenuModel& model) {
+std::vector<std::pair<int, int>> MarkedButtons(const CPaneStack& model) {
     std::vector<std::pair<int, int>> marked;
     for (size_t p = 0; p < model.Panes().size(); ++p)
         for (int j = 0; j < kSubButtonsPerPanel; ++j)
@@ -59,8 +59,8 @@ std::vector<std::pair<int, int>> MarkedButtons(const MenuModel& model) {
 
 TEST(HostMenuModel, MenuOfFourFourOneOpensTheFirstPanelWithItsSubButtons) {
     FakeMenu plugin({4, 4, 1});
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
 
     ASSERT_EQ(model.Panes().size(), 3u);
     EXPECT_EQ(model.OpenPane(), 0);
@@ -101,8 +101,8 @@ TEST(HostMenuModel, MenuOfFourFourOneOpensTheFirstPanelWithItsSubButtons) {
 
 TEST(HostMenuModel, PluginIsAskedInTheLoaderOrder) {
     FakeMenu plugin({2, 1});
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
     const std::vector<std::string> expected = {
         "count",   "name 0",      "subcount 1", "subname 1,1", "subname 1,2",
         "count",   "name 1",      "subcount 2", "subname 2,1", "count"};
@@ -111,8 +111,8 @@ TEST(HostMenuModel, PluginIsAskedInTheLoaderOrder) {
 
 TEST(HostMenuModel, SubButtonClickShowsThePageAndMarksExactlyThatButton) {
     FakeMenu plugin({4, 4, 1});
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
     plugin.calls.clear();
 
     EXPECT_TRUE(model.SelectPage(plugin, 2, 3));
@@ -129,10 +129,10 @@ TEST(HostMenuModel, SubButtonClickShowsThePageAndMarksExactlyThatButton) {
 
 TEST(HostMenuModel, ClickOnTheOpenMainButtonFoldsItAndAgainOpensIt) {
     FakeMenu plugin({4, 4, 1});
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
 
-    EXPECT_TRUE(model.TogglePane(0));
+    EXPECT_TRUE(model.OnTogglePane(0));
     EXPECT_EQ(model.OpenPane(), -1);
     auto place = model.Layout(kClient);
     for (int i = 0; i < 3; ++i) {
@@ -140,24 +140,24 @@ TEST(HostMenuModel, ClickOnTheOpenMainButtonFoldsItAndAgainOpensIt) {
         EXPECT_FALSE(place[i].panelVisible) << i;
     }
 
-    EXPECT_TRUE(model.TogglePane(0));
+    EXPECT_TRUE(model.OnTogglePane(0));
     EXPECT_EQ(model.OpenPane(), 0);
 
     // A closed main button opens its panel and closes the open one.
-    EXPECT_TRUE(model.TogglePane(2));
+    EXPECT_TRUE(model.OnTogglePane(2));
     EXPECT_EQ(model.OpenPane(), 2);
     place = model.Layout(kClient);
     EXPECT_EQ(place[2].button, (Rect{0, 60, 157, 90}));
     EXPECT_EQ(place[2].panel, (Rect{0, 90, 157, 483}));
     EXPECT_FALSE(place[0].panelVisible);
 
-    EXPECT_FALSE(model.TogglePane(7));  // no such pane
+    EXPECT_FALSE(model.OnTogglePane(7));  // no such pane
 }
 
 TEST(HostMenuModel, TenthAndLaterMainButtonsShareIdAndPanelOfButtonNine) {
     FakeMenu plugin({1, 1, 1, 1, 1, 1, 1, 1, 3, 2, 4});
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
 
     ASSERT_EQ(model.Panes().size(), 11u);
     EXPECT_EQ(model.Panes()[7].button.controlId, 109);
@@ -174,15 +174,15 @@ TEST(HostMenuModel, TenthAndLaterMainButtonsShareIdAndPanelOfButtonNine) {
         EXPECT_EQ(panel.buttons[0].caption, "Page9.1") << i;
     }
     // The last panel of k = 9 holds the slot.
-    EXPECT_EQ(model.SlotPane(9), 10);
+    EXPECT_EQ(model.PanelSlot(9), 10);
     EXPECT_EQ(model.Panes()[7].panel.dialogId, 175);
 }
 
 TEST(HostMenuModel, ZeroMainButtonsLeaveTheMenuEmpty) {
     FakeMenu plugin({});
-    MenuModel model;
-    model.BuildPlaceholder("Menu  ");
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPlaceholderMenu("Menu  ");
+    model.BuildPluginMenu(plugin);
     EXPECT_TRUE(model.Panes().empty());
     EXPECT_TRUE(model.Layout(kClient).empty());
     EXPECT_EQ(plugin.calls, (std::vector<std::string>{"count"}));
@@ -190,9 +190,9 @@ TEST(HostMenuModel, ZeroMainButtonsLeaveTheMenuEmpty) {
 
 TEST(HostMenuModel, PlaceholderIsOneOpenButtonOverAnEmptyPanel) {
     FakeMenu plugin({4, 4, 1});
-    MenuModel model;
-    model.BuildPlugin(plugin);
-    model.BuildPlaceholder("Device  ");
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
+    model.BuildPlaceholderMenu("Device  ");
 
     ASSERT_EQ(model.Panes().size(), 1u);
     const Pane& pane = model.Panes()[0];
@@ -201,7 +201,7 @@ TEST(HostMenuModel, PlaceholderIsOneOpenButtonOverAnEmptyPanel) {
     EXPECT_TRUE(pane.open);
     EXPECT_EQ(pane.panel.dialogId, 129);
     for (const SubButton& b : pane.panel.buttons) EXPECT_FALSE(b.visible);
-    for (int k = 1; k <= kPanelCount; ++k) EXPECT_EQ(model.SlotPane(k), -1);
+    for (int k = 1; k <= kPanelCount; ++k) EXPECT_EQ(model.PanelSlot(k), -1);
     const auto place = model.Layout(kClient);
     EXPECT_EQ(place[0].panel, (Rect{0, 30, 157, 483}));
 }
@@ -209,8 +209,8 @@ TEST(HostMenuModel, PlaceholderIsOneOpenButtonOverAnEmptyPanel) {
 TEST(HostMenuModel, SubButtonCountOutsideOneToFourKeepsTheTemplateButtons) {
     for (int count : {0, 5, -1}) {
         FakeMenu plugin({count});
-        MenuModel model;
-        model.BuildPlugin(plugin);
+        CPaneStack model;
+        model.BuildPluginMenu(plugin);
         ASSERT_EQ(model.Panes().size(), 1u);
         const Panel& panel = model.Panes()[0].panel;
         for (int j = 0; j < 4; ++j) {
@@ -224,8 +224,8 @@ TEST(HostMenuModel, SubButtonCountOutsideOneToFourKeepsTheTemplateButtons) {
 
 TEST(HostMenuModel, WithoutSetBtnDownClicksChangeNothing) {
     FakeMenu plugin({4, 2}, /*hasSetBtnDown=*/false);
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
     plugin.calls.clear();
     const unsigned before = model.Revision();
     EXPECT_FALSE(model.SelectPage(plugin, 2, 1));
@@ -236,8 +236,8 @@ TEST(HostMenuModel, WithoutSetBtnDownClicksChangeNothing) {
 
 TEST(HostMenuModel, ForgottenPanelsAreNoLongerMarked) {
     FakeMenu plugin({4, 4});
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
     model.ForgetPanels();
     EXPECT_TRUE(model.SelectPage(plugin, 2, 2));
     // Without slots no icon changes: panel 1 keeps the mark of its start.
@@ -251,8 +251,8 @@ TEST(HostMenuModel, WildButtonCountIsBounded) {
         int ButtonCount() override { return 1 << 30; }
         int SubButtonCount(int) override { return 1; }
     } plugin;
-    MenuModel model;
-    model.BuildPlugin(plugin);
+    CPaneStack model;
+    model.BuildPluginMenu(plugin);
     EXPECT_EQ(model.Panes().size(), static_cast<size_t>(kMaxMainButtons));
     // Far more buttons than fit: no panel gets a negative height.
     for (const PanePlacement& p : model.Layout(kClient)) EXPECT_GE(p.panel.Height(), 0);

@@ -92,11 +92,6 @@ void CmdWarnTexts::Set(int n, std::string text) {
     texts_[static_cast<std::size_t>(n - 1)] = std::move(text);
 }
 
-bool ResponseCodeFails(std::uint8_t code) {
-    return (code >= 2 && code <= 7) || (code >= 9 && code <= 16) || code == 28 || code == 32 ||
-           code == 64;
-}
-
 std::optional<int> ResponseCodeKey(int command, std::uint8_t code) {
     const auto c = static_cast<std::uint8_t>(command & 0xFF);
     for (const auto& row : kCodeTexts) {

@@ -112,7 +112,7 @@ protected:
     // Every (pane, sub-button) whose icon is the current-page icon.
     std::vector<std::pair<int, int>> MarkedSubButtons() {
         std::vector<std::pair<int, int>> marked;
-        menu::CPaneStack& stack = dlg_->PaneStack();
+        menu::CPaneStackControl& stack = dlg_->PaneStack();
         for (int p = 0; p < stack.PaneCount(); ++p)
             for (int j = 1; j <= 4; ++j)
                 if (stack.PanelOf(p).ShownIcon(j) == menu::kIconCurrentPage) marked.emplace_back(p, j);
@@ -139,7 +139,7 @@ TEST_F(HostWindow, StartsWithTextsPortAndPlaceholderMenu) {
     EXPECT_EQ(upper, 100);
     EXPECT_EQ(dlg_->TemplatePixelSize(), (ui::Size{800, 582}));
 
-    menu::CPaneStack& stack = dlg_->PaneStack();
+    menu::CPaneStackControl& stack = dlg_->PaneStack();
     ASSERT_EQ(stack.PaneCount(), 1);
     ui::Button placeholder = stack.MainButton(0).GetButton();
     EXPECT_EQ(placeholder.Id(), 101);
@@ -221,7 +221,7 @@ TEST_F(HostWindow, MenuItemsZeroToFifteenPollTheirAddress) {
 
 TEST_F(HostWindow, MenuOfFourFourOneAndItsClicks) {
     PollAddressZero();
-    menu::CPaneStack& stack = dlg_->PaneStack();
+    menu::CPaneStackControl& stack = dlg_->PaneStack();
     ASSERT_EQ(stack.PaneCount(), 3);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(stack.MainButton(i).GetButton().Id(), 102 + i);
@@ -330,7 +330,7 @@ TEST_F(HostWindow, OpenedFileLoadsTheOfflinePluginWithItsOneButtonMenu) {
     EXPECT_TRUE(app_->Session().OfflineOpen());
     EXPECT_FALSE(app_->Session().DeviceOpen());
 
-    menu::CPaneStack& stack = dlg_->PaneStack();
+    menu::CPaneStackControl& stack = dlg_->PaneStack();
     ASSERT_EQ(stack.PaneCount(), 1);
     EXPECT_EQ(stack.MainButton(0).GetButton().GetText(), "设备信息");
     EXPECT_EQ(stack.PanelOf(0).GetItemText(1001), "离线文件");

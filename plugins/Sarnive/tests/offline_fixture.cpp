@@ -74,7 +74,7 @@ void OfflineRoad::SetUp() {
     folder_ = pattern;
     transport_ = std::make_unique<tvx::host::HostTransport>(link_);
     tvx::host::InstallHostTransport(transport_.get());
-    loader_ = std::make_unique<tvx::host::PluginLoader>(tvx::texts::ProgramFolder());
+    loader_ = std::make_unique<tvx::host::PluginModule>(tvx::texts::ProgramFolder());
     ClearProgressCalls();
 }
 
@@ -129,7 +129,7 @@ std::filesystem::path OfflineRoad::WriteFile(const std::string& name, const std:
 void OfflineRoad::OpenFile(const std::filesystem::path& path) {
     tvx::hart::HartCallbacks callbacks = tvx::host::HostHartCallbacks();
     callbacks.setProgressSteps = &RecordProgressSteps;
-    ASSERT_TRUE(loader_->Load("Sarnive.dll", callbacks, nullptr)) << loader_->Record().error;
+    ASSERT_TRUE(tvx::host::PluginLoader(*loader_, "Sarnive.dll", callbacks, nullptr)) << loader_->Record().error;
     ASSERT_TRUE(loader_->PassSaveFilePath(path.string()));
     loader_->MarkRunning();
     ASSERT_TRUE(loader_->SelectPage(1, 1));

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/plugin_loader.h"
+#include "loader/plugin_loader.h"
 #include "hart_link.h"
 #include "hart_sim.h"
 #include "save/user_data_file.h"
@@ -73,7 +73,7 @@ protected:
     std::filesystem::path folder_;
     tvx::link::HartLink link_;
     std::unique_ptr<tvx::host::HostTransport> transport_;
-    std::unique_ptr<tvx::host::PluginLoader> loader_;
+    std::unique_ptr<tvx::host::PluginModule> loader_;
     std::vector<std::unique_ptr<sim::Simulator>> instruments_;
     sim::Simulator* connected_ = nullptr;
 };

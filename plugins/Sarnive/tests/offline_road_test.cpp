@@ -133,7 +133,7 @@ protected:
 
 TEST_F(OfflineRoadTest, MenuIsOneButtonWithOneSubButton) {
     OpenFile(WriteFile("user.tva", UserFileText()));
-    tvx::host::PluginLoader& l = *loader_;
+    tvx::host::PluginModule& l = *loader_;
     EXPECT_TRUE(l.HasExport("GetSaveFilePath"));
     EXPECT_TRUE(l.HasExport("GetLanguage"));
     EXPECT_EQ(l.ButtonCount(), 1);

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "tvx/hart/wire/response_code.h"
+
 namespace tvx::plugin::testing {
 
 namespace {
@@ -30,12 +32,7 @@ sim::DeviceModel MakeModel(const std::string& name) {
 
 }  // namespace
 
-bool HostAcceptsResponseCode(int command, std::uint8_t code) {
-    (void)command;
-    if (code >= 2 && code <= 7) return false;
-    if (code >= 9 && code <= 16) return false;
-    return code != 28 && code != 32 && code != 64 && (code & 0x80) == 0;
-}
+bool HostAcceptsResponseCode(int /*command*/, std::uint8_t code) { return !hart::wire::ResponseCodeFails(code); }
 
 ModelHost::ModelHost(const std::string& modelName, std::uint8_t pollingAddress)
     : ModelHost(MakeModel(modelName), pollingAddress) {}

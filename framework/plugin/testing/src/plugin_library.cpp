@@ -12,10 +12,6 @@ namespace tvx::plugin::testing {
 
 namespace {
 
-template <class Fn>
-Fn Bind(void* handle, const char* name) {
-    return reinterpret_cast<Fn>(dlsym(handle, name));
-}
 
 constexpr unsigned char kFill = 0x5A;
 constexpr std::size_t kSlack = 64;
@@ -42,15 +38,7 @@ bool PluginLibrary::Load(const std::string& path) {
         error_ = e ? e : "dlopen failed";
         return false;
     }
-    exports_.getHartHandle = Bind<GetHartHandleFn>(handle_, "GetHartHandle");
-    exports_.getMainDlgPoint = Bind<GetMainDlgPointFn>(handle_, "GetMainDlgPoint");
-    exports_.getLanguage = Bind<GetLanguageFn>(handle_, "GetLanguage");
-    exports_.getListButtonNumber = Bind<GetListButtonNumberFn>(handle_, "GetListButtonNumber");
-    exports_.getBtnName = Bind<GetBtnNameFn>(handle_, "GetBtnName");
-    exports_.getSubBtnState = Bind<GetSubBtnStateFn>(handle_, "GetSubBtnState");
-    exports_.getSubBtnName = Bind<GetSubBtnNameFn>(handle_, "GetSubBtnName");
-    exports_.setBtnDown = Bind<SetBtnDownFn>(handle_, "SetBtnDown");
-    exports_.terminalDll = Bind<TerminalDllFn>(handle_, "TerminalDll");
+    static_cast<PluginExports&>(exports_) = BindPluginExports(handle_).exports;
     return true;
 }
 

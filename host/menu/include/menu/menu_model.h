@@ -101,7 +101,19 @@ struct PanePlacement {
     bool panelVisible = false;
 };
 
-class MenuModel {
+// The panel of the placeholder pane (dialog 129): its four template
+// buttons hidden for good.
+Panel CreatePlaceholderPanel();
+// The panel of main button `index` (from 0): panel k = index + 1 (9 from
+// index 8 on) with its dialog, its sub-buttons filled from the plug-in
+// (GetSubBtnState, then GetSubBtnName for each; a count outside 1..4 keeps
+// the four template buttons), sub-button 1 of panel 1 marked current (the
+// load roads showed page (1, 1) before the menu is built).
+Panel CreateSubButtonPanel(MenuSource& source, int index);
+
+// The pane stack of the left-hand menu as data; the control on the main
+// window's static 1000 (CPaneStackControl, pane_stack.h) shows it.
+class CPaneStack {
 public:
     // Called when a pane cannot be added (its entry cannot be allocated);
     // the main window shows the text in a standard message box.
@@ -115,13 +127,13 @@ public:
 
     // One placeholder main button (id 101, the caption as given) over the
     // placeholder panel, open.
-    void BuildPlaceholder(const std::string& caption);
+    void BuildPlaceholderMenu(const std::string& caption);
 
     // The menu of the loaded plug-in: the button count, then for each main
     // button its text, its panel's sub-button count and texts, then the
     // count again; the loop goes on while index + 1 is below the count. A
     // count of 0 (or below) leaves the menu empty, without a placeholder.
-    void BuildPlugin(MenuSource& source);
+    void BuildPluginMenu(MenuSource& source);
 
     // Closes every pane, appends `pane` (closed), opens the first pane and
     // returns the new pane's index; -1 when it cannot be added (every pane
@@ -132,7 +144,7 @@ public:
     // was closed and closed when it was open; every other pane is closed.
     // Returns true when anything changed.
     // Panes are named by index: control ids repeat from the tenth button on.
-    bool TogglePane(int index);
+    bool OnTogglePane(int index);
 
     // Drops every pane and forgets the panel slots.
     void RemoveAllPanes();
@@ -153,21 +165,20 @@ public:
     const std::vector<Pane>& Panes() const { return panes_; }
     // The pane that is open, -1 when none is.
     int OpenPane() const;
-    // The pane whose panel sits in slot k (1..9), -1 when the slot is empty.
-    int SlotPane(int k) const;
+    // PanelSlot k (1..9): the pane whose panel is the panel of main button
+    // k, -1 when there is none.
+    int PanelSlot(int k) const;
     // Increases on every change, so a view can tell when to refresh.
     unsigned Revision() const { return revision_; }
 
 private:
-    Pane MakePluginPane(MenuSource& source, int index);
-    void FillButtons(MenuSource& source, Panel& panel);
     void Changed() {
         ++revision_;
         if (listener_) listener_();
     }
 
     std::vector<Pane> panes_;
-    std::array<int, kPanelCount + 1> slots_{};  // pane index + 1; 0 = empty
+    std::array<int, kPanelCount + 1> panelSlots_{};  // pane index + 1; 0 = empty
     FailureSink failureSink_;
     std::function<void()> listener_;
     unsigned revision_ = 0;

@@ -1,7 +1,7 @@
 // The left-hand menu as windows: the pane stack on the main window's static
 // control 1000, its main buttons and its sub-button panels.
 //
-// CPaneStack follows a MenuModel: whenever the model changes it makes the
+// CPaneStackControl follows a CPaneStack: whenever the model changes it makes the
 // windows of new panes, destroys those of dropped panes, sets the captions,
 // visibility and icons of the sub-buttons, and places everything as the
 // model's Layout says. A click on a main button toggles its pane in the
@@ -42,9 +42,7 @@ public:
     void Place(const ui::Rect& rect);
 };
 
-// A panel of four sub-buttons (the panels of main buttons 1 to 9 and the
-// placeholder panel share it; the placeholder paints its picture and keeps
-// its buttons hidden).
+// A panel of four sub-buttons: the panels of main buttons 1 to 9.
 class CSubButtonPanel : public ui::Dialog {
 public:
     CSubButtonPanel(const Panel& panel, const ui::ResourceSet& resources);
@@ -62,22 +60,35 @@ public:
 protected:
     bool OnInitDialog() override;
     void OnCommand(int id, ui::Notify code) override;
-    void OnPaint(ui::Canvas& canvas) override;
 
 private:
     int number_;
-    ui::Bitmap picture_;  // the placeholder's picture
     std::array<std::unique_ptr<controls::CShadedButton>, kSubButtonsPerPanel> buttons_;
     std::array<int, kSubButtonsPerPanel> shownIcons_{};
     std::function<void(int, int)> onClick_;
 };
 
-class CPaneStack {
+// The placeholder panel (dialog 129): its picture (bitmap 132) stretched
+// over the whole panel; its four buttons stay hidden and do nothing.
+class CLeftPanelDlg : public CSubButtonPanel {
 public:
-    CPaneStack(MenuModel& model, ui::ResourceSet resources);
-    ~CPaneStack();
-    CPaneStack(const CPaneStack&) = delete;
-    CPaneStack& operator=(const CPaneStack&) = delete;
+    CLeftPanelDlg(const Panel& panel, const ui::ResourceSet& resources);
+
+protected:
+    bool OnInitDialog() override;
+    void OnCommand(int id, ui::Notify code) override;
+    void OnPaint(ui::Canvas& canvas) override;
+
+private:
+    ui::Bitmap picture_;
+};
+
+class CPaneStackControl {
+public:
+    CPaneStackControl(CPaneStack& model, ui::ResourceSet resources);
+    ~CPaneStackControl();
+    CPaneStackControl(const CPaneStackControl&) = delete;
+    CPaneStackControl& operator=(const CPaneStackControl&) = delete;
 
     // Takes over the static control (its frame goes) and follows the model
     // from now on. `font` is the main window's, for the main buttons.
@@ -108,7 +119,7 @@ private:
     void MakePane(const Pane& pane);
     void OnMainButton(unsigned serial);
 
-    MenuModel& model_;
+    CPaneStack& model_;
     ui::ResourceSet resources_;
     ui::Window control_;
     ui::Font font_;

@@ -98,6 +98,18 @@ enum class OnlineSaveResult {
 };
 std::string_view OnlineSaveResultName(OnlineSaveResult result);
 
+// The file of an online save: the save dialog, then a check that a file can
+// be made in the chosen folder. Nothing is written yet: the file is written
+// whole by WriteUserData once every read succeeded, so a failed read never
+// empties a file. Nullopt, with `refused` set, when the dialog was cancelled
+// (Cancelled) or no file can be made there (CannotCreate, after the
+// write-failure message).
+std::optional<std::filesystem::path> CreateUserDataFile(OnlineSaveHost& host, OnlineSaveResult& refused);
+
+// Writes the 27 values of the host record into `path` as a whole file;
+// false, after the write-failure message, when it cannot be written.
+bool WriteUserData(OnlineSaveHost& host, const std::filesystem::path& path);
+
 // The "在线保存" command of the file menu.
 OnlineSaveResult RunOnlineSave(OnlineSaveHost& host);
 

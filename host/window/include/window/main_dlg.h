@@ -86,14 +86,8 @@ inline constexpr int kClosePauseMs = 100;
 // ends with exit code 1).
 inline constexpr int kAlreadyRunningResult = -2;
 
-inline constexpr std::string_view kOfflinePluginName = "Sarnive.dll";
-inline constexpr std::string_view kCloseDeviceQuestion = "此操作将关闭当前设备，是否继续?";
-inline constexpr std::string_view kNoOfflinePluginText = "不能找到离线DLL文件!";
-inline constexpr std::string_view kWarningCaption = "警告";
-inline constexpr std::string_view kErrorCaption = "错误";
 inline constexpr std::string_view kSaveDialogTitle = "保存文件";
 inline constexpr std::string_view kSaveFilter = "(*.tva)|*.tva|";
-inline constexpr std::string_view kOpenFilter = "*.tva|*.tva||";
 inline constexpr std::string_view kUserFileExtension = "tva";
 
 // What the window works with. The application, the link and the prompts
@@ -132,8 +126,7 @@ public:
 
     // ---- The file roads ----
     void OnOnlineSave();       // "在线保存"
-    void OnOpenFile();         // "打开文件"
-    bool OfflinePluginExists() const;
+    void OnOpenFile();         // "打开文件": the application's road with the window's dialogs
     // The path chosen at the last save (the next save dialog starts there).
     const std::string& LastSavePath() const { return lastSavePath_; }
 
@@ -141,7 +134,7 @@ public:
     // after a refused start, 0 while it is open.
     int EndResult() const { return endResult_; }
 
-    menu::CPaneStack& PaneStack() { return paneStack_; }
+    menu::CPaneStackControl& PaneStack() { return paneStack_; }
     host::HostApp& App() { return services_.app; }
 
     // ---- HostUi: what the transport shows ----
@@ -165,16 +158,18 @@ protected:
 
 private:
     class SaveHost;
+    class OpenDialogs;
+    class StartupSteps;
     struct Controls;
 
-    void LoadHostTextsAndLooks();
+    void ApplyHostTextsAndLooks();
     void ShowPortList();
     void TrackMenu(int menuId, int buttonId);
     void EndMainWindow(int result);
     void AttachTransport(bool attach);
 
     MainDlgServices services_;
-    menu::CPaneStack paneStack_;
+    menu::CPaneStackControl paneStack_;
     std::unique_ptr<Controls> controls_;
     ui::Bitmap background_;
     std::string title_;

@@ -1,17 +1,25 @@
-// The nine exports of a device plug-in, defined once.
+// The exports of a plug-in, made from the one export list of plugin_api.h.
 //
-// A plug-in's own source file names its profile and writes
+// A device plug-in's own source file names its profile and writes
 //
 //     TAVRIX_DEFINE_PLUGIN(kestrin_rp::Profile())
 //
 // at namespace scope (outside any namespace). That makes the plug-in's
-// Plugin object (constructed when the library is loaded, destroyed when it is
-// unloaded) and the C functions GetHartHandle, GetMainDlgPoint, GetLanguage,
-// GetListButtonNumber, GetBtnName, GetSubBtnState, GetSubBtnName, SetBtnDown
-// and TerminalDll with the signatures of plugin_api.h. Nothing else of the
-// library is exported (the plug-in links with -fvisibility=hidden and an
-// export list). No exception crosses the boundary: one that reaches an
-// export is logged and the export returns its neutral result.
+// entry object, a CPluginApp (constructed when the library is loaded,
+// destroyed when it is unloaded), and one C function for every export of a
+// device plug-in in the list, each calling the entry object's member of the
+// same name with the same arguments. A plug-in with exports of its own
+// behaviour derives its entry class from CPluginApp, gives it members of the
+// export names it changes, and writes
+//
+//     TAVRIX_DEFINE_PLUGIN_APP(sarnive::SarniveApp, sarnive::Profile(), offline)
+//
+// ("device": the required and optional exports; "offline": those and the
+// offline plug-in's own). Nothing else of the library is exported (the
+// plug-in links with -fvisibility=hidden and the version script of its
+// export set, written from the same list). No exception crosses the
+// boundary: one that reaches an export is logged and the export returns the
+// list's fallback.
 #pragma once
 
 #include <exception>
@@ -20,10 +28,25 @@
 #include "plugin_api.h"
 #include "tvx/plugin/plugin.h"
 
-namespace tvx::plugin::detail {
+namespace tvx::plugin {
 
-template <class Fn, class Result>
-Result Guarded(Plugin& plugin, const char* name, Result fallback, Fn&& fn) noexcept {
+// The plug-in's application object: the entry object the plug-in macro
+// makes, one per library. It has no behaviour of its own beyond Plugin's;
+// it takes GetHartHandle's five functions as the export passes them.
+class CPluginApp : public Plugin {
+public:
+    using Plugin::Plugin;
+    using Plugin::GetHartHandle;
+    void GetHartHandle(SendHartCommandFn send, GetHartResponseFn response, SetHartRequestFn request,
+                       GetPollingAddressFn poll, SetProgressStepsFn progress) {
+        Plugin::GetHartHandle(hart::HartCallbacks{send, response, request, poll, progress});
+    }
+};
+
+namespace detail {
+
+template <class Result, class Fn, class Fallback>
+Result Guarded(Plugin& plugin, const char* name, Fn&& fn, Fallback&& fallback) noexcept {
     try {
         return fn();
     } catch (const std::exception& e) {
@@ -31,63 +54,46 @@ Result Guarded(Plugin& plugin, const char* name, Result fallback, Fn&& fn) noexc
     } catch (...) {
         plugin.Log(std::string(name) + ": unknown exception");
     }
-    return fallback;
+    return fallback();
 }
 
-template <class Fn>
-void GuardedVoid(Plugin& plugin, const char* name, Fn&& fn) noexcept {
-    Guarded(plugin, name, 0, [&] { fn(); return 0; });
-}
+}  // namespace detail
+}  // namespace tvx::plugin
 
-}  // namespace tvx::plugin::detail
-
-#define TAVRIX_DEFINE_PLUGIN(profileExpression)                                                  \
-    namespace {                                                                                  \
-    ::tvx::plugin::Plugin& TavrixPluginObject() {                                                \
-        static ::tvx::plugin::Plugin plugin(profileExpression);                                  \
-        return plugin;                                                                           \
-    }                                                                                            \
-    /* Made while the library is loaded, not on the first export. */                             \
-    [[maybe_unused]] ::tvx::plugin::Plugin& tavrixPluginAtLoad = TavrixPluginObject();           \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT void GetHartHandle(SendHartCommandFn send, GetHartResponseFn response,  \
-                                            SetHartRequestFn request, GetPollingAddressFn poll,  \
-                                            SetProgressStepsFn progress) {                       \
-        ::tvx::plugin::detail::GuardedVoid(TavrixPluginObject(), "GetHartHandle", [&] {          \
-            TavrixPluginObject().GetHartHandle(                                                  \
-                ::tvx::hart::HartCallbacks{send, response, request, poll, progress});            \
-        });                                                                                      \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT void GetMainDlgPoint(void* mainWindow) {                                \
-        ::tvx::plugin::detail::GuardedVoid(TavrixPluginObject(), "GetMainDlgPoint",              \
-                                           [&] { TavrixPluginObject().GetMainDlgPoint(mainWindow); }); \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT void GetLanguage(int languageId) {                                      \
-        ::tvx::plugin::detail::GuardedVoid(TavrixPluginObject(), "GetLanguage",                  \
-                                           [&] { TavrixPluginObject().GetLanguage(languageId); }); \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT int GetListButtonNumber(void) {                                         \
-        return ::tvx::plugin::detail::Guarded(TavrixPluginObject(), "GetListButtonNumber", 0,    \
-                                              [&] { return TavrixPluginObject().GetListButtonNumber(); }); \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT void GetBtnName(int index, char* buffer) {                              \
-        ::tvx::plugin::detail::GuardedVoid(TavrixPluginObject(), "GetBtnName",                   \
-                                           [&] { TavrixPluginObject().GetBtnName(index, buffer); }); \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT int GetSubBtnState(int button) {                                        \
-        return ::tvx::plugin::detail::Guarded(TavrixPluginObject(), "GetSubBtnState", button,    \
-                                              [&] { return TavrixPluginObject().GetSubBtnState(button); }); \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT void GetSubBtnName(int button, int sub, char* buffer) {                 \
-        ::tvx::plugin::detail::GuardedVoid(TavrixPluginObject(), "GetSubBtnName", [&] {          \
-            TavrixPluginObject().GetSubBtnName(button, sub, buffer);                             \
-        });                                                                                      \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT void SetBtnDown(int button, int sub) {                                  \
-        ::tvx::plugin::detail::GuardedVoid(TavrixPluginObject(), "SetBtnDown",                   \
-                                           [&] { TavrixPluginObject().SetBtnDown(button, sub); }); \
-    }                                                                                            \
-    TAVRIX_PLUGIN_EXPORT void TerminalDll(void) {                                                \
-        ::tvx::plugin::detail::GuardedVoid(TavrixPluginObject(), "TerminalDll",                  \
-                                           [&] { TavrixPluginObject().TerminalDll(); });         \
+// One export: calls the entry object's member of its name.
+#define TAVRIX_EXPORT_DEFINITION(name, result, parameters, arguments, fallback)                  \
+    TAVRIX_PLUGIN_EXPORT result name parameters {                                                 \
+        return ::tvx::plugin::detail::Guarded<result>(                                            \
+            TavrixPluginObject(), #name,                                                          \
+            [&]() -> result { return TavrixPluginObject().name arguments; },                       \
+            [&]() -> result { return fallback; });                                                \
     }
+
+// Which kinds of the list each export set defines.
+#define TAVRIX_EXPORT_SET_device_TAVRIX_REQUIRED(definition) definition
+#define TAVRIX_EXPORT_SET_device_TAVRIX_OPTIONAL(definition) definition
+#define TAVRIX_EXPORT_SET_device_TAVRIX_OFFLINE(definition)
+#define TAVRIX_EXPORT_SET_offline_TAVRIX_REQUIRED(definition) definition
+#define TAVRIX_EXPORT_SET_offline_TAVRIX_OPTIONAL(definition) definition
+#define TAVRIX_EXPORT_SET_offline_TAVRIX_OFFLINE(definition) definition
+
+#define TAVRIX_EXPORT_IN_device(name, member, result, parameters, arguments, kind, fallback)     \
+    TAVRIX_EXPORT_SET_device_##kind(                                                              \
+        TAVRIX_EXPORT_DEFINITION(name, result, parameters, arguments, fallback))
+#define TAVRIX_EXPORT_IN_offline(name, member, result, parameters, arguments, kind, fallback)    \
+    TAVRIX_EXPORT_SET_offline_##kind(                                                             \
+        TAVRIX_EXPORT_DEFINITION(name, result, parameters, arguments, fallback))
+
+#define TAVRIX_DEFINE_PLUGIN_APP(appClass, profileExpression, exportSet)                         \
+    namespace {                                                                                   \
+    appClass& TavrixPluginObject() {                                                              \
+        static appClass theApp(profileExpression);                                                \
+        return theApp;                                                                            \
+    }                                                                                             \
+    /* Made while the library is loaded, not on the first export. */                              \
+    [[maybe_unused]] appClass& tavrixPluginAtLoad = TavrixPluginObject();                         \
+    }                                                                                             \
+    TAVRIX_PLUGIN_EXPORTS(TAVRIX_EXPORT_IN_##exportSet)
+
+#define TAVRIX_DEFINE_PLUGIN(profileExpression) \
+    TAVRIX_DEFINE_PLUGIN_APP(::tvx::plugin::CPluginApp, profileExpression, device)

@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tvx/hart/wire/response_code.h"
+
 namespace tvx::host {
 
 inline constexpr int kCmdWarnTextCount = 34;
@@ -42,9 +44,10 @@ private:
     std::array<std::string, kCmdWarnTextCount> texts_;
 };
 
-// True when response code `code` fails `command` on the host: 2..7, 9..16,
-// 28, 32 and 64 (a code 9..15 fails every command, with or without a text).
-bool ResponseCodeFails(std::uint8_t code);
+// True when response code `code` fails a command: 2..7, 9..16, 28, 32 and
+// 64 (a code 9..15 fails every command, with or without a text). The rule
+// is the wire library's, shared with the test host.
+using hart::wire::ResponseCodeFails;
 // The key number of the text for (command, code), or nullopt when the
 // combination has no text. Takes the low byte of the command.
 std::optional<int> ResponseCodeKey(int command, std::uint8_t code);

@@ -1,30 +1,19 @@
 // A plug-in library loaded for a test as the main program loads it:
-// dlopen by path, the nine exports bound by name, dlclose again. Unload()
+// dlopen by path, the exports bound by name, dlclose again. Unload()
 // reports whether the library really left the process.
 #pragma once
 
 #include <string>
 
 #include "plugin_api.h"
+#include "plugin_exports.h"
 #include "tvx/hart/hart_callbacks.h"
 
 namespace tvx::plugin::testing {
 
-struct PluginExportSet {
-    GetHartHandleFn getHartHandle = nullptr;
-    GetMainDlgPointFn getMainDlgPoint = nullptr;
-    GetLanguageFn getLanguage = nullptr;
-    GetListButtonNumberFn getListButtonNumber = nullptr;
-    GetBtnNameFn getBtnName = nullptr;
-    GetSubBtnStateFn getSubBtnState = nullptr;
-    GetSubBtnNameFn getSubBtnName = nullptr;
-    SetBtnDownFn setBtnDown = nullptr;
-    TerminalDllFn terminalDll = nullptr;
-
-    bool Complete() const {
-        return getHartHandle && getMainDlgPoint && getLanguage && getListButtonNumber && getBtnName &&
-               getSubBtnState && getSubBtnName && setBtnDown && terminalDll;
-    }
+// The exports of a device plug-in, bound from the one export list.
+struct PluginExportSet : PluginExports {
+    bool Complete() const { return CompleteDevice(); }
 };
 
 class PluginLibrary {

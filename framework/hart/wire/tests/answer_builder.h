@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "hart_frame.h"
+#include "tvx/hart/wire/hart_frame.h"
 
-namespace tvx::link::testing {
+namespace tvx::hart::wire::testing {
 
 struct AnswerSpec {
     int preambles = 5;
@@ -35,4 +35,4 @@ inline std::vector<std::uint8_t> BuildAnswer(const AnswerSpec& a) {
     return out;
 }
 
-}  // namespace tvx::link::testing
+}  // namespace tvx::hart::wire::testing

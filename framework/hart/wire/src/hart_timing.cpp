@@ -1,10 +1,10 @@
-#include "hart_timing.h"
+#include "tvx/hart/wire/hart_timing.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 
 namespace {
 constexpr double kMaxScale = 100.0;
@@ -29,4 +29,4 @@ Duration HartTiming::ms(double milliseconds) const {
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::nano>(ns));
 }
 
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

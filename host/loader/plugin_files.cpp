@@ -1,4 +1,4 @@
-#include "app/plugin_files.h"
+#include "loader/plugin_files.h"
 
 #include <sys/stat.h>
 

@@ -1,6 +1,6 @@
-#include "receive_machine.h"
+#include "tvx/hart/wire/receive_machine.h"
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 
 namespace {
 constexpr int kKeptPreambles = 20;
@@ -124,4 +124,4 @@ FeedResult ReceiveMachine::feed(std::uint8_t byte) {
     return FeedResult::Continue;
 }
 
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstddef>
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 
 // The factor from TAVRIX_TIME_SCALE, read once per process. 1 when the
 // setting is absent, empty, not a number or not in (0, 100].
@@ -57,4 +57,4 @@ struct HartTiming {
     Duration lineTime(std::size_t bytes) const { return ms(static_cast<double>(bytes) * kByteTimeMs); }
 };
 
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

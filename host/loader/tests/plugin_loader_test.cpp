@@ -1,5 +1,6 @@
-#include "app/plugin_loader.h"
+#include "loader/plugin_loader.h"
 
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,8 +29,8 @@ int g_window;  // stands for the main window object
 TEST(HostAppPluginLoader, LoadsBindsAndAttachesInOrder) {
     TestFolder folder;
     folder.AddFixture("HostProbe.so", "Kestrin_RP.so");
-    PluginLoader loader(folder.Path());
-    ASSERT_TRUE(loader.Load("Kestrin_RP.dll", Callbacks(), &g_window)) << loader.Record().error;
+    PluginModule loader(folder.Path());
+    ASSERT_TRUE(PluginLoader(loader, "Kestrin_RP.dll", Callbacks(), &g_window)) << loader.Record().error;
     EXPECT_EQ(loader.Record().state, PluginState::Attached);
     EXPECT_EQ(loader.Record().path, folder.Path() + "Kestrin_RP.so");
     EXPECT_EQ(loader.Record().note, "");
@@ -56,8 +57,11 @@ TEST(HostAppPluginLoader, FixturesThatCannotBeLoaded) {
     for (const Case& c : cases) {
         TestFolder folder;
         folder.AddFixture(c.fixture, "Broken.so");
-        PluginLoader loader(folder.Path());
-        EXPECT_FALSE(loader.Load("Broken.dll", Callbacks(), &g_window)) << c.fixture;
+        PluginModule loader(folder.Path());
+        int notices = 0;
+        loader.SetLoadFailureNotice([&notices] { ++notices; });
+        EXPECT_FALSE(PluginLoader(loader, "Broken.dll", Callbacks(), &g_window)) << c.fixture;
+        EXPECT_EQ(notices, 1) << c.fixture;
         EXPECT_FALSE(loader.Loaded());
         EXPECT_NE(loader.Record().error.find(c.expectError), std::string::npos) << loader.Record().error;
         EXPECT_EQ(loader.Record().state, c.state);
@@ -67,6 +71,36 @@ TEST(HostAppPluginLoader, FixturesThatCannotBeLoaded) {
         }
         EXPECT_EQ(loader.ButtonCount(), 0);
         EXPECT_FALSE(loader.SelectPage(1, 1));
+        // Nor does it stay in the process.
+        void* still = dlopen((folder.Path() + "Broken.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(still, nullptr) << c.fixture;
+        if (still) dlclose(still);
+    }
+}
+
+// Every required export of the list, left out of a library in turn: the
+// loader names it, calls nothing of the library, and keeps nothing loaded.
+TEST(HostAppPluginLoader, EachMissingRequiredExportIsNamedAndNothingLoads) {
+    std::vector<std::string> required;
+#define REQUIRED_NAME(name, member, result, parameters, arguments, kind, fallback) \
+    if (kind == TAVRIX_REQUIRED) required.push_back(#name);
+    TAVRIX_PLUGIN_EXPORTS(REQUIRED_NAME)
+#undef REQUIRED_NAME
+    ASSERT_EQ(required.size(), 6u);
+    for (const std::string& name : required) {
+        TestFolder folder;
+        folder.AddFixture("HostProbeNo" + name + ".so", "Broken.so");
+        PluginModule loader(folder.Path());
+        int notices = 0;
+        loader.SetLoadFailureNotice([&notices] { ++notices; });
+        EXPECT_FALSE(PluginLoader(loader, "Broken.dll", Callbacks(), &g_window)) << name;
+        EXPECT_EQ(loader.Record().error, "missing required export " + name + " in " + folder.Path() + "Broken.so");
+        EXPECT_EQ(notices, 1) << name;
+        EXPECT_FALSE(loader.Loaded()) << name;
+        EXPECT_EQ(folder.Calls(), (std::vector<std::string>{"Broken.so load", "Broken.so unload"})) << name;
+        void* still = dlopen((folder.Path() + "Broken.so").c_str(), RTLD_NOW | RTLD_NOLOAD);
+        EXPECT_EQ(still, nullptr) << name;
+        if (still) dlclose(still);
     }
 }
 
@@ -78,8 +112,8 @@ TEST(HostAppPluginLoader, MissingFileAndUnsafeNamesFallBackToNormal) {
         folder.AddFixture("HostProbe.so", "Normal.so");
         folder.AddFixture("HostProbe.so", "Kestrin_RP.so");
         folder.WriteFile("sub/Kestrin_RP.so", "not this one");
-        PluginLoader loader(folder.Path());
-        ASSERT_TRUE(loader.Load(name, Callbacks(), &g_window)) << name << ": " << loader.Record().error;
+        PluginModule loader(folder.Path());
+        ASSERT_TRUE(PluginLoader(loader, name, Callbacks(), &g_window)) << name << ": " << loader.Record().error;
         EXPECT_EQ(loader.Record().path, folder.Path() + "Normal.so") << name;
         EXPECT_FALSE(loader.Record().note.empty());
         EXPECT_EQ(folder.Calls().front(), "Normal.so load") << name;
@@ -88,8 +122,8 @@ TEST(HostAppPluginLoader, MissingFileAndUnsafeNamesFallBackToNormal) {
 
 TEST(HostAppPluginLoader, NeitherFileNorNormalGivesAnError) {
     TestFolder folder;
-    PluginLoader loader(folder.Path());
-    EXPECT_FALSE(loader.Load("Missing.dll", Callbacks(), &g_window));
+    PluginModule loader(folder.Path());
+    EXPECT_FALSE(PluginLoader(loader, "Missing.dll", Callbacks(), &g_window));
     EXPECT_NE(loader.Record().error.find("Normal.so"), std::string::npos) << loader.Record().error;
     EXPECT_FALSE(loader.Loaded());
 }
@@ -99,8 +133,8 @@ TEST(HostAppPluginLoader, MenuQuestionsAndOptionalExports) {
     folder.AddFixture("HostProbe.so", "Full.so");
     folder.AddFixture("HostProbeMinimal.so", "Minimal.so");
 
-    PluginLoader loader(folder.Path());
-    ASSERT_TRUE(loader.Load("Full.dll", Callbacks(), &g_window));
+    PluginModule loader(folder.Path());
+    ASSERT_TRUE(PluginLoader(loader, "Full.dll", Callbacks(), &g_window));
     loader.StartLanguage(1);
     EXPECT_EQ(loader.Record().state, PluginState::Running);
     EXPECT_TRUE(loader.SelectPage(2, 3));
@@ -113,7 +147,7 @@ TEST(HostAppPluginLoader, MenuQuestionsAndOptionalExports) {
 
     // Without GetLanguage, SetBtnDown and TerminalDll those steps are skipped.
     folder.ClearCalls();
-    ASSERT_TRUE(loader.Load("Minimal.dll", Callbacks(), &g_window));
+    ASSERT_TRUE(PluginLoader(loader, "Minimal.dll", Callbacks(), &g_window));
     loader.StartLanguage(0);
     EXPECT_EQ(loader.Record().state, PluginState::Running);
     EXPECT_FALSE(loader.SelectPage(1, 1));
@@ -130,8 +164,8 @@ TEST(HostAppPluginLoader, MenuQuestionsAndOptionalExports) {
 TEST(HostAppPluginLoader, TerminalDllIsCalledOnceAndNothingAfterRelease) {
     TestFolder folder;
     folder.AddFixture("HostProbe.so", "P.so");
-    PluginLoader loader(folder.Path());
-    ASSERT_TRUE(loader.Load("P.dll", Callbacks(), &g_window));
+    PluginModule loader(folder.Path());
+    ASSERT_TRUE(PluginLoader(loader, "P.dll", Callbacks(), &g_window));
     loader.End();
     loader.End();
     EXPECT_EQ(loader.Record().state, PluginState::Terminated);

@@ -1,9 +1,9 @@
-#include "hart_frame.h"
+#include "tvx/hart/wire/hart_frame.h"
 
 #include <algorithm>
 #include <cstdio>
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 
 std::uint8_t HartChecksum(std::span<const std::uint8_t> bytes) {
     std::uint8_t sum = 0;
@@ -78,4 +78,4 @@ std::string FormatHartFrame(FrameDirection direction, std::span<const std::uint8
     return out;
 }
 
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

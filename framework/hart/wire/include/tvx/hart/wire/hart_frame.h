@@ -9,7 +9,7 @@
 #include <span>
 #include <string>
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 
 inline constexpr std::size_t kPreambleCount = 5;          // always sent, whatever the instrument asks
 inline constexpr std::size_t kFrameBufferSize = 52;
@@ -76,4 +76,4 @@ enum class FrameDirection { ToInstrument, FromInstrument };
 //   TX FF FF FF FF FF 02 83 00 00 [81]
 std::string FormatHartFrame(FrameDirection direction, std::span<const std::uint8_t> bytes);
 
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "answer_builder.h"
-#include "receive_machine.h"
+#include "tvx/hart/wire/receive_machine.h"
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 namespace {
 
 using testing::AnswerSpec;
@@ -198,4 +198,4 @@ TEST(LinkReceiveMachineBounds, KeepsTheLastFrameForTheTrace) {
 }
 
 }  // namespace
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "hart_frame.h"
-#include "hart_timing.h"
+#include "tvx/hart/wire/hart_frame.h"
+#include "tvx/hart/wire/hart_timing.h"
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 namespace {
 
 std::vector<std::uint8_t> Build(const FrameRequest& request) {
@@ -92,4 +92,4 @@ TEST(LinkTiming, ConstantsScaleTogether) {
 }
 
 }  // namespace
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

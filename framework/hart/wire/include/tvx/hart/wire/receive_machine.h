@@ -11,9 +11,9 @@
 #include <cstdint>
 #include <span>
 
-#include "hart_frame.h"
+#include "tvx/hart/wire/hart_frame.h"
 
-namespace tvx::link {
+namespace tvx::hart::wire {
 
 enum class ReceiveState { Hunt, Delim, Addr, Cmd, Count, Data, Check };
 const char* ReceiveStateName(ReceiveState state);
@@ -78,4 +78,4 @@ private:
     std::array<std::uint8_t, kResponseBufferSize> responseData_{};
 };
 
-}  // namespace tvx::link
+}  // namespace tvx::hart::wire

@@ -3,11 +3,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hart_frame.h"
-#include "receive_machine.h"
+#include "tvx/hart/wire/hart_frame.h"
+#include "tvx/hart/wire/receive_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using namespace tvx::link;
+    using namespace tvx::hart::wire;
     if (size < 7) return 0;
     AnswerExpectation expect;
     expect.pollingAddress = data[0] & 0x0F;

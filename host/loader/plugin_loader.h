@@ -1,5 +1,7 @@
-// Loads one plug-in library, binds its exports by name, hands it the
-// transport and the main window, drives it and releases it again.
+// The plug-in loader: PluginLoader loads one plug-in library, binds its
+// exports by name (from the one export list, plugin_exports.h) and hands it
+// the transport and the main window; the PluginModule it loads into holds
+// the library, drives it and releases it again.
 //
 // A plug-in moves through these states; every step either advances or keeps
 // the state it reached and records why it stopped (Record().error), so one
@@ -20,6 +22,7 @@
 #include <string_view>
 
 #include "plugin_api.h"
+#include "plugin_exports.h"
 #include "tvx/hart/hart_callbacks.h"
 
 namespace tvx::host {
@@ -38,26 +41,21 @@ struct PluginRecord {
     std::string note;       // what the loader chose on its own (the fallback)
 };
 
-class PluginLoader {
+class PluginModule {
 public:
     using LogSink = std::function<void(std::string_view)>;
 
     // `programFolder` ends with "/"; plug-ins are loaded only from there.
-    explicit PluginLoader(std::string programFolder);
-    ~PluginLoader();  // ends and releases a plug-in still loaded
-    PluginLoader(const PluginLoader&) = delete;
-    PluginLoader& operator=(const PluginLoader&) = delete;
+    explicit PluginModule(std::string programFolder);
+    ~PluginModule();  // ends and releases a plug-in still loaded
+    PluginModule(const PluginModule&) = delete;
+    PluginModule& operator=(const PluginModule&) = delete;
 
     void SetLogSink(LogSink sink) { log_ = std::move(sink); }
+    // What the user is shown when a library cannot be loaded (the host's
+    // load-failure message box); PluginLoader calls it.
+    void SetLoadFailureNotice(std::function<void()> notice) { loadFailed_ = std::move(notice); }
     const std::string& ProgramFolder() const { return folder_; }
-
-    // Loads `tableName` from the program folder (or "Normal.dll" when that
-    // file is missing or the name is not a plain file name), binds the
-    // exports, calls GetHartHandle(callbacks) and GetMainDlgPoint(mainWindow).
-    // True when the plug-in is attached. A plug-in still loaded is ended and
-    // released first. On failure nothing stays loaded and Record().error
-    // tells why.
-    bool Load(std::string_view tableName, const HostCallbacks& callbacks, void* mainWindow);
 
     bool Loaded() const { return handle_ != nullptr; }
     const PluginRecord& Record() const { return record_; }
@@ -89,28 +87,28 @@ public:
     void Release();
 
 private:
-    struct Exports {
-        GetListButtonNumberFn getListButtonNumber = nullptr;
-        SetBtnDownFn setBtnDown = nullptr;
-        GetMainDlgPointFn getMainDlgPoint = nullptr;
-        GetBtnNameFn getBtnName = nullptr;
-        GetLanguageFn getLanguage = nullptr;
-        GetSubBtnStateFn getSubBtnState = nullptr;
-        GetSubBtnNameFn getSubBtnName = nullptr;
-        TerminalDllFn terminalDll = nullptr;
-        GetHartHandleFn getHartHandle = nullptr;
-        GetSaveFilePathFn getSaveFilePath = nullptr;
-    };
-
+    friend bool PluginLoader(PluginModule& module, std::string_view fileName, const HostCallbacks& callbacks,
+                             void* mainWindow);
     void Log(std::string_view text) const;
     void Fail(std::string error);
 
     std::string folder_;
     void* handle_ = nullptr;
-    Exports exports_;
+    PluginExports exports_;
     PluginRecord record_;
     LogSink log_;
+    std::function<void()> loadFailed_;
 };
+
+// Loads `fileName` from the program folder of `module` (or "Normal.dll" when
+// that file is missing or the name is not a plain file name), binds the
+// exports, calls GetHartHandle(callbacks) and GetMainDlgPoint(mainWindow).
+// True when the plug-in is attached. A plug-in still loaded is ended and
+// released first. On failure the module's load-failure notice is shown,
+// nothing stays loaded and module.Record().error tells why (a missing
+// required export is named there).
+bool PluginLoader(PluginModule& module, std::string_view fileName, const HostCallbacks& callbacks,
+                  void* mainWindow);
 
 // Takes a text written by a plug-in into a buffer of `size` bytes: up to the
 // first terminator, at most size - 1 bytes, never cut inside a UTF-8 character.

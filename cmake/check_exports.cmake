@@ -1,5 +1,6 @@
-# Checks that LIBRARY defines exactly the nine plug-in exports in its dynamic
-# symbol table (run with -DLIBRARY=... -DNM=...).
+# Checks that LIBRARY defines exactly the exports that the version script
+# EXPORT_MAP names in its dynamic symbol table
+# (run with -DLIBRARY=... -DNM=... -DEXPORT_MAP=...).
 execute_process(COMMAND ${NM} -D --defined-only ${LIBRARY}
   OUTPUT_VARIABLE symbols RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
@@ -17,9 +18,24 @@ foreach(line ${lines})
   endif()
 endforeach()
 list(SORT found)
-set(expected GetBtnName GetHartHandle GetLanguage GetListButtonNumber GetMainDlgPoint
-    GetSubBtnName GetSubBtnState SetBtnDown TerminalDll)
+
+file(STRINGS ${EXPORT_MAP} map_lines)
+set(expected "")
+set(in_global FALSE)
+foreach(line ${map_lines})
+  string(STRIP "${line}" line)
+  if(line STREQUAL "global:")
+    set(in_global TRUE)
+  elseif(line STREQUAL "local:")
+    set(in_global FALSE)
+  elseif(in_global AND line MATCHES "^([A-Za-z_][A-Za-z0-9_]*);$")
+    list(APPEND expected ${CMAKE_MATCH_1})
+  endif()
+endforeach()
 list(SORT expected)
+if(expected STREQUAL "")
+  message(FATAL_ERROR "no exports named in ${EXPORT_MAP}")
+endif()
 if(NOT found STREQUAL expected)
   message(FATAL_ERROR "exported: ${found}\nexpected: ${expected}")
 endif()
