@@ -516,7 +516,7 @@ TEST_F(RegistryTest, ThePagesSkinAndCursorsAreTheProfilesChoice) {
         plugin_.reset();
         pictureProfile_ = TestProfile();
         // Modules that hold real pictures with these ids.
-        pictureProfile_.resourceModules = {"plugin_test", "Kestrin_RP", "Sarnive"};
+        pictureProfile_.resourceModules = {"plugin_test", "pages", "Sarnive"};
         pictureProfile_.pictures = c.pictures;
         plugin_ = std::make_unique<Plugin>(pictureProfile_);
         plugin_->GetHartHandle(ModelHost::Callbacks());
