@@ -9,7 +9,8 @@
 // section's keys. Section and key names match without regard to ASCII case,
 // as the INI engine reads them. Comments and blank lines stay with the
 // section or key they stand before; the heading comment (the lines before
-// the first section) is the last input's that has one.
+// the first section) is the last input's that has one. Lines that begin
+// with ";;" are notes of the source file and are not written out.
 //
 // Bytes are copied as they are: the inputs must be UTF-8 (a UTF-8 byte-order
 // mark is kept from the first input), and the output has CR LF line ends
@@ -124,6 +125,7 @@ std::optional<IniText> Parse(const fs::path& file, std::string& error) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
 
         const std::string_view t = Trim(line);
+        if (t.starts_with(";;")) continue;   // a note of the source file only
         if (t.empty() || t.front() == ';' || t.front() == '#') {
             pending.push_back(line);
             continue;
@@ -188,38 +190,76 @@ Entry* FindEntry(Section& section, const std::string& key) {
     return nullptr;
 }
 
-void MergeInto(IniText& into, IniText&& from) {
+void MergeEntries(Section& target, std::vector<Entry> entries) {
+    for (Entry& e : entries) {
+        if (Entry* existing = FindEntry(target, e.key)) {
+            // The value of the later file under the first file's key.
+            const std::size_t eq = e.line.find('=');
+            const std::size_t eqOld = existing->line.find('=');
+            existing->line = existing->line.substr(0, eqOld) + e.line.substr(eq);
+        } else {
+            target.entries.push_back(std::move(e));
+        }
+    }
+}
+
+// The directive "@from=<section>" in a section: the section takes the keys
+// of that section as the files before this one give them (a shared page
+// standing at another menu entry keeps its texts), then its own keys. The
+// directive itself is not written out.
+std::optional<std::string> TakeFromDirective(Section& s) {
+    for (auto it = s.entries.begin(); it != s.entries.end(); ++it) {
+        if (Lower(it->key) != "@from") continue;
+        const std::size_t eq = it->line.find('=');
+        std::string source(Trim(std::string_view(it->line).substr(eq + 1)));
+        s.entries.erase(it);
+        return source;
+    }
+    return std::nullopt;
+}
+
+bool MergeInto(IniText& into, IniText&& from, std::string& error) {
     if (!from.heading.empty()) into.heading = std::move(from.heading);
     for (Section& s : from.sections) {
+        std::vector<Entry> copied;
+        if (const std::optional<std::string> source = TakeFromDirective(s)) {
+            const Section* found = FindSection(into, *source);
+            if (found == nullptr) {
+                error = "[" + s.name + "]: @from names [" + *source + "], which no earlier file has";
+                return false;
+            }
+            for (const Entry& e : found->entries) copied.push_back({{}, e.key, e.line});
+        }
         Section* target = FindSection(into, s.name);
         if (target == nullptr) {
-            into.sections.push_back(std::move(s));
-            continue;
+            Section added;
+            added.lead = std::move(s.lead);
+            added.name = s.name;
+            added.header = s.header;
+            into.sections.push_back(std::move(added));
+            target = &into.sections.back();
         }
-        for (Entry& e : s.entries) {
-            if (Entry* existing = FindEntry(*target, e.key)) {
-                // The value of the later file under the first file's key.
-                const std::size_t eq = e.line.find('=');
-                const std::size_t eqOld = existing->line.find('=');
-                existing->line = existing->line.substr(0, eqOld) + e.line.substr(eq);
-            } else {
-                target->entries.push_back(std::move(e));
-            }
-        }
+        MergeEntries(*target, std::move(copied));
+        MergeEntries(*target, std::move(s.entries));
         target->tail.insert(target->tail.end(), s.tail.begin(), s.tail.end());
     }
+    return true;
 }
 
 std::string Render(const IniText& text) {
     const std::string_view eol = text.crlf ? "\r\n" : "\n";
     std::string out;
     if (text.bom) out += kBom;
+    bool lastBlank = true;
     auto put = [&](const std::string& line) {
         out += line;
         out += eol;
+        lastBlank = Trim(line).empty();
     };
     for (const std::string& l : text.heading) put(l);
     for (const Section& s : text.sections) {
+        // Sections from different files stay apart by a blank line.
+        if (!lastBlank && (s.lead.empty() || !Trim(s.lead.front()).empty())) put("");
         for (const std::string& l : s.lead) put(l);
         put(s.header);
         for (const Entry& e : s.entries) {
@@ -262,20 +302,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::string error;
-    std::optional<IniText> merged;
+    IniText merged;
     for (int i = 2; i < argc; ++i) {
         std::optional<IniText> text = Parse(argv[i], error);
         if (!text) {
             std::cerr << "tvx_merge_ini: " << error << "\n";
             return 1;
         }
-        if (!merged) {
-            merged = std::move(text);
-        } else {
-            MergeInto(*merged, std::move(*text));
+        if (i == 2) {
+            merged.bom = text->bom;
+            merged.crlf = text->crlf;
+        }
+        if (!MergeInto(merged, std::move(*text), error)) {
+            std::cerr << "tvx_merge_ini: " << argv[i] << ": " << error << "\n";
+            return 1;
         }
     }
-    if (!WriteReplacing(argv[1], Render(*merged), error)) {
+    if (!WriteReplacing(argv[1], Render(merged), error)) {
         std::cerr << "tvx_merge_ini: " << error << "\n";
         return 1;
     }

@@ -1,5 +1,6 @@
 # Runs the merger on the fixture files and compares the result byte by byte;
-# a file that is not UTF-8 is refused and leaves no output.
+# a file that is not UTF-8, or a section taken from one that no earlier
+# file has, is refused and leaves no output.
 set(out ${WORK}/merged.ini)
 file(REMOVE ${out})
 execute_process(COMMAND ${MERGE} ${out} ${DIR}/base.ini ${DIR}/own.ini RESULT_VARIABLE rc)
@@ -16,4 +17,8 @@ file(REMOVE ${refused})
 execute_process(COMMAND ${MERGE} ${refused} ${DIR}/base.ini ${DIR}/bad.ini RESULT_VARIABLE rc ERROR_VARIABLE err)
 if(rc EQUAL 0 OR EXISTS ${refused} OR NOT err MATCHES "not UTF-8")
   message(FATAL_ERROR "a file that is not UTF-8 was not refused (${rc}: ${err})")
+endif()
+execute_process(COMMAND ${MERGE} ${refused} ${DIR}/base.ini ${DIR}/unknown_from.ini RESULT_VARIABLE rc ERROR_VARIABLE err)
+if(rc EQUAL 0 OR EXISTS ${refused} OR NOT err MATCHES "NOWHERE")
+  message(FATAL_ERROR "an @from of an unknown section was not refused (${rc}: ${err})")
 endif()
