@@ -129,3 +129,5 @@ function(tavrix_add_children)
     endif()
   endforeach()
 endfunction()
+
+include(${CMAKE_CURRENT_LIST_DIR}/TavrixLanguage.cmake)

@@ -1,6 +1,7 @@
 #include "tvx/plugin/plugin.h"
 
 #include <string>
+#include <utility>
 
 #include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
@@ -25,8 +26,8 @@ std::string PageSection(int button, int sub) {
     return "IDD_DIALOG" + std::to_string(button) + "_" + std::to_string(sub);
 }
 
-Plugin::Plugin(const PluginProfile& profile)
-    : profile_(profile), resources_(profile.resourceModules) {
+Plugin::Plugin(PluginProfile profile)
+    : profile_(std::move(profile)), resources_(profile_.resourceModules) {
     g_current = this;
     hart::PluginTransport().SetDecoder(*profile_.decoder);
     // The missing-language-file message goes to the standard box, captioned
@@ -55,6 +56,12 @@ Plugin::~Plugin() {
 }
 
 Plugin* Plugin::Current() { return g_current; }
+
+void Plugin::SetLogSink(LogSink sink) {
+    log_ = std::move(sink);
+    for (const std::string& problem : profile_.problems)
+        Log("profile of " + std::string(profile_.modelWord) + ": " + problem);
+}
 
 void Plugin::Log(std::string_view text) const {
     if (log_) log_(text);
@@ -143,6 +150,11 @@ void HideAllPages() {
 
 void TerminalDll() {
     if (Plugin* p = Plugin::Current()) p->TerminalDll();
+}
+
+const PageEntry* CurrentEntry(int button, int sub) {
+    const Plugin* p = Plugin::Current();
+    return p ? p->Profile().Find(button, sub) : nullptr;
 }
 
 }  // namespace tvx::plugin

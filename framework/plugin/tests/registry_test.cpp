@@ -321,6 +321,24 @@ TEST_F(RegistryTest, EntriesOutsideTheTableDoNothingEntriesNotBuiltShowNothing) 
     EXPECT_NE(log[0].find("NotBuilt21"), std::string::npos);
 }
 
+// A derivation that names an entry the table does not have changes nothing
+// and says so in the plug-in's log; the plug-in works with the rest.
+TEST_F(RegistryTest, WhatADerivationCouldNotDoIsLoggedAndTheRestWorks) {
+    plugin_.reset();
+    PluginProfile derived = TestProfile();
+    derived.ReplacePage(1, 2, {0, 0, kProbeTemplate, "Probe12b", &MakeProbe12}).ReplacePage(7, 7, {}).Drop(2, 2);
+    plugin_ = std::make_unique<Plugin>(derived);
+    plugin_->GetHartHandle(ModelHost::Callbacks());
+    plugin_->GetMainDlgPoint(hostWindow_->Token());
+    std::vector<std::string> log;
+    plugin_->SetLogSink([&](std::string_view t) { log.emplace_back(t); });
+    EXPECT_EQ(log, (std::vector<std::string>{"profile of PluginTest: replace: no entry 7.7",
+                                             "profile of PluginTest: drop: no entry 2.2"}));
+    EXPECT_EQ(plugin_->Profile().Find(1, 2)->className, "Probe12b");
+    plugin_->SetBtnDown(1, 2);
+    EXPECT_TRUE(Page(1, 2).IsVisible());
+}
+
 TEST_F(RegistryTest, TerminalDllLeavesModesDestroysWindowsAndAShowCreatesThemAgain) {
     plugin_->SetBtnDown(1, 1);
     plugin_->SetBtnDown(1, 2);
@@ -516,7 +534,7 @@ TEST_F(RegistryTest, ThePagesSkinAndCursorsAreTheProfilesChoice) {
         plugin_.reset();
         pictureProfile_ = TestProfile();
         // Modules that hold real pictures with these ids.
-        pictureProfile_.resourceModules = {"plugin_test", "Kestrin_RP", "Sarnive"};
+        pictureProfile_.resourceModules = {"plugin_test", "pages", "Sarnive"};
         pictureProfile_.pictures = c.pictures;
         plugin_ = std::make_unique<Plugin>(pictureProfile_);
         plugin_->GetHartHandle(ModelHost::Callbacks());

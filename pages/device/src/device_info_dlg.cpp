@@ -2,7 +2,9 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/units.h"
+#include "tvx/pages/device_info_options.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
 namespace tvx::pages {
@@ -59,7 +61,8 @@ void CDeviceInfoDlg::FillControls() {
 
     // The record's revision counts even after a failed read, so a first read
     // whose command 0 failed (revision still 0) never warns.
-    if (r.softwareRevision > Profile().softwareRevisionLimit && revisionWarned_ == 0) {
+    const int limit = plugin::EntryOptions<DeviceInfoOptions>(Button(), Sub()).softwareRevisionLimit;
+    if (r.softwareRevision > limit && revisionWarned_ == 0) {
         revisionWarned_ = 1;
         ui::MessageBox(GetWindow(), kRevisionWarningText, kRevisionWarningCaption,
                        ui::kMbOk | ui::kMbIconWarning);

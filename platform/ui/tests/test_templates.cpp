@@ -123,7 +123,7 @@ TEST(UiTemplate, RegisteredTemplatesAreFoundThroughTheirModule) {
 
 TEST(UiTemplate, ShippedTemplatesAllParse) {
     // Every template file in the resource folders is valid.
-    ui::ResourceSet all{"host", "framework", "Kestrin_RP"};
+    ui::ResourceSet all{"host", "framework", "pages"};
     (void)all.FindDialog(1);
     for (const std::string& e : ui::ResourceErrors()) ADD_FAILURE() << e;
     EXPECT_NE(all.FindDialog(143), nullptr);

@@ -5,6 +5,6 @@
 
 namespace kestrin_rp {
 
-const tvx::plugin::PluginProfile& Profile();
+tvx::plugin::PluginProfile Profile();
 
 }  // namespace kestrin_rp

@@ -7,6 +7,6 @@
 
 namespace normal {
 
-const tvx::plugin::PluginProfile& Profile();
+tvx::plugin::PluginProfile Profile();
 
 }  // namespace normal

@@ -168,7 +168,7 @@ TEST_F(NormalPlugin, LoadsAndUnloadsCleanly) {
     EXPECT_EQ(host.Commands().size(), kCycles * 8u);
 }
 
-// The two language files as shipped: UTF-8, and the same keys in both, none empty.
+// The two language files as the program folder ships them: UTF-8, and the same keys in both, none empty.
 TEST(NormalLanguageFiles, AreUtf8WithTheSameKeysInBoth) {
     const fs::path dir = NORMAL_LANGUAGE_DIR;
     const fs::path files[] = {dir / "CHINESE" / "Normal_CH.INI", dir / "ENGLISH" / "Normal_EN.INI"};

@@ -20,7 +20,14 @@ constexpr tvx::hart::UnitNameEntry kOwnNames[] = {
 // The commands whose answers the download stores in the record.
 constexpr std::array<std::uint8_t, 11> kDecodedCommands = {0, 17, 18, 19, 34, 35, 47, 49, 132, 163, 169};
 
-tvx::plugin::PluginProfile MakeProfile() {
+}  // namespace
+
+const tvx::hart::UnitTable& UnitNames() {
+    static const tvx::hart::UnitTable table(tvx::hart::DefaultUnitTable(), kOwnNames);
+    return table;
+}
+
+tvx::plugin::PluginProfile Profile() {
     static const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord> decoder =
         tvx::hart::StandardDecoderFor(kDecodedCommands);
     tvx::plugin::PluginProfile p;
@@ -34,18 +41,6 @@ tvx::plugin::PluginProfile MakeProfile() {
     p.units = &UnitNames();
     p.decoder = &decoder;
     return p;
-}
-
-}  // namespace
-
-const tvx::hart::UnitTable& UnitNames() {
-    static const tvx::hart::UnitTable table(tvx::hart::DefaultUnitTable(), kOwnNames);
-    return table;
-}
-
-const tvx::plugin::PluginProfile& Profile() {
-    static const tvx::plugin::PluginProfile profile = MakeProfile();
-    return profile;
 }
 
 }  // namespace sarnive

@@ -1,8 +1,11 @@
 #include "tvx/hart/response_decoders.h"
 
 #include <algorithm>
+#include <iterator>
+#include <vector>
 
 #include "common_layouts.h"
+#include "tvx/hart/families/pressure_layouts.h"
 
 namespace tvx::hart {
 namespace {
@@ -72,11 +75,6 @@ constexpr F kSensorModuleFields[] = {
     FloatField<R>("sensorUpperLimit", 5, FloatAt<R, &R::sensorUpperLimit>),
     FloatField<R>("sensorLowerLimit", 9, FloatAt<R, &R::sensorLowerLimit>),
 };
-constexpr F kSensorConfigFields[] = {
-    BytesField<R>("pattern", 0, 7, BytesAt<R, &R::sensorConfig, &SensorConfig::pattern>),
-    FloatField<R>("windowUpper", 7, FloatAt<R, &R::sensorConfig, &SensorConfig::windowUpper>),
-    FloatField<R>("windowLower", 11, FloatAt<R, &R::sensorConfig, &SensorConfig::windowLower>),
-};
 constexpr F kAlarmCurrentFields[] = {
     ByteField<R>("alarmCurrentSelect", 0, ByteAt<R, &R::alarmCurrentSelect>),
 };
@@ -85,31 +83,6 @@ constexpr F kExtraBytesFields[] = {
 };
 constexpr F kWriteProtectFields[] = {
     ByteField<R>("writeProtect", 0, ByteAt<R, &R::writeProtect>, TextTable::WriteProtect),
-};
-constexpr F kCalModeFields[] = {
-    BytesField<R>("bytes", 0, 2, BytesAt<R, &R::calMode, &CalMode::bytes>),
-    FloatField<R>("value", 2, FloatAt<R, &R::calMode, &CalMode::value>),
-};
-constexpr F kCalBlockFields[] = {
-    ByteField<R>("blockNumber", 0, ByteAt<R, &R::calBlock, &CalBlock::blockNumber>),
-    ByteField<R>("param1", 1, ByteAt<R, &R::calBlock, &CalBlock::param1>),
-    ByteField<R>("param2", 2, ByteAt<R, &R::calBlock, &CalBlock::param2>),
-    ByteField<R>("unit1", 3, ByteAt<R, &R::calBlock, &CalBlock::unit1>, kUnit),
-    FloatField<R>("value1", 4, FloatAt<R, &R::calBlock, &CalBlock::value1>),
-    ByteField<R>("unit2", 8, ByteAt<R, &R::calBlock, &CalBlock::unit2>, kUnit),
-    FloatField<R>("value2", 9, FloatAt<R, &R::calBlock, &CalBlock::value2>),
-    ByteField<R>("unit3", 13, ByteAt<R, &R::calBlock, &CalBlock::unit3>, kUnit),
-    FloatField<R>("value3", 14, FloatAt<R, &R::calBlock, &CalBlock::value3>),
-};
-constexpr F kKeyStateFields[] = {
-    BytesField<R>("keyStates", 0, 5, BytesAt<R, &R::keyStates>),
-};
-constexpr F kOutputBlockFields[] = {
-    BytesField<R>("userUnitCodes", 0, 5, BytesAt<R, &R::outputBlock, &OutputBlock::userUnitCodes>),
-    FloatField<R>("userUnitFactor", 5, FloatAt<R, &R::outputBlock, &OutputBlock::userUnitFactor>),
-    ByteField<R>("userUnitFlag", 9, ByteAt<R, &R::outputBlock, &OutputBlock::userUnitFlag>),
-    FloatField<R>("sensitivity", 10, FloatAt<R, &R::outputBlock, &OutputBlock::sensitivity>),
-    FloatField<R>("flowCutoff", 14, FloatAt<R, &R::outputBlock, &OutputBlock::flowCutoff>),
 };
 
 const CommandLayout<R> kIdentity{"identity", Common::kIdentityFields};
@@ -132,17 +105,13 @@ const CommandLayout<R> kStatusBytes{"additional status", kStatusBytesFields};
 const CommandLayout<R> kMaterialsModule{"materials and module", kMaterialsModuleFields};
 const CommandLayout<R> kMaterials{"materials", kMaterialsFields};
 const CommandLayout<R> kSensorModule{"sensor module", kSensorModuleFields};
-const CommandLayout<R> kSensorConfig{"sensor configuration", kSensorConfigFields};
 const CommandLayout<R> kAlarmCurrent{"alarm current", kAlarmCurrentFields};
 const CommandLayout<R> kExtraBytes{"extra bytes", kExtraBytesFields};
 const CommandLayout<R> kWriteProtect{"write protection", kWriteProtectFields};
-const CommandLayout<R> kCalMode{"calibration mode", kCalModeFields};
-const CommandLayout<R> kCalBlock{"calibration block", kCalBlockFields};
-const CommandLayout<R> kKeyStates{"key states", kKeyStateFields};
-const CommandLayout<R> kOutputBlock{"output block", kOutputBlockFields};
 
-// Guarded device-specific answers echo the two request-guard bytes first.
-const DecodedCommand<R> kStandard[] = {
+// The universal commands and the module commands; the pressure family's
+// device-specific commands come from its layouts.
+const DecodedCommand<R> kUniversal[] = {
     {0, &kIdentity},
     {1, &kPrimaryVariable},
     {2, &kLoopCurrent},
@@ -165,25 +134,25 @@ const DecodedCommand<R> kStandard[] = {
     {128, &kMaterialsModule},
     {129, &kMaterials},
     {132, &kSensorModule},
-    {141, &kSensorConfig, 0},
-    {142, &kSensorConfig, 2},
     {162, &kAlarmCurrent},
     {163, &kAlarmCurrent},
     {164, &kExtraBytes},
     {165, &kExtraBytes},
     {169, &kWriteProtect},
     {181, &kDeviceId},
-    {200, &kCalMode},
-    {201, &kCalBlock, 2},
-    {202, &kCalBlock, 0},
-    {238, &kOutputBlock, 2},
-    {239, &kOutputBlock, 1},
-    {244, &kKeyStates},
 };
 
 }  // namespace
 
-std::span<const DecodedCommand<DeviceRecord>> StandardDecodedCommands() { return kStandard; }
+std::span<const DecodedCommand<DeviceRecord>> StandardDecodedCommands() {
+    static const std::vector<DecodedCommand<R>> standard = [] {
+        std::vector<DecodedCommand<R>> all(std::begin(kUniversal), std::end(kUniversal));
+        all.insert(all.end(), std::begin(PressureLayouts<R>::kCommands), std::end(PressureLayouts<R>::kCommands));
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.command < b.command; });
+        return all;
+    }();
+    return standard;
+}
 
 const ResponseDecoder<DeviceRecord>& StandardDecoder() {
     static const ResponseDecoder<DeviceRecord> decoder{StandardDecodedCommands()};

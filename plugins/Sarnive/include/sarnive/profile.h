@@ -17,6 +17,6 @@ inline constexpr std::string_view kSubButtonText = "离线文件";
 // The framework's unit names with 11 "PA", 12 "KPA", 14 "ATM", 237 "MPA".
 const tvx::hart::UnitTable& UnitNames();
 
-const tvx::plugin::PluginProfile& Profile();
+tvx::plugin::PluginProfile Profile();
 
 }  // namespace sarnive

@@ -39,7 +39,9 @@ inline constexpr ui::Point kPagePosition{165, 62};
 
 class Plugin {
 public:
-    explicit Plugin(const PluginProfile& profile);
+    // The plug-in keeps its own copy of the profile (a family's profile
+    // changed by the plug-in is made once, when the library is loaded).
+    explicit Plugin(PluginProfile profile);
     ~Plugin();
     Plugin(const Plugin&) = delete;
     Plugin& operator=(const Plugin&) = delete;
@@ -91,7 +93,8 @@ public:
     // Diagnostics of the framework (an entry whose page is missing, a
     // template that does not load, an exception stopped at the boundary).
     using LogSink = std::function<void(std::string_view)>;
-    void SetLogSink(LogSink sink) { log_ = std::move(sink); }
+    // A new sink first receives what the profile's derivation could not do.
+    void SetLogSink(LogSink sink);
     void Log(std::string_view text) const;
 
 private:
@@ -100,7 +103,7 @@ private:
         std::unique_ptr<class MenuPage> page;
     };
 
-    const PluginProfile& profile_;
+    const PluginProfile profile_;
     ui::ResourceSet resources_;
     std::vector<Slot> slots_;
     hart::HartCallbacks callbacks_;
@@ -114,5 +117,18 @@ private:
 // plug-in object exists).
 void HideAllPages();
 void TerminalDll();
+
+// The entry (button, sub) of the current plug-in's table; null outside a
+// plug-in or for a pair outside the table.
+const PageEntry* CurrentEntry(int button, int sub);
+
+// The options record of the page at an entry of the current plug-in: T's
+// defaults outside a plug-in, for a pair outside the table and for an entry
+// that names none.
+template <class T>
+const T& EntryOptions(int button, int sub) {
+    if (const PageEntry* e = CurrentEntry(button, sub)) return e->options.Get<T>();
+    return PageOptions().Get<T>();
+}
 
 }  // namespace tvx::plugin

@@ -2,15 +2,20 @@
 //
 // The export set, the menu dispatch and the page pattern are written once
 // (plugin.h, menu_page.h); a plug-in hands them one PluginProfile with its
-// model word, menu sizes, page table, unit-name table, decoded commands and
-// limits. A later plug-in writes its own profile instead of copying code.
+// model word, menu sizes, page table, resource modules, unit-name table and
+// decoded commands. A plug-in of a family does not write its table out: it
+// takes the family's profile (pages/<family>/) and changes it entry by entry
+// (ReplacePage, Drop, Add, SetOptions), so its profile holds only what
+// differs. What a single page needs to know of its plug-in (a revision
+// limit, a monitor pause, a section of Data.tva) is that page's options
+// record on its entry, not a field of the profile.
 #pragma once
 
-#include <chrono>
-#include <cstdint>
+#include <any>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tvx/hart/device_record.h"
@@ -31,9 +36,43 @@ enum class HideRule {
     ByPlacing,     // always placed at the page position and hidden
 };
 
+// The options record of one entry's page: a value of the page's own options
+// type (declared beside the page class), or nothing. A page reads it with
+// Get<T>(), which gives T's defaults when the entry holds none or another
+// type, so an entry names options only where they differ from the page's
+// defaults.
+class PageOptions {
+public:
+    PageOptions() = default;
+    template <class T>
+    static PageOptions Of(T options) {
+        PageOptions o;
+        o.value_ = std::move(options);
+        return o;
+    }
+    template <class T>
+    const T& Get() const {
+        if (const T* t = std::any_cast<T>(&value_)) return *t;
+        static const T defaults{};
+        return defaults;
+    }
+    template <class T>
+    bool Holds() const { return std::any_cast<T>(&value_) != nullptr; }
+    bool Empty() const { return !value_.has_value(); }
+
+private:
+    std::any value_;
+};
+
 // One entry of the menu: main button `button` (from 1), sub-button `sub`
-// (from 1), the page that shows for it.
+// (from 1), the page that shows for it and that page's options.
 struct PageEntry {
+    PageEntry() = default;
+    PageEntry(int button_, int sub_, int dialogId_, std::string_view className_, PageFactory make_ = nullptr,
+              HideRule hide_ = HideRule::WhenVisible, PageOptions options_ = {})
+        : button(button_), sub(sub_), dialogId(dialogId_), className(className_), make(make_), hide(hide_),
+          options(std::move(options_)) {}
+
     int button = 0;
     int sub = 0;
     int dialogId = 0;
@@ -42,6 +81,7 @@ struct PageEntry {
     // hides the other pages and shows nothing.
     PageFactory make = nullptr;
     HideRule hide = HideRule::WhenVisible;
+    PageOptions options;
 };
 
 // The pictures every page of a plug-in shares, as ids in its resource
@@ -54,6 +94,10 @@ struct PagePictures {
     int editCursor = kEditCursorId;
     int pageCursor = kPageCursorId;
 };
+
+// The shared resource module of the standard pages: their templates, the
+// skin and the cursors (resources/{templates,bitmaps,cursors}/pages/).
+inline constexpr std::string_view kPagesResourceModule = "pages";
 
 struct PluginProfile {
     // The word that names the language files ("<model>_CH.INI", "<model>_EN.INI").
@@ -70,26 +114,45 @@ struct PluginProfile {
     // The commands whose answers fill the device record.
     const hart::ResponseDecoder<hart::DeviceRecord>* decoder = &hart::StandardDecoder();
 
-    // Page 1.1 warns once per load when the instrument's software revision
-    // is above this.
-    int softwareRevisionLimit = 16;
-    // Pause of the process-value monitor between two polls.
-    std::chrono::milliseconds monitorPause{700};
-    // Section of the print-header settings in Data.tva.
-    std::string_view printSection;
-    // Section of the range flag of the linearisation page in Infor.sys.
-    std::string_view rangeFlagSection;
+    // What a derivation asked for and could not do (an entry that is not in
+    // the table); the plug-in logs each when it is made.
+    std::vector<std::string> problems;
 
     int MainButtonCount() const { return static_cast<int>(subButtons.size()); }
     // The sub-button count of `button`, 0 when there is no such button.
     int SubButtonCount(int button) const {
         return button >= 1 && button <= MainButtonCount() ? subButtons[button - 1] : 0;
     }
-    const PageEntry* Find(int button, int sub) const {
-        for (const PageEntry& e : pages)
-            if (e.button == button && e.sub == sub) return &e;
-        return nullptr;
+    const PageEntry* Find(int button, int sub) const;
+    PageEntry* Find(int button, int sub);
+
+    // ---- Deriving a profile from a family's, entry by entry ----
+    // Each returns the profile for chaining; an entry that is not there is
+    // noted in `problems` and nothing changes.
+
+    // Another page at the entry: its template, class, factory and hide rule;
+    // the position stays, the options go unless `entry` brings its own.
+    PluginProfile& ReplacePage(int button, int sub, PageEntry entry);
+    // The entry leaves the table (its menu caption, if the menu still counts
+    // it, then shows nothing).
+    PluginProfile& Drop(int button, int sub);
+    // A new entry; one already at its position is replaced whole.
+    PluginProfile& Add(PageEntry entry);
+    // Another menu (sub-button counts of main buttons 1..n); the entries
+    // outside it leave the table.
+    PluginProfile& SetMenu(std::vector<int> subButtonCounts);
+    // A module searched before the others (a plug-in's own templates and
+    // pictures, or pages it replaces).
+    PluginProfile& AddResourceModule(std::string module);
+    // The options of the page at an entry.
+    template <class T>
+    PluginProfile& SetOptions(int button, int sub, T options) {
+        if (PageEntry* e = FindOrNote(button, sub, "options")) e->options = PageOptions::Of(std::move(options));
+        return *this;
     }
+
+private:
+    PageEntry* FindOrNote(int button, int sub, std::string_view what);
 };
 
 // The language section of a page: "IDD_DIALOG<button>_<sub>".

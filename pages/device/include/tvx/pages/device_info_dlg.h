@@ -2,7 +2,7 @@
 // is loaded. It reads identity, message, sensor data and output settings
 // (commands 0, 12, 14, 15) and shows them; nothing on it can be changed.
 // It warns once per load of the plug-in when the instrument's software
-// revision is above the plug-in's limit (its profile).
+// revision is above the limit of its entry's DeviceInfoOptions.
 #pragma once
 
 #include <array>

@@ -4,12 +4,15 @@
 // keeps the smaller HostDeviceRecord for the search, the frame addresses and
 // the online save. Both start zeroed. Which answer bytes fill which field is
 // written once, in the command layouts of common_layouts.h (what both records
-// read alike), response_decoders.cpp and host_record_layouts.cpp.
+// read alike), response_decoders.cpp, host_record_layouts.cpp and the
+// families' layouts (families/<family>_layouts.h).
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+#include "tvx/hart/families/pressure_record.h"
 
 namespace tvx::hart {
 
@@ -27,54 +30,9 @@ struct DeviceVariable {
     bool operator==(const DeviceVariable&) const = default;
 };
 
-// The numbered calibration and configuration data block of commands 201 and
-// 202. What param1, param2 and the three (unit, value) pairs hold depends on
-// the block number; block 0 carries the calibration state flags in param1
-// and the direction bits in param2. 18 bytes on the wire.
-struct CalBlock {
-    std::uint8_t blockNumber = 0;
-    std::uint8_t param1 = 0;
-    std::uint8_t param2 = 0;
-    std::uint8_t unit1 = 0;
-    float value1 = 0.0f;
-    std::uint8_t unit2 = 0;
-    float value2 = 0.0f;
-    std::uint8_t unit3 = 0;
-    float value3 = 0.0f;
-
-    bool operator==(const CalBlock&) const = default;
-};
-
-// Output settings of commands 238 and 239. 18 bytes on the wire.
-struct OutputBlock {
-    std::array<std::uint8_t, 5> userUnitCodes{};   // the characters of a user-defined unit
-    float userUnitFactor = 0.0f;
-    std::uint8_t userUnitFlag = 0;
-    float sensitivity = 0.0f;
-    float flowCutoff = 0.0f;
-
-    bool operator==(const OutputBlock&) const = default;
-};
-
-// The ADC configuration of commands 141 and 142: the seven pattern bytes and
-// the measuring window (mV) it was made for.
-struct SensorConfig {
-    std::array<std::uint8_t, 7> pattern{};
-    float windowUpper = 0.0f;
-    float windowLower = 0.0f;
-
-    bool operator==(const SensorConfig&) const = default;
-};
-
-// The answer of command 200: two mode bytes and a reading.
-struct CalMode {
-    std::array<std::uint8_t, 2> bytes{};
-    float value = 0.0f;
-
-    bool operator==(const CalMode&) const = default;
-};
-
-struct DeviceRecord {
+// What every HART instrument answers (the universal and common-practice
+// commands), and the module bytes of commands 128, 129, 132 and 162 to 165.
+struct UniversalRecord {
     // Identity (command 0)
     std::uint8_t manufacturerId = 0;
     std::uint8_t deviceType = 0;
@@ -119,14 +77,18 @@ struct DeviceRecord {
     std::uint8_t rangeCode = 0;
     std::uint8_t moduleExtra = 0;
     std::array<float, 2> moduleValues{};
-    SensorConfig sensorConfig;
     std::array<std::uint8_t, 4> extraBytes{};      // commands 164 and 165
-    CalBlock calBlock;
     std::uint8_t alarmCurrentSelect = 0;
-    CalMode calMode;
-    std::array<std::uint8_t, 5> keyStates{};       // command 244; a 0 bit is a pressed key
-    OutputBlock outputBlock;
 
+    bool operator==(const UniversalRecord&) const = default;
+};
+
+// The plug-in's record: the universal part and the record of each device
+// family whose commands the plug-ins decode (the pressure family's
+// calibration and output blocks, key states and sensor configuration). A
+// family brings its own record and layouts (families/) and joins here; the
+// universal record stays as it is.
+struct DeviceRecord : UniversalRecord, PressureRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Draws the page skin (bitmap 19022, 596 x 452, 24 bits per pixel) that
-every page of the plug-in stretches over its client area: the light grey of
+every standard page stretches over its client area: the light grey of
 the captions, a sunken border and a thin accent line at the foot. Plain
 Python, no imaging library. Writes 19022.png next to this script.
 """

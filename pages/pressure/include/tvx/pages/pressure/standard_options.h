@@ -1,0 +1,27 @@
+// Options records of standard pages that the pressure table sets before the
+// pages themselves are part of the build. Each record moves beside its page
+// class when the page is written (as page 1.1's DeviceInfoOptions stands
+// beside CDeviceInfoDlg); the entries keep naming it.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+namespace tvx::pages {
+
+// Page 3.1: the pause of the process-value monitor between two polls.
+struct PvMonitorOptions {
+    std::chrono::milliseconds pause{700};
+};
+
+// Pages 5.1 and 5.2: the section of the print-header settings in Data.tva.
+struct PrintHeaderOptions {
+    std::string section = "PRINT";
+};
+
+// Page 8.1: the section of the linearisation range flag in Infor.sys.
+struct RangeFlagOptions {
+    std::string section;
+};
+
+}  // namespace tvx::pages

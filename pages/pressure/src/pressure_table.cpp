@@ -1,0 +1,66 @@
+#include "tvx/pages/pressure/pressure_table.h"
+
+#include <chrono>
+#include <string>
+
+#include "tvx/pages/device_info_dlg.h"
+#include "tvx/pages/device_info_options.h"
+#include "tvx/pages/pressure/standard_options.h"
+
+namespace tvx::pages::pressure {
+
+using plugin::HideRule;
+using plugin::PageEntry;
+using plugin::PageOptions;
+
+std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 2, 3, 4}; }
+
+std::vector<PageEntry> PageTable(std::string_view modelWord) {
+    const std::string model(modelWord);
+    const PageOptions print = PageOptions::Of(PrintHeaderOptions{model + "_PRINT"});
+    return {
+        {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &CDeviceInfoDlg::Make, HideRule::WhenVisible,
+         PageOptions::Of(DeviceInfoOptions{16})},
+        {1, 2, 19002, "CPollAddressDlg", nullptr, HideRule::WhenVisible},
+        {1, 3, 19003, "CTagDateDlg", nullptr, HideRule::ByPlacing},
+        {1, 4, 19004, "CDeviceInfoListDlg", nullptr, HideRule::ByPlacing},
+        {2, 1, 19006, "CRangeSetupDlg", nullptr, HideRule::ByPlacing},
+        {2, 2, 19007, "CRerangeDlg", nullptr, HideRule::ByPlacing},
+        {2, 3, 19008, "CDampingDlg", nullptr, HideRule::ByPlacing},
+        {2, 4, 19009, "CWriteProtectDlg", nullptr, HideRule::ByPlacing},
+        {3, 1, 19011, "CPvMonitorDlg", nullptr, HideRule::ByPlacing,
+         PageOptions::Of(PvMonitorOptions{std::chrono::milliseconds(700)})},
+        {4, 1, 19016, "CLoopCurrentDlg", nullptr, HideRule::ByPlacing},
+        {4, 2, 19017, "CSensorTrimDlg", nullptr, HideRule::ByPlacing},
+        {4, 3, 19018, "CZeroBiasDlg", nullptr, HideRule::ByPlacing},
+        {4, 4, 19019, "CCancelTrimDlg", nullptr, HideRule::WhenVisible},
+        {5, 1, 19039, "CLinearityTestDlg", nullptr, HideRule::WhenVisible, print},
+        {5, 2, 19040, "CPrintInfoDlg", nullptr, HideRule::WhenVisible, print},
+        {6, 1, 19041, "CMaterialsDlg", nullptr, HideRule::WhenVisible},
+        {6, 2, 19042, "CSelfTestDlg", nullptr, HideRule::WhenVisible},
+        {6, 3, 19043, "CKeyTestDlg", nullptr, HideRule::WhenVisible},
+        {7, 1, 19045, "CUserTrimDlg", nullptr, HideRule::WhenVisible},
+        {7, 2, 19047, "CUserExplainDlg", nullptr, HideRule::WhenVisible},
+        {8, 1, 19049, "CLinearTrimDlg", nullptr, HideRule::WhenVisible,
+         PageOptions::Of(RangeFlagOptions{"TRIMPRESSTOMETER " + model})},
+        {8, 2, 19050, "CTempCompDlg", nullptr, HideRule::WhenVisible},
+        {8, 3, 19052, "CExplainDlg", nullptr, HideRule::WhenVisible},
+        {9, 1, 19053, "CSensorConfigDlg", nullptr, HideRule::WhenVisible},
+        {9, 2, 19054, "CSettingsDlg", nullptr, HideRule::WhenVisible},
+        {9, 3, 19055, "CRtdTrimDlg", nullptr, HideRule::WhenVisible},
+        {9, 4, 19056, "CSensorAutoConfigDlg", nullptr, HideRule::WhenVisible},
+    };
+}
+
+plugin::PluginProfile Profile(std::string_view modelWord) {
+    plugin::PluginProfile p;
+    p.modelWord = modelWord;
+    p.subButtons = MenuSizes();
+    p.pages = PageTable(modelWord);
+    p.resourceModules = {std::string(plugin::kPagesResourceModule), "framework"};
+    p.units = &hart::DefaultUnitTable();
+    p.decoder = &hart::StandardDecoder();
+    return p;
+}
+
+}  // namespace tvx::pages::pressure
