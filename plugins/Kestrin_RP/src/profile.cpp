@@ -13,7 +13,7 @@ using tvx::plugin::PageEntry;
 // entry has none and shows nothing.
 std::vector<PageEntry> PageTable() {
     return {
-        {1, 1, 19001, "CDeviceInfoDlg", &tvx::pages::CDeviceInfoDlg::Make, HideRule::WhenVisible},
+        {1, 1, 19001, "CDeviceInfoDlg", &tvx::plugin::MakePage<tvx::pages::CDeviceInfoDlg>, HideRule::WhenVisible},
         {1, 2, 19002, "CPollAddressDlg", nullptr, HideRule::WhenVisible},
         {1, 3, 19003, "CTagDateDlg", nullptr, HideRule::ByPlacing},
         {1, 4, 19004, "CDeviceInfoListDlg", nullptr, HideRule::ByPlacing},

@@ -20,7 +20,7 @@ tvx::plugin::PluginProfile MakeProfile() {
     p.modelWord = "Normal";
     p.subButtons = {1};
     p.pages = {
-        {1, 1, tvx::pages::CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &tvx::pages::CDeviceInfoDlg::Make,
+        {1, 1, tvx::pages::CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &tvx::plugin::MakePage<tvx::pages::CDeviceInfoDlg>,
          HideRule::WhenVisible},
     };
     // The standard pages' template, skin and cursors.
