@@ -62,6 +62,8 @@ std::optional<double> Entries::Number(int controlId) const {
     return value;
 }
 
+long Entries::Integer(int controlId) const { return std::strtol(Text(controlId).c_str(), nullptr, 10); }
+
 bool Entries::Changed(int controlId) const {
     const auto s = shown.find(controlId);
     const auto e = entered.find(controlId);
@@ -152,10 +154,10 @@ void MenuPage::OnRead() {
 }
 
 void MenuPage::OnUpdate() {
-    refused_ = false;
-    if (CountChanges()) WriteChanges();
     // A refused entry stays in its field for the user to correct.
-    if (!refused_) FillControls();
+    if (!ValidateInput()) return;
+    if (CountChanges()) WriteChanges();
+    FillControls();
 }
 
 int MenuPage::ReadDevice() {
@@ -239,14 +241,15 @@ void MenuPage::WriteChanges() {
     if (failed) ShowReadFailure();
 }
 
+bool MenuPage::ValidateInput() {
+    GetSettings();
+    for (const EditGroup& g : groups_)
+        if (g.check && !g.check(entries_)) return false;
+    return true;
+}
+
 bool MenuPage::CountChanges() {
     GetSettings();
-    for (const EditGroup& g : groups_) {
-        if (g.check && GroupChanged(g, entries_) && !g.check(entries_)) {
-            refused_ = true;
-            return false;
-        }
-    }
     const int count = CountChangedItems();
     if (count != 0) hart::StartProgress(count);
     return count != 0;

@@ -62,10 +62,15 @@ struct FieldFill {
     FieldFormat format;
 };
 
-// A text field of the record, trailing white space removed.
+// A text field of the record, trailing white space removed, then cut to
+// `maxChars` characters when given.
 template <std::size_t N>
-FieldFormat RecordTextOf(std::array<char, N> hart::DeviceRecord::*field) {
-    return [field](const FillSource& s) { return FilledValue{RecordText(s.record.*field)}; };
+FieldFormat RecordTextOf(std::array<char, N> hart::DeviceRecord::*field, std::size_t maxChars = N) {
+    return [field, maxChars](const FillSource& s) {
+        std::string text = RecordText(s.record.*field);
+        if (text.size() > maxChars) text.resize(maxChars);
+        return FilledValue{std::move(text)};
+    };
 }
 // A float with `decimals` decimals ("%.0<decimals>f").
 inline FieldFormat FloatOf(float hart::DeviceRecord::*field, int decimals) {

@@ -11,9 +11,9 @@
 //              then FillControls also when the read failed); place at
 //              (165, 62) without resizing; show.
 //   OnRead:    ReadDevice, FillControls.
-//   OnUpdate:  CountChanges; when something changed WriteChanges; then
-//              FillControls in every case but a refused entry (which
-//              stays in its field).
+//   OnUpdate:  ValidateInput (the edit groups' checks); when it refuses,
+//              nothing else (the entries stay as typed). Else CountChanges;
+//              when something changed WriteChanges; then FillControls.
 //
 // What a page is, is declared, not written:
 //
@@ -97,6 +97,10 @@ public:
     // The entered text as a finite number (the whole text, blanks around it
     // allowed); nothing for an empty or non-numeric text.
     std::optional<double> Number(int controlId) const;
+    // The entered text as a decimal integer by the usual conversion (leading
+    // blanks, a sign, the digits up to the first other character; 0 without
+    // digits).
+    long Integer(int controlId) const;
     bool Changed(int controlId) const;
 
     // Kept by the page.
@@ -109,7 +113,8 @@ private:
 
 // One group of controls written by one write step. `write` sets the request
 // and runs the command(s), true when they succeeded. `check`, when given,
-// runs before anything is counted or written: false (after its own message)
+// runs on every update before anything is counted or written (the checks in
+// table order, changed groups or not): false (after its own message)
 // refuses the whole update.
 struct EditGroup {
     std::vector<int> controls;
@@ -195,9 +200,11 @@ protected:
     virtual int CountChangedItems();
     virtual void WriteChanges();
 
-    // CountChanges of the pattern: GetSettings, the checks of the changed
-    // groups, CountChangedItems, and StartProgress(count) when it is not 0.
-    // True when anything changed and nothing was refused.
+    // GetSettings and the edit groups' checks in table order; false at the
+    // first refusal (which has shown its message).
+    virtual bool ValidateInput();
+    // CountChanges of the pattern: GetSettings, CountChangedItems, and
+    // StartProgress(count) when it is not 0. True when anything changed.
     bool CountChanges();
     // SaveSettings and EnableWriteControls (end of FillControls on pages
     // with editable values).
@@ -252,7 +259,6 @@ private:
     std::vector<EditGroup> groups_;
     WriteForm writeForm_ = WriteForm::AllThenOneBox;
     Entries entries_;
-    bool refused_ = false;   // a group's check refused the update
     // From the template.
     std::vector<TextBinding> texts_;
     std::vector<int> labelIds_;
