@@ -180,7 +180,7 @@ void MenuPage::FillControls() {
             GetButton(f.control).SetCheck(v.selection);
         }
     }
-    if (!groups_.empty()) FinishFill();
+    if (!groups_.empty() || !writeControls_.empty()) FinishFill();
 }
 
 std::string MenuPage::FilledText(int controlId) const {

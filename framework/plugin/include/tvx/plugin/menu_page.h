@@ -184,7 +184,7 @@ protected:
     // box has been shown then); 1 without commands.
     virtual int ReadDevice();
     // The fills formatted, ValuesFormatted, the values pushed into the
-    // controls; with edit groups then FinishFill.
+    // controls; on a page with edit groups or write controls then FinishFill.
     virtual void FillControls();
     // Between formatting the fills and pushing them into the controls.
     virtual void ValuesFormatted() {}
