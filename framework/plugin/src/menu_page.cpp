@@ -1,9 +1,14 @@
 #include "tvx/plugin/menu_page.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
 #include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
+#include "ui/app.h"
 
 namespace tvx::plugin {
 
@@ -14,6 +19,22 @@ ui::ResourceSet CurrentResources() {
     return ui::DefaultResources();
 }
 
+bool IsSelectionKind(ui::ControlKind kind) {
+    return kind == ui::ControlKind::ComboBox || kind == ui::ControlKind::CheckBox ||
+           kind == ui::ControlKind::Radio;
+}
+
+// "<first>-<last>" of a list attribute; false when it is not that.
+bool ParseRange(const std::string& text, int& first, int& last) {
+    const std::size_t dash = text.find('-');
+    if (dash == std::string::npos || dash == 0) return false;
+    char* end = nullptr;
+    first = static_cast<int>(std::strtol(text.c_str(), &end, 10));
+    if (end != text.c_str() + dash) return false;
+    last = static_cast<int>(std::strtol(text.c_str() + dash + 1, &end, 10));
+    return *end == '\0' && last >= first;
+}
+
 }  // namespace
 
 void ShowReadFailure() {
@@ -21,9 +42,62 @@ void ShowReadFailure() {
     controls::ShowMessageBox(w.warning[0], w.warnTitle, controls::kBoxNotice);
 }
 
-MenuPage::MenuPage(int dialogId, int button, int sub)
-    : ui::Dialog(dialogId, CurrentResources()), button_(button), sub_(sub),
-      section_(PageSection(button, sub)) {}
+// ---- Entries ----
+
+const Entries::Value& Entries::Entered(int controlId) const {
+    static const Value none;
+    const auto it = entered.find(controlId);
+    return it == entered.end() ? none : it->second;
+}
+
+std::optional<double> Entries::Number(int controlId) const {
+    const std::string& text = Text(controlId);
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    for (const char* p = end; *p != '\0'; ++p)
+        if (*p != ' ' && *p != '\t') return std::nullopt;
+    return value;
+}
+
+long Entries::Integer(int controlId) const { return std::strtol(Text(controlId).c_str(), nullptr, 10); }
+
+bool Entries::Changed(int controlId) const {
+    const auto s = shown.find(controlId);
+    const auto e = entered.find(controlId);
+    if (s == shown.end() || e == entered.end()) return s != e;
+    return !(s->second == e->second);
+}
+
+std::function<bool(const Entries&)> Sends(int command,
+                                          std::function<void(hart::RequestWriter&, const Entries&)> fill) {
+    return [command, fill = std::move(fill)](const Entries& entries) {
+        hart::RequestWriter request;
+        fill(request, entries);
+        return hart::SendRequest(command, request) == 1;
+    };
+}
+
+std::function<bool(const Entries&)> NumbersRequired(std::vector<int> controls, std::string text,
+                                                    std::string caption) {
+    return [controls = std::move(controls), text = std::move(text), caption = std::move(caption)](const Entries& e) {
+        for (int id : controls) {
+            if (!e.Changed(id) || e.Number(id)) continue;
+            const Plugin* p = Plugin::Current();
+            ui::MessageBox(p ? p->HostWindow() : ui::Window{}, text, caption, ui::kMbOk | ui::kMbIconWarning);
+            return false;
+        }
+        return true;
+    };
+}
+
+// ---- The page ----
+
+MenuPage::MenuPage(const PageEntry& entry)
+    : ui::Dialog(entry.dialogId, CurrentResources()), entry_(entry),
+      section_(PageSection(entry.button, entry.sub)) {}
 
 MenuPage::~MenuPage() = default;
 
@@ -41,18 +115,13 @@ std::string MenuPage::UnitText(int code) {
 
 std::string MenuPage::Text(std::string_view key) const { return texts::GetLangText(section_, key); }
 
-void MenuPage::SetLabels(std::initializer_list<int> labels, std::initializer_list<int> headlines) {
-    labelIds_.assign(labels);
-    headlines_.assign(headlines);
-}
-
 void MenuPage::ShowPage() {
     if (!IsCreated()) {
         const Plugin* plugin = Plugin::Current();
         const ui::Window parent = plugin ? plugin->HostWindow() : ui::Window{};
         if (!Create(parent)) {
             if (plugin)
-                plugin->Log("page " + std::to_string(button_) + "." + std::to_string(sub_) +
+                plugin->Log("page " + std::to_string(Button()) + "." + std::to_string(Sub()) +
                             ": dialog template " + std::to_string(TemplateId()) + " does not load");
             HideAllPages();
             return;
@@ -85,8 +154,98 @@ void MenuPage::OnRead() {
 }
 
 void MenuPage::OnUpdate() {
+    // A refused entry stays in its field for the user to correct.
+    if (!ValidateInput()) return;
     if (CountChanges()) WriteChanges();
     FillControls();
+}
+
+int MenuPage::ReadDevice() {
+    if (readCommands_.empty()) return 1;
+    return RunReadSequence(readCommands_);
+}
+
+void MenuPage::FillControls() {
+    const FillSource source{Record(), *Profile().units};
+    filled_.clear();
+    for (const FieldFill& f : fills_) filled_[f.control] = f.format(source);
+    ValuesFormatted();
+    for (const FieldFill& f : fills_) {
+        const FilledValue& v = filled_[f.control];
+        if (!v.isSelection) {
+            SetItemText(f.control, v.text);
+        } else if (Item(f.control).Kind() == ui::ControlKind::ComboBox) {
+            GetCombo(f.control).SetCurSel(v.selection);
+        } else {
+            GetButton(f.control).SetCheck(v.selection);
+        }
+    }
+    if (!groups_.empty() || !writeControls_.empty()) FinishFill();
+}
+
+std::string MenuPage::FilledText(int controlId) const {
+    const auto it = filled_.find(controlId);
+    if (it == filled_.end()) return {};
+    return it->second.isSelection ? std::to_string(it->second.selection) : it->second.text;
+}
+
+Entries::Value MenuPage::ControlValue(int controlId) const {
+    Entries::Value v;
+    const ui::Window item = Item(controlId);
+    const ui::ControlKind kind = item.Kind();
+    if (kind == ui::ControlKind::ComboBox) {
+        v.selection = GetCombo(controlId).GetCurSel();
+        v.text = item.GetText();
+    } else if (IsSelectionKind(kind)) {
+        v.selection = GetButton(controlId).GetCheck();
+    } else {
+        v.text = item.GetText();
+    }
+    return v;
+}
+
+void MenuPage::SaveSettings() {
+    entries_.shown.clear();
+    for (const EditGroup& g : groups_)
+        for (int id : g.controls) entries_.shown[id] = ControlValue(id);
+}
+
+void MenuPage::GetSettings() {
+    entries_.entered.clear();
+    for (const EditGroup& g : groups_)
+        for (int id : g.controls) entries_.entered[id] = ControlValue(id);
+}
+
+namespace {
+bool GroupChanged(const EditGroup& g, const Entries& e) {
+    for (int id : g.controls)
+        if (e.Changed(id)) return true;
+    return false;
+}
+}  // namespace
+
+int MenuPage::CountChangedItems() {
+    int count = 0;
+    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) ? 1 : 0;
+    return count;
+}
+
+void MenuPage::WriteChanges() {
+    bool failed = false;
+    for (const EditGroup& g : groups_) {
+        if (!GroupChanged(g, entries_) || !g.write) continue;
+        if (g.write(entries_)) continue;
+        failed = true;
+        if (writeForm_ == WriteForm::StopAtFirstFailure) return;
+    }
+    if (failed) ShowReadFailure();
+}
+
+bool MenuPage::ValidateInput() {
+    GetSettings();
+    for (const EditGroup& g : groups_)
+        if (g.check && !g.check(entries_)) return false;
+    return true;
 }
 
 bool MenuPage::CountChanges() {
@@ -124,7 +283,45 @@ controls::CColorLabel* MenuPage::Label(int controlId) {
     return nullptr;
 }
 
+void MenuPage::ReadDeclarations() {
+    texts_.clear();
+    labelIds_.clear();
+    headlines_.clear();
+    combos_.clear();
+    writeControls_.clear();
+    editable_.clear();
+    grey_.clear();
+    readButton_ = updateButton_ = 0;
+    const ui::DialogTemplate* t = Resources().FindDialog(TemplateId());
+    if (t == nullptr) return;
+    for (const ui::ControlTemplate& c : t->controls) {
+        if (c.id < 0) continue;
+        if (const auto key = c.Value("text")) texts_.push_back({*key, c.id});
+        if (const auto label = c.Value("label")) {
+            labelIds_.push_back(c.id);
+            if (*label == "headline") headlines_.push_back(c.id);
+        }
+        if (const auto list = c.Value("list")) {
+            int first = 0, last = 0;
+            if (ParseRange(*list, first, last)) {
+                combos_.push_back({c.id, first, last});
+            } else if (const Plugin* p = Plugin::Current()) {
+                p->Log("dialog " + std::to_string(t->id) + ": list " + std::to_string(c.id) + " reads \"" +
+                       *list + "\", not <first>-<last>");
+            }
+        }
+        if (c.HasFlag("grey")) grey_.push_back(c.id);
+        if (c.HasFlag("editable")) editable_.push_back(c.id);
+        if (c.HasFlag("write")) writeControls_.push_back(c.id);
+        if (const auto action = c.Value("action")) {
+            if (*action == "read") readButton_ = c.id;
+            if (*action == "update") updateButton_ = c.id;
+        }
+    }
+}
+
 bool MenuPage::OnInitDialog() {
+    ReadDeclarations();
     skin_ = Resources().LoadBitmap(Profile().pictures.skinBitmap);
     // Fresh labels for the new window (a destroyed window took the old ones' controls).
     labels_.assign(labelIds_.size(), controls::CColorLabel());

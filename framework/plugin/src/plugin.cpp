@@ -29,7 +29,10 @@ std::string PageSection(int button, int sub) {
 Plugin::Plugin(PluginProfile profile)
     : profile_(std::move(profile)), resources_(profile_.resourceModules) {
     g_current = this;
-    hart::PluginTransport().SetDecoder(*profile_.decoder);
+    // The plug-in's own transport: an empty record and no host until
+    // GetHartHandle, whatever an earlier plug-in object left.
+    transport_.SetDecoder(*profile_.decoder);
+    hart::InstallPluginTransport(&transport_);
     // The missing-language-file message goes to the standard box, captioned
     // with the plug-in's name as the system box of a library is.
     const std::string caption(profile_.modelWord);
@@ -41,7 +44,7 @@ Plugin::Plugin(PluginProfile profile)
     for (const PageEntry& entry : profile_.pages) {
         Slot slot;
         slot.entry = &entry;
-        if (entry.make) slot.page = entry.make();
+        if (entry.make) slot.page = entry.make(entry);
         slots_.push_back(std::move(slot));
     }
 }
@@ -50,8 +53,10 @@ Plugin::~Plugin() {
     // Page objects go first (a window still open goes with its object), then
     // the transport forgets the host.
     slots_.clear();
-    hart::PluginTransport().Detach();
+    transport_.Detach();
+    if (&hart::PluginTransport() == &transport_) hart::InstallPluginTransport(nullptr);
     texts::SetMessageSink({});
+    texts::CloseLanguageFile();
     if (g_current == this) g_current = nullptr;
 }
 
@@ -69,7 +74,7 @@ void Plugin::Log(std::string_view text) const {
 
 void Plugin::GetHartHandle(const hart::HartCallbacks& callbacks) {
     callbacks_ = callbacks;
-    hart::PluginTransport().Attach(callbacks);
+    transport_.Attach(callbacks);
 }
 
 void Plugin::GetMainDlgPoint(void* mainWindow) {

@@ -8,7 +8,9 @@
 namespace tvx::plugin {
 namespace {
 
-TEST(MenuCaption, PadsCutsAndNamesMissingTexts) {
+// Captions are padded to 10 columns as a technician sees them: a Chinese
+// character takes two.
+TEST(MenuCaption, PadsByDisplayWidthAndNamesMissingTexts) {
     struct Case {
         std::string in;
         std::string out;
@@ -16,13 +18,30 @@ TEST(MenuCaption, PadsCutsAndNamesMissingTexts) {
     const std::vector<Case> cases = {
         {"", "Not found"},                      // an empty text, not padded
         {"Not found", "Not found "},            // the lookup's default, padded
-        {"Range Up", "Range Up  "},             // 8 bytes: two blanks
+        {"Range Up", "Range Up  "},             // 8 columns: two blanks
         {"0123456789", "0123456789"},           // exactly 10: unchanged
         {"Device information", "Device information"},
-        {"设备", "设备    "},                   // 6 UTF-8 bytes: four blanks
-        {"设备信息", "设备信息"},               // 12 UTF-8 bytes: whole
+        {"设备", "设备      "},                 // 4 columns: six blanks
+        {"设备信息", "设备信息  "},             // 8 columns: two blanks
+        {"设备信息一", "设备信息一"},           // 10 columns: unchanged
+        {"PV显示", "PV显示    "},               // 2 + 4 columns: four blanks
+        {"量程设定AB", "量程设定AB"},           // 8 + 2 columns: unchanged
+        {"回路电流校准", "回路电流校准"},       // 12 columns: whole
+        {"ＰＶ", "ＰＶ      "},                 // full-width letters: two columns each
     };
     for (const Case& c : cases) EXPECT_EQ(MenuCaption(c.in), c.out) << "in: " << c.in;
+}
+
+TEST(DisplayWidth, CountsColumnsNotBytes) {
+    struct Case {
+        std::string text;
+        std::size_t columns;
+    };
+    const std::vector<Case> cases = {
+        {"", 0},          {"abc", 3},       {"设备信息", 8},   {"a设b", 4},
+        {"：", 2},        {"é", 1},         {"\xE8\xAE", 2},   // a cut character: a column per byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(DisplayWidth(c.text), c.columns) << c.text;
 }
 
 TEST(CopyCaption, NeverWritesPastTheBufferAndCutsWholeCharacters) {

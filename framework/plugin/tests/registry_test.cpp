@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cmath>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -42,10 +43,10 @@ const char* kTemplates = R"(
 dialog 501 420 319
   font "宋体" 9
   style child
-  static 19020 10 10 60 12 "caption"
-  edit 19007 80 10 60 12
-  button 19000 10 40 50 14 "读取"
-  button 19001 70 40 50 14 "更新"
+  static 19020 10 10 60 12 "caption" text=IDC_STATIC1 label=caption
+  edit 19007 80 10 60 12 editable write
+  button 19000 10 40 50 14 "读取" action=read
+  button 19001 70 40 50 14 "更新" action=update write
 end
 dialog 900 457 358
   font "宋体" 10
@@ -53,40 +54,35 @@ dialog 900 457 358
 end
 )";
 
-// A page that reads commands 0 and 15 and shows the damping in its edit.
+// A page that reads commands 0 and 15 and shows the damping in its edit;
+// an update writes it with command 34.
+
 class ProbePage : public MenuPage {
 public:
-    ProbePage(int button, int sub) : MenuPage(kProbeTemplate, button, sub) {
-        BindTexts({{"IDC_STATIC1", kCaption}});
-        SetLabels({kCaption});
-        SetWriteControls({kWriteEdit, kUpdateButtonId});
-        SetEditableFields({kWriteEdit});
-        SetReadUpdateButtons();
+    explicit ProbePage(const PageEntry& entry) : MenuPage(entry) {
+        SetReadCommands({0, 15});
+        SetFills({
+            {kWriteEdit, [](const FillSource& s) { return FilledValue{std::to_string(static_cast<int>(s.record.damping))}; }},
+        });
+        SetEditGroups({{{kWriteEdit},
+                        Sends(34, [](hart::RequestWriter& r, const Entries& e) {
+                            r.Float(static_cast<float>(e.Number(kWriteEdit).value_or(NAN)));
+                        })}});
     }
     int ReadDevice() override {
         Event("read " + Name(*this));
-        return RunReadSequence({0, 15});
+        return MenuPage::ReadDevice();
     }
     void FillControls() override {
         Event("fill " + Name(*this));
-        shown_ = std::to_string(static_cast<int>(Record().damping));
-        SetItemText(kWriteEdit, shown_);
-        FinishFill();
+        MenuPage::FillControls();
     }
     void StopWorker() override { Event("stop " + Name(*this)); }
     void LeaveModes() override { Event("leave " + Name(*this)); }
-    void GetSettings() override { entered_ = GetItemText(kWriteEdit); }
-    int CountChangedItems() override { return entered_ != shown_ ? 1 : 0; }
     void WriteChanges() override {
         Event("write " + Name(*this));
-        hart::SetRequestLength(4);
-        hart::SetRequestFloat(0, std::stof(entered_));
-        hart::RunHartCommand(34);
+        MenuPage::WriteChanges();
     }
-
-private:
-    std::string shown_;
-    std::string entered_;
 };
 
 // A page with a worker that polls command 1 until it is stopped.
@@ -121,29 +117,22 @@ public:
     void LeaveModes() override {
         if (!modeOn) return;
         Event("leave mode " + Name(*this));
-        hart::SetRequestLength(4);
-        hart::SetRequestFloat(0, 0.0f);
-        hart::RunHartCommand(40);
+        hart::SendRequest(40, hart::RequestWriter().Float(0.0f));
         modeOn = false;
     }
     bool modeOn = false;
 };
-
-std::unique_ptr<MenuPage> MakeProbe11() { return std::make_unique<ProbePage>(1, 1); }
-std::unique_ptr<MenuPage> MakeProbe12() { return std::make_unique<ProbePage>(1, 2); }
-std::unique_ptr<MenuPage> MakeWorker31() { return std::make_unique<WorkerPage>(3, 1); }
-std::unique_ptr<MenuPage> MakeMode41() { return std::make_unique<ModePage>(4, 1); }
 
 PluginProfile TestProfile() {
     PluginProfile p;
     p.modelWord = "PluginTest";
     p.subButtons = {2, 1, 1, 1};
     p.pages = {
-        {1, 1, kProbeTemplate, "Probe11", &MakeProbe11, HideRule::WhenVisible},
-        {1, 2, kProbeTemplate, "Probe12", &MakeProbe12, HideRule::ByPlacing},
+        {1, 1, kProbeTemplate, "Probe11", &MakePage<ProbePage>, HideRule::WhenVisible},
+        {1, 2, kProbeTemplate, "Probe12", &MakePage<ProbePage>, HideRule::ByPlacing},
         {2, 1, 0, "NotBuilt21", nullptr, HideRule::WhenVisible},
-        {3, 1, kProbeTemplate, "Worker31", &MakeWorker31, HideRule::ByPlacing},
-        {4, 1, kProbeTemplate, "Mode41", &MakeMode41, HideRule::ByPlacing},
+        {3, 1, kProbeTemplate, "Worker31", &MakePage<WorkerPage>, HideRule::ByPlacing},
+        {4, 1, kProbeTemplate, "Mode41", &MakePage<ModePage>, HideRule::ByPlacing},
     };
     p.resourceModules = {"plugin_test"};
     return p;
@@ -326,7 +315,7 @@ TEST_F(RegistryTest, EntriesOutsideTheTableDoNothingEntriesNotBuiltShowNothing) 
 TEST_F(RegistryTest, WhatADerivationCouldNotDoIsLoggedAndTheRestWorks) {
     plugin_.reset();
     PluginProfile derived = TestProfile();
-    derived.ReplacePage(1, 2, {0, 0, kProbeTemplate, "Probe12b", &MakeProbe12}).ReplacePage(7, 7, {}).Drop(2, 2);
+    derived.ReplacePage(1, 2, {0, 0, kProbeTemplate, "Probe12b", &MakePage<ProbePage>}).ReplacePage(7, 7, {}).Drop(2, 2);
     plugin_ = std::make_unique<Plugin>(derived);
     plugin_->GetHartHandle(ModelHost::Callbacks());
     plugin_->GetMainDlgPoint(hostWindow_->Token());

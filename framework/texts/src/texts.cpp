@@ -142,6 +142,13 @@ bool LoadLanguageFile(int languageId, std::string_view modelWord) {
     return exists;
 }
 
+void CloseLanguageFile() {
+    LanguageState& s = State();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.path.clear();
+    s.warnings = NotFoundWarnings();
+}
+
 std::string LanguageFilePath() {
     LanguageState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);

@@ -19,7 +19,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
     const std::string model(modelWord);
     const PageOptions print = PageOptions::Of(PrintHeaderOptions{model + "_PRINT"});
     return {
-        {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &CDeviceInfoDlg::Make, HideRule::WhenVisible,
+        {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &tvx::plugin::MakePage<CDeviceInfoDlg>, HideRule::WhenVisible,
          PageOptions::Of(DeviceInfoOptions{16})},
         {1, 2, 19002, "CPollAddressDlg", nullptr, HideRule::WhenVisible},
         {1, 3, 19003, "CTagDateDlg", nullptr, HideRule::ByPlacing},

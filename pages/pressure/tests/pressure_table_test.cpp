@@ -19,7 +19,7 @@ using plugin::HideRule;
 using plugin::PageEntry;
 using plugin::PluginProfile;
 
-std::unique_ptr<plugin::MenuPage> MakeNothing() { return nullptr; }
+std::unique_ptr<plugin::MenuPage> MakeNothing(const plugin::PageEntry&) { return nullptr; }
 
 std::vector<std::string> Positions(const PluginProfile& p) {
     std::vector<std::string> out;
@@ -41,7 +41,7 @@ TEST(PressureProfile, IsTheFamilysMenuAndTableWithTheModelsOptions) {
     EXPECT_TRUE(p.problems.empty());
 
     EXPECT_EQ(p.Find(1, 1)->className, "CDeviceInfoDlg");
-    EXPECT_EQ(p.Find(1, 1)->make, &CDeviceInfoDlg::Make);
+    EXPECT_EQ(p.Find(1, 1)->make, &tvx::plugin::MakePage<CDeviceInfoDlg>);
     EXPECT_EQ(p.Find(1, 3)->hide, HideRule::ByPlacing);
     EXPECT_EQ(p.Find(9, 4)->dialogId, 19056);
 
@@ -92,7 +92,7 @@ TEST(ProfileDerivation, ChangesEntryByEntry) {
     EXPECT_EQ(p.Find(3, 1)->options.Get<PvMonitorOptions>().pause, std::chrono::milliseconds(1000));
     EXPECT_EQ(p.resourceModules, (std::vector<std::string>{"Derived", "pages", "framework"}));
     // The untouched entries are the family's.
-    EXPECT_EQ(p.Find(1, 1)->make, &CDeviceInfoDlg::Make);
+    EXPECT_EQ(p.Find(1, 1)->make, &tvx::plugin::MakePage<CDeviceInfoDlg>);
 
     // Adding at a taken position replaces that entry whole.
     p.Add({1, 1, 29001, "COwnInfoDlg", &MakeNothing});

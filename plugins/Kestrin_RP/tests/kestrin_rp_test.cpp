@@ -206,7 +206,8 @@ TEST_F(KestrinTest, RevisionAboveTheLimitWarnsOncePerLoad) {
     const auto box = ui::test::MessageBoxes().back();
     EXPECT_EQ(box.caption, "警告");
     EXPECT_EQ(box.flags, unsigned(ui::kMbOk | ui::kMbIconWarning));
-    // The fields were filled (pushed after the box was closed).
+    // The fields are filled as well. (That the values reach the controls only
+    // once the box is closed is checked in-process, pages/device/tests.)
     EXPECT_EQ(Field(19012), "48879");
     library->setBtnDown(1, 1);
     library->setBtnDown(1, 1);

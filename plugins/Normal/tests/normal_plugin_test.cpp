@@ -41,7 +41,8 @@ TEST_F(NormalPlugin, TheMenuIsOneButtonWithOneEntryInBothLanguages) {
         std::string button;
         std::string entry;
     };
-    for (const Case& c : {Case{0, "通用仪表", "设备信息"}, Case{1, "Generic Device", "Device Info"}}) {
+    // Captions are padded to 10 columns: four Chinese characters are 8.
+    for (const Case& c : {Case{0, "通用仪表  ", "设备信息  "}, Case{1, "Generic Device", "Device Info"}}) {
         LoadAndStart(c.language);
         EXPECT_EQ(library->getListButtonNumber(), 1);
         EXPECT_EQ(library->getSubBtnState(1), 1);

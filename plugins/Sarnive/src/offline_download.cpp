@@ -1,46 +1,31 @@
 #include "sarnive/offline_download.h"
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/request_writer.h"
 
 namespace sarnive {
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+using tvx::hart::RequestWriter;
 
-void PutU24(Bytes& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>((value >> 16) & 0xFF));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(value & 0xFF));
-}
-
-void PutFloat(Bytes& out, float value) {
-    std::uint8_t b[4];
-    tvx::hart::PutFloatBE(b, value);
-    out.insert(out.end(), b, b + 4);
-}
-
-void PutPacked(Bytes& out, const std::string& text, std::size_t chars) {
-    const Bytes packed = tvx::hart::PackAsciiField(text, chars);
-    out.insert(out.end(), packed.begin(), packed.end());
-}
-
-void PutGuard(Bytes& out) {
-    out.insert(out.end(), tvx::hart::RequestGuard.begin(), tvx::hart::RequestGuard.end());
-}
-
-Transaction Command(std::uint8_t command, Bytes data = {}, bool counted = true) {
+Transaction Command(std::uint8_t command, const RequestWriter& data = {}, bool counted = true) {
     Transaction t;
     t.command = command;
-    t.data = std::move(data);
+    t.data = data.ToVector();
     t.counted = counted;
     return t;
 }
 
-DownloadStep Step(std::string_view name, std::vector<Transaction> transactions) {
+// A request that does not fit or holds a value that must not be sent
+// refuses its step.
+DownloadStep Step(std::string_view name, std::vector<Transaction> transactions,
+                  std::initializer_list<const RequestWriter*> requests = {}) {
     DownloadStep step;
     step.name = name;
     step.transactions = std::move(transactions);
+    for (const RequestWriter* r : requests)
+        if (!r->Ok()) step.refused = true;
     return step;
 }
 
@@ -56,68 +41,66 @@ std::vector<DownloadStep> DownloadSteps(const DownloadValues& v, InstrumentForm 
     std::vector<DownloadStep> steps;
     steps.reserve(11);
 
-    Bytes id;
-    PutU24(id, v.deviceId);
-    steps.push_back(Step("DeviceNo", {Command(182, id), Command(0)}));
+    RequestWriter id;
+    id.U24(v.deviceId);
+    steps.push_back(Step("DeviceNo", {Command(182, id), Command(0)}, {&id}));
 
-    Bytes message;
-    PutPacked(message, v.message, tvx::hart::kMessageChars);
-    steps.push_back(Step("Message", {Command(17, message)}));
+    RequestWriter message;
+    message.Packed(v.message, tvx::hart::kMessageChars);
+    steps.push_back(Step("Message", {Command(17, message)}, {&message}));
 
-    Bytes tagDate;
-    PutPacked(tagDate, v.tag, tvx::hart::kTagChars);
-    PutPacked(tagDate, v.descriptor, tvx::hart::kDescriptorChars);
-    tagDate.push_back(v.date.day);
-    tagDate.push_back(v.date.month);
-    tagDate.push_back(v.date.yearByte);
-    steps.push_back(Step("StationTag, Describe, Date", {Command(18, tagDate)}));
+    RequestWriter tagDate;
+    tagDate.Packed(v.tag, tvx::hart::kTagChars)
+        .Packed(v.descriptor, tvx::hart::kDescriptorChars)
+        .Byte(v.date.day)
+        .Byte(v.date.month)
+        .Byte(v.date.yearByte);
+    steps.push_back(Step("StationTag, Describe, Date", {Command(18, tagDate)}, {&tagDate}));
 
-    Bytes finalAssembly;
-    PutU24(finalAssembly, v.finalAssembly);
-    steps.push_back(Step("FinialNo", {Command(19, finalAssembly)}));
+    RequestWriter finalAssembly;
+    finalAssembly.U24(v.finalAssembly);
+    steps.push_back(Step("FinialNo", {Command(19, finalAssembly)}, {&finalAssembly}));
 
-    Bytes damping;
-    PutFloat(damping, v.damping);
-    steps.push_back(Step("Damping", {Command(34, damping)}));
+    RequestWriter damping;
+    damping.Float(v.damping);
+    steps.push_back(Step("Damping", {Command(34, damping)}, {&damping}));
 
-    Bytes serial;
-    PutU24(serial, v.sensorSerial);
-    steps.push_back(Step("SensorNo", {Command(49, serial)}));
+    RequestWriter serial;
+    serial.U24(v.sensorSerial);
+    steps.push_back(Step("SensorNo", {Command(49, serial)}, {&serial}));
 
     if (maker85) {
-        Bytes sensor;
-        PutGuard(sensor);
-        sensor.insert(sensor.end(), std::begin(kSensorCodes145), std::end(kSensorCodes145));
-        for (float f : kSensorValues145) PutFloat(sensor, f);
-        steps.push_back(Step("sensor settings", {Command(145, sensor)}));
+        RequestWriter sensor;
+        sensor.Guard().Bytes(kSensorCodes145);
+        for (float f : kSensorValues145) sensor.Float(f);
+        steps.push_back(Step("sensor settings", {Command(145, sensor)}, {&sensor}));
     } else if (v.sensorUpperKpa && v.sensorLowerKpa) {
-        Bytes sensor;
-        PutGuard(sensor);
-        sensor.push_back(v.module);
-        sensor.push_back(v.rangeCode);
-        sensor.push_back(kSensorLimitUnit);
-        PutFloat(sensor, *v.sensorUpperKpa);
-        PutFloat(sensor, *v.sensorLowerKpa);
-        steps.push_back(Step("MODULE, RANGE_CODE, SensorHigh, SensorLow", {Command(132, sensor)}));
+        RequestWriter sensor;
+        sensor.Guard().Byte(v.module).Byte(v.rangeCode).Byte(kSensorLimitUnit);
+        sensor.Float(*v.sensorUpperKpa).Float(*v.sensorLowerKpa);
+        steps.push_back(Step("MODULE, RANGE_CODE, SensorHigh, SensorLow", {Command(132, sensor)}, {&sensor}));
     } else {
         DownloadStep refused = Step("SensorUnit (not a pressure unit)", {});
         refused.refused = true;
         steps.push_back(std::move(refused));
     }
 
-    Bytes range{v.masterUnit};
-    PutFloat(range, v.upperRange);
-    PutFloat(range, v.lowerRange);
-    steps.push_back(Step("MasterUnit, MasterHigh, MasterLow", {Command(44, Bytes{v.masterUnit}), Command(35, range)}));
+    RequestWriter unit;
+    unit.Byte(v.masterUnit);
+    RequestWriter range;
+    range.Byte(v.masterUnit).Float(v.upperRange).Float(v.lowerRange);
+    steps.push_back(Step("MasterUnit, MasterHigh, MasterLow", {Command(44, unit), Command(35, range)}, {&unit, &range}));
 
     if (maker85) {
         steps.push_back(Step("identity", {Command(0, {}, false)}));
     } else {
-        steps.push_back(Step("Function", {Command(47, Bytes{v.transferFunction})}));
+        RequestWriter function;
+        function.Byte(v.transferFunction);
+        steps.push_back(Step("Function", {Command(47, function)}));
     }
 
-    steps.push_back(Step("Alarm", {Command(163, Bytes{v.alarm})}));
-    steps.push_back(Step("Protect", {Command(169, Bytes{v.protect})}));
+    steps.push_back(Step("Alarm", {Command(163, RequestWriter().Byte(v.alarm))}));
+    steps.push_back(Step("Protect", {Command(169, RequestWriter().Byte(v.protect))}));
     return steps;
 }
 

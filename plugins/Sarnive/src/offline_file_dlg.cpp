@@ -4,30 +4,43 @@
 #include "sarnive/user_file.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
-#include "ui/resources.h"
 
 namespace sarnive {
 
 namespace {
 
-// Which field shows which key, for the fields that show the text as read.
-struct FieldKey {
+// Which control shows which key of the file, and how.
+enum class Shown {
+    AsRead,      // the text as read
+    Trimmed,     // trailing blanks removed
+    UnitName,    // a decimal integer whose low byte names a unit
+    FirstItem,   // item 0 when the text is exactly `firstItem`, else item 1
+};
+struct FileField {
     int id;
     std::string_view key;
+    Shown shown = Shown::AsRead;
+    std::string_view firstItem = {};
 };
-constexpr FieldKey kTextFields[] = {
-    {kDeviceIdEdit, key::kDeviceNo},       {kMessageEdit, key::kMessage},
-    {kTagEdit, key::kStationTag},          {kDescriptorEdit, key::kDescribe},
-    {kFinalAssemblyEdit, key::kFinialNo},  {kDateEdit, key::kDate},
-    {kSensorSerialEdit, key::kSensorNo},   {kSensorHighEdit, key::kSensorHigh},
-    {kSensorLowEdit, key::kSensorLow},     {kSensorSpanEdit, key::kSensorSpan},
-    {kMasterHighEdit, key::kMasterHigh},   {kMasterLowEdit, key::kMasterLow},
+constexpr FileField kFileFields[] = {
+    {kDeviceIdEdit, key::kDeviceNo},
+    {kMessageEdit, key::kMessage, Shown::Trimmed},
+    {kTagEdit, key::kStationTag, Shown::Trimmed},
+    {kDescriptorEdit, key::kDescribe, Shown::Trimmed},
+    {kFinalAssemblyEdit, key::kFinialNo},
+    {kDateEdit, key::kDate},
+    {kSensorSerialEdit, key::kSensorNo},
+    {kSensorUnitEdit, key::kSensorUnit, Shown::UnitName},
+    {kSensorHighEdit, key::kSensorHigh},
+    {kSensorLowEdit, key::kSensorLow},
+    {kSensorSpanEdit, key::kSensorSpan},
+    {kAlarmList, key::kAlarm, Shown::FirstItem, "0"},
+    {kFunctionList, key::kFunction, Shown::FirstItem, "线性"},
+    {kMasterUnitEdit, key::kMasterUnit, Shown::UnitName},
+    {kMasterHighEdit, key::kMasterHigh},
+    {kMasterLowEdit, key::kMasterLow},
     {kDampingEdit, key::kDamping},
-};
-constexpr FieldKey kLists[] = {
-    {kAlarmList, key::kAlarm},
-    {kFunctionList, key::kFunction},
-    {kProtectList, key::kProtect},
+    {kProtectList, key::kProtect, Shown::FirstItem, "0"},
 };
 
 ui::Window Owner() {
@@ -41,59 +54,23 @@ void Log(std::string_view text) {
 
 }  // namespace
 
-COfflineFileDlg::COfflineFileDlg() : MenuPage(kOfflineDialogId, 1, 1) {
-    // The profile's skin is stretched over the page; its edit cursor shows
-    // over the fifteen edits (the two unit fields too), its page cursor
-    // everywhere else.
-    SetEditableFields({
-        kDeviceIdEdit,     kMessageEdit,    kTagEdit,          kDescriptorEdit,
-        kFinalAssemblyEdit, kDateEdit,      kSensorSerialEdit, kSensorUnitEdit,
-        kSensorHighEdit,   kSensorLowEdit,  kSensorSpanEdit,   kMasterUnitEdit,
-        kMasterHighEdit,   kMasterLowEdit,  kDampingEdit,
-    });
-    // The group box and the labels stand on the page grey.
-    SetGreyControls(kFirstCaption, kLastCaption);
-}
+COfflineFileDlg::COfflineFileDlg(const tvx::plugin::PageEntry& entry) : MenuPage(entry) {}
 
 COfflineFileDlg::~COfflineFileDlg() = default;
-
-std::unique_ptr<tvx::plugin::MenuPage> COfflineFileDlg::Make() { return std::make_unique<COfflineFileDlg>(); }
 
 std::string COfflineFileDlg::GetFileText(std::string_view section, std::string_view k) const {
     return UserFile::Open(path_).Text(section, k);
 }
 
 void COfflineFileDlg::InitPage() {
-    FillCombos();
+    // The lists' items come with the template.
     OnClick(kSaveFileButton, [this] { OnSaveFile(); });
     OnClick(kDownloadButton, [this] { OnDownload(); });
     // A list whose key was missing counts as replaced once the user chooses.
-    for (const FieldKey& list : kLists) {
-        const std::string k(list.key);
-        OnNotify(list.id, ui::Notify::SelChange, [this, k] { missing_.erase(k); });
-    }
-}
-
-void COfflineFileDlg::FillCombos() {
-    // The items come with the template ("items" of each list, '|' between them).
-    const ui::DialogTemplate* t = Resources().FindDialog(TemplateId());
-    for (const FieldKey& list : kLists) {
-        ui::ComboBox combo = GetCombo(list.id);
-        combo.ResetContent();
-        const ui::ControlTemplate* c = t ? t->Control(list.id) : nullptr;
-        const std::optional<std::string> items = c ? c->Value("items") : std::nullopt;
-        if (!items) {
-            Log("dialog 22000: list " + std::to_string(list.id) + " has no items");
-            continue;
-        }
-        std::size_t start = 0;
-        while (start <= items->size()) {
-            const std::size_t bar = items->find('|', start);
-            const std::size_t end = bar == std::string::npos ? items->size() : bar;
-            combo.AddString(items->substr(start, end - start));
-            if (bar == std::string::npos) break;
-            start = bar + 1;
-        }
+    for (const FileField& f : kFileFields) {
+        if (f.shown != Shown::FirstItem) continue;
+        const std::string k(f.key);
+        OnNotify(f.id, ui::Notify::SelChange, [this, k] { missing_.erase(k); });
     }
 }
 
@@ -102,17 +79,15 @@ void COfflineFileDlg::LoadFile() {
     missing_.clear();
     for (const std::string& k : file.MissingKeys()) missing_.insert(k);
 
-    for (const FieldKey& f : kTextFields) {
-        std::string text = file.Text(f.key);
-        if (f.key == key::kMessage || f.key == key::kStationTag || f.key == key::kDescribe)
-            text = TrimTrailingBlanks(text);
-        SetItemText(f.id, text);
+    for (const FileField& f : kFileFields) {
+        const std::string text = file.Text(f.key);
+        switch (f.shown) {
+        case Shown::AsRead: SetItemText(f.id, text); break;
+        case Shown::Trimmed: SetItemText(f.id, TrimTrailingBlanks(text)); break;
+        case Shown::UnitName: SetItemText(f.id, UnitText(LeadingByte(text))); break;
+        case Shown::FirstItem: GetCombo(f.id).SetCurSel(text == f.firstItem ? 0 : 1); break;
+        }
     }
-    SetItemText(kSensorUnitEdit, UnitText(LeadingByte(file.Text(key::kSensorUnit))));
-    SetItemText(kMasterUnitEdit, UnitText(LeadingByte(file.Text(key::kMasterUnit))));
-    GetCombo(kAlarmList).SetCurSel(file.Text(key::kAlarm) == "0" ? 0 : 1);
-    GetCombo(kFunctionList).SetCurSel(file.Text(key::kFunction) == "线性" ? 0 : 1);
-    GetCombo(kProtectList).SetCurSel(file.Text(key::kProtect) == "0" ? 0 : 1);
 
     const std::string report = MissingReport(file, path_);
     if (!report.empty()) {
@@ -141,12 +116,13 @@ DownloadInput COfflineFileDlg::CollectInput() const {
 
     // A key that was missing at the load and whose field still shows what a
     // missing key shows has not been replaced by the user.
-    for (const FieldKey& f : kTextFields) {
+    for (const FileField& f : kFileFields) {
+        if (f.shown == Shown::UnitName || f.shown == Shown::FirstItem) continue;
         if (missing_.count(f.key) == 0 || f.key == key::kSensorSpan) continue;
         if (GetItemText(f.id) == kNotFoundText) in.unreplacedMissingKeys.emplace_back(f.key);
     }
-    for (const FieldKey& list : kLists)
-        if (missing_.count(list.key) != 0) in.unreplacedMissingKeys.emplace_back(list.key);
+    for (const FileField& f : kFileFields)
+        if (f.shown == Shown::FirstItem && missing_.count(f.key) != 0) in.unreplacedMissingKeys.emplace_back(f.key);
 
     const UserFile file = UserFile::Open(path_);
     in.module = file.Value(key::kModule);

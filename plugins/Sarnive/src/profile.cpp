@@ -34,7 +34,7 @@ tvx::plugin::PluginProfile Profile() {
     p.modelWord = "Sarnive";
     p.subButtons = {1};
     p.pages = {
-        {1, 1, kOfflineDialogId, "COfflineFileDlg", &COfflineFileDlg::Make, tvx::plugin::HideRule::WhenVisible},
+        {1, 1, kOfflineDialogId, "COfflineFileDlg", &tvx::plugin::MakePage<COfflineFileDlg>, tvx::plugin::HideRule::WhenVisible},
     };
     p.resourceModules = {"Sarnive"};
     p.pictures = {kSkinBitmapId, kEditCursorId, kPageCursorId};

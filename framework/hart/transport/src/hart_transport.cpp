@@ -1,6 +1,7 @@
 #include "tvx/hart/hart_transport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "tvx/hart/codecs.h"
@@ -130,6 +131,15 @@ int HartTransport::RunHartCommand(int command) {
     return 1;
 }
 
+int HartTransport::Send(int command, const RequestWriter& request) {
+    if (!request.Ok()) {
+        ClearHartBuffers(exchanges_.Local());
+        return 0;
+    }
+    SetRequest(request.Data());
+    return RunHartCommand(command);
+}
+
 void HartTransport::StartProgress(int n) {
     SetProgressStepsFn fn;
     {
@@ -168,9 +178,16 @@ DeviceRecord HartTransport::RecordSnapshot() const {
     return record_;
 }
 
+namespace {
+std::atomic<HartTransport*> g_installed{nullptr};
+}  // namespace
+
+void InstallPluginTransport(HartTransport* transport) { g_installed.store(transport); }
+
 HartTransport& PluginTransport() {
-    static HartTransport transport;
-    return transport;
+    if (HartTransport* installed = g_installed.load()) return *installed;
+    static HartTransport own;
+    return own;
 }
 
 }  // namespace tvx::hart

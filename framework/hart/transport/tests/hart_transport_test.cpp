@@ -8,7 +8,9 @@
 #include <thread>
 #include <vector>
 
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_writer.h"
 
 namespace tvx::hart {
 namespace {
@@ -294,6 +296,76 @@ TEST_F(HartTransportTest, ThreadsKeepTheirOwnRequestsAndAnswers) {
     }
     EXPECT_EQ(transport.Record().pvValue, 5.0f);
     EXPECT_EQ(transport.Record().loopCurrent, 14.0f);
+}
+
+// ---- The request writer ----
+
+TEST(RequestWriter, WritesValuesInOrderMostSignificantFirst) {
+    struct Case {
+        const char* what;
+        RequestWriter request;
+        Bytes bytes;
+    };
+    const Case cases[] = {
+        {"byte", RequestWriter().Byte(0x0C), {0x0C}},
+        {"24-bit number", RequestWriter().U24(0x123456), {0x12, 0x34, 0x56}},
+        {"24-bit number, low 24 bits", RequestWriter().U24(0x1000001), {0x00, 0x00, 0x01}},
+        {"float", RequestWriter().Float(100.0f), {0x42, 0xC8, 0x00, 0x00}},
+        {"guard", RequestWriter().Guard().Byte(0), {RequestGuard[0], RequestGuard[1], 0}},
+        {"packed", RequestWriter().Packed("abc", 8), PackAsciiField("ABC", 8)},
+        {"range", RequestWriter().Byte(0x0C).Float(100.0f).Float(0.0f),
+         {0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.request.Ok()) << c.what;
+        EXPECT_EQ(c.request.ToVector(), c.bytes) << c.what;
+    }
+}
+
+TEST(RequestWriter, WhatDoesNotFitOrMustNotBeSentSpoilsTheRequest) {
+    struct Case {
+        const char* what;
+        RequestWriter request;
+        bool ok;
+        std::size_t size;   // bytes written: nothing of a value that spoilt it
+    };
+    const Bytes full(RequestWriter::kCapacity, 0x11);
+    const Case cases[] = {
+        {"exactly full", RequestWriter().Bytes(full), true, RequestWriter::kCapacity},
+        {"one byte past", RequestWriter().Bytes(full).Byte(1), false, RequestWriter::kCapacity},
+        {"a float past", RequestWriter().Bytes(Bytes(36, 0)).Float(1.0f), false, 36},
+        {"not a number", RequestWriter().Byte(1).Float(std::numeric_limits<float>::quiet_NaN()), false, 1},
+        {"infinity", RequestWriter().Float(std::numeric_limits<float>::infinity()), false, 0},
+        {"field size not a multiple of 4", RequestWriter().Packed("TAG", 7), false, 0},
+        {"after a refusal", RequestWriter().Float(NAN).Byte(1), false, 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.request.Ok(), c.ok) << c.what;
+        EXPECT_EQ(c.request.Size(), c.size) << c.what;
+    }
+}
+
+TEST_F(HartTransportTest, ARequestGoesWithItsCommandASpoiltOneNeverLeaves) {
+    Answer(35, 0, kRangeAnswer);
+    EXPECT_EQ(transport.Send(35, RequestWriter().Byte(0x0C).Float(100.0f).Float(-50.0f)), 1);
+    EXPECT_EQ(transport.Send(35, RequestWriter().Byte(0x0C).Float(NAN)), 0);
+    ASSERT_EQ(host().sent.size(), 1u);
+    EXPECT_EQ(host().sent[0].second, (Bytes{0x0C, 0x42, 0xC8, 0x00, 0x00, 0xC2, 0x48, 0x00, 0x00}));
+    EXPECT_EQ(transport.Record().upperRange, 100.0f);
+    // Nothing of the spoilt request stays for the next command.
+    EXPECT_EQ(transport.RunHartCommand(35), 1);
+    EXPECT_TRUE(host().sent[1].second.empty());
+}
+
+// Each plug-in object installs a transport of its own: a fresh record and no
+// host; without one the library's own transport serves.
+TEST(PluginTransport, TheInstalledTransportServesUntilItIsRemoved) {
+    HartTransport& own = PluginTransport();
+    HartTransport mine;
+    InstallPluginTransport(&mine);
+    EXPECT_EQ(&PluginTransport(), &mine);
+    InstallPluginTransport(nullptr);
+    EXPECT_EQ(&PluginTransport(), &own);
 }
 
 }  // namespace

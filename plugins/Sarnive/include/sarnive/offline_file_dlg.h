@@ -2,17 +2,18 @@
 // saved user configuration file in editable fields (dialog 22000), and the
 // download of them into the connected instrument.
 //
-// It follows the framework's menu page: one global object, its window made
-// on the first show, placed at (165, 62) and shown; every show re-reads the
-// file (discarding what the user typed). It reads nothing from an instrument
-// and uses no language file: the captions are the template's own.
+// It follows the framework's menu page: one global object made from its
+// profile entry, its window made on the first show, placed at (165, 62) and
+// shown; every show re-reads the file (discarding what the user typed). It
+// reads nothing from an instrument and uses no language file: the captions
+// are the template's own, and the template declares the grey captions and
+// the editable fields; which field shows which key is one table.
 //
 // A missing file, section or key is reported when the page loads; a
 // download of a value that is missing, empty, not a number or out of range
 // is refused before anything is sent.
 #pragma once
 
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -65,9 +66,8 @@ inline constexpr std::string_view kRefusalCaption = "错误";
 
 class COfflineFileDlg : public tvx::plugin::MenuPage {
 public:
-    COfflineFileDlg();
+    explicit COfflineFileDlg(const tvx::plugin::PageEntry& entry);
     ~COfflineFileDlg() override;
-    static std::unique_ptr<tvx::plugin::MenuPage> Make();
 
     // GetSaveFilePath: keeps a copy of the path; nothing is read yet.
     void SetFilePath(std::string path) { path_ = std::move(path); }
@@ -93,8 +93,6 @@ protected:
     void InitPage() override;
 
 private:
-    void FillCombos();
-
     std::string path_;
     // Keys missing at the last load whose fields the user has not replaced.
     std::set<std::string, std::less<>> missing_;

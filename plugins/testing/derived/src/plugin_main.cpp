@@ -15,12 +15,12 @@ constexpr const char* kTemplates = R"(
 dialog 29002 420 319
   font "宋体" 9
   style child
-  static 19020 10 10 120 12 "caption"
+  static 19020 10 10 120 12 "caption" text=IDC_STATIC1 label=caption
 end
 dialog 29006 420 319
   font "宋体" 9
   style child
-  static 19020 10 10 120 12 "caption"
+  static 19020 10 10 120 12 "caption" text=IDC_STATIC1 label=caption
 end
 )";
 
@@ -28,25 +28,19 @@ end
 template <int Template, int Command>
 class FixturePage : public tvx::plugin::MenuPage {
 public:
-    FixturePage(int button, int sub) : MenuPage(Template, button, sub) {
-        BindTexts({{"IDC_STATIC1", kCaptionId}});
-        SetLabels({kCaptionId});
-    }
-    int ReadDevice() override { return RunReadSequence({Command}); }
+    explicit FixturePage(const tvx::plugin::PageEntry& entry) : MenuPage(entry) { SetReadCommands({Command}); }
 };
 
 using PollPage = FixturePage<kPollPageTemplate, kPollPageCommand>;
 using RangePage = FixturePage<kRangePageTemplate, kRangePageCommand>;
 
-std::unique_ptr<tvx::plugin::MenuPage> MakePollPage() { return std::make_unique<PollPage>(1, 2); }
-std::unique_ptr<tvx::plugin::MenuPage> MakeRangePage() { return std::make_unique<RangePage>(2, 1); }
 
 tvx::plugin::PluginProfile Profile() {
     ui::RegisterTemplates(std::string(kResourceModule), kTemplates);
     auto p = tvx::pages::pressure::Profile(kModelWord);
     p.AddResourceModule(std::string(kResourceModule));
-    p.ReplacePage(1, 2, {0, 0, kPollPageTemplate, "CFixturePollDlg", &MakePollPage});
-    p.ReplacePage(2, 1, {0, 0, kRangePageTemplate, "CFixtureRangeDlg", &MakeRangePage});
+    p.ReplacePage(1, 2, {0, 0, kPollPageTemplate, "CFixturePollDlg", &tvx::plugin::MakePage<PollPage>});
+    p.ReplacePage(2, 1, {0, 0, kRangePageTemplate, "CFixtureRangeDlg", &tvx::plugin::MakePage<RangePage>});
     return p;
 }
 

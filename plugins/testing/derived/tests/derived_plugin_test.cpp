@@ -38,7 +38,8 @@ TEST_F(DerivedPlugin, TheMenuIsThePressureFamilysWithItsSharedCaptions) {
         std::string firstButton, lastButton, replacedEntry, sharedEntry;
     };
     const Case cases[] = {
-        {0, "设备信息", "传感器设置", "轮询地址", "传感器自动配置"},
+        // Captions are padded to ten columns, a Chinese character counting two.
+        {0, "设备信息  ", "传感器设置", "轮询地址  ", "传感器自动配置"},
         {1, "Device Info", "Sensor Setup", "Poll Address", "Auto Config"},
     };
     for (const Case& c : cases) {

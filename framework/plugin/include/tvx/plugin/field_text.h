@@ -1,11 +1,30 @@
-// How pages show the record's common values.
+// How pages show the record's common values, and the fill table a page
+// declares: {control, format of a record field}.
+//
+//     const plugin::FieldFill kFills[] = {
+//         {19007, plugin::RecordTextOf(&hart::DeviceRecord::message)},
+//         {19008, plugin::UnitOf(&hart::DeviceRecord::sensorLimitUnit)},
+//         {19009, plugin::FloatOf(&hart::DeviceRecord::sensorUpperLimit, 3)},
+//         {19012, plugin::Id24Of(&hart::DeviceRecord::sensorSerial)},
+//         {19017, plugin::TransferFunctionOf(&hart::DeviceRecord::transferFunction)},
+//         {19018, plugin::ChoiceOf(&hart::DeviceRecord::alarmSelect, {0, 1})},
+//     };
+//
+// A format that no helper gives is a lambda of the same signature.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <string_view>
+#include <vector>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/device_record.h"
+#include "tvx/hart/units.h"
 
 namespace tvx::plugin {
 
@@ -20,5 +39,85 @@ std::string RecordText(std::span<const char> field);
 // A 24-bit identifier (device id, sensor serial number, final assembly
 // number) as one unsigned decimal number, first byte most significant.
 std::string Id24Text(const std::array<std::uint8_t, 3>& bytes);
+
+// ---- The fill table ----
+
+// What a fill reads: the record and the plug-in's unit-name table.
+struct FillSource {
+    const hart::DeviceRecord& record;
+    const hart::UnitTable& units;
+};
+
+// A shown value: a text, or for a combo box, check box or radio button a
+// selection (the item index, -1 none; the check state).
+struct FilledValue {
+    std::string text;
+    int selection = -1;
+    bool isSelection = false;
+};
+
+using FieldFormat = std::function<FilledValue(const FillSource&)>;
+
+// A part of the device record (the universal record or a family's record):
+// fills name their field by a member pointer of that part.
+template <class Part>
+concept RecordPart = std::is_base_of_v<Part, hart::DeviceRecord>;
+
+struct FieldFill {
+    int control;
+    FieldFormat format;
+};
+
+// A text field of the record, trailing white space removed, then cut to
+// `maxChars` characters when given.
+template <RecordPart Part, std::size_t N>
+FieldFormat RecordTextOf(std::array<char, N> Part::*field, std::size_t maxChars = N) {
+    return [field, maxChars](const FillSource& s) {
+        std::string text = RecordText(s.record.*field);
+        if (text.size() > maxChars) text.resize(maxChars);
+        return FilledValue{std::move(text)};
+    };
+}
+// A float with `decimals` decimals ("%.0<decimals>f").
+template <RecordPart Part>
+FieldFormat FloatOf(float Part::*field, int decimals) {
+    return [field, decimals](const FillSource& s) {
+        return FilledValue{hart::FormatFloat(s.record.*field, decimals)};
+    };
+}
+// A unit code by the plug-in's unit-name table.
+template <RecordPart Part>
+FieldFormat UnitOf(std::uint8_t Part::*field) {
+    return [field](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.*field, s.units))}; };
+}
+// A 24-bit identifier, "%d".
+template <RecordPart Part>
+FieldFormat Id24Of(std::array<std::uint8_t, 3> Part::*field) {
+    return [field](const FillSource& s) { return FilledValue{Id24Text(s.record.*field)}; };
+}
+// A transfer-function code by its name.
+template <RecordPart Part>
+FieldFormat TransferFunctionOf(std::uint8_t Part::*field) {
+    return [field](const FillSource& s) {
+        return FilledValue{std::string(hart::TransferFunctionName(s.record.*field))};
+    };
+}
+// A byte "%d".
+template <RecordPart Part>
+FieldFormat NumberOf(std::uint8_t Part::*field) {
+    return [field](const FillSource& s) { return FilledValue{std::to_string(s.record.*field)}; };
+}
+// A code that selects a combo-box item: `codes[i]` is the code of item i; a
+// code not in the list selects nothing.
+template <RecordPart Part>
+FieldFormat ChoiceOf(std::uint8_t Part::*field, std::vector<int> codes) {
+    return [field, codes = std::move(codes)](const FillSource& s) {
+        FilledValue v;
+        v.isSelection = true;
+        for (std::size_t i = 0; i < codes.size(); ++i)
+            if (codes[i] == s.record.*field) v.selection = static_cast<int>(i);
+        return v;
+    };
+}
 
 }  // namespace tvx::plugin

@@ -1,25 +1,58 @@
 // The menu page: the dialog behind one menu entry (main button k,
 // sub-button j), shown inside the main window at (165, 62).
 //
-// A page is one global object (made by its profile entry when the plug-in is
-// loaded); its window is created on the first show from the page's template
-// and destroyed by TerminalDll. Each page states its controls as data (text
-// bindings, labels, write controls, editable fields) and its HART sequences
-// in ReadDevice / WriteChanges; the sequence of showing, reading, filling and
-// updating is written here once.
+// A page is one global object, made from its profile entry when the plug-in
+// is loaded (MakePage<Class>, the entry's factory); the entry gives its
+// template, class name, menu position and language section, so one page
+// class stands at any entry of any plug-in. Its window is created on the
+// first show from the entry's template and destroyed by TerminalDll.
 //
 //   ShowPage:  create the window once; HideAllPages; Refresh (ReadDevice,
 //              then FillControls also when the read failed); place at
 //              (165, 62) without resizing; show.
 //   OnRead:    ReadDevice, FillControls.
-//   OnUpdate:  CountChanges; when something changed WriteChanges; then
-//              FillControls in every case.
+//   OnUpdate:  ValidateInput (the edit groups' checks); when it refuses,
+//              nothing else (the entries stay as typed). Else CountChanges;
+//              when something changed WriteChanges; then FillControls.
+//
+// What a page is, is declared, not written:
+//
+// * In its template, on the control lines (key=value attributes and flags):
+//     text=<key>           the control's text: key <key> of the page section
+//     label=caption        a caption (CColorLabel): grey, black, font 14
+//     label=headline       a group title or headline: grey, black, 16 px italic
+//     list=<first>-<last>  combo items "IDC_LIST<first>".."IDC_LIST<last>"
+//     grey                 the page grey behind the control's text
+//     editable             the edit cursor over the control
+//     write                enabled exactly when the instrument is writable
+//     action=read          the read button (OnRead)
+//     action=update        the update button (OnUpdate)
+// * In its constructor, as tables:
+//     SetReadCommands({0, 12, 14, 15})   the read sequence (none: reads nothing)
+//     SetFills({{19009, FloatOf(...)}})  {control, format of a record field}
+//     SetEditGroups({...})               {controls..., write step}: the
+//                                        changed-item bookkeeping of the
+//                                        update (below)
+//
+// Update (standard form): the shown text of every control of an edit group
+// is remembered at the end of each fill; on update, entered and shown are
+// compared as exact strings ("10" and "10.000" differ), selections as
+// indices; a group with any changed control counts once; the progress bar
+// covers the changed groups; the changed groups are written in table order,
+// each even after an earlier one failed, and one read-failure box follows
+// when any failed. WriteForm::StopAtFirstFailure stops at the first failure
+// without a box. Only what departs from all this stays as code (overrides
+// of the steps below).
 //
 // Texts come from the plug-in's language file, section "IDD_DIALOG<k>_<j>".
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <map>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +60,8 @@
 
 #include "controls/color_label.h"
 #include "tvx/hart/device_record.h"
+#include "tvx/hart/request_writer.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/profile.h"
 #include "ui/dialog.h"
 
@@ -48,11 +83,64 @@ inline constexpr int kHeadlineFontSize = -1;
 // the language file was opened), one button.
 void ShowReadFailure();
 
+// What the user entered in the controls of the edit groups, against what
+// the last fill showed there.
+class Entries {
+public:
+    struct Value {
+        std::string text;        // edits: the text; combos: the selected item's text
+        int selection = -1;      // combos: the index (-1 none); check boxes, radios: the state
+        bool operator==(const Value&) const = default;
+    };
+    const std::string& Text(int controlId) const { return Entered(controlId).text; }
+    int Selection(int controlId) const { return Entered(controlId).selection; }
+    // The entered text as a finite number (the whole text, blanks around it
+    // allowed); nothing for an empty or non-numeric text.
+    std::optional<double> Number(int controlId) const;
+    // The entered text as a decimal integer by the usual conversion (leading
+    // blanks, a sign, the digits up to the first other character; 0 without
+    // digits).
+    long Integer(int controlId) const;
+    bool Changed(int controlId) const;
+
+    // Kept by the page.
+    std::map<int, Value> shown;
+    std::map<int, Value> entered;
+
+private:
+    const Value& Entered(int controlId) const;
+};
+
+// One group of controls written by one write step. `write` sets the request
+// and runs the command(s), true when they succeeded. `check`, when given,
+// runs on every update before anything is counted or written (the checks in
+// table order, changed groups or not): false (after its own message)
+// refuses the whole update.
+struct EditGroup {
+    std::vector<int> controls;
+    std::function<bool(const Entries&)> write;
+    std::function<bool(const Entries&)> check = {};
+};
+// The usual write step: `command` with the request `fill` writes.
+std::function<bool(const Entries&)> Sends(int command,
+                                          std::function<void(hart::RequestWriter&, const Entries&)> fill);
+
+// The usual check: every control of `controls` whose entry changed holds a
+// number; otherwise the standard box with `text` and `caption` (warning
+// icon) and the update is refused.
+std::function<bool(const Entries&)> NumbersRequired(std::vector<int> controls, std::string text,
+                                                    std::string caption);
+
+enum class WriteForm {
+    AllThenOneBox,        // every changed group, one read-failure box at the end
+    StopAtFirstFailure,   // stops at the first failure, no box
+};
+
 class MenuPage : public ui::Dialog {
 public:
-    // `dialogId` is the page's template; (button, sub) its menu entry.
-    // Resources come from the current plug-in's profile.
-    MenuPage(int dialogId, int button, int sub);
+    // Template, menu position and section from the entry; resources from
+    // the current plug-in's profile.
+    explicit MenuPage(const PageEntry& entry);
     ~MenuPage() override;
 
     // The show routine of SetBtnDown(button, sub).
@@ -67,70 +155,54 @@ public:
     // Hides the window as HideAllPages does (nothing without a window).
     void HideForSwitch(HideRule rule);
 
-    int Button() const { return button_; }
-    int Sub() const { return sub_; }
+    const PageEntry& Entry() const { return entry_; }
+    int Button() const { return entry_.button; }
+    int Sub() const { return entry_.sub; }
     const std::string& Section() const { return section_; }
 
     // What the read and update buttons do (also called by tests).
     void OnRead();
     void OnUpdate();
 
+    // What the last fill put into a control (its text, or for a selection
+    // its index as a number); empty for a control the fills do not name.
+    std::string FilledText(int controlId) const;
+
 protected:
-    // One caption or button text: key of the page section -> control id.
-    struct TextBinding {
-        std::string_view key;
-        int controlId;
-    };
-    // One combo box filled from keys "IDC_LIST<first>".."IDC_LIST<last>".
-    struct ComboList {
-        int controlId;
-        int first;
-        int last;
-    };
+    // ---- Declarations (call in the constructor) ----
+    void SetReadCommands(std::initializer_list<int> commands) { readCommands_.assign(commands); }
+    // (Stated in the constructor, not as a table at namespace scope: a page
+    // object may be made while its library's globals are being made.)
+    void SetFills(std::initializer_list<FieldFill> fills) { fills_.assign(fills.begin(), fills.end()); }
+    void SetEditGroups(std::vector<EditGroup> groups) { groups_ = std::move(groups); }
+    void SetWriteForm(WriteForm form) { writeForm_ = form; }
 
-    // ---- What a page declares (call in its constructor) ----
-    void BindTexts(std::initializer_list<TextBinding> texts) { texts_.assign(texts); }
-    // Caption labels (CColorLabel); `headlines` among them take the headline font.
-    void SetLabels(std::initializer_list<int> labels, std::initializer_list<int> headlines = {});
-    void SetComboLists(std::initializer_list<ComboList> lists) { combos_.assign(lists); }
-    // Controls that can change the instrument: enabled unless write-protected.
-    void SetWriteControls(std::initializer_list<int> ids) { writeControls_.assign(ids); }
-    // Editable fields: the profile's edit cursor over them.
-    void SetEditableFields(std::initializer_list<int> ids) { editable_.assign(ids); }
-    // Controls with the page grey behind their text (check boxes and radio
-    // buttons; on some pages the group boxes and labels too): a list, or
-    // every id from `first` to `last`.
-    void SetGreyControls(std::initializer_list<int> ids) { grey_.assign(ids); }
-    void SetGreyControls(int first, int last) {
-        grey_.clear();
-        for (int id = first; id <= last; ++id) grey_.push_back(id);
-    }
-    // The read and update buttons (OnRead, OnUpdate); 0 = the page has none.
-    void SetReadUpdateButtons(int readId = kReadButtonId, int updateId = kUpdateButtonId) {
-        readButton_ = readId;
-        updateButton_ = updateId;
-    }
-
-    // ---- The steps a page overrides ----
+    // ---- The steps (override only where the page departs) ----
     // ShowPage steps 3 and 4; pages that read nothing on showing override it.
     virtual void Refresh();
-    // The page's HART read sequence: 1 on success, 0 on failure (the box has
-    // been shown then).
-    virtual int ReadDevice() { return 1; }
-    // Shows the record's values; pages with editable values then call
-    // FinishFill().
-    virtual void FillControls() {}
+    // The read sequence of SetReadCommands: 1 on success, 0 on failure (the
+    // box has been shown then); 1 without commands.
+    virtual int ReadDevice();
+    // The fills formatted, ValuesFormatted, the values pushed into the
+    // controls; on a page with edit groups or write controls then FinishFill.
+    virtual void FillControls();
+    // Between formatting the fills and pushing them into the controls.
+    virtual void ValuesFormatted() {}
     // Page-specific settings at the end of OnInitDialog.
     virtual void InitPage() {}
     virtual void StyleLabels();
     virtual void LoadPageTexts();
     virtual void LoadComboLists();
-    virtual void SaveSettings() {}
-    virtual void GetSettings() {}
-    // Number of changed items (items written together count once).
-    virtual int CountChangedItems() { return 0; }
-    virtual void WriteChanges() {}
+    // The edit groups' shown and entered values.
+    virtual void SaveSettings();
+    virtual void GetSettings();
+    // Number of changed groups (each counts once).
+    virtual int CountChangedItems();
+    virtual void WriteChanges();
 
+    // GetSettings and the edit groups' checks in table order; false at the
+    // first refusal (which has shown its message).
+    virtual bool ValidateInput();
     // CountChanges of the pattern: GetSettings, CountChangedItems, and
     // StartProgress(count) when it is not 0. True when anything changed.
     bool CountChanges();
@@ -154,20 +226,40 @@ protected:
     static const PluginProfile& Profile();
     // The caption label of a control id (null when it is not one of the page's).
     controls::CColorLabel* Label(int controlId);
+    const Entries& CurrentEntries() const { return entries_; }
 
-    // Skin, captions, texts, lists, cursors and grey controls, then InitPage.
+    // Declarations of the template, skin, captions, texts, lists, cursors
+    // and grey controls, then InitPage.
     bool OnInitDialog() override;
     // The profile's skin stretched over the client area (the page grey
     // when the skin is missing).
     void OnPaint(ui::Canvas& canvas) override;
 
 private:
+    struct TextBinding {
+        std::string key;
+        int controlId;
+    };
+    struct ComboList {
+        int controlId;
+        int first;
+        int last;
+    };
+    // Reads the declarations of the page's template.
+    void ReadDeclarations();
     void ApplyCursors();
+    Entries::Value ControlValue(int controlId) const;
 
-    int button_;
-    int sub_;
+    PageEntry entry_;
     std::string section_;
     ui::Bitmap skin_;
+    std::vector<int> readCommands_;
+    std::vector<FieldFill> fills_;
+    std::map<int, FilledValue> filled_;
+    std::vector<EditGroup> groups_;
+    WriteForm writeForm_ = WriteForm::AllThenOneBox;
+    Entries entries_;
+    // From the template.
     std::vector<TextBinding> texts_;
     std::vector<int> labelIds_;
     std::vector<int> headlines_;
@@ -179,5 +271,11 @@ private:
     int readButton_ = 0;
     int updateButton_ = 0;
 };
+
+// The factory of a profile entry: the page object of class `Page` at `entry`.
+template <class Page>
+std::unique_ptr<MenuPage> MakePage(const PageEntry& entry) {
+    return std::make_unique<Page>(entry);
+}
 
 }  // namespace tvx::plugin

@@ -9,12 +9,18 @@ namespace tvx::plugin {
 
 // What an entry without a caption shows.
 inline constexpr std::string_view kNoCaptionText = "Not found";
-// Captions shorter than this many bytes are padded with blanks up to it.
-inline constexpr std::size_t kCaptionPadBytes = 10;
+// Captions narrower than this many columns are padded with blanks up to it.
+inline constexpr std::size_t kCaptionPadColumns = 10;
+
+// The columns `text` (UTF-8) takes on the screen: a wide character (Chinese,
+// Japanese, Korean, full-width forms) two, every other character one. A
+// broken byte sequence counts one column per byte.
+std::size_t DisplayWidth(std::string_view text);
 
 // The caption of a menu entry from the text read for it: an empty text
-// becomes "Not found" (as it is); any other text shorter than 10 bytes
-// (UTF-8 bytes) is padded with blanks to exactly 10; longer texts stay whole.
+// becomes "Not found" (as it is); any other text narrower than 10 columns
+// (DisplayWidth) is padded with blanks to exactly 10 columns; wider texts
+// stay whole.
 std::string MenuCaption(std::string_view text);
 
 // Copies `text` into the host's `buffer` of `size` bytes (terminator

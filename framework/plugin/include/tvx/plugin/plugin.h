@@ -27,6 +27,7 @@
 
 #include "plugin_api.h"
 #include "tvx/hart/hart_callbacks.h"
+#include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/profile.h"
 #include "ui/resources.h"
 #include "ui/types.h"
@@ -105,6 +106,9 @@ private:
 
     const PluginProfile profile_;
     ui::ResourceSet resources_;
+    // The plug-in side of the transport (hart::PluginTransport() while this
+    // object lives); declared before the pages, which use it until they go.
+    hart::HartTransport transport_;
     std::vector<Slot> slots_;
     hart::HartCallbacks callbacks_;
     ui::Window hostWindow_;

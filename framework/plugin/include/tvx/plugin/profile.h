@@ -25,10 +25,12 @@
 namespace tvx::plugin {
 
 class MenuPage;
+struct PageEntry;
 
-// Makes the page object of one menu entry. Called once when the plug-in is
-// loaded; the page's window is made later, on its first show.
-using PageFactory = std::unique_ptr<MenuPage> (*)();
+// Makes the page object of one menu entry from the entry (MakePage<Class>,
+// menu_page.h). Called once when the plug-in is loaded; the page's window is
+// made later, on its first show.
+using PageFactory = std::unique_ptr<MenuPage> (*)(const PageEntry& entry);
 
 // How HideAllPages hides a page that has a window.
 enum class HideRule {
@@ -65,7 +67,9 @@ private:
 };
 
 // One entry of the menu: main button `button` (from 1), sub-button `sub`
-// (from 1), the page that shows for it and that page's options.
+// (from 1), the page that shows for it and that page's options. The entry is
+// the page's identity: its template (`dialogId`), class name, menu position
+// and language section.
 struct PageEntry {
     PageEntry() = default;
     PageEntry(int button_, int sub_, int dialogId_, std::string_view className_, PageFactory make_ = nullptr,
@@ -75,7 +79,7 @@ struct PageEntry {
 
     int button = 0;
     int sub = 0;
-    int dialogId = 0;
+    int dialogId = 0;               // the page's dialog template
     std::string_view className;     // the page class, for logs and tests
     // Null while the page is not part of this build: a click on the entry
     // hides the other pages and shows nothing.

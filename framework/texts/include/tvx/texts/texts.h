@@ -61,6 +61,9 @@ int MessageCount();
 // (reporting kMissingLanguageFileText once through the sink when it does not)
 // and reads the failure texts. Returns true when the file exists.
 bool LoadLanguageFile(int languageId, std::string_view modelWord);
+// Back to the state before the first load (no file, "Not found" texts):
+// the end of a plug-in object, as when its library leaves the process.
+void CloseLanguageFile();
 // The current language file ("" before the first load).
 std::string LanguageFilePath();
 // The failure texts of the last load ("Not found" each before a load or

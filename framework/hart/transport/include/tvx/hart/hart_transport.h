@@ -7,9 +7,7 @@
 //
 //     auto& hart = PluginTransport();
 //     hart.StartProgress(2);
-//     hart.SetRequestLength(4);
-//     hart.SetRequestFloat(0, damping);
-//     if (!hart.RunHartCommand(34)) { ...failure text...; return; }
+//     if (!hart.Send(34, RequestWriter().Float(damping))) { ...failure text...; return; }
 //     show(hart.Record().damping);
 //
 // Threads: every thread has its own request and response buffers, and one
@@ -31,6 +29,7 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/hart_callbacks.h"
 #include "tvx/hart/per_thread.h"
+#include "tvx/hart/request_writer.h"
 #include "tvx/hart/response_decoders.h"
 
 namespace tvx::hart {
@@ -89,6 +88,9 @@ public:
     // code and the answer was decoded into the record; else 0. The request
     // buffers are cleared in every case.
     int RunHartCommand(int command);
+    // The command with `request` as its data (the way pages and plug-ins
+    // write requests); a spoilt request fails without anything being sent.
+    int Send(int command, const RequestWriter& request);
 
     // ---- Host services ----
     void StartProgress(int n);                    // the host's SetProgressSteps
@@ -130,8 +132,13 @@ private:
     PerThread<Exchange> exchanges_;
 };
 
-// This plug-in's transport (one per library copy).
+// This plug-in's transport: the one its plug-in object installed (each
+// plug-in object owns its transport, so a new plug-in starts with an empty
+// record and no host), or, outside a plug-in's lifetime, one of the library
+// copy's own.
 HartTransport& PluginTransport();
+// Makes `transport` the plug-in's transport (null: back to the library's own).
+void InstallPluginTransport(HartTransport* transport);
 
 // The page calls by their names, on PluginTransport().
 inline int RunHartCommand(int command) { return PluginTransport().RunHartCommand(command); }
@@ -141,6 +148,9 @@ inline int SetRequestByte(std::size_t index, std::uint8_t value) {
 }
 inline int SetRequestFloat(std::size_t index, float value) {
     return PluginTransport().SetRequestFloat(index, value);
+}
+inline int SendRequest(int command, const RequestWriter& request) {
+    return PluginTransport().Send(command, request);
 }
 inline void StartProgress(int n) { PluginTransport().StartProgress(n); }
 inline std::uint8_t QueryPollingAddress() { return PluginTransport().QueryPollingAddress(); }

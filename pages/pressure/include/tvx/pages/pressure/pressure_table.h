@@ -6,7 +6,7 @@
 //     tvx::plugin::PluginProfile Profile() {
 //         auto p = tvx::pages::pressure::Profile("Lumvar");
 //         p.AddResourceModule("Lumvar");                      // its own templates
-//         p.ReplacePage(9, 1, {0, 0, 19053, "CLumvarAdcRangeDlg", &CLumvarAdcRangeDlg::Make});
+//         p.ReplacePage(9, 1, {0, 0, 19053, "CLumvarAdcRangeDlg", &MakePage<CLumvarAdcRangeDlg>});
 //         p.SetOptions(3, 1, tvx::pages::PvMonitorOptions{std::chrono::milliseconds(1000)});
 //         p.units = &LumvarUnits();
 //         return p;

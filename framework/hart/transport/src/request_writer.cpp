@@ -1,0 +1,61 @@
+#include "tvx/hart/request_writer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "tvx/hart/codecs.h"
+
+namespace tvx::hart {
+
+bool RequestWriter::Room(std::size_t n) {
+    if (ok_ && n <= kCapacity - size_) return true;
+    ok_ = false;
+    return false;
+}
+
+RequestWriter& RequestWriter::Byte(std::uint8_t value) {
+    if (Room(1)) data_[size_++] = value;
+    return *this;
+}
+
+RequestWriter& RequestWriter::Bytes(std::span<const std::uint8_t> values) {
+    if (Room(values.size())) {
+        std::copy(values.begin(), values.end(), data_.begin() + size_);
+        size_ += values.size();
+    }
+    return *this;
+}
+
+RequestWriter& RequestWriter::U24(std::uint32_t value) {
+    const std::uint8_t bytes[3] = {static_cast<std::uint8_t>((value >> 16) & 0xFF),
+                                   static_cast<std::uint8_t>((value >> 8) & 0xFF),
+                                   static_cast<std::uint8_t>(value & 0xFF)};
+    return Bytes(bytes);
+}
+
+RequestWriter& RequestWriter::Float(float value) {
+    if (!std::isfinite(value)) {
+        ok_ = false;
+        return *this;
+    }
+    std::uint8_t bytes[4];
+    PutFloatBE(bytes, value);
+    return Bytes(bytes);
+}
+
+RequestWriter& RequestWriter::Packed(std::string_view text, std::size_t chars) {
+    if (chars == 0 || chars % 4 != 0 || chars > kMaxPackChars) {
+        ok_ = false;
+        return *this;
+    }
+    const std::vector<std::uint8_t> packed = PackAsciiField(text, chars);
+    if (packed.size() != chars / 4 * 3) {
+        ok_ = false;
+        return *this;
+    }
+    return Bytes(packed);
+}
+
+RequestWriter& RequestWriter::Guard() { return Bytes(RequestGuard); }
+
+}  // namespace tvx::hart

@@ -1,0 +1,116 @@
+// Page 1.1 in-process: a fresh plug-in object, transport and simulated
+// instrument per row; tables of {instrument state, control, text shown}.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tvx/pages/device_info_dlg.h"
+#include "tvx/plugin/testing/page_harness.h"
+
+namespace tvx::pages {
+namespace {
+
+using plugin::testing::PageSetup;
+using plugin::testing::ShownCase;
+using sim::InstrumentState;
+
+constexpr const char* kRevisionWarning = "组态软件版本过低";
+
+// Page 1.1 at its entry, keeping what the controls held when the revision
+// box had just been closed.
+class ObservedDeviceInfo : public CDeviceInfoDlg {
+public:
+    using CDeviceInfoDlg::CDeviceInfoDlg;
+    std::vector<std::string> serialAtCheck;
+
+protected:
+    void ValuesFormatted() override {
+        CDeviceInfoDlg::ValuesFormatted();
+        serialAtCheck.push_back(GetItemText(19012));
+    }
+};
+
+PageSetup DeviceInfoSetup() {
+    return PageSetup{{1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<ObservedDeviceInfo>},
+                     {"Kestrin_RP", "framework"},
+                     "Kestrin_RP"};
+}
+
+class DeviceInfoPageTest : public plugin::testing::PageHarness {
+protected:
+    DeviceInfoPageTest() : PageHarness(DeviceInfoSetup()) {}
+    ObservedDeviceInfo& Observed() { return dynamic_cast<ObservedDeviceInfo&>(Page()); }
+    std::size_t Warnings() const {
+        std::size_t n = 0;
+        for (const auto& box : ui::test::MessageBoxes()) n += box.text.find(kRevisionWarning) != std::string::npos;
+        return n;
+    }
+};
+
+TEST_F(DeviceInfoPageTest, ShowsTheRecordInItsFormats) {
+    const ShownCase cases[] = {
+        {"message without trailing blanks", [](InstrumentState& s) { s.message = "  KESTRIN RP  "; }, 19007,
+         "  KESTRIN RP"},
+        {"sensor unit", {}, 19008, "kPa"},
+        {"unit without a name", [](InstrumentState& s) { s.sensorUnit = 200; }, 19008, "not found"},
+        {"sensor upper limit", {}, 19009, "250.000"},
+        {"sensor lower limit", {}, 19010, "-250.000"},
+        {"minimum span", {}, 19011, "2.500"},
+        {"serial, first byte most significant", [](InstrumentState& s) { s.sensorSerial = 0x010203; }, 19012,
+         "66051"},
+        {"range unit", {}, 19013, "kPa"},
+        {"upper range", {}, 19014, "100.000"},
+        {"lower range", {}, 19015, "0.000"},
+        {"damping", [](InstrumentState& s) { s.damping = 0.25f; }, 19016, "0.250"},
+        {"square root", [](InstrumentState& s) { s.transferFunction = 1; }, 19017, "开方"},
+        {"headline text", {}, 19020, "产品编号："},
+        {"the instrument's own serial", {}, 19012, "48879"},
+    };
+    ExpectShown(cases);
+}
+
+TEST_F(DeviceInfoPageTest, AFailedReadShowsZerosOfTheEmptyRecord) {
+    Instrument().SetSilent({0});
+    ui::test::OnModal(19025, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+    Show();
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{0}));
+    const ShownCase shown[] = {{"", {}, 19007, ""}, {"", {}, 19012, "0"}, {"", {}, 19009, "0.000"}};
+    for (const ShownCase& c : shown) EXPECT_EQ(Shown(c.control), c.text) << c.control;
+}
+
+TEST_F(DeviceInfoPageTest, TheRevisionWarningComesOnceAndBeforeTheValuesReachTheControls) {
+    struct Case {
+        int revision;
+        std::size_t warnings;
+    };
+    for (const Case c : {Case{16, 0}, Case{17, 1}, Case{255, 1}}) {
+        Open([&](InstrumentState& s) { s.identity.softwareRevision = static_cast<std::uint8_t>(c.revision); });
+        ui::test::ClearScripts();
+        if (c.warnings != 0) ui::test::ExpectMessageBox(ui::kIdOk, kRevisionWarning);
+        Show();
+        Show();
+        Observed().OnRead();
+        EXPECT_EQ(Warnings(), c.warnings) << c.revision;
+        // The first fill's values reached the controls only after the box.
+        ASSERT_FALSE(Observed().serialAtCheck.empty());
+        EXPECT_EQ(Observed().serialAtCheck.front(), "") << c.revision;
+        EXPECT_EQ(Shown(19012), "48879") << c.revision;
+        EXPECT_TRUE(ui::test::ScriptsDone()) << c.revision;
+    }
+}
+
+TEST_F(DeviceInfoPageTest, TheSamePageAtAnotherEntryReadsThatEntrysSection) {
+    // The entry, not the class, gives the template, position and section.
+    EXPECT_EQ(Page().Section(), "IDD_DIALOG1_1");
+    EXPECT_EQ(Page().TemplateId(), 19001);
+    const plugin::PageEntry elsewhere{3, 2, 19001, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>};
+    const auto page = elsewhere.make(elsewhere);
+    EXPECT_EQ(page->Button(), 3);
+    EXPECT_EQ(page->Sub(), 2);
+    EXPECT_EQ(page->Section(), "IDD_DIALOG3_2");
+    EXPECT_EQ(page->TemplateId(), 19001);
+}
+
+}  // namespace
+}  // namespace tvx::pages
