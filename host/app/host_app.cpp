@@ -72,9 +72,17 @@ int HostApp::OpenSavedPort() {
         prompts_.StandardMessage(kPortObjectFailedText);
         return 0;
     }
-    SelectPort(PortItemForStoredName(portItems_, savedPortName_));
+    const int item = PortItemForStoredName(portItems_, savedPortName_);
+    SelectPort(item);
     link_.ClearOpenPortMarker();
     link_.ResetLinkState();
+    if (item < 0) {
+        // A saved port that is no longer a serial port of this machine (the
+        // console, a pseudo-terminal no simulator announces, a device gone)
+        // is never opened: the user sees the open failure and chooses again.
+        prompts_.StandardMessage(PortOpenFailedText(savedPortName_));
+        return 1;
+    }
     if (link_.OpenCommPort(savedPortName_) != 1) SelectPort(-1);
     return 1;
 }

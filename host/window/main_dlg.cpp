@@ -124,6 +124,8 @@ bool CMainDlg::OnInitDialog() {
     AttachTransport(true);
 
     app.CheckDataFiles();
+    // The toolkit's own texts (file dialogs, standard boxes) in the same language.
+    ui::SetToolkitLanguage(app.LanguageId() == 0 ? "zh_CN" : "en");
     LoadHostTextsAndLooks();
 
     background_ = Resources().LoadBitmap(kBackgroundBitmap);
@@ -406,5 +408,7 @@ void CMainDlg::SetWaitCursor(bool on) {
 }
 
 void CMainDlg::RepaintNow() { UpdateNow(); }
+
+void CMainDlg::ServeWhileBusy() { ui::ServeWhileBusy(); }
 
 }  // namespace tvx::window

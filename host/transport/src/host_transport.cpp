@@ -9,9 +9,20 @@
 namespace tvx::host {
 
 HostTransport::HostTransport(link::HartLink& link, CmdWarnTexts texts)
-    : link_(link), texts_(std::move(texts)) {}
+    : link_(link), texts_(std::move(texts)) {
+    // A transaction of the user-interface thread keeps the windows served.
+    link_.SetWaitHook([this] {
+        HostUi* ui;
+        {
+            std::lock_guard lock(uiMutex_);
+            ui = ui_;
+        }
+        if (ui && ui->OnUiThread()) ui->ServeWhileBusy();
+    });
+}
 
 HostTransport::~HostTransport() {
+    link_.SetWaitHook({});
     if (InstalledHostTransport() == this) InstallHostTransport(nullptr);
 }
 
