@@ -1,5 +1,7 @@
 #include "app/host_app.h"
 
+#include <algorithm>
+
 #include "tvx/texts/texts.h"
 
 namespace tvx::host {
@@ -28,10 +30,14 @@ std::string HostApp::RuntimeFolder() const {
     return options_.runtimeFolder.empty() ? SingleInstanceLock::RuntimeFolder() : options_.runtimeFolder;
 }
 
-void HostApp::ListComPorts() {
+std::vector<std::string> HostApp::QualifyingPorts() const {
     PortListOptions ports = options_.ports;
     for (std::string& port : AnnouncedSimulatorPorts(RuntimeFolder())) ports.extraPorts.push_back(std::move(port));
-    portItems_ = tvx::host::ListComPorts(ports);
+    return tvx::host::ListComPorts(ports);
+}
+
+void HostApp::ListComPorts() {
+    portItems_ = QualifyingPorts();
     SelectPort(-1);
 }
 
@@ -111,7 +117,12 @@ void HostApp::OnPortChanged(int index) {
     savedPortName_ = name;
     link_.ClearOpenPortMarker();
     link_.ResetLinkState();
-    if (link_.OpenCommPort(name) == 1) {
+    // An item that no longer qualifies (its simulator ended, its device went)
+    // is not opened: it fails as an open does.
+    const std::vector<std::string> now = QualifyingPorts();
+    const bool qualifies = std::find(now.begin(), now.end(), portItems_[index]) != now.end();
+    if (!qualifies) prompts_.StandardMessage(PortOpenFailedText(name));
+    if (qualifies && link_.OpenCommPort(name) == 1) {
         SelectPort(index);
         if (!StorePortName(folder_, name)) Log("cannot store the port in " + folder_ + "Infor.sys");
     } else {

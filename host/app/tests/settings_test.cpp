@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "app/host_app.h"
@@ -234,6 +235,29 @@ TEST(HostAppSettings, PortChange) {
     EXPECT_EQ(app.SavedPortName(), "");
     EXPECT_EQ(prompts.Texts().back(), kPortObjectFailedText);
     EXPECT_EQ(ini::ReadString(folder.Path() + "Infor.sys", "COM port", "COM", "", 1024), "\\\\.\\COM12");
+}
+
+TEST(HostAppSettings, APortThatNoLongerQualifiesIsNotOpenedWhenChosen) {
+    TestFolder folder;
+    WriteLanguageFiles(folder);
+    folder.WriteFile("Infor.sys", "[COM port]\nCOM=COM1\n[LANGUAGE]\nLanguage=English\n");
+    auto gone = std::make_shared<bool>(false);
+    HostAppOptions o = Options(folder);
+    o.ports.present = [gone](const std::string& path) { return path == "/dev/ttyS0" || (path == "/dev/ttyS2" && !*gone); };
+    FakeLink link;
+    link.openable = {"COM1", "COM3"};
+    FakePrompts prompts;
+    HostApp app(link, prompts, o);
+    ASSERT_EQ(app.Startup(), HostApp::StartResult::Ready);
+    ASSERT_EQ(app.PortItems(), (std::vector<std::string>{"COM1", "COM3"}));
+    *gone = true;   // its device went (or its simulator ended) after the list was made
+    link.calls.clear();
+    app.OnPortChanged(1);
+    EXPECT_EQ(std::find(link.calls.begin(), link.calls.end(), "open COM3"), link.calls.end());
+    EXPECT_EQ(prompts.Texts().back(), "创建COM3失败");
+    EXPECT_EQ(app.SelectedPort(), -1);
+    EXPECT_EQ(app.SavedPortName(), "");
+    EXPECT_FALSE(app.PortOpen());
 }
 
 TEST(HostAppSettings, PortObjectFailureAtStart) {
