@@ -392,6 +392,10 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
     if (fault == Fault::EchoRequest) writeAll(requestOnWire);
     if (fault == Fault::AnswerDuringSend) {
         writeAll(answer);
+    } else if (options_.instant) {
+        carrier_->sending = true;
+        writeAll(answer);
+        carrier_->sending = false;
     } else {
         // The request took its line time to arrive; the answer follows after
         // the instrument's turnaround.

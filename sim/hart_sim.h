@@ -64,6 +64,9 @@ struct SimOptions {
     double turnaroundMs = 100.0;
     // The time factor; default the environment's (TAVRIX_TIME_SCALE).
     double timeScale = -1.0;
+    // A software slave: every answer is written at once, as soon as its
+    // request is in, with no turnaround and no line pacing.
+    bool instant = false;
     // A line per frame (FormatHartFrame), called on the simulator's thread.
     std::function<void(const std::string&)> trace;
 };

@@ -27,7 +27,7 @@ constexpr int kStopCheckMs = 200;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tavrix-sim [--model NAME] [--address N] [--trace] [--stdin] [--list]\n");
+    std::fprintf(stderr, "usage: tavrix-sim [--model NAME] [--address N] [--trace] [--stdin] [--instant] [--list]\n");
     return 2;
 }
 
@@ -38,6 +38,7 @@ int main(int argc, char** argv) {
     int address = 0;
     bool trace = false;
     bool watchStdin = false;
+    bool instant = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--model" && i + 1 < argc) {
@@ -51,6 +52,8 @@ int main(int argc, char** argv) {
             trace = true;
         } else if (arg == "--stdin") {
             watchStdin = true;
+        } else if (arg == "--instant") {
+            instant = true;
         } else if (arg == "--list") {
             for (const auto& name : tvx::sim::ModelRegistry::Builtin().names()) std::printf("%s\n", name.c_str());
             return 0;
@@ -67,6 +70,7 @@ int main(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     tvx::sim::SimOptions options;
+    options.instant = instant;
     if (trace) options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     std::string error;
     auto sim = tvx::sim::Simulator::StartModel(model, static_cast<std::uint8_t>(address), &error, options);

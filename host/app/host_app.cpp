@@ -1,5 +1,7 @@
 #include "app/host_app.h"
 
+#include <algorithm>
+
 #include "tvx/texts/texts.h"
 
 namespace tvx::host {
@@ -28,10 +30,14 @@ std::string HostApp::RuntimeFolder() const {
     return options_.runtimeFolder.empty() ? SingleInstanceLock::RuntimeFolder() : options_.runtimeFolder;
 }
 
-void HostApp::ListComPorts() {
+std::vector<std::string> HostApp::QualifyingPorts() const {
     PortListOptions ports = options_.ports;
     for (std::string& port : AnnouncedSimulatorPorts(RuntimeFolder())) ports.extraPorts.push_back(std::move(port));
-    portItems_ = tvx::host::ListComPorts(ports);
+    return tvx::host::ListComPorts(ports);
+}
+
+void HostApp::ListComPorts() {
+    portItems_ = QualifyingPorts();
     SelectPort(-1);
 }
 
@@ -72,9 +78,17 @@ int HostApp::OpenSavedPort() {
         prompts_.StandardMessage(kPortObjectFailedText);
         return 0;
     }
-    SelectPort(PortItemForStoredName(portItems_, savedPortName_));
+    const int item = PortItemForStoredName(portItems_, savedPortName_);
+    SelectPort(item);
     link_.ClearOpenPortMarker();
     link_.ResetLinkState();
+    if (item < 0) {
+        // A saved port that is no longer a serial port of this machine (the
+        // console, a pseudo-terminal no simulator announces, a device gone)
+        // is never opened: the user sees the open failure and chooses again.
+        prompts_.StandardMessage(PortOpenFailedText(savedPortName_));
+        return 1;
+    }
     if (link_.OpenCommPort(savedPortName_) != 1) SelectPort(-1);
     return 1;
 }
@@ -112,7 +126,12 @@ void HostApp::OnPortChanged(int index) {
     savedPortName_ = name;
     link_.ClearOpenPortMarker();
     link_.ResetLinkState();
-    if (link_.OpenCommPort(name) == 1) {
+    // An item that no longer qualifies (its simulator ended, its device went)
+    // is not opened: it fails as an open does.
+    const std::vector<std::string> now = QualifyingPorts();
+    const bool qualifies = std::find(now.begin(), now.end(), portItems_[index]) != now.end();
+    if (!qualifies) prompts_.StandardMessage(PortOpenFailedText(name));
+    if (qualifies && link_.OpenCommPort(name) == 1) {
         SelectPort(index);
         if (!StorePortName(folder_, name)) Log("cannot store the port in " + folder_ + "Infor.sys");
     } else {

@@ -118,6 +118,9 @@ private:
     void Log(std::string_view text) const;
     void SelectPort(int index);
     std::string RuntimeFolder() const;
+    // The ports that qualify now (a simulator may have ended since the list
+    // was made).
+    std::vector<std::string> QualifyingPorts() const;
 
     HostLink& link_;
     HostPrompts& prompts_;

@@ -18,11 +18,90 @@ namespace {
 constexpr std::string_view kDevicePrefixes[] = {"ttyUSB", "ttyACM", "ttyAMA", "rfcomm"};
 constexpr std::string_view kLongNamePrefix = "\\\\.\\";
 
-bool UartBehind(const std::string& baseName) {
-    std::ifstream type("/sys/class/tty/" + baseName + "/type");
-    int value = -1;
-    if (!(type >> value)) return true;  // no such attribute: not a legacy UART, nothing to tell
-    return value != 0;
+constexpr std::string_view kByIdFolder = "/serial/by-id";
+
+bool Exists(const std::string& path) {
+    struct stat st{};
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+// A character device (links followed) that this user may read and write.
+bool OpenableTerminalNode(const std::string& path) {
+    struct stat st{};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
+    return ::access(path.c_str(), R_OK | W_OK) == 0;
+}
+
+std::string BaseName(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The kernel's name of the line behind a path: the base name, a by-id link
+// followed one step ("../../ttyUSB0" gives ttyUSB0), "pts/N" for a
+// pseudo-terminal slave.
+std::string TtyName(const std::string& path) {
+    std::string target = path;
+    char link[512];
+    const ssize_t n = path.find(std::string(kByIdFolder) + "/") == std::string::npos
+                          ? -1
+                          : ::readlink(path.c_str(), link, sizeof link - 1);
+    if (n > 0) target.assign(link, static_cast<size_t>(n));
+    const std::string base = BaseName(target);
+    const std::string folder = target.substr(0, target.size() - base.size());
+    if (folder.size() >= 4 && folder.compare(folder.size() - 4, 4, "pts/") == 0) return "pts/" + base;
+    return base;
+}
+
+// The lines of the system console: roots.sys/class/tty/console/active
+// ("tty0 ttyS0"), else the first word of each line of roots.proc/consoles.
+std::vector<std::string> ConsoleLines(const PortRoots& roots) {
+    std::vector<std::string> names;
+    std::ifstream active(roots.sys + "/class/tty/console/active");
+    if (active) {
+        std::string word;
+        while (active >> word) names.push_back(word);
+        return names;
+    }
+    std::ifstream consoles(roots.proc + "/consoles");
+    std::string line;
+    while (std::getline(consoles, line)) {
+        const size_t end = line.find_first_of(" \t");
+        if (end != 0 && !line.empty()) names.push_back(line.substr(0, end));
+    }
+    return names;
+}
+
+bool IsConsole(const std::string& ttyName, const PortRoots& roots) {
+    const std::vector<std::string> lines = ConsoleLines(roots);
+    return std::find(lines.begin(), lines.end(), ttyName) != lines.end();
+}
+
+// The serial driver reports a port behind the line: a device, and for the
+// 8250-type lines (ttyS) a UART type other than 0 (0: no UART at that port).
+bool SerialDriverPort(const std::string& ttyName, const PortRoots& roots) {
+    if (ttyName.empty() || ttyName.find('/') != std::string::npos) return false;
+    const std::string folder = roots.sys + "/class/tty/" + ttyName;
+    if (!Exists(folder + "/device")) return false;
+    if (ttyName.rfind("ttyS", 0) != 0) return true;
+    std::ifstream type(folder + "/type");
+    int value = 0;
+    return (type >> value) && value != 0;
+}
+
+// By-id links, in name order.
+std::vector<std::string> ByIdLinks(const std::string& devFolder) {
+    const std::string folder = devFolder + std::string(kByIdFolder);
+    std::vector<std::string> out;
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) return out;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        out.push_back(folder + "/" + entry->d_name);
+    }
+    ::closedir(dir);
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -92,30 +171,43 @@ std::vector<std::string> AnnouncedSimulatorPorts(const std::string& runtimeFolde
     return ports;
 }
 
-bool SerialDevicePresent(const std::string& devicePath) {
-    struct stat st{};
-    if (::stat(devicePath.c_str(), &st) != 0 || !S_ISCHR(st.st_mode)) return false;
-    if (::access(devicePath.c_str(), R_OK | W_OK) != 0) return false;
-    const size_t slash = devicePath.rfind('/');
-    const std::string base = slash == std::string::npos ? devicePath : devicePath.substr(slash + 1);
-    if (base.rfind("ttyS", 0) == 0) return UartBehind(base);
-    return true;
+bool SerialDevicePresent(const std::string& devicePath, const PortRoots& roots) {
+    if (!OpenableTerminalNode(devicePath)) return false;
+    const std::string tty = TtyName(devicePath);
+    return SerialDriverPort(tty, roots) && !IsConsole(tty, roots);
+}
+
+bool TerminalPresent(const std::string& devicePath, const PortRoots& roots) {
+    return OpenableTerminalNode(devicePath) && !IsConsole(TtyName(devicePath), roots);
 }
 
 std::vector<std::string> ListComPorts(const PortListOptions& options) {
-    const auto present = options.present ? options.present : SerialDevicePresent;
+    const PortRoots roots{options.deviceFolder, options.sysFolder, options.procFolder};
+    const auto device = [&](const std::string& path) {
+        return options.present ? options.present(path) : SerialDevicePresent(path, roots);
+    };
+    const auto extra = [&](const std::string& path) {
+        return options.present ? options.present(path) : TerminalPresent(path, roots);
+    };
     std::vector<std::string> items;
     for (int n = kFirstComPort; n <= kLastComPort; ++n) {
         const std::string name = "COM" + std::to_string(n);
         const std::string path = serial::DevicePathForName(name);
-        if (!path.empty() && present(path)) items.push_back(name);
+        if (path.empty()) continue;
+        // The probe given is asked about the system's name, the default one
+        // looks under the roots.
+        if (options.present ? options.present(path) : device(options.deviceFolder + "/ttyS" + std::to_string(n - 1)))
+            items.push_back(name);
     }
     for (const std::string& path : NumberedDevices(options.deviceFolder)) {
-        if (present(path)) items.push_back(path);
+        if (device(path)) items.push_back(path);
+    }
+    for (const std::string& path : ByIdLinks(options.deviceFolder)) {
+        if (device(path)) items.push_back(path);
     }
     for (const std::string& path : options.extraPorts) {
         if (path.empty() || std::find(items.begin(), items.end(), path) != items.end()) continue;
-        if (present(path)) items.push_back(path);
+        if (extra(path)) items.push_back(path);
     }
     return items;
 }

@@ -257,13 +257,21 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
         const auto gap = timing_.quietGap(quietGapMs_);
         const auto quiet = now - quietSince;
         if (quiet >= gap) break;
-        std::this_thread::sleep_for(std::min<Duration>(gap - quiet, timing_.carrierPoll()));
+        SleepUntil(Clock::now() + std::min<Duration>(gap - quiet, timing_.carrierPoll()));
     }
 
     // 2. Nothing of an earlier write goes out; RTS up; nothing is taken in.
+    //    A pseudo-terminal has no echo to drop: what came before the send is
+    //    dropped now and listening starts at once, so that a software slave
+    //    answering within the RTS hold is heard.
     port.purgeOutput();
     port.setRts(true);
     receiveEnabled_ = false;
+    const bool keepDuringHold = holdInput_ == HoldInput::ByPort && port.isPseudoTerminal();
+    if (keepDuringHold) {
+        port.purgeInput();
+        StartListening();
+    }
 
     // 3.-4. Write.
     const auto writeStart = Clock::now();
@@ -279,26 +287,58 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
     }
 
     // 5. RTS stays up for the frame's line time and one byte more.
-    std::this_thread::sleep_until(writeStart + timing_.rtsHold(written.written));
+    SleepUntil(writeStart + timing_.rtsHold(written.written), true);
 
     // 6.-7. What came in during the send is dropped, then listening starts.
     //    (The queue is emptied before the machine is enabled, so that no echo
     //    can reach it.) A late answer of an earlier attempt is forgotten.
-    port.purgeInput();
-    {
-        std::lock_guard lock(machineMutex_);
-        machine_.restart(AnswerExpectation{pollingAddress_, longAddress_, command_});
-        frameDone_ = false;
-        receiveEvent_->reset();
-        listenGeneration_.fetch_add(1);
-        receiveEnabled_ = true;
+    if (!keepDuringHold) {
+        port.purgeInput();
+        StartListening();
     }
     port.setRts(false);
 
     // 8. First character.
-    if (readEvent_->waitFor(timing_.firstCharWait())) return 1;
+    if (WaitEvent(*readEvent_, timing_.firstCharWait())) return 1;
     lastSendResult_ = AttemptResult::NoFirstChar;
     return 0;
+}
+
+void HartLink::SleepUntil(Clock::time_point until, bool holdingRts) {
+    waitsBegun_.fetch_add(1);
+    if (!waitHook_) {
+        std::this_thread::sleep_until(until);
+        return;
+    }
+    // RTS drops on time: nothing is served in the last part of the hold.
+    const Duration margin = holdingRts ? timing_.ms(kHookMarginMs) : Duration::zero();
+    for (;;) {
+        if (until - Clock::now() > margin) waitHook_();
+        const auto now = Clock::now();
+        if (now >= until) return;
+        std::this_thread::sleep_until(std::min(until, now + std::chrono::milliseconds(kHookSliceMs)));
+    }
+}
+
+bool HartLink::WaitEvent(AutoResetEvent& event, Duration timeout) {
+    waitsBegun_.fetch_add(1);
+    if (!waitHook_) return event.waitFor(timeout);
+    const auto until = Clock::now() + timeout;
+    for (;;) {
+        waitHook_();
+        const auto now = Clock::now();
+        if (now >= until) return event.waitFor(Duration::zero());
+        if (event.waitFor(std::min<Duration>(until - now, std::chrono::milliseconds(kHookSliceMs)))) return true;
+    }
+}
+
+void HartLink::StartListening() {
+    std::lock_guard lock(machineMutex_);
+    machine_.restart(AnswerExpectation{pollingAddress_, longAddress_, command_});
+    frameDone_ = false;
+    receiveEvent_->reset();
+    listenGeneration_.fetch_add(1);
+    receiveEnabled_ = true;
 }
 
 int HartLink::TransactWithRetries() {
@@ -311,8 +351,8 @@ int HartLink::TransactWithRetries() {
             quietGapMs_ = HartTiming::kQuietGapStartMs;
             result = lastSendResult_;
         } else {
-            std::this_thread::sleep_for(timing_.pause());
-            if (receiveEvent_->waitFor(timing_.answerWait())) {
+            SleepUntil(Clock::now() + timing_.pause());
+            if (WaitEvent(*receiveEvent_, timing_.answerWait())) {
                 result = CommErrorFree() ? AttemptResult::Answered : AttemptResult::CommError;
                 if (sink_) {
                     std::string line;
@@ -336,6 +376,7 @@ int HartLink::TransactWithRetries() {
         }
     }
     receiveEnabled_ = false;
+    if (waitHook_) waitHook_();   // what queued up during the last wait is served too
     return lastOutcome_.ok ? 1 : 0;
 }
 

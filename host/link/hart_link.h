@@ -145,6 +145,27 @@ public:
     HartResponseBuffer Response() const;
     std::array<std::uint8_t, kResponseBufferSize> ResponseData() const;
 
+    // What came in while RTS was held: dropped on a serial line (the modem
+    // hears its own request), kept on a pseudo-terminal, which has no echo
+    // and whose software slave may answer within the hold. Drop applies the
+    // serial line's rule to any port (tests of that rule on a simulator).
+    enum class HoldInput { ByPort, Drop };
+    void SetHoldInput(HoldInput rule) { holdInput_ = rule; }
+
+    // ---- Waits ----
+    // Called while a transaction waits (the quiet line, the first character,
+    // the pause, the answer; the RTS hold while more than kHookMarginMs (scaled)
+    // of it remain), at the start of each wait and every kHookSliceMs of it, and
+    // once when the transaction ends. The main program serves its windows
+    // from it (only on the user-interface thread). Set it before any
+    // transaction runs; null: plain waits.
+    using WaitHook = std::function<void()>;
+    static constexpr int kHookSliceMs = 15;
+    static constexpr int kHookMarginMs = 25;
+    void SetWaitHook(WaitHook hook) { waitHook_ = std::move(hook); }
+    // Waits begun so far (each step of the quiet-line wait counts).
+    std::uint64_t WaitsBegun() const { return waitsBegun_.load(); }
+
     // ---- Seams ----
     // Carrier detection for this and every later port (null: the port's modem lines).
     void SetCarrierSource(std::shared_ptr<serial::CarrierSource> source);
@@ -155,10 +176,18 @@ private:
     void CommReaderThread(CommPort* port);
     void DestroyPortObject();
     void Message(LinkMessageKind kind, const std::string& text) const;
+    // Listening starts: the machine restarted for the current request.
+    void StartListening();
+    // The waits, with the hook.
+    void SleepUntil(std::chrono::steady_clock::time_point until, bool holdingRts = false);
+    bool WaitEvent(AutoResetEvent& event, Duration timeout);
     AttemptResult SendAttempt(const HartFrame& frame);
 
     HartTiming timing_;
     LinkMessageSink sink_;
+    WaitHook waitHook_;
+    HoldInput holdInput_ = HoldInput::ByPort;
+    std::atomic<std::uint64_t> waitsBegun_{0};
     std::shared_ptr<serial::CarrierSource> carrierSource_;
 
     std::unique_ptr<CommPort> port_;

@@ -144,6 +144,8 @@ public:
 
     void HostTextsLoaded() override {
         host::HostApp& app = dlg_.services_.app;
+        // The toolkit's own texts (file dialogs, standard boxes) in the same language.
+        ui::SetToolkitLanguage(app.LanguageId() == 0 ? "zh_CN" : "en");
         dlg_.ApplyHostTextsAndLooks();
         dlg_.background_ = dlg_.Resources().LoadBitmap(kBackgroundBitmap);
         dlg_.SetWindowIcon(dlg_.Resources().LoadIcon(kWindowIcon));
@@ -399,5 +401,7 @@ void CMainDlg::SetWaitCursor(bool on) {
 }
 
 void CMainDlg::RepaintNow() { UpdateNow(); }
+
+void CMainDlg::ServeWhileBusy() { ui::ServeWhileBusy(); }
 
 }  // namespace tvx::window

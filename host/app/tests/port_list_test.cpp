@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 #include "test_folder.h"
 
@@ -45,6 +46,79 @@ TEST(HostAppPortList, ComNamesInOrderUpTo199ThenDevicesThenExtras) {
     EXPECT_EQ(std::count(probed.begin(), probed.end(), "/dev/ttyS199"), 0);
 }
 
+// A fake /dev and /sys: the device nodes are links to /dev/null (a
+// character device anyone may open), the kernel's view is the sysfs layout.
+struct FakeTree {
+    TestFolder folder;
+    std::string dev = folder.Path() + "dev";
+    std::string sys = folder.Path() + "sys";
+
+    void Node(const std::string& name, const std::string& target = "/dev/null") const {
+        const std::filesystem::path p = dev + "/" + name;
+        std::filesystem::create_directories(p.parent_path());
+        std::filesystem::create_symlink(target, p);
+    }
+    void Tty(const std::string& name, bool device, const char* type = nullptr) const {
+        const std::string base = "sys/class/tty/" + name;
+        if (device) folder.WriteFile(base + "/device/uevent", "");
+        if (type) folder.WriteFile(base + "/type", type);
+    }
+};
+
+TEST(HostAppPortList, OnlyRealSerialPortsAndAnnouncedTerminalsOverAFakeTree) {
+    FakeTree t;
+    t.Node("ttyS0"), t.Tty("ttyS0", true, "4\n");   // a UART with a port: COM1
+    t.Node("ttyS1"), t.Tty("ttyS1", true, "0\n");   // a UART without one: COM2
+    t.Node("ttyS2"), t.Tty("ttyS2", true, "4\n");   // the console: COM3
+    t.folder.WriteFile("sys/class/tty/console/active", "tty0 ttyS2\n");
+    t.Node("ttyUSB0"), t.Tty("ttyUSB0", true);
+    t.Node("ttyACM0"), t.Tty("ttyACM0", true);
+    t.Node("ttyUSB1");                                  // a node the kernel reports nothing for
+    t.Node("serial/by-id/usb-Maker_HART_Modem-if00-port0", "../../ttyUSB0");
+    t.Node("pts/5");                                    // a terminal under /dev/pts is never scanned
+    int m1 = -1, s1 = -1, m2 = -1, s2 = -1;
+    char announced[128] = {}, unannounced[128] = {};
+    ASSERT_EQ(openpty(&m1, &s1, announced, nullptr, nullptr), 0);
+    ASSERT_EQ(openpty(&m2, &s2, unannounced, nullptr, nullptr), 0);
+
+    PortListOptions o;
+    o.deviceFolder = t.dev;
+    o.sysFolder = t.sys;
+    o.procFolder = t.folder.Path() + "proc";
+    o.extraPorts = {announced};
+    const std::vector<std::string> items = ListComPorts(o);
+
+    const std::string byId = t.dev + "/serial/by-id/usb-Maker_HART_Modem-if00-port0";
+    struct Case { std::string item; bool listed; };
+    const Case cases[] = {
+        {"COM1", true},                   // UART with a port
+        {"COM2", false},                  // UART type 0
+        {"COM3", false},                  // the system console
+        {t.dev + "/ttyUSB0", true},       // USB, by its Linux name
+        {t.dev + "/ttyACM0", true},       // ACM
+        {byId, true},                     // the by-id link
+        {t.dev + "/ttyUSB1", false},      // no serial driver behind it
+        {t.dev + "/pts/5", false},
+        {announced, true},                // a simulator announces it
+        {unannounced, false},             // nobody does
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(std::count(items.begin(), items.end(), c.item), c.listed ? 1 : 0) << c.item;
+    }
+    EXPECT_EQ(items, (std::vector<std::string>{"COM1", t.dev + "/ttyUSB0", t.dev + "/ttyACM0", byId, announced}));
+
+    // Without the console file, /proc/consoles names the console.
+    std::filesystem::remove(t.sys + "/class/tty/console/active");
+    t.folder.WriteFile("proc/consoles", "ttyS0                -W- (EC  p a)    4:64\n");
+    const std::vector<std::string> again = ListComPorts(o);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "COM1"), 0);
+    EXPECT_EQ(std::count(again.begin(), again.end(), "COM3"), 1);
+    // The console is refused as an extra port too.
+    EXPECT_FALSE(TerminalPresent(t.dev + "/ttyS0", PortRoots{t.dev, t.sys, t.folder.Path() + "proc"}));
+    EXPECT_TRUE(SerialDevicePresent(byId, PortRoots{t.dev, t.sys, t.folder.Path() + "proc"}));
+    for (int fd : {s1, m1, s2, m2}) close(fd);
+}
+
 TEST(HostAppPortList, StoredNamesAndTheItemTheySelect) {
     struct Case { const char* item; const char* stored; };
     const Case cases[] = {
@@ -69,7 +143,8 @@ TEST(HostAppPortList, OnlyTerminalDevicesArePresent) {
     int master = -1, slave = -1;
     char name[128] = {};
     ASSERT_EQ(openpty(&master, &slave, name, nullptr, nullptr), 0);
-    EXPECT_TRUE(SerialDevicePresent(name));
+    EXPECT_TRUE(TerminalPresent(name));
+    EXPECT_FALSE(SerialDevicePresent(name));   // no serial driver behind a pseudo-terminal
     EXPECT_FALSE(SerialDevicePresent(folder.Path() + "regular"));
     EXPECT_FALSE(SerialDevicePresent(folder.Path() + "fifo"));
     EXPECT_FALSE(SerialDevicePresent(folder.Path() + "missing"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <set>
 
 #include "app/host_app.h"
@@ -120,12 +121,16 @@ TEST(HostAppSettings, LanguageTextsAndMissingFiles) {
         EXPECT_EQ(GetHostLangText("CMDWARN", "IDW_WARNSTR34"), "无应答\n请检查");
         EXPECT_EQ(GetHostLangText("CMDWARN", "IDW_WARNSTR2"), "Not found");
     }
+    // Without a "COM port" key the saved name "Not Found" is no port: its
+    // open failure is the standard box after the notices.
     struct Case { const char* language; bool withFiles; std::vector<std::pair<std::string, std::string>> shown; };
     const Case cases[] = {
         {"Simple Chinese", false, {{"Cannot find \"CHINESE.INI\" file", ""},
-                                   {"Can not find \"DEVICE.CFG\" file.", "警告"}}},
+                                   {"Can not find \"DEVICE.CFG\" file.", "警告"},
+                                   {"创建Not Found失败", "Tavrix"}}},
         {"English", false, {{"Can not find \"ENGLISH.INI\" file.", ""},
-                            {"Can not find \"DEVICE.CFG\" file.", "警告"}}},
+                            {"Can not find \"DEVICE.CFG\" file.", "警告"},
+                            {"创建Not Found失败", "Tavrix"}}},
     };
     for (const Case& c : cases) {
         TestFolder folder;
@@ -139,7 +144,7 @@ TEST(HostAppSettings, LanguageTextsAndMissingFiles) {
         for (size_t i = 0; i < c.shown.size(); ++i) {
             EXPECT_EQ(prompts.shown[i].text, c.shown[i].first);
             EXPECT_EQ(prompts.shown[i].caption, c.shown[i].second);
-            EXPECT_EQ(prompts.shown[i].kind, kHostNotice);
+            EXPECT_EQ(prompts.shown[i].kind, c.shown[i].second == "Tavrix" ? 0 : kHostNotice);
         }
         EXPECT_EQ(HostLanguageFile(), "");
         EXPECT_EQ(app.Texts().title, "Not found");
@@ -148,14 +153,19 @@ TEST(HostAppSettings, LanguageTextsAndMissingFiles) {
 }
 
 TEST(HostAppSettings, SavedPortNames) {
-    struct Case { const char* file; std::string opened; const char* selected; };
+    // A saved name that is no item of the list (no key: "Not Found"; a port
+    // that is no serial port of this machine) is not opened: its notice is
+    // the open failure's, and nothing is selected.
+    struct Case { const char* file; std::string saved; const char* selected; };
     const Case cases[] = {
         {"[COM port]\nCOM=COM3\n[LANGUAGE]\nLanguage=English\n", "COM3", "COM3"},
         {"[COM port]\nCOM=\\\\.\\COM12\n[LANGUAGE]\nLanguage=English\n", "\\\\.\\COM12", "COM12"},
-        {"[LANGUAGE]\nLanguage=English\n", "Not Found", nullptr},   // the open fails
+        {"[LANGUAGE]\nLanguage=English\n", "Not Found", nullptr},
         {"[COM port]\nCOM=COM7\n[LANGUAGE]\nLanguage=English\n", "COM7", nullptr},  // not listed
+        {"[COM port]\nCOM=/dev/pts/9\n[LANGUAGE]\nLanguage=English\n", "/dev/pts/9", nullptr},  // not announced
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         TestFolder folder;
         WriteLanguageFiles(folder);
         folder.WriteFile("Infor.sys", c.file);
@@ -165,14 +175,19 @@ TEST(HostAppSettings, SavedPortNames) {
         HostApp app(link, prompts, Options(folder));
         ASSERT_EQ(app.Startup(), HostApp::StartResult::Ready);
         EXPECT_EQ(app.PortItems(), (std::vector<std::string>{"COM1", "COM3", "COM12"}));
-        EXPECT_EQ(app.SavedPortName(), c.opened);
+        EXPECT_EQ(app.SavedPortName(), c.saved);
         ASSERT_FALSE(link.calls.empty());
-        EXPECT_NE(std::find(link.calls.begin(), link.calls.end(), "open " + c.opened), link.calls.end());
+        const bool opened = std::find(link.calls.begin(), link.calls.end(), "open " + c.saved) != link.calls.end();
         if (c.selected) {
-            ASSERT_GE(app.SelectedPort(), 0) << c.file;
+            EXPECT_TRUE(opened);
+            ASSERT_GE(app.SelectedPort(), 0);
             EXPECT_EQ(app.PortItems()[app.SelectedPort()], c.selected);
         } else {
-            EXPECT_EQ(app.SelectedPort(), -1) << c.file;
+            EXPECT_FALSE(opened);
+            EXPECT_EQ(app.SelectedPort(), -1);
+            EXPECT_FALSE(app.PortOpen());
+            ASSERT_FALSE(prompts.Texts().empty());
+            EXPECT_EQ(prompts.Texts().back(), "创建" + c.saved + "失败");
         }
     }
 }
@@ -220,6 +235,29 @@ TEST(HostAppSettings, PortChange) {
     EXPECT_EQ(app.SavedPortName(), "");
     EXPECT_EQ(prompts.Texts().back(), kPortObjectFailedText);
     EXPECT_EQ(ini::ReadString(folder.Path() + "Infor.sys", "COM port", "COM", "", 1024), "\\\\.\\COM12");
+}
+
+TEST(HostAppSettings, APortThatNoLongerQualifiesIsNotOpenedWhenChosen) {
+    TestFolder folder;
+    WriteLanguageFiles(folder);
+    folder.WriteFile("Infor.sys", "[COM port]\nCOM=COM1\n[LANGUAGE]\nLanguage=English\n");
+    auto gone = std::make_shared<bool>(false);
+    HostAppOptions o = Options(folder);
+    o.ports.present = [gone](const std::string& path) { return path == "/dev/ttyS0" || (path == "/dev/ttyS2" && !*gone); };
+    FakeLink link;
+    link.openable = {"COM1", "COM3"};
+    FakePrompts prompts;
+    HostApp app(link, prompts, o);
+    ASSERT_EQ(app.Startup(), HostApp::StartResult::Ready);
+    ASSERT_EQ(app.PortItems(), (std::vector<std::string>{"COM1", "COM3"}));
+    *gone = true;   // its device went (or its simulator ended) after the list was made
+    link.calls.clear();
+    app.OnPortChanged(1);
+    EXPECT_EQ(std::find(link.calls.begin(), link.calls.end(), "open COM3"), link.calls.end());
+    EXPECT_EQ(prompts.Texts().back(), "创建COM3失败");
+    EXPECT_EQ(app.SelectedPort(), -1);
+    EXPECT_EQ(app.SavedPortName(), "");
+    EXPECT_FALSE(app.PortOpen());
 }
 
 TEST(HostAppSettings, PortObjectFailureAtStart) {

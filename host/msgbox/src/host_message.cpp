@@ -18,6 +18,8 @@ int CurrentLanguage() {
     return f ? f() : 0;
 }
 
+constexpr controls::ButtonBoxParts kParts{kHostMessageText, {kHostButtonLeft, kHostButtonMiddle, kHostButtonRight}};
+
 }  // namespace
 
 void SetHostMessageLanguageSource(std::function<int()> source) {
@@ -26,36 +28,8 @@ void SetHostMessageLanguageSource(std::function<int()> source) {
 }
 
 CHostMessageDlg::CHostMessageDlg(std::string text, std::string caption, int kind, int language)
-    : ui::Dialog(kHostMessageDialogId, ui::ResourceSet{"host"}),
-      text_(std::move(text)),
-      caption_(std::move(caption)),
-      kind_(kind),
-      language_(language) {}
-
-bool CHostMessageDlg::OnInitDialog() {
-    result_ = 0;
-    SetText(caption_);
-    SetItemText(kHostMessageText, text_);
-    const bool chinese = language_ == 0;
-    ui::Window left = Item(kHostButtonLeft), middle = Item(kHostButtonMiddle), right = Item(kHostButtonRight);
-    if (kind_ == 1) {
-        left.Show(false);
-        right.Show(false);
-        middle.SetText(chinese ? "确定" : "OK");
-    } else if (kind_ == 2) {
-        middle.Show(false);
-        left.SetText(chinese ? "确定" : "OK");
-        right.SetText(chinese ? "退出" : "Cancel");
-    }
-    const int ids[] = {kHostButtonLeft, kHostButtonMiddle, kHostButtonRight};
-    for (int i = 0; i < 3; ++i) {
-        OnClick(ids[i], [this, i] {
-            result_ = i + 1;
-            EndDialog(ui::kIdOk);
-        });
-    }
-    return true;
-}
+    : controls::CButtonBoxDlg(kHostMessageDialogId, ui::ResourceSet{"host"}, kParts, std::move(text),
+                              std::move(caption), kind, language) {}
 
 int ShowHostMessage(const std::string& text, const std::string& caption, int kind, int language) {
     CHostMessageDlg dlg(text, caption, kind, language);
@@ -68,7 +42,7 @@ int ShowHostMessage(const std::string& text, const std::string& caption, int kin
 }
 
 bool HostAskGoOn(const std::string& text, const std::string& caption) {
-    return ShowHostMessage(text, caption, 2) == 1;
+    return ShowHostMessage(text, caption, controls::kBoxQuestion) == controls::kBoxLeft;
 }
 
 }  // namespace tvx::host

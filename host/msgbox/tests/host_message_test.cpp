@@ -20,7 +20,7 @@ protected:
 };
 
 TEST_P(HostMessageTest, KindsLanguagesAndResults) {
-    enum class Act { Left, Middle, Right, Escape, Enter, CloseBox };
+    enum class Act { Left, Middle, Right, Escape, Enter, EnterOnRight, CloseBox };
     struct Case {
         int kind;
         int language;
@@ -35,7 +35,10 @@ TEST_P(HostMessageTest, KindsLanguagesAndResults) {
         {2, 1, Act::Right, 3, {"OK", "Cancel"}},
         {2, 0, Act::Escape, 0, {"确定", "退出"}},
         {2, 1, Act::CloseBox, 0, {"OK", "Cancel"}},
-        {2, 0, Act::Enter, 0, {"确定", "退出"}},
+        // Enter presses the focused button: "确定" when the question opens.
+        {2, 0, Act::Enter, 1, {"确定", "退出"}},
+        {2, 0, Act::EnterOnRight, 3, {"确定", "退出"}},
+        {1, 1, Act::Enter, 2, {"OK"}},
         {5, 0, Act::Left, 1, {"Button1", "Button2", "Button3"}},
         {5, 0, Act::Middle, 2, {"Button1", "Button2", "Button3"}},
         {5, 0, Act::Right, 3, {"Button1", "Button2", "Button3"}},
@@ -55,6 +58,10 @@ TEST_P(HostMessageTest, KindsLanguagesAndResults) {
             case Act::Right: t::Click(box, kHostButtonRight); break;
             case Act::Escape: t::PressKey(box, ui::Key::Escape); break;
             case Act::Enter: t::PressKey(box, ui::Key::Enter); break;
+            case Act::EnterOnRight:
+                box.Item(kHostButtonRight).SetFocus();
+                t::PressKey(box.Item(kHostButtonRight), ui::Key::Enter);
+                break;
             case Act::CloseBox: t::CloseBox(box); break;
             }
         });

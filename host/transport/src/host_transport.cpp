@@ -9,9 +9,20 @@
 namespace tvx::host {
 
 HostTransport::HostTransport(link::HartLink& link, CmdWarnTexts texts)
-    : link_(link), texts_(std::move(texts)) {}
+    : link_(link), texts_(std::move(texts)) {
+    // A transaction of the user-interface thread keeps the windows served.
+    link_.SetWaitHook([this] {
+        HostUi* ui;
+        {
+            std::lock_guard lock(uiMutex_);
+            ui = ui_;
+        }
+        if (ui && ui->OnUiThread()) ui->ServeWhileBusy();
+    });
+}
 
 HostTransport::~HostTransport() {
+    link_.SetWaitHook({});
     if (InstalledHostTransport() == this) InstallHostTransport(nullptr);
 }
 
@@ -42,7 +53,18 @@ void HostTransport::OnUi(Fn&& fn) {
 
 // ---- The five functions ----
 
+namespace {
+// Set while this thread runs a transaction: the windows served from its
+// waits (a timer, posted work) cannot start a second one inside it.
+thread_local bool t_inTransaction = false;
+}  // namespace
+
 int HostTransport::SendHartCommand(int command) {
+    if (t_inTransaction) return 0;
+    struct Mark {
+        Mark() { t_inTransaction = true; }
+        ~Mark() { t_inTransaction = false; }
+    } mark;
     OnUi([](HostUi& ui) { ui.SetWaitCursor(true); });
     Exchange& mine = exchanges_.Local();
     const std::vector<std::uint8_t> request = std::move(mine.request);

@@ -42,12 +42,19 @@ public:
     void SetProgressPosition(int position) override { Check(); positions.push_back(position); }
     void SetWaitCursor(bool on) override { Check(); waitCursor.push_back(on); }
     void RepaintNow() override { Check(); ++repaints; }
+    void ServeWhileBusy() override {
+        Check();
+        ++serves;
+        if (onServe) onServe();
+    }
 
     std::vector<std::string> lines;
     std::vector<int> positions;
     std::vector<bool> waitCursor;
     int clears = 0;
     int repaints = 0;
+    int serves = 0;                     // servings from the link's waits
+    std::function<void()> onServe;      // what a serving does (a timer, posted work)
     int offThreadCalls = 0;   // window calls made from another thread: must stay 0
 
 private:

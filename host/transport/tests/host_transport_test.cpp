@@ -299,6 +299,27 @@ TEST_F(HostTransportOnSimulator, ClosingThePortWaitsForTheTransaction) {
     EXPECT_EQ(sim->requestsToUs().size(), sent);
 }
 
+TEST_F(HostTransportOnSimulator, TheWindowsAreServedInTheWaitsOfTheirThreadAndStartNoTransactionThere) {
+    // Served from the user-interface thread's transaction; what runs there
+    // cannot start a transaction inside it.
+    int nested = -1;
+    ui.onServe = [&] {
+        if (nested < 0) nested = transport.SendHartCommand(1);
+    };
+    EXPECT_EQ(transport.SendHartCommand(1), 1);
+    EXPECT_GT(ui.serves, 2);
+    EXPECT_EQ(nested, 0);
+    EXPECT_EQ(sim->requestsToUs().size(), 1u);
+    // A worker's transaction serves nothing.
+    const int before = ui.serves;
+    std::thread worker([&] { EXPECT_EQ(transport.SendHartCommand(1), 1); });
+    worker.join();
+    EXPECT_EQ(ui.serves, before);
+    EXPECT_EQ(ui.offThreadCalls, 0);
+    ui.onServe = nullptr;
+    ui.RunPosted();
+}
+
 TEST_F(HostTransportOnSimulator, TheFiveCFunctions) {
     const hart::HartCallbacks callbacks = HostHartCallbacks();
     ASSERT_TRUE(callbacks.Complete());

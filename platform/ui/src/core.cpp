@@ -24,6 +24,8 @@ std::deque<std::function<void()>> g_posted;
 
 std::atomic<int> g_waitCount{0};
 long long g_headlessNow = 0;
+std::mutex g_languageMu;
+std::string g_toolkitLanguage;
 std::string g_clipboard;
 
 struct BoxScript {
@@ -83,6 +85,10 @@ bool Init(Backend backend) {
     g_backend = b;
     g_headlessNow = 0;
     g_waitCount = 0;
+    {
+        std::lock_guard<std::mutex> l(g_languageMu);
+        g_toolkitLanguage.clear();
+    }
     g_initialised = true;
     return true;
 }
@@ -190,6 +196,52 @@ bool JoinServing(std::thread& worker, std::chrono::milliseconds timeout) {
     helper.join();   // past the timeout the wait goes on without serving
     ServePosted();   // everything the worker posted runs before we return
     return inTime;
+}
+
+namespace {
+std::atomic<int> g_busyServing{0};
+std::mutex g_busyMu;
+std::function<void()> g_busyObserver;
+}  // namespace
+
+void ServeWhileBusy() {
+    if (!IsUiThread() || !g_backend || g_busyServing.load() > 0) return;
+    ++g_busyServing;
+    std::function<void()> observer;
+    {
+        std::lock_guard<std::mutex> l(g_busyMu);
+        observer = g_busyObserver;
+    }
+    if (observer) observer();
+    RunPosted();
+    // Input is delivered here, and the backend drops it (DroppingInput).
+    g_backend->ServeEvents(true, 0);
+    RunPosted();
+    --g_busyServing;
+}
+
+bool DroppingInput() { return g_busyServing.load() > 0; }
+
+bool SetToolkitLanguage(const std::string& locale) {
+    if (!IsUiThread() || !g_backend) return false;
+    {
+        std::lock_guard<std::mutex> l(g_languageMu);
+        g_toolkitLanguage = locale;
+    }
+    if (g_backend->Kind() == Backend::Headless) return true;
+    return g_backend->LoadToolkitTranslations(locale);
+}
+
+std::string ToolkitLanguage() {
+    std::lock_guard<std::mutex> l(g_languageMu);
+    return g_toolkitLanguage;
+}
+
+std::string test::StandardButtonText(int id) { return g_backend ? g_backend->StandardButtonText(id) : std::string(); }
+
+void test::OnBusyServe(std::function<void()> observer) {
+    std::lock_guard<std::mutex> l(g_busyMu);
+    g_busyObserver = std::move(observer);
 }
 
 namespace {
@@ -866,6 +918,8 @@ void ClearScripts() {
     S().menuRecords.clear();
     S().prints.clear();
     S().printRecords.clear();
+    std::lock_guard<std::mutex> busy(g_busyMu);
+    g_busyObserver = nullptr;
 }
 
 std::vector<std::string> UnusedScripts() {

@@ -195,11 +195,21 @@ public:
     // A mouse event through the view ("down", "up", "dblclk" on buttons):
     // Qt presses its button for real, so that it stays down.
     virtual bool TestMouse(Node&, const char* /*what*/, Point) { return false; }
+    // A press and a release queued for a button as the user's input arrives
+    // (delivered by a later serving of events); false: the model queues it.
+    virtual bool TestQueueClick(Node&) { return false; }
+    // Captions of n and the windows inside it that their controls cut.
+    virtual std::vector<std::string> CutCaptions(Node&) { return {}; }
     // The window manager resizing a top-level window.
     virtual bool TestFrameResize(Node&, Size) { return false; }
     // The system colours changed: the view's palette follows.
     virtual void SysColorsChanged() {}
     virtual void Restore(Node&) {}
+    // The toolkit's own texts in a language ("zh_CN"; "en" or "" drops
+    // them); false when its translations are not installed.
+    virtual bool LoadToolkitTranslations(const std::string&) { return false; }
+    // The text the toolkit's standard box gives one of its buttons.
+    virtual std::string StandardButtonText(int) { return {}; }
 };
 
 Backend_* CreateHeadlessBackend();

@@ -143,6 +143,7 @@ Point CursorPos() { return Active() ? Active()->CursorPos() : Point{}; }
 namespace test {
 
 bool Click(Window w) {
+    if (DroppingInput()) return false;   // thrown away while a job runs
     auto n = w.node();
     if (!n || !IsUiThread() || !Active()) return false;
     if (Active()->Kind() == Backend::Qt) {
@@ -163,7 +164,25 @@ bool Click(Window w) {
 
 bool Click(const Dialog& d, int id) { return Click(d.Item(id)); }
 
+std::vector<std::string> CutCaptions(Window root) {
+    auto n = root.node();
+    if (!n || !Active()) return {};
+    return Active()->CutCaptions(*n);
+}
+
+void QueueClick(Window w) {
+    auto n = w.node();
+    if (!n || !IsUiThread() || !Active()) return;
+    if (Active()->Kind() == Backend::Qt && Active()->TestQueueClick(*n)) return;
+    std::weak_ptr<Node> weak = n;
+    Post([weak] {
+        if (DroppingInput()) return;   // thrown away as the backend throws the user's input away
+        if (auto s = weak.lock()) ClickNow(s);
+    });
+}
+
 void Type(Window edit, const std::string& utf8) {
+    if (DroppingInput()) return;
     auto n = edit.node();
     if (!n || !IsUiThread()) return;
     Edit e(edit);
@@ -182,6 +201,7 @@ void Backspace(Window edit, int times) {
 }
 
 void PressKey(Window w, Key key) {
+    if (DroppingInput()) return;
     auto n = w.node();
     if (!n || !IsUiThread()) return;
     if (Active() && Active()->Kind() == Backend::Qt && Active()->TestKey(*n, key)) {
@@ -197,6 +217,7 @@ void PressKey(Window w, Key key) {
 }
 
 bool Select(Window combo, int index) {
+    if (DroppingInput()) return false;
     ComboBox c(combo);
     bool ok = c.Select(index);
     RunPosted();
@@ -204,12 +225,14 @@ bool Select(Window combo, int index) {
 }
 
 bool ClickHeader(Window list, int column) {
+    if (DroppingInput()) return false;
     bool ok = ListView(list).ClickHeader(column);
     RunPosted();
     return ok;
 }
 
 bool ClickRow(Window list, int row) {
+    if (DroppingInput()) return false;
     bool ok = ListView(list).ClickRow(row);
     RunPosted();
     return ok;
@@ -266,6 +289,7 @@ bool ThroughView(const std::shared_ptr<Node>& n, const char* what, Point p) {
 }  // namespace
 
 void MouseDown(Window w, Point p) {
+    if (DroppingInput()) return;
     auto n = w.node();
     if (!n) return;
     if (ThroughView(n, "down", p)) return;
@@ -280,6 +304,7 @@ void MouseDown(Window w, Point p) {
 }
 
 void MouseUp(Window w, Point p) {
+    if (DroppingInput()) return;
     auto n = w.node();
     if (!n) return;
     if (ThroughView(n, "up", p)) return;
@@ -296,6 +321,7 @@ void MouseUp(Window w, Point p) {
 }
 
 void DoubleClick(Window w, Point p) {
+    if (DroppingInput()) return;
     auto n = w.node();
     if (!n) return;
     if (ThroughView(n, "dblclick", p)) return;

@@ -10,10 +10,13 @@
 #include <QCursor>
 #include <QEventLoop>
 #include <QFileDialog>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QIcon>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
@@ -24,14 +27,17 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
 #include <QTextBlock>
 #include <QTimer>
+#include <QTranslator>
 #include <QTreeWidget>
 #include <QWindow>
 #include <atomic>
 #include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <unordered_map>
@@ -730,12 +736,16 @@ public:
     bool TestKey(Node& n, Key key) override;
     bool TestMouse(Node& n, const char* what, Point p) override;
     bool TestFrameResize(Node& n, Size s) override;
+    bool TestQueueClick(Node& n) override;
+    std::vector<std::string> CutCaptions(Node& root) override;
     void SysColorsChanged() override { ApplyPalette(); }
     void Restore(Node& n) override {
         QWidget* w = W(n);
         if (w && w->isWindow() && w->isMinimized()) w->showNormal();
     }
     static void ApplyPalette();
+    bool LoadToolkitTranslations(const std::string& locale) override;
+    std::string StandardButtonText(int id) override;
 
 private:
     class KeyFilter : public QObject {
@@ -748,7 +758,37 @@ private:
     std::atomic<bool> wakePending_{false};
     bool waitShown_ = false;
     std::map<std::pair<const Node*, int>, QTimer*> timers_;
+    QTranslator* translator_ = nullptr;
 };
+
+bool QtBackend::LoadToolkitTranslations(const std::string& locale) {
+    if (translator_) {
+        QCoreApplication::removeTranslator(translator_);
+        delete translator_;
+        translator_ = nullptr;
+    }
+    if (locale.empty() || locale == "en") return true;
+    auto* t = new QTranslator();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!t->load(QLocale(QString::fromStdString(locale)), "qtbase", "_", folder) || !QCoreApplication::installTranslator(t)) {
+        delete t;
+        return false;
+    }
+    translator_ = t;
+    return true;
+}
+
+std::string QtBackend::StandardButtonText(int id) {
+    QMessageBox box;
+    QMessageBox::StandardButton b = id == kIdOk       ? QMessageBox::Ok
+                                    : id == kIdCancel ? QMessageBox::Cancel
+                                    : id == kIdYes    ? QMessageBox::Yes
+                                    : id == kIdNo     ? QMessageBox::No
+                                                      : QMessageBox::NoButton;
+    if (b == QMessageBox::NoButton) return {};
+    QAbstractButton* button = box.addButton(b);
+    return button ? button->text().remove('&').toStdString() : std::string();
+}
 
 int g_argc = 1;
 char g_arg0[] = "tavrix";
@@ -785,6 +825,7 @@ void QtBackend::ApplyPalette() {
 }
 
 void QtBackend::Stop() {
+    LoadToolkitTranslations({});
     for (auto& t : timers_) delete t.second;
     timers_.clear();
     if (waitShown_) QApplication::restoreOverrideCursor();
@@ -1278,6 +1319,114 @@ bool QtBackend::TestMouse(Node& n, const char* what, Point p) {
     return true;
 }
 
+namespace {
+
+// Where one caption's ink goes beyond its control, or empty.
+std::string CaptionCut(const Node& n) {
+    const ControlKind k = n.kind;
+    if (k != ControlKind::Static && k != ControlKind::Button && k != ControlKind::CheckBox &&
+        k != ControlKind::Radio && k != ControlKind::GroupBox)
+        return {};
+    const std::string text = (k == ControlKind::Static && n.Has("noprefix")) ? n.text : StripPrefix(n.text);
+    if (text.empty()) return {};
+    const QString t = QString::fromStdString(text);
+    const QFontMetricsF fm(ToQFont(EffectiveFont(n)));
+    const double w = n.rect.Width(), h = n.rect.Height();
+    const QRectF ink = fm.tightBoundingRect(t);
+    const double advance = fm.horizontalAdvance(t);
+    // Widths to half a pixel; the ink's top and bottom as whole pixels
+    // (tightBoundingRect rounds outward).
+    const double slack = 0.5, inkSlack = 1.0;
+    std::string cut;
+    auto need = [&](bool fits, const std::string& what) {
+        if (!fits && cut.empty()) cut = what;
+    };
+    auto widths = [](double have, double want) {
+        return " (" + std::to_string(static_cast<int>(std::ceil(want))) + " > " + std::to_string(static_cast<int>(have)) + ")";
+    };
+    // A single line whose line box is centred in (or starts at the top of) a
+    // height: its ink stays inside.
+    auto line = [&](double room, double height, bool centred) {
+        const double top = centred ? (height - fm.height()) / 2 : 0;
+        const double baseline = top + fm.ascent();
+        need(std::min(advance, ink.right()) <= room + slack, "width" + widths(room, advance));
+        need(baseline + ink.top() >= -inkSlack, "top");
+        need(baseline + ink.bottom() <= height + inkSlack, "bottom");
+    };
+    switch (k) {
+    case ControlKind::Static:
+        if (n.Has("vcenter")) {
+            line(w, h, true);
+        } else {
+            // Word-wrapped from the top; a word longer than the width is cut.
+            const QRectF wrapped = fm.boundingRect(QRectF(0, 0, std::max(1.0, w), 100000), Qt::TextWordWrap, t);
+            const int lines = std::max(1, static_cast<int>(std::lround(wrapped.height() / fm.lineSpacing())));
+            need(wrapped.width() <= w + slack, "width" + widths(w, wrapped.width()));
+            need(fm.ascent() + ink.top() >= -inkSlack, "top");
+            need((lines - 1) * fm.lineSpacing() + fm.ascent() + ink.bottom() <= h + inkSlack, "bottom");
+        }
+        break;
+    case ControlKind::Button:
+        line(w - 4, h, true);   // inside the button's frame
+        break;
+    case ControlKind::CheckBox:
+    case ControlKind::Radio: {
+        QStyle* style = QApplication::style();
+        const bool box = k == ControlKind::CheckBox;
+        const double indicator = style->pixelMetric(box ? QStyle::PM_IndicatorWidth : QStyle::PM_ExclusiveIndicatorWidth) +
+                                 style->pixelMetric(box ? QStyle::PM_CheckBoxLabelSpacing : QStyle::PM_RadioButtonLabelSpacing);
+        line(w - indicator, h, true);
+        break;
+    }
+    case ControlKind::GroupBox:
+        need(advance <= w - 12 + slack, "width" + widths(w - 12, advance));   // the title sits 8 in, 4 more on its right
+        break;
+    default:
+        break;
+    }
+    return cut;
+}
+
+bool ShownChainOf(const Node& n) {
+    for (const Node* p = &n; p;) {
+        if (!p->visible && !(p->IsTopLevel() && p->isDialog)) return false;
+        auto up = p->parent.lock();
+        p = up.get();
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> QtBackend::CutCaptions(Node& root) {
+    std::vector<std::string> out;
+    Lock l(ModelMutex());
+    std::function<void(const Node&, int)> walk = [&](const Node& n, int dialogId) {
+        if (!n.alive) return;
+        const int here = n.isDialog ? n.id : dialogId;
+        if (!n.isDialog && ShownChainOf(n)) {
+            const std::string cut = CaptionCut(n);
+            if (!cut.empty())
+                out.push_back(std::to_string(here) + "/" + std::to_string(n.id) + " \"" + n.text + "\": " + cut);
+        }
+        for (const auto& c : n.children) walk(*c, here);
+    };
+    walk(root, root.id);
+    return out;
+}
+
+bool QtBackend::TestQueueClick(Node& n) {
+    auto* b = dynamic_cast<ButtonWidget*>(W(n));
+    if (!b) return false;
+    const QPointF local(b->width() / 2.0, b->height() / 2.0);
+    const QPointF global = b->mapToGlobal(local);
+    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
+                                                   Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
+                                                   Qt::NoButton, Qt::NoModifier));
+    return true;
+}
+
 bool QtBackend::TestFrameResize(Node& n, Size s) {
     auto* w = dynamic_cast<PaintedWidget*>(W(n));
     if (!w || !w->isWindow() || !w->isVisible()) return false;
@@ -1319,7 +1468,35 @@ bool QtBackend::TestKey(Node& n, Key key) {
     return true;
 }
 
+bool IsUserInput(QEvent::Type t) {
+    switch (t) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
+    // While a job runs on this thread the user's input is thrown away.
+    if (DroppingInput() && IsUserInput(e->type())) return true;
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);

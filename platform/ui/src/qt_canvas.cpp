@@ -22,7 +22,7 @@ struct FaceMap {
 const std::vector<FaceMap>& FaceTable() {
     static const std::vector<FaceMap> t = {
         {{"宋体", "simsun", "新宋体", "nsimsun", "宋体-18030", "仿宋", "fangsong", "楷体", "kaiti", "楷体_gb2312"},
-         {"Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"}},
+         {"AR PL UMing CN", "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"}},
         {{"黑体", "simhei", "微软雅黑", "microsoft yahei", "幼圆"},
          {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"}},
         {{"times new roman", "times"}, {"Liberation Serif", "Nimbus Roman", "DejaVu Serif", "Noto Serif"}},
@@ -80,7 +80,11 @@ std::string ResolveFontFamily(const std::string& face) {
 
 QFont ToQFont(const Font& f) {
     QFont q(QString::fromStdString(ResolveFontFamily(f.face.empty() ? "MS Sans Serif" : f.face)));
-    // Latin faces fall back to the CJK font for Chinese characters.
+    // Latin faces take the Chinese characters from the face that stands in
+    // for 宋体 (the classic system's font linking), whose lines are no
+    // taller than the face's own.
+    const QString cjk = QString::fromStdString(ResolveFontFamily("宋体"));
+    if (q.family() != cjk) q.setFamilies({q.family(), cjk});
     q.setStyleStrategy(QFont::PreferAntialias);
     int h = f.height == 0 ? 12 : std::abs(f.height);
     q.setPixelSize(std::max(1, h));

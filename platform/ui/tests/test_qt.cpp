@@ -73,11 +73,13 @@ TEST_F(UiQt, EveryControlKindScreenshotAndTheSameStatesHeadless) {
     EXPECT_NE(qt.find("text=\"Hello 你\""), std::string::npos) << qt;
 }
 
+// 宋体 stands for a Ming face whose line is no taller than its size, as
+// the dialogs' 8-unit labels need; the Latin faces for faces of the same
+// metrics (all installed by scripts/deps).
 TEST_F(UiQt, ChineseFacesMapToAnInstalledCjkFont) {
-    std::string song = ui::ResolveFontFamily("宋体");
-    EXPECT_NE(song.find("CJK"), std::string::npos) << song;
-    EXPECT_FALSE(ui::ResolveFontFamily("Times New Roman").empty());
-    EXPECT_FALSE(ui::ResolveFontFamily("Arial").empty());
+    EXPECT_EQ(ui::ResolveFontFamily("宋体"), "AR PL UMing CN");
+    EXPECT_EQ(ui::ResolveFontFamily("Times New Roman"), "Liberation Serif");
+    EXPECT_EQ(ui::ResolveFontFamily("Arial"), "Liberation Sans");
 }
 
 TEST_F(UiQt, RealKeyPressesGoThroughTheCharHook) {
@@ -180,6 +182,24 @@ TEST_F(UiQt, RendersAReportPageToPng) {
         ui::Size{827, 1169}, 100, png);
     ASSERT_TRUE(ok);
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
+}
+
+}  // namespace
+
+namespace {
+
+// The toolkit's own texts follow the language the program chose: the
+// standard boxes' buttons (and the file dialogs) in Chinese, and back.
+TEST_F(UiQt, ToolkitTextsFollowTheChosenLanguage) {
+    ASSERT_TRUE(ui::SetToolkitLanguage("zh_CN")) << "the toolkit's Chinese translations are not installed";
+    EXPECT_EQ(ui::ToolkitLanguage(), "zh_CN");
+    EXPECT_EQ(ui::test::StandardButtonText(ui::kIdOk), "确定");
+    EXPECT_EQ(ui::test::StandardButtonText(ui::kIdCancel), "取消");
+    EXPECT_EQ(ui::test::StandardButtonText(ui::kIdYes), "是(Y)");   // with its access key
+    EXPECT_EQ(ui::test::StandardButtonText(ui::kIdNo), "否(N)");
+    ASSERT_TRUE(ui::SetToolkitLanguage("en"));
+    EXPECT_EQ(ui::test::StandardButtonText(ui::kIdOk), "OK");
+    EXPECT_EQ(ui::test::StandardButtonText(ui::kIdNo), "No");
 }
 
 }  // namespace

@@ -16,12 +16,9 @@ ui::ResourceSet BoxResources() {
     return g_resources;
 }
 
-struct ButtonTexts {
-    const char* ok;
-    const char* cancel;
-};
-constexpr ButtonTexts kChinese{"确定", "退出"};
-constexpr ButtonTexts kEnglish{"OK", "Cancel"};
+constexpr ButtonBoxParts kParts{kMessageBoxTextId,
+                                {kMessageBoxLeftId, kMessageBoxMiddleId, kMessageBoxRightId},
+                                {ui::kIdOk, ui::kIdOk, ui::kIdCancel}};
 
 }  // namespace
 
@@ -34,43 +31,8 @@ void SetMessageBoxResources(const ui::ResourceSet& resources) {
 }
 
 CMessageBoxDlg::CMessageBoxDlg(std::string text, std::string caption, int kind, int languageId)
-    : ui::Dialog(kMessageBoxDialogId, BoxResources()),
-      text_(std::move(text)),
-      caption_(std::move(caption)),
-      kind_(kind),
-      languageId_(languageId) {}
-
-bool CMessageBoxDlg::OnInitDialog() {
-    result_ = kBoxClosed;
-    SetText(caption_);
-    SetItemText(kMessageBoxTextId, text_);
-    const ButtonTexts& t = languageId_ == 0 ? kChinese : kEnglish;
-    ui::Window left = Item(kMessageBoxLeftId), middle = Item(kMessageBoxMiddleId), right = Item(kMessageBoxRightId);
-    if (kind_ == kBoxNotice) {
-        left.Show(false);
-        right.Show(false);
-        middle.SetText(t.ok);
-    } else if (kind_ == kBoxQuestion) {
-        middle.Show(false);
-        left.SetText(t.ok);
-        right.SetText(t.cancel);
-    }
-    // Buttons end the box as confirmed (left, middle) or cancelled (right);
-    // Enter and Escape end it without touching the result.
-    OnClick(kMessageBoxLeftId, [this] {
-        result_ = kBoxLeft;
-        EndDialog(ui::kIdOk);
-    });
-    OnClick(kMessageBoxMiddleId, [this] {
-        result_ = kBoxMiddle;
-        EndDialog(ui::kIdOk);
-    });
-    OnClick(kMessageBoxRightId, [this] {
-        result_ = kBoxRight;
-        EndDialog(ui::kIdCancel);
-    });
-    return true;
-}
+    : CButtonBoxDlg(kMessageBoxDialogId, BoxResources(), kParts, std::move(text), std::move(caption), kind,
+                    languageId) {}
 
 int ShowMessageBox(std::string text, std::string caption, int kind, int languageId) {
     CMessageBoxDlg dlg(std::move(text), std::move(caption), kind, languageId);

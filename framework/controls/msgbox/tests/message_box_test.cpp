@@ -10,7 +10,7 @@ namespace {
 using namespace controls;
 namespace t = ui::test;
 
-enum class Act { Left, Middle, Right, Escape, Enter, CloseBox };
+enum class Act { Left, Middle, Right, Escape, Enter, EnterOnRight, CloseBox };
 
 void Do(ui::Dialog& box, Act a) {
     switch (a) {
@@ -19,6 +19,10 @@ void Do(ui::Dialog& box, Act a) {
     case Act::Right: t::Click(box, kMessageBoxRightId); break;
     case Act::Escape: t::PressKey(box.Item(kMessageBoxTextId), ui::Key::Escape); break;
     case Act::Enter: t::PressKey(box, ui::Key::Enter); break;
+    case Act::EnterOnRight:
+        box.Item(kMessageBoxRightId).SetFocus();
+        t::PressKey(box.Item(kMessageBoxRightId), ui::Key::Enter);
+        break;
     case Act::CloseBox: t::CloseBox(box); break;
     }
 }
@@ -58,7 +62,10 @@ TEST_P(MessageBoxTest, KindsLanguagesAndResults) {
         {2, 0, Act::Left, 1, {"确定", "退出"}},
         {2, 0, Act::Right, 3, {"确定", "退出"}},
         {2, 0, Act::Escape, 0, {"确定", "退出"}},
-        {2, 0, Act::Enter, 0, {"确定", "退出"}},
+        // Enter presses the focused button: the first one when the box opens.
+        {2, 0, Act::Enter, 1, {"确定", "退出"}},
+        {2, 1, Act::EnterOnRight, 3, {"OK", "Cancel"}},
+        {1, 0, Act::Enter, 2, {"确定"}},
         {2, 0, Act::CloseBox, 0, {"确定", "退出"}},
         {2, 1, Act::Right, 3, {"OK", "Cancel"}},
         {2, 7, Act::Left, 1, {"OK", "Cancel"}},   // any id but 0 is English
@@ -84,7 +91,9 @@ TEST_P(MessageBoxTest, AQuestionGoesOnOnlyOnTheLeftButton) {
     struct Case {
         Act act;
         bool goOn;
-    } cases[] = {{Act::Left, true}, {Act::Right, false}, {Act::Escape, false}, {Act::Enter, false}, {Act::CloseBox, false}};
+    } cases[] = {{Act::Left, true},          {Act::Right, false},    {Act::Escape, false},
+                 {Act::Enter, true},         // Enter on the focused "确定" presses it
+                 {Act::EnterOnRight, false}, {Act::CloseBox, false}};
     for (const Case& c : cases) {
         t::OnModal(kMessageBoxDialogId, [&](ui::Dialog& box) { Do(box, c.act); });
         EXPECT_EQ(AskGoOn("开始下载标定数据？", "提示"), c.goOn) << int(c.act);

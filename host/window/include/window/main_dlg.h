@@ -144,6 +144,7 @@ public:
     void ClearLog() override;
     void SetProgressPosition(int position) override;
     void SetWaitCursor(bool on) override;
+    void ServeWhileBusy() override;
     void RepaintNow() override;
 
 protected:

@@ -49,6 +49,16 @@ bool WaitServing(const std::function<bool()>& done,
 bool JoinServing(std::thread& worker,
                  std::chrono::milliseconds timeout = std::chrono::milliseconds(60000));
 
+// Called from inside a long job on the user-interface thread (a HART
+// sequence), at least every 50 ms: serves paint, timers and posted work,
+// and throws away the mouse and key input that reached the program's
+// windows meanwhile (the wait cursor tells the user why), so that nothing
+// the user did runs after the job. Does nothing off the user-interface
+// thread or when called from inside itself.
+void ServeWhileBusy();
+// Whether input is being thrown away now (inside ServeWhileBusy).
+bool DroppingInput();
+
 // The main event loop (the host runs its main dialog with DoModal, which
 // serves events itself); returns when Quit is called.
 int RunEventLoop();
@@ -105,6 +115,16 @@ struct FileDialogOptions {
 // The chosen path (UTF-8), or nullopt when cancelled. Headless: the
 // script's answer (test::ExpectFileDialog); unexpected = test failure, cancel.
 std::optional<std::string> FileDialog(Window owner, const FileDialogOptions& options);
+
+// ---- Language --------------------------------------------------------------
+
+// The language of the toolkit's own texts (the file dialogs, the buttons of
+// the standard boxes): "zh_CN" for Chinese, "en" (or "") for English. Loads
+// the toolkit's installed translations (Debian: qt6-translations-l10n);
+// false when they are missing, and the texts stay English. Headless: only
+// remembered. User-interface thread.
+bool SetToolkitLanguage(const std::string& locale);
+std::string ToolkitLanguage();
 
 // ---- Screen ----------------------------------------------------------------
 

@@ -67,6 +67,10 @@ std::vector<std::vector<DrawOp>> PrintPagesDrawn();
 // ---- Input -----------------------------------------------------------------
 bool Click(Window w);                        // buttons, check boxes, radios
 bool Click(const Dialog& d, int id);
+// A click as the user's input queue holds it: delivered by the next serving
+// of input events (Qt: a real press and release posted to the button), so
+// thrown away when that serving is ServeWhileBusy's.
+void QueueClick(Window button);
 void Type(Window edit, const std::string& utf8);   // through the char hook
 void Backspace(Window edit, int times = 1);
 void PressKey(Window w, Key key);            // Enter / Escape / Space to the window's dialog
@@ -94,6 +98,15 @@ void CloseBox(Window topLevel);              // the caption's close box
 void SetClipboard(const std::string& text);  // what Ctrl+V pastes
 std::string Clipboard();
 
+// The text of a standard box's button (kIdOk, kIdCancel, kIdYes, kIdNo) in
+// the toolkit's language (Qt backend; empty headless).
+std::string StandardButtonText(int id);
+
+// ---- Busy serving ----------------------------------------------------------
+// Runs `observer` each time ServeWhileBusy serves (inside it, so input
+// given from there is thrown away as the user's would be); empty: none.
+void OnBusyServe(std::function<void()> observer);
+
 // ---- Time ------------------------------------------------------------------
 // Headless timers do not run by themselves: AdvanceTime runs every timer
 // that falls due within `ms`, in order. (Qt: serves events for `ms`.)
@@ -109,6 +122,13 @@ Window FindDialog(int templateId);
 // One line per window: kind, id, rect, flags, text, items ... (the same in
 // both backends for the same calls).
 std::string Describe(Window w, bool withChildren = true);
+// The captions that their controls cut, measured in the fonts the windows
+// are drawn with (Qt backend; none headless): the shown statics, push
+// buttons, check boxes, radios and group boxes of `root` and of the windows
+// inside it. A caption is cut when its ink leaves the control's text area
+// (wrapped statics: when the wrapped lines do not fit). One line each:
+// "<dialog id>/<control id> \"text\": what is cut".
+std::vector<std::string> CutCaptions(Window root);
 // Screenshot of a window as PNG (Qt backend only; false headless).
 bool Screenshot(Window w, const std::string& pngPath);
 // Pixel colour (0x00BBGGRR) at a point of a screenshot taken in memory

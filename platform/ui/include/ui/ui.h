@@ -64,6 +64,14 @@
 //   posts the repaint). Stop a worker while serving the windows:
 //   ui::JoinServing(thread);
 //
+// * keep the windows alive during a long job on the user-interface thread
+//   (the host's link does it from its waits): call ui::ServeWhileBusy() at
+//   least every 50 ms; paint, timers and posted work are served, mouse and
+//   key input is thrown away.
+//
+// * the toolkit's own texts (file dialogs, standard boxes) in the chosen
+//   language: ui::SetToolkitLanguage("zh_CN");
+//
 // * show a message box: ui::MessageBox(owner, text, caption, ui::kMbOk | ui::kMbIconError);
 //   (the plug-ins' own boxes: ShowMessageBox of framework/controls/msgbox,
 //   the host's: ShowHostMessage of host/msgbox.)

@@ -1,28 +1,18 @@
 // The plug-ins' own message box: a caption, a centred text, an icon and one
-// button or two, whose texts follow the plug-in's language.
-//
-//   kind 1: one button (middle, "确定" / "OK")            -> 2 when pressed
-//   kind 2: two buttons (left "确定" / "OK", right "退出" / "Cancel")
-//           -> 1 for the left, 3 for the right
-//   other:  the three template buttons "Button1" .. "Button3" -> 1, 2, 3
-//   closed with Enter, Escape or the close box            -> 0
+// button or two, whose texts follow the plug-in's language (the kinds and
+// results of CButtonBoxDlg, controls/button_box.h).
 //
 // A question goes on only on its "go on" (left) button: use AskGoOn, which
-// is true for result 1 only, so Escape, Enter and the close box never mean
-// "go on" (a calibration download must not start on Escape).
+// is true for result 1 only, so Escape and the close box never mean "go on"
+// (a calibration download must not start on Escape).
 #pragma once
 
 #include <string>
 
-#include "ui/dialog.h"
+#include "controls/button_box.h"
 #include "ui/resources.h"
 
 namespace controls {
-
-// Results.
-enum : int { kBoxClosed = 0, kBoxLeft = 1, kBoxMiddle = 2, kBoxRight = 3 };
-// Kinds.
-enum : int { kBoxNotice = 1, kBoxQuestion = 2 };
 
 // Template and control ids of the box.
 inline constexpr int kMessageBoxDialogId = 19025;
@@ -39,20 +29,10 @@ int MessageBoxLanguage();
 // Where the template is found (default: module "framework").
 void SetMessageBoxResources(const ui::ResourceSet& resources);
 
-class CMessageBoxDlg : public ui::Dialog {
+// Dialog 19025; the right button ends it as cancelled, the others as confirmed.
+class CMessageBoxDlg : public CButtonBoxDlg {
 public:
     CMessageBoxDlg(std::string text, std::string caption, int kind, int languageId);
-    int Result() const { return result_; }
-
-protected:
-    bool OnInitDialog() override;
-
-private:
-    std::string text_;
-    std::string caption_;
-    int kind_;
-    int languageId_;
-    int result_ = kBoxClosed;
 };
 
 // Shows the box modally (owner: the main window) and returns 1, 2 or 3 for

@@ -31,6 +31,10 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
     // Repaints the main window at once.
     virtual void RepaintNow() = 0;
+    // Called again and again while a transaction started on the
+    // user-interface thread waits: the windows are served meanwhile, the
+    // user's input is thrown away.
+    virtual void ServeWhileBusy() {}
 };
 
 }  // namespace tvx::host

@@ -46,12 +46,12 @@ protected:
     }
 
     // The program against the started simulator: the settings file names its
-    // port and Simple Chinese, the port list shows it, and the main window
+    // port and the language (Simple Chinese unless given), the port list shows it, and the main window
     // is created (the caller serves what it posted).
-    void StartProgram(std::unique_ptr<sim::Simulator> simulator) {
+    void StartProgram(std::unique_ptr<sim::Simulator> simulator, const std::string& language = "Simple Chinese") {
         sim_ = std::move(simulator);
         std::ofstream(folder_ / "Infor.sys")
-            << "[COM port]\r\nCOM=" << sim_->portPath() << "\r\n[LANGUAGE]\r\nLanguage=Simple Chinese\r\n";
+            << "[COM port]\r\nCOM=" << sim_->portPath() << "\r\n[LANGUAGE]\r\nLanguage=" << language << "\r\n";
 
         host::HostAppOptions options;
         options.programFolder = folder_.string() + "/";
