@@ -24,10 +24,12 @@ function(tavrix_add_test)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
-# tavrix_add_fuzz(NAME name SOURCES ... LIBS ...)
+# tavrix_add_fuzz(NAME name SOURCES ... LIBS ... [CORPUS dir] [SECONDS n])
 # A libFuzzer target, built only with TAVRIX_FUZZ; CTest runs it briefly.
+# CORPUS is a folder of seed inputs kept in the source tree; the fuzzer
+# reads it and writes what it finds into a folder of the build tree.
 function(tavrix_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SECONDS;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT TAVRIX_FUZZ)
     return()
   endif()
@@ -39,8 +41,15 @@ function(tavrix_add_fuzz)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  set(corpus "")
+  if(F_CORPUS)
+    set(found ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}_found)
+    file(MAKE_DIRECTORY ${found})
+    get_filename_component(seeds ${F_CORPUS} ABSOLUTE)
+    set(corpus ${found} ${seeds})
+  endif()
   add_test(NAME fuzz.${F_NAME}
-    COMMAND ${F_NAME} -max_total_time=${F_SECONDS} -seed=1 -rss_limit_mb=2048
+    COMMAND ${F_NAME} -max_total_time=${F_SECONDS} -seed=1 -rss_limit_mb=2048 ${corpus}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()

@@ -120,8 +120,8 @@ int MessageCount() {
 
 bool LoadLanguageFile(int languageId, std::string_view modelWord) {
     const std::string path = LanguageFilePath(languageId, modelWord);
-    std::error_code ec;
-    const bool exists = std::filesystem::is_regular_file(ini::ResolvePath(path), ec);
+    const ini::FileCheck check = ini::CheckReadable(path);
+    const bool exists = check.access == ini::FileAccess::Readable;
 
     WarningTexts warnings;
     warnings.warnTitle = ReadText(path, "WARING", "IDW_WARNTITLE", kLangTextDefault);
@@ -138,7 +138,10 @@ bool LoadLanguageFile(int languageId, std::string_view modelWord) {
     }
     // Reported once the new path is in place: whatever the box lets run
     // meanwhile (a page painting, a worker) reads the new language's texts.
-    if (!exists) Report(kMissingLanguageFileText);
+    if (check.access == ini::FileAccess::Missing) Report(kMissingLanguageFileText);
+    // A file that is there but cannot be read is named, with the reason.
+    if (check.access == ini::FileAccess::Unreadable)
+        Report(std::string(kMissingLanguageFileText) + "\n" + ini::ResolvePath(path).string() + ": " + check.Reason());
     return exists;
 }
 

@@ -57,9 +57,10 @@ void SetMessageSink(MessageSink sink);
 // How many messages were reported since the start (for tests and the log).
 int MessageCount();
 
-// Sets the language file by id and model word, checks that it exists
-// (reporting kMissingLanguageFileText once through the sink when it does not)
-// and reads the failure texts. Returns true when the file exists.
+// Sets the language file by id and model word, checks that it can be read
+// (reporting kMissingLanguageFileText once through the sink when it is
+// missing; that text, the file and the reason when it is there but cannot
+// be read) and reads the failure texts. Returns true when it can be read.
 bool LoadLanguageFile(int languageId, std::string_view modelWord);
 // The current language file ("" before the first load).
 std::string LanguageFilePath();
