@@ -1,5 +1,7 @@
 #include "sarnive/offline_file_dlg.h"
 
+#include <array>
+
 #include "sarnive/offline_download.h"
 #include "sarnive/user_file.h"
 #include "tvx/plugin/plugin.h"
@@ -59,6 +61,21 @@ COfflineFileDlg::~COfflineFileDlg() = default;
 
 std::unique_ptr<tvx::plugin::MenuPage> COfflineFileDlg::Make() { return std::make_unique<COfflineFileDlg>(); }
 
+void COfflineFileDlg::ShowPage() {
+    if (!IsCreated()) {
+        const tvx::plugin::Plugin* plugin = tvx::plugin::Plugin::Current();
+        if (!Create(plugin ? plugin->HostWindow() : ui::Window{})) {
+            const std::string text = "页面 1.1 (对话框 " + std::to_string(TemplateId()) + ") 无法显示";
+            Log(text);
+            ui::MessageBox(Owner(), text, std::string(kRefusalCaption), ui::kMbOk | ui::kMbIconError);
+            return;
+        }
+    }
+    LoadFile();
+    Move(tvx::plugin::kPagePosition.x, tvx::plugin::kPagePosition.y);
+    Show(true);
+}
+
 std::string COfflineFileDlg::GetFileText(std::string_view section, std::string_view k) const {
     return UserFile::Open(path_).Text(section, k);
 }
@@ -70,7 +87,10 @@ void COfflineFileDlg::InitPage() {
     // A list whose key was missing counts as replaced once the user chooses.
     for (const FieldKey& list : kLists) {
         const std::string k(list.key);
-        OnNotify(list.id, ui::Notify::SelChange, [this, k] { missing_.erase(k); });
+        OnNotify(list.id, ui::Notify::SelChange, [this, k] {
+            missing_.erase(k);
+            unmatched_.erase(k);
+        });
     }
 }
 
@@ -113,6 +133,18 @@ void COfflineFileDlg::LoadFile() {
     GetCombo(kAlarmList).SetCurSel(file.Text(key::kAlarm) == "0" ? 0 : 1);
     GetCombo(kFunctionList).SetCurSel(file.Text(key::kFunction) == "线性" ? 0 : 1);
     GetCombo(kProtectList).SetCurSel(file.Text(key::kProtect) == "0" ? 0 : 1);
+    // A value that names neither item shows as item 1, but is not downloaded
+    // as it until the user chooses.
+    unmatched_.clear();
+    const std::pair<std::string_view, std::array<std::string_view, 2>> listValues[] = {
+        {key::kAlarm, {"0", "1"}},
+        {key::kFunction, {"线性", "开方"}},
+        {key::kProtect, {"0", "1"}},
+    };
+    for (const auto& [k, items] : listValues) {
+        const std::optional<std::string> value = file.Value(k);
+        if (value && *value != items[0] && *value != items[1]) unmatched_.emplace(std::string(k), *value);
+    }
 
     const std::string report = MissingReport(file, path_);
     if (!report.empty()) {
@@ -147,6 +179,7 @@ DownloadInput COfflineFileDlg::CollectInput() const {
     }
     for (const FieldKey& list : kLists)
         if (missing_.count(list.key) != 0) in.unreplacedMissingKeys.emplace_back(list.key);
+    for (const auto& [k, value] : unmatched_) in.unmatchedLists.emplace_back(k, value);
 
     const UserFile file = UserFile::Open(path_);
     in.module = file.Value(key::kModule);
@@ -157,7 +190,15 @@ DownloadInput COfflineFileDlg::CollectInput() const {
 }
 
 void COfflineFileDlg::OnDownload() {
-    const CheckResult checked = CheckDownload(CollectInput());
+    // The form of the download is known once the instrument has answered
+    // command 0 in this plug-in's lifetime; until then the sensor values
+    // are judged when the download has learnt it.
+    const tvx::hart::DeviceRecord& record = tvx::hart::PluginTransport().Record();
+    SensorFields sensor = SensorFields::Unknown;
+    if (record.manufacturerId != 0)
+        sensor = FormFor(record.manufacturerId, record.deviceType) == InstrumentForm::Standard ? SensorFields::Sent
+                                                                                               : SensorFields::NotSent;
+    const CheckResult checked = CheckDownload(CollectInput(), sensor);
     if (const Refusal* refusal = std::get_if<Refusal>(&checked)) {
         Log("download refused: " + refusal->key + ": " + refusal->reason);
         ui::MessageBox(Owner(), RefusalText(*refusal), std::string(kRefusalCaption), ui::kMbOk | ui::kMbIconError);

@@ -56,7 +56,8 @@ TAVRIX_PLUGIN_EXPORT void GetSaveFilePath(const char* path) {
 // file. Any other button does nothing.
 TAVRIX_PLUGIN_EXPORT void SetBtnDown(int button, int /*sub*/) {
     Guard("SetBtnDown", [&] {
-        if (button == 1) ThePlugin().SetBtnDown(1, 1);
+        if (button != 1) return;
+        if (sarnive::COfflineFileDlg* page = Page()) page->ShowPage();
     });
 }
 
