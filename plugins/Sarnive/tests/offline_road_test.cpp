@@ -4,6 +4,7 @@
 // and a round trip through the host's online save.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -337,6 +338,14 @@ TEST_F(OfflineRoadTest, MissingFileSectionOrKeysAreReportedWhenThePageLoads) {
     ui::test::ExpectMessageBox(ui::kIdOk, "找不到配置文件");
     loader_->SelectPage(1, 1);
     EXPECT_EQ(Field(kMessageEdit), "Not found");
+
+    // A file that is there but cannot be read is not "not found": it is
+    // named with the reason.
+    std::filesystem::create_directory(folder_ / "folder.tva");
+    ASSERT_TRUE(loader_->PassSaveFilePath((folder_ / "folder.tva").string()));
+    ui::test::ExpectMessageBox(ui::kIdOk, (folder_ / "folder.tva").string() + ": " + std::strerror(EISDIR));
+    loader_->SelectPage(1, 1);
+    EXPECT_EQ(ui::test::MessageBoxes().back().text.find("找不到"), std::string::npos);
 }
 
 // ---- The download: exact requests on the wire ----
