@@ -15,7 +15,9 @@ function(tavrix_add_test)
   # The environment is a list, which gtest_discover_tests would split into
   # separate properties; set it on the discovered tests from a file of our own
   # that CTest reads after the discovery file.
-  set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen ${T_ENV})
+  # The log file of the programs and plug-ins goes into the build tree.
+  set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen
+      XDG_STATE_HOME=${CMAKE_BINARY_DIR}/state ${T_ENV})
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_env.cmake)
   file(WRITE ${env_file}
     "if(${T_NAME}_TESTS)\n"

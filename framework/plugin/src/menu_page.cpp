@@ -4,6 +4,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
+#include "ui/resources.h"
 
 namespace tvx::plugin {
 
@@ -51,10 +52,15 @@ void MenuPage::ShowPage() {
         const Plugin* plugin = Plugin::Current();
         const ui::Window parent = plugin ? plugin->HostWindow() : ui::Window{};
         if (!Create(parent)) {
+            const std::string page = std::to_string(button_) + "." + std::to_string(sub_);
+            const std::string reason = ui::MissingDialogReason(Resources(), TemplateId());
             if (plugin)
-                plugin->Log("page " + std::to_string(button_) + "." + std::to_string(sub_) +
-                            ": dialog template " + std::to_string(TemplateId()) + " does not load");
+                plugin->Log("page " + page + ": dialog template " + std::to_string(TemplateId()) +
+                            " does not load: " + reason);
             HideAllPages();
+            // The page cannot be shown; the menu goes on working.
+            controls::ShowMessageBox("页面 " + page + " 无法显示 (对话框 " + std::to_string(TemplateId()) + ")\n" + reason,
+                                     texts::Warnings().warnTitle, controls::kBoxNotice);
             return;
         }
     }

@@ -6,6 +6,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/menu_text.h"
+#include "tvx/ini/ini.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
 
@@ -36,6 +37,9 @@ Plugin::Plugin(const PluginProfile& profile)
         ui::MessageBox(Plugin::Current() ? Plugin::Current()->HostWindow() : ui::Window{},
                        std::string(text), caption, ui::kMbOk | ui::kMbIconWarning);
     });
+    // This library's copy of the INI engine reports failed writes and
+    // unreadable files where the main program's does.
+    ini::SetLogSink(ini::StandardLogSink(ini::DefaultLogFile()));
     slots_.reserve(profile_.pages.size());
     for (const PageEntry& entry : profile_.pages) {
         Slot slot;
@@ -51,6 +55,7 @@ Plugin::~Plugin() {
     slots_.clear();
     hart::PluginTransport().Detach();
     texts::SetMessageSink({});
+    ini::SetLogSink({});
     if (g_current == this) g_current = nullptr;
 }
 

@@ -133,17 +133,25 @@ std::unique_ptr<MenuPage> MakeProbe11() { return std::make_unique<ProbePage>(1, 
 std::unique_ptr<MenuPage> MakeProbe12() { return std::make_unique<ProbePage>(1, 2); }
 std::unique_ptr<MenuPage> MakeWorker31() { return std::make_unique<WorkerPage>(3, 1); }
 std::unique_ptr<MenuPage> MakeMode41() { return std::make_unique<ModePage>(4, 1); }
+// A page whose template is in no resource file.
+constexpr int kMissingTemplate = 777;
+class BrokenPage : public MenuPage {
+public:
+    BrokenPage() : MenuPage(kMissingTemplate, 4, 2) {}
+};
+std::unique_ptr<MenuPage> MakeBroken42() { return std::make_unique<BrokenPage>(); }
 
 PluginProfile TestProfile() {
     PluginProfile p;
     p.modelWord = "PluginTest";
-    p.subButtons = {2, 1, 1, 1};
+    p.subButtons = {2, 1, 1, 2};
     p.pages = {
         {1, 1, kProbeTemplate, "Probe11", &MakeProbe11, HideRule::WhenVisible},
         {1, 2, kProbeTemplate, "Probe12", &MakeProbe12, HideRule::ByPlacing},
         {2, 1, 0, "NotBuilt21", nullptr, HideRule::WhenVisible},
         {3, 1, kProbeTemplate, "Worker31", &MakeWorker31, HideRule::ByPlacing},
         {4, 1, kProbeTemplate, "Mode41", &MakeMode41, HideRule::ByPlacing},
+        {4, 2, kMissingTemplate, "Broken42", &MakeBroken42, HideRule::WhenVisible},
     };
     p.resourceModules = {"plugin_test"};
     return p;
@@ -319,6 +327,19 @@ TEST_F(RegistryTest, EntriesOutsideTheTableDoNothingEntriesNotBuiltShowNothing) 
     EXPECT_TRUE(host_.Commands().empty());
     ASSERT_EQ(log.size(), 1u);
     EXPECT_NE(log[0].find("NotBuilt21"), std::string::npos);
+}
+
+TEST_F(RegistryTest, APageWhoseTemplateDoesNotLoadSaysSoAndTheMenuGoesOn) {
+    plugin_->SetBtnDown(1, 1);
+    ExpectReadFailureBox();
+    plugin_->SetBtnDown(4, 2);
+    ASSERT_EQ(boxTexts_.size(), 1u);
+    EXPECT_NE(boxTexts_[0].find("4.2"), std::string::npos) << boxTexts_[0];
+    EXPECT_NE(boxTexts_[0].find("no dialog 777"), std::string::npos) << boxTexts_[0];
+    EXPECT_FALSE(Page(4, 2).IsCreated());
+    EXPECT_FALSE(Page(1, 1).IsVisible());
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_TRUE(Page(1, 1).IsVisible());
 }
 
 TEST_F(RegistryTest, TerminalDllLeavesModesDestroysWindowsAndAShowCreatesThemAgain) {

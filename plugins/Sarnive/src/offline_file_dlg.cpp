@@ -65,7 +65,8 @@ void COfflineFileDlg::ShowPage() {
     if (!IsCreated()) {
         const tvx::plugin::Plugin* plugin = tvx::plugin::Plugin::Current();
         if (!Create(plugin ? plugin->HostWindow() : ui::Window{})) {
-            const std::string text = "页面 1.1 (对话框 " + std::to_string(TemplateId()) + ") 无法显示";
+            const std::string text = "页面 1.1 无法显示 (对话框 " + std::to_string(TemplateId()) + ")\n" +
+                                     ui::MissingDialogReason(Resources(), TemplateId());
             Log(text);
             ui::MessageBox(Owner(), text, std::string(kRefusalCaption), ui::kMbOk | ui::kMbIconError);
             return;
