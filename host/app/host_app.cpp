@@ -1,12 +1,13 @@
 #include "app/host_app.h"
 
+#include "tvx/folders/folders.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::host {
 
 HostApp::HostApp(HostLink& link, HostPrompts& prompts, HostAppOptions options)
     : link_(link), prompts_(prompts), options_(std::move(options)) {
-    folder_ = options_.programFolder.empty() ? texts::ProgramFolder() : options_.programFolder;
+    folder_ = options_.programFolder.empty() ? texts::FindProgramFolder() : options_.programFolder;
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
     session_ = std::make_unique<DeviceSession>(folder_, link_, prompts_, menu_, texts_);
     session_->SetLogSink([this](std::string_view text) { Log(text); });
@@ -25,7 +26,7 @@ void HostApp::SelectPort(int index) {
 }
 
 std::string HostApp::RuntimeFolder() const {
-    return options_.runtimeFolder.empty() ? SingleInstanceLock::RuntimeFolder() : options_.runtimeFolder;
+    return options_.runtimeFolder.empty() ? folders::UserRuntimeFolder() : options_.runtimeFolder;
 }
 
 void HostApp::ListComPorts() {

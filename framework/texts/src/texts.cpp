@@ -68,15 +68,18 @@ std::string ExeFolder() {
 
 }  // namespace
 
-std::string ProgramFolder() {
+std::string FindProgramFolder() {
     if (const char* dir = std::getenv("TAVRIX_PROGRAM_DIR"); dir && *dir) {
         std::string folder(dir);
         if (folder.back() != '/') folder.push_back('/');
         return folder;
     }
+    // The program's file does not move while it runs.
     static const std::string folder = ExeFolder();
     return folder;
 }
+
+std::string ProgramFolder() { return FindProgramFolder(); }
 
 std::string ExpandLineBreaks(std::string_view text) {
     std::string out;

@@ -414,11 +414,9 @@ std::filesystem::path ChooseRoot() {
         std::filesystem::path p = std::filesystem::path(prog) / "resources";
         if (std::filesystem::is_directory(p, ec)) return p;
     }
-#ifdef TVX_UI_SOURCE_RESOURCES
-    return std::filesystem::path(TVX_UI_SOURCE_RESOURCES);
-#else
-    return "resources";
-#endif
+    // Never the build or source tree: a program folder without its resources
+    // says so, naming where they should be.
+    return lib.empty() ? std::filesystem::path("resources") : lib / "resources";
 }
 
 std::filesystem::path RootLocked(Registry& r) {

@@ -246,8 +246,8 @@ const ResourceSet& DefaultResources();
 
 // The folder holding templates/, bitmaps/, icons/, cursors/. Chosen at the
 // first use: SetResourceRoot, else $TAVRIX_RESOURCE_DIR, else "resources"
-// beside libtvx_ui.so (the program folder), else the source tree's
-// resources/ folder compiled in.
+// beside libtvx_ui.so (the program folder), else "resources" in
+// $TAVRIX_PROGRAM_DIR; never a folder of the build or source tree.
 std::filesystem::path ResourceRoot();
 void SetResourceRoot(const std::filesystem::path& root);
 
