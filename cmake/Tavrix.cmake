@@ -1,3 +1,14 @@
+# tavrix_rpath_to_program_folder(target folder)
+# The run path of a target built into `folder`: the program folder, as a
+# path relative to the target's own.
+function(tavrix_rpath_to_program_folder target folder)
+  file(RELATIVE_PATH rel ${folder} ${TAVRIX_PROGRAM_DIR})
+  if(rel STREQUAL "")
+    set(rel ".")
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${rel}")
+endfunction()
+
 # tavrix_add_test(NAME name SOURCES ... LIBS ... [ENV K=V ...] [LABELS ...])
 # One GoogleTest executable; every test case becomes a CTest test.
 function(tavrix_add_test)
@@ -5,8 +16,12 @@ function(tavrix_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tavrix_rpath_to_program_folder(${T_NAME} ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(T_NAME IN_LIST TAVRIX_TSAN_TESTS)
+    list(APPEND T_LABELS tsan)
   endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -43,6 +58,7 @@ function(tavrix_add_fuzz)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  tavrix_rpath_to_program_folder(${F_NAME} ${CMAKE_BINARY_DIR}/fuzz)
   set(corpus "")
   if(F_CORPUS)
     set(found ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}_found)
@@ -100,6 +116,7 @@ function(tavrix_add_plugin)
     LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   tavrix_no_gnu_unique(${P_NAME})
+  tavrix_rpath_to_program_folder(${P_NAME} ${P_OUTPUT_DIRECTORY})
   if(P_EXPORTS_MAP)
     set_property(TARGET ${P_NAME} APPEND PROPERTY LINK_DEPENDS ${P_EXPORTS_MAP})
     target_link_options(${P_NAME} PRIVATE
