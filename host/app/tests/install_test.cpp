@@ -68,11 +68,12 @@ TEST(HostAppInstall, AMovedInstalledFolderRunsOnItsOwn) {
     fs::create_directories(runtime);
     fs::permissions(runtime, fs::perms::owner_all);
     // Nothing points at the build tree: no program or resource folder, no
-    // library path.
-    const int code = RunProcess({(moved / "tavrix-install-probe").string()},
-                         {"TAVRIX_TIME_SCALE=0.3", "XDG_RUNTIME_DIR=" + runtime,
-                          "XDG_STATE_HOME=" + folder.Path() + "state", "HOME=" + folder.Path()},
-                         log);
+    // library path (only the sanitizers' settings of a sanitizer build).
+    std::vector<std::string> env = {"TAVRIX_TIME_SCALE=0.3", "XDG_RUNTIME_DIR=" + runtime,
+                                    "XDG_STATE_HOME=" + folder.Path() + "state", "HOME=" + folder.Path()};
+    for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+        if (const char* value = std::getenv(name)) env.push_back(std::string(name) + "=" + value);
+    const int code = RunProcess({(moved / "tavrix-install-probe").string()}, env, log);
     const std::string out = Read(log);
     EXPECT_EQ(code, 0) << out;
     const std::string dir = moved.string() + "/";

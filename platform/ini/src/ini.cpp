@@ -271,9 +271,11 @@ struct LogState {
     std::unordered_map<std::string, int> readFailures;
 };
 
+// Function-local statics, not leaked heap objects: a plug-in's copy of the
+// engine goes away with the plug-in.
 LogState& LogStateRef() {
-    static LogState* state = new LogState;   // lives until the process ends
-    return *state;
+    static LogState state;
+    return state;
 }
 
 void LogReadFailure(const fs::path& file, int error) {
@@ -342,8 +344,8 @@ struct ReadCache {
 };
 
 ReadCache& Cache() {
-    static ReadCache* cache = new ReadCache;
-    return *cache;
+    static ReadCache cache;
+    return cache;
 }
 
 void DropCached(const fs::path& file) {
