@@ -1,3 +1,14 @@
+# tavrix_rpath_to_program_folder(target folder)
+# The run path of a target built into `folder`: the program folder, as a
+# path relative to the target's own.
+function(tavrix_rpath_to_program_folder target folder)
+  file(RELATIVE_PATH rel ${folder} ${TAVRIX_PROGRAM_DIR})
+  if(rel STREQUAL "")
+    set(rel ".")
+  endif()
+  set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${rel}")
+endfunction()
+
 # tavrix_add_test(NAME name SOURCES ... LIBS ... [ENV K=V ...] [LABELS ...])
 # One GoogleTest executable; every test case becomes a CTest test.
 function(tavrix_add_test)
@@ -5,8 +16,12 @@ function(tavrix_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tavrix_rpath_to_program_folder(${T_NAME} ${CMAKE_BINARY_DIR}/tests)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
+  endif()
+  if(T_NAME IN_LIST TAVRIX_TSAN_TESTS)
+    list(APPEND T_LABELS tsan)
   endif()
   gtest_discover_tests(${T_NAME}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
@@ -15,7 +30,9 @@ function(tavrix_add_test)
   # The environment is a list, which gtest_discover_tests would split into
   # separate properties; set it on the discovered tests from a file of our own
   # that CTest reads after the discovery file.
-  set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen ${T_ENV})
+  # The log file of the programs and plug-ins goes into the build tree.
+  set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen
+      XDG_STATE_HOME=${CMAKE_BINARY_DIR}/state ${T_ENV})
   set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_env.cmake)
   file(WRITE ${env_file}
     "if(${T_NAME}_TESTS)\n"
@@ -24,10 +41,12 @@ function(tavrix_add_test)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
 endfunction()
 
-# tavrix_add_fuzz(NAME name SOURCES ... LIBS ...)
+# tavrix_add_fuzz(NAME name SOURCES ... LIBS ... [CORPUS dir] [SECONDS n])
 # A libFuzzer target, built only with TAVRIX_FUZZ; CTest runs it briefly.
+# CORPUS is a folder of seed inputs kept in the source tree; the fuzzer
+# reads it and writes what it finds into a folder of the build tree.
 function(tavrix_add_fuzz)
-  cmake_parse_arguments(F "" "NAME;SECONDS" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;SECONDS;CORPUS" "SOURCES;LIBS" ${ARGN})
   if(NOT TAVRIX_FUZZ)
     return()
   endif()
@@ -39,8 +58,16 @@ function(tavrix_add_fuzz)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   set_target_properties(${F_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+  tavrix_rpath_to_program_folder(${F_NAME} ${CMAKE_BINARY_DIR}/fuzz)
+  set(corpus "")
+  if(F_CORPUS)
+    set(found ${CMAKE_BINARY_DIR}/fuzz/${F_NAME}_found)
+    file(MAKE_DIRECTORY ${found})
+    get_filename_component(seeds ${F_CORPUS} ABSOLUTE)
+    set(corpus ${found} ${seeds})
+  endif()
   add_test(NAME fuzz.${F_NAME}
-    COMMAND ${F_NAME} -max_total_time=${F_SECONDS} -seed=1 -rss_limit_mb=2048
+    COMMAND ${F_NAME} -max_total_time=${F_SECONDS} -seed=1 -rss_limit_mb=2048 ${corpus}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
   set_tests_properties(fuzz.${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
@@ -78,10 +105,16 @@ endfunction()
 # Outside the sanitizer build every symbol must resolve at link time.
 function(tavrix_add_plugin)
   cmake_parse_arguments(P "" "NAME;EXPORTS;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
+  set(P_INSTALL OFF)
   if(NOT P_OUTPUT_DIRECTORY)
     set(P_OUTPUT_DIRECTORY ${TAVRIX_PROGRAM_DIR})
+    set(P_INSTALL ON)
   endif()
   add_library(${P_NAME} MODULE ${P_SOURCES})
+  # The plug-ins of the program folder are installed with it.
+  if(P_INSTALL)
+    install(TARGETS ${P_NAME} LIBRARY DESTINATION ${TAVRIX_INSTALL_DIR})
+  endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
   if(P_DEFINITIONS)
     target_compile_definitions(${P_NAME} PRIVATE ${P_DEFINITIONS})
@@ -91,6 +124,7 @@ function(tavrix_add_plugin)
     LIBRARY_OUTPUT_DIRECTORY ${P_OUTPUT_DIRECTORY}
     CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
   tavrix_no_gnu_unique(${P_NAME})
+  tavrix_rpath_to_program_folder(${P_NAME} ${P_OUTPUT_DIRECTORY})
   if(P_EXPORTS)
     if(NOT P_EXPORTS MATCHES "^(device|offline)$")
       message(FATAL_ERROR "tavrix_add_plugin(${P_NAME}): EXPORTS must be device or offline")

@@ -1,5 +1,7 @@
 #include "port_announcement.h"
 
+#include "tvx/folders/folders.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,12 +17,7 @@ namespace {
 
 constexpr const char* kAnnounceFolder = "tavrix-sim";
 
-// A real folder (not a link) of this user that no one else may write.
-bool IsOwnPrivateFolder(const std::string& path) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
-}
+using folders::IsOwnPrivateFolder;
 
 // `path` made with mode 0700 when missing, then checked.
 bool PrivateFolder(const std::string& path, std::string* error) {
@@ -48,20 +45,9 @@ bool WriteAll(int fd, const std::string& text) {
 
 }  // namespace
 
-std::string UserRuntimeFolder() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/') {
-        std::string folder(xdg);
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (IsOwnPrivateFolder(folder)) return folder;
-    }
-    const std::string folder = "/tmp/tavrix-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return IsOwnPrivateFolder(folder) ? folder : std::string();
-}
-
 bool PortAnnouncement::Announce(const std::string& portPath, std::string* error) {
     Withdraw();
-    const std::string runtime = UserRuntimeFolder();
+    const std::string runtime = folders::UserRuntimeFolder();
     if (runtime.empty()) {
         if (error) *error = "no private runtime folder for this user";
         return false;

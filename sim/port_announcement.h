@@ -2,8 +2,8 @@
 // the file <runtime folder>/tavrix-sim/<pid>.port holds one line, the path of
 // its pseudo-terminal, so that Tavrix lists the port among the serial ports.
 //
-// The runtime folder is the one Tavrix uses for its instance lock:
-// $XDG_RUNTIME_DIR when it is an absolute path to a folder of this user that
+// The runtime folder is the one Tavrix uses for its instance lock
+// (tvx::folders::UserRuntimeFolder): $XDG_RUNTIME_DIR when it is an absolute path to a folder of this user that
 // no one else may write, else /tmp/tavrix-<uid> (made with mode 0700 and
 // checked the same way). The tavrix-sim folder inside is made with mode 0700
 // and must be such a folder too; the file is written through a temporary file
@@ -13,9 +13,6 @@
 #include <string>
 
 namespace tvx::sim {
-
-// The runtime folder as Tavrix finds it; empty when there is none.
-std::string UserRuntimeFolder();
 
 class PortAnnouncement {
 public:

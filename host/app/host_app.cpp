@@ -2,13 +2,14 @@
 
 #include <algorithm>
 
+#include "tvx/folders/folders.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::host {
 
 HostApp::HostApp(HostLink& link, HostPrompts& prompts, HostAppOptions options)
     : link_(link), prompts_(prompts), options_(std::move(options)) {
-    folder_ = options_.programFolder.empty() ? texts::ProgramFolder() : options_.programFolder;
+    folder_ = options_.programFolder.empty() ? texts::FindProgramFolder() : options_.programFolder;
     if (!folder_.empty() && folder_.back() != '/') folder_ += '/';
     session_ = std::make_unique<DeviceSession>(folder_, link_, prompts_, menu_, texts_);
     session_->SetLogSink([this](std::string_view text) { Log(text); });
@@ -27,7 +28,7 @@ void HostApp::SelectPort(int index) {
 }
 
 std::string HostApp::RuntimeFolder() const {
-    return options_.runtimeFolder.empty() ? SingleInstanceLock::RuntimeFolder() : options_.runtimeFolder;
+    return options_.runtimeFolder.empty() ? folders::UserRuntimeFolder() : options_.runtimeFolder;
 }
 
 std::vector<std::string> HostApp::QualifyingPorts() const {

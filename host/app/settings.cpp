@@ -53,20 +53,38 @@ StartupSettings ReadSettings(const std::string& programFolder, HostPrompts& prom
     return s;
 }
 
+namespace {
+
+std::string UnreadableFileText(const std::string& path, const ini::FileCheck& check) {
+    return "Cannot read \"" + path + "\": " + check.Reason();
+}
+
+}  // namespace
+
 void CheckDataFiles(const std::string& programFolder, int languageId, HostPrompts& prompts,
                     const std::string& warningTitle) {
     const std::string_view languageFile =
         languageId == 0 ? std::string_view("Language/CHINESE.INI") : std::string_view("Language/ENGLISH.INI");
-    if (DataFileExists(programFolder, languageFile)) {
-        SetHostLanguageFile(ini::ResolvePath(programFolder + std::string(languageFile)).string());
+    const std::string languagePath = ini::ResolvePath(programFolder + std::string(languageFile)).string();
+    const ini::FileCheck language = ini::CheckReadable(languagePath);
+    if (language.access == ini::FileAccess::Readable) {
+        SetHostLanguageFile(languagePath);
     } else {
         SetHostLanguageFile({});
-        prompts.HostMessage(languageId == 0 ? "Cannot find \"CHINESE.INI\" file"
-                                            : "Can not find \"ENGLISH.INI\" file.",
+        // A file that is there but cannot be read is named with the reason;
+        // only a missing one is "not found".
+        prompts.HostMessage(language.access == ini::FileAccess::Unreadable
+                                ? UnreadableFileText(languagePath, language)
+                                : std::string(languageId == 0 ? "Cannot find \"CHINESE.INI\" file"
+                                                              : "Can not find \"ENGLISH.INI\" file."),
                             warningTitle, kHostNotice);
     }
-    if (!DataFileExists(programFolder, kDeviceTableFileName)) {
+    const std::string tablePath = ini::ResolvePath(programFolder + std::string(kDeviceTableFileName)).string();
+    const ini::FileCheck table = ini::CheckReadable(tablePath);
+    if (table.access == ini::FileAccess::Missing) {
         prompts.HostMessage("Can not find \"DEVICE.CFG\" file.", "警告", kHostNotice);
+    } else if (table.access == ini::FileAccess::Unreadable) {
+        prompts.HostMessage(UnreadableFileText(tablePath, table), "警告", kHostNotice);
     }
 }
 

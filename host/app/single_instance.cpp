@@ -11,16 +11,6 @@
 
 namespace tvx::host {
 
-namespace {
-
-bool IsOwnPrivateFolder(const std::string& path) {
-    struct stat st{};
-    if (::lstat(path.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == ::getuid() && (st.st_mode & 0022) == 0;
-}
-
-}  // namespace
-
 SingleInstanceLock::~SingleInstanceLock() {
     if (fd_ >= 0) ::close(fd_);
 }
@@ -54,17 +44,6 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& runtim
     }
     fd_ = fd;
     return Result::Acquired;
-}
-
-std::string SingleInstanceLock::RuntimeFolder() {
-    if (const char* xdg = std::getenv("XDG_RUNTIME_DIR"); xdg && xdg[0] == '/') {
-        std::string folder(xdg);
-        while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
-        if (IsOwnPrivateFolder(folder)) return folder;
-    }
-    const std::string folder = "/tmp/tavrix-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return {};
-    return IsOwnPrivateFolder(folder) ? folder : std::string();
 }
 
 }  // namespace tvx::host

@@ -26,11 +26,6 @@ public:
     bool Held() const { return fd_ >= 0; }
     const std::string& Error() const { return error_; }
 
-    // The user's runtime folder: $XDG_RUNTIME_DIR when it is an absolute path
-    // to a folder of this user; else /tmp/tavrix-<uid>, made with mode 0700.
-    // Empty when neither can be used.
-    static std::string RuntimeFolder();
-
 private:
     int fd_ = -1;
     std::string error_;

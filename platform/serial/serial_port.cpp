@@ -50,8 +50,6 @@ namespace {
 // Unix 98 pseudo-terminal slaves.
 constexpr unsigned kPtySlaveMajorFirst = 136;
 constexpr unsigned kPtySlaveMajorLast = 143;
-// Stands in for a byte received with a parity or framing error.
-constexpr std::uint8_t kErrorReplacement = 'F';
 constexpr int kWriteTimeoutConstantMs = 100;
 constexpr int kWriteTimeoutPerByteMs = 16;
 
@@ -153,13 +151,15 @@ public:
     }
 
     std::size_t queuedInput() override {
+        std::lock_guard lock(inputMutex_);
         int n = 0;
         if (::ioctl(fd_, FIONREAD, &n) != 0 || n < 0) return pending_.size();
         return static_cast<std::size_t>(n) + pending_.size();
     }
 
     std::size_t read(std::span<std::uint8_t> out) override {
-        std::size_t produced = unmark(out);
+        std::lock_guard lock(inputMutex_);
+        std::size_t produced = pending_.take(out);
         std::uint8_t raw[256];
         while (produced < out.size()) {
             const std::size_t want = std::min(out.size() - produced, sizeof raw);
@@ -173,8 +173,8 @@ public:
                 produced += static_cast<std::size_t>(n);
                 continue;
             }
-            pending_.insert(pending_.end(), raw, raw + n);
-            produced += unmark(out.subspan(produced));
+            pending_.append(std::span<const std::uint8_t>(raw, static_cast<std::size_t>(n)));
+            produced += pending_.take(out.subspan(produced));
             // An incomplete mark waits for the bytes that finish it.
             if (!pending_.empty() && produced < out.size() && queuedRaw() == 0) break;
         }
@@ -182,7 +182,10 @@ public:
     }
 
     WaitResult waitReadable(std::chrono::milliseconds timeout) override {
-        if (completeBytesPending()) return WaitResult::Readable;
+        {
+            std::lock_guard lock(inputMutex_);
+            if (pending_.hasComplete()) return WaitResult::Readable;
+        }
         const int ms = timeout.count() < 0 ? -1 : static_cast<int>(timeout.count());
         // A device that hung up stays so: from then on only interrupt() ends the wait.
         pollfd p[2] = {{wakeFd_, POLLIN, 0}, {fd_, POLLIN, 0}};
@@ -213,6 +216,7 @@ public:
     }
 
     void purgeInput() override {
+        std::lock_guard lock(inputMutex_);
         ::tcflush(fd_, TCIFLUSH);
         pending_.clear();
     }
@@ -252,52 +256,59 @@ private:
         return static_cast<std::size_t>(n);
     }
 
-    // True when pending_ starts with something unmark() can deliver.
-    bool completeBytesPending() const {
-        if (pending_.empty()) return false;
-        if (pending_[0] != 0xFF) return true;
-        if (pending_.size() >= 2 && pending_[1] == 0xFF) return true;
-        return pending_.size() >= 3;
-    }
-
-    // Turns the line discipline's marks back into data: 0xFF 0xFF is one
-    // 0xFF; 0xFF 0x00 x is a byte received with an error (or a break) and
-    // becomes the replacement character. An incomplete mark stays pending
-    // until the next read.
-    std::size_t unmark(std::span<std::uint8_t> out) {
-        std::size_t produced = 0;
-        std::size_t i = 0;
-        while (produced < out.size() && i < pending_.size()) {
-            const std::uint8_t b = pending_[i];
-            if (b != 0xFF) {
-                out[produced++] = b;
-                ++i;
-                continue;
-            }
-            if (i + 1 >= pending_.size()) break;
-            if (pending_[i + 1] == 0xFF) {
-                out[produced++] = 0xFF;
-                i += 2;
-                continue;
-            }
-            if (i + 2 >= pending_.size()) break;
-            out[produced++] = kErrorReplacement;
-            i += 3;
-        }
-        pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
-        return produced;
-    }
-
     int fd_;
     int wakeFd_;
     std::string path_;
     bool pty_;
     bool markErrors_ = false;
     bool hungUp_ = false;
-    std::vector<std::uint8_t> pending_;
+    // The receive thread reads and un-marks, the sender purges after a send:
+    // every touch of the pending input, and the device reads that feed it,
+    // happen under this lock, so a purge never lands between a read and
+    // the un-marking of what it read.
+    std::mutex inputMutex_;
+    MarkedInput pending_;
     std::mutex carrierMutex_;
     std::shared_ptr<CarrierSource> carrier_;
 };
+
+}  // namespace
+
+void MarkedInput::append(std::span<const std::uint8_t> raw) { pending_.insert(pending_.end(), raw.begin(), raw.end()); }
+
+bool MarkedInput::hasComplete() const {
+    if (pending_.empty()) return false;
+    if (pending_[0] != 0xFF) return true;
+    if (pending_.size() >= 2 && pending_[1] == 0xFF) return true;
+    return pending_.size() >= 3;
+}
+
+std::size_t MarkedInput::take(std::span<std::uint8_t> out) {
+    std::size_t produced = 0;
+    std::size_t i = 0;
+    const std::size_t n = pending_.size();
+    while (produced < out.size() && i < n) {
+        const std::uint8_t b = pending_[i];
+        if (b != 0xFF) {
+            out[produced++] = b;
+            ++i;
+            continue;
+        }
+        if (n - i < 2) break;
+        if (pending_[i + 1] == 0xFF) {
+            out[produced++] = 0xFF;
+            i += 2;
+            continue;
+        }
+        if (n - i < 3) break;
+        out[produced++] = kErrorReplacement;
+        i += 3;
+    }
+    pending_.erase(pending_.begin(), pending_.begin() + static_cast<std::ptrdiff_t>(i));
+    return produced;
+}
+
+namespace {
 
 OpenStatus StatusForErrno(int error) {
     switch (error) {

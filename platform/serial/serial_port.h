@@ -18,6 +18,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tvx::serial {
 
@@ -108,6 +109,28 @@ public:
     // modem status line (always false on a pseudo-terminal).
     virtual bool carrierDetected() = 0;
     virtual void setCarrierSource(std::shared_ptr<CarrierSource> source) = 0;
+};
+
+// The bytes read from a port whose line discipline marks errors (PARMRK),
+// waiting to be turned back into data: 0xFF 0xFF is one 0xFF; 0xFF 0x00 x is
+// a byte received with a parity or framing error (or a break) and becomes
+// the replacement character 'F'. An incomplete mark stays until the bytes
+// that finish it arrive. Not thread-safe: the port guards it.
+class MarkedInput {
+public:
+    static constexpr std::uint8_t kErrorReplacement = 'F';
+
+    void append(std::span<const std::uint8_t> raw);
+    // Moves as many unmarked bytes as fit into `out`; returns how many.
+    std::size_t take(std::span<std::uint8_t> out);
+    // True when take() would deliver at least one byte.
+    bool hasComplete() const;
+    std::size_t size() const { return pending_.size(); }
+    bool empty() const { return pending_.empty(); }
+    void clear() { pending_.clear(); }
+
+private:
+    std::vector<std::uint8_t> pending_;
 };
 
 struct OpenResult {

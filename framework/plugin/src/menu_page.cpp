@@ -9,6 +9,7 @@
 #include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
+#include "ui/resources.h"
 
 namespace tvx::plugin {
 
@@ -120,10 +121,15 @@ void MenuPage::ShowPage() {
         const Plugin* plugin = Plugin::Current();
         const ui::Window parent = plugin ? plugin->HostWindow() : ui::Window{};
         if (!Create(parent)) {
+            const std::string page = std::to_string(Button()) + "." + std::to_string(Sub());
+            const std::string reason = ui::MissingDialogReason(Resources(), TemplateId());
             if (plugin)
-                plugin->Log("page " + std::to_string(Button()) + "." + std::to_string(Sub()) +
-                            ": dialog template " + std::to_string(TemplateId()) + " does not load");
+                plugin->Log("page " + page + ": dialog template " + std::to_string(TemplateId()) +
+                            " does not load: " + reason);
             HideAllPages();
+            // The page cannot be shown; the menu goes on working.
+            controls::ShowMessageBox("页面 " + page + " 无法显示 (对话框 " + std::to_string(TemplateId()) + ")\n" + reason,
+                                     texts::Warnings().warnTitle, controls::kBoxNotice);
             return;
         }
     }

@@ -7,6 +7,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/menu_text.h"
+#include "tvx/ini/ini.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
 
@@ -40,6 +41,9 @@ Plugin::Plugin(PluginProfile profile)
         ui::MessageBox(Plugin::Current() ? Plugin::Current()->HostWindow() : ui::Window{},
                        std::string(text), caption, ui::kMbOk | ui::kMbIconWarning);
     });
+    // This library's copy of the INI engine reports failed writes and
+    // unreadable files where the main program's does.
+    ini::SetLogSink(ini::StandardLogSink(ini::DefaultLogFile()));
     slots_.reserve(profile_.pages.size());
     for (const PageEntry& entry : profile_.pages) {
         Slot slot;
@@ -57,6 +61,7 @@ Plugin::~Plugin() {
     if (&hart::PluginTransport() == &transport_) hart::InstallPluginTransport(nullptr);
     texts::SetMessageSink({});
     texts::CloseLanguageFile();
+    ini::SetLogSink({});
     if (g_current == this) g_current = nullptr;
 }
 

@@ -123,16 +123,24 @@ public:
     bool modeOn = false;
 };
 
+// A page whose template is in no resource file.
+constexpr int kMissingTemplate = 777;
+class BrokenPage : public MenuPage {
+public:
+    explicit BrokenPage(const PageEntry& entry) : MenuPage(entry) {}
+};
+
 PluginProfile TestProfile() {
     PluginProfile p;
     p.modelWord = "PluginTest";
-    p.subButtons = {2, 1, 1, 1};
+    p.subButtons = {2, 1, 1, 2};
     p.pages = {
         {1, 1, kProbeTemplate, "Probe11", &MakePage<ProbePage>, HideRule::WhenVisible},
         {1, 2, kProbeTemplate, "Probe12", &MakePage<ProbePage>, HideRule::ByPlacing},
         {2, 1, 0, "NotBuilt21", nullptr, HideRule::WhenVisible},
         {3, 1, kProbeTemplate, "Worker31", &MakePage<WorkerPage>, HideRule::ByPlacing},
         {4, 1, kProbeTemplate, "Mode41", &MakePage<ModePage>, HideRule::ByPlacing},
+        {4, 2, kMissingTemplate, "Broken42", &MakePage<BrokenPage>, HideRule::WhenVisible},
     };
     p.resourceModules = {"plugin_test"};
     return p;
@@ -326,6 +334,19 @@ TEST_F(RegistryTest, WhatADerivationCouldNotDoIsLoggedAndTheRestWorks) {
     EXPECT_EQ(plugin_->Profile().Find(1, 2)->className, "Probe12b");
     plugin_->SetBtnDown(1, 2);
     EXPECT_TRUE(Page(1, 2).IsVisible());
+}
+
+TEST_F(RegistryTest, APageWhoseTemplateDoesNotLoadSaysSoAndTheMenuGoesOn) {
+    plugin_->SetBtnDown(1, 1);
+    ExpectReadFailureBox();
+    plugin_->SetBtnDown(4, 2);
+    ASSERT_EQ(boxTexts_.size(), 1u);
+    EXPECT_NE(boxTexts_[0].find("4.2"), std::string::npos) << boxTexts_[0];
+    EXPECT_NE(boxTexts_[0].find("no dialog 777"), std::string::npos) << boxTexts_[0];
+    EXPECT_FALSE(Page(4, 2).IsCreated());
+    EXPECT_FALSE(Page(1, 1).IsVisible());
+    plugin_->SetBtnDown(1, 1);
+    EXPECT_TRUE(Page(1, 1).IsVisible());
 }
 
 TEST_F(RegistryTest, TerminalDllLeavesModesDestroysWindowsAndAShowCreatesThemAgain) {

@@ -68,15 +68,18 @@ std::string ExeFolder() {
 
 }  // namespace
 
-std::string ProgramFolder() {
+std::string FindProgramFolder() {
     if (const char* dir = std::getenv("TAVRIX_PROGRAM_DIR"); dir && *dir) {
         std::string folder(dir);
         if (folder.back() != '/') folder.push_back('/');
         return folder;
     }
+    // The program's file does not move while it runs.
     static const std::string folder = ExeFolder();
     return folder;
 }
+
+std::string ProgramFolder() { return FindProgramFolder(); }
 
 std::string ExpandLineBreaks(std::string_view text) {
     std::string out;
@@ -120,8 +123,8 @@ int MessageCount() {
 
 bool LoadLanguageFile(int languageId, std::string_view modelWord) {
     const std::string path = LanguageFilePath(languageId, modelWord);
-    std::error_code ec;
-    const bool exists = std::filesystem::is_regular_file(ini::ResolvePath(path), ec);
+    const ini::FileCheck check = ini::CheckReadable(path);
+    const bool exists = check.access == ini::FileAccess::Readable;
 
     WarningTexts warnings;
     warnings.warnTitle = ReadText(path, "WARING", "IDW_WARNTITLE", kLangTextDefault);
@@ -138,7 +141,10 @@ bool LoadLanguageFile(int languageId, std::string_view modelWord) {
     }
     // Reported once the new path is in place: whatever the box lets run
     // meanwhile (a page painting, a worker) reads the new language's texts.
-    if (!exists) Report(kMissingLanguageFileText);
+    if (check.access == ini::FileAccess::Missing) Report(kMissingLanguageFileText);
+    // A file that is there but cannot be read is named, with the reason.
+    if (check.access == ini::FileAccess::Unreadable)
+        Report(std::string(kMissingLanguageFileText) + "\n" + ini::ResolvePath(path).string() + ": " + check.Reason());
     return exists;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -147,6 +149,17 @@ TEST_F(TextsTest, MissingLanguageFileReportsOnceAndEveryTextIsNotFound) {
     SetMessageSink({});
     EXPECT_FALSE(LoadLanguageFile(0, "Kestrin_RP"));
     EXPECT_EQ(MessageCount(), before + 2);
+}
+
+// A language file that is there but cannot be read is not "missing": the
+// message names it and says why.
+TEST_F(TextsTest, AnUnreadableLanguageFileIsNamedWithTheReason) {
+    fs::create_directories(dir_ / "Language/CHINESE/Kestrin_RP_CH.INI");
+    EXPECT_FALSE(LoadLanguageFile(0, "Kestrin_RP"));
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], std::string(kMissingLanguageFileText) + "\n" + Folder() +
+                                "Language/CHINESE/Kestrin_RP_CH.INI: " + std::strerror(EISDIR));
+    EXPECT_EQ(GetLangText("WARING", "IDW_WARNTITLE"), "Not found");
 }
 
 // While the message is up (a box lets other windows run), the texts already

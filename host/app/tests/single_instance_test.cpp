@@ -1,4 +1,5 @@
 #include "app/single_instance.h"
+#include "tvx/folders/folders.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -56,13 +57,13 @@ TEST(HostAppSingleInstance, RuntimeFolderIgnoresAFolderOthersMayWrite) {
     const char* old = getenv("XDG_RUNTIME_DIR");
     const std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
-    const std::string chosen = SingleInstanceLock::RuntimeFolder();
+    const std::string chosen = folders::UserRuntimeFolder();
     EXPECT_NE(chosen, shared);
     EXPECT_FALSE(chosen.empty());
     const std::string own = folder.Path() + "own";
     ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
     setenv("XDG_RUNTIME_DIR", (own + "/").c_str(), 1);
-    EXPECT_EQ(SingleInstanceLock::RuntimeFolder(), own);
+    EXPECT_EQ(folders::UserRuntimeFolder(), own);
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 }
 

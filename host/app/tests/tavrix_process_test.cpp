@@ -4,7 +4,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 #include "app/single_instance.h"
@@ -15,8 +20,10 @@ namespace {
 
 using testing::TestFolder;
 
-// Runs Tavrix headless with `folder` as its program and runtime folder.
-int RunTavrix(const TestFolder& folder) {
+// Runs Tavrix headless with `folder` as its program and runtime folder;
+// `resources` (when given) replaces its resource folder and `errors` (when
+// given) receives what it wrote to standard error.
+int RunTavrix(const TestFolder& folder, const std::string& resources = {}, std::string* errors = nullptr) {
     const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
     if (bin == nullptr) return -1;
     const std::string program = std::string(bin) + "/Tavrix";
@@ -27,11 +34,22 @@ int RunTavrix(const TestFolder& folder) {
         setenv("TAVRIX_PROGRAM_DIR", folder.Path().c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         unsetenv("TAVRIX_SIM_PORT");
+        if (!resources.empty()) setenv("TAVRIX_RESOURCE_DIR", resources.c_str(), 1);
+        if (errors) {
+            const int fd = ::open((folder.Path() + "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (fd >= 0) ::dup2(fd, 2);
+        }
         execl(program.c_str(), "Tavrix", static_cast<char*>(nullptr));
         _exit(127);
     }
     int status = 0;
     if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    if (errors) {
+        std::ifstream in(folder.Path() + "stderr.txt");
+        std::stringstream text;
+        text << in.rdbuf();
+        *errors = text.str();
+    }
     return WEXITSTATUS(status);
 }
 
@@ -41,6 +59,35 @@ TEST(HostAppTavrixProcess, SecondCopyEndsWithCode1) {
     ASSERT_EQ(running.Acquire(folder.Path()), SingleInstanceLock::Result::Acquired);
     EXPECT_EQ(RunTavrix(folder), 1);
     EXPECT_FALSE(folder.Exists("Infor.sys"));
+}
+
+// A broken main-window template is reported with its file and line, and the
+// program ends with an error instead of showing nothing.
+TEST(HostAppTavrixProcess, ABrokenMainWindowTemplateEndsWithAnErrorNamingTheFile) {
+    const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
+    ASSERT_NE(bin, nullptr);
+    TestFolder folder;
+    const std::filesystem::path resources = folder.Path() + "resources";
+    std::filesystem::copy(std::filesystem::path(bin) / "resources", resources,
+                          std::filesystem::copy_options::recursive);
+    const std::filesystem::path mainDlg = resources / "templates" / "host" / "main.dlg";
+    struct Case {
+        const char* what;
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty", "", "main.dlg: line 1"},
+        {"damaged", "dialog 102 420 300\n  static 1 2000000000 0 2000000000 10 \"x\"\nend\n", "main.dlg: line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(mainDlg, std::ios::trunc) << c.text;
+        std::string errors;
+        EXPECT_NE(RunTavrix(folder, resources.string(), &errors), 0);
+        EXPECT_NE(errors.find(mainDlg.string()), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
+    }
 }
 
 }  // namespace

@@ -1,12 +1,20 @@
 #include "tvx/ini/ini.h"
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <iconv.h>
+#include <list>
+#include <memory>
 #include <mutex>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_map>
 
 namespace tvx::ini {
 
@@ -115,8 +123,9 @@ std::string EncodeValue(std::string_view value) {
     return "\"" + std::string(value) + "\"";
 }
 
-// Converts `bytes` from `fromCode` to UTF-8; bytes that do not convert become U+FFFD.
-std::optional<std::string> Convert(std::string_view bytes, const char* fromCode) {
+// Converts `bytes` from `fromCode` to UTF-8; bytes that do not convert become
+// U+FFFD, or, when `strict`, end the conversion with nullopt.
+std::optional<std::string> Convert(std::string_view bytes, const char* fromCode, bool strict = false) {
     iconv_t cd = iconv_open("UTF-8", fromCode);
     if (cd == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
     std::string out;
@@ -132,6 +141,10 @@ std::optional<std::string> Convert(std::string_view bytes, const char* fromCode)
         out.append(chunk, static_cast<std::size_t>(outPtr - chunk));
         if (r == static_cast<std::size_t>(-1)) {
             if (errno == E2BIG) continue;
+            if (strict) {
+                iconv_close(cd);
+                return std::nullopt;
+            }
             // EILSEQ or EINVAL (cut at the end): replace one byte and go on.
             out.append("\xEF\xBF\xBD");
             ++inPtr;
@@ -178,8 +191,12 @@ bool CallHook(testing::WriteStage stage, const fs::path& target) {
     return !hook || hook(stage, target);
 }
 
+bool MayReplace(const fs::path& target);
+void RemoveStaleTemps(const fs::path& dir);
+void DropCached(const fs::path& file);
+
 // Writes `data` to `target` through a temporary file in the same folder.
-IniStatus AtomicWrite(const fs::path& file, std::string_view data) {
+IniStatus AtomicWrite(const fs::path& file, std::string_view data, int* error) {
     fs::path target = ResolvePath(file);
     std::error_code ec;
     if (fs::is_symlink(target, ec)) {
@@ -188,11 +205,16 @@ IniStatus AtomicWrite(const fs::path& file, std::string_view data) {
     }
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
+    if (!MayReplace(target)) return IniStatus::NotWritable;
+    RemoveStaleTemps(dir);
     std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) return IniStatus::WriteFailed;
+    if (fd < 0) {
+        if (error) *error = errno;
+        return IniStatus::WriteFailed;
+    }
     const std::string tmpPath(name.data());
 
     struct stat old {};
@@ -200,16 +222,23 @@ IniStatus AtomicWrite(const fs::path& file, std::string_view data) {
     if (::stat(target.c_str(), &old) == 0) mode = old.st_mode & 07777;
 
     bool ok = WriteAll(fd, data) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
-    if (::close(fd) != 0) ok = false;
+    if (!ok && error) *error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        if (error) *error = errno;
+    }
     if (ok) ok = CallHook(testing::WriteStage::TempWritten, target);
     if (!ok) {
         ::unlink(tmpPath.c_str());
         return IniStatus::WriteFailed;
     }
     if (::rename(tmpPath.c_str(), target.c_str()) != 0) {
+        if (error) *error = errno;
         ::unlink(tmpPath.c_str());
         return IniStatus::RenameFailed;
     }
+    DropCached(target);
+    DropCached(ResolvePath(file));
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
@@ -222,13 +251,298 @@ IniStatus AtomicWrite(const fs::path& file, std::string_view data) {
 // or ReadFailed when it exists but cannot be read.
 IniStatus LoadForWrite(const fs::path& file, IniDocument& doc) {
     IniStatus status = IniStatus::Ok;
-    std::optional<IniDocument> loaded = IniDocument::Load(file, &status);
-    if (status != IniStatus::Ok) return status;
+    int error = 0;
+    std::optional<IniDocument> loaded = IniDocument::Load(file, &status, &error);
+    if (status != IniStatus::Ok) {
+        Log("cannot write " + file.string() + ": it exists but cannot be read (" + std::strerror(error) + ")");
+        return status;
+    }
     doc = loaded ? std::move(*loaded) : IniDocument();
     return IniStatus::Ok;
 }
 
+// ---- Log sink ----
+
+struct LogState {
+    std::mutex mutex;
+    LogSink sink;
+    // The last read failure logged per file, so a text read a thousand times
+    // from an unreadable file is reported once (and again when it changes).
+    std::unordered_map<std::string, int> readFailures;
+};
+
+// Function-local statics, not leaked heap objects: a plug-in's copy of the
+// engine goes away with the plug-in.
+LogState& LogStateRef() {
+    static LogState state;
+    return state;
+}
+
+void LogReadFailure(const fs::path& file, int error) {
+    {
+        LogState& s = LogStateRef();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto [it, inserted] = s.readFailures.emplace(file.string(), error);
+        if (!inserted && it->second == error) return;
+        it->second = error;
+    }
+    Log("cannot read " + file.string() + ": " + std::strerror(error));
+}
+
+void ForgetReadFailure(const fs::path& file) {
+    LogState& s = LogStateRef();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.readFailures.erase(file.string());
+}
+
+// ---- Parsed files shared by the readers ----
+
+// One file as the readers see it: the document and, per section (folded to
+// lower case, first occurrence only), its entries by folded key (first one wins).
+struct ParsedFile {
+    IniDocument doc;
+    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> index;
+    std::vector<std::string> sections;
+};
+
+std::string Fold(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = FoldAscii(c);
+    return out;
+}
+
+struct FileStamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    std::int64_t mtimeNs = 0;
+    std::int64_t ctimeNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+std::int64_t Ns(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000000000LL + t.tv_nsec; }
+
+FileStamp StampOf(const struct stat& st) {
+    return FileStamp{st.st_dev, st.st_ino, st.st_size, Ns(st.st_mtim), Ns(st.st_ctim)};
+}
+
+struct CacheEntry {
+    FileStamp stamp;
+    // A file changed within this long before it was read may change again
+    // within the same timestamp tick; such a copy is not reused.
+    bool settled = false;
+    std::shared_ptr<const ParsedFile> parsed;
+};
+
+constexpr std::size_t kCacheEntries = 64;
+constexpr std::int64_t kSettleNs = 50'000'000;   // 50 ms
+
+struct ReadCache {
+    std::mutex mutex;
+    std::unordered_map<std::string, CacheEntry> entries;
+    std::list<std::string> order;   // least recently loaded first
+};
+
+ReadCache& Cache() {
+    static ReadCache cache;
+    return cache;
+}
+
+void DropCached(const fs::path& file) {
+    ReadCache& c = Cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    if (c.entries.erase(file.string()) != 0) c.order.remove(file.string());
+}
+
+std::shared_ptr<const ParsedFile> Index(IniDocument doc);
+
+// The parsed file, from the cache when the file is unchanged; null when it
+// is missing or cannot be read (a read failure is logged).
+std::shared_ptr<const ParsedFile> LoadParsed(const fs::path& file) {
+    const fs::path real = ResolvePath(file);
+    const std::string key = real.string();
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) {
+        if (errno != ENOENT && errno != ENOTDIR) LogReadFailure(real, errno);
+        DropCached(real);
+        return nullptr;
+    }
+    const FileStamp stamp = StampOf(st);
+    ReadCache& c = Cache();
+    {
+        std::lock_guard<std::mutex> lock(c.mutex);
+        auto it = c.entries.find(key);
+        if (it != c.entries.end() && it->second.settled && it->second.stamp == stamp) return it->second.parsed;
+    }
+    IniStatus status = IniStatus::Ok;
+    int error = 0;
+    std::optional<IniDocument> doc = IniDocument::Load(real, &status, &error);
+    if (!doc) {
+        if (status == IniStatus::ReadFailed) LogReadFailure(real, error != 0 ? error : EIO);
+        DropCached(real);
+        return nullptr;
+    }
+    ForgetReadFailure(real);
+    std::shared_ptr<const ParsedFile> parsed = Index(std::move(*doc));
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const bool settled = Ns(now) - std::max(stamp.mtimeNs, stamp.ctimeNs) >= kSettleNs;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    auto [it, inserted] = c.entries.try_emplace(key);
+    if (inserted) {
+        c.order.push_back(key);
+        if (c.order.size() > kCacheEntries) {
+            c.entries.erase(c.order.front());
+            c.order.pop_front();
+        }
+    }
+    it->second = CacheEntry{stamp, settled, parsed};
+    return parsed;
+}
+
+// ---- Temporary files ----
+
+constexpr std::string_view kTempMarker = ".tmp-";
+constexpr std::size_t kTempSuffixChars = 6;   // mkostemp's XXXXXX
+constexpr auto kStaleTempAge = std::chrono::minutes(1);
+
+// True for a name this engine gives its temporary files: "." + file name +
+// ".tmp-" + six characters.
+bool IsTempName(std::string_view name) {
+    if (name.size() < 1 + 1 + kTempMarker.size() + kTempSuffixChars || name.front() != '.') return false;
+    const std::size_t marker = name.size() - kTempSuffixChars - kTempMarker.size();
+    return name.substr(marker, kTempMarker.size()) == kTempMarker;
+}
+
+// Removes this user's temporary files of the engine older than a minute:
+// what a process killed in the middle of a save left behind.
+void RemoveStaleTemps(const fs::path& dir) {
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return;
+    const int dfd = ::dirfd(d);
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const std::int64_t limit = Ns(now) - std::chrono::duration_cast<std::chrono::nanoseconds>(kStaleTempAge).count();
+    while (dirent* e = ::readdir(d)) {
+        if (!IsTempName(e->d_name)) continue;
+        struct stat st {};
+        if (::fstatat(dfd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || Ns(st.st_mtim) > limit) continue;
+        ::unlinkat(dfd, e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+// False when `target` exists and must not be replaced: no write bit in its
+// mode (which even a privileged user respects here), or no write access.
+bool MayReplace(const fs::path& target) {
+    struct stat st {};
+    if (::stat(target.c_str(), &st) != 0) return true;
+    if ((st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0) return false;
+    return ::access(target.c_str(), W_OK) == 0;
+}
+
 }  // namespace
+
+std::string FileCheck::Reason() const {
+    if (access == FileAccess::Readable) return {};
+    if (access == FileAccess::Missing) return std::strerror(ENOENT);
+    return std::strerror(error != 0 ? error : EIO);
+}
+
+FileCheck CheckReadable(const fs::path& file) {
+    FileCheck check;
+    const fs::path real = ResolvePath(file);
+    struct stat st {};
+    if (::stat(real.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR) return check;
+        check.access = FileAccess::Unreadable;
+        check.error = errno;
+        return check;
+    }
+    if (S_ISDIR(st.st_mode)) {
+        check.access = FileAccess::Unreadable;
+        check.error = EISDIR;
+        return check;
+    }
+    const int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        check.access = FileAccess::Unreadable;
+        check.error = errno;
+        return check;
+    }
+    char byte;
+    if (::read(fd, &byte, 1) < 0) {
+        check.access = FileAccess::Unreadable;
+        check.error = errno;
+    } else {
+        check.access = FileAccess::Readable;
+    }
+    ::close(fd);
+    return check;
+}
+
+void SetLogSink(LogSink sink) {
+    LogState& s = LogStateRef();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.sink = std::move(sink);
+}
+
+void Log(std::string_view text) {
+    LogSink sink;
+    {
+        LogState& s = LogStateRef();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        sink = s.sink;
+    }
+    if (sink) {
+        sink(text);
+        return;
+    }
+    std::fprintf(stderr, "tavrix: %.*s\n", static_cast<int>(text.size()), text.data());
+}
+
+fs::path DefaultLogFile() {
+    if (const char* state = std::getenv("XDG_STATE_HOME"); state && state[0] == '/')
+        return fs::path(state) / "tavrix" / "tavrix.log";
+    const char* home = std::getenv("HOME");
+    std::string homeDir = home && home[0] == '/' ? home : "";
+    if (homeDir.empty()) {
+        if (const passwd* pw = ::getpwuid(::getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/') homeDir = pw->pw_dir;
+    }
+    if (homeDir.empty()) return {};
+    return fs::path(homeDir) / ".local" / "state" / "tavrix" / "tavrix.log";
+}
+
+LogSink StandardLogSink(const fs::path& logFile) {
+    auto mutex = std::make_shared<std::mutex>();
+    return [logFile, mutex](std::string_view text) {
+        std::fprintf(stderr, "tavrix: %.*s\n", static_cast<int>(text.size()), text.data());
+        if (logFile.empty()) return;
+        std::lock_guard<std::mutex> lock(*mutex);
+        std::error_code ec;
+        const fs::path dir = logFile.parent_path();
+        if (!fs::exists(dir, ec)) {
+            fs::create_directories(dir, ec);
+            ::chmod(dir.c_str(), 0700);
+        }
+        const int fd = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            std::fprintf(stderr, "tavrix: cannot write the log file %s: %s\n", logFile.c_str(), std::strerror(errno));
+            return;
+        }
+        char stamp[32] = {};
+        const std::time_t now = std::time(nullptr);
+        std::tm local {};
+        ::localtime_r(&now, &local);
+        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
+        std::string line = stamp;
+        line.append(text);
+        line.push_back('\n');
+        [[maybe_unused]] const bool written = WriteAll(fd, line);
+        ::close(fd);
+    };
+}
 
 std::string_view IniStatusText(IniStatus status) {
     switch (status) {
@@ -238,6 +552,7 @@ std::string_view IniStatusText(IniStatus status) {
         case IniStatus::ReadFailed: return "the file could not be read";
         case IniStatus::WriteFailed: return "the file could not be written";
         case IniStatus::RenameFailed: return "the new file could not replace the old one";
+        case IniStatus::NotWritable: return "the file is read-only";
     }
     return "unknown";
 }
@@ -361,16 +676,66 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
 
 }  // namespace
 
-std::string DecodeText(std::string_view bytes) {
+namespace {
+
+// How many bytes fall outside valid UTF-8 sequences: in the whole text, in
+// the worst line, and how many bytes are not ASCII at all.
+struct Utf8Strays {
+    std::size_t stray = 0;
+    std::size_t worstLine = 0;
+    std::size_t nonAscii = 0;
+};
+
+Utf8Strays CountStrays(std::string_view bytes) {
+    Utf8Strays r;
+    std::size_t line = 0;
+    std::size_t i = 0;
+    while (i < bytes.size()) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            if (c == '\n') line = 0;
+            ++i;
+            continue;
+        }
+        std::size_t taken = 0;
+        for (std::size_t len = 2; len <= 4 && i + len <= bytes.size(); ++len) {
+            if (IsValidUtf8(bytes.substr(i, len))) {
+                taken = len;
+                break;
+            }
+        }
+        if (taken == 0) {
+            ++r.stray;
+            r.worstLine = std::max(r.worstLine, ++line);
+            taken = 1;
+        }
+        r.nonAscii += taken;
+        i += taken;
+    }
+    return r;
+}
+
+}  // namespace
+
+std::string DecodeText(std::string_view bytes, TextEncoding* chosen) {
+    if (chosen) *chosen = TextEncoding::Utf8;
     if (bytes.size() >= 3 && bytes.substr(0, 3) == "\xEF\xBB\xBF") {
         bytes.remove_prefix(3);
     } else if (bytes.size() >= 2 && (bytes.substr(0, 2) == "\xFF\xFE" || bytes.substr(0, 2) == "\xFE\xFF")) {
+        if (chosen) *chosen = TextEncoding::Utf16;
         const char* code = bytes[0] == '\xFF' ? "UTF-16LE" : "UTF-16BE";
         if (auto converted = Convert(bytes.substr(2), code)) return ReplaceInvalidUtf8(*converted);
         return ReplaceInvalidUtf8(bytes.substr(2));
     }
-    if (IsValidUtf8(bytes)) return std::string(bytes);
-    if (auto converted = Convert(bytes, "GB18030")) return ReplaceInvalidUtf8(*converted);
+    const Utf8Strays strays = CountStrays(bytes);
+    if (strays.stray == 0) return std::string(bytes);
+    // A UTF-8 file with a stray byte here and there (a damaged comment, a
+    // value typed in another encoding) stays UTF-8.
+    if (strays.worstLine <= 1 && strays.stray * 100 <= strays.nonAscii) return ReplaceInvalidUtf8(bytes);
+    if (auto converted = Convert(bytes, "GB18030", true)) {
+        if (chosen) *chosen = TextEncoding::Gb18030;
+        return ReplaceInvalidUtf8(*converted);
+    }
     return ReplaceInvalidUtf8(bytes);
 }
 
@@ -396,26 +761,32 @@ IniDocument IniDocument::Parse(std::string_view text) {
     return doc;
 }
 
-std::optional<IniDocument> IniDocument::Load(const fs::path& file, IniStatus* status) {
+std::optional<IniDocument> IniDocument::Load(const fs::path& file, IniStatus* status, int* error) {
     if (status) *status = IniStatus::Ok;
+    if (error) *error = 0;
     const fs::path real = ResolvePath(file);
     std::error_code ec;
     fs::file_status st = fs::status(real, ec);
     if (!fs::exists(st)) return std::nullopt;
     if (!fs::is_regular_file(st)) {
         if (status) *status = IniStatus::ReadFailed;
+        if (error) *error = fs::is_directory(st) ? EISDIR : EINVAL;
         return std::nullopt;
     }
     int fd = ::open(real.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (status) *status = IniStatus::ReadFailed;
+        if (error) *error = errno;
         return std::nullopt;
     }
     std::string bytes;
+    errno = 0;
     bool ok = ReadAll(fd, bytes);
+    const int readError = bytes.size() > kMaxFileBytes ? EFBIG : errno;
     ::close(fd);
     if (!ok) {
         if (status) *status = IniStatus::ReadFailed;
+        if (error) *error = readError != 0 ? readError : EIO;
         return std::nullopt;
     }
     return Parse(DecodeText(bytes));
@@ -569,17 +940,57 @@ std::string IniDocument::Serialize() const {
     return out;
 }
 
-IniStatus IniDocument::Save(const fs::path& file) const { return AtomicWrite(file, Serialize()); }
+IniStatus IniDocument::Save(const fs::path& file) const {
+    int error = 0;
+    const IniStatus status = AtomicWrite(file, Serialize(), &error);
+    if (status != IniStatus::Ok) {
+        std::string text = "cannot write " + file.string() + ": " + std::string(IniStatusText(status));
+        if (error != 0) text += std::string(" (") + std::strerror(error) + ")";
+        Log(text);
+    }
+    return status;
+}
 
 // ---- Profile-string functions ----
 
+namespace {
+
+std::shared_ptr<const ParsedFile> Index(IniDocument doc) {
+    auto parsed = std::make_shared<ParsedFile>();
+    parsed->doc = std::move(doc);
+    // One pass with the reading rules of IniDocument::Get: the first section
+    // of a name counts, later ones of the same name are ignored; within it
+    // the first entry of a key wins; entries before any section are ignored.
+    std::unordered_map<std::string, std::string>* current = nullptr;
+    for (const std::string& line : parsed->doc.Lines()) {
+        const LineInfo info = Classify(line);
+        if (info.kind == LineInfo::Section) {
+            auto [it, inserted] = parsed->index.try_emplace(Fold(info.name));
+            current = inserted ? &it->second : nullptr;
+            if (inserted && !info.name.empty()) parsed->sections.emplace_back(info.name);
+        } else if (info.kind == LineInfo::Entry && current) {
+            current->try_emplace(Fold(info.name), info.value);
+        }
+    }
+    return parsed;
+}
+
+const std::unordered_map<std::string, std::string>* FindSection(const ParsedFile& f, std::string_view section) {
+    auto it = f.index.find(Fold(Trim(section)));
+    return it == f.index.end() ? nullptr : &it->second;
+}
+
+}  // namespace
+
 std::string ReadString(const fs::path& file, std::string_view section, std::string_view key,
                        std::string_view defaultValue, std::size_t bufferSize) {
-    std::optional<IniDocument> doc = IniDocument::Load(file);
-    std::optional<std::string> value;
-    if (doc) value = doc->Get(section, key);
-    if (!value) return CutToBuffer(TrimRight(defaultValue), bufferSize);
-    return CutToBuffer(*value, bufferSize);
+    std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
+    const std::unordered_map<std::string, std::string>* entries = parsed ? FindSection(*parsed, section) : nullptr;
+    if (entries) {
+        auto it = entries->find(Fold(Trim(key)));
+        if (it != entries->end()) return CutToBuffer(it->second, bufferSize);
+    }
+    return CutToBuffer(TrimRight(defaultValue), bufferSize);
 }
 
 IniStatus WriteString(const fs::path& file, std::string_view section, std::string_view key,
@@ -612,24 +1023,31 @@ IniStatus DeleteSection(const fs::path& file, std::string_view section) {
 
 std::vector<std::pair<std::string, std::string>> ReadSection(const fs::path& file,
                                                              std::string_view section) {
-    std::optional<IniDocument> doc = IniDocument::Load(file);
-    if (!doc) return {};
-    return doc->Entries(section);
+    std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
+    if (!parsed) return {};
+    return parsed->doc.Entries(section);
 }
 
 std::vector<std::string> ReadKeys(const fs::path& file, std::string_view section) {
-    std::optional<IniDocument> doc = IniDocument::Load(file);
-    if (!doc) return {};
-    return doc->Keys(section);
+    std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
+    if (!parsed) return {};
+    return parsed->doc.Keys(section);
 }
 
 std::vector<std::string> ReadSections(const fs::path& file) {
-    std::optional<IniDocument> doc = IniDocument::Load(file);
-    if (!doc) return {};
-    return doc->Sections();
+    std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
+    if (!parsed) return {};
+    return parsed->sections;
 }
 
 namespace testing {
+void ClearReadCache() {
+    ReadCache& c = Cache();
+    std::lock_guard<std::mutex> lock(c.mutex);
+    c.entries.clear();
+    c.order.clear();
+}
+
 void SetWriteHook(std::function<bool(WriteStage, const fs::path&)> hook) {
     std::lock_guard<std::mutex> lock(HookMutex());
     Hook() = std::move(hook);

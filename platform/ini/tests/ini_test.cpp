@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <utime.h>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -342,6 +345,148 @@ TEST(IniTextTest, CutToBufferAndUtf8Check) {
     EXPECT_FALSE(tvx::ini::IsValidUtf8("\xE4\xB8"));          // cut
     // Bytes that are neither UTF-8 nor GB18030 come out as replacement characters.
     EXPECT_TRUE(tvx::ini::IsValidUtf8(tvx::ini::DecodeText("K=\xFF\x30\x80")));
+}
+
+
+// ---- Decoding, one encoding per file ----
+
+struct DecodeCase {
+    const char* name;
+    std::string bytes;
+    tvx::ini::TextEncoding encoding;
+    std::string text;
+};
+
+TEST(IniDecodeTest, OneEncodingPerFileAndStrayBytesStayStray) {
+    const std::string gbLine = "Function=" + kGb18030Chinese + "\r\n";
+    // "\xC3\xA9" is valid UTF-8 ("é") and, read as GB18030, two other characters.
+    const std::string gbWithUtf8Pair = "[S]\r\nA=" + kGb18030Chinese + "\xC3\xA9\r\nB=" + kGb18030Chinese + "\r\n";
+    std::string longUtf8;   // 200 Chinese characters, then one stray byte in a comment
+    for (int i = 0; i < 200; ++i) longUtf8 += "中";
+    const DecodeCase cases[] = {
+        {"pure ASCII", "[S]\r\nK=1\r\n", tvx::ini::TextEncoding::Utf8, "[S]\r\nK=1\r\n"},
+        {"UTF-8", "[S]\r\nFunction=线性\r\n", tvx::ini::TextEncoding::Utf8, "[S]\r\nFunction=线性\r\n"},
+        {"GB18030", "[S]\r\n" + gbLine, tvx::ini::TextEncoding::Gb18030, "[S]\r\nFunction=中文\r\n"},
+        {"UTF-8 with one stray byte, few characters", "[S]\r\nFunction=线性\r\n; \xFF",
+         tvx::ini::TextEncoding::Utf8, "[S]\r\nFunction=线性\r\n; \xEF\xBF\xBD"},
+        {"UTF-8 with one stray byte among many characters", "K=" + longUtf8 + "\n; \x80\n",
+         tvx::ini::TextEncoding::Utf8, "K=" + longUtf8 + "\n; \xEF\xBF\xBD\n"},
+        {"GB18030 with a UTF-8-looking pair", gbWithUtf8Pair, tvx::ini::TextEncoding::Gb18030,
+         "[S]\r\nA=中文茅\r\nB=中文\r\n"},
+    };
+    for (const DecodeCase& c : cases) {
+        tvx::ini::TextEncoding chosen = tvx::ini::TextEncoding::Utf16;
+        EXPECT_EQ(tvx::ini::DecodeText(c.bytes, &chosen), c.text) << c.name;
+        EXPECT_EQ(chosen, c.encoding) << c.name;
+    }
+}
+
+// ---- Shared parsed copies ----
+
+TEST_F(IniTest, ReadersSeeEveryChangeOfTheFile) {
+    WriteBytes(File(), "[A]\nx=1\n");
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "1");
+    // Same size, written in place at once: the copy read within the same
+    // timestamp tick is not trusted.
+    WriteBytes(File(), "[A]\nx=2\n");
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "2");
+    // Same size and an old modification time again, but another file in its place.
+    const fs::path other = File("other.ini");
+    WriteBytes(other, "[A]\nx=3\n");
+    fs::rename(other, File());
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "3");
+    // Our own write drops the copy.
+    ASSERT_EQ(tvx::ini::WriteString(File(), "A", "x", "4"), IniStatus::Ok);
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "4");
+    fs::remove(File());
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "D");
+}
+
+// ---- Failures are reported, read-only files are kept ----
+
+class IniLogTest : public IniTest {
+protected:
+    void SetUp() override {
+        tvx::ini::SetLogSink([this](std::string_view text) { log_.emplace_back(text); });
+    }
+    void TearDown() override {
+        tvx::ini::SetLogSink({});
+        IniTest::TearDown();
+    }
+    std::vector<std::string> log_;
+};
+
+TEST_F(IniLogTest, AFileWithoutWriteBitIsNotReplacedEvenWithAllRights) {
+    WriteBytes(File(), "[A]\nx=1\n");
+    fs::permissions(File(), fs::perms::owner_read | fs::perms::group_read);
+    EXPECT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::NotWritable);
+    EXPECT_EQ(ReadBytes(File()), "[A]\nx=1\n");
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find(File().string()), std::string::npos);
+    EXPECT_NE(log_[0].find("read-only"), std::string::npos);
+    fs::permissions(File(), fs::perms::owner_write, fs::perm_options::add);
+    EXPECT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::Ok);
+}
+
+TEST_F(IniLogTest, AFailedWriteIsLoggedWithTheReason) {
+    const fs::path file = dir_.path() / "no-such-folder" / "x.ini";
+    EXPECT_EQ(tvx::ini::WriteString(file, "A", "k", "v"), IniStatus::WriteFailed);
+    ASSERT_EQ(log_.size(), 1u);
+    EXPECT_NE(log_[0].find(file.string()), std::string::npos);
+    EXPECT_NE(log_[0].find(std::strerror(ENOENT)), std::string::npos);
+}
+
+TEST_F(IniLogTest, UnreadableIsToldApartFromMissing) {
+    EXPECT_EQ(tvx::ini::CheckReadable(File()).access, tvx::ini::FileAccess::Missing);
+    fs::create_directory(File());
+    const tvx::ini::FileCheck dir = tvx::ini::CheckReadable(File());
+    EXPECT_EQ(dir.access, tvx::ini::FileAccess::Unreadable);
+    EXPECT_EQ(dir.Reason(), std::strerror(EISDIR));
+    fs::remove(File());
+    WriteBytes(File(), "[A]\nx=1\n");
+    EXPECT_EQ(tvx::ini::CheckReadable(File()).access, tvx::ini::FileAccess::Readable);
+    // A reader of an unreadable file logs it once, not at every text.
+    fs::remove(File());
+    fs::create_directory(File());
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "D");
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "y", "D", kBuf), "D");
+    EXPECT_EQ(log_.size(), 1u);
+}
+
+TEST_F(IniTest, StaleTemporaryFilesOfTheEngineAreRemoved) {
+    WriteBytes(File(), "[A]\nx=1\n");
+    const fs::path stale = File(".test.ini.tmp-AbC123");
+    const fs::path fresh = File(".test.ini.tmp-Zz9876");
+    const fs::path foreign = File(".test.ini.tmp-keep");   // not the engine's pattern
+    const fs::path other = File("notes.tmp-AbC123");
+    for (const fs::path& p : {stale, fresh, foreign, other}) WriteBytes(p, "x");
+    const auto old = fs::file_time_type::clock::now() - std::chrono::minutes(5);
+    for (const fs::path& p : {stale, foreign, other}) fs::last_write_time(p, old);
+    ASSERT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::Ok);
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(foreign));
+    EXPECT_TRUE(fs::exists(other));
+}
+
+TEST(IniLogFileTest, TheStandardSinkAppendsToTheStateFolder) {
+    TempDir dir;
+    const char* old = std::getenv("XDG_STATE_HOME");
+    const std::optional<std::string> saved = old ? std::optional<std::string>(old) : std::nullopt;
+    ::setenv("XDG_STATE_HOME", dir.path().c_str(), 1);
+    const fs::path file = tvx::ini::DefaultLogFile();
+    if (saved) ::setenv("XDG_STATE_HOME", saved->c_str(), 1); else ::unsetenv("XDG_STATE_HOME");
+    EXPECT_EQ(file, dir.path() / "tavrix" / "tavrix.log");
+    const tvx::ini::LogSink sink = tvx::ini::StandardLogSink(file);
+    ::testing::internal::CaptureStderr();
+    sink("first");
+    sink("second");
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("first"), std::string::npos);
+    const std::string text = ReadBytes(file);
+    EXPECT_NE(text.find("first\n"), std::string::npos);
+    EXPECT_NE(text.find("second\n"), std::string::npos);
+    EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 
 TEST_F(IniTest, ConcurrentWritersLoseNothing) {

@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <ostream>
 #include <string>
@@ -163,6 +164,103 @@ TEST_F(SerialPty, AHungUpDeviceDoesNotWakeTheWaiterAgain) {
     EXPECT_GE(Clock::now() - start, milliseconds(45));
     port_->interrupt();
     EXPECT_EQ(port_->waitReadable(milliseconds(-1)), WaitResult::Interrupted);
+}
+
+
+// ---- Un-marking ----
+
+struct MarkCase {
+    const char* name;
+    Bytes chunks1;     // appended first
+    Bytes chunks2;     // appended after the first take
+    Bytes expected;    // what both takes deliver together
+    std::size_t left;  // bytes still pending at the end
+};
+void PrintTo(const MarkCase& c, std::ostream* os) { *os << c.name; }
+
+class SerialMarkedInput : public ::testing::TestWithParam<MarkCase> {};
+
+TEST_P(SerialMarkedInput, TurnsMarksBackIntoData) {
+    const MarkCase& c = GetParam();
+    MarkedInput in;
+    Bytes out(64);
+    in.append(c.chunks1);
+    std::size_t n = in.take(out);
+    in.append(c.chunks2);
+    n += in.take(std::span(out).subspan(n));
+    out.resize(n);
+    EXPECT_EQ(out, c.expected);
+    EXPECT_EQ(in.size(), c.left);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Serial, SerialMarkedInput,
+    ::testing::Values(MarkCase{"plain", {1, 2, 3}, {}, {1, 2, 3}, 0},
+                      MarkCase{"doubled_ff", {0xFF, 0xFF, 7}, {}, {0xFF, 7}, 0},
+                      MarkCase{"error_mark", {0xFF, 0x00, 0x41, 9}, {}, {'F', 9}, 0},
+                      MarkCase{"split_double", {5, 0xFF}, {0xFF}, {5, 0xFF}, 0},
+                      MarkCase{"split_error_mark", {0xFF, 0x00}, {0x33, 1}, {'F', 1}, 0},
+                      MarkCase{"incomplete_at_end", {4, 0xFF, 0x00}, {}, {4}, 2}));
+
+TEST(SerialMarkedInputLimits, NeverWritesPastTheBufferAndKeepsTheRest) {
+    MarkedInput in;
+    in.append(Bytes{0xFF, 0xFF, 0xFF, 0xFF, 1});
+    Bytes out(1);
+    EXPECT_EQ(in.take(out), 1u);
+    EXPECT_EQ(out[0], 0xFF);
+    EXPECT_EQ(in.size(), 3u);
+    EXPECT_TRUE(in.hasComplete());
+    EXPECT_EQ(in.take(std::span<std::uint8_t>()), 0u);
+}
+
+// Bytes keep arriving while the sender purges: the receive thread's reads
+// and un-marking and the purges must never overlap.
+TEST_F(SerialPty, PurgingWhileBytesArriveAndAreReadIsSafe) {
+    std::atomic<bool> stop{false};
+    std::atomic<std::size_t> delivered{0};
+    std::thread feeder([&] {
+        // 0xFF-rich: doubled marks, error marks and marks cut at the end of a write.
+        const Bytes pattern = {0xFF, 0xFF, 0x01, 0xFF, 0x00, 0x41, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0xFF};
+        while (!stop.load()) {
+            const ssize_t n = ::write(master_, pattern.data(), pattern.size());
+            if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+            std::this_thread::yield();
+        }
+    });
+    std::thread reader([&] {
+        // As the receive thread: wait, then read up to 50 bytes at a time.
+        std::uint8_t buffer[50];
+        while (!stop.load()) {
+            if (port_->waitReadable(milliseconds(20)) != WaitResult::Readable) continue;
+            delivered += port_->read(buffer);
+        }
+    });
+    const auto end = Clock::now() + milliseconds(2500);
+    int purges = 0;
+    while (Clock::now() < end) {
+        port_->purgeInput();
+        (void)port_->queuedInput();
+        ++purges;
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    stop = true;
+    feeder.join();
+    port_->interrupt();
+    reader.join();
+    EXPECT_GT(purges, 100);
+    EXPECT_GT(delivered.load(), 0u);
+
+    // The port still works: after a purge, what arrives is read whole.
+    port_->purgeInput();
+    std::uint8_t drain[256];
+    while (port_->waitReadable(milliseconds(50)) == WaitResult::Readable) {
+        if (port_->read(drain) == 0) break;
+    }
+    port_->purgeInput();
+    FromMaster({0x10, 0xFF, 0xFF, 0x20});
+    const Bytes got = ReadAll(3, 8);
+    ASSERT_FALSE(got.empty());
+    EXPECT_EQ(got.front(), 0x10);
 }
 
 TEST(SerialOpen, RefusesWhatIsNotATerminal) {

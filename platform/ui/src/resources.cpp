@@ -5,8 +5,10 @@
 #include <QImage>
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -86,21 +88,37 @@ DialogBaseUnits BaseUnitsForFont(const std::string&, int points) {
     return DialogBaseUnits{(h + 1) / 2, h};
 }
 
+namespace {
+
+// The value as an int, held at the ends of the int range.
+int Saturate(long long v) {
+    if (v > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (v < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
 int MulDivRound(int value, int numerator, int denominator) {
     if (denominator == 0) return -1;
+    // 64-bit products of two ints cannot overflow; the quotient is held
+    // at the int range.
     long long p = static_cast<long long>(value) * numerator;
     long long d = denominator;
     bool neg = (p < 0) != (d < 0);
-    long long ap = p < 0 ? -p : p;
-    long long ad = d < 0 ? -d : d;
-    long long q = (ap + ad / 2) / ad;
-    return static_cast<int>(neg ? -q : q);
+    unsigned long long ap = p < 0 ? 0ULL - static_cast<unsigned long long>(p) : static_cast<unsigned long long>(p);
+    unsigned long long ad = d < 0 ? 0ULL - static_cast<unsigned long long>(d) : static_cast<unsigned long long>(d);
+    unsigned long long q = (ap + ad / 2) / ad;
+    const long long limit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    if (q > static_cast<unsigned long long>(limit)) q = static_cast<unsigned long long>(limit);
+    return Saturate(neg ? -static_cast<long long>(q) : static_cast<long long>(q));
 }
 
 Rect DialogUnitsToPixels(const DialogBaseUnits& base, int x, int y, int cx, int cy) {
     int l = MulDivRound(x, base.x, 4);
     int t = MulDivRound(y, base.y, 8);
-    return Rect{l, t, l + MulDivRound(cx, base.x, 4), t + MulDivRound(cy, base.y, 8)};
+    return Rect{l, t, Saturate(static_cast<long long>(l) + MulDivRound(cx, base.x, 4)),
+                Saturate(static_cast<long long>(t) + MulDivRound(cy, base.y, 8))};
 }
 
 // ---- Parser ----------------------------------------------------------------
@@ -170,6 +188,13 @@ bool Tokenize(const std::string& line, std::vector<Token>& out, std::string& err
     return true;
 }
 
+// Template coordinates and sizes are dialog units in 16 bits, as dialog
+// templates have always stored them: anything larger is a damaged file.
+constexpr int kMinCoordinate = -32768;
+constexpr int kMaxCoordinate = 32767;
+
+bool InCoordinateRange(int v) { return v >= kMinCoordinate && v <= kMaxCoordinate; }
+
 bool ToInt(const Token& t, int& v) {
     if (t.quoted || t.text.empty()) return false;
     if (t.text == "-") {
@@ -217,6 +242,8 @@ TemplateParseResult ParseTemplates(std::string_view text) {
                 if (tok.size() != 4 || !ToInt(tok[1], dlg.id) || !ToInt(tok[2], dlg.cx) || !ToInt(tok[3], dlg.cy))
                     return fail("expected: dialog <id> <width> <height>");
                 if (dlg.cx < 0 || dlg.cy < 0) return fail("negative dialog size");
+                if (dlg.cx > kMaxCoordinate || dlg.cy > kMaxCoordinate)
+                    return fail("dialog size out of range (0 to 32767)");
                 mode = Mode::Dialog;
             } else if (head == "menu") {
                 menu = MenuTemplate{};
@@ -255,6 +282,10 @@ TemplateParseResult ParseTemplates(std::string_view text) {
                     !ToInt(tok[4], c.cx) || !ToInt(tok[5], c.cy))
                     return fail("expected: " + head + " <id> <x> <y> <width> <height>");
                 if (c.cx < 0 || c.cy < 0) return fail("negative control size");
+                if (!InCoordinateRange(c.x) || !InCoordinateRange(c.y) || c.cx > kMaxCoordinate ||
+                    c.cy > kMaxCoordinate ||
+                    !InCoordinateRange(c.x + c.cx) || !InCoordinateRange(c.y + c.cy))
+                    return fail("control position or size out of range (-32768 to 32767)");
                 size_t i = 6;
                 if (i < tok.size() && tok[i].quoted) c.text = tok[i++].text;
                 for (; i < tok.size(); ++i) {
@@ -383,11 +414,9 @@ std::filesystem::path ChooseRoot() {
         std::filesystem::path p = std::filesystem::path(prog) / "resources";
         if (std::filesystem::is_directory(p, ec)) return p;
     }
-#ifdef TVX_UI_SOURCE_RESOURCES
-    return std::filesystem::path(TVX_UI_SOURCE_RESOURCES);
-#else
-    return "resources";
-#endif
+    // Never the build or source tree: a program folder without its resources
+    // says so, naming where they should be.
+    return lib.empty() ? std::filesystem::path("resources") : lib / "resources";
 }
 
 std::filesystem::path RootLocked(Registry& r) {
@@ -428,7 +457,12 @@ ModuleData& ModuleLocked(Registry& r, const std::string& module) {
         std::ifstream in(f, std::ios::binary);
         std::stringstream ss;
         ss << in.rdbuf();
+        if (!in) {
+            r.errors.push_back(f.string() + ": cannot be read");
+            continue;
+        }
         auto res = ParseTemplates(ss.str());
+        if (res.ok() && res.dialogs.empty() && res.menus.empty()) res.error = "line 1: no dialog and no menu";
         if (!res.ok()) {
             r.errors.push_back(f.string() + ": " + res.error);
             continue;
@@ -502,6 +536,23 @@ std::vector<std::string> ResourceErrors() {
     return R().errors;
 }
 
+std::string MissingDialogReason(const ResourceSet& set, int id) {
+    if (set.FindDialog(id)) return {};
+    std::lock_guard<std::mutex> l(R().mu);
+    Registry& r = R();
+    std::string reason;
+    std::string folders;
+    for (const std::string& mod : Order(set)) {
+        const std::string dir = (RootLocked(r) / "templates" / mod).string();
+        folders += (folders.empty() ? "" : ", ") + dir;
+        for (const std::string& e : r.errors) {
+            if (e.compare(0, dir.size() + 1, dir + "/") == 0) reason += (reason.empty() ? "" : "\n") + e;
+        }
+    }
+    if (!reason.empty()) return reason;
+    return "no dialog " + std::to_string(id) + " in " + folders;
+}
+
 void SetDefaultResources(const ResourceSet& set) {
     std::lock_guard<std::mutex> l(R().mu);
     R().defaults = set;
@@ -564,6 +615,53 @@ Icon ResourceSet::LoadIcon(int id) const {
     return {};
 }
 
+namespace {
+
+// The first bytes of a small text file ("" when it cannot be read).
+std::string ReadSmallFile(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::string text(256, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return text;
+}
+
+bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view FirstWord(std::string_view& text) {
+    while (!text.empty() && IsSpace(text.front())) text.remove_prefix(1);
+    size_t n = 0;
+    while (n < text.size() && !IsSpace(text[n])) ++n;
+    std::string_view word = text.substr(0, n);
+    text.remove_prefix(n);
+    return word;
+}
+
+}  // namespace
+
+CursorShape ParseCursorShape(std::string_view text) {
+    const std::string name = Lower(std::string(FirstWord(text)));
+    if (name == "ibeam") return CursorShape::IBeam;
+    if (name == "wait") return CursorShape::Wait;
+    if (name == "cross") return CursorShape::Cross;
+    if (name == "hand") return CursorShape::Hand;
+    if (name == "sizeall") return CursorShape::SizeAll;
+    if (name == "no") return CursorShape::No;
+    return CursorShape::Arrow;
+}
+
+Point ParseHotSpot(std::string_view text, int width, int height) {
+    int v[2] = {0, 0};
+    for (int& out : v) {
+        const std::string_view word = FirstWord(text);
+        long long x = 0;
+        const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), x);
+        if (word.empty() || ec != std::errc() || end != word.data() + word.size()) return Point{0, 0};
+        out = static_cast<int>(std::clamp<long long>(x, 0, std::numeric_limits<int>::max()));
+    }
+    return Point{std::clamp(v[0], 0, std::max(width, 1) - 1), std::clamp(v[1], 0, std::max(height, 1) - 1)};
+}
+
 Cursor ResourceSet::LoadCursor(int id) const {
     std::lock_guard<std::mutex> l(R().mu);
     for (auto& mod : Order(*this)) {
@@ -571,18 +669,7 @@ Cursor ResourceSet::LoadCursor(int id) const {
         if (auto it = m.cursors.find(id); it != m.cursors.end()) return it->second;
         auto dir = RootLocked(R()) / "cursors" / mod;
         if (auto f = FindFile(dir, id, {".cur"})) {
-            std::ifstream in(*f);
-            std::string name;
-            in >> name;
-            name = Lower(name);
-            CursorShape s = CursorShape::Arrow;
-            if (name == "ibeam") s = CursorShape::IBeam;
-            else if (name == "wait") s = CursorShape::Wait;
-            else if (name == "cross") s = CursorShape::Cross;
-            else if (name == "hand") s = CursorShape::Hand;
-            else if (name == "sizeall") s = CursorShape::SizeAll;
-            else if (name == "no") s = CursorShape::No;
-            Cursor c(s);
+            Cursor c(ParseCursorShape(ReadSmallFile(*f)));
             c.id = id;
             m.cursors[id] = c;
             return c;
@@ -590,11 +677,7 @@ Cursor ResourceSet::LoadCursor(int id) const {
         if (auto f = FindFile(dir, id, {".png"})) {
             Bitmap b = LoadImageFile(*f);
             if (b.IsNull()) continue;
-            Point hot;
-            std::ifstream hin(dir / (std::to_string(id) + ".hot"));
-            if (hin) hin >> hot.x >> hot.y;
-            hot.x = std::clamp(hot.x, 0, b.Width() - 1);
-            hot.y = std::clamp(hot.y, 0, b.Height() - 1);
+            const Point hot = ParseHotSpot(ReadSmallFile(dir / (std::to_string(id) + ".hot")), b.Width(), b.Height());
             Cursor c(b, hot);
             c.id = id;
             m.cursors[id] = c;

@@ -72,6 +72,10 @@ TEST(UiTemplate, RefusesBrokenTextWithTheLine) {
         {"menu 5\n  item 0 \"x\"\nend\n", "line 2"},
         {"dialog 1 10 10\n  font \"x\" 0\nend\n", "line 2"},
         {"dialog 1 10 10\n  button 99999999999 1 1 1 1\nend\n", "line 2"},
+        {"dialog 1 10 10\n  static 1 2000000000 0 2000000000 10 \"x\"\nend\n", "line 2: control position or size out of range"},
+        {"dialog 1 10 10\n  static 1 30000 0 3000 10\nend\n", "line 2: control position or size out of range"},
+        {"dialog 1 10 10\n  static 1 -40000 0 10 10\nend\n", "line 2: control position or size out of range"},
+        {"dialog 1 40000 10\nend\n", "line 1: dialog size out of range"},
     };
     for (const Case& c : cases) {
         auto r = ui::ParseTemplates(c.text);
@@ -79,6 +83,32 @@ TEST(UiTemplate, RefusesBrokenTextWithTheLine) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << " -> " << r.error;
         EXPECT_TRUE(r.dialogs.empty());
     }
+}
+
+TEST(UiTemplate, TheLargestCoordinatesConvertWithoutOverflow) {
+    auto r = ui::ParseTemplates("dialog 1 32767 32767\n  static 1 -32768 0 32767 32767\n  static 2 0 0 32767 32767\nend\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    const ui::DialogBaseUnits base = ui::BaseUnitsForFont("x", 72);
+    for (const ui::ControlTemplate& c : r.dialogs[0].controls) {
+        const ui::Rect px = ui::DialogUnitsToPixels(base, c.x, c.y, c.cx, c.cy);
+        EXPECT_GE(px.right, px.left);
+        EXPECT_GE(px.bottom, px.top);
+    }
+    // Saturated, never wrapped.
+    EXPECT_EQ(ui::MulDivRound(2147483647, 2147483647, 1), 2147483647);
+    EXPECT_EQ(ui::MulDivRound(-2147483647 - 1, 2147483647, 1), -2147483647 - 1);
+}
+
+TEST(UiCursorFiles, ShapeNamesAndHotSpots) {
+    EXPECT_EQ(ui::ParseCursorShape("ibeam\n"), ui::CursorShape::IBeam);
+    EXPECT_EQ(ui::ParseCursorShape("  HAND  extra"), ui::CursorShape::Hand);
+    EXPECT_EQ(ui::ParseCursorShape(""), ui::CursorShape::Arrow);
+    EXPECT_EQ(ui::ParseCursorShape("\xFF\xFE"), ui::CursorShape::Arrow);
+    EXPECT_EQ(ui::ParseHotSpot("3 4\n", 32, 32), (ui::Point{3, 4}));
+    EXPECT_EQ(ui::ParseHotSpot("99 -5", 32, 16), (ui::Point{31, 0}));
+    EXPECT_EQ(ui::ParseHotSpot("99999999999999999999 1", 32, 32), (ui::Point{0, 0}));
+    EXPECT_EQ(ui::ParseHotSpot("7", 32, 32), (ui::Point{0, 0}));
+    EXPECT_EQ(ui::ParseHotSpot("x y", 32, 32), (ui::Point{0, 0}));
 }
 
 TEST(UiTemplate, DialogUnitsFollowTheTemplateFont) {

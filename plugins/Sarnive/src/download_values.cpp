@@ -6,6 +6,7 @@
 
 #include "sarnive/user_file.h"
 #include "tvx/hart/units.h"
+#include "tvx/ini/ini.h"
 
 namespace sarnive {
 
@@ -182,9 +183,28 @@ std::optional<float> SensorLimitInKpa(std::uint8_t unit, float value) {
     return static_cast<float>(kpa);
 }
 
-CheckResult CheckDownload(const DownloadInput& in) {
+CheckResult CheckDownload(const DownloadInput& in, SensorFields sensor) {
     Checker c;
     for (const std::string& k : in.unreplacedMissingKeys) c.Refuse(k, "配置文件中没有该项");
+    for (const auto& [k, value] : in.unmatchedLists) c.Refuse(k, "配置文件中的值 \"" + value + "\" 不是列表中的选项");
+    // A byte of the file that could not be decoded shows as U+FFFD; such a
+    // value is never sent.
+    const std::pair<std::string_view, const std::string*> texts[] = {
+        {key::kDeviceNo, &in.deviceId},     {key::kMessage, &in.message},       {key::kStationTag, &in.tag},
+        {key::kDescribe, &in.descriptor},   {key::kDate, &in.date},             {key::kFinialNo, &in.finalAssembly},
+        {key::kDamping, &in.damping},       {key::kSensorNo, &in.sensorSerial}, {key::kSensorHigh, &in.sensorHigh},
+        {key::kSensorLow, &in.sensorLow},   {key::kMasterHigh, &in.upperRange}, {key::kMasterLow, &in.lowerRange},
+    };
+    for (const auto& [k, text] : texts)
+        if (tvx::ini::HasReplacementChar(*text)) c.Refuse(k, "含有无法识别的字符");
+    const std::pair<std::string_view, const std::optional<std::string>*> fileCodes[] = {
+        {key::kModule, &in.module},
+        {key::kRangeCode, &in.rangeCode},
+        {key::kSensorUnit, &in.sensorUnit},
+        {key::kMasterUnit, &in.masterUnit},
+    };
+    for (const auto& [k, text] : fileCodes)
+        if (*text && tvx::ini::HasReplacementChar(**text)) c.Refuse(k, "含有无法识别的字符");
 
     DownloadValues v;
     c.Unsigned(key::kDeviceNo, in.deviceId, kMaxId24, v.deviceId);
@@ -195,18 +215,28 @@ CheckResult CheckDownload(const DownloadInput& in) {
     c.Unsigned(key::kFinialNo, in.finalAssembly, kMaxId24, v.finalAssembly);
     c.Float(key::kDamping, in.damping, v.damping);
     c.Unsigned(key::kSensorNo, in.sensorSerial, kMaxId24, v.sensorSerial);
-    c.FileByte(key::kModule, in.module, v.module);
-    c.FileByte(key::kRangeCode, in.rangeCode, v.rangeCode);
-    c.FileByte(key::kSensorUnit, in.sensorUnit, v.sensorUnit);
+
+    // The sensor settings, checked on their own: whether a bad one refuses
+    // the download depends on whether the download sends them.
+    Checker s;
+    s.FileByte(key::kModule, in.module, v.module);
+    s.FileByte(key::kRangeCode, in.rangeCode, v.rangeCode);
+    s.FileByte(key::kSensorUnit, in.sensorUnit, v.sensorUnit);
     float sensorHigh = 0.0f;
     float sensorLow = 0.0f;
-    c.Float(key::kSensorHigh, in.sensorHigh, sensorHigh);
-    c.Float(key::kSensorLow, in.sensorLow, sensorLow);
-    if (!c.Failed() && IsPressureUnit(v.sensorUnit)) {
+    s.Float(key::kSensorHigh, in.sensorHigh, sensorHigh);
+    s.Float(key::kSensorLow, in.sensorLow, sensorLow);
+    if (!s.Failed() && IsPressureUnit(v.sensorUnit)) {
         v.sensorUpperKpa = SensorLimitInKpa(v.sensorUnit, sensorHigh);
         v.sensorLowerKpa = SensorLimitInKpa(v.sensorUnit, sensorLow);
-        if (!v.sensorUpperKpa) c.Refuse(key::kSensorHigh, "换算为 kPa 后超出范围");
-        if (!v.sensorLowerKpa) c.Refuse(key::kSensorLow, "换算为 kPa 后超出范围");
+        if (!v.sensorUpperKpa) s.Refuse(key::kSensorHigh, "换算为 kPa 后超出范围");
+        if (!v.sensorLowerKpa) s.Refuse(key::kSensorLow, "换算为 kPa 后超出范围");
+    }
+    if (s.Failed()) {
+        v.sensorUpperKpa.reset();
+        v.sensorLowerKpa.reset();
+        if (sensor == SensorFields::Sent) c.Refuse(s.Refused().key, s.Refused().reason);
+        else v.sensorRefusal = s.Refused();
     }
     c.FileByte(key::kMasterUnit, in.masterUnit, v.masterUnit);
     c.Float(key::kMasterHigh, in.upperRange, v.upperRange);

@@ -74,6 +74,12 @@ std::vector<DownloadStep> DownloadSteps(const DownloadValues& v, InstrumentForm 
         sensor.Guard().Bytes(kSensorCodes145);
         for (float f : kSensorValues145) sensor.Float(f);
         steps.push_back(Step("sensor settings", {Command(145, sensor)}, {&sensor}));
+    } else if (v.sensorRefusal) {
+        // Not checked before the form was known, and not fit to be sent.
+        // (The name points into the values, which outlive the report.)
+        DownloadStep refused = Step(v.sensorRefusal->key, {});
+        refused.refused = true;
+        steps.push_back(std::move(refused));
     } else if (v.sensorUpperKpa && v.sensorLowerKpa) {
         RequestWriter sensor;
         sensor.Guard().Byte(v.module).Byte(v.rangeCode).Byte(kSensorLimitUnit);

@@ -1,5 +1,7 @@
 #include "sarnive/offline_file_dlg.h"
 
+#include <array>
+
 #include "sarnive/offline_download.h"
 #include "sarnive/user_file.h"
 #include "tvx/plugin/plugin.h"
@@ -16,11 +18,13 @@ enum class Shown {
     UnitName,    // a decimal integer whose low byte names a unit
     FirstItem,   // item 0 when the text is exactly `firstItem`, else item 1
 };
+// A list's two items are `firstItem` and `secondItem`.
 struct FileField {
     int id;
     std::string_view key;
     Shown shown = Shown::AsRead;
     std::string_view firstItem = {};
+    std::string_view secondItem = {};
 };
 constexpr FileField kFileFields[] = {
     {kDeviceIdEdit, key::kDeviceNo},
@@ -34,13 +38,13 @@ constexpr FileField kFileFields[] = {
     {kSensorHighEdit, key::kSensorHigh},
     {kSensorLowEdit, key::kSensorLow},
     {kSensorSpanEdit, key::kSensorSpan},
-    {kAlarmList, key::kAlarm, Shown::FirstItem, "0"},
-    {kFunctionList, key::kFunction, Shown::FirstItem, "线性"},
+    {kAlarmList, key::kAlarm, Shown::FirstItem, "0", "1"},
+    {kFunctionList, key::kFunction, Shown::FirstItem, "线性", "开方"},
     {kMasterUnitEdit, key::kMasterUnit, Shown::UnitName},
     {kMasterHighEdit, key::kMasterHigh},
     {kMasterLowEdit, key::kMasterLow},
     {kDampingEdit, key::kDamping},
-    {kProtectList, key::kProtect, Shown::FirstItem, "0"},
+    {kProtectList, key::kProtect, Shown::FirstItem, "0", "1"},
 };
 
 ui::Window Owner() {
@@ -58,6 +62,22 @@ COfflineFileDlg::COfflineFileDlg(const tvx::plugin::PageEntry& entry) : MenuPage
 
 COfflineFileDlg::~COfflineFileDlg() = default;
 
+void COfflineFileDlg::ShowPage() {
+    if (!IsCreated()) {
+        const tvx::plugin::Plugin* plugin = tvx::plugin::Plugin::Current();
+        if (!Create(plugin ? plugin->HostWindow() : ui::Window{})) {
+            const std::string text = "页面 1.1 无法显示 (对话框 " + std::to_string(TemplateId()) + ")\n" +
+                                     ui::MissingDialogReason(Resources(), TemplateId());
+            Log(text);
+            ui::MessageBox(Owner(), text, std::string(kRefusalCaption), ui::kMbOk | ui::kMbIconError);
+            return;
+        }
+    }
+    LoadFile();
+    Move(tvx::plugin::kPagePosition.x, tvx::plugin::kPagePosition.y);
+    Show(true);
+}
+
 std::string COfflineFileDlg::GetFileText(std::string_view section, std::string_view k) const {
     return UserFile::Open(path_).Text(section, k);
 }
@@ -70,7 +90,10 @@ void COfflineFileDlg::InitPage() {
     for (const FileField& f : kFileFields) {
         if (f.shown != Shown::FirstItem) continue;
         const std::string k(f.key);
-        OnNotify(f.id, ui::Notify::SelChange, [this, k] { missing_.erase(k); });
+        OnNotify(f.id, ui::Notify::SelChange, [this, k] {
+            missing_.erase(k);
+            unmatched_.erase(k);
+        });
     }
 }
 
@@ -87,6 +110,14 @@ void COfflineFileDlg::LoadFile() {
         case Shown::UnitName: SetItemText(f.id, UnitText(LeadingByte(text))); break;
         case Shown::FirstItem: GetCombo(f.id).SetCurSel(text == f.firstItem ? 0 : 1); break;
         }
+    }
+    // A value that names neither item shows as item 1, but is not downloaded
+    // as it until the user chooses.
+    unmatched_.clear();
+    for (const FileField& f : kFileFields) {
+        if (f.shown != Shown::FirstItem) continue;
+        const std::optional<std::string> value = file.Value(f.key);
+        if (value && *value != f.firstItem && *value != f.secondItem) unmatched_.emplace(std::string(f.key), *value);
     }
 
     const std::string report = MissingReport(file, path_);
@@ -123,6 +154,7 @@ DownloadInput COfflineFileDlg::CollectInput() const {
     }
     for (const FileField& f : kFileFields)
         if (f.shown == Shown::FirstItem && missing_.count(f.key) != 0) in.unreplacedMissingKeys.emplace_back(f.key);
+    for (const auto& [k, value] : unmatched_) in.unmatchedLists.emplace_back(k, value);
 
     const UserFile file = UserFile::Open(path_);
     in.module = file.Value(key::kModule);
@@ -133,7 +165,15 @@ DownloadInput COfflineFileDlg::CollectInput() const {
 }
 
 void COfflineFileDlg::OnDownload() {
-    const CheckResult checked = CheckDownload(CollectInput());
+    // The form of the download is known once the instrument has answered
+    // command 0 in this plug-in's lifetime; until then the sensor values
+    // are judged when the download has learnt it.
+    const tvx::hart::DeviceRecord& record = tvx::hart::PluginTransport().Record();
+    SensorFields sensor = SensorFields::Unknown;
+    if (record.manufacturerId != 0)
+        sensor = FormFor(record.manufacturerId, record.deviceType) == InstrumentForm::Standard ? SensorFields::Sent
+                                                                                               : SensorFields::NotSent;
+    const CheckResult checked = CheckDownload(CollectInput(), sensor);
     if (const Refusal* refusal = std::get_if<Refusal>(&checked)) {
         Log("download refused: " + refusal->key + ": " + refusal->reason);
         ui::MessageBox(Owner(), RefusalText(*refusal), std::string(kRefusalCaption), ui::kMbOk | ui::kMbIconError);

@@ -30,7 +30,8 @@ public:
     // Button 1, whatever the sub-button: shows the page, which re-reads the
     // file. Any other button does nothing.
     void SetBtnDown(int button, int /*sub*/) {
-        if (button == 1) CPluginApp::SetBtnDown(1, 1);
+        if (button != 1) return;
+        if (COfflineFileDlg* page = Page()) page->ShowPage();
     }
 
     // One main button.

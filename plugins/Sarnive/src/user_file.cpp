@@ -1,5 +1,8 @@
 #include "sarnive/user_file.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "tvx/texts/texts.h"
 
 namespace sarnive {
@@ -20,8 +23,13 @@ const std::array<std::string_view, 20>& UsedKeys() { return kUsedKeys; }
 UserFile UserFile::Open(const std::filesystem::path& path) {
     UserFile file;
     if (path.empty()) return file;
-    file.doc_ = tvx::ini::IniDocument::Load(tvx::ini::ResolvePath(path));
-    if (!file.doc_) {
+    tvx::ini::IniStatus status = tvx::ini::IniStatus::Ok;
+    int error = 0;
+    file.doc_ = tvx::ini::IniDocument::Load(tvx::ini::ResolvePath(path), &status, &error);
+    if (!file.doc_ && status == tvx::ini::IniStatus::ReadFailed) {
+        file.state_ = FileState::Unreadable;
+        file.readError_ = std::strerror(error != 0 ? error : EIO);
+    } else if (!file.doc_) {
         file.state_ = FileState::Missing;
     } else if (!file.doc_->HasSection(kUserDataSection)) {
         file.state_ = FileState::NoSection;
@@ -59,6 +67,8 @@ std::string MissingReport(const UserFile& file, const std::filesystem::path& pat
     switch (file.State()) {
         case FileState::Missing:
             return "找不到配置文件!\n" + path.string();
+        case FileState::Unreadable:
+            return "无法读取配置文件!\n" + path.string() + ": " + file.ReadError();
         case FileState::NoSection:
             return "配置文件中没有 [" + std::string(kUserDataSection) + "] 数据段!\n" + path.string();
         case FileState::Ok:

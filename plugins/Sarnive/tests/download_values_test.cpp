@@ -154,6 +154,11 @@ TEST(SarniveCheck, EveryBadValueRefusesAndNamesItsKey) {
         {"no protect", [](DownloadInput& in) { in.protect = 2; }, "Protect"},
         {"a key missing at load, field untouched",
          [](DownloadInput& in) { in.unreplacedMissingKeys = {"StationTag"}; }, "StationTag"},
+        {"an undecodable byte in the message", [](DownloadInput& in) { in.message = "AB\xEF\xBF\xBD"; }, "Message"},
+        {"an undecodable byte in MasterUnit", [](DownloadInput& in) { in.masterUnit = "12\xEF\xBF\xBD"; },
+         "MasterUnit"},
+        {"a list value of no item", [](DownloadInput& in) { in.unmatchedLists = {{"Function", "开三次方"}}; },
+         "Function"},
     };
     for (const Case& c : cases) {
         DownloadInput in = GoodInput();
@@ -175,6 +180,25 @@ TEST(SarniveCheck, TextsAreNotCheckedButANonPressureSensorUnitLeavesNoKpaLimits)
     ASSERT_TRUE(std::holds_alternative<DownloadValues>(r));
     EXPECT_FALSE(std::get<DownloadValues>(r).sensorUpperKpa.has_value());
     EXPECT_FALSE(std::get<DownloadValues>(r).sensorLowerKpa.has_value());
+}
+
+TEST(SarniveCheck, SensorValuesRefuseOnlyWhereTheyAreSent) {
+    DownloadInput in = GoodInput();
+    in.sensorHigh = "abc";
+    const CheckResult sent = CheckDownload(in, SensorFields::Sent);
+    ASSERT_TRUE(std::holds_alternative<Refusal>(sent));
+    EXPECT_EQ(std::get<Refusal>(sent).key, "SensorHigh");
+    for (SensorFields mode : {SensorFields::NotSent, SensorFields::Unknown}) {
+        const CheckResult r = CheckDownload(in, mode);
+        ASSERT_TRUE(std::holds_alternative<DownloadValues>(r));
+        const DownloadValues& v = std::get<DownloadValues>(r);
+        ASSERT_TRUE(v.sensorRefusal.has_value());
+        EXPECT_EQ(v.sensorRefusal->key, "SensorHigh");
+        EXPECT_FALSE(v.sensorUpperKpa.has_value());
+    }
+    // Other values still refuse whatever the form.
+    in.damping = "";
+    EXPECT_TRUE(std::holds_alternative<Refusal>(CheckDownload(in, SensorFields::NotSent)));
 }
 
 TEST(SarniveFileText, LeadingIntegerAsTheUsualConversion) {

@@ -4,6 +4,7 @@
 // and a round trip through the host's online save.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -177,6 +178,10 @@ TEST_F(OfflineRoadTest, OtherButtonsDoNothingAndButtonOneReReadsTheFile) {
     // TerminalDll destroys the window; the next show makes it again.
     loader_->End();
     EXPECT_EQ(Page(), nullptr);
+    OpenFile(WriteFile("user.tva", UserFileText()));
+    ASSERT_NE(Page(), nullptr);
+    EXPECT_TRUE(Page()->IsVisible());
+    EXPECT_EQ(Field(kDampingEdit), "0.400");
 }
 
 TEST_F(OfflineRoadTest, SaveButtonChangesNothing) {
@@ -334,6 +339,14 @@ TEST_F(OfflineRoadTest, MissingFileSectionOrKeysAreReportedWhenThePageLoads) {
     ui::test::ExpectMessageBox(ui::kIdOk, "找不到配置文件");
     loader_->SelectPage(1, 1);
     EXPECT_EQ(Field(kMessageEdit), "Not found");
+
+    // A file that is there but cannot be read is not "not found": it is
+    // named with the reason.
+    std::filesystem::create_directory(folder_ / "folder.tva");
+    ASSERT_TRUE(loader_->PassSaveFilePath((folder_ / "folder.tva").string()));
+    ui::test::ExpectMessageBox(ui::kIdOk, (folder_ / "folder.tva").string() + ": " + std::strerror(EISDIR));
+    loader_->SelectPage(1, 1);
+    EXPECT_EQ(ui::test::MessageBoxes().back().text.find("找不到"), std::string::npos);
 }
 
 // ---- The download: exact requests on the wire ----
@@ -615,6 +628,91 @@ TEST_F(OfflineRoadTest, ASensorUnitThatIsNoPressureIsNotSentAsKpa) {
     ASSERT_EQ(got.size(), 12u) << Render(got);
     EXPECT_EQ(FindRequest(got, 132), nullptr);
     EXPECT_NE(FindRequest(got, 169), nullptr);
+}
+
+
+// ---- Damaged files ----
+
+// A file equal to a good one but for a stray byte on its last line is still
+// read as UTF-8: the transfer function is "线性" and goes as 0.
+TEST_F(OfflineRoadTest, AStrayByteInACommentChangesNothing) {
+    sim::Simulator& target = StartInstrument("offline_b", kTargetAddress);
+    Connect(target, kTargetAddress);
+    OpenFile(WriteFile("user.tva", UserFileText({{"Function", "线性"}}) + "; \xFF\r\n"));
+    EXPECT_EQ(Selection(kFunctionList), 0);
+    const std::vector<sim::RequestRecord> got = Download(target);
+    ASSERT_NE(FindRequest(got, 47), nullptr) << Render(got);
+    EXPECT_EQ(FindRequest(got, 47)->data, Bytes({0}));
+}
+
+// A value holding a byte that could not be decoded, or a list value that is
+// none of the list's items, is shown but never downloaded as it stands.
+TEST_F(OfflineRoadTest, UndecodableAndUnmatchedValuesRefuseTheDownload) {
+    struct Case {
+        const char* what;
+        Changes changes;
+        const char* key;
+    };
+    const Case cases[] = {
+        {"stray byte in the message", {{"Message", "KESTRIN \xFF PRESSURE"}}, "Message"},
+        {"stray byte in the damping", {{"Damping", "0.4\xFF"}}, "Damping"},
+        {"transfer function of no item", {{"Function", "开三次方"}}, "Function"},
+        {"write protection of no item", {{"Protect", "00"}}, "Protect"},
+        {"alarm of no item", {{"Alarm", "2"}}, "Alarm"},
+    };
+    sim::Simulator& target = StartInstrument("offline_b", kTargetAddress);
+    Connect(target, kTargetAddress);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto path = WriteFile("user.tva", UserFileText(c.changes));
+        if (loader_->Loaded()) {
+            loader_->SelectPage(1, 1);
+        } else {
+            OpenFile(path);
+        }
+        EXPECT_EQ(Field(kTagEdit), "PT-101");   // the page still shows the file
+        target.clearRequests();
+        ClearProgressCalls();
+        ui::test::ExpectMessageBox(ui::kIdOk, c.key);
+        EXPECT_TRUE(ui::test::Click(*Page(), kDownloadButton));
+        EXPECT_TRUE(target.requestsToUs().empty());
+        EXPECT_TRUE(ProgressCalls().empty());
+    }
+    // The user's own choice replaces the file's value.
+    EXPECT_EQ(Selection(kAlarmList), 1);
+    Choose(kAlarmList, 1);
+    const std::vector<sim::RequestRecord> got = Download(target);
+    ASSERT_EQ(got.size(), 13u) << Render(got);
+    EXPECT_EQ(FindRequest(got, 163)->data, Bytes({1}));
+}
+
+// Types 9 and 10 of maker 0x85 never get the sensor fields, so a bad one does
+// not stop their download; a standard instrument does not get a bad one either.
+TEST_F(OfflineRoadTest, SensorFieldsAreCheckedOnlyWhereTheyAreSent) {
+    sim::Simulator& maker85 = StartInstrument("offline_85_10", 4);
+    Connect(maker85, 4);
+    OpenFile(WriteFile("user.tva", UserFileText({{"SensorHigh", "abc"}, {"MODULE", "x"}})));
+    std::vector<Expected> want = StandardRequests();
+    want[7] = {145, Concat({Guard(), Bytes({0, 2, 0}), Float(0.0f), Float(850.0f), Float(-200.0f)})};
+    want[10] = {0, {}};
+    ExpectRequests(Download(maker85), want);
+    // The form is known now: a second download needs no sensor values either.
+    ExpectRequests(Download(maker85), want);
+    transport_->ClosePort();
+
+    sim::Simulator& standard = StartInstrument("offline_b", kTargetAddress);
+    Connect(standard, kTargetAddress);
+    // The plug-in still knows the maker-0x85 identity, so the download goes
+    // and learns the standard form from its first command 0: the sensor
+    // settings are then not sent, and the download reports a failure.
+    const std::vector<sim::RequestRecord> got = Download(standard, ui::kIdYes, std::string(kDownloadFailedText));
+    ASSERT_EQ(got.size(), 12u) << Render(got);
+    EXPECT_EQ(FindRequest(got, 132), nullptr);
+    // From now on the form is the standard one: refused before any transaction.
+    standard.clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, "MODULE");
+    EXPECT_TRUE(ui::test::Click(*Page(), kDownloadButton));
+    EXPECT_TRUE(standard.requestsToUs().empty());
 }
 
 // ---- Round trip ----

@@ -210,6 +210,14 @@ private:
     Point hot_;
 };
 
+// The two small cursor files: "<id>.cur" names a standard shape (its first
+// word: arrow, ibeam, wait, cross, hand, sizeall, no; anything else is the
+// arrow), "<id>.hot" gives the hot spot of "<id>.png" as two whole numbers,
+// held inside the picture (width x height, both at least 1); a text that
+// holds no two numbers gives (0, 0).
+CursorShape ParseCursorShape(std::string_view text);
+Point ParseHotSpot(std::string_view text, int width, int height);
+
 // ---- Resource sets ---------------------------------------------------------
 
 // The modules searched, in order, for an id; "common" is always last.
@@ -238,8 +246,8 @@ const ResourceSet& DefaultResources();
 
 // The folder holding templates/, bitmaps/, icons/, cursors/. Chosen at the
 // first use: SetResourceRoot, else $TAVRIX_RESOURCE_DIR, else "resources"
-// beside libtvx_ui.so (the program folder), else the source tree's
-// resources/ folder compiled in.
+// beside libtvx_ui.so (the program folder), else "resources" in
+// $TAVRIX_PROGRAM_DIR; never a folder of the build or source tree.
 std::filesystem::path ResourceRoot();
 void SetResourceRoot(const std::filesystem::path& root);
 
@@ -250,5 +258,10 @@ std::string RegisterTemplates(const std::string& module, std::string_view text);
 
 // Any parse errors met while loading template files (file: line N: ...).
 std::vector<std::string> ResourceErrors();
+
+// Why `set` has no dialog `id`: the errors of its modules' template files
+// ("<file>: line N: ..." each on a line), or, when every file parsed,
+// "no dialog <id> in <folder>" naming the folders searched. "" when found.
+std::string MissingDialogReason(const ResourceSet& set, int id);
 
 }  // namespace ui

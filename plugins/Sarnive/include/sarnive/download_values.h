@@ -45,12 +45,23 @@ struct DownloadInput {
     // Keys that were missing when the page loaded the file and whose field
     // still shows what a missing key shows (the user did not replace it).
     std::vector<std::string> unreplacedMissingKeys;
+    // Lists whose value in the file matched none of their items (the list
+    // shows its fallback item) and that the user has not chosen since:
+    // (key, value in the file).
+    std::vector<std::pair<std::string, std::string>> unmatchedLists;
 
     // Read from the file when the download starts; nullopt when missing.
     std::optional<std::string> module;       // "MODULE"
     std::optional<std::string> rangeCode;    // "RANGE_CODE"
     std::optional<std::string> masterUnit;   // "MasterUnit"
     std::optional<std::string> sensorUnit;   // "SensorUnit"
+};
+
+// Why a download was refused: the key of the value and what is wrong with it.
+struct Refusal {
+    std::string key;
+    std::string reason;
+    bool operator==(const Refusal&) const = default;
 };
 
 struct HartDate {
@@ -83,19 +94,30 @@ struct DownloadValues {
     std::uint8_t transferFunction = 0;
     std::uint8_t alarm = 0;
     std::uint8_t protect = 0;
+    // Why the sensor settings (MODULE, RANGE_CODE, SensorUnit, SensorHigh,
+    // SensorLow) cannot be sent, when they were not checked as sent values:
+    // only the standard form sends them.
+    std::optional<Refusal> sensorRefusal;
 };
 
-// Why a download was refused: the key of the value and what is wrong with it.
-struct Refusal {
-    std::string key;
-    std::string reason;
-    bool operator==(const Refusal&) const = default;
-};
 // The message box text of a refusal.
 std::string RefusalText(const Refusal& refusal);
 
+// Whether the download will send the sensor settings: the standard form
+// does, the form for types 9 and 10 of maker 0x85 does not. Before the
+// instrument has answered command 0 the form is not known yet.
+enum class SensorFields {
+    Sent,      // a bad sensor value refuses the download
+    NotSent,   // sensor values are not checked against the download
+    Unknown,   // a bad sensor value is kept in sensorRefusal; the sensor step
+               // is then refused if the instrument takes the standard form
+};
+
 using CheckResult = std::variant<DownloadValues, Refusal>;
-CheckResult CheckDownload(const DownloadInput& input);
+// Refuses, naming the key, a value that is missing, empty, not a number,
+// out of range, holds an undecodable character (U+FFFD), or a list value of
+// the file that matched no item.
+CheckResult CheckDownload(const DownloadInput& input, SensorFields sensor = SensorFields::Sent);
 
 // ---- The conversions, one named function each ----
 

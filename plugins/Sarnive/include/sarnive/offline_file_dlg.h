@@ -14,6 +14,8 @@
 // is refused before anything is sent.
 #pragma once
 
+#include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -69,6 +71,12 @@ public:
     explicit COfflineFileDlg(const tvx::plugin::PageEntry& entry);
     ~COfflineFileDlg() override;
 
+    // SetBtnDown(1, ...): makes the window on the first show, reads the file,
+    // places the page at (165, 62) and shows it. It hides no page: there is
+    // no other, and this one stays up while the file loads and its warning
+    // box shows.
+    void ShowPage();
+
     // GetSaveFilePath: keeps a copy of the path; nothing is read yet.
     void SetFilePath(std::string path) { path_ = std::move(path); }
     const std::string& FilePath() const { return path_; }
@@ -96,6 +104,9 @@ private:
     std::string path_;
     // Keys missing at the last load whose fields the user has not replaced.
     std::set<std::string, std::less<>> missing_;
+    // Lists whose file value matched no item at the last load and that the
+    // user has not chosen since: key -> the file's value.
+    std::map<std::string, std::string, std::less<>> unmatched_;
 };
 
 }  // namespace sarnive

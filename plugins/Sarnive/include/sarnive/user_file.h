@@ -54,7 +54,8 @@ const std::array<std::string_view, 20>& UsedKeys();
 
 enum class FileState {
     Ok,
-    Missing,      // no such file, or it cannot be read
+    Missing,      // no such file
+    Unreadable,   // the file is there but cannot be read (see ReadError)
     NoSection,    // the file has no section "UserData"
 };
 
@@ -64,6 +65,8 @@ public:
     static UserFile Open(const std::filesystem::path& path);
 
     FileState State() const { return state_; }
+    // Why an Unreadable file could not be read ("Permission denied", ...).
+    const std::string& ReadError() const { return readError_; }
     // The value of `key` in section "UserData"; nullopt when the file, the
     // section or the key is missing.
     std::optional<std::string> Value(std::string_view key) const;
@@ -78,6 +81,7 @@ public:
 
 private:
     FileState state_ = FileState::Missing;
+    std::string readError_;
     std::optional<tvx::ini::IniDocument> doc_;
 };
 

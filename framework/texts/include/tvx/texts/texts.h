@@ -31,9 +31,13 @@ inline constexpr std::size_t kTextBufferSize = 1024;
 // The message shown when the language file is missing.
 inline constexpr std::string_view kMissingLanguageFileText = "程序无法正常显示";
 
-// The folder of the running program, with a trailing '/': the value of the
-// environment variable TAVRIX_PROGRAM_DIR when it is set and not empty, else
-// the folder of /proc/self/exe.
+// Finds the folder of the running program, with a trailing '/': the value
+// of the environment variable TAVRIX_PROGRAM_DIR when it is set and not
+// empty, else the folder of the program's own file (/proc/self/exe), so a
+// copied or moved program folder is found where it lies. The main program
+// and every plug-in (they run in its process) share this one rule.
+std::string FindProgramFolder();
+// The program folder as FindProgramFolder finds it now.
 std::string ProgramFolder();
 
 // Replaces every "\n" pair (backslash, letter n) by a line feed.
@@ -57,9 +61,10 @@ void SetMessageSink(MessageSink sink);
 // How many messages were reported since the start (for tests and the log).
 int MessageCount();
 
-// Sets the language file by id and model word, checks that it exists
-// (reporting kMissingLanguageFileText once through the sink when it does not)
-// and reads the failure texts. Returns true when the file exists.
+// Sets the language file by id and model word, checks that it can be read
+// (reporting kMissingLanguageFileText once through the sink when it is
+// missing; that text, the file and the reason when it is there but cannot
+// be read) and reads the failure texts. Returns true when it can be read.
 bool LoadLanguageFile(int languageId, std::string_view modelWord);
 // Back to the state before the first load (no file, "Not found" texts):
 // the end of a plug-in object, as when its library leaves the process.

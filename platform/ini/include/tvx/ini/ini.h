@@ -11,9 +11,11 @@
 //  - Keys and values are trimmed of blanks and tabs at both ends; a value
 //    enclosed in one pair of equal quotes ('...' or "...") loses them.
 //  - The value "key=" is an empty text, not a missing key.
-//  - CRLF and LF files read alike; a UTF-8 byte-order mark is skipped; a file
-//    that is not valid UTF-8 is read as GB18030 (UTF-16 with a byte-order mark
-//    is read too). Every text handed out is UTF-8.
+//  - CRLF and LF files read alike; a UTF-8 byte-order mark is skipped; UTF-16
+//    with a byte-order mark is read too. Otherwise the whole file is read in
+//    one encoding (see DecodeText): UTF-8 when it is UTF-8 but for a few
+//    stray bytes, else GB18030 (legacy files), else UTF-8 with every stray
+//    byte as U+FFFD. Every text handed out is UTF-8.
 //
 // Writing replaces the entry in place (keeping every other line, comment and
 // the order), appends a new key after the last entry of its section, and a new
@@ -21,7 +23,17 @@
 // CRLF or LF style; new files get CRLF) to a temporary file in the same
 // folder, flushed to disk and renamed over the old one, so a crash or a full
 // disk never leaves a truncated file. A file that exists but cannot be read is
-// never overwritten.
+// never overwritten, and neither is one without write permission (no write
+// bit in its mode, or no write access for this user). Temporary files of
+// this engine older than a minute (left by a killed process) are removed from
+// the folder it writes into.
+//
+// Reads through the profile-string functions share one parsed copy of each
+// file, read again when the file's identity, size or modification time
+// changes, and dropped by every write of this engine.
+//
+// Failures to read an existing file and every failed write are reported to
+// the log sink (standard error until the program installs its own).
 //
 // File names: a name that does not exist exactly is looked up
 // case-insensitively, component by component (DEVICE.CFG finds device.cfg).
@@ -54,6 +66,7 @@ enum class IniStatus {
     ReadFailed,     // the existing file could not be read; it was left alone
     WriteFailed,    // the temporary file could not be created or written
     RenameFailed,   // the temporary file could not replace the old one
+    NotWritable,    // the file exists without write permission; it was left alone
 };
 
 // A short English text for the status, for the log.
@@ -75,10 +88,44 @@ std::string ToLinuxPath(std::string_view path);
 // (so a new file is created with the caller's spelling).
 std::filesystem::path ResolvePath(const std::filesystem::path& path);
 
-// Decodes a file's bytes into UTF-8 text as the reader does (BOM skipped,
-// UTF-16 with BOM converted, GB18030 when not valid UTF-8; bytes that fit no
-// encoding become U+FFFD).
-std::string DecodeText(std::string_view bytes);
+// The encoding DecodeText chose for a file.
+enum class TextEncoding { Utf8, Utf16, Gb18030 };
+
+// Decodes a file's bytes into UTF-8 text as the reader does. A UTF-8 BOM is
+// skipped; UTF-16 with a BOM is converted. Otherwise the file is read as
+// UTF-8 when at most one byte per line, and at most 1 % of its non-ASCII
+// bytes, fall outside valid UTF-8 sequences (those bytes become U+FFFD); else
+// as GB18030 when it decodes as GB18030 without an error; else as UTF-8 with
+// U+FFFD for every stray byte.
+std::string DecodeText(std::string_view bytes, TextEncoding* chosen = nullptr);
+
+// The replacement character as UTF-8, and whether a text holds it.
+inline constexpr std::string_view kReplacementChar = "\xEF\xBF\xBD";
+inline bool HasReplacementChar(std::string_view text) { return text.find(kReplacementChar) != std::string_view::npos; }
+
+// Whether a file can be read, and why not.
+enum class FileAccess { Readable, Missing, Unreadable };
+struct FileCheck {
+    FileAccess access = FileAccess::Missing;
+    int error = 0;                 // errno when Unreadable
+    // "Permission denied", "Is a directory", ... ("" when readable).
+    std::string Reason() const;
+};
+// Opens the file for reading (case-insensitive lookup as everywhere).
+FileCheck CheckReadable(const std::filesystem::path& file);
+
+// Where the engine reports what went wrong (failed writes, files that exist
+// but cannot be read). Safe to call from any thread; an empty sink restores
+// the default, standard error.
+using LogSink = std::function<void(std::string_view text)>;
+void SetLogSink(LogSink sink);
+void Log(std::string_view text);
+// The program's log file: $XDG_STATE_HOME/tavrix/tavrix.log, or
+// ~/.local/state/tavrix/tavrix.log; "" when neither can be named.
+std::filesystem::path DefaultLogFile();
+// A sink that writes each text as one line to standard error and appends it
+// to `logFile` (its folder is made private to the user when it is created).
+LogSink StandardLogSink(const std::filesystem::path& logFile);
 
 // True when `bytes` is valid UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
@@ -92,9 +139,10 @@ public:
     static IniDocument Parse(std::string_view text);
 
     // Reads and decodes a file. nullopt when the file does not exist or cannot
-    // be read; `status` (when given) tells which (Ok for "does not exist").
+    // be read; `status` (when given) tells which (Ok for "does not exist"),
+    // `error` the errno of a read failure.
     static std::optional<IniDocument> Load(const std::filesystem::path& file,
-                                           IniStatus* status = nullptr);
+                                           IniStatus* status = nullptr, int* error = nullptr);
 
     // The value of section/key, trimmed and unquoted; nullopt when missing.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
@@ -123,6 +171,7 @@ public:
 
     bool UsesCrLf() const { return crlf_; }
     std::size_t LineCount() const { return lines_.size(); }
+    const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
     std::vector<std::string> lines_;
@@ -158,6 +207,8 @@ std::vector<std::string> ReadSections(const std::filesystem::path& file);
 
 // ---- Test seam ----
 namespace testing {
+// Drops every parsed copy the profile-string functions hold.
+void ClearReadCache();
 enum class WriteStage {
     TempWritten,    // the temporary file holds the whole new text, not yet renamed
 };
