@@ -90,6 +90,14 @@ TEST_F(TrendGraphTest, TakesThePlaceholdersPlaceAndKeepsItsSettings) {
     graph.SetRange(5.0, 5.0);
     graph.SetRange(std::nan(""), 5.0);
     EXPECT_DOUBLE_EQ(graph.RangeBottom(), 2.24);
+
+    // Once over a window; again over the window made anew, with its settings.
+    EXPECT_FALSE(graph.CreateOver(dlg, kPlaceholder));
+    dlg.DestroyWindow();
+    EXPECT_FALSE(graph.IsCreated());
+    ASSERT_TRUE(dlg.Create());
+    ASSERT_TRUE(graph.CreateOver(dlg, kPlaceholder, true, kGraphId));
+    EXPECT_EQ(graph.TopLabel(), "100.0~");
 }
 
 TEST_F(TrendGraphTest, PushedValuesScrollInOnUpdateAndClearEmptiesALine) {

@@ -113,6 +113,8 @@ void CValueCaptureDlg::StopCaptureThread() {
 }
 
 void CValueCaptureDlg::OnOK() {
+    // Enter reaches here too: before the first reading there is nothing to take over.
+    if (!GetButton(ui::kIdOk).IsEnabled()) return;
     {
         std::optional<ui::WaitCursor> wait;
         if (options_.waitCursorOnClose) wait.emplace();

@@ -114,6 +114,10 @@ TEST_F(ValueCaptureTest, OkStaysDisabledUntilAGoodReadingAndCancelBeforeOneAccep
         ui::ServePosted();
         EXPECT_FALSE(OkEnabled(box));
         EXPECT_EQ(box.GetItemText(CValueCaptureDlg::kValueEdit), "");
+        // Enter takes nothing over while OK is off.
+        t::PressKey(box.Item(CValueCaptureDlg::kValueEdit), ui::Key::Enter);
+        EXPECT_TRUE(box.IsCreated());
+        EXPECT_EQ(capture.accepted, 0);
         t::Click(box, ui::kIdCancel);
     });
     EXPECT_EQ(capture.DoModal(), ui::kIdCancel);

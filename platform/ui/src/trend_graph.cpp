@@ -46,7 +46,7 @@ TrendGraph::TrendGraph() : state_(std::make_shared<State>()) {}
 
 bool TrendGraph::CreateOver(Dialog& dialog, int placeholderId, bool thickFrame, int graphId) {
     Window placeholder = dialog.Item(placeholderId);
-    if (!placeholder) return false;
+    if (!placeholder || IsCreated()) return false;
     Window parent = placeholder.Parent();
     if (!parent) return false;
     {

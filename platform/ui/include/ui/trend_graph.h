@@ -41,7 +41,9 @@ public:
     // Creates the graph in the placeholder's parent at the placeholder's
     // place and size and hides the placeholder. thickFrame: a sunken frame
     // around it. The graph's own control id is graphId. False when the
-    // placeholder does not exist (or not on the user-interface thread).
+    // placeholder does not exist, while the graph's area of an earlier
+    // create is still alive, or away from the user-interface thread. The
+    // settings and values stay with the graph when its window goes.
     bool CreateOver(Dialog& dialog, int placeholderId, bool thickFrame = true, int graphId = -1);
     bool IsCreated() const;
     CustomArea Area() const;
