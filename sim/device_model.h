@@ -220,6 +220,10 @@ struct DeviceModel {
     Reply handle(const Request& request);
 };
 
+// Percent of range and loop current from the primary variable: the loop
+// current follows unless it is fixed, and stays at 4 mA in multidrop.
+void RefreshProcessValues(InstrumentState& state);
+
 // The universal and common-practice commands 0, 1, 2, 3, 6, 11 to 19, 33 to
 // 38, 40 to 49 and 59 in their standard layouts.
 void AddStandardCommands(DeviceModel& model);

@@ -42,22 +42,6 @@ float NextPressureKpa(InstrumentState& s) {
     return s.pv;
 }
 
-// Percent of range and loop current from the primary variable, as the
-// standard commands derive them.
-void FollowPv(InstrumentState& s) {
-    const float span = s.upperRange - s.lowerRange;
-    if (std::isfinite(span) && span != 0.0f && std::isfinite(s.pv)) {
-        s.percentOfRange = (s.pv - s.lowerRange) / span * 100.0f;
-    }
-    if (s.currentFixed) {
-        s.loopCurrent = s.fixedCurrent;
-    } else if (s.pollingAddress != 0) {
-        s.loopCurrent = 4.0f;
-    } else {
-        s.loopCurrent = 4.0f + 16.0f * s.percentOfRange / 100.0f;
-    }
-}
-
 // The sensor's count for the pressure over its limits, 0 to full scale.
 float RawSensorValue(const InstrumentState& s, float kpa) {
     const float span = s.sensorUpperLimit - s.sensorLowerLimit;
@@ -71,7 +55,7 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
         if (r.data[i] > kVariableRawSensor) return reply::Code(rc::kInvalidSelection);
     }
     const float kpa = NextPressureKpa(s);
-    FollowPv(s);
+    RefreshProcessValues(s);
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
         const std::uint8_t variable = r.data[i];
@@ -96,7 +80,7 @@ Reply Reading(InstrumentState& s, const Request& r) {
     float value = 0.0f;
     if (mode == 0 || mode == 1 || mode == 3) {
         value = NextPressureKpa(s);
-        FollowPv(s);
+        RefreshProcessValues(s);
     } else if (mode == kModeTemperature) {
         value = s.live.temperature;
     } else {

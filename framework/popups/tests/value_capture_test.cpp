@@ -76,6 +76,26 @@ protected:
     static bool WaitFor(const std::function<bool()>& done) { return ui::WaitServing(done, 10s); }
     static bool OkEnabled(ui::Dialog& box) { return box.GetButton(ui::kIdOk).IsEnabled(); }
 
+    // What the box showed when its first reading had arrived and OK was pressed.
+    struct Taken {
+        int result = -1;
+        bool okAtStart = true;
+        std::string caption, shown, unit;
+    };
+    static Taken TakeFirstReading(CValueCaptureDlg& capture) {
+        Taken taken;
+        t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+            taken.caption = box.GetText();
+            taken.okAtStart = OkEnabled(box);
+            ASSERT_TRUE(WaitFor([&] { return OkEnabled(box); }));
+            taken.shown = box.GetItemText(CValueCaptureDlg::kValueEdit);
+            taken.unit = box.GetItemText(CValueCaptureDlg::kUnitLabel);
+            t::Click(box, ui::kIdOk);
+        });
+        taken.result = capture.DoModal();
+        return taken;
+    }
+
     ModelHost host_{"kestrin"};
 };
 
@@ -83,19 +103,12 @@ TEST_F(ValueCaptureTest, ModeOneShowsThePressureInThePvUnitAndOkTakesTheShownVal
     sim::pressure::ScriptPressures(host_.State(), {21.68432f});
     CValueCaptureDlg capture;
     capture.mode = 1;
-    std::string shown, unit, caption;
-    t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-        caption = box.GetText();
-        EXPECT_FALSE(OkEnabled(box)) << "no reading yet";
-        ASSERT_TRUE(WaitFor([&] { return OkEnabled(box); }));
-        shown = box.GetItemText(CValueCaptureDlg::kValueEdit);
-        unit = box.GetItemText(CValueCaptureDlg::kUnitLabel);
-        t::Click(box, ui::kIdOk);
-    });
-    EXPECT_EQ(capture.DoModal(), ui::kIdOk);
-    EXPECT_EQ(caption, "数值采集");
-    EXPECT_EQ(shown, "21.6843");
-    EXPECT_EQ(unit, "kPa");
+    const Taken taken = TakeFirstReading(capture);
+    EXPECT_FALSE(taken.okAtStart) << "no reading yet";
+    EXPECT_EQ(taken.result, ui::kIdOk);
+    EXPECT_EQ(taken.caption, "数值采集");
+    EXPECT_EQ(taken.shown, "21.6843");
+    EXPECT_EQ(taken.unit, "kPa");
     EXPECT_EQ(capture.accepted, 1);
     EXPECT_FLOAT_EQ(capture.capturedValue, 21.6843f) << "the shown value, not the instrument's";
     const std::vector<int> commands = host_.Commands();
@@ -141,16 +154,10 @@ TEST_F(ValueCaptureTest, ModeTwoFiftyReadsDeviceVariableFourWithThreeDecimals) {
     sim::pressure::ScriptPressures(host_.State(), {0.0f});   // the middle of the sensor: 131070 counts
     CValueCaptureDlg capture;
     capture.mode = CValueCaptureDlg::kVariablesMode;
-    std::string shown, unit;
-    t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-        ASSERT_TRUE(WaitFor([&] { return OkEnabled(box); }));
-        shown = box.GetItemText(CValueCaptureDlg::kValueEdit);
-        unit = box.GetItemText(CValueCaptureDlg::kUnitLabel);
-        t::Click(box, ui::kIdOk);
-    });
-    EXPECT_EQ(capture.DoModal(), ui::kIdOk);
-    EXPECT_EQ(shown, "131070.000");
-    EXPECT_EQ(unit, "Specal");
+    const Taken taken = TakeFirstReading(capture);
+    EXPECT_EQ(taken.result, ui::kIdOk);
+    EXPECT_EQ(taken.shown, "131070.000");
+    EXPECT_EQ(taken.unit, "Specal");
     EXPECT_FLOAT_EQ(capture.capturedValue, 131070.0f);
     ASSERT_FALSE(host_.Commands().empty());
     EXPECT_EQ(host_.Commands().front(), 33);
@@ -162,16 +169,10 @@ TEST_F(ValueCaptureTest, ModeFourShowsTheTemperatureSensorInDegrees) {
     hart::PluginTransport().Record().pvUnit = 7;   // bar: not a unit for a temperature
     CValueCaptureDlg capture;
     capture.mode = CValueCaptureDlg::kTemperatureMode;
-    std::string shown, unit;
-    t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-        ASSERT_TRUE(WaitFor([&] { return OkEnabled(box); }));
-        shown = box.GetItemText(CValueCaptureDlg::kValueEdit);
-        unit = box.GetItemText(CValueCaptureDlg::kUnitLabel);
-        t::Click(box, ui::kIdOk);
-    });
-    EXPECT_EQ(capture.DoModal(), ui::kIdOk);
-    EXPECT_EQ(shown, "24.5000");
-    EXPECT_EQ(unit, "℃");
+    const Taken taken = TakeFirstReading(capture);
+    EXPECT_EQ(taken.result, ui::kIdOk);
+    EXPECT_EQ(taken.shown, "24.5000");
+    EXPECT_EQ(taken.unit, "℃");
     EXPECT_FLOAT_EQ(capture.capturedTemperature, 24.5f);
 }
 
