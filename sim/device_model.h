@@ -81,6 +81,19 @@ struct DeviceVariable {
     float value = 0.0f;
 };
 
+// What the pressure transmitters measure, scripted by tests. Every reading
+// of the live-value commands (one command 33, one command 200 pressure
+// reading) takes the next pressure of the sequence and the last one stays;
+// an empty sequence reads the primary variable as it stands. Every command
+// 244 answers the next key bytes likewise (all keys released without any).
+struct LiveProcess {
+    std::vector<float> pressuresKpa;
+    std::size_t nextPressure = 0;
+    float temperature = 23.4f;                        // degC, the sensor's temperature
+    std::vector<std::array<std::uint8_t, 5>> keyBytes;  // a 0 bit is a pressed key
+    std::size_t nextKeys = 0;
+};
+
 // Everything the standard commands read and write. Texts are plain (upper
 // case, at most 8, 16 and 32 characters); they are packed on the wire.
 struct InstrumentState {
@@ -131,6 +144,9 @@ struct InstrumentState {
     // Model-specific data, by name (blocks, codes, whatever a model's own
     // handlers keep). The standard handlers do not touch it.
     std::map<std::string, std::vector<std::uint8_t>> custom;
+
+    // The scripted process of the pressure groups' live-value commands.
+    LiveProcess live;
 };
 
 struct Request {
@@ -203,6 +219,10 @@ struct DeviceModel {
     // lookup, short-request and write-protect checks, then the handler.
     Reply handle(const Request& request);
 };
+
+// Percent of range and loop current from the primary variable: the loop
+// current follows unless it is fixed, and stays at 4 mA in multidrop.
+void RefreshProcessValues(InstrumentState& state);
 
 // The universal and common-practice commands 0, 1, 2, 3, 6, 11 to 19, 33 to
 // 38, 40 to 49 and 59 in their standard layouts.

@@ -31,21 +31,6 @@ Reply Code(std::uint8_t code, Bytes data = {}) {
     return reply;
 }
 
-// Current and percent of range follow the process value unless the current is fixed.
-void Refresh(InstrumentState& s) {
-    const float span = s.upperRange - s.lowerRange;
-    if (std::isfinite(span) && span != 0.0f && std::isfinite(s.pv)) {
-        s.percentOfRange = (s.pv - s.lowerRange) / span * 100.0f;
-    }
-    if (s.currentFixed) {
-        s.loopCurrent = s.fixedCurrent;
-    } else if (s.pollingAddress != 0) {
-        s.loopCurrent = 4.0f;  // multidrop: the loop current stays at its minimum
-    } else {
-        s.loopCurrent = 4.0f + 16.0f * s.percentOfRange / 100.0f;
-    }
-}
-
 void ConfigChanged(InstrumentState& s) { s.deviceStatus |= status::kConfigChanged; }
 
 Bytes IdentityBytes(const InstrumentState& s) {
@@ -99,6 +84,20 @@ Bytes Echo(const Request& r, std::size_t n) { return Bytes(r.data.begin(), r.dat
 
 }  // namespace
 
+void RefreshProcessValues(InstrumentState& s) {
+    const float span = s.upperRange - s.lowerRange;
+    if (std::isfinite(span) && span != 0.0f && std::isfinite(s.pv)) {
+        s.percentOfRange = (s.pv - s.lowerRange) / span * 100.0f;
+    }
+    if (s.currentFixed) {
+        s.loopCurrent = s.fixedCurrent;
+    } else if (s.pollingAddress != 0) {
+        s.loopCurrent = 4.0f;  // multidrop: the loop current stays at its minimum
+    } else {
+        s.loopCurrent = 4.0f + 16.0f * s.percentOfRange / 100.0f;
+    }
+}
+
 void AddStandardCommands(DeviceModel& m) {
     auto read = [&m](std::uint8_t command, CommandHandler handler) { m.setCommand(command, {std::move(handler), 0, false}); };
     auto write = [&m](std::uint8_t command, std::size_t minBytes, CommandHandler handler) {
@@ -112,14 +111,14 @@ void AddStandardCommands(DeviceModel& m) {
     read(0, [](InstrumentState& s, const Request&) { return Ok(IdentityBytes(s)); });
     // 1: primary variable.
     read(1, [](InstrumentState& s, const Request&) {
-        Refresh(s);
+        RefreshProcessValues(s);
         Bytes out{s.pvUnit};
         wire::PutFloat(out, s.pv);
         return Ok(out);
     });
     // 2: loop current and percent of range.
     read(2, [](InstrumentState& s, const Request&) {
-        Refresh(s);
+        RefreshProcessValues(s);
         Bytes out;
         wire::PutFloat(out, s.loopCurrent);
         wire::PutFloat(out, s.percentOfRange);
@@ -127,7 +126,7 @@ void AddStandardCommands(DeviceModel& m) {
     });
     // 3: loop current and the dynamic variables (PV first).
     read(3, [](InstrumentState& s, const Request&) {
-        Refresh(s);
+        RefreshProcessValues(s);
         Bytes out;
         wire::PutFloat(out, s.loopCurrent);
         out.push_back(s.pvUnit);
@@ -142,7 +141,7 @@ void AddStandardCommands(DeviceModel& m) {
     write(6, 1, [](InstrumentState& s, const Request& r) {
         if (r.data[0] > kMaxPollingAddress) return Code(rc::kInvalidSelection);
         s.pollingAddress = r.data[0];
-        Refresh(s);
+        RefreshProcessValues(s);
         ConfigChanged(s);
         return Ok(Echo(r, 1));
     });
@@ -214,7 +213,7 @@ void AddStandardCommands(DeviceModel& m) {
     // 33: transmitter variables by code (1 to 4 codes).
     read(33, [](InstrumentState& s, const Request& r) {
         if (r.data.empty()) return Code(rc::kTooFewDataBytes);
-        Refresh(s);
+        RefreshProcessValues(s);
         Bytes out;
         for (std::size_t i = 0; i < r.data.size() && i < 4; ++i) {
             const DeviceVariable* v = FindVariable(s, r.data[i]);
@@ -247,7 +246,7 @@ void AddStandardCommands(DeviceModel& m) {
         s.pvUnit = unit;
         s.upperRange = upper;
         s.lowerRange = lower;
-        Refresh(s);
+        RefreshProcessValues(s);
         ConfigChanged(s);
         return Code(check, RangeBytes(s));
     });
@@ -256,7 +255,7 @@ void AddStandardCommands(DeviceModel& m) {
         const std::uint8_t check = CheckRange(s, s.rangeUnit, s.pv, s.lowerRange);
         if (check != rc::kSuccess && check != rc::kSpanTooSmall) return Code(check);
         s.upperRange = s.pv;
-        Refresh(s);
+        RefreshProcessValues(s);
         ConfigChanged(s);
         return Code(check);
     });
@@ -267,7 +266,7 @@ void AddStandardCommands(DeviceModel& m) {
         if (check != rc::kSuccess && check != rc::kSpanTooSmall) return Code(check);
         s.lowerRange = s.pv;
         s.upperRange = s.pv + span;
-        Refresh(s);
+        RefreshProcessValues(s);
         ConfigChanged(s);
         return Code(check);
     });
@@ -290,7 +289,7 @@ void AddStandardCommands(DeviceModel& m) {
             s.fixedCurrent = current;
             s.deviceStatus |= status::kCurrentFixed;
         }
-        Refresh(s);
+        RefreshProcessValues(s);
         Bytes out;
         wire::PutFloat(out, current);
         return Ok(out);
@@ -308,7 +307,7 @@ void AddStandardCommands(DeviceModel& m) {
     // 43: the present value becomes zero.
     write(43, 0, [](InstrumentState& s, const Request&) {
         s.pv = 0.0f;
-        Refresh(s);
+        RefreshProcessValues(s);
         ConfigChanged(s);
         return Ok();
     });

@@ -14,6 +14,8 @@ void AddPressureCommands(DeviceModel& model) {
     AddOutputSettingCommands(model);
     AddDeviceIdCommands(model);
     AddCalBlockCommands(model);
+    AddLiveValueCommands(model);
+    AddKeyStateCommands(model);
 }
 
 namespace reply {

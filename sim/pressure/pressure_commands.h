@@ -5,6 +5,8 @@
 //   output_settings.cpp  162 / 163 alarm-current selection, 169 write protection
 //   device_id.cpp        181 device id (the long address)
 //   cal_blocks.cpp       201 / 202 the calibration-block store
+//   live_values.cpp      33 device variables, 200 readings by mode
+//   key_states.cpp       244 the local keys
 //
 // Guarded requests begin with the plug-ins' request guard; one without it
 // is answered with code 2 (invalid selection).
@@ -13,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "device_model.h"
 #include "tvx/hart/hart_callbacks.h"
@@ -91,6 +94,36 @@ bool IsPointBlock(std::uint8_t block);
 CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::uint8_t index = 0);
 void StoreCalBlock(InstrumentState& state, const CalBlock& block);
 void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
+
+// ---- Live values (33, 200) ----
+// The process comes from InstrumentState::live: each command 33 and each
+// pressure reading of command 200 takes the next scripted pressure (kPa)
+// and sets the primary variable from it, in the PV unit.
+//   33   (1 to 4 device-variable codes) code, unit and value per code:
+//        0 loop current (mA), 1 percent of range, 2 primary variable,
+//        3 sensor temperature (degC), 4 raw sensor value (counts over the
+//        sensor limits, no unit); any other code: code 2.
+//   200  (mode) two bytes (the mode, 0) and a float: modes 0, 1 and 3 the
+//        pressure in kPa, 4 the temperature sensor (degC); other modes: code 2.
+enum DeviceVariableCode : std::uint8_t {
+    kVariableLoopCurrent = 0,
+    kVariablePercent = 1,
+    kVariablePv = 2,
+    kVariableTemperature = 3,
+    kVariableRawSensor = 4,
+};
+inline constexpr float kRawSensorFullScale = 262140.0f;
+void AddLiveValueCommands(DeviceModel& model);
+// The script: pressures in kPa, one per reading from the next one on.
+void ScriptPressures(InstrumentState& state, std::vector<float> pressuresKpa);
+// The pressure `kpa` in a HART pressure unit (kPa for units it does not know).
+float PressureInUnit(float kpa, std::uint8_t unit);
+
+// ---- Keys (244) ----
+//   244  the five key-state bytes: the next scripted ones of
+//        InstrumentState::live, else all 0xFF (no key pressed).
+void AddKeyStateCommands(DeviceModel& model);
+void ScriptKeyBytes(InstrumentState& state, std::vector<std::array<std::uint8_t, 5>> answers);
 
 // Replies the groups share.
 namespace reply {

@@ -63,10 +63,22 @@ struct CommandCase {
 };
 void PrintTo(const CommandCase& c, std::ostream* os) { *os << c.name; }
 
+// Kestrin without its live-value group (33, 200, 244, tested on their own),
+// so that command 33 answers in the standard layout.
+DeviceModel StandardKestrin() {
+    DeviceModel m = Kestrin();
+    DeviceModel standard;
+    AddStandardCommands(standard);
+    m.commands[33] = standard.commands.at(33);
+    m.commands.erase(200);
+    m.commands.erase(244);
+    return m;
+}
+
 class SimStandardCommand : public ::testing::TestWithParam<CommandCase> {};
 
 TEST_P(SimStandardCommand, AnswersInTheStandardLayout) {
-    DeviceModel m = Kestrin();
+    DeviceModel m = StandardKestrin();
     const CommandCase& c = GetParam();
     const Reply reply = Handle(m, c.command, c.request);
     EXPECT_FALSE(reply.silent);

@@ -1,6 +1,7 @@
 #include "tvx/plugin/page_worker.h"
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/page_wait.h"
 #include "ui/app.h"
 
 namespace tvx::plugin {
@@ -19,8 +20,7 @@ void PageWorker::Start(std::function<void(PageWorker&)> body) {
 
 bool PageWorker::Pause(std::chrono::milliseconds pause) {
     std::unique_lock lock(mutex_);
-    wake_.wait_for(lock, pause, [this] { return !run_.load(); });
-    return run_.load();
+    return PageWait(pause, wake_, lock, [this] { return !run_.load(); });
 }
 
 void PageWorker::Stop() {

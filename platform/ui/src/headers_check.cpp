@@ -5,6 +5,7 @@
 #include "ui/print.h"
 #include "ui/resources.h"
 #include "ui/test.h"
+#include "ui/trend_graph.h"
 #include "ui/types.h"
 #include "ui/window.h"
 #include "ui/ui.h"

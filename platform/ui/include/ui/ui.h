@@ -72,6 +72,8 @@
 // * the toolkit's own texts (file dialogs, standard boxes) in the chosen
 //   language: ui::SetToolkitLanguage("zh_CN");
 //
+// * draw a trend graph over a placeholder control: ui::TrendGraph (ui/trend_graph.h).
+//
 // * show a message box: ui::MessageBox(owner, text, caption, ui::kMbOk | ui::kMbIconError);
 //   (the plug-ins' own boxes: ShowMessageBox of framework/controls/msgbox,
 //   the host's: ShowHostMessage of host/msgbox.)
@@ -98,5 +100,6 @@
 #include "ui/print.h"
 #include "ui/resources.h"
 #include "ui/test.h"
+#include "ui/trend_graph.h"
 #include "ui/types.h"
 #include "ui/window.h"

@@ -26,8 +26,8 @@ public:
     void Start(std::function<void(PageWorker&)> body);
     // For the body: whether it should go on.
     bool ShouldRun() const { return run_.load(); }
-    // For the body: waits `pause`, or less when stopped; true when the body
-    // should go on.
+    // For the body: waits `pause` on the link's time scale (PageWait), or
+    // less when stopped; true when the body should go on.
     bool Pause(std::chrono::milliseconds pause);
 
     // A thread exists (it may be finishing).

@@ -1,0 +1,97 @@
+// The value-acquisition popup: a small modal box that the calibration pages
+// open to take a live reading over as a calibration value. A worker polls
+// the instrument (the popup's command with the mode as its request byte, or
+// the device variables in mode 250), the box shows the latest reading with
+// its unit, and OK hands the shown value back.
+//
+//     CValueCaptureDlg capture;
+//     capture.mode = 1;                    // command 200, pressure in the PV unit
+//     capture.DoModal();
+//     if (capture.accepted) use(capture.capturedValue);
+//
+// While the box is open its worker is the only one that sends: the page
+// waits in the modal loop. The worker hands each reading to the box as a
+// copy posted to the user-interface thread; one that arrives after the stop
+// was asked for is dropped. OK and Cancel stop the worker and wait, serving
+// the windows, until it has ended its poll; only then does the box close.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "tvx/hart/device_record.h"
+#include "tvx/hart/units.h"
+#include "tvx/plugin/page_worker.h"
+#include "ui/dialog.h"
+
+namespace tvx::popups {
+
+// The reading format of the popup and of the calibration pages:
+// "%.05f" for -10 < x < 10, "%.04f" for 10 <= x < 100 and -100 <= x <= -10,
+// "%.03f" for every other value.
+std::string FormatReading(double value);
+
+// What differs between the plug-in families' forms of the popup.
+struct CaptureOptions {
+    // Between two polls, on the link's time scale; zero: one poll after the
+    // other.
+    std::chrono::milliseconds pause{500};
+    // OK and Cancel show the wait cursor while the worker ends.
+    bool waitCursorOnClose = true;
+    // The unit text before the first reading.
+    std::string startUnit = "kPa";
+};
+
+class CValueCaptureDlg : public ui::Dialog {
+public:
+    static constexpr int kTemplateId = 19063;
+    static constexpr int kValueEdit = 19007;
+    static constexpr int kUnitLabel = 19021;
+    static constexpr int kGroupBox = 19020;
+    // The mode that reads device variables 4, 0, 1, 2 with command 33.
+    static constexpr std::uint8_t kVariablesMode = 250;
+    static constexpr std::uint8_t kTemperatureMode = 4;
+
+    explicit CValueCaptureDlg(ui::ResourceSet resources = ui::ResourceSet{"framework"}, CaptureOptions options = {},
+                              const hart::UnitTable& units = hart::DefaultUnitTable());
+    ~CValueCaptureDlg() override;
+
+    // Set by the calling page before DoModal.
+    std::uint8_t command = 200;
+    std::uint8_t mode = 0;
+    // Read by the calling page afterwards.
+    std::uint8_t accepted = 0;
+    float capturedValue = 0.0f;        // left as it was when cancelled
+    float capturedTemperature = 0.0f;  // the last reading in mode 4
+
+    // Whether the worker exists (it may be finishing its poll).
+    bool WorkerRunning() const { return worker_.Running(); }
+    // Whether the stop has been asked for.
+    bool StopRequested() const { return stopRequested_.load(); }
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnDestroy() override;
+    // One reading (a copy of the record after a successful poll), on the
+    // user-interface thread. A family's form may show more of it.
+    virtual void ShowValue(const hart::DeviceRecord& reading);
+    // Asks the worker to stop and waits, serving the windows, until it has ended.
+    void StopCaptureThread();
+
+    const CaptureOptions& Options() const { return options_; }
+    const hart::UnitTable& Units() const { return units_; }
+
+private:
+    void StartCaptureThread();
+
+    CaptureOptions options_;
+    const hart::UnitTable& units_;
+    std::atomic<bool> stopRequested_{false};
+    plugin::PageWorker worker_;
+};
+
+}  // namespace tvx::popups
