@@ -1,6 +1,7 @@
 #include "sarnive/offline_download.h"
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/request_keys.h"
 
 namespace sarnive {
 
@@ -26,7 +27,8 @@ void PutPacked(Bytes& out, const std::string& text, std::size_t chars) {
 }
 
 void PutGuard(Bytes& out) {
-    out.insert(out.end(), tvx::hart::RequestGuard.begin(), tvx::hart::RequestGuard.end());
+    const tvx::hart::KeyPair guard = tvx::hart::RequestGuard();
+    out.insert(out.end(), guard.begin(), guard.end());
 }
 
 Transaction Command(std::uint8_t command, Bytes data = {}, bool counted = true) {

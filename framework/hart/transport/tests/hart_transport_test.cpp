@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_keys.h"
 
 namespace tvx::hart {
 namespace {
@@ -170,7 +171,7 @@ TEST_F(HartTransportTest, GuardedRequest) {
     transport.SetRequestByte(2, 0);
     EXPECT_EQ(transport.RunHartCommand(202), 1);
     ASSERT_EQ(host().sent.size(), 1u);
-    EXPECT_EQ(host().sent[0].second, (Bytes{RequestGuard[0], RequestGuard[1], 0, 0, 0}));
+    EXPECT_EQ(host().sent[0].second, (Bytes{RequestGuard()[0], RequestGuard()[1], 0, 0, 0}));
 }
 
 TEST_F(HartTransportTest, RequestWritesOutsideTheBufferAreRefused) {
