@@ -1,5 +1,6 @@
 #include "app/host_app.h"
 
+#include "tvx/hart/request_keys.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::host {
@@ -51,6 +52,7 @@ bool HostApp::AcquireSingleInstance() {
 
 void HostApp::CheckDataFiles() {
     const StartupSettings settings = ReadSettings(folder_, prompts_, options_.log);
+    hart::LoadRequestKeys(folder_);
     savedPortName_ = settings.savedPortName;
     languageId_ = settings.languageId;
     // The caption of the language-file notice is the warning title, which is
