@@ -11,6 +11,7 @@ DeviceModel Make() {
     d.identity.softwareRevision = 0x20;
     d.dataVersion = 0x24;
     d.outputForm = pressure::OutputForm::Lumvar;
+    d.keysReleased = pressure::kThreeKeysReleased;
     DeviceModel m = pressure::PressureTransmitter(d);
     return m;
 }

@@ -11,6 +11,7 @@ DeviceModel Make() {
     d.identity.softwareRevision = 0x13;
     d.dataVersion = 0x23;
     d.outputForm = pressure::OutputForm::Framework;
+    d.keysReleased = pressure::kSavrentKeysReleased;
     DeviceModel m = pressure::PressureTransmitter(d);
     pressure::AddSensorMemoryCommands(m);
     return m;

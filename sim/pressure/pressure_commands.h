@@ -11,6 +11,7 @@
 //   output_block.cpp     238 / 239 the output block (two layouts), 240 data backup
 //   sensor_memories.cpp  Savrent's sensor record (block 48) and its two
 //                        calibration memories (records 49 and 50)
+//   local_keys.cpp       the key bytes of the local keys, from a script
 //   transmitter.cpp      a pressure transmitter model from its data
 //
 // Guarded requests begin with the request guard of the program folder's
@@ -208,6 +209,22 @@ CalBlock SensorCalBlock(const InstrumentState& state, std::uint8_t block, std::u
 // True when the two memories hold the same calibration blocks.
 bool MemoriesConsistent(const InstrumentState& state);
 
+// ---- Local keys (the key bytes command 244 reports) ----
+// Three key bytes per poll from a script, the last row repeated; a model
+// starts with its own bytes for "all keys released". The handler of 244
+// takes its bytes from NextKeyBytes (its answer adds two zero bytes).
+using KeyBytes = std::array<std::uint8_t, 3>;
+inline constexpr std::string_view kKeyScriptKey = "key script";
+// Lumvar's and Morvane's three keys (bits 0x02, 0x04, 0x10 of byte 0), Ostrel's
+// and Morvane_RP's four (byte 0 bits 0x02, 0x04, 0x10, byte 2 bit 0x01),
+// Savrent's four (byte 0 bits 0x02, 0x04, 0x08, 0x10); a set bit is a released key.
+inline constexpr KeyBytes kThreeKeysReleased{0x16, 0x00, 0x00};
+inline constexpr KeyBytes kOstrelKeysReleased{0x16, 0x00, 0x01};
+inline constexpr KeyBytes kSavrentKeysReleased{0x1E, 0x00, 0x00};
+void SetKeyScript(InstrumentState& state, const std::vector<KeyBytes>& rows);
+// The next row of the script (the last one again once it is used up).
+KeyBytes NextKeyBytes(InstrumentState& state);
+
 // ---- A pressure transmitter model from its data ----
 struct TransmitterData {
     std::string name;
@@ -222,6 +239,7 @@ struct TransmitterData {
     SignalSource::Reading variable4 = SignalSource::Reading::Millivolts;
     float pv = 0.0f;
     std::uint8_t privateLabel = 0;
+    KeyBytes keysReleased = kOstrelKeysReleased;
 };
 // The standard commands, the pressure groups and the output block of the
 // given layout, with the data's configuration.

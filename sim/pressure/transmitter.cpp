@@ -22,6 +22,7 @@ DeviceModel PressureTransmitter(const TransmitterData& d) {
     SignalSource signal;
     signal.reading = d.variable4;
     SetSensorSignal(s, signal);
+    SetKeyScript(s, {d.keysReleased});
     return m;
 }
 

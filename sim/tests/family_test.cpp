@@ -365,6 +365,28 @@ TEST(SavrentMemories, WithoutASensorCalibrationWritesAnswerFifteenAndReadsStillA
     EXPECT_EQ(Transact(201, Block(255)).code, rc::kSuccess) << "closing blocks go on";
 }
 
+// ---- Local keys (the bytes the handler of 244 reports) ----
+
+TEST(LocalKeys, EachModelStartsReleasedAndAScriptGivesOneRowPerPollTheLastRepeated) {
+    struct Case {
+        const char* model;
+        pressure::KeyBytes released;
+    };
+    for (const Case& c : {Case{"lumvar", {0x16, 0, 0}}, Case{"morvane", {0x16, 0, 0}}, Case{"ostrel", {0x16, 0, 1}},
+                          Case{"morvane_rp", {0x16, 0, 1}}, Case{"savrent", {0x1E, 0, 0}}}) {
+        ModelHost host(c.model);
+        EXPECT_EQ(pressure::NextKeyBytes(host.State()), c.released) << c.model;
+        EXPECT_EQ(pressure::NextKeyBytes(host.State()), c.released) << c.model;
+    }
+    ModelHost host("ostrel");
+    pressure::SetKeyScript(host.State(), {{0x14, 0, 1}, {0x16, 0, 1}});
+    std::vector<std::uint8_t> polls;
+    for (int i = 0; i < 4; ++i) polls.push_back(pressure::NextKeyBytes(host.State())[0]);
+    EXPECT_EQ(polls, (std::vector<std::uint8_t>{0x14, 0x16, 0x16, 0x16}));
+    pressure::SetKeyScript(host.State(), {});
+    EXPECT_EQ(pressure::NextKeyBytes(host.State()), (pressure::KeyBytes{0, 0, 0}));
+}
+
 // ---- The request keys are the program folder's setting ----
 
 class KeysFolder : public ::testing::Test {
