@@ -27,7 +27,6 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ReadAll;
 using testing::SimChild;
-constexpr std::chrono::milliseconds kBound = testing::kChildBound;
 
 class SimAnnounce : public ::testing::Test {
 protected:
