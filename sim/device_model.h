@@ -94,6 +94,23 @@ struct LiveProcess {
     std::size_t nextKeys = 0;
 };
 
+// The sensor signal behind device variable 4 of the pressure transmitters:
+// a fixed input in mV, or a bridge whose output follows the excitation code
+// of calibration block 16 (code 254: excitation off, no output). Variable 4
+// reads it in mV, or in ADC counts over the window of the last command 142.
+// sim/pressure (sensor_signal.cpp) keeps the variable current; a handler of
+// command 33 may read it from here as well.
+struct SignalSource {
+    enum class Reading { Millivolts, Counts };
+    float millivolts = 0.0f;            // the input when not a bridge
+    bool bridge = false;
+    float millivoltsPerCode = 0.0f;     // bridge output per excitation code step
+    Reading reading = Reading::Millivolts;
+    // Set once a test or the model chose a signal (SetSensorSignal): command
+    // 33 then reads variable 4 from it, else from the scripted pressure.
+    bool active = false;
+};
+
 // Everything the standard commands read and write. Texts are plain (upper
 // case, at most 8, 16 and 32 characters); they are packed on the wire.
 struct InstrumentState {
@@ -140,6 +157,8 @@ struct InstrumentState {
     std::array<std::uint8_t, 6> additionalStatus{};
     int selfTests = 0;
     int resets = 0;
+
+    SignalSource sensorSignal;
 
     // Model-specific data, by name (blocks, codes, whatever a model's own
     // handlers keep). The standard handlers do not touch it.

@@ -1,6 +1,9 @@
 // tavrix-sim: a simulated HART instrument on a pseudo-terminal.
 //
-//   tavrix-sim --model kestrin --address 0 [--trace]
+//   tavrix-sim --model kestrin --address 0 [--folder DIR] [--trace]
+//
+// The request keys (Keys.ini, see tvx/hart/request_keys.h) are read from the
+// program folder DIR, by default the one of Tavrix beside this program.
 //
 // Once the terminal is ready it announces the port to Tavrix (the file
 // <runtime folder>/tavrix-sim/<pid>.port, see port_announcement.h) and prints
@@ -18,6 +21,7 @@
 
 #include "hart_sim.h"
 #include "port_announcement.h"
+#include "tvx/hart/request_keys.h"
 
 namespace {
 
@@ -27,7 +31,7 @@ constexpr int kStopCheckMs = 200;
 void OnSignal(int) { g_stop = 1; }
 
 int Usage() {
-    std::fprintf(stderr, "usage: tavrix-sim [--model NAME] [--address N] [--trace] [--stdin] [--instant] [--list]\n");
+    std::fprintf(stderr, "usage: tavrix-sim [--model NAME] [--address N] [--trace] [--stdin] [--instant] [--folder DIR] [--list]\n");
     return 2;
 }
 
@@ -39,6 +43,7 @@ int main(int argc, char** argv) {
     bool trace = false;
     bool watchStdin = false;
     bool instant = false;
+    std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--model" && i + 1 < argc) {
@@ -48,6 +53,8 @@ int main(int argc, char** argv) {
             const long value = std::strtol(argv[++i], &end, 10);
             if (*end != '\0' || value < 0 || value > 15) return Usage();
             address = static_cast<int>(value);
+        } else if (arg == "--folder" && i + 1 < argc) {
+            folder = argv[++i];
         } else if (arg == "--trace") {
             trace = true;
         } else if (arg == "--stdin") {
@@ -61,6 +68,9 @@ int main(int argc, char** argv) {
             return Usage();
         }
     }
+
+    if (folder.empty()) tvx::hart::LoadRequestKeys();
+    else tvx::hart::LoadRequestKeys(folder);
 
     struct sigaction sa {};
     sa.sa_handler = OnSignal;

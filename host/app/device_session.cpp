@@ -5,6 +5,7 @@
 
 #include "app/device_table.h"
 #include "loader/plugin_files.h"
+#include "tvx/hart/request_keys.h"
 
 namespace tvx::host {
 
@@ -73,7 +74,7 @@ void DeviceSession::PollAddress(int address, bool skipQuestion) {
     bool ok = link_.SendHartCommand(0);
     const hart::HostDeviceRecord record = link_.Record();
     if (ok && record.manufacturerId == kSubTypeManufacturer && record.deviceType == kSubTypeDeviceType) {
-        const std::array<std::uint8_t, 5> request = {hart::RequestGuard[0], hart::RequestGuard[1], 0xFF, 0x00, 0x00};
+        const std::array<std::uint8_t, 5> request = {hart::RequestGuard()[0], hart::RequestGuard()[1], 0xFF, 0x00, 0x00};
         link_.SetHartRequest(request);
         ok = link_.SendHartCommand(kSubTypeCommand);
     }

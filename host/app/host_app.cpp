@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "tvx/folders/folders.h"
+#include "tvx/hart/request_keys.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::host {
@@ -58,6 +59,7 @@ bool HostApp::AcquireSingleInstance() {
 
 void HostApp::CheckDataFiles() {
     const StartupSettings settings = ReadSettings(folder_, prompts_, options_.log);
+    hart::LoadRequestKeys(folder_);
     savedPortName_ = settings.savedPortName;
     languageId_ = settings.languageId;
     // The caption of the language-file notice is the warning title, which is

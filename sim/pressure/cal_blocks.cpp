@@ -15,13 +15,15 @@ constexpr std::uint8_t kFirstControlBlock = 249;
 bool IsDataBlock(std::uint8_t block) { return block <= kLastDataBlock; }
 bool IsControlBlock(std::uint8_t block) { return block >= kFirstControlBlock; }
 
-std::string Key(std::uint8_t block, std::uint8_t index) {
-    char key[32];
-    std::snprintf(key, sizeof key, "calblock %u.%u", unsigned{block}, IsPointBlock(block) ? unsigned{index} : 0u);
-    return key;
-}
+std::string Key(std::uint8_t block, std::uint8_t index) { return CalBlockKey(block, index); }
 
 }  // namespace
+
+std::string CalBlockKey(std::uint8_t block, std::uint8_t index, std::string_view memory) {
+    char key[32];
+    std::snprintf(key, sizeof key, "%u.%u", unsigned{block}, IsPointBlock(block) ? unsigned{index} : 0u);
+    return std::string(memory) + std::string(kCalBlockPrefix) + key;
+}
 
 bool IsPointBlock(std::uint8_t block) { return block == 4 || block == 5 || block == 11 || block == 13; }
 
@@ -47,8 +49,8 @@ CalBlock CalBlock::FromBytes(std::span<const std::uint8_t> bytes, std::size_t of
     return b;
 }
 
-CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::uint8_t index) {
-    const auto it = state.custom.find(Key(block, index));
+CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::uint8_t index, std::string_view memory) {
+    const auto it = state.custom.find(CalBlockKey(block, index, memory));
     if (it != state.custom.end()) return CalBlock::FromBytes(it->second, 0);
     CalBlock empty;
     empty.blockNumber = block;
@@ -56,8 +58,8 @@ CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::u
     return empty;
 }
 
-void StoreCalBlock(InstrumentState& state, const CalBlock& block) {
-    state.custom[Key(block.blockNumber, block.param1)] = block.bytes();
+void StoreCalBlock(InstrumentState& state, const CalBlock& block, std::string_view memory) {
+    state.custom[CalBlockKey(block.blockNumber, block.param1, memory)] = block.bytes();
 }
 
 void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware) {
@@ -78,6 +80,7 @@ void AddCalBlockCommands(DeviceModel& m) {
                            if (IsPointBlock(block.blockNumber) && block.param1 > kMaxPointIndex)
                                return reply::Code(rc::kInvalidSelection);
                            if (IsDataBlock(block.blockNumber)) StoreCalBlock(s, block);
+                           if (block.blockNumber == kExcitationBlock) RefreshSensorSignal(s);
                            s.deviceStatus |= status::kConfigChanged;
                            return reply::Echo(r, kWriteRequestBytes);
                        },

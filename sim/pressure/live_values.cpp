@@ -66,7 +66,19 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
         case kVariablePercent: unit = code::kUnitPercent; value = s.percentOfRange; break;
         case kVariablePv: unit = s.pvUnit; value = s.pv; break;
         case kVariableTemperature: unit = code::kUnitDegC; value = s.live.temperature; break;
-        default: value = RawSensorValue(s, kpa); break;
+        default: {
+            // The sensor signal when the model has one (sensor_signal.cpp
+            // keeps it current), else the pressure's count over the limits.
+            const auto it = std::find_if(s.transmitterVariables.begin(), s.transmitterVariables.end(),
+                                         [](const DeviceVariable& d) { return d.code == kVariableRawSensor; });
+            if (s.sensorSignal.active && it != s.transmitterVariables.end()) {
+                unit = it->unit;
+                value = it->value;
+            } else {
+                value = RawSensorValue(s, kpa);
+            }
+            break;
+        }
         }
         out.push_back(variable);
         out.push_back(unit);

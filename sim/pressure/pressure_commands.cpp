@@ -6,7 +6,13 @@
 namespace tvx::sim::pressure {
 
 bool Guarded(const Request& r) {
-    return r.data.size() >= kRequestGuard.size() && std::equal(kRequestGuard.begin(), kRequestGuard.end(), r.data.begin());
+    const hart::KeyPair guard = hart::RequestGuard();
+    return r.data.size() >= guard.size() && std::equal(guard.begin(), guard.end(), r.data.begin());
+}
+
+std::vector<std::uint8_t> GuardBytes() {
+    const hart::KeyPair guard = hart::RequestGuard();
+    return {guard.begin(), guard.end()};
 }
 
 void AddPressureCommands(DeviceModel& model) {
@@ -16,6 +22,9 @@ void AddPressureCommands(DeviceModel& model) {
     AddCalBlockCommands(model);
     AddLiveValueCommands(model);
     AddKeyStateCommands(model);
+    AddSensorConfigCommands(model);
+    AddDisplayCommands(model);
+    RefreshSensorSignal(model.state);
 }
 
 namespace reply {

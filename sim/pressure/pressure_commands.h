@@ -7,29 +7,42 @@
 //   cal_blocks.cpp       201 / 202 the calibration-block store
 //   live_values.cpp      33 device variables, 200 readings by mode
 //   key_states.cpp       244 the local keys
+//   sensor_config.cpp    141 / 142 ADC configuration and window
+//   sensor_signal.cpp    device variable 4 from the sensor signal
+//   display_bytes.cpp    164 / 165 the four display bytes
+//   output_block.cpp     238 / 239 the output block (two layouts), 240 data backup
+//   sensor_memories.cpp  Savrent's sensor record (block 48) and its two
+//                        calibration memories (records 49 and 50)
+//   local_keys.cpp       the key bytes of the local keys, from a script
+//   transmitter.cpp      a pressure transmitter model from its data
 //
-// Guarded requests begin with the plug-ins' request guard; one without it
-// is answered with code 2 (invalid selection).
+// Guarded requests begin with the request guard of the program folder's
+// settings (tvx/hart/request_keys.h), the one the plug-ins send; one without
+// it is answered with code 2 (invalid selection). The writes (132, 142, 165,
+// 201, 238) answer code 7 while the instrument is write protected.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "device_model.h"
-#include "tvx/hart/hart_callbacks.h"
+#include "model_setup.h"
+#include "tvx/hart/request_keys.h"
 
 namespace tvx::sim::pressure {
 
-// The two bytes every guarded device-specific request begins with: the
-// plug-ins' own guard.
-inline constexpr const std::array<std::uint8_t, 2>& kRequestGuard = hart::RequestGuard;
-
-// True when the request begins with the guard.
+// True when the request begins with the request guard.
 bool Guarded(const Request& request);
+// The request guard, as request bytes.
+std::vector<std::uint8_t> GuardBytes();
 
-// Every group below.
+// The groups every pressure model carries: module data, output settings,
+// device id, calibration blocks, ADC configuration with the sensor signal,
+// display bytes. The output block comes in two layouts; models add it with
+// AddOutputBlockCommands.
 void AddPressureCommands(DeviceModel& model);
 
 // ---- Module data (128, 132) ----
@@ -91,8 +104,14 @@ inline constexpr std::uint8_t kMaxPointIndex = 15;
 bool IsPointBlock(std::uint8_t block);
 // The stored block (a block never written reads as its number and zeros;
 // a point block's param1 is then the index).
-CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::uint8_t index = 0);
-void StoreCalBlock(InstrumentState& state, const CalBlock& block);
+// `memory` names a second store (Savrent's sensor memory); "" is the main one.
+CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::uint8_t index = 0,
+                        std::string_view memory = {});
+void StoreCalBlock(InstrumentState& state, const CalBlock& block, std::string_view memory = {});
+// Where a calibration block is kept in InstrumentState::custom: "calblock
+// <block>.<index>" after the memory's prefix ("" for the main one).
+std::string CalBlockKey(std::uint8_t block, std::uint8_t index, std::string_view memory = {});
+inline constexpr std::string_view kCalBlockPrefix = "calblock ";
 void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
 
 // ---- Live values (33, 200) ----
@@ -124,6 +143,143 @@ float PressureInUnit(float kpa, std::uint8_t unit);
 //        InstrumentState::live, else all 0xFF (no key pressed).
 void AddKeyStateCommands(DeviceModel& model);
 void ScriptKeyBytes(InstrumentState& state, std::vector<std::array<std::uint8_t, 5>> answers);
+// ---- ADC configuration (141, 142) ----
+// Seven configuration bytes and the window (upper, lower limit in mV).
+struct SensorConfig {
+    std::array<std::uint8_t, 7> pattern{};
+    float upper = 25.0f;
+    float lower = -25.0f;
+};
+//   141  (any request) answers the seven bytes and the two floats (15 bytes).
+//   142  (guard, seven bytes, upper, lower) 17 bytes: stores them; echoes
+//        the 17 bytes. A limit that is not a finite number: code 2.
+void AddSensorConfigCommands(DeviceModel& model);
+SensorConfig StoredSensorConfig(const InstrumentState& state);
+void SetSensorConfig(InstrumentState& state, const SensorConfig& config);
+
+// ---- Sensor signal (device variable 4) ----
+// Counts of the ADC over its window.
+inline constexpr double kAdcFullCount = 262140.0;
+inline constexpr std::uint8_t kDeviceVariable4 = 4;
+inline constexpr std::uint8_t kUnitMillivolt = 36;
+inline constexpr std::uint8_t kExcitationBlock = 16;
+inline constexpr std::uint8_t kExcitationOff = 254;
+// The signal in mV as it stands (a bridge: code × mV per code, 0 when off).
+double SignalMillivolts(const InstrumentState& state);
+// (signal − lower) / (upper − lower) × 262140 over the window, rounded and
+// clamped to 0..262140; 0 for an empty window.
+double SignalCounts(const InstrumentState& state);
+// Sets the signal source and brings device variable 4 up to date.
+void SetSensorSignal(InstrumentState& state, const SignalSource& source);
+// Brings device variable 4 (InstrumentState::transmitterVariables) up to
+// date: called after every change of the signal, the window (142) or the
+// excitation (201 block 16).
+void RefreshSensorSignal(InstrumentState& state);
+
+// ---- Display bytes (164, 165) ----
+//   164  answers the four display bytes.
+//   165  (four bytes) stores them; echoes.
+void AddDisplayCommands(DeviceModel& model);
+inline constexpr std::string_view kDisplayKey = "display";
+
+// ---- Output block (238, 239, 240) ----
+// Unit codes, factor, flag, sensitivity and (the framework's layout only)
+// flow cut-off.
+struct OutputBlock {
+    std::array<std::uint8_t, 5> unitCodes{};
+    float factor = 1.0f;
+    std::uint8_t flag = 0;
+    float sensitivity = 0.0f;
+    float flowCutoff = 0.0f;
+};
+enum class OutputForm {
+    // The Lumvar family: 238 of 12 (user unit) or 16 bytes (and sensitivity);
+    // 239 answers a lead byte and 14 bytes, no flow cut-off.
+    Lumvar,
+    // The framework's: 238 of 12 or 20 bytes (and sensitivity and flow
+    // cut-off); 239 answers a lead byte and the 18-byte block.
+    Framework,
+};
+//   238  (guard, the block's leading fields) stores the fields sent and
+//        echoes the request as sent; any other length: code 5.
+//   239  (no data) answers the lead byte 0 and the block.
+//   240  (the guard alone) the data backup; echoes the guard.
+void AddOutputBlockCommands(DeviceModel& model, OutputForm form);
+OutputBlock StoredOutputBlock(const InstrumentState& state);
+void SetOutputBlock(InstrumentState& state, const OutputBlock& block);
+inline constexpr std::string_view kBackupCountKey = "backups";
+
+// ---- Sensor record and the two calibration memories (Savrent) ----
+// The calibration blocks 0 to 13 are kept twice, in the sensor and on the
+// main board; the instrument works with (and 202 reads) the board's.
+//   202 block 48  answers 48, type, sensor valid, board valid, 0, 0, 0, 0,
+//                 consistent (1 when both sets are equal), zeros to 18 bytes.
+//   201 block 48  sets the type (byte 3); echoes.
+//   201 record 49 / 50  with the copy guard (CopyGuard()) at bytes 3 and 4:
+//                 copies the sensor's set to the board / the board's to the
+//                 sensor, and the target is then valid; another pair: code 2,
+//                 nothing copied.
+//   201 block 0..13  with a sensor fitted, written to both memories.
+// With no sensor (type 240) block 48 answers 240 and both validities 0, and
+// every 201 of a calibration block (and the copies) answers code 15.
+// Adds on top of the calibration-block commands (call AddPressureCommands first).
+void AddSensorMemoryCommands(DeviceModel& model);
+inline constexpr std::uint8_t kSensorRecordBlock = 48;
+inline constexpr std::uint8_t kCopySensorToBoard = 49;
+inline constexpr std::uint8_t kCopyBoardToSensor = 50;
+inline constexpr std::uint8_t kNoSensor = 240;
+inline constexpr std::uint8_t kNoSensorCode = 15;
+struct SensorRecord {
+    std::uint8_t type = 16;
+    std::uint8_t sensorValid = 1;
+    std::uint8_t boardValid = 1;
+};
+SensorRecord StoredSensorRecord(const InstrumentState& state);
+void SetSensorRecord(InstrumentState& state, const SensorRecord& record);
+// The sensor's copy of a calibration block (StoredCalBlock gives the board's).
+CalBlock SensorCalBlock(const InstrumentState& state, std::uint8_t block, std::uint8_t index = 0);
+// True when the two memories hold the same calibration blocks.
+bool MemoriesConsistent(const InstrumentState& state);
+
+// ---- Local keys (the key bytes command 244 reports) ----
+// Three key bytes per poll from a script, the last row repeated; a model
+// starts with its own bytes for "all keys released". The handler of 244
+// takes its bytes from NextKeyBytes (its answer adds two zero bytes).
+using KeyBytes = std::array<std::uint8_t, 3>;
+inline constexpr std::string_view kKeyScriptKey = "key script";
+// Lumvar's and Morvane's three keys (bits 0x02, 0x04, 0x10 of byte 0), Ostrel's
+// and Morvane_RP's four (byte 0 bits 0x02, 0x04, 0x10, byte 2 bit 0x01),
+// Savrent's four (byte 0 bits 0x02, 0x04, 0x08, 0x10); a set bit is a released key.
+inline constexpr KeyBytes kThreeKeysReleased{0x16, 0x00, 0x00};
+inline constexpr KeyBytes kOstrelKeysReleased{0x16, 0x00, 0x01};
+inline constexpr KeyBytes kSavrentKeysReleased{0x1E, 0x00, 0x00};
+void SetKeyScript(InstrumentState& state, const std::vector<KeyBytes>& rows);
+// The next row of the script (the last one again once it is used up).
+KeyBytes NextKeyBytes(InstrumentState& state);
+
+// ---- A pressure transmitter model from its data ----
+struct TransmitterData {
+    std::string name;
+    Identity identity;
+    Labels labels;
+    SensorLimits sensor;
+    RangeSetting range;
+    OutputForm outputForm = OutputForm::Framework;
+    std::uint8_t dataVersion = 0x10;        // block 255, first parameter
+    std::uint8_t sensorModule = 3;
+    std::uint8_t rangeCode = 0x25;
+    SignalSource::Reading variable4 = SignalSource::Reading::Millivolts;
+    float pv = 0.0f;
+    std::uint8_t privateLabel = 0;
+    KeyBytes keysReleased = kOstrelKeysReleased;
+};
+// The standard commands, the pressure groups and the output block of the
+// given layout, with the data's configuration.
+DeviceModel PressureTransmitter(const TransmitterData& data);
+// The bench configuration the family models share: maker 0xC5 with the
+// device type, the tag and a message from the name, a 1000 / −100 kPa
+// sensor ranged 0 to 400 kPa, device variable 4 in ADC counts.
+TransmitterData BenchTransmitter(std::string name, std::uint8_t deviceType, std::string tag);
 
 // Replies the groups share.
 namespace reply {

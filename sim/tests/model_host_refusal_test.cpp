@@ -19,7 +19,7 @@ TEST(ModelHostRefusal, RefusedCommandsFailWithTheirCodeAndStayInTheLog) {
     host.Model().refusals.refuse(162, rc::kNotImplemented);
     host.Model().refusals.refuse(202, rc::kBusy, 2, Refusal::FromThenOn);
     const hart::HartCallbacks cb = ModelHost::Callbacks();
-    const Bytes block255 = {pressure::kRequestGuard[0], pressure::kRequestGuard[1], 0xFF, 0x00, 0x00};
+    const Bytes block255 = {hart::RequestGuard()[0], hart::RequestGuard()[1], 0xFF, 0x00, 0x00};
     std::uint8_t response[128] = {};
 
     EXPECT_EQ(cb.sendHartCommand(162), 0);

@@ -257,7 +257,7 @@ TEST(SimStandardCommands, AModelCanAddItsOwnCommands) {
 
 // ---- The pressure groups on the kestrin model ----
 
-Bytes Guard() { return {pressure::kRequestGuard.begin(), pressure::kRequestGuard.end()}; }
+Bytes Guard() { return pressure::GuardBytes(); }
 // A 201 request: guard, block, param1, param2, three (unit, value) pairs.
 Bytes WriteBlock(std::uint8_t block, std::uint8_t p1, std::uint8_t p2, float v1 = 0.0f, float v2 = 0.0f) {
     pressure::CalBlock b;

@@ -129,7 +129,7 @@ TEST_F(SimOnPty, PlannedRefusalsAnswerTheirCodeAndAreLogged) {
 }
 
 TEST_F(SimOnPty, TheFirmwareBlockOverTheLine) {
-    const Bytes request = {pressure::kRequestGuard[0], pressure::kRequestGuard[1], 0xFF, 0x00, 0x00};
+    const Bytes request = {hart::RequestGuard()[0], hart::RequestGuard()[1], 0xFF, 0x00, 0x00};
     ASSERT_TRUE(link.Transact(202, request).ok);
     const auto answer = link.Response();
     ASSERT_EQ(answer.responseCode(), 0);

@@ -6,6 +6,7 @@
 #include "app/host_texts.h"
 #include "fakes.h"
 #include "test_folder.h"
+#include "tvx/hart/request_keys.h"
 
 namespace tvx::host {
 namespace {
@@ -119,7 +120,7 @@ TEST(HostAppDeviceSession, SubTypeOfTheTemperatureInstrument) {
         s.session->PollAddress(0);
         ASSERT_EQ(s.Polled().size(), 2u);
         EXPECT_EQ(s.Polled()[1].substr(0, 9), "cmd 202 @");
-        EXPECT_EQ(s.link.requests[1], (std::vector<std::uint8_t>{hart::RequestGuard[0], hart::RequestGuard[1], 0xFF, 0x00, 0x00}));
+        EXPECT_EQ(s.link.requests[1], (std::vector<std::uint8_t>{hart::RequestGuard()[0], hart::RequestGuard()[1], 0xFF, 0x00, 0x00}));
         EXPECT_EQ(s.Loaded(), c.loaded);
         if (std::string(c.loaded).empty()) {
             ASSERT_EQ(s.prompts.shown.size(), 1u);

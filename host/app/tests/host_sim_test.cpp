@@ -8,6 +8,7 @@
 #include "app/host_program.h"
 #include "fakes.h"
 #include "hart_sim.h"
+#include "tvx/hart/request_keys.h"
 #include "pty_bus.h"
 #include "test_folder.h"
 #include "tvx/ini/ini.h"
@@ -164,7 +165,7 @@ TEST(HostAppOnSimulator, SubTypeCommandOfTheTemperatureInstrument) {
         const auto sub = std::find_if(requests.begin(), requests.end(),
                                       [](const sim::RequestRecord& r) { return r.command == 202; });
         ASSERT_NE(sub, requests.end());
-        EXPECT_EQ(sub->data, (std::vector<std::uint8_t>{hart::RequestGuard[0], hart::RequestGuard[1], 0xFF, 0x00, 0x00}));
+        EXPECT_EQ(sub->data, (std::vector<std::uint8_t>{hart::RequestGuard()[0], hart::RequestGuard()[1], 0xFF, 0x00, 0x00}));
         if (!c.answers) {
             EXPECT_EQ(b.prompts.Texts().back(), kNoInstrumentText);
             EXPECT_EQ(b.prompts.shown.back().caption, "Warning");

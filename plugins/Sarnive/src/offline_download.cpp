@@ -2,6 +2,7 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/request_writer.h"
+#include "tvx/hart/request_keys.h"
 
 namespace sarnive {
 

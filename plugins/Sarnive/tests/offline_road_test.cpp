@@ -15,6 +15,7 @@
 #include "offline_fixture.h"
 #include "sarnive/offline_file_dlg.h"
 #include "tvx/hart/hart_callbacks.h"
+#include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
 
 namespace sarnive::testing {
@@ -70,7 +71,8 @@ std::string UserFileText(const Changes& changes = {}) {
 }
 
 std::vector<std::uint8_t> Guard() {
-    return {sim::pressure::kRequestGuard.begin(), sim::pressure::kRequestGuard.end()};
+    const tvx::hart::KeyPair guard = tvx::hart::RequestGuard();
+    return {guard.begin(), guard.end()};
 }
 
 struct Expected {
@@ -356,8 +358,12 @@ TEST_F(OfflineRoadTest, DownloadSendsTheThirteenRequestsInOrder) {
     ExpectRequests(Download(target), StandardRequests());
     EXPECT_EQ(ProgressCalls(), std::vector<int>{13});
     EXPECT_EQ(BoxesWith(std::string(kDownloadFailedText)), 0);
-    // The guard of the simulated instrument is the plug-ins' guard.
-    EXPECT_EQ(sim::pressure::kRequestGuard, tvx::hart::RequestGuard);
+    // The simulated instrument took the plug-in's guard (the one setting).
+    for (const auto& r : target.requestsToUs()) {
+        if (r.command == 132) {
+            EXPECT_TRUE(sim::pressure::Guarded({r.command, r.data, r.longFrame}));
+        }
+    }
 
     const sim::InstrumentState s = target.state();
     EXPECT_EQ(s.identity.deviceId, (std::array<std::uint8_t, 3>{0x12, 0x34, 0x56}));

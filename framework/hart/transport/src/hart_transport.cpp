@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/request_keys.h"
 
 namespace tvx::hart {
 
@@ -28,6 +29,8 @@ bool AcceptResponseCode(int command, std::uint8_t responseCode) {
 HartTransport::HartTransport(ResponseDecoder<DeviceRecord> decoder) : decoder_(std::move(decoder)) {}
 
 void HartTransport::Attach(const HartCallbacks& callbacks) {
+    // The plug-in is being started: its request keys are read now.
+    LoadRequestKeys();
     std::lock_guard lock(mutex_);
     callbacks_ = callbacks;
 }
@@ -71,8 +74,9 @@ int HartTransport::SetRequestFloat(std::size_t index, float value) {
 
 void HartTransport::SetRequestGuard() {
     Exchange& x = exchanges_.Local();
-    x.requestData[0] = RequestGuard[0];
-    x.requestData[1] = RequestGuard[1];
+    const KeyPair guard = RequestGuard();
+    x.requestData[0] = guard[0];
+    x.requestData[1] = guard[1];
 }
 
 void HartTransport::SetRequest(std::span<const std::uint8_t> data) {

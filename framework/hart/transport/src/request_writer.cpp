@@ -1,5 +1,7 @@
 #include "tvx/hart/request_writer.h"
 
+#include "tvx/hart/request_keys.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +58,9 @@ RequestWriter& RequestWriter::Packed(std::string_view text, std::size_t chars) {
     return Bytes(packed);
 }
 
-RequestWriter& RequestWriter::Guard() { return Bytes(RequestGuard); }
+RequestWriter& RequestWriter::Guard() {
+    const KeyPair guard = RequestGuard();
+    return Bytes(guard);
+}
 
 }  // namespace tvx::hart

@@ -1,7 +1,13 @@
 // The plug-in's transport against a scripted host.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
 #include <cmath>
 #include <limits>
 #include <mutex>
@@ -10,6 +16,7 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_keys.h"
 #include "tvx/hart/request_writer.h"
 
 namespace tvx::hart {
@@ -172,7 +179,30 @@ TEST_F(HartTransportTest, GuardedRequest) {
     transport.SetRequestByte(2, 0);
     EXPECT_EQ(transport.RunHartCommand(202), 1);
     ASSERT_EQ(host().sent.size(), 1u);
-    EXPECT_EQ(host().sent[0].second, (Bytes{RequestGuard[0], RequestGuard[1], 0, 0, 0}));
+    EXPECT_EQ(host().sent[0].second, (Bytes{RequestGuard()[0], RequestGuard()[1], 0, 0, 0}));
+}
+
+// The guard is the program folder's setting, read when the host hands the
+// transport over.
+TEST_F(HartTransportTest, TheGuardComesFromKeysIniAtAttach) {
+    std::string folder = (std::filesystem::temp_directory_path() / "tavrix_transport_keys_XXXXXX").string();
+    ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+    std::ofstream(folder + "/Keys.ini") << "[REQUEST KEYS]\r\nRequestGuard=0x3C 0xC3\r\n";
+    const char* before = std::getenv("TAVRIX_PROGRAM_DIR");
+    const std::string saved = before ? before : "";
+    ::setenv("TAVRIX_PROGRAM_DIR", folder.c_str(), 1);
+    transport.Attach(ScriptedHost::Callbacks());
+    if (before) ::setenv("TAVRIX_PROGRAM_DIR", saved.c_str(), 1);
+    else ::unsetenv("TAVRIX_PROGRAM_DIR");
+    std::filesystem::remove_all(folder);
+
+    Answer(202, 0, {0x00});
+    transport.SetRequestLength(5);
+    transport.SetRequestGuard();
+    EXPECT_EQ(transport.RunHartCommand(202), 1);
+    LoadRequestKeys(std::filesystem::path(folder) / "none");   // the default again for later tests
+    ASSERT_EQ(host().sent.size(), 1u);
+    EXPECT_EQ(host().sent[0].second, (Bytes{0x3C, 0xC3, 0, 0, 0}));
 }
 
 TEST_F(HartTransportTest, RequestWritesOutsideTheBufferAreRefused) {
@@ -311,7 +341,7 @@ TEST(RequestWriter, WritesValuesInOrderMostSignificantFirst) {
         {"24-bit number", RequestWriter().U24(0x123456), {0x12, 0x34, 0x56}},
         {"24-bit number, low 24 bits", RequestWriter().U24(0x1000001), {0x00, 0x00, 0x01}},
         {"float", RequestWriter().Float(100.0f), {0x42, 0xC8, 0x00, 0x00}},
-        {"guard", RequestWriter().Guard().Byte(0), {RequestGuard[0], RequestGuard[1], 0}},
+        {"guard", RequestWriter().Guard().Byte(0), {RequestGuard()[0], RequestGuard()[1], 0}},
         {"packed", RequestWriter().Packed("abc", 8), PackAsciiField("ABC", 8)},
         {"range", RequestWriter().Byte(0x0C).Float(100.0f).Float(0.0f),
          {0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00}},

@@ -24,9 +24,8 @@ struct HartCallbacks {
     }
 };
 
-// The two bytes that begin every guarded device-specific request (the same
-// in all of them); instruments echo them in front of their answer data.
-inline constexpr std::array<std::uint8_t, 2> RequestGuard{0xA5, 0x5A};
+// The two bytes that begin every guarded device-specific request are a
+// setting of the program folder: RequestGuard() of tvx/hart/request_keys.h.
 
 inline constexpr std::size_t kResponseBufferSize = kHartResponseBufferSize;
 inline constexpr std::size_t kMaxRequestData = kHartMaxRequestData;

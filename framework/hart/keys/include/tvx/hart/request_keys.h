@@ -1,0 +1,62 @@
+// The fixed byte pairs of the guarded device-specific requests, kept as
+// settings of the program folder so that a site can change them without a
+// new build. The main program, every plug-in and the simulated instruments
+// read the same file:
+//
+//     <program folder>/Keys.ini
+//     [REQUEST KEYS]
+//     RequestGuard=A5 5A     ; begins every guarded request
+//     CopyGuard=C3 3C        ; bytes 3 and 4 of the calibration-data copy records 49 and 50
+//
+// A missing file or key gives the default below; an entry that is not two
+// bytes (hexadecimal, "A5 5A", "0xA5,0x5A") is refused with a message on
+// standard error and the default is used.
+//
+// The settings are read once per library copy (each plug-in has its own)
+// at the first use, or again by LoadRequestKeys: the plug-in framework calls
+// it when the main program hands over the transport, tavrix-sim with the
+// folder it is given.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tvx::hart {
+
+using KeyPair = std::array<std::uint8_t, 2>;
+
+inline constexpr std::string_view kKeysFile = "Keys.ini";
+inline constexpr std::string_view kKeysSection = "REQUEST KEYS";
+inline constexpr std::string_view kRequestGuardKey = "RequestGuard";
+inline constexpr std::string_view kCopyGuardKey = "CopyGuard";
+
+struct RequestKeys {
+    KeyPair requestGuard{0xA5, 0x5A};
+    KeyPair copyGuard{0xC3, 0x3C};
+    // One text per refused entry (the default stands in its place).
+    std::vector<std::string> problems;
+};
+
+// Two bytes from "A5 5A", "a5,5a", "0xA5 0x5A"; false for anything else.
+bool ParseKeyPair(std::string_view text, KeyPair& out);
+// "A5 5A".
+std::string FormatKeyPair(const KeyPair& pair);
+
+// The settings of `folder`/Keys.ini, without touching the loaded ones.
+RequestKeys ReadRequestKeys(const std::filesystem::path& folder);
+
+// Reads the settings of `folder` (default: tvx::texts::ProgramFolder()) and
+// makes them the ones RequestGuard() and CopyGuard() answer; the problems go
+// to standard error. Returns what was loaded.
+RequestKeys LoadRequestKeys();
+RequestKeys LoadRequestKeys(const std::filesystem::path& folder);
+
+// The loaded settings (loaded from the program folder at the first call).
+KeyPair RequestGuard();
+KeyPair CopyGuard();
+
+}  // namespace tvx::hart

@@ -1,0 +1,82 @@
+// The request keys come from the program folder's Keys.ini, with defaults.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tvx/hart/request_keys.h"
+
+namespace tvx::hart {
+namespace {
+
+namespace fs = std::filesystem;
+
+class KeysFolder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tavrix_keys_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        folder = tmpl;
+    }
+    void TearDown() override {
+        LoadRequestKeys(folder / "none");  // back to the defaults for the next test
+        fs::remove_all(folder);
+    }
+    void Write(const std::string& text, const char* name = "Keys.ini") {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    }
+    fs::path folder;
+};
+
+TEST(KeyPairText, ParsesTwoHexBytesAndRefusesEverythingElse) {
+    struct Case {
+        const char* text;
+        bool ok;
+        KeyPair pair;
+    };
+    const Case cases[] = {
+        {"A5 5A", true, {0xA5, 0x5A}},   {"a5,5a", true, {0xA5, 0x5A}},  {"0x01 0xfF", true, {0x01, 0xFF}},
+        {" 7\t 0 ", true, {0x07, 0x00}}, {"", false, {}},                {"A5", false, {}},
+        {"A5 5A 00", false, {}},         {"A55A", false, {}},            {"G1 00", false, {}},
+        {"100 00", false, {}},           {"0x 00", false, {}},           {"-1 00", false, {}},
+    };
+    for (const Case& c : cases) {
+        KeyPair pair{0xEE, 0xEE};
+        EXPECT_EQ(ParseKeyPair(c.text, pair), c.ok) << c.text;
+        if (c.ok) EXPECT_EQ(pair, c.pair) << c.text;
+        else EXPECT_EQ(pair, (KeyPair{0xEE, 0xEE})) << c.text;
+    }
+    EXPECT_EQ(FormatKeyPair({0x0A, 0xB0}), "0A B0");
+}
+
+TEST_F(KeysFolder, WithoutAFileTheDefaultsStand) {
+    const RequestKeys keys = ReadRequestKeys(folder);
+    EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
+    EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
+    EXPECT_TRUE(keys.problems.empty());
+}
+
+TEST_F(KeysFolder, TheFileSetsBothPairsFoundWhateverItsCase) {
+    Write("[request keys]\r\nREQUESTGUARD=12 34\r\nCopyGuard=0x56,0x78\r\n", "keys.INI");
+    const RequestKeys keys = LoadRequestKeys(folder);
+    EXPECT_EQ(keys.requestGuard, (KeyPair{0x12, 0x34}));
+    EXPECT_EQ(keys.copyGuard, (KeyPair{0x56, 0x78}));
+    EXPECT_EQ(RequestGuard(), (KeyPair{0x12, 0x34}));
+    EXPECT_EQ(CopyGuard(), (KeyPair{0x56, 0x78}));
+}
+
+TEST_F(KeysFolder, AnEntryThatIsNotTwoBytesIsRefusedAndTheDefaultUsed) {
+    Write("[REQUEST KEYS]\nRequestGuard=\nCopyGuard=zz 00\n");
+    const RequestKeys keys = LoadRequestKeys(folder);
+    EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
+    EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
+    ASSERT_EQ(keys.problems.size(), 2u);
+    EXPECT_NE(keys.problems[1].find("CopyGuard"), std::string::npos);
+    EXPECT_NE(keys.problems[1].find("C3 3C is used"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tvx::hart

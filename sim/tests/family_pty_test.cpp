@@ -1,0 +1,163 @@
+// The pressure-transmitter families on a pseudo-terminal: the tavrix-sim
+// program with each model and with a program folder of its own, and the
+// family layouts through the real master link.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hart_link.h"
+#include "hart_sim.h"
+#include "pressure/pressure_commands.h"
+#include "sim_child.h"
+
+namespace tvx::sim {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using link::HartLink;
+using testing::SimChild;
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Bytes Data(const HartLink& link) {
+    const auto answer = link.Response();
+    return {answer.data().begin(), answer.data().end()};
+}
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "tavrix_family_XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;   // mode 0700
+    }
+    ~TempFolder() {
+        if (!path.empty()) fs::remove_all(path);
+    }
+    fs::path path;
+};
+
+TEST(FamilySimProgram, EachModelPrintsItsPortAndAnswersAsItself) {
+    struct Case {
+        const char* model;
+        std::uint8_t type;
+    };
+    const TempFolder runtime;
+    ASSERT_FALSE(runtime.path.empty());
+    for (const Case& c : {Case{"savrent", 0x18}, Case{"ostrel", 0x16}, Case{"morvane_rp", 0x17},
+                          Case{"lumvar", 0x14}, Case{"morvane", 0x15}}) {
+        SimChild child(runtime.path.string(), false, {"--model", c.model});
+        const std::string port = child.Port();
+        ASSERT_EQ(port.rfind("/dev/", 0), 0u) << c.model << ": " << port;
+        HartLink link;
+        ASSERT_EQ(link.OpenCommPort(port), 1) << c.model;
+        ASSERT_TRUE(link.Transact(0).ok) << c.model;
+        EXPECT_EQ(Data(link).at(1), 0xC5) << c.model;
+        EXPECT_EQ(Data(link).at(2), c.type) << c.model;
+    }
+}
+
+TEST(FamilySimProgram, TheFolderOptionGivesTheRequestKeysOfThatFolder) {
+    const TempFolder runtime, folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::ofstream(folder.path / "Keys.ini") << "[REQUEST KEYS]\r\nRequestGuard=12 34\r\nCopyGuard=56 78\r\n";
+    SimChild child(runtime.path.string(), false, {"--model", "savrent", "--folder", folder.path.string()});
+    const std::string port = child.Port();
+    ASSERT_FALSE(port.empty());
+    HartLink link;
+    ASSERT_EQ(link.OpenCommPort(port), 1);
+    link.SetLongAddress({0x05, 0x18, 0x18, 0x00, 0x01});
+    ASSERT_TRUE(link.Transact(202, Bytes{0x12, 0x34, 9, 0, 0}).ok);
+    EXPECT_EQ(link.Response().responseCode(), rc::kSuccess);
+    ASSERT_TRUE(link.Transact(202, Bytes{0xA5, 0x5A, 9, 0, 0}).ok);
+    EXPECT_EQ(link.Response().responseCode(), rc::kInvalidSelection);
+    Bytes copy = {0x12, 0x34, pressure::kCopySensorToBoard, 0x56, 0x78};
+    copy.resize(20, 0);
+    ASSERT_TRUE(link.Transact(201, copy).ok);
+    EXPECT_EQ(link.Response().responseCode(), rc::kSuccess);
+}
+
+// An in-process simulator of the model on its pseudo-terminal.
+class FamilyOnPty : public ::testing::Test {
+protected:
+    void Start(const char* model, const link::LongAddress& address) {
+        std::string error;
+        sim = Simulator::StartModel(model, 0, &error);
+        ASSERT_TRUE(sim) << error;
+        ASSERT_EQ(link.OpenCommPort(sim->portPath()), 1);
+        link.SetCarrierSource(sim->carrierSource());
+        link.SetLongAddress(address);
+    }
+    std::uint8_t Code(std::uint8_t command, const Bytes& request) {
+        const bool ok = link.Transact(command, request).ok;
+        EXPECT_TRUE(ok) << int{command};
+        return ok ? static_cast<std::uint8_t>(link.Response().responseCode()) : 0xFF;
+    }
+    std::unique_ptr<Simulator> sim;
+    HartLink link;
+};
+
+Bytes UserUnit() {
+    Bytes out = Cat(pressure::GuardBytes(), {1, 2, 3, 4, 5});
+    wire::PutFloat(out, 2.0f);
+    out.push_back(1);
+    return out;
+}
+
+TEST_F(FamilyOnPty, OstrelOutputBlockAndWriteProtection) {
+    Start("ostrel", {0x05, 0x16, 0x16, 0x00, 0x01});
+    ASSERT_EQ(Code(238, UserUnit()), rc::kSuccess);
+    EXPECT_EQ(Data(link), UserUnit());
+    ASSERT_EQ(Code(239, {}), rc::kSuccess);
+    const Bytes block = Data(link);
+    ASSERT_EQ(block.size(), 19u);
+    EXPECT_EQ(Bytes(block.begin() + 1, block.begin() + 6), (Bytes{1, 2, 3, 4, 5}));
+    Bytes fifteen = UserUnit();
+    fifteen.resize(15, 0);
+    EXPECT_EQ(Code(238, fifteen), rc::kTooFewDataBytes);
+
+    sim->updateState([](InstrumentState& s) { s.writeProtect = 1; });
+    Bytes write9 = Cat(pressure::GuardBytes(), {9});
+    write9.resize(20, 0);
+    EXPECT_EQ(Code(201, write9), rc::kWriteProtected);
+    EXPECT_EQ(Code(238, UserUnit()), rc::kWriteProtected);
+    EXPECT_EQ(Code(202, Cat(pressure::GuardBytes(), {9, 0, 0})), rc::kSuccess);
+    EXPECT_EQ(Code(239, {}), rc::kSuccess);
+}
+
+TEST_F(FamilyOnPty, LumvarReadsTheSignalInCounts) {
+    Start("lumvar", {0x05, 0x14, 0x14, 0x00, 0x01});
+    Bytes window = Cat(pressure::GuardBytes(), Bytes(7, 0));
+    wire::PutFloat(window, 4100.0f);
+    wire::PutFloat(window, 0.0f);
+    ASSERT_EQ(Code(142, window), rc::kSuccess);
+    sim->updateState([](InstrumentState& s) {
+        pressure::SetSensorSignal(s, {.millivolts = 938.43f, .reading = SignalSource::Reading::Counts});
+    });
+    ASSERT_EQ(Code(33, {4, 4, 4, 4}), rc::kSuccess);
+    EXPECT_EQ(wire::GetFloat(Data(link), 20), 60000.0f);
+}
+
+TEST_F(FamilyOnPty, SavrentCopiesTheBoardsDataIntoTheSensor) {
+    Start("savrent", {0x05, 0x18, 0x18, 0x00, 0x01});
+    const hart::KeyPair pair = hart::CopyGuard();
+    Bytes copy = Cat(pressure::GuardBytes(), {pressure::kCopyBoardToSensor, pair[0], pair[1]});
+    copy.resize(20, 0);
+    sim->updateState([](InstrumentState& s) { pressure::SetSensorRecord(s, {.type = 16, .sensorValid = 0, .boardValid = 1}); });
+    ASSERT_EQ(Code(201, copy), rc::kSuccess);
+    ASSERT_EQ(Code(202, Cat(pressure::GuardBytes(), {48, 0, 0})), rc::kSuccess);
+    const Bytes record = Data(link);
+    EXPECT_EQ(Bytes(record.begin(), record.begin() + 4), (Bytes{48, 16, 1, 1}));
+    EXPECT_EQ(record.at(8), 1);
+}
+
+}  // namespace
+}  // namespace tvx::sim
