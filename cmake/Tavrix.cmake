@@ -9,14 +9,48 @@ function(tavrix_rpath_to_program_folder target folder)
   set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN/${rel}")
 endfunction()
 
-# tavrix_add_test(NAME name SOURCES ... LIBS ... [ENV K=V ...] [LABELS ...])
+
+# Every test program parses GoogleTest; with clang (the sanitizer build) it
+# is compiled once, in one precompiled header that the tests share, which
+# takes about a quarter off each test's compile there. GCC's release build
+# gains nothing from it at -O2 (its time goes into code generation), so it
+# does without.
+option(TAVRIX_TEST_PCH "Share one precompiled GoogleTest header among the tests (clang)" ON)
+function(tavrix_use_test_pch target)
+  if(NOT TAVRIX_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    return()
+  endif()
+  if(NOT TARGET tavrix_test_pch)
+    add_executable(tavrix_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
+    target_link_libraries(tavrix_test_pch PRIVATE GTest::gtest GTest::gtest_main)
+    target_precompile_headers(tavrix_test_pch PRIVATE <gtest/gtest.h>)
+    set_target_properties(tavrix_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    # One code model for the header and every test (code linked with Qt
+    # takes -fPIC).
+    target_compile_options(tavrix_test_pch PRIVATE -fPIC)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tavrix_test_pch)
+  target_compile_options(${target} PRIVATE -fPIC)
+endfunction()
+
+# tavrix_add_test(NAME name SOURCES ... LIBS ... [ENV K=V ...] [LABELS ...]
+#                 [UNPRIVILEGED])
 # One GoogleTest executable; every test case becomes a CTest test.
+# UNPRIVILEGED: tests of rights a user lacks (an unreadable file, a folder
+# without write access); run as root they run under a throw-away
+# unprivileged user instead (cmake/run_unprivileged), so they are never
+# skipped for root's rights.
 function(tavrix_add_test)
-  cmake_parse_arguments(T "" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "UNPRIVILEGED" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
+  tavrix_use_test_pch(${T_NAME})
   set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   tavrix_rpath_to_program_folder(${T_NAME} ${CMAKE_BINARY_DIR}/tests)
+  if(T_UNPRIVILEGED)
+    set_target_properties(${T_NAME} PROPERTIES
+      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run_unprivileged)
+  endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
@@ -114,6 +148,7 @@ function(tavrix_add_plugin)
   # The plug-ins of the program folder are installed with it.
   if(P_INSTALL)
     install(TARGETS ${P_NAME} LIBRARY DESTINATION ${TAVRIX_INSTALL_DIR})
+    set_property(GLOBAL APPEND PROPERTY TAVRIX_PROGRAM_TARGETS ${P_NAME})
   endif()
   target_link_libraries(${P_NAME} PRIVATE ${P_LIBS})
   if(P_DEFINITIONS)
@@ -165,3 +200,18 @@ function(tavrix_add_children)
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TavrixLanguage.cmake)
+
+# The target "program": everything a user runs, and nothing else (no test,
+# fixture or fuzzer): the program, the plug-ins of the program folder, the
+# resources and the device table, the simulator and the demo's walk.
+# Plug-ins made with tavrix_add_plugin into the program folder join by
+# themselves.
+function(tavrix_add_program_target)
+  get_property(targets GLOBAL PROPERTY TAVRIX_PROGRAM_TARGETS)
+  add_custom_target(program)
+  foreach(t Tavrix tvx_ui tvx_resources host_device_table tavrix-sim tavrix-demo-walk ${targets})
+    if(TARGET ${t})
+      add_dependencies(program ${t})
+    endif()
+  endforeach()
+endfunction()

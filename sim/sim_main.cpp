@@ -1,6 +1,7 @@
 // tavrix-sim: a simulated HART instrument on a pseudo-terminal.
 //
-//   tavrix-sim --model kestrin --address 0 [--folder DIR] [--trace]
+//   tavrix-sim [--model NAME] [--address N] [--folder DIR] [--instant] [--trace] [--stdin]
+//   tavrix-sim --list | --help
 //
 // The request keys (Keys.ini, see tvx/hart/request_keys.h) are read from the
 // program folder DIR, by default the one of Tavrix beside this program.
@@ -13,9 +14,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,11 +31,71 @@ namespace {
 volatile sig_atomic_t g_stop = 0;
 // How often the main loop looks at the stop flag.
 constexpr int kStopCheckMs = 200;
+constexpr int kMaxAddress = 15;
+constexpr int kUsageError = 2;
 void OnSignal(int) { g_stop = 1; }
 
-int Usage() {
-    std::fprintf(stderr, "usage: tavrix-sim [--model NAME] [--address N] [--trace] [--stdin] [--instant] [--folder DIR] [--list]\n");
-    return 2;
+const tvx::sim::ModelRegistry& Models() { return tvx::sim::ModelRegistry::Builtin(); }
+
+// One line about a model, taken from the model itself: its identity, its
+// message and the device-specific commands it answers.
+std::string ModelLine(const std::string& name) {
+    const std::optional<tvx::sim::DeviceModel> model = Models().make(name);
+    if (!model) return name;
+    char identity[64];
+    std::snprintf(identity, sizeof identity, "maker 0x%02X type 0x%02X", model->state.identity.manufacturerId,
+                  model->state.identity.deviceType);
+    std::string line = name;
+    line.append(name.size() < 15 ? 15 - name.size() : 1, ' ');
+    line += identity;
+    std::string message = model->state.message;
+    while (!message.empty() && message.back() == ' ') message.pop_back();
+    if (!message.empty()) line += ", \"" + message + "\"";
+    std::string specific;
+    for (const auto& [command, entry] : model->commands)
+        if (command >= 128) specific += " " + std::to_string(command);
+    line += specific.empty() ? "; universal and common-practice commands only" : "; also" + specific;
+    line += model->commands.count(128) ? " (online save works)" : " (no command 128: online save fails)";
+    return line;
+}
+
+void PrintModels(std::FILE* out, const char* indent) {
+    for (const std::string& name : Models().names()) std::fprintf(out, "%s%s\n", indent, ModelLine(name).c_str());
+}
+
+int Help() {
+    std::printf(
+        "usage: tavrix-sim [--model NAME] [--address N] [--folder DIR] [--instant] [--trace] [--stdin]\n"
+        "       tavrix-sim --list | --help\n"
+        "\n"
+        "A simulated HART instrument on a pseudo-terminal. It prints \"PORT /dev/pts/N\"\n"
+        "(choose that port in Tavrix) and answers until it is stopped (Ctrl-C).\n"
+        "\n"
+        "  --model NAME   the instrument (default kestrin), one of the models below\n"
+        "  --address N    its polling address, 0 to %d (default 0)\n"
+        "  --folder DIR   the program folder whose Keys.ini holds the request keys\n"
+        "                 (default: the folder of Tavrix beside this program)\n"
+        "  --instant      answer at once, without the line's pace (software slaves)\n"
+        "  --trace        print every request and answer on standard error\n"
+        "  --stdin        stop also when standard input closes\n"
+        "  --list         print the model names, one a line\n"
+        "  --help         print this text\n"
+        "\n"
+        "Models:\n",
+        kMaxAddress);
+    PrintModels(stdout, "  ");
+    return 0;
+}
+
+int Wrong(const std::string& what) {
+    std::fprintf(stderr, "tavrix-sim: %s\n(tavrix-sim --help lists the options)\n", what.c_str());
+    return kUsageError;
+}
+
+int WrongModel(const std::string& name) {
+    std::fprintf(stderr, "tavrix-sim: no model \"%s\"; the models are:\n", name.c_str());
+    PrintModels(stderr, "  ");
+    return kUsageError;
 }
 
 }  // namespace
@@ -46,14 +109,24 @@ int main(int argc, char** argv) {
     std::string folder;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--model" && i + 1 < argc) {
+        const bool hasValue = i + 1 < argc;
+        if (arg == "--model" || arg == "--address") {
+            if (!hasValue) return Wrong(std::string(arg) + " needs a value");
+        }
+        if (arg == "--model") {
             model = argv[++i];
-        } else if (arg == "--address" && i + 1 < argc) {
+            if (!Models().make(model)) return WrongModel(model);
+        } else if (arg == "--address") {
+            const char* text = argv[++i];
             char* end = nullptr;
-            const long value = std::strtol(argv[++i], &end, 10);
-            if (*end != '\0' || value < 0 || value > 15) return Usage();
+            errno = 0;
+            const long value = std::strtol(text, &end, 10);
+            if (*text == '\0' || *end != '\0' || errno != 0 || value < 0 || value > kMaxAddress)
+                return Wrong("--address " + std::string(text) + ": the polling address is a number from 0 to " +
+                             std::to_string(kMaxAddress));
             address = static_cast<int>(value);
-        } else if (arg == "--folder" && i + 1 < argc) {
+        } else if (arg == "--folder") {
+            if (!hasValue) return Wrong("--folder needs a value");
             folder = argv[++i];
         } else if (arg == "--trace") {
             trace = true;
@@ -62,10 +135,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--instant") {
             instant = true;
         } else if (arg == "--list") {
-            for (const auto& name : tvx::sim::ModelRegistry::Builtin().names()) std::printf("%s\n", name.c_str());
+            for (const auto& name : Models().names()) std::printf("%s\n", name.c_str());
             return 0;
+        } else if (arg == "--help" || arg == "-h") {
+            return Help();
         } else {
-            return Usage();
+            return Wrong("unknown option \"" + std::string(arg) +
+                         "\"; the options are --model, --address, --folder, --instant, --trace, --stdin, --list, --help");
         }
     }
 

@@ -1,0 +1,181 @@
+// tavrix-demo-walk: Tavrix without a display, through the walk a technician
+// makes first, against an instrument on the given port:
+//
+//   1 the main window as it starts, the port chosen
+//   2 "查找地址0" finds the instrument; its plug-in shows page 1.1
+//   3 "在线保存" saves its configuration to <out>/demo.tva
+//   4 "打开文件" gives the instrument up and Sarnive shows that file
+//
+// Each step is kept as a picture <out>/<n>_<step>.png. The program folder
+// and its settings file are the caller's (TAVRIX_PROGRAM_DIR, see
+// scripts/demo); the walk answers the menus, dialogs and questions itself
+// through the dialog layer's scripting, as a technician's clicks would.
+//
+//   tavrix-demo-walk --port /dev/pts/N --out FOLDER
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/host_program.h"
+#include "app/transport_link.h"
+#include "app/ui_prompts.h"
+#include "msgbox/host_message.h"
+#include "ui/app.h"
+#include "ui/test.h"
+#include "window/main_dlg.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace window = tvx::window;
+
+// What appeared that the walk did not expect (a box, a dialog, a menu).
+// With a handler installed the dialog layer answers from the walk's
+// scripts instead of waiting for a user.
+std::vector<std::string>& Failures() {
+    static std::vector<std::string> failures;
+    return failures;
+}
+
+int Usage() {
+    std::fprintf(stderr, "usage: tavrix-demo-walk --port DEVICE --out FOLDER\n");
+    return 2;
+}
+
+class Walk {
+public:
+    Walk(window::CMainDlg& dlg, tvx::host::HostProgram& program, fs::path out)
+        : dlg_(dlg), program_(program), out_(std::move(out)) {}
+
+    bool Step(const char* name, bool ok, const std::string& what) {
+        ++step_;
+        const fs::path picture = out_ / (std::to_string(step_) + "_" + name + ".png");
+        ui::ServePosted();
+        const bool shot = ui::test::Screenshot(dlg_, picture.string());
+        const bool good = ok && shot && Failures().size() == failuresSeen_;
+        for (std::size_t i = failuresSeen_; i < Failures().size(); ++i)
+            std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
+        failuresSeen_ = Failures().size();
+        std::printf("demo walk: %d %-12s %s  %s\n", step_, name, good ? "ok    " : "FAILED", what.c_str());
+        if (shot) std::printf("               picture %s\n", picture.c_str());
+        std::fflush(stdout);
+        return good;
+    }
+
+    bool Run(const std::string& port) {
+        const fs::path file = out_ / "demo.tva";
+        const ui::ComboBox ports = dlg_.GetCombo(window::kPortCombo);
+        const bool portChosen = ports.GetCurSel() >= 0 && ports.GetItemText(ports.GetCurSel()) == port;
+        if (!Step("start", portChosen, "the main window, port " + port + (portChosen ? " chosen" : " NOT chosen")))
+            return false;
+
+        ui::test::ExpectMenu(window::kCmdSearchAddress0);
+        ui::test::Click(dlg_, window::kPollMenuButton);
+        ui::ServePosted();
+        const bool found = program_.App().Session().DeviceOpen();
+        if (!Step("page_1_1", found, found ? "查找地址0 found the instrument; page 1.1" : "查找地址0 found no instrument"))
+            return false;
+
+        std::error_code ec;
+        fs::remove(file, ec);
+        ui::test::ExpectMenu(window::kCmdOnlineSave);
+        ui::test::ExpectFileDialog(file.string());
+        ui::test::Click(dlg_, window::kFileMenuButton);
+        ui::ServePosted();
+        const bool saved = SavedFileComplete(file);
+        if (!Step("online_save", saved, saved ? "在线保存 wrote " + file.string() : "在线保存 wrote no complete file"))
+            return false;
+
+        // Opening a file gives the instrument up: the question goes on with
+        // its left button, "确定".
+        ui::test::ExpectMenu(window::kCmdOpenFile);
+        ui::test::OnModal(tvx::host::kHostMessageDialogId,
+                          [](ui::Dialog& box) { ui::test::Click(box, tvx::host::kHostButtonLeft); });
+        ui::test::ExpectFileDialog(file.string());
+        ui::test::Click(dlg_, window::kFileMenuButton);
+        ui::ServePosted();
+        const bool opened = program_.App().Session().OfflineOpen() && ui::test::ScriptsDone();
+        return Step("sarnive", opened, opened ? "打开文件: Sarnive shows " + file.string() : "打开文件 did not open Sarnive");
+    }
+
+private:
+    // Every value of the instrument is in: the 27 keys, none empty but the
+    // ones an instrument may leave blank.
+    static bool SavedFileComplete(const fs::path& file) {
+        std::ifstream in(file, std::ios::binary);
+        std::string line;
+        int keys = 0;
+        bool deviceNo = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            const std::size_t eq = line.find('=');
+            if (eq == std::string::npos) continue;
+            ++keys;
+            if (line.compare(0, eq, "DeviceNo") == 0 && eq + 1 < line.size()) deviceNo = true;
+        }
+        return keys == 27 && deviceNo;
+    }
+
+    window::CMainDlg& dlg_;
+    tvx::host::HostProgram& program_;
+    fs::path out_;
+    int step_ = 0;
+    std::size_t failuresSeen_ = 0;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string port;
+    fs::path out;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string_view arg = argv[i];
+        if (arg == "--port") port = argv[i + 1];
+        else if (arg == "--out") out = argv[i + 1];
+        else return Usage();
+    }
+    if (argc % 2 == 0 || port.empty() || out.empty()) return Usage();
+    std::error_code ec;
+    fs::create_directories(out, ec);
+    if (!fs::is_directory(out)) {
+        std::fprintf(stderr, "tavrix-demo-walk: cannot make the folder %s\n", out.c_str());
+        return 1;
+    }
+
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!ui::Init(ui::Backend::Qt)) {
+        std::fprintf(stderr, "tavrix-demo-walk: the user interface cannot start\n");
+        return 1;
+    }
+    ui::test::SetFailureHandler([](const std::string& what) { Failures().push_back(what); });
+    bool ok = false;
+    {
+        // The instance lock in the demo's program folder, so a Tavrix the
+        // user runs at the same time is no second instance of this one.
+        tvx::host::HostAppOptions options;
+        const char* programFolder = std::getenv("TAVRIX_PROGRAM_DIR");
+        options.runtimeFolder = programFolder && *programFolder ? programFolder : out.string();
+        options.ports.extraPorts = {port};
+        tvx::host::UiPrompts prompts;
+        tvx::host::HostProgram program(prompts, options);
+        tvx::host::TransportLink link(program.Transport());
+        window::CMainDlg dlg({program.App(), link, prompts, &program.Transport()});
+        if (dlg.Create()) {
+            dlg.Move(0, 0);
+            ui::ServePosted();
+            ok = Walk(dlg, program, out).Run(port);
+        } else {
+            std::fprintf(stderr, "tavrix-demo-walk: the main window did not start\n");
+        }
+        program.App().Shutdown();
+    }
+    ui::test::SetFailureHandler({});
+    ui::Shutdown();
+    return ok ? 0 : 1;
+}
