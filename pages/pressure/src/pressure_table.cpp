@@ -4,7 +4,11 @@
 #include <string>
 
 #include "tvx/pages/device_info_dlg.h"
+#include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/poll_address_dlg.h"
+#include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/pressure/standard_options.h"
 
 namespace tvx::pages::pressure {
@@ -21,9 +25,11 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
     return {
         {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &tvx::plugin::MakePage<CDeviceInfoDlg>, HideRule::WhenVisible,
          PageOptions::Of(DeviceInfoOptions{16})},
-        {1, 2, 19002, "CPollAddressDlg", nullptr, HideRule::WhenVisible},
-        {1, 3, 19003, "CTagDateDlg", nullptr, HideRule::ByPlacing},
-        {1, 4, 19004, "CDeviceInfoListDlg", nullptr, HideRule::ByPlacing},
+        {1, 2, CPollAddressDlg::kDialogId, "CPollAddressDlg", &tvx::plugin::MakePage<CPollAddressDlg>, HideRule::WhenVisible},
+        {1, 3, CTagDateDlg::kDialogId, "CTagDateDlg", &tvx::plugin::MakePage<CTagDateDlg>, HideRule::ByPlacing,
+         PageOptions::Of(TagDateOptions{})},
+        {1, 4, CDeviceInfoListDlg::kDialogId, "CDeviceInfoListDlg", &tvx::plugin::MakePage<CDeviceInfoListDlg>,
+         HideRule::ByPlacing},
         {2, 1, 19006, "CRangeSetupDlg", nullptr, HideRule::ByPlacing},
         {2, 2, 19007, "CRerangeDlg", nullptr, HideRule::ByPlacing},
         {2, 3, 19008, "CDampingDlg", nullptr, HideRule::ByPlacing},

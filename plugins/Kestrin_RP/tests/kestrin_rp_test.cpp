@@ -291,5 +291,72 @@ TEST_F(KestrinTest, TwoHundredLoadsAndUnloads) {
     EXPECT_EQ(host.Commands().size(), 200u * 8u);
 }
 
+
+// ---- Menu 1, pages 1.2 to 1.4, through the loaded library ----
+
+namespace menu1 {
+
+std::string Cell(const ui::Window& page, int row, int column) {
+    return ui::ListView(page.Child(19107)).GetCellText(row, column);
+}
+
+TEST_F(KestrinTest, PageOneTwoWritesTheChosenPollingAddress) {
+    LoadAndStart();
+    library->setBtnDown(1, 2);
+    const ui::Window page = ui::test::FindDialog(19002);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsVisible());
+    EXPECT_EQ(page.Child(19007).GetText(), "1193046");
+    EXPECT_TRUE(ui::Edit(page.Child(19007)).IsReadOnly());
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Select(page.Child(19018), 3));
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{6}));
+    EXPECT_EQ(host.Requests()[0], (std::vector<std::uint8_t>{3}));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
+    EXPECT_EQ(ui::ComboBox(page.Child(19018)).GetCurSel(), 3);
+    EXPECT_EQ(host.State().pollingAddress, 3);
+}
+
+TEST_F(KestrinTest, PageOneThreeSendsOnlyTheChangedMessage) {
+    LoadAndStart();
+    library->setBtnDown(1, 3);
+    const ui::Window page = ui::test::FindDialog(19003);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page.Child(19007).GetText(), "PT-101");
+    host.ClearRecords();
+    page.Child(19011).SetText("NEW MESSAGE");
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{17}));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
+    EXPECT_EQ(page.Child(19011).GetText(), "NEW MESSAGE");   // as the instrument confirmed it
+    // A month out of range: the page's message, nothing sent.
+    host.ClearRecords();
+    ui::test::ExpectMessageBox(ui::kIdOk, "日期数据不合理!");
+    page.Child(19012).SetText("13");
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_TRUE(host.Commands().empty());
+}
+
+TEST_F(KestrinTest, PageOneFourListsTheInstrumentAfterItsReads) {
+    LoadAndStart();
+    host.ClearRecords();
+    library->setBtnDown(1, 4);
+    const ui::Window page = ui::test::FindDialog(19004);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{8}));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16, 162, 202}));
+    EXPECT_EQ(host.Requests().back(),
+              (std::vector<std::uint8_t>{tvx::hart::RequestGuard[0], tvx::hart::RequestGuard[1], 0xFF, 0, 0}));
+    EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 25);
+    EXPECT_EQ(Cell(page, 0, 0), "固件版本");
+    EXPECT_EQ(Cell(page, 0, 1), "1.2");
+    EXPECT_EQ(Cell(page, 1, 1), "Kestrin_RP");
+    EXPECT_EQ(Cell(page, 8, 1), "PT-101");
+    EXPECT_TRUE(ui::test::ModalsShown().empty());
+}
+
+}  // namespace menu1
+
 }  // namespace
 }  // namespace kestrin_rp::testing

@@ -50,6 +50,8 @@ public:
     void Response(std::uint8_t* buffer);
     std::uint32_t Request(std::uint32_t length, const std::uint8_t* data);
     int PollingAddress() const { return pollingAddress_; }
+    // The host's polling address of the instrument (GetPollingAddress).
+    void SetPollingAddress(std::uint8_t address) { pollingAddress_ = address; }
     void Progress(int n);
 
 private:

@@ -1,0 +1,74 @@
+#include "tvx/pages/poll_address_dlg.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+
+#include "tvx/hart/hart_transport.h"
+
+namespace tvx::pages {
+
+using hart::DeviceRecord;
+using namespace plugin;
+
+namespace {
+constexpr int kPollingAddresses = 16;
+}  // namespace
+
+CPollAddressDlg::CPollAddressDlg(const PageEntry& entry) : MenuPage(entry) {
+    SetReadCommands({0});
+    SetFills({
+        {kLongAddressId, Id24Of(&DeviceRecord::deviceId)},
+        {kPollingListId, ChoiceOf(&DeviceRecord::pollingAddress,
+                                  {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
+    });
+    SetEditGroups({
+        {{kLongAddressId},
+         [](const Entries& e) { return WriteLongAddress(e.Text(kLongAddressId)) == 1; },
+         // The number edit's own check (its message) on a changed long address.
+         [this](const Entries& e) { return !e.Changed(kLongAddressId) || longAddress_.Validate() == 0; }},
+        {{kPollingListId},
+         [](const Entries& e) {
+             const int address = e.Selection(kPollingListId);
+             if (address < 0 || address >= kPollingAddresses) return false;
+             return hart::SendRequest(6, hart::RequestWriter().Byte(static_cast<std::uint8_t>(address))) == 1;
+         }},
+    });
+}
+
+std::optional<std::uint32_t> CPollAddressDlg::LongAddressOf(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    for (const char* p = end; *p != '\0'; ++p)
+        if (*p != ' ' && *p != '\t') return std::nullopt;
+    const double whole = std::trunc(value);
+    if (whole < 0 || whole > kMaxLongAddress) return std::nullopt;
+    return static_cast<std::uint32_t>(whole);
+}
+
+int CPollAddressDlg::WriteLongAddress(const std::string& text) {
+    const std::optional<std::uint32_t> id = LongAddressOf(text);
+    if (!id) return 0;
+    const int written = hart::SendRequest(181, hart::RequestWriter().U24(*id));
+    // Command 0 follows whatever 181 answered: the record's identity again.
+    const int reread = hart::RunHartCommand(0);
+    return written == 1 && reread == 1 ? 1 : 0;
+}
+
+void CPollAddressDlg::InitPage() {
+    longAddress_.SubclassDlgItem(kLongAddressId, *this);
+    longAddress_.SetRange(static_cast<float>(kMaxLongAddress), 0.0f);
+    longAddress_.mode = 0;         // the whole text is checked
+    longAddress_.rangeCheck = 1;
+    Record().pollingAddress = hart::QueryPollingAddress();
+}
+
+void CPollAddressDlg::FillControls() {
+    MenuPage::FillControls();
+    Item(kUpdateButtonId).SetFocus();
+}
+
+}  // namespace tvx::pages

@@ -1,0 +1,103 @@
+#include "tvx/pages/tag_date_dlg.h"
+
+#include <cstdio>
+
+#include "tvx/hart/hart_transport.h"
+#include "tvx/pages/tag_date_options.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+using hart::DeviceRecord;
+using namespace plugin;
+
+namespace {
+
+constexpr std::size_t kTagChars = 8;
+constexpr std::size_t kDescriptorChars = 16;
+constexpr std::size_t kMessageChars = 32;
+constexpr long kMaxAssembly = 16777215;
+
+// "%02d" of a date byte (plus `offset`), cut to `chars` characters.
+FieldFormat DateOf(std::size_t index, int offset, std::size_t chars) {
+    return [index, offset, chars](const FillSource& s) {
+        char text[16];
+        std::snprintf(text, sizeof text, "%02d", s.record.date[index] + offset);
+        std::string shown(text);
+        if (shown.size() > chars) shown.resize(chars);
+        return FilledValue{shown};
+    };
+}
+
+std::uint8_t Low8(long value) { return static_cast<std::uint8_t>(static_cast<unsigned long>(value) & 0xFF); }
+
+}  // namespace
+
+CTagDateDlg::CTagDateDlg(const PageEntry& entry) : MenuPage(entry) {
+    SetReadCommands({12, 13, 16});
+    SetFills({
+        {kTagId, RecordTextOf(&DeviceRecord::tag, kTagChars)},
+        {kFinalAssemblyId, Id24Of(&DeviceRecord::finalAssembly)},
+        {kYearId, DateOf(2, 1900, 4)},
+        {kMonthId, DateOf(1, 0, 2)},
+        {kDayId, DateOf(0, 0, 2)},
+        {kDescriptorId, RecordTextOf(&DeviceRecord::descriptor, kDescriptorChars)},
+        {kMessageId, RecordTextOf(&DeviceRecord::message, kMessageChars)},
+    });
+    // ValidateInput has accepted every number below before anything is sent.
+    SetEditGroups({
+        {{kTagId, kDescriptorId, kYearId, kMonthId, kDayId},
+         Sends(18,
+               [](hart::RequestWriter& r, const Entries& e) {
+                   r.Packed(e.Text(kTagId), kTagChars).Packed(e.Text(kDescriptorId), kDescriptorChars);
+                   r.Byte(Low8(DigitsOf(e.Text(kDayId)).value_or(0)));
+                   r.Byte(Low8(DigitsOf(e.Text(kMonthId)).value_or(0)));
+                   r.Byte(Low8(DigitsOf(e.Text(kYearId)).value_or(kFirstYear) - kFirstYear));
+               })},
+        {{kFinalAssemblyId},
+         Sends(19,
+               [](hart::RequestWriter& r, const Entries& e) {
+                   r.U24(static_cast<std::uint32_t>(DigitsOf(e.Text(kFinalAssemblyId)).value_or(0)));
+               })},
+        {{kMessageId},
+         Sends(17, [](hart::RequestWriter& r, const Entries& e) { r.Packed(e.Text(kMessageId), kMessageChars); })},
+    });
+    SetWriteForm(WriteForm::StopAtFirstFailure);
+}
+
+std::optional<long> CTagDateDlg::DigitsOf(const std::string& text) {
+    std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) return std::nullopt;
+    const std::size_t end = text.find_last_not_of(" \t") + 1;
+    if (end - begin > 8) return std::nullopt;
+    long value = 0;
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] < '0' || text[i] > '9') return std::nullopt;
+        value = value * 10 + (text[i] - '0');
+    }
+    return value;
+}
+
+bool CTagDateDlg::Refuse(const std::string& text) {
+    const Plugin* p = Plugin::Current();
+    ui::MessageBox(p ? p->HostWindow() : GetWindow(), text, "", ui::kMbOk);
+    return false;
+}
+
+bool CTagDateDlg::ValidateInput() {
+    GetSettings();
+    const Entries& e = CurrentEntries();
+    const std::string& dateText = Entry().options.Get<TagDateOptions>().dateRefusalText;
+    const auto inRange = [&e](int id, long first, long last) {
+        const std::optional<long> v = DigitsOf(e.Text(id));
+        return v && *v >= first && *v <= last;
+    };
+    if (!inRange(kMonthId, 1, 12)) return Refuse(dateText);
+    if (!inRange(kDayId, 1, 31)) return Refuse(dateText);
+    if (!inRange(kYearId, kFirstYear, kLastYear)) return Refuse(dateText);
+    if (!inRange(kFinalAssemblyId, 0, kMaxAssembly)) return Refuse(kAssemblyRefusalText);
+    return true;
+}
+
+}  // namespace tvx::pages
