@@ -10,6 +10,7 @@
 
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_keys.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/testing/model_host.h"
 
@@ -17,8 +18,8 @@ namespace tvx::plugin {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
-constexpr std::uint8_t kG0 = hart::RequestGuard[0];
-constexpr std::uint8_t kG1 = hart::RequestGuard[1];
+const std::uint8_t kG0 = hart::RequestGuard()[0];
+const std::uint8_t kG1 = hart::RequestGuard()[1];
 
 class BlockRequestTest : public ::testing::Test {
 protected:

@@ -8,6 +8,7 @@
 
 #include "device_model.h"
 #include "pressure/pressure_commands.h"
+#include "tvx/hart/request_keys.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
@@ -29,7 +30,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr int kBoxTemplate = 19025;   // the plug-in's message box
 constexpr int kBoxOnlyButton = 19001;
 constexpr const char* kDateRefusal = "日期数据不合理!";
-const Bytes kGuard = {hart::RequestGuard[0], hart::RequestGuard[1]};
+const Bytes kGuard = {hart::RequestGuard()[0], hart::RequestGuard()[1]};
 
 PageSetup At(int sub, int dialog, const char* cls, plugin::PageFactory make,
              plugin::PageOptions options = {}) {

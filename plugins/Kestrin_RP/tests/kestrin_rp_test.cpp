@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kestrin_fixture.h"
+#include "tvx/hart/request_keys.h"
 
 namespace kestrin_rp::testing {
 namespace {
@@ -347,7 +348,7 @@ TEST_F(KestrinTest, PageOneFourListsTheInstrumentAfterItsReads) {
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{8}));
     EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16, 162, 202}));
     EXPECT_EQ(host.Requests().back(),
-              (std::vector<std::uint8_t>{tvx::hart::RequestGuard[0], tvx::hart::RequestGuard[1], 0xFF, 0, 0}));
+              (std::vector<std::uint8_t>{tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1], 0xFF, 0, 0}));
     EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 25);
     EXPECT_EQ(Cell(page, 0, 0), "固件版本");
     EXPECT_EQ(Cell(page, 0, 1), "1.2");
