@@ -56,11 +56,15 @@ protected:
     }
 
     void Check() {
-        // The windows were served in every wait of the sequence, so between
-        // any two of them.
+        // The windows were served between any two waits of the sequence:
+        // every wait serves them, but for the tail of an RTS hold, which a
+        // slow run may reach late and leaves unserved so that RTS drops on
+        // time; the wait after it serves them again.
         ASSERT_GT(last_, first_ + 6);
         const std::set<std::uint64_t> served(servedAt_.begin(), servedAt_.end());
-        for (std::uint64_t wait = first_; wait <= last_; ++wait) EXPECT_EQ(served.count(wait), 1u) << "wait " << wait;
+        for (std::uint64_t wait = first_; wait < last_; ++wait)
+            EXPECT_TRUE(served.count(wait) == 1 || served.count(wait + 1) == 1) << "waits " << wait << " and " << wait + 1;
+        EXPECT_EQ(served.count(last_), 1u) << "wait " << last_;
         // One search only: its silent attempt and the answered one, then page
         // 1.1 reading command 0 once more; the clicks made meanwhile started
         // no search after it.
