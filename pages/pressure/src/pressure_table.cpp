@@ -9,6 +9,8 @@
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/pressure/standard_options.h"
 
 namespace tvx::pages::pressure {
@@ -34,7 +36,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {2, 2, 19007, "CRerangeDlg", nullptr, HideRule::ByPlacing},
         {2, 3, 19008, "CDampingDlg", nullptr, HideRule::ByPlacing},
         {2, 4, 19009, "CWriteProtectDlg", nullptr, HideRule::ByPlacing},
-        {3, 1, 19011, "CPvMonitorDlg", nullptr, HideRule::ByPlacing,
+        {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &tvx::plugin::MakePage<CPvMonitorDlg>, HideRule::ByPlacing,
          PageOptions::Of(PvMonitorOptions{std::chrono::milliseconds(700)})},
         {4, 1, 19016, "CLoopCurrentDlg", nullptr, HideRule::ByPlacing},
         {4, 2, 19017, "CSensorTrimDlg", nullptr, HideRule::ByPlacing},
@@ -44,7 +46,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {5, 2, 19040, "CPrintInfoDlg", nullptr, HideRule::WhenVisible, print},
         {6, 1, 19041, "CMaterialsDlg", nullptr, HideRule::WhenVisible},
         {6, 2, 19042, "CSelfTestDlg", nullptr, HideRule::WhenVisible},
-        {6, 3, 19043, "CKeyTestDlg", nullptr, HideRule::WhenVisible},
+        {6, 3, CKeyTestDlg::kDialogId, "CKeyTestDlg", &tvx::plugin::MakePage<CKeyTestDlg>, HideRule::WhenVisible},
         {7, 1, 19045, "CUserTrimDlg", nullptr, HideRule::WhenVisible},
         {7, 2, 19047, "CUserExplainDlg", nullptr, HideRule::WhenVisible},
         {8, 1, 19049, "CLinearTrimDlg", nullptr, HideRule::WhenVisible,

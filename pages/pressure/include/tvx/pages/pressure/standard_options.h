@@ -4,15 +4,9 @@
 // beside CDeviceInfoDlg); the entries keep naming it.
 #pragma once
 
-#include <chrono>
 #include <string>
 
 namespace tvx::pages {
-
-// Page 3.1: the pause of the process-value monitor between two polls.
-struct PvMonitorOptions {
-    std::chrono::milliseconds pause{700};
-};
 
 // Pages 5.1 and 5.2: the section of the print-header settings in Data.tva.
 struct PrintHeaderOptions {

@@ -1,0 +1,98 @@
+// Page 3.1, the process-value monitor: the range and damping of the
+// instrument, and four device variables polled with command 33 on a worker
+// while the page is shown, with two scrolling trend graphs (the primary
+// variable on the left, the loop current on the right). Rows 1 and 2 show
+// variables 2 and 0; the user chooses the variables of rows 3 and 4.
+//
+// Showing reads 15 and 14, fills, clears the trends, sets the primary
+// graph's range from the record, and once the page is on screen starts the
+// poll. Each poll's answer reaches the labels and graphs as a copy of the
+// record posted to the user-interface thread; one arriving after the stop
+// was asked for is dropped. Every page switch stops the poll (StopWorker),
+// which ends after its current transaction and pause.
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "tvx/hart/device_record.h"
+#include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_worker.h"
+#include "ui/trend_graph.h"
+
+namespace tvx::pages {
+
+// The options of the monitor's entry: the pause between two polls.
+struct PvMonitorOptions {
+    std::chrono::milliseconds pause{700};
+};
+
+class CPvMonitorDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19011;
+    static constexpr int kCommandVariables = 33;
+    // The four device-variable lists of rows 1 to 4.
+    static constexpr int kSlotLists[4] = {19018, 19019, 19032, 19042};
+    static constexpr int kValueLabels[4] = {19028, 19029, 19030, 19031};
+    static constexpr int kUnitLabels[4] = {19108, 19109, 19118, 19119};
+    static constexpr int kPrimaryGraphPlaceholder = 19136;
+    static constexpr int kCurrentGraphPlaceholder = 19137;
+    // Device-variable codes as the page treats them.
+    static constexpr std::uint8_t kLoopCurrent = 0;
+    static constexpr std::uint8_t kPercent = 1;
+    static constexpr std::uint8_t kPrimary = 2;
+    static constexpr std::uint8_t kTemperature = 3;
+    static constexpr std::uint8_t kNamedUnit = 4;
+    static constexpr std::uint8_t kVariableCount = 5;
+
+    // The device-variable codes of one request, slots 1 to 4.
+    using SlotModes = std::array<std::uint8_t, 4>;
+
+    explicit CPvMonitorDlg(const plugin::PageEntry& entry);
+    ~CPvMonitorDlg() override;
+
+    void StopWorker() override;
+
+    // Whether the poll runs (it may be finishing its last transaction).
+    bool Polling() const { return worker_.Running(); }
+    std::uint8_t SlotCode(int slot) const { return slotCodes_[slot].load(); }
+    ui::TrendGraph& PrimaryGraph() { return primaryGraph_; }
+    ui::TrendGraph& CurrentGraph() { return currentGraph_; }
+
+    // The unit text of a row of display mode `mode` for the answer `reading`
+    // (slot `slot` of it).
+    std::string UnitTextOf(std::uint8_t mode, const hart::DeviceRecord& reading, int slot) const;
+
+protected:
+    void Refresh() override;
+    void InitPage() override;
+
+    // After each poll, on the user-interface thread.
+    virtual void ShowPolledValues(const hart::DeviceRecord& reading, const SlotModes& modes);
+    void PushGraphValues(const hart::DeviceRecord& reading);
+    void ClearPolledValues();
+
+private:
+    void CreateGraphs();
+    void ResetGraphs();
+    void SetGraphRanges();
+    void OnVariableChanged(int row);
+    void StartPvMonitorThread();
+
+    // The codes sent for slots 1 to 4 (slots 3 and 4 the user's choice,
+    // kept for as long as the plug-in is loaded). Rows 3 and 4 display in
+    // the mode of their code.
+    std::atomic<std::uint8_t> slotCodes_[4] = {kPrimary, kLoopCurrent, kPercent, kTemperature};
+    std::chrono::milliseconds pause_;
+    ui::TrendGraph primaryGraph_;
+    ui::TrendGraph currentGraph_;
+    // A start asked for by the last show and not yet made or cancelled.
+    bool startPending_ = false;
+    std::atomic<bool> stopRequested_{false};
+    plugin::PageWorker worker_;
+};
+
+}  // namespace tvx::pages

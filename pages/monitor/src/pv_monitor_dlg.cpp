@@ -1,0 +1,201 @@
+#include "tvx/pages/pv_monitor_dlg.h"
+
+#include <cstdio>
+
+#include "tvx/hart/hart_transport.h"
+#include "tvx/monitor/monitor_format.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+using hart::DeviceRecord;
+using namespace plugin;
+
+namespace {
+
+constexpr ui::Color kLineColor = ui::Rgb(0, 255, 0);
+constexpr int kGridSize = 20;
+// The loop current's graph: 4 to 20 mA with 12 % room on either side.
+constexpr double kCurrentBottom = 2.24;
+constexpr double kCurrentTop = 21.44;
+// The monitor's labels are larger than the pattern's captions.
+constexpr int kLabelFontSize = 16;
+
+std::string Printf(const char* format, double value) {
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, format, value);
+    return n < 0 ? std::string() : std::string(text);
+}
+
+}  // namespace
+
+CPvMonitorDlg::CPvMonitorDlg(const PageEntry& entry)
+    : MenuPage(entry), pause_(entry.options.Get<PvMonitorOptions>().pause) {
+    SetReadCommands({15, 14});
+    SetFills({
+        {19024, UnitOf(&DeviceRecord::pvUnit)},
+        {19025, FloatOf(&DeviceRecord::upperRange, 3)},
+        {19026, FloatOf(&DeviceRecord::lowerRange, 3)},
+        {19027, [](const FillSource& s) { return FilledValue{Printf("%.03f S", s.record.damping)}; }},
+        {19108, UnitOf(&DeviceRecord::pvUnit)},
+        {19109, [](const FillSource&) { return FilledValue{"mA"}; }},
+        {19118, [](const FillSource&) { return FilledValue{"%"}; }},
+        {19119, [](const FillSource&) { return FilledValue{"℃"}; }},
+        {19028, [](const FillSource&) { return FilledValue{}; }},
+        {19029, [](const FillSource&) { return FilledValue{}; }},
+        {19030, [](const FillSource&) { return FilledValue{}; }},
+        {19031, [](const FillSource&) { return FilledValue{}; }},
+    });
+}
+
+CPvMonitorDlg::~CPvMonitorDlg() { StopWorker(); }
+
+void CPvMonitorDlg::InitPage() {
+    for (int id : {19020, 19021, 19022, 19023, 19024, 19025, 19026, 19027})
+        if (auto* label = Label(id)) label->SetFontSize(kLabelFontSize);
+    for (int row = 0; row < 4; ++row) {
+        if (auto* label = Label(kValueLabels[row])) label->SetFontSize(kLabelFontSize);
+        if (auto* label = Label(kUnitLabels[row])) label->SetFontSize(kLabelFontSize);
+        GetCombo(kSlotLists[row]).SetCurSel(slotCodes_[row].load());
+    }
+    OnNotify(kSlotLists[2], ui::Notify::SelChange, [this] { OnVariableChanged(2); });
+    OnNotify(kSlotLists[3], ui::Notify::SelChange, [this] { OnVariableChanged(3); });
+    CreateGraphs();
+}
+
+void CPvMonitorDlg::CreateGraphs() {
+    primaryGraph_.CreateOver(*this, kPrimaryGraphPlaceholder, true);
+    primaryGraph_.SetLineColor(0, kLineColor);
+    primaryGraph_.SetGridSize(kGridSize);
+    primaryGraph_.ShowGrid(true);
+    primaryGraph_.ShowLabels(true);
+    primaryGraph_.SetRange(0, 100);
+    primaryGraph_.SetCaption("主", "变", "量");
+    primaryGraph_.Update();
+
+    currentGraph_.CreateOver(*this, kCurrentGraphPlaceholder, true);
+    currentGraph_.SetLineColor(0, kLineColor);
+    currentGraph_.SetGridSize(kGridSize);
+    currentGraph_.ShowGrid(true);
+    currentGraph_.SetTopLabel(" 20mA");
+    currentGraph_.SetBottomLabel(" 4mA");
+    currentGraph_.ShowLabels(true);
+    currentGraph_.SetRange(kCurrentBottom, kCurrentTop);
+    currentGraph_.SetCaption("电", "", "流");
+    currentGraph_.Update();
+}
+
+void CPvMonitorDlg::OnVariableChanged(int row) {
+    const int index = GetCombo(kSlotLists[row]).GetCurSel();
+    if (index < 0 || index >= kVariableCount) return;
+    slotCodes_[row] = static_cast<std::uint8_t>(index);
+}
+
+void CPvMonitorDlg::Refresh() {
+    ReadDevice();   // a failed read has shown its box; polling starts all the same
+    FillControls();
+    ResetGraphs();
+    SetGraphRanges();
+    // The poll starts once the page is on screen, unless a switch comes first.
+    startPending_ = true;
+    ui::Post([this] {
+        if (!startPending_) return;
+        startPending_ = false;
+        StartPvMonitorThread();
+    });
+}
+
+void CPvMonitorDlg::ResetGraphs() {
+    primaryGraph_.Clear(0);
+    currentGraph_.Clear(0);
+}
+
+void CPvMonitorDlg::SetGraphRanges() {
+    const monitor::GraphRange range = monitor::GraphRangeFor(Record().upperRange, Record().lowerRange);
+    primaryGraph_.SetRange(range.bottom, range.top);
+    primaryGraph_.SetTopLabel(range.topLabel);
+    primaryGraph_.SetBottomLabel(range.bottomLabel);
+    primaryGraph_.Update();
+}
+
+void CPvMonitorDlg::StartPvMonitorThread() {
+    stopRequested_ = false;
+    const std::chrono::milliseconds pause = pause_;
+    worker_.Start([this, pause](PageWorker& w) {
+        hart::HartTransport& hart = hart::PluginTransport();
+        while (w.ShouldRun()) {
+            // Each slot's code read once for this request; rows 3 and 4 show
+            // the answer in the mode it was asked with.
+            SlotModes modes{};
+            hart.SetRequestLength(modes.size());
+            for (std::size_t slot = 0; slot < modes.size(); ++slot) {
+                modes[slot] = slotCodes_[slot].load();
+                hart.SetRequestByte(slot, modes[slot]);
+            }
+            if (hart.RunHartCommand(kCommandVariables)) {
+                ui::Post([this, modes, reading = hart.RecordSnapshot()] {
+                    if (stopRequested_) return;
+                    ShowPolledValues(reading, modes);
+                    PushGraphValues(reading);
+                });
+            } else {
+                ui::Post([this] {
+                    if (!stopRequested_) ClearPolledValues();
+                });
+            }
+            if (!w.Pause(pause)) break;
+        }
+    });
+}
+
+std::string CPvMonitorDlg::UnitTextOf(std::uint8_t mode, const DeviceRecord& reading, int slot) const {
+    switch (mode) {
+    case kLoopCurrent: return "mA";
+    case kPercent: return "%";
+    case kPrimary: return UnitText(reading.variables[0].unit);
+    case kTemperature: return "degC";
+    case kNamedUnit: return UnitText(reading.variables[slot].unit);
+    default: return {};
+    }
+}
+
+void CPvMonitorDlg::ShowPolledValues(const DeviceRecord& reading, const SlotModes& modes) {
+    SetItemText(kValueLabels[0], monitor::FormatByMagnitude(reading.variables[0].value));
+    SetItemText(kUnitLabels[0], UnitText(reading.variables[0].unit));
+    SetItemText(kValueLabels[1], Printf("%.03f", reading.variables[1].value));
+    SetItemText(kUnitLabels[1], "mA");
+    for (int slot = 2; slot < 4; ++slot) {
+        const std::uint8_t mode = modes[slot];
+        const float value = reading.variables[slot].value;
+        SetItemText(kValueLabels[slot],
+                    mode == kPrimary ? monitor::FormatByMagnitude(value) : Printf("%.03f", value));
+        SetItemText(kUnitLabels[slot], UnitTextOf(mode, reading, slot));
+    }
+}
+
+void CPvMonitorDlg::PushGraphValues(const DeviceRecord& reading) {
+    primaryGraph_.Push(0, reading.variables[0].value);
+    primaryGraph_.Update();
+    currentGraph_.Push(0, reading.variables[1].value);
+    currentGraph_.Update();
+}
+
+void CPvMonitorDlg::ClearPolledValues() {
+    for (int slot = 0; slot < 4; ++slot) {
+        SetItemText(kValueLabels[slot], "");
+        SetItemText(kUnitLabels[slot], "");
+    }
+}
+
+void CPvMonitorDlg::StopWorker() {
+    if (startPending_) {
+        // The start posted by the last show runs now and finds itself
+        // cancelled, so it never outlives the page.
+        startPending_ = false;
+        if (ui::IsUiThread()) ui::ServePosted();
+    }
+    stopRequested_ = true;
+    worker_.Stop();
+}
+
+}  // namespace tvx::pages
