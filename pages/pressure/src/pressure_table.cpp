@@ -5,7 +5,9 @@
 
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/explain_options.h"
 #include "tvx/pages/pressure/standard_options.h"
+#include "tvx/pages/user_explain_dlg.h"
 
 namespace tvx::pages::pressure {
 
@@ -40,11 +42,13 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {6, 2, 19042, "CSelfTestDlg", nullptr, HideRule::WhenVisible},
         {6, 3, 19043, "CKeyTestDlg", nullptr, HideRule::WhenVisible},
         {7, 1, 19045, "CUserTrimDlg", nullptr, HideRule::WhenVisible},
-        {7, 2, 19047, "CUserExplainDlg", nullptr, HideRule::WhenVisible},
+        {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &tvx::plugin::MakePage<CUserExplainDlg>,
+         HideRule::WhenVisible, PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
         {8, 1, 19049, "CLinearTrimDlg", nullptr, HideRule::WhenVisible,
          PageOptions::Of(RangeFlagOptions{"TRIMPRESSTOMETER " + model})},
         {8, 2, 19050, "CTempCompDlg", nullptr, HideRule::WhenVisible},
-        {8, 3, 19052, "CExplainDlg", nullptr, HideRule::WhenVisible},
+        {8, 3, 19052, "CExplainDlg", &tvx::plugin::MakePage<CExplainDlg>, HideRule::WhenVisible,
+         PageOptions::Of(ExplainOptions{"LINEEXPLAIN", 19})},
         {9, 1, 19053, "CSensorConfigDlg", nullptr, HideRule::WhenVisible},
         {9, 2, 19054, "CSettingsDlg", nullptr, HideRule::WhenVisible},
         {9, 3, 19055, "CRtdTrimDlg", nullptr, HideRule::WhenVisible},
