@@ -6,6 +6,8 @@
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/explain_options.h"
+#include "tvx/pages/materials_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/user_explain_dlg.h"
 
@@ -38,8 +40,8 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {4, 4, 19019, "CCancelTrimDlg", nullptr, HideRule::WhenVisible},
         {5, 1, 19039, "CLinearityTestDlg", nullptr, HideRule::WhenVisible, print},
         {5, 2, 19040, "CPrintInfoDlg", nullptr, HideRule::WhenVisible, print},
-        {6, 1, 19041, "CMaterialsDlg", nullptr, HideRule::WhenVisible},
-        {6, 2, 19042, "CSelfTestDlg", nullptr, HideRule::WhenVisible},
+        {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &tvx::plugin::MakePage<CMaterialsDlg>, HideRule::WhenVisible},
+        {6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &tvx::plugin::MakePage<CSelfTestDlg>, HideRule::WhenVisible},
         {6, 3, 19043, "CKeyTestDlg", nullptr, HideRule::WhenVisible},
         {7, 1, 19045, "CUserTrimDlg", nullptr, HideRule::WhenVisible},
         {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &tvx::plugin::MakePage<CUserExplainDlg>,
