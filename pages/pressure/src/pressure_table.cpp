@@ -10,6 +10,7 @@
 #include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/user_explain_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 
 namespace tvx::pages::pressure {
 
@@ -43,7 +44,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &tvx::plugin::MakePage<CMaterialsDlg>, HideRule::WhenVisible},
         {6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &tvx::plugin::MakePage<CSelfTestDlg>, HideRule::WhenVisible},
         {6, 3, 19043, "CKeyTestDlg", nullptr, HideRule::WhenVisible},
-        {7, 1, 19045, "CUserTrimDlg", nullptr, HideRule::WhenVisible},
+        {7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &tvx::plugin::MakePage<CUserTrimDlg>, HideRule::WhenVisible},
         {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &tvx::plugin::MakePage<CUserExplainDlg>,
          HideRule::WhenVisible, PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
         {8, 1, 19049, "CLinearTrimDlg", nullptr, HideRule::WhenVisible,
