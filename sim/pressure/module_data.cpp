@@ -1,4 +1,4 @@
-// Commands 128 and 132: the sensor module data.
+// Commands 128, 129 and 132: the sensor module data.
 #include <cmath>
 
 #include "pressure/pressure_commands.h"
@@ -32,9 +32,28 @@ void SetModuleData(InstrumentState& state, std::uint8_t module, std::uint8_t ran
     data[kRangeCodeIndex] = rangeCode;
 }
 
+std::array<std::uint8_t, kMaterialCount> Materials(const InstrumentState& state) {
+    std::array<std::uint8_t, kMaterialCount> codes{};
+    for (std::size_t i = 0; i < kMaterialCount; ++i) codes[i] = ModuleByte(state, i);
+    return codes;
+}
+
+void SetMaterials(InstrumentState& state, const std::array<std::uint8_t, kMaterialCount>& codes) {
+    std::vector<std::uint8_t>& data = ModuleData(state);
+    for (std::size_t i = 0; i < kMaterialCount; ++i) data[i] = codes[i];
+}
+
 void AddModuleCommands(DeviceModel& m) {
     // 128: materials, sensor module and range code.
     m.setCommand(128, {[](InstrumentState& s, const Request&) { return reply::Data(ModuleData(s)); }, 0, false});
+    // 129: the eleven material codes, as sent; echoes them.
+    m.setCommand(129, {[](InstrumentState& s, const Request& r) {
+                           std::vector<std::uint8_t>& data = ModuleData(s);
+                           for (std::size_t i = 0; i < kMaterialCount; ++i) data[i] = r.data[i];
+                           s.deviceStatus |= status::kConfigChanged;
+                           return reply::Echo(r, kMaterialCount);
+                       },
+                       kMaterialCount, true});
     // 132: sensor module, range code, sensor unit and limits.
     m.setCommand(132, {[](InstrumentState& s, const Request& r) {
                            if (!Guarded(r)) return reply::Code(rc::kInvalidSelection);

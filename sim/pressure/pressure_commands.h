@@ -1,7 +1,7 @@
 // Device-specific commands of the simulated pressure transmitters, one file
 // per command group, for any model to take whole:
 //
-//   module_data.cpp      128 module data, 132 sensor module and limits
+//   module_data.cpp      128 module data, 129 materials, 132 sensor module and limits
 //   output_settings.cpp  162 / 163 alarm-current selection, 169 write protection
 //   device_id.cpp        181 device id (the long address)
 //   cal_blocks.cpp       201 / 202 the calibration-block store
@@ -52,14 +52,18 @@ void AddPressureCommands(DeviceModel& model);
 inline constexpr std::string_view kModuleDataKey = "cmd128";
 inline constexpr std::size_t kModuleIndex = 11;
 inline constexpr std::size_t kRangeCodeIndex = 12;
+inline constexpr std::size_t kMaterialCount = 11;
 
 //   128  reads the module data above.
+//   129  (11 bytes) writes the material codes; echoes them.
 //   132  (guard, module, range code, unit, upper, lower limit) writes the
 //        module and range code and the sensor unit and limits; echoes.
 void AddModuleCommands(DeviceModel& model);
 std::uint8_t ModuleCode(const InstrumentState& state);
 std::uint8_t RangeCode(const InstrumentState& state);
 void SetModuleData(InstrumentState& state, std::uint8_t module, std::uint8_t rangeCode);
+std::array<std::uint8_t, kMaterialCount> Materials(const InstrumentState& state);
+void SetMaterials(InstrumentState& state, const std::array<std::uint8_t, kMaterialCount>& codes);
 
 // ---- Output settings (162, 163, 169) ----
 //   162  reads the alarm-current selection (InstrumentState::alarmSelect).

@@ -11,7 +11,12 @@
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/explain_options.h"
+#include "tvx/pages/materials_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/pressure/standard_options.h"
+#include "tvx/pages/user_explain_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 
 namespace tvx::pages::pressure {
 
@@ -44,15 +49,17 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {4, 4, 19019, "CCancelTrimDlg", nullptr, HideRule::WhenVisible},
         {5, 1, 19039, "CLinearityTestDlg", nullptr, HideRule::WhenVisible, print},
         {5, 2, 19040, "CPrintInfoDlg", nullptr, HideRule::WhenVisible, print},
-        {6, 1, 19041, "CMaterialsDlg", nullptr, HideRule::WhenVisible},
-        {6, 2, 19042, "CSelfTestDlg", nullptr, HideRule::WhenVisible},
+        {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &tvx::plugin::MakePage<CMaterialsDlg>, HideRule::WhenVisible},
+        {6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &tvx::plugin::MakePage<CSelfTestDlg>, HideRule::WhenVisible},
         {6, 3, CKeyTestDlg::kDialogId, "CKeyTestDlg", &tvx::plugin::MakePage<CKeyTestDlg>, HideRule::WhenVisible},
-        {7, 1, 19045, "CUserTrimDlg", nullptr, HideRule::WhenVisible},
-        {7, 2, 19047, "CUserExplainDlg", nullptr, HideRule::WhenVisible},
+        {7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &tvx::plugin::MakePage<CUserTrimDlg>, HideRule::WhenVisible},
+        {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &tvx::plugin::MakePage<CUserExplainDlg>,
+         HideRule::WhenVisible, PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
         {8, 1, 19049, "CLinearTrimDlg", nullptr, HideRule::WhenVisible,
          PageOptions::Of(RangeFlagOptions{"TRIMPRESSTOMETER " + model})},
         {8, 2, 19050, "CTempCompDlg", nullptr, HideRule::WhenVisible},
-        {8, 3, 19052, "CExplainDlg", nullptr, HideRule::WhenVisible},
+        {8, 3, 19052, "CExplainDlg", &tvx::plugin::MakePage<CExplainDlg>, HideRule::WhenVisible,
+         PageOptions::Of(ExplainOptions{"LINEEXPLAIN", 19})},
         {9, 1, 19053, "CSensorConfigDlg", nullptr, HideRule::WhenVisible},
         {9, 2, 19054, "CSettingsDlg", nullptr, HideRule::WhenVisible},
         {9, 3, 19055, "CRtdTrimDlg", nullptr, HideRule::WhenVisible},

@@ -1,0 +1,75 @@
+// What the calibration pages share: the check that the PV unit can be
+// calibrated, and the memory of the rule that a value the page read and the
+// user left untouched goes back as read, not as its rounded text.
+//
+//     memory.Remember(19011, 1.234567f, "1.23457");   // at the read
+//     memory.Take(19011, GetItemText(19011));          // before the write
+//     memory.Value(19011);   // 1.234567f while the text is "1.23457"
+#pragma once
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "tvx/hart/device_record.h"
+
+namespace tvx::plugin {
+
+// The code of a special PV unit: a calibration cannot be made in it.
+inline constexpr std::uint8_t kSpecialUnit = 253;
+inline bool IsPvUnitSpecial(const hart::DeviceRecord& record) { return record.pvUnit == kSpecialUnit; }
+
+// A field's text as a finite number (the whole text, blanks around it
+// allowed); nothing for an empty or non-numeric text.
+inline std::optional<double> NumberText(const std::string& text) {
+    const char* begin = text.c_str();
+    char* end = nullptr;
+    const double value = std::strtod(begin, &end);
+    if (end == begin) return std::nullopt;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// Per field: the value and the text shown at the last read, and the text
+// taken just before the last write. A page reset leaves it alone; a read of
+// a field replaces that field's value and text.
+class PointMemory {
+public:
+    void Remember(int field, float value, std::string shown) { fields_[field].read = Read{value, std::move(shown)}; }
+    void Take(int field, std::string text) { fields_[field].taken = std::move(text); }
+    const std::string& Taken(int field) const { return Of(field).taken; }
+
+    // The value to send for a field: the value read while the taken text is
+    // the one the read showed, else the taken text as a number (nothing
+    // when it is not one).
+    std::optional<float> Value(int field) const {
+        const Field& f = Of(field);
+        if (f.read && f.read->shown == f.taken) return f.read->value;
+        const std::optional<double> typed = NumberText(f.taken);
+        if (!typed) return std::nullopt;
+        const float value = static_cast<float>(*typed);
+        if (!std::isfinite(value)) return std::nullopt;
+        return value;
+    }
+
+private:
+    struct Read {
+        float value;
+        std::string shown;
+    };
+    struct Field {
+        std::optional<Read> read;
+        std::string taken;
+    };
+    const Field& Of(int field) const {
+        static const Field none;
+        const auto it = fields_.find(field);
+        return it != fields_.end() ? it->second : none;
+    }
+    std::map<int, Field> fields_;
+};
+
+}  // namespace tvx::plugin
