@@ -3,9 +3,11 @@
 #include <chrono>
 #include <string>
 
+#include "tvx/pages/damping_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/pressure/standard_options.h"
+#include "tvx/pages/write_protect_dlg.h"
 
 namespace tvx::pages::pressure {
 
@@ -26,8 +28,8 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {1, 4, 19004, "CDeviceInfoListDlg", nullptr, HideRule::ByPlacing},
         {2, 1, 19006, "CRangeSetupDlg", nullptr, HideRule::ByPlacing},
         {2, 2, 19007, "CRerangeDlg", nullptr, HideRule::ByPlacing},
-        {2, 3, 19008, "CDampingDlg", nullptr, HideRule::ByPlacing},
-        {2, 4, 19009, "CWriteProtectDlg", nullptr, HideRule::ByPlacing},
+        {2, 3, CDampingDlg::kDialogId, "CDampingDlg", &tvx::plugin::MakePage<CDampingDlg>, HideRule::ByPlacing},
+        {2, 4, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &tvx::plugin::MakePage<CWriteProtectDlg>, HideRule::ByPlacing},
         {3, 1, 19011, "CPvMonitorDlg", nullptr, HideRule::ByPlacing,
          PageOptions::Of(PvMonitorOptions{std::chrono::milliseconds(700)})},
         {4, 1, 19016, "CLoopCurrentDlg", nullptr, HideRule::ByPlacing},
