@@ -33,7 +33,7 @@ protected:
 
 PageSetup DeviceInfoSetup() {
     return PageSetup{{1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<ObservedDeviceInfo>},
-                     {"Kestrin_RP", "framework"},
+                     {"pages", "framework"},
                      "Kestrin_RP"};
 }
 

@@ -8,6 +8,7 @@
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/rerange_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 
 namespace tvx::pages::pressure {
@@ -28,7 +29,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {1, 3, 19003, "CTagDateDlg", nullptr, HideRule::ByPlacing},
         {1, 4, 19004, "CDeviceInfoListDlg", nullptr, HideRule::ByPlacing},
         {2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &tvx::plugin::MakePage<CRangeSetupDlg>, HideRule::ByPlacing},
-        {2, 2, 19007, "CRerangeDlg", nullptr, HideRule::ByPlacing},
+        {2, 2, CRerangeDlg::kDialogId, "CRerangeDlg", &tvx::plugin::MakePage<CRerangeDlg>, HideRule::ByPlacing},
         {2, 3, CDampingDlg::kDialogId, "CDampingDlg", &tvx::plugin::MakePage<CDampingDlg>, HideRule::ByPlacing},
         {2, 4, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &tvx::plugin::MakePage<CWriteProtectDlg>, HideRule::ByPlacing},
         {3, 1, 19011, "CPvMonitorDlg", nullptr, HideRule::ByPlacing,

@@ -288,7 +288,8 @@ TEST_F(KestrinTest, TwoHundredLoadsAndUnloads) {
         ASSERT_TRUE(EndAndUnload()) << "cycle " << cycle;
         ASSERT_TRUE(hostWindow->Children().empty()) << "cycle " << cycle;
     }
-    EXPECT_EQ(host.Commands().size(), 200u * 8u);
+    // Per cycle: page 1.1 (0, 12, 14, 15) twice and page 2.1 (14, 15, 128).
+    EXPECT_EQ(host.Commands().size(), 200u * 11u);
 }
 
 }  // namespace

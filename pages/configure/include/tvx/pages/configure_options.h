@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <algorithm>
@@ -38,11 +37,6 @@ struct RangeUnitOptions {
         std::erase(u, code);
         return u;
     }
-};
-
-// The P.V. transfer popup of page 2.2: the pause after each reading.
-struct TransferOptions {
-    std::chrono::milliseconds pause{500};
 };
 
 }  // namespace tvx::pages
