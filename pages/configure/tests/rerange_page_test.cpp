@@ -51,7 +51,11 @@ protected:
             } else {
                 // Several polls go unanswered.
                 EXPECT_TRUE(ui::WaitServing(
-                    [&] { return std::count(Sent().begin(), Sent().end(), 1) >= 2; }, 10s));
+                    [&] {
+                        const std::vector<int> sent = Sent();
+                        return std::count(sent.begin(), sent.end(), 1) >= 2;
+                    },
+                    10s));
             }
             seen.value = box.GetItemText(CTransferDlg::kValueEdit);
             close(box);
