@@ -3,6 +3,7 @@
 #include <chrono>
 #include <string>
 
+#include "tvx/pages/damping_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
@@ -17,6 +18,9 @@
 #include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
+#include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/rerange_dlg.h"
+#include "tvx/pages/write_protect_dlg.h"
 
 namespace tvx::pages::pressure {
 
@@ -37,10 +41,10 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
          PageOptions::Of(TagDateOptions{})},
         {1, 4, CDeviceInfoListDlg::kDialogId, "CDeviceInfoListDlg", &tvx::plugin::MakePage<CDeviceInfoListDlg>,
          HideRule::ByPlacing},
-        {2, 1, 19006, "CRangeSetupDlg", nullptr, HideRule::ByPlacing},
-        {2, 2, 19007, "CRerangeDlg", nullptr, HideRule::ByPlacing},
-        {2, 3, 19008, "CDampingDlg", nullptr, HideRule::ByPlacing},
-        {2, 4, 19009, "CWriteProtectDlg", nullptr, HideRule::ByPlacing},
+        {2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &tvx::plugin::MakePage<CRangeSetupDlg>, HideRule::ByPlacing},
+        {2, 2, CRerangeDlg::kDialogId, "CRerangeDlg", &tvx::plugin::MakePage<CRerangeDlg>, HideRule::ByPlacing},
+        {2, 3, CDampingDlg::kDialogId, "CDampingDlg", &tvx::plugin::MakePage<CDampingDlg>, HideRule::ByPlacing},
+        {2, 4, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &tvx::plugin::MakePage<CWriteProtectDlg>, HideRule::ByPlacing},
         {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &tvx::plugin::MakePage<CPvMonitorDlg>, HideRule::ByPlacing,
          PageOptions::Of(PvMonitorOptions{std::chrono::milliseconds(700)})},
         {4, 1, 19016, "CLoopCurrentDlg", nullptr, HideRule::ByPlacing},

@@ -289,7 +289,42 @@ TEST_F(KestrinTest, TwoHundredLoadsAndUnloads) {
         ASSERT_TRUE(EndAndUnload()) << "cycle " << cycle;
         ASSERT_TRUE(hostWindow->Children().empty()) << "cycle " << cycle;
     }
-    EXPECT_EQ(host.Commands().size(), 200u * 8u);
+    // Per cycle: page 1.1 (0, 12, 14, 15) twice and page 2.1 (14, 15, 128).
+    EXPECT_EQ(host.Commands().size(), 200u * 11u);
+}
+
+}  // namespace
+}  // namespace kestrin_rp::testing
+
+namespace kestrin_rp::testing {
+namespace {
+
+// Menu 2 through the plug-in's exports: each page reads its own commands and
+// writes through its update button.
+TEST_F(KestrinTest, TheSetupPagesOfMenuTwoReadAndWrite) {
+    LoadAndStart();
+    struct Case {
+        int sub;
+        int templateId;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {{1, 19006, {14, 15, 128}}, {2, 19007, {15}}, {3, 19008, {15}}, {4, 19009, {15, 162}}};
+    for (const Case& c : cases) {
+        host.ClearRecords();
+        library->setBtnDown(2, c.sub);
+        EXPECT_EQ(host.Commands(), c.commands) << c.sub;
+        EXPECT_TRUE(ui::test::FindDialog(c.templateId).IsVisible()) << c.sub;
+    }
+    // Page 2.3 again: "2" typed as the damping and written.
+    library->setBtnDown(2, 3);
+    const ui::Window damping = ui::test::FindDialog(19008);
+    damping.Child(19007).SetText("2");
+    ASSERT_EQ(damping.Child(19007).GetText(), "2");
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Click(damping.Child(19001)));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{34}));
+    EXPECT_EQ(host.Requests().front(), (std::vector<std::uint8_t>{0x40, 0x00, 0x00, 0x00}));
+    EXPECT_EQ(damping.Child(19007).GetText(), "2.000");
 }
 
 

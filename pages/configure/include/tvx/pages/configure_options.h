@@ -1,0 +1,42 @@
+// The options of the pages of menu 2 on their menu entries (PageEntry::options).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <algorithm>
+#include <vector>
+
+namespace tvx::pages {
+
+// Page 2.3: a damping value whose refused write is not reported (the
+// instruments take it as a service code and refuse it by design).
+struct DampingOptions {
+    std::optional<double> quietRefusalValue = 8046.0;
+};
+
+// Page 2.4: how the two lists follow the instrument's state. Standard: only
+// the alarm list is locked under write protection. With
+// `revisionLocksLists`, an unprotected instrument with an odd software
+// revision keeps both lists locked as well.
+struct WriteProtectOptions {
+    bool revisionLocksLists = false;
+};
+
+// Page 2.1: the range-unit list, position -> HART unit code; its items are
+// the texts "IDC_LIST2001" onwards of the page section, one per position.
+struct RangeUnitOptions {
+    std::vector<std::uint8_t> units = StandardRangeUnits();
+
+    static std::vector<std::uint8_t> StandardRangeUnits() {
+        return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};
+    }
+    // The same list without `code` (a plug-in whose instruments lack a unit).
+    static std::vector<std::uint8_t> StandardRangeUnitsWithout(std::uint8_t code) {
+        std::vector<std::uint8_t> u = StandardRangeUnits();
+        std::erase(u, code);
+        return u;
+    }
+};
+
+}  // namespace tvx::pages

@@ -1,0 +1,20 @@
+// Page 2.4: write protection (command 15, written with 169) and the alarm
+// current selection (162, written with 163). The protect list stays usable
+// under write protection so that protection can be lifted here.
+#pragma once
+
+#include "tvx/plugin/menu_page.h"
+
+namespace tvx::pages {
+
+class CWriteProtectDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19009;
+    explicit CWriteProtectDlg(const plugin::PageEntry& entry);
+
+protected:
+    // The entry's enable rule after the standard one.
+    void FillControls() override;
+};
+
+}  // namespace tvx::pages

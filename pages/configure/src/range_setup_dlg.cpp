@@ -1,0 +1,140 @@
+#include "tvx/pages/range_setup_dlg.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string>
+
+#include "tvx/hart/hart_transport.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/configure_texts.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+using hart::DeviceRecord;
+using hart::RequestWriter;
+using namespace plugin;
+
+namespace {
+
+constexpr int kSerial = 19007;
+constexpr int kUpperRange = 19009;
+constexpr int kLowerRange = 19010;
+constexpr int kUnit = 19019;
+constexpr int kSensorLower = 19012;
+constexpr int kUpdate = 19001;
+constexpr int kFirstUnitKey = 2001;
+constexpr std::uint32_t kLargestSerial = 0xFFFFFF;
+
+// A whole number that fits the serial's three bytes.
+bool SerialInRange(std::optional<double> v) {
+    return v && *v >= 0 && *v <= kLargestSerial && *v == static_cast<double>(static_cast<std::uint32_t>(*v));
+}
+
+// "%.3f" as printed, "-0.000" included (a non-finite value as the record
+// formats show it).
+std::string SignedFixed3(float value) {
+    if (!std::isfinite(value)) return hart::FormatFloat(value, 3);
+    char buf[64];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<double>(value), std::chars_format::fixed, 3);
+    return ec == std::errc() ? std::string(buf, end) : hart::FormatFloat(value, 3);
+}
+
+void ShowUnreasonableValue() {
+    const Plugin* p = Plugin::Current();
+    ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kUnreasonableValueText, kUnreasonableValueCaption,
+                   ui::kMbOk | ui::kMbIconWarning);
+}
+
+}  // namespace
+
+CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
+    : MenuPage(entry), units_(entry.options.Get<RangeUnitOptions>().units) {
+    SetReadCommands({14, 15, 128});
+    const std::vector<int> codes(units_.begin(), units_.end());
+    SetFills({
+        {kSerial, Id24Of(&DeviceRecord::sensorSerial)},
+        {kUpperRange, FloatOf(&DeviceRecord::upperRange, 3)},
+        {kLowerRange, FloatOf(&DeviceRecord::lowerRange, 3)},
+        {kUnit, ChoiceOf(&DeviceRecord::pvUnit, codes)},
+        // The upper limit keeps the sign of a rounded negative value, as
+        // printed; only the lower limit hides it.
+        {19008, [](const FillSource& s) { return FilledValue{SignedFixed3(s.record.sensorUpperLimit)}; }},
+        {19011, UnitOf(&DeviceRecord::sensorLimitUnit)},
+        // Only the lower limit hides the sign of a rounded zero.
+        {kSensorLower,
+         [](const FillSource& s) {
+             std::string text = hart::FormatFloat(s.record.sensorLowerLimit, 3);
+             if (text == "-0.000") text = "0.000";
+             return FilledValue{text};
+         }},
+        {19013, FloatOf(&DeviceRecord::sensorMinSpan, 3)},
+    });
+    SetEditGroups({
+        {{kUpperRange, kLowerRange, kUnit},
+         [this](const Entries& e) {
+             // Without a selection the values go out in the unit they were
+             // shown in, the instrument's own.
+             const int index = e.Selection(kUnit);
+             RequestWriter r;
+             r.Byte(index < 0 ? Record().pvUnit : IndexToUnit(index));
+             r.Float(static_cast<float>(*e.Number(kUpperRange)));
+             r.Float(static_cast<float>(*e.Number(kLowerRange)));
+             return hart::SendRequest(35, r) == 1;
+         },
+         NumbersRequired({kUpperRange, kLowerRange}, kUnreasonableValueText, kUnreasonableValueCaption)},
+        {{kSerial}, Sends(49, [](RequestWriter& r, const Entries& e) {
+             r.U24(static_cast<std::uint32_t>(*e.Number(kSerial)));
+         }),
+         [](const Entries& e) {
+             if (!e.Changed(kSerial) || SerialInRange(e.Number(kSerial))) return true;
+             ShowUnreasonableValue();
+             return false;
+         }},
+    });
+}
+
+int CRangeSetupDlg::UnitToIndex(std::uint8_t unit) const {
+    const auto it = std::find(units_.begin(), units_.end(), unit);
+    return it == units_.end() ? -1 : static_cast<int>(it - units_.begin());
+}
+
+std::uint8_t CRangeSetupDlg::IndexToUnit(int index) const {
+    if (index >= 0 && static_cast<std::size_t>(index) < units_.size()) return units_[static_cast<std::size_t>(index)];
+    return static_cast<std::uint8_t>(index);
+}
+
+void CRangeSetupDlg::LoadComboLists() {
+    MenuPage::LoadComboLists();
+    ui::ComboBox combo = GetCombo(kUnit);
+    for (std::size_t i = 0; i < units_.size(); ++i)
+        combo.InsertString(static_cast<int>(i), Text("IDC_LIST" + std::to_string(kFirstUnitKey + i)));
+}
+
+void CRangeSetupDlg::InitPage() {
+    serialEdit_.SubclassDlgItem(kSerial, *this);
+    serialEdit_.mode = 0;
+    serialEdit_.rangeCheck = 1;
+    serialEdit_.SetRange(static_cast<float>(kLargestSerial), 0.0f);
+    upperEdit_.SubclassDlgItem(kUpperRange, *this);
+    lowerEdit_.SubclassDlgItem(kLowerRange, *this);
+    OnNotify(kUnit, ui::Notify::SelChange, [this] { OnUnitChanged(); });
+}
+
+void CRangeSetupDlg::OnUnitChanged() {
+    GetSettings();
+    if (!CurrentEntries().Changed(kUnit)) return;
+    hart::StartProgress(3);
+    RequestWriter unit;
+    unit.Byte(IndexToUnit(CurrentEntries().Selection(kUnit)));
+    const bool unitOk = hart::SendRequest(44, unit) == 1;
+    const bool rangeOk = hart::SendRequest(15, RequestWriter{}) == 1;
+    const bool sensorOk = rangeOk && hart::SendRequest(14, RequestWriter{}) == 1;
+    if (!(unitOk && rangeOk && sensorOk)) ui::MessageBox(GetWindow(), kUnitChangeFailedText, "", ui::kMbOk);
+    FillControls();
+    Item(kUpdate).SetFocus();
+}
+
+}  // namespace tvx::pages
