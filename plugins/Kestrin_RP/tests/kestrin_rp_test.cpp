@@ -394,5 +394,47 @@ TEST_F(KestrinTest, PageOneFourListsTheInstrumentAfterItsReads) {
 
 }  // namespace menu1
 
+// ---- Menus 6 to 8: materials, self-test, user calibration and the two
+// instruction pages, through the loaded library ----
+
+namespace menus6to8 {
+
+TEST_F(KestrinTest, TheDiagnosticsCalibrationAndInstructionPagesReadTheirCommands) {
+    host.State().additionalStatus = {1, 0, 0, 1, 0, 0};
+    LoadAndStart();
+    struct Case {
+        int button, sub, templateId;
+        std::vector<int> commands;
+    };
+    const Case cases[] = {
+        {6, 1, 19041, {128}},   // materials
+        {6, 2, 19042, {48}},    // self-test
+        {7, 1, 19045, {15}},    // user calibration
+        {7, 2, 19047, {}},      // operating instructions: texts only
+        {8, 3, 19052, {}},      // explanation: texts only
+    };
+    for (const Case& c : cases) {
+        host.ClearRecords();
+        library->setBtnDown(c.button, c.sub);
+        EXPECT_EQ(host.Commands(), c.commands) << c.button << "." << c.sub;
+        EXPECT_TRUE(ui::test::FindDialog(c.templateId).IsVisible()) << c.button << "." << c.sub;
+    }
+    // Byte 3 of command 48 fails both RAM tests; the others pass.
+    const ui::Window selfTest = ui::test::FindDialog(19042);
+    EXPECT_EQ(selfTest.Child(19007).GetText(), "正常");
+    EXPECT_EQ(selfTest.Child(19008).GetText(), "异常");
+    EXPECT_EQ(selfTest.Child(19009).GetText(), "异常");
+    // 8 and 19 paragraphs of the plug-in's language file, each followed by a blank line.
+    const auto paragraphs = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("\r\n\r\n"); at != std::string::npos; at = text.find("\r\n\r\n", at + 4)) ++n;
+        return n;
+    };
+    EXPECT_EQ(paragraphs(ui::test::FindDialog(19047).Child(19007).GetText()), 8u);
+    EXPECT_EQ(paragraphs(ui::test::FindDialog(19052).Child(19007).GetText()), 19u);
+}
+
+}  // namespace menus6to8
+
 }  // namespace
 }  // namespace kestrin_rp::testing
