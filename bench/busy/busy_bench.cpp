@@ -13,14 +13,13 @@
 #include <string_view>
 #include <vector>
 
-#include "hart_link.h"
-#include "hart_sim.h"
+#include "tvx/bench/bench_setup.h"
 #include "ui/ui.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Ms = std::chrono::duration<double, std::milli>;
+using tvx::bench::Clock;
+using tvx::bench::Ms;
 constexpr double kBarMs = 50.0;
 
 class Painted : public ui::Dialog {
@@ -65,17 +64,10 @@ int main(int argc, char** argv) {
         window.Create();
         window.Show(true);
 
-        tvx::sim::SimOptions options;
-        options.timeScale = 1.0;
-        std::string error;
-        auto sim = tvx::sim::Simulator::StartModel("kestrin", 0, &error, options);
-        if (!sim) {
-            std::fprintf(stderr, "simulator: %s\n", error.c_str());
-            return 1;
-        }
+        auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/false);
+        if (!sim) return 1;
         tvx::link::HartLink link(tvx::link::HartTiming::Standard());
-        if (link.OpenCommPort(sim->portPath()) != 1) return 1;
-        link.SetCarrierSource(sim->carrierSource());
+        if (!tvx::bench::OpenSimulatorPort(link, *sim)) return 1;
         link.SetWaitHook([] { ui::ServeWhileBusy(); });
 
         std::printf("%-22s %4s %10s %14s %8s\n", "transactions", "n", "total ms", "longest gap ms", "paints");

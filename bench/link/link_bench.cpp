@@ -21,15 +21,14 @@
 #include <thread>
 #include <vector>
 
-#include "hart_link.h"
-#include "hart_sim.h"
+#include "tvx/bench/bench_setup.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using tvx::bench::Clock;
+using tvx::bench::Ms;
 using tvx::link::HartLink;
 using tvx::link::HartTiming;
-using Ms = std::chrono::duration<double, std::milli>;
 
 struct Probe {
     const char* name;
@@ -76,25 +75,11 @@ int main(int argc, char** argv) {
     }
     if (count < 1 || !(idleSeconds > 0.0)) return 2;
 
-    // Real timing on both sides, whatever the environment says.
     const HartTiming timing = HartTiming::Standard();
-    tvx::sim::SimOptions options;
-    options.timeScale = 1.0;
-    // A prompt instrument: it starts its answer within the slave time-out of
-    // 28 bit times.
-    options.turnaroundMs = 28.0 * 1000.0 / 1200.0;
-    std::string error;
-    auto sim = tvx::sim::Simulator::StartModel("kestrin", 0, &error, options);
-    if (!sim) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return 1;
-    }
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    if (!sim) return 1;
     HartLink link(timing);
-    if (link.OpenCommPort(sim->portPath()) != 1) {
-        std::fprintf(stderr, "cannot open %s\n", sim->portPath().c_str());
-        return 1;
-    }
-    link.SetCarrierSource(sim->carrierSource());
+    if (!tvx::bench::OpenSimulatorPort(link, *sim)) return 1;
     link.SetLongAddress({0xC5 & 0x3F, 0x0A, 0x12, 0x34, 0x56});
 
     const Probe probes[] = {{"command 0 (short frame)", 0, 12}, {"command 1", 1, 5}, {"command 13", 13, 21}};

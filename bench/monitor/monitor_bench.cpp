@@ -18,10 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "hart_link.h"
-#include "hart_sim.h"
+#include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
-#include "tvx/host/host_transport.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/plugin.h"
@@ -29,8 +27,8 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Ms = std::chrono::duration<double, std::milli>;
+using tvx::bench::Clock;
+using tvx::bench::Ms;
 
 struct Stamp {
     int command;
@@ -70,25 +68,12 @@ int main(int argc, char** argv) {
     if (polls < 2) return 2;
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
-    tvx::sim::SimOptions options;
-    options.timeScale = 1.0;
-    options.turnaroundMs = 28.0 * 1000.0 / 1200.0;
-    std::string error;
-    auto sim = tvx::sim::Simulator::StartModel("kestrin", 0, &error, options);
-    if (!sim) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return 1;
-    }
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
-    transport.WithLink([&](tvx::link::HartLink& l) { l.SetCarrierSource(sim->carrierSource()); });
-    if (transport.OpenPort(sim->portPath()) != 1) {
-        std::fprintf(stderr, "cannot open %s\n", sim->portPath().c_str());
-        return 1;
-    }
-    tvx::host::InstallHostTransport(&transport);
-    if (!ui::Init(ui::Backend::Headless)) return 1;
-    ui::test::SetFailureHandler([](const std::string& what) { std::fprintf(stderr, "ui: %s\n", what.c_str()); });
+    if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
+    if (!tvx::bench::InitHeadlessUi()) return 1;
 
     gHost = tvx::host::HostHartCallbacks();
     tvx::hart::HartCallbacks timed = gHost;
@@ -140,11 +125,7 @@ int main(int argc, char** argv) {
                     toFirst, transaction);
         const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction;
         plugin.TerminalDll();
-        tvx::hart::PluginTransport().Detach();
-        ui::Shutdown();
-        tvx::host::InstallHostTransport(nullptr);
-        transport.ClosePort();
-        sim->stop();
+        tvx::bench::FinishHostRun(transport, *sim);
         return ok ? 0 : 3;
     }
 }

@@ -8,6 +8,7 @@
 // more.
 //
 //   tavrix-popup-bench [--rounds N] [--no-pause]
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,17 +16,15 @@
 #include <string>
 #include <string_view>
 
-#include "hart_link.h"
-#include "hart_sim.h"
+#include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
-#include "tvx/host/host_transport.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "ui/ui.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-using Ms = std::chrono::duration<double, std::milli>;
+using tvx::bench::Clock;
+using tvx::bench::Ms;
 
 }  // namespace
 
@@ -45,28 +44,14 @@ int main(int argc, char** argv) {
     }
     if (rounds < 1) return 2;
 
-    // Real timing on both sides, whatever the environment says.
-    tvx::sim::SimOptions options;
-    options.timeScale = 1.0;
-    options.turnaroundMs = 28.0 * 1000.0 / 1200.0;
-    std::string error;
-    auto sim = tvx::sim::Simulator::StartModel("kestrin", 0, &error, options);
-    if (!sim) {
-        std::fprintf(stderr, "simulator: %s\n", error.c_str());
-        return 1;
-    }
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
-    transport.WithLink([&](tvx::link::HartLink& l) { l.SetCarrierSource(sim->carrierSource()); });
-    if (transport.OpenPort(sim->portPath()) != 1) {
-        std::fprintf(stderr, "cannot open %s\n", sim->portPath().c_str());
-        return 1;
-    }
-    tvx::host::InstallHostTransport(&transport);
+    if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
     hart.Attach(tvx::host::HostHartCallbacks());
-    if (!ui::Init(ui::Backend::Headless)) return 1;
-    ui::test::SetFailureHandler([](const std::string& what) { std::fprintf(stderr, "ui: %s\n", what.c_str()); });
+    if (!tvx::bench::InitHeadlessUi()) return 1;
 
     // Identify (the long address), then the time of one poll's transaction.
     if (hart.RunHartCommand(0) != 1) {
@@ -114,10 +99,6 @@ int main(int argc, char** argv) {
     }
     std::printf("worst ratio %.3f (target <= 1: within one transaction time)\n", worst);
 
-    hart.Detach();
-    ui::Shutdown();
-    tvx::host::InstallHostTransport(nullptr);
-    transport.ClosePort();
-    sim->stop();
+    tvx::bench::FinishHostRun(transport, *sim);
     return worst <= 1.0 ? 0 : 3;
 }

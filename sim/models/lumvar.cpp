@@ -7,13 +7,10 @@ namespace tvx::sim::models {
 namespace {
 
 DeviceModel Make() {
-    pressure::TransmitterData d = pressure::BenchTransmitter("lumvar", 0x14, "PT-L1");
-    d.identity.softwareRevision = 0x20;
-    d.dataVersion = 0x24;
-    d.outputForm = pressure::OutputForm::Lumvar;
-    d.keysReleased = pressure::kThreeKeysReleased;
-    DeviceModel m = pressure::PressureTransmitter(d);
-    return m;
+    return pressure::BenchPressureTransmitter({.name = "lumvar", .deviceType = 0x14, .tag = "PT-L1",
+                                               .softwareRevision = 0x20, .dataVersion = 0x24,
+                                               .outputForm = pressure::OutputForm::Lumvar,
+                                               .keysReleased = pressure::kThreeKeysReleased});
 }
 
 }  // namespace

@@ -7,13 +7,10 @@ namespace tvx::sim::models {
 namespace {
 
 DeviceModel Make() {
-    pressure::TransmitterData d = pressure::BenchTransmitter("morvane", 0x15, "PT-M1");
-    d.identity.softwareRevision = 0x10;
-    d.dataVersion = 0x20;
-    d.outputForm = pressure::OutputForm::Lumvar;
-    d.keysReleased = pressure::kThreeKeysReleased;
-    DeviceModel m = pressure::PressureTransmitter(d);
-    return m;
+    return pressure::BenchPressureTransmitter({.name = "morvane", .deviceType = 0x15, .tag = "PT-M1",
+                                               .softwareRevision = 0x10, .dataVersion = 0x20,
+                                               .outputForm = pressure::OutputForm::Lumvar,
+                                               .keysReleased = pressure::kThreeKeysReleased});
 }
 
 }  // namespace

@@ -6,12 +6,8 @@ namespace tvx::sim::models {
 namespace {
 
 DeviceModel Make() {
-    pressure::TransmitterData d = pressure::BenchTransmitter("morvane_rp", 0x17, "PT-R1");
-    d.identity.softwareRevision = 0x12;
-    d.dataVersion = 0x22;
-    d.outputForm = pressure::OutputForm::Framework;
-    DeviceModel m = pressure::PressureTransmitter(d);
-    return m;
+    return pressure::BenchPressureTransmitter({.name = "morvane_rp", .deviceType = 0x17, .tag = "PT-R1",
+                                               .softwareRevision = 0x12, .dataVersion = 0x22});
 }
 
 }  // namespace

@@ -7,12 +7,8 @@ namespace tvx::sim::models {
 namespace {
 
 DeviceModel Make() {
-    pressure::TransmitterData d = pressure::BenchTransmitter("ostrel", 0x16, "PT-O1");
-    d.identity.softwareRevision = 0x11;
-    d.dataVersion = 0x21;
-    d.outputForm = pressure::OutputForm::Framework;
-    DeviceModel m = pressure::PressureTransmitter(d);
-    return m;
+    return pressure::BenchPressureTransmitter({.name = "ostrel", .deviceType = 0x16, .tag = "PT-O1",
+                                               .softwareRevision = 0x11, .dataVersion = 0x21});
 }
 
 }  // namespace

@@ -7,12 +7,9 @@ namespace tvx::sim::models {
 namespace {
 
 DeviceModel Make() {
-    pressure::TransmitterData d = pressure::BenchTransmitter("savrent", 0x18, "PT-S1");
-    d.identity.softwareRevision = 0x13;
-    d.dataVersion = 0x23;
-    d.outputForm = pressure::OutputForm::Framework;
-    d.keysReleased = pressure::kSavrentKeysReleased;
-    DeviceModel m = pressure::PressureTransmitter(d);
+    DeviceModel m = pressure::BenchPressureTransmitter({.name = "savrent", .deviceType = 0x18, .tag = "PT-S1",
+                                                        .softwareRevision = 0x13, .dataVersion = 0x23,
+                                                        .keysReleased = pressure::kSavrentKeysReleased});
     pressure::AddSensorMemoryCommands(m);
     return m;
 }

@@ -284,6 +284,18 @@ DeviceModel PressureTransmitter(const TransmitterData& data);
 // device type, the tag and a message from the name, a 1000 / −100 kPa
 // sensor ranged 0 to 400 kPa, device variable 4 in ADC counts.
 TransmitterData BenchTransmitter(std::string name, std::uint8_t deviceType, std::string tag);
+// What sets one family model apart from the bench configuration.
+struct BenchFamily {
+    std::string name;
+    std::uint8_t deviceType = 0;
+    std::string tag;
+    std::uint8_t softwareRevision = 0x10;
+    std::uint8_t dataVersion = 0x10;
+    OutputForm outputForm = OutputForm::Framework;
+    KeyBytes keysReleased = kOstrelKeysReleased;
+};
+// The bench configuration with the family's differences, as a model.
+DeviceModel BenchPressureTransmitter(const BenchFamily& family);
 
 // Replies the groups share.
 namespace reply {

@@ -54,4 +54,13 @@ TransmitterData BenchTransmitter(std::string name, std::uint8_t deviceType, std:
     return d;
 }
 
+DeviceModel BenchPressureTransmitter(const BenchFamily& family) {
+    TransmitterData d = BenchTransmitter(family.name, family.deviceType, family.tag);
+    d.identity.softwareRevision = family.softwareRevision;
+    d.dataVersion = family.dataVersion;
+    d.outputForm = family.outputForm;
+    d.keysReleased = family.keysReleased;
+    return PressureTransmitter(d);
+}
+
 }  // namespace tvx::sim::pressure

@@ -1,5 +1,8 @@
 #include "tvx/plugin/field_text.h"
 
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "tvx/hart/device_record.h"
@@ -18,6 +21,18 @@ std::string TrimTrailingSpace(std::string_view text) {
     std::size_t end = text.size();
     while (end > 0 && IsWhiteSpace(text[end - 1])) --end;
     return std::string(text.substr(0, end));
+}
+
+std::optional<double> ParseNumber(std::string_view text) {
+    const std::string copy(text);  // strtod needs the terminator
+    const char* begin = copy.c_str();
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(begin, &end);
+    if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
+    for (const char* p = end; *p != '\0'; ++p)
+        if (*p != ' ' && *p != '\t') return std::nullopt;
+    return value;
 }
 
 std::string RecordText(std::span<const char> field) {

@@ -1,11 +1,10 @@
 #include "tvx/plugin/menu_page.h"
 
-#include <cerrno>
-#include <cmath>
 #include <cstdlib>
 
 #include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
@@ -51,17 +50,7 @@ const Entries::Value& Entries::Entered(int controlId) const {
     return it == entered.end() ? none : it->second;
 }
 
-std::optional<double> Entries::Number(int controlId) const {
-    const std::string& text = Text(controlId);
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-    for (const char* p = end; *p != '\0'; ++p)
-        if (*p != ' ' && *p != '\t') return std::nullopt;
-    return value;
-}
+std::optional<double> Entries::Number(int controlId) const { return ParseNumber(Text(controlId)); }
 
 long Entries::Integer(int controlId) const { return std::strtol(Text(controlId).c_str(), nullptr, 10); }
 

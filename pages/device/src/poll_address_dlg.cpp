@@ -1,10 +1,9 @@
 #include "tvx/pages/poll_address_dlg.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/field_text.h"
 
 namespace tvx::pages {
 
@@ -37,14 +36,9 @@ CPollAddressDlg::CPollAddressDlg(const PageEntry& entry) : MenuPage(entry) {
 }
 
 std::optional<std::uint32_t> CPollAddressDlg::LongAddressOf(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-    for (const char* p = end; *p != '\0'; ++p)
-        if (*p != ' ' && *p != '\t') return std::nullopt;
-    const double whole = std::trunc(value);
+    const std::optional<double> value = plugin::ParseNumber(text);
+    if (!value) return std::nullopt;
+    const double whole = std::trunc(*value);
     if (whole < 0 || whole > kMaxLongAddress) return std::nullopt;
     return static_cast<std::uint32_t>(whole);
 }

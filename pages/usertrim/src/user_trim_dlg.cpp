@@ -159,12 +159,12 @@ void CUserTrimDlg::ShowCalPoint(int i, bool calibrated) {
     }
 }
 
-double CUserTrimDlg::FieldValue(int id) const { return plugin::NumberText(GetItemText(id)).value_or(0.0); }
+double CUserTrimDlg::FieldValue(int id) const { return plugin::ParseNumber(GetItemText(id)).value_or(0.0); }
 
 bool CUserTrimDlg::AnyPointEmpty(int n) const {
     // A text that is not a number counts as no value: it is never sent as 0.
     for (int i = 0; i < n; ++i)
-        if (!plugin::NumberText(GetItemText(kCollected[i])) || !plugin::NumberText(GetItemText(kStandard[i])))
+        if (!plugin::ParseNumber(GetItemText(kCollected[i])) || !plugin::ParseNumber(GetItemText(kStandard[i])))
             return true;
     return false;
 }
@@ -274,8 +274,8 @@ void CUserTrimDlg::OnAcquirePoint(int point) {
 void CUserTrimDlg::OnSpreadPressures() {
     const int n = PointCount();
     if (n < 2) return;
-    const std::optional<double> upper = plugin::NumberText(GetItemText(kUpper));
-    const std::optional<double> lower = plugin::NumberText(GetItemText(kLower));
+    const std::optional<double> upper = plugin::ParseNumber(GetItemText(kUpper));
+    const std::optional<double> lower = plugin::ParseNumber(GetItemText(kLower));
     if (!upper || !lower) return Refuse(texts::Warnings().warning[3]);
     const float u = static_cast<float>(*upper);
     const float l = static_cast<float>(*lower);

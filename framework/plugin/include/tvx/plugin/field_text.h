@@ -16,6 +16,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <string>
 #include <type_traits>
@@ -31,6 +32,11 @@ namespace tvx::plugin {
 // `text` without trailing white space (blank, tab, CR, LF, VT, FF); leading
 // white space stays.
 std::string TrimTrailingSpace(std::string_view text);
+
+// An entered text as a finite number: strtod's reading of the leading
+// number, blanks and tabs allowed after it and nothing else. Nothing for an
+// empty or non-numeric text, one out of range, infinity or NaN.
+std::optional<double> ParseNumber(std::string_view text);
 
 // A text field of the record (message, tag, descriptor): up to its
 // terminator, never past the field, trailing white space removed.

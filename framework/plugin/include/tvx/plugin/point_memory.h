@@ -8,30 +8,18 @@
 #pragma once
 
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/plugin/field_text.h"
 
 namespace tvx::plugin {
 
 // The code of a special PV unit: a calibration cannot be made in it.
 inline constexpr std::uint8_t kSpecialUnit = 253;
 inline bool IsPvUnitSpecial(const hart::DeviceRecord& record) { return record.pvUnit == kSpecialUnit; }
-
-// A field's text as a finite number (the whole text, blanks around it
-// allowed); nothing for an empty or non-numeric text.
-inline std::optional<double> NumberText(const std::string& text) {
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    const double value = std::strtod(begin, &end);
-    if (end == begin) return std::nullopt;
-    while (*end == ' ' || *end == '\t') ++end;
-    if (*end != '\0' || !std::isfinite(value)) return std::nullopt;
-    return value;
-}
 
 // Per field: the value and the text shown at the last read, and the text
 // taken just before the last write. A page reset leaves it alone; a read of
@@ -48,7 +36,7 @@ public:
     std::optional<float> Value(int field) const {
         const Field& f = Of(field);
         if (f.read && f.read->shown == f.taken) return f.read->value;
-        const std::optional<double> typed = NumberText(f.taken);
+        const std::optional<double> typed = ParseNumber(f.taken);
         if (!typed) return std::nullopt;
         const float value = static_cast<float>(*typed);
         if (!std::isfinite(value)) return std::nullopt;

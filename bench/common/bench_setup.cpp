@@ -1,0 +1,52 @@
+#include "tvx/bench/bench_setup.h"
+
+#include <cstdio>
+#include <string>
+
+#include "tvx/hart/hart_transport.h"
+#include "ui/ui.h"
+
+namespace tvx::bench {
+
+std::unique_ptr<sim::Simulator> StartRealTimeSimulator(bool prompt) {
+    sim::SimOptions options;
+    options.timeScale = 1.0;
+    if (prompt) options.turnaroundMs = 28.0 * 1000.0 / 1200.0;
+    std::string error;
+    auto sim = sim::Simulator::StartModel("kestrin", 0, &error, options);
+    if (!sim) std::fprintf(stderr, "simulator: %s\n", error.c_str());
+    return sim;
+}
+
+bool OpenSimulatorPort(link::HartLink& link, sim::Simulator& sim) {
+    link.SetCarrierSource(sim.carrierSource());
+    if (link.OpenCommPort(sim.portPath()) == 1) return true;
+    std::fprintf(stderr, "cannot open %s\n", sim.portPath().c_str());
+    return false;
+}
+
+bool OpenSimulatorPort(host::HostTransport& transport, sim::Simulator& sim) {
+    transport.WithLink([&](link::HartLink& l) { l.SetCarrierSource(sim.carrierSource()); });
+    if (transport.OpenPort(sim.portPath()) != 1) {
+        std::fprintf(stderr, "cannot open %s\n", sim.portPath().c_str());
+        return false;
+    }
+    host::InstallHostTransport(&transport);
+    return true;
+}
+
+bool InitHeadlessUi() {
+    if (!ui::Init(ui::Backend::Headless)) return false;
+    ui::test::SetFailureHandler([](const std::string& what) { std::fprintf(stderr, "ui: %s\n", what.c_str()); });
+    return true;
+}
+
+void FinishHostRun(host::HostTransport& transport, sim::Simulator& sim) {
+    hart::PluginTransport().Detach();
+    ui::Shutdown();
+    host::InstallHostTransport(nullptr);
+    transport.ClosePort();
+    sim.stop();
+}
+
+}  // namespace tvx::bench

@@ -1,0 +1,38 @@
+// Set-up the benchmarks share: they run against the simulated instrument on
+// a pseudo-terminal with the real timing, whatever the environment says.
+// Each step reports on stderr why it failed.
+#pragma once
+
+#include <chrono>
+#include <memory>
+
+#include "hart_link.h"
+#include "hart_sim.h"
+#include "tvx/host/host_transport.h"
+
+namespace tvx::bench {
+
+using Clock = std::chrono::steady_clock;
+using Ms = std::chrono::duration<double, std::milli>;
+
+// The simulated "kestrin" at polling address 0, unscaled. A `prompt` one
+// starts its answer within the slave time-out of 28 bit times. Null when it
+// does not start.
+std::unique_ptr<sim::Simulator> StartRealTimeSimulator(bool prompt);
+
+// Opens the simulator's port on `link`, carrier detection from the simulator.
+bool OpenSimulatorPort(link::HartLink& link, sim::Simulator& sim);
+
+// The same through the main program's transport, then installs it as the
+// transport the pages reach (InstallHostTransport).
+bool OpenSimulatorPort(host::HostTransport& transport, sim::Simulator& sim);
+
+// The headless windows; their failures go to stderr.
+bool InitHeadlessUi();
+
+// Ends a run on the main program's transport: the pages' transport lets go
+// of it, the windows close, the transport is uninstalled and its port
+// closed, the simulator stops.
+void FinishHostRun(host::HostTransport& transport, sim::Simulator& sim);
+
+}  // namespace tvx::bench
