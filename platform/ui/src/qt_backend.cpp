@@ -838,6 +838,10 @@ void QtBackend::Stop() {
     delete waker_;
     waker_ = nullptr;
     WidgetNodes().clear();
+    // Widgets closed with deleteLater() are only freed by a running event
+    // loop; without one (tests, a stop from a script) they would outlive the
+    // backend, so deliver their deletions here.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (ownApp_) {
         QCoreApplication::processEvents();
         delete ownApp_;
