@@ -561,4 +561,50 @@ TEST_F(TempCompPageTest, AFailureAtTheThirdSensorBlockStopsWithCompensationOff) 
     EXPECT_EQ(Key("0", "IDC_TEMPSENSOR3"), "300") << "the record was saved first";
 }
 
+TEST_F(TempCompPageTest, AFailedTemperatureChannelIsToldAndTheDownloadStillCounts) {
+    Open();
+    Choose(2, 1);
+    Fill({"20", "60"}, {"1000", "2000"}, {{"0.5"}, {"0.4"}}, {"0"});
+    host.ClearRecords();
+    // The eleventh 201 of the download is block 8.
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection, 11);
+    AnswerBox(kBoxLeft);
+    ui::test::ExpectMessageBox(ui::kIdOk, "写温度通道失败 ! ! !");
+    Press(kDownload);
+    EXPECT_EQ(host.Commands().size(), 12u + 2);
+    EXPECT_EQ(F(kInfo), "已经过2点温度, 1点压力校准!");
+    EXPECT_EQ(simp::StoredCalBlock(host.State(), 0).param1 & 0x42, 0x02);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+}
+
+TEST_F(TempCompPageTest, ClearEmptiesTheTableOnlyAndARecordWithoutPressuresLoadsNone) {
+    auto put = [&](const std::string& key, const std::string& value) {
+        ASSERT_EQ(tvx::ini::WriteString(TrimFile(), "0", key, value), tvx::ini::IniStatus::Ok);
+    };
+    put("IDC_ADDRESS", kDeviceId);
+    put("IDC_TEMPPOINT", "2");
+    put("IDC_PRESSPOINT", "0");
+    put("IDC_PRESS1", "5");
+    put("IDC_DEMTEMP1", "20");
+    put("IDC_TEMPSENSOR2", "2000.000");
+    put("IDC_PRESS1_1", "0.5");
+    Open();
+    Press(kContinue);
+    EXPECT_EQ(F(kCalTemp[0]), "20");
+    EXPECT_EQ(F(kSensor[1]), "2000.000");
+    EXPECT_EQ(F(kCalPressure[0]), "") << "no pressure count, no pressure";
+    EXPECT_EQ(F(kRow[0][0]), "");
+    EXPECT_TRUE(C(kPressureCount).IsEnabled());
+    Press(kReadSettings);
+    EXPECT_EQ(F(kCalTemp[0]), "20");
+    EXPECT_FALSE(C(kPressureCount).IsEnabled());
+
+    Set(kInfo, "info");
+    Press(19074);
+    for (int r = 0; r < 5; ++r) EXPECT_EQ(F(kCalTemp[r]), "") << r;
+    EXPECT_EQ(F(kInfo), "info");
+    EXPECT_EQ(Selection(kTempCount), 0);
+    EXPECT_TRUE(host.Commands().empty());
+}
+
 }  // namespace
