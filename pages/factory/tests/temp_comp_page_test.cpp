@@ -214,6 +214,23 @@ TEST_F(TempCompPageTest, ShowingReadsIdentityAndResetsThePage) {
     EXPECT_TRUE(C(kReadSettings).IsEnabled());
 }
 
+TEST_F(TempCompPageTest, AFailedDeviceReadShowsOneBoxAndThePageAllTheSame) {
+    LoadAndStart();
+    host.ClearRecords();
+    host.Model().refusals.refuse(0, tvx::sim::rc::kInvalidSelection);
+    AnswerBox(kBoxMiddle);
+    library->setBtnDown(8, 2);
+    page_ = ui::test::FindDialog(kPage);
+    ASSERT_TRUE(page_);
+    EXPECT_TRUE(page_.IsVisible());
+    EXPECT_EQ(host.Commands(), (std::vector<int>{1, 0}));
+    ASSERT_EQ(boxTexts.size(), 1u);
+    EXPECT_EQ(boxTexts[0], tvx::ini::ReadString(folder_ / "Language" / "CHINESE" / "Kestrin_RP_CH.INI", "WARING",
+                                                 "IDW_WARING1", "", 1024));
+    EXPECT_EQ(Selection(kTempCount), -1);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+}
+
 TEST_F(TempCompPageTest, ARowOfTwoPressuresTakesTwoPressesAndTheFileFollowsEachCapture) {
     host.State().live.temperature = 1234.5678f;
     simp::ScriptPressures(host.State(), {0.51234f, 99.87654f, 0.4f});
