@@ -16,6 +16,7 @@
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/pressure/standard_options.h"
+#include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
@@ -61,7 +62,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
          HideRule::WhenVisible, PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
         {8, 1, 19049, "CLinearTrimDlg", nullptr, HideRule::WhenVisible,
          PageOptions::Of(RangeFlagOptions{"TRIMPRESSTOMETER " + model})},
-        {8, 2, 19050, "CTempCompDlg", nullptr, HideRule::WhenVisible},
+        {8, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &tvx::plugin::MakePage<CTempCompDlg>, HideRule::WhenVisible},
         {8, 3, 19052, "CExplainDlg", &tvx::plugin::MakePage<CExplainDlg>, HideRule::WhenVisible,
          PageOptions::Of(ExplainOptions{"LINEEXPLAIN", 19})},
         {9, 1, 19053, "CSensorConfigDlg", nullptr, HideRule::WhenVisible},

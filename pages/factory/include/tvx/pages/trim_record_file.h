@@ -1,0 +1,101 @@
+// TrimData.ini: the temperature-compensation tables of the instruments being
+// calibrated, one record per instrument, found again by its device id. Every
+// plug-in that carries the temperature-compensation page shares this one
+// file in the program folder and this one layout, so a record saved by one
+// plug-in is found by another.
+//
+//   [FILERECORD]
+//   RecordCount=<n>            the newest record section (missing: 0)
+//   [<k>]                      one record per section, "0", "1", ...
+//   IDC_DEVICENO=<tag>
+//   IDC_ADDRESS=<device id as one 24-bit decimal number>
+//   IDC_TEMPPOINT, IDC_PRESSPOINT, IDC_UNIT, IDC_PRESS1..3,
+//   IDC_DEMTEMP1..5, IDC_TEMPSENSOR1..5, IDC_PRESS1_1 .. IDC_PRESS5_3
+//
+// Records are never deleted or renumbered. A save looks for the
+// instrument's record among the 64 newest sections and overwrites it in
+// place, else it starts a record in the newest section; that section is
+// never another instrument's: when it already holds one, the counter moves
+// on first. Each save writes the whole record at once (the INI engine's
+// document: temporary file and rename), so a cut-off save leaves the file
+// with the old record.
+#pragma once
+
+#include <array>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "tvx/ini/ini.h"
+
+namespace tvx::pages {
+
+// One instrument's table: every value the text its field showed.
+struct TrimRecord {
+    static constexpr int kTemperatures = 5;
+    static constexpr int kPressures = 3;
+
+    std::string tag;            // "IDC_DEVICENO", for the reader of the file
+    std::string deviceId;       // "IDC_ADDRESS": the device id text
+    int tempCount = 1;          // "IDC_TEMPPOINT"
+    int pressureCount = 0;      // "IDC_PRESSPOINT"
+    std::string unit;           // "IDC_UNIT", for the reader of the file
+    std::array<std::string, kPressures> calPressure;
+    std::array<std::string, kTemperatures> calTemp;
+    std::array<std::string, kTemperatures> sensorOut;
+    std::array<std::array<std::string, kPressures>, kTemperatures> rowPressure;   // [row][column]
+};
+
+class TrimRecordFile {
+public:
+    static constexpr std::string_view kFileName = "TrimData.ini";
+    static constexpr std::string_view kCounterSection = "FILERECORD";
+    static constexpr std::string_view kCounterKey = "RecordCount";
+    // How many of the newest sections a save and the newest settings look
+    // at; continuing looks one section further back.
+    static constexpr int kSearchWindow = 64;
+
+    explicit TrimRecordFile(std::filesystem::path file) : file_(std::move(file)) {}
+    // The program folder's file (the folder as it is found now).
+    static TrimRecordFile InProgramFolder();
+
+    const std::filesystem::path& Path() const { return file_; }
+
+    // The record counter n: the leading integer of "RecordCount" (0 when the
+    // key or the file is missing).
+    int RecordCount() const;
+    // Whether section "<number>" has at least one entry.
+    bool HasEntries(int number) const;
+
+    // Moves the counter on when the newest section is in use; nothing to
+    // write otherwise (Ok).
+    ini::IniStatus AdvanceRecordCount();
+    // The section of the record whose "IDC_ADDRESS" is `deviceId` among
+    // start, start - 1, ... start - 63; else "<start>".
+    std::string FindTrimRecord(int start, std::string_view deviceId) const;
+    // Writes `record` as its instrument's record (every key, in the layout's
+    // order, one write of the file). When the instrument has no record in
+    // the window and the newest section holds another instrument's, the
+    // counter moves on first and the record starts in the new section.
+    ini::IniStatus SaveTrimRecord(const TrimRecord& record);
+    // The number of this instrument's record among the sections n down to
+    // max(0, n - 64); -1 when there is none (or the counter is negative).
+    int FindDeviceRecord(std::string_view deviceId) const;
+    // The newest of the 64 newest sections that has entries; "0" when none.
+    std::string FindLatestRecord() const;
+    // The record of a section; a missing key reads "0.000" (the counts then
+    // read 0).
+    TrimRecord LoadTrimRecord(std::string_view section) const;
+
+private:
+    std::string Read(std::string_view section, std::string_view key) const;
+
+    std::filesystem::path file_;
+};
+
+// The leading integer of a text as the usual conversion reads it (blanks,
+// a sign, digits up to the first other character; 0 without digits),
+// held inside the int range.
+int LeadingInteger(std::string_view text);
+
+}  // namespace tvx::pages

@@ -1,0 +1,615 @@
+#include "tvx/pages/temp_comp_dlg.h"
+
+#include <cmath>
+
+#include "controls/message_box.h"
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/texts/texts.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+using hart::CalBlock;
+using plugin::IsPvUnitSpecial;
+
+namespace {
+
+constexpr const char* kWarnSection = "IDD_TRIMWARN";
+constexpr int kCaptureCommand = 200;
+constexpr std::uint8_t kTemperatureSensorMode = 4;
+constexpr std::uint8_t kPressureMode = 0;
+constexpr std::uint8_t kCelsius = 32;
+constexpr std::uint8_t kKpa = 12;
+constexpr double kLargestSensorOutput = 30000.0;
+
+// Block numbers and the bits of block 0 this page owns.
+constexpr std::uint8_t kStateBlock = 0, kCountBlock = 1, kChannelBlock = 8;
+constexpr std::uint8_t kSensorBlock = 11, kCalPressureBlock = 12, kRowBlock = 13;
+constexpr std::uint8_t kEndCompensation = 249, kEndChannel = 254, kEndSequence = 255;
+constexpr std::uint8_t kCompensated = 0x02;
+constexpr std::uint8_t kKeptByCompensation = 0xC1;   // bits 1 to 5 cleared
+constexpr std::uint8_t kChannelCorrected = 0x40;
+constexpr std::uint8_t kSensorsFall = 0x04, kPressuresFall = 0x08;
+
+std::string CompensatedText(int n, int m) {
+    return "经过" + std::to_string(n) + "点温度, " + std::to_string(m) + "点压力补偿校准!";
+}
+
+CalBlock Block(std::uint8_t number, std::uint8_t p1 = 0, std::uint8_t p2 = 0) {
+    CalBlock b;
+    b.blockNumber = number;
+    b.param1 = p1;
+    b.param2 = p2;
+    return b;
+}
+
+// Selects `index` when the list has it, else nothing.
+void SelectIfThere(ui::ComboBox combo, int index) {
+    combo.SetCurSel(index >= 0 && index < combo.GetCount() ? index : -1);
+}
+
+}  // namespace
+
+std::string TempCompDoneText(int temperatures, int pressures) {
+    return "已经过" + std::to_string(temperatures) + "点温度, " + std::to_string(pressures) + "点压力校准!";
+}
+
+CTempCompDlg::CTempCompDlg(const plugin::PageEntry& entry) : MenuPage(entry) { SetReadCommands({1, 0, 13}); }
+
+void CTempCompDlg::InitPage() {
+    for (int i = 0; i < 4; ++i)
+        trimWarnings_[i] = texts::GetLangText(kWarnSection, "IDW_TRIMWARNING" + std::to_string(i + 1));
+    std::size_t e = 0;
+    auto attach = [&](int id) { numberEdits_[e++].SubclassDlgItem(id, *this); };
+    for (int r = 0; r < kRows; ++r) {
+        attach(kCalTemp[r]);
+        attach(kSensorOut[r]);
+        for (int id : kRowPressure[r]) attach(id);
+    }
+    for (int id : kCalPressure) attach(id);
+
+    OnNotify(kTempCount, ui::Notify::SelChange, [this] { OnTempCountChange(); });
+    OnNotify(kPressureCount, ui::Notify::SelChange, [this] { OnPressureCountChange(); });
+    for (int r = 0; r < kRows; ++r) OnClick(kAcquire[r], [this, r] { OnAcquireTemp(r); });
+    OnClick(kReadSettingsButton, [this] { OnReadSettings(); });
+    OnClick(kReadBackButton, [this] { ReadTempCompensation(); });
+    OnClick(kClearButton, [this] { OnClear(); });
+    OnClick(kContinueButton, [this] { OnContinue(); });
+    OnClick(kDownloadButton, [this] { DownloadTempCompensation(); });
+    DisablePointFields();
+}
+
+void CTempCompDlg::Refresh() {
+    ReadDevice();   // a failure has shown its box; the page is reset and shown all the same
+    ResetPage();
+}
+
+int CTempCompDlg::TempCount() const {
+    const int sel = GetCombo(kTempCount).GetCurSel();
+    return sel < 0 ? 1 : sel + 2;
+}
+
+int CTempCompDlg::PressureCount() const {
+    const int sel = GetCombo(kPressureCount).GetCurSel();
+    return sel < 0 ? 0 : sel + 1;
+}
+
+void CTempCompDlg::DisablePointFields() {
+    for (int r = 0; r < kRows; ++r) {
+        Item(kCalTemp[r]).Enable(false);
+        Item(kSensorOut[r]).Enable(false);
+        for (int id : kRowPressure[r]) Item(id).Enable(false);
+        Item(kAcquire[r]).Enable(false);
+    }
+    for (int id : kCalPressure) Item(id).Enable(false);
+}
+
+void CTempCompDlg::ApplyCounts() {
+    DisablePointFields();
+    const int rows = GetCombo(kTempCount).GetCurSel() < 0 ? 0 : TempCount();
+    const int columns = PressureCount();
+    for (int r = 0; r < rows && r < kRows; ++r) {
+        Item(kAcquire[r]).Enable(true);
+        Item(kCalTemp[r]).Enable(true);
+        Item(kSensorOut[r]).Enable(true);
+        for (int c = 0; c < columns && c < kColumns; ++c) Item(kRowPressure[r][c]).Enable(true);
+    }
+    for (int c = 0; c < columns && c < kColumns; ++c) Item(kCalPressure[c]).Enable(true);
+}
+
+void CTempCompDlg::OnTempCountChange() {
+    Item(kPressureCount).Enable(true);
+    ApplyCounts();
+}
+
+void CTempCompDlg::OnPressureCountChange() {
+    ApplyCounts();
+    AdvanceRecordCount();
+}
+
+void CTempCompDlg::ResetPage() {
+    GetCombo(kTempCount).SetCurSel(-1);
+    GetCombo(kPressureCount).SetCurSel(-1);
+    Item(kTempCount).Enable(true);
+    Item(kPressureCount).Enable(false);
+    SetItemText(kInfo, "");
+    for (int r = 0; r < kRows; ++r) {
+        SetItemText(kCalTemp[r], "");
+        SetItemText(kSensorOut[r], "");
+        for (int id : kRowPressure[r]) SetItemText(id, "");
+    }
+    for (int id : kCalPressure) SetItemText(id, "");
+    DisablePointFields();
+    acquireStep_.fill(-1);
+    const std::string unit = IsPvUnitSpecial(Record()) ? "kPa" : UnitText(Record().pvUnit);
+    SetItemText(kPressureUnitLabel, unit);
+    SetItemText(kColumnUnitLabel, unit);
+    EnableWriteControls();
+}
+
+void CTempCompDlg::OnClear() {
+    for (int r = 0; r < kRows; ++r) {
+        SetItemText(kCalTemp[r], "");
+        SetItemText(kSensorOut[r], "");
+        for (int id : kRowPressure[r]) SetItemText(id, "");
+    }
+    for (int id : kCalPressure) SetItemText(id, "");
+}
+
+void CTempCompDlg::Refuse(const std::string& text) {
+    controls::ShowMessageBox(text, texts::Warnings().warnTitle, controls::kBoxNotice);
+}
+
+double CTempCompDlg::FieldNumber(int id) const { return plugin::ParseNumber(GetItemText(id)).value_or(0.0); }
+
+// ---- Read-back ----
+
+void CTempCompDlg::ShowSensorOutput(int row, float value, bool enable) {
+    if (row < 0 || row >= kRows) return;
+    const std::string text = hart::FormatFloat(value, 3);
+    memory_.Remember(kSensorOut[row], value, text);
+    SetItemText(kSensorOut[row], text);
+    Item(kSensorOut[row]).Enable(enable);
+    Item(kCalTemp[row]).Enable(enable);
+}
+
+void CTempCompDlg::ShowReadPressure(int field, float kpa, bool enable) {
+    const float value = static_cast<float>(hart::KpaToUnit(Record().pvUnit, kpa, *Profile().units));
+    const std::string text = popups::FormatReading(value);
+    memory_.Remember(field, value, text);
+    SetItemText(field, text);
+    Item(field).Enable(enable);
+}
+
+void CTempCompDlg::ShowCalPressure(int count, bool enable) {
+    if (count < 1 || count > kColumns) return;
+    const CalBlock& b = Record().calBlock;
+    const std::array<float, kColumns> values{b.value1, b.value2, b.value3};
+    for (int c = count; c >= 1; --c) ShowReadPressure(kCalPressure[c - 1], values[c - 1], enable);
+}
+
+void CTempCompDlg::ShowCompRow(int row, int count, bool enable) {
+    if (row < 0 || row >= kRows) return;
+    const CalBlock& b = Record().calBlock;
+    const std::array<float, kColumns> values{b.value1, b.value2, b.value3};
+    if (count >= 1 && count <= kColumns)
+        for (int c = count; c >= 1; --c) ShowReadPressure(kRowPressure[row][c - 1], values[c - 1], enable);
+    Item(kAcquire[row]).Enable(enable);
+}
+
+void CTempCompDlg::ReadTempCompensation() {
+    int n = kRows, m = kColumns;
+    bool compensated = false, enable = true, ok = true;
+    std::string info;
+    ResetPage();
+    auto read = [this](std::uint8_t block, int index) {
+        const bool done = plugin::ReadBlock(block, static_cast<std::uint8_t>(index)) == 1;
+        GetWindow().UpdateNow();
+        return done;
+    };
+    if (read(kStateBlock, 0)) {
+        compensated = (Record().calBlock.param1 & kCompensated) != 0;
+        if (!compensated) {
+            info = kNotCompensatedText;
+            enable = false;
+        }
+    } else {
+        ok = false;
+    }
+    if (ok) {
+        if (read(kCountBlock, 0)) {
+            if (compensated) {
+                n = Record().calBlock.param1;
+                m = Record().calBlock.param2;
+                info = CompensatedText(n, m);
+                if (n >= 2 && m >= 1) {
+                    SelectIfThere(GetCombo(kTempCount), n - 2);
+                    SelectIfThere(GetCombo(kPressureCount), m - 1);
+                }
+                Item(kPressureCount).Enable(true);
+            }
+            SetItemText(kInfo, info);
+        } else {
+            ok = false;
+        }
+    }
+    hart::StartProgress(2 * n + 1);
+    if (ok) {
+        // A count beyond 255 rows cannot come from one byte; rows past the
+        // page's five are read and not shown.
+        for (int i = 0; i < n; ++i) {
+            if (read(kSensorBlock, i)) ShowSensorOutput(i, Record().calBlock.value1, enable);
+            else ok = false;
+        }
+    }
+    if (ok) {
+        if (read(kCalPressureBlock, 0)) {
+            ShowCalPressure(m, enable);
+            for (int i = 0; i < n; ++i) {
+                if (read(kRowBlock, i)) ShowCompRow(i, m, enable);
+                else ok = false;
+            }
+        } else {
+            ok = false;
+        }
+    }
+    if (ok && !compensated) DisablePointFields();
+    if (!ok) Refuse(kReadFailedText);
+}
+
+// ---- Acquisition ----
+
+bool CTempCompDlg::CalPressureMissing() const {
+    const int p = PressureCount();
+    for (int c = 0; c < p && c < kColumns; ++c)
+        if (GetItemText(kCalPressure[c]).empty()) return true;
+    return false;
+}
+
+bool CTempCompDlg::CalTemperatureMissing() const {
+    if (GetCombo(kTempCount).GetCurSel() < 0) return false;
+    const int t = TempCount();
+    for (int r = 0; r < t && r < kRows; ++r)
+        if (GetItemText(kCalTemp[r]).empty()) return true;
+    return false;
+}
+
+std::optional<double> CTempCompDlg::CapturePressure() {
+    popups::CValueCaptureDlg capture(Resources(), Options().capture, *Profile().units);
+    capture.command = kCaptureCommand;
+    capture.mode = kPressureMode;
+    capture.DoModal(GetWindow());
+    if (!capture.accepted) return std::nullopt;
+    return capture.capturedValue;
+}
+
+void CTempCompDlg::OnAcquireTemp(int row) {
+    if (row < 0 || row >= kRows) return;
+    if (CalPressureMissing()) return Refuse(trimWarnings_[3]);
+    if (row == 0 && CalTemperatureMissing()) return Refuse(kCalTempMissingText);
+    int& step = acquireStep_[row];
+    std::string sensorText;
+    if (step == -1) {
+        step = 0;
+        hart::RequestWriter request;
+        request.Byte(kTemperatureSensorMode);
+        // A reading that is no number is no reading.
+        const bool read = hart::SendRequest(kCaptureCommand, request) == 1 && std::isfinite(Record().calMode.value);
+        if (!read) {
+            step = -1;
+            ui::MessageBox(GetWindow(), kSensorReadFailedText, kSensorReadFailedCaption, ui::kMbOk | ui::kMbIconWarning);
+            return;
+        }
+        sensorText = hart::FormatFloat(Record().calMode.value, 3);
+    }
+    const std::optional<double> captured = CapturePressure();
+    if (!captured) {
+        if (step == 0) step = -1;
+        return;
+    }
+    if (step == 0) SetItemText(kSensorOut[row], sensorText);
+    SetItemText(kRowPressure[row][step], popups::FormatReading(*captured));
+    if (step >= GetCombo(kPressureCount).GetCurSel()) step = -1;
+    else ++step;
+    SaveTrimRecord();
+}
+
+// ---- The record file ----
+
+TrimRecord CTempCompDlg::PageRecord() const {
+    TrimRecord r;
+    r.tag = plugin::RecordText(Record().tag);
+    r.deviceId = plugin::Id24Text(Record().deviceId);
+    r.tempCount = TempCount();
+    r.pressureCount = PressureCount();
+    r.unit = UnitText(Record().pvUnit);
+    for (int c = 0; c < kColumns; ++c) r.calPressure[c] = GetItemText(kCalPressure[c]);
+    for (int t = 0; t < kRows; ++t) {
+        r.calTemp[t] = GetItemText(kCalTemp[t]);
+        r.sensorOut[t] = GetItemText(kSensorOut[t]);
+        for (int c = 0; c < kColumns; ++c) r.rowPressure[t][c] = GetItemText(kRowPressure[t][c]);
+    }
+    return r;
+}
+
+void CTempCompDlg::ReportRecordFailure(ini::IniStatus status) {
+    if (status == ini::IniStatus::Ok) return;
+    ui::MessageBox(GetWindow(), kRecordWriteFailedText, texts::Warnings().warnTitle, ui::kMbOk | ui::kMbIconWarning);
+}
+
+void CTempCompDlg::SaveTrimRecord() {
+    ReportRecordFailure(TrimRecordFile::InProgramFolder().SaveTrimRecord(PageRecord()));
+}
+
+void CTempCompDlg::AdvanceRecordCount() { ReportRecordFailure(TrimRecordFile::InProgramFolder().AdvanceRecordCount()); }
+
+void CTempCompDlg::LoadLatestSettings() {
+    ResetPage();
+    const TrimRecordFile file = TrimRecordFile::InProgramFolder();
+    const TrimRecord r = file.LoadTrimRecord(file.FindLatestRecord());
+    const int t = r.tempCount, p = r.pressureCount;
+    SelectIfThere(GetCombo(kTempCount), t - 2);
+    SelectIfThere(GetCombo(kPressureCount), p - 1);
+    if (p != 0) Item(kPressureCount).Enable(true);
+    const bool pressures = p >= 1 && p <= kColumns;
+    if (pressures)
+        for (int c = p; c >= 1; --c) {
+            SetItemText(kCalPressure[c - 1], r.calPressure[c - 1]);
+            Item(kCalPressure[c - 1]).Enable(true);
+        }
+    if (t < 1 || t > kRows) return;
+    for (int row = t; row >= 1; --row) {
+        SetItemText(kCalTemp[row - 1], r.calTemp[row - 1]);
+        Item(kCalTemp[row - 1]).Enable(true);
+    }
+    for (int row = 0; row < t; ++row) {
+        Item(kSensorOut[row]).Enable(true);
+        Item(kAcquire[row]).Enable(true);
+        if (pressures)
+            for (int c = 0; c < p; ++c) Item(kRowPressure[row][c]).Enable(true);
+    }
+}
+
+void CTempCompDlg::OnReadSettings() {
+    LoadLatestSettings();
+    AdvanceRecordCount();
+}
+
+void CTempCompDlg::LoadTrimRecord(const std::string& section) {
+    ResetPage();
+    Item(kPressureCount).Enable(true);
+    const TrimRecord r = TrimRecordFile::InProgramFolder().LoadTrimRecord(section);
+    const int t = r.tempCount, p = r.pressureCount;
+    SelectIfThere(GetCombo(kTempCount), t - 2);
+    SelectIfThere(GetCombo(kPressureCount), p - 1);
+    const bool pressures = p >= 1 && p <= kColumns;
+    auto fill = [this](int id, const std::string& text) {
+        SetItemText(id, text);
+        Item(id).Enable(true);
+    };
+    if (pressures)
+        for (int c = p; c >= 1; --c) fill(kCalPressure[c - 1], r.calPressure[c - 1]);
+    if (t < 1 || t > kRows) return;
+    for (int row = t; row >= 1; --row) {
+        fill(kCalTemp[row - 1], r.calTemp[row - 1]);
+        fill(kSensorOut[row - 1], r.sensorOut[row - 1]);
+        Item(kAcquire[row - 1]).Enable(true);
+        if (pressures)
+            for (int c = p; c >= 1; --c) fill(kRowPressure[row - 1][c - 1], r.rowPressure[row - 1][c - 1]);
+    }
+}
+
+void CTempCompDlg::OnContinue() {
+    const int number = TrimRecordFile::InProgramFolder().FindDeviceRecord(plugin::Id24Text(Record().deviceId));
+    if (number < 0) {
+        ui::MessageBox(GetWindow(), kNoRecordText, "", ui::kMbOk);
+        return;
+    }
+    LoadTrimRecord(std::to_string(number));
+}
+
+// ---- Download ----
+
+bool CTempCompDlg::HasIncompleteTable(int t, int p) {
+    // Without a chosen temperature count there is no table to download.
+    if (GetCombo(kTempCount).GetCurSel() < 0 || t < 2 || t > kRows) return true;
+    // An entry that is no number counts as missing: it is never sent as 0.
+    auto missing = [this](int id) { return !plugin::ParseNumber(GetItemText(id)); };
+    bool incomplete = false;
+    for (int r = 0; r < t; ++r) {
+        if (missing(kSensorOut[r])) incomplete = true;
+        if (p >= 1 && p <= kColumns)
+            for (int c = 0; c < p; ++c)
+                if (missing(kRowPressure[r][c])) incomplete = true;
+    }
+    int filled = 0, empty = 0;
+    for (int r = 0; r < t; ++r) {
+        if (GetItemText(kCalTemp[r]).empty()) ++empty;
+        else if (!missing(kCalTemp[r])) ++filled;
+    }
+    if (filled + empty != t || (filled != 0 && empty != 0)) {
+        hasCalTemperatures_ = 0;
+        return true;
+    }
+    hasCalTemperatures_ = filled == t ? 1 : 0;
+    return incomplete;
+}
+
+bool CTempCompDlg::HasRepeatedSensorOutput(int t) const {
+    for (int r = 1; r < t && r < kRows; ++r)
+        if (GetItemText(kSensorOut[r]) == GetItemText(kSensorOut[r - 1])) return true;
+    return false;
+}
+
+bool CTempCompDlg::AreSensorOutputsRising(int t) const {
+    for (int r = 1; r < t && r < kRows; ++r)
+        if (!(FieldNumber(kSensorOut[r]) > FieldNumber(kSensorOut[r - 1]))) return false;
+    return true;
+}
+
+bool CTempCompDlg::AreSensorOutputsFalling(int t) const {
+    for (int r = 1; r < t && r < kRows; ++r)
+        if (!(FieldNumber(kSensorOut[r]) < FieldNumber(kSensorOut[r - 1]))) return false;
+    return true;
+}
+
+namespace {
+
+// Every neighbouring pair of the pressures in use, as (first, second) ids.
+std::vector<std::pair<int, int>> PressurePairs(int t, int p) {
+    std::vector<std::pair<int, int>> pairs;
+    if (p < 2 || p > CTempCompDlg::kColumns) return pairs;
+    for (int c = 1; c < p; ++c) pairs.emplace_back(CTempCompDlg::kCalPressure[c - 1], CTempCompDlg::kCalPressure[c]);
+    if (t >= 2 && t <= CTempCompDlg::kRows)
+        for (int r = 0; r < t; ++r)
+            for (int c = 1; c < p; ++c)
+                pairs.emplace_back(CTempCompDlg::kRowPressure[r][c - 1], CTempCompDlg::kRowPressure[r][c]);
+    return pairs;
+}
+
+}  // namespace
+
+bool CTempCompDlg::ArePressuresRising(int t, int p) const {
+    for (const auto& [first, second] : PressurePairs(t, p))
+        if (!(FieldNumber(second) > FieldNumber(first))) return false;
+    return true;
+}
+
+bool CTempCompDlg::ArePressuresFalling(int t, int p) const {
+    for (const auto& [first, second] : PressurePairs(t, p))
+        if (!(FieldNumber(second) < FieldNumber(first))) return false;
+    return true;
+}
+
+bool CTempCompDlg::CheckSensorOutputs() const {
+    for (int id : kSensorOut)
+        if (FieldNumber(id) > kLargestSensorOutput) return false;
+    return true;
+}
+
+void CTempCompDlg::SavePointTexts() {
+    for (int id : kCalPressure) memory_.Take(id, GetItemText(id));
+    for (int r = 0; r < kRows; ++r) {
+        memory_.Take(kSensorOut[r], GetItemText(kSensorOut[r]));
+        for (int id : kRowPressure[r]) memory_.Take(id, GetItemText(id));
+    }
+}
+
+std::optional<float> CTempCompDlg::SensorOutputValue(int row) const { return memory_.Value(kSensorOut[row]); }
+
+std::optional<float> CTempCompDlg::PressureKpa(int field, bool inUse) const {
+    const std::optional<float> value = memory_.Value(field);
+    // A column beyond the pressure count is not part of the table: its slot
+    // carries the field's number when it holds one, else 0.
+    if (!value) return inUse ? std::nullopt : std::optional<float>(0.0f);
+    const float kpa = static_cast<float>(hart::UnitToKpa(Record().pvUnit, *value, *Profile().units));
+    if (!std::isfinite(kpa)) return inUse ? std::nullopt : std::optional<float>(0.0f);
+    return kpa;
+}
+
+bool CTempCompDlg::DownloadSequence(int t, int p, const std::vector<CalBlock>& data, bool pressuresFall,
+                                    bool sensorsFall) {
+    if (plugin::ReadBlock(kStateBlock) != 1) return false;
+    const CalBlock read = Record().calBlock;
+    if (plugin::WriteBlock(Block(kStateBlock, read.param1 & kKeptByCompensation, read.param2)) != 1) return false;
+    if (plugin::WriteBlock(Block(kCountBlock, static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(p))) != 1)
+        return false;
+    for (const CalBlock& b : data)
+        if (plugin::WriteBlock(b) != 1) return false;
+    if (plugin::ReadBlock(kStateBlock) != 1) return false;
+    const CalBlock now = Record().calBlock;
+    std::uint8_t p2 = now.param2;
+    p2 = pressuresFall ? (p2 | kPressuresFall) : (p2 & ~kPressuresFall);
+    p2 = sensorsFall ? (p2 | kSensorsFall) : (p2 & ~kSensorsFall);
+    if (plugin::WriteBlock(Block(kStateBlock, now.param1 | kCompensated, p2)) != 1) return false;
+    return plugin::WriteBlock(Block(kEndCompensation)) == 1 && plugin::WriteBlock(Block(kEndSequence)) == 1;
+}
+
+int CTempCompDlg::WriteTemperatureChannel(int t) {
+    if (t < 2 || t > kRows) return 0;
+    const float t1 = static_cast<float>(FieldNumber(kCalTemp[0]));
+    const float s1 = static_cast<float>(FieldNumber(kSensorOut[0]));
+    const float tn = static_cast<float>(FieldNumber(kCalTemp[t - 1]));
+    const float sn = static_cast<float>(FieldNumber(kSensorOut[t - 1]));
+    const float gain = (tn - t1) / (sn - s1);
+    const float offset = t1 - gain * s1;
+    // Outputs that differ as texts may meet in single precision: no gain
+    // without a slope reaches the instrument.
+    if (!std::isfinite(gain) || !std::isfinite(offset)) return 0;
+    if (plugin::ReadBlock(kStateBlock) != 1) return 0;
+    const CalBlock read = Record().calBlock;
+    CalBlock channel = Block(kChannelBlock);
+    channel.value1 = gain;
+    channel.value2 = offset;
+    if (plugin::WriteBlock(channel) != 1) return 0;
+    if (plugin::WriteBlock(Block(kStateBlock, read.param1 | kChannelCorrected, read.param2)) != 1) return 0;
+    return plugin::WriteBlock(Block(kEndChannel)) == 1 && plugin::WriteBlock(Block(kEndSequence)) == 1 ? 1 : 0;
+}
+
+void CTempCompDlg::DownloadTempCompensation() {
+    if (IsPvUnitSpecial(Record())) return Refuse(Options().specialUnitText);
+    const int t = TempCount(), p = PressureCount();
+    if (HasIncompleteTable(t, p)) return Refuse(trimWarnings_[0]);
+    // Every calibration pressure in use holds a number: none is sent as 0.
+    for (int c = 0; c < p && c < kColumns; ++c)
+        if (!plugin::ParseNumber(GetItemText(kCalPressure[c]))) return Refuse(trimWarnings_[3]);
+    if (HasRepeatedSensorOutput(t)) return Refuse(kRepeatedSensorText);
+    bool sensorsFall = false;
+    if (AreSensorOutputsRising(t)) sensorsFall = false;
+    else if (AreSensorOutputsFalling(t)) sensorsFall = true;
+    else return Refuse(trimWarnings_[1]);
+    bool pressuresFall = false;
+    if (ArePressuresRising(t, p)) pressuresFall = false;
+    else if (ArePressuresFalling(t, p)) pressuresFall = true;
+    else return Refuse(trimWarnings_[1]);
+    if (!CheckSensorOutputs()) return Refuse(Options().sensorRangeText);
+
+    // The values to send, all known before anything is sent.
+    SavePointTexts();
+    std::vector<CalBlock> data;
+    for (int i = 0; i < t; ++i) {
+        const std::optional<float> sensor = SensorOutputValue(i);
+        if (!sensor) return Refuse(trimWarnings_[0]);
+        CalBlock b = Block(kSensorBlock, static_cast<std::uint8_t>(i));
+        b.unit1 = kCelsius;
+        b.value1 = *sensor;
+        data.push_back(b);
+    }
+    auto pressures = [&](CalBlock b, const std::array<int, kColumns>& ids) -> std::optional<CalBlock> {
+        std::array<float, kColumns> kpa{};
+        for (int c = 0; c < kColumns; ++c) {
+            const std::optional<float> v = PressureKpa(ids[c], c < p);
+            if (!v) return std::nullopt;
+            kpa[c] = *v;
+        }
+        b.unit1 = b.unit2 = b.unit3 = kKpa;
+        b.value1 = kpa[0];
+        b.value2 = kpa[1];
+        b.value3 = kpa[2];
+        return b;
+    };
+    const std::optional<CalBlock> calibration = pressures(Block(kCalPressureBlock), kCalPressure);
+    if (!calibration) return Refuse(trimWarnings_[0]);
+    data.push_back(*calibration);
+    for (int j = 0; j < t; ++j) {
+        const std::optional<CalBlock> row = pressures(Block(kRowBlock, static_cast<std::uint8_t>(j)), kRowPressure[j]);
+        if (!row) return Refuse(trimWarnings_[0]);
+        data.push_back(*row);
+    }
+
+    if (!controls::AskGoOn(trimWarnings_[2], texts::Warnings().warnTitle)) return;
+    // One report when the record file cannot be written; the download goes on.
+    TrimRecordFile file = TrimRecordFile::InProgramFolder();
+    const ini::IniStatus advanced = file.AdvanceRecordCount();
+    const ini::IniStatus saved = file.SaveTrimRecord(PageRecord());
+    ReportRecordFailure(advanced != ini::IniStatus::Ok ? advanced : saved);
+    hart::StartProgress(hasCalTemperatures_ == 1 ? 2 * t + 13 : 2 * t + 8);
+    if (!DownloadSequence(t, p, data, pressuresFall, sensorsFall)) return Refuse(kFailedText);
+    if (hasCalTemperatures_ == 1 && WriteTemperatureChannel(t) == 0)
+        ui::MessageBox(GetWindow(), kChannelFailedText, "", ui::kMbOk);
+    SetItemText(kInfo, Options().doneText(t, p));
+}
+
+}  // namespace tvx::pages

@@ -1,0 +1,184 @@
+#include "tvx/pages/trim_record_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "tvx/texts/texts.h"
+
+namespace tvx::pages {
+
+using ini::IniDocument;
+using ini::IniStatus;
+
+namespace {
+
+constexpr std::string_view kAddressKey = "IDC_ADDRESS";
+
+std::string Name(int number) { return std::to_string(number); }
+
+std::string Indexed(std::string_view stem, int i) { return std::string(stem) + std::to_string(i); }
+
+// The file as it is now; an empty document when it does not exist. Nothing
+// when it exists but cannot be read (it must then be left alone).
+std::optional<IniDocument> Snapshot(const std::filesystem::path& file, IniStatus* status) {
+    IniStatus s = IniStatus::Ok;
+    std::optional<IniDocument> doc = IniDocument::Load(file, &s);
+    if (status) *status = s;
+    if (doc) return doc;
+    if (s == IniStatus::Ok) return IniDocument{};
+    return std::nullopt;
+}
+
+// A key as the profile reader gives it: "0.000" when missing, cut to the
+// reader's buffer.
+std::string Text(const IniDocument& doc, std::string_view section, std::string_view key) {
+    const std::optional<std::string> value = doc.Get(section, key);
+    return texts::ExpandLineBreaks(
+        ini::CutToBuffer(value ? *value : std::string(texts::kIniTextDefault), texts::kTextBufferSize));
+}
+
+int Counter(const IniDocument& doc) {
+    return LeadingInteger(Text(doc, TrimRecordFile::kCounterSection, TrimRecordFile::kCounterKey));
+}
+
+bool Filled(const IniDocument& doc, int number) { return !doc.Entries(Name(number)).empty(); }
+
+// The number of the section among start .. start - 63 whose address is `id`.
+std::optional<int> Find(const IniDocument& doc, int start, std::string_view id) {
+    for (int i = 0; i < TrimRecordFile::kSearchWindow; ++i) {
+        const long long number = static_cast<long long>(start) - i;
+        if (number < INT_MIN) break;
+        if (Text(doc, Name(static_cast<int>(number)), kAddressKey) == id) return static_cast<int>(number);
+    }
+    return std::nullopt;
+}
+
+int Next(int n) { return n == INT_MAX ? n : n + 1; }
+
+}  // namespace
+
+int LeadingInteger(std::string_view text) {
+    const std::string s(text);
+    errno = 0;
+    const long long v = std::strtoll(s.c_str(), nullptr, 10);
+    if (v > INT_MAX) return INT_MAX;
+    if (v < INT_MIN) return INT_MIN;
+    return static_cast<int>(v);
+}
+
+TrimRecordFile TrimRecordFile::InProgramFolder() {
+    return TrimRecordFile(std::filesystem::path(texts::ProgramFolder()) / std::string(kFileName));
+}
+
+std::string TrimRecordFile::Read(std::string_view section, std::string_view key) const {
+    const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
+    return Text(doc ? *doc : IniDocument{}, section, key);
+}
+
+int TrimRecordFile::RecordCount() const { return LeadingInteger(Read(kCounterSection, kCounterKey)); }
+
+bool TrimRecordFile::HasEntries(int number) const {
+    const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
+    return doc && Filled(*doc, number);
+}
+
+IniStatus TrimRecordFile::AdvanceRecordCount() {
+    IniStatus status = IniStatus::Ok;
+    std::optional<IniDocument> doc = Snapshot(file_, &status);
+    if (!doc) return status;
+    const int n = Counter(*doc);
+    if (!Filled(*doc, n)) return IniStatus::Ok;
+    const IniStatus set = doc->Set(kCounterSection, kCounterKey, Name(Next(n)));
+    if (set != IniStatus::Ok) return set;
+    return doc->Save(file_);
+}
+
+std::string TrimRecordFile::FindTrimRecord(int start, std::string_view deviceId) const {
+    const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
+    if (doc)
+        if (const std::optional<int> found = Find(*doc, start, deviceId)) return Name(*found);
+    return Name(start);
+}
+
+IniStatus TrimRecordFile::SaveTrimRecord(const TrimRecord& r) {
+    IniStatus status = IniStatus::Ok;
+    std::optional<IniDocument> doc = Snapshot(file_, &status);
+    if (!doc) return status;
+    int n = Counter(*doc);
+    std::string section;
+    if (const std::optional<int> found = Find(*doc, n, r.deviceId)) {
+        section = Name(*found);
+    } else {
+        // The newest section belongs to another instrument: never over it.
+        if (Filled(*doc, n) && Next(n) != n) {
+            n = Next(n);
+            const IniStatus set = doc->Set(kCounterSection, kCounterKey, Name(n));
+            if (set != IniStatus::Ok) return set;
+        }
+        section = Name(n);
+    }
+    std::vector<std::pair<std::string, std::string>> keys = {
+        {"IDC_DEVICENO", r.tag},
+        {std::string(kAddressKey), r.deviceId},
+        {"IDC_TEMPPOINT", std::to_string(r.tempCount)},
+        {"IDC_PRESSPOINT", std::to_string(r.pressureCount)},
+        {"IDC_UNIT", r.unit},
+    };
+    for (int c = 0; c < TrimRecord::kPressures; ++c) keys.emplace_back(Indexed("IDC_PRESS", c + 1), r.calPressure[c]);
+    for (int t = 0; t < TrimRecord::kTemperatures; ++t) keys.emplace_back(Indexed("IDC_DEMTEMP", t + 1), r.calTemp[t]);
+    for (int t = 0; t < TrimRecord::kTemperatures; ++t)
+        keys.emplace_back(Indexed("IDC_TEMPSENSOR", t + 1), r.sensorOut[t]);
+    for (int t = 0; t < TrimRecord::kTemperatures; ++t)
+        for (int c = 0; c < TrimRecord::kPressures; ++c)
+            keys.emplace_back(Indexed("IDC_PRESS", t + 1) + "_" + std::to_string(c + 1), r.rowPressure[t][c]);
+    for (const auto& [key, value] : keys) {
+        const IniStatus set = doc->Set(section, key, value);
+        if (set != IniStatus::Ok) return set;
+    }
+    return doc->Save(file_);
+}
+
+int TrimRecordFile::FindDeviceRecord(std::string_view deviceId) const {
+    const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
+    if (!doc) return -1;
+    const int n = Counter(*doc);
+    if (n < 0) return -1;
+    const int k = n < kSearchWindow ? n : kSearchWindow;
+    for (int number = n; number >= n - k; --number)
+        if (Text(*doc, Name(number), kAddressKey) == deviceId) return number;
+    return -1;
+}
+
+std::string TrimRecordFile::FindLatestRecord() const {
+    const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
+    if (!doc) return "0";
+    const int n = Counter(*doc);
+    for (int i = 0; i < kSearchWindow && n - i >= 0; ++i)
+        if (Filled(*doc, n - i)) return Name(n - i);
+    return "0";
+}
+
+TrimRecord TrimRecordFile::LoadTrimRecord(std::string_view section) const {
+    const std::optional<IniDocument> loaded = Snapshot(file_, nullptr);
+    const IniDocument doc = loaded ? *loaded : IniDocument{};
+    TrimRecord r;
+    r.tag = Text(doc, section, "IDC_DEVICENO");
+    r.deviceId = Text(doc, section, kAddressKey);
+    r.tempCount = LeadingInteger(Text(doc, section, "IDC_TEMPPOINT"));
+    r.pressureCount = LeadingInteger(Text(doc, section, "IDC_PRESSPOINT"));
+    r.unit = Text(doc, section, "IDC_UNIT");
+    for (int c = 0; c < TrimRecord::kPressures; ++c) r.calPressure[c] = Text(doc, section, Indexed("IDC_PRESS", c + 1));
+    for (int t = 0; t < TrimRecord::kTemperatures; ++t) {
+        r.calTemp[t] = Text(doc, section, Indexed("IDC_DEMTEMP", t + 1));
+        r.sensorOut[t] = Text(doc, section, Indexed("IDC_TEMPSENSOR", t + 1));
+        for (int c = 0; c < TrimRecord::kPressures; ++c)
+            r.rowPressure[t][c] = Text(doc, section, Indexed("IDC_PRESS", t + 1) + "_" + std::to_string(c + 1));
+    }
+    return r;
+}
+
+}  // namespace tvx::pages

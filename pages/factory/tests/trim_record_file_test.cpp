@@ -1,0 +1,207 @@
+// TrimData.ini on its own: where a save lands, what the searches find, and
+// that a save cut off after its temporary file leaves the old record whole.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tvx/ini/ini.h"
+#include "tvx/pages/trim_record_file.h"
+
+namespace tvx::pages {
+namespace {
+
+namespace fs = std::filesystem;
+
+class TrimRecordFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        static std::atomic<int> counter{0};
+        folder_ = fs::temp_directory_path() /
+                  ("tvx_trim_record_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
+        fs::create_directories(folder_);
+        ini::testing::ClearReadCache();
+    }
+    void TearDown() override {
+        ini::testing::SetWriteHook({});
+        fs::remove_all(folder_);
+    }
+    fs::path Path() const { return folder_ / "TrimData.ini"; }
+    TrimRecordFile File() const { return TrimRecordFile(Path()); }
+    ini::IniDocument Doc() const {
+        const auto doc = ini::IniDocument::Load(Path());
+        return doc ? *doc : ini::IniDocument{};
+    }
+    std::string Text() const {
+        std::ifstream in(Path(), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // Sections "<number>" holding the record of `id` (just the address and a tag).
+    void Put(int number, const std::string& id) {
+        ASSERT_EQ(ini::WriteString(Path(), std::to_string(number), "IDC_ADDRESS", id), ini::IniStatus::Ok);
+    }
+    void Counter(const std::string& text) {
+        ASSERT_EQ(ini::WriteString(Path(), "FILERECORD", "RecordCount", text), ini::IniStatus::Ok);
+    }
+    static TrimRecord Record(const std::string& id, const std::string& sensor1 = "1000.000") {
+        TrimRecord r;
+        r.tag = "PT-101";
+        r.deviceId = id;
+        r.tempCount = 3;
+        r.pressureCount = 2;
+        r.unit = "kPa";
+        r.calPressure = {"0", "100", ""};
+        r.calTemp = {"-10", "20", "60", "", ""};
+        r.sensorOut = {sensor1, "2000.000", "3000.000", "", ""};
+        r.rowPressure[0] = {"0.51200", "99.5000", ""};
+        r.rowPressure[2] = {"0.46700", "98.1000", ""};
+        return r;
+    }
+
+    fs::path folder_;
+};
+
+TEST_F(TrimRecordFileTest, AFreshFileGetsSectionZeroWithEveryKeyInOrderAndNoCounter) {
+    ASSERT_EQ(File().SaveTrimRecord(Record("66051")), ini::IniStatus::Ok);
+    const ini::IniDocument doc = Doc();
+    EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"0"}));
+    std::vector<std::string> expected = {"IDC_DEVICENO", "IDC_ADDRESS", "IDC_TEMPPOINT", "IDC_PRESSPOINT", "IDC_UNIT",
+                                         "IDC_PRESS1",   "IDC_PRESS2",  "IDC_PRESS3"};
+    for (int t = 1; t <= 5; ++t) expected.push_back("IDC_DEMTEMP" + std::to_string(t));
+    for (int t = 1; t <= 5; ++t) expected.push_back("IDC_TEMPSENSOR" + std::to_string(t));
+    for (int t = 1; t <= 5; ++t)
+        for (int c = 1; c <= 3; ++c) expected.push_back("IDC_PRESS" + std::to_string(t) + "_" + std::to_string(c));
+    EXPECT_EQ(doc.Keys("0"), expected);
+    EXPECT_EQ(doc.Get("0", "IDC_ADDRESS"), "66051");
+    EXPECT_EQ(doc.Get("0", "IDC_TEMPPOINT"), "3");
+    EXPECT_EQ(doc.Get("0", "IDC_PRESS3_2"), "98.1000");
+    EXPECT_EQ(doc.Get("0", "IDC_PRESS5_3"), "");
+
+    // The next advancing moment moves the counter over the used section,
+    // and the same instrument's next save stays in its own section.
+    ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+    EXPECT_EQ(Doc().Get("FILERECORD", "RecordCount"), "1");
+    ASSERT_EQ(File().SaveTrimRecord(Record("66051", "1111.000")), ini::IniStatus::Ok);
+    EXPECT_EQ(Doc().Get("0", "IDC_TEMPSENSOR1"), "1111.000");
+    EXPECT_FALSE(Doc().HasSection("1"));
+    // Loading gives back what was saved.
+    const TrimRecord loaded = File().LoadTrimRecord("0");
+    EXPECT_EQ(loaded.tempCount, 3);
+    EXPECT_EQ(loaded.pressureCount, 2);
+    EXPECT_EQ(loaded.calPressure[1], "100");
+    EXPECT_EQ(loaded.rowPressure[0][1], "99.5000");
+}
+
+TEST_F(TrimRecordFileTest, ASaveFindsItsRecordInTheWindowOrStartsOneInTheNewestSection) {
+    struct Case {
+        const char* what;
+        int counter;
+        int recordAt;          // where the instrument's record is
+        std::string savedIn;   // where the save lands
+        int found;             // FindDeviceRecord before the save
+    };
+    const Case cases[] = {
+        {"record in 37, counter 100", 100, 37, "37", 37},
+        {"record in 36 fell out of the save's window", 100, 36, "100", 36},
+        {"record in 35 fell out of both windows", 100, 35, "100", -1},
+        {"counter 10, record in 0", 10, 0, "0", 0},
+        {"counter 10, record in 11 beyond the counter", 10, 11, "10", -1},
+    };
+    for (const Case& c : cases) {
+        fs::remove(Path());
+        ini::testing::ClearReadCache();
+        Counter(std::to_string(c.counter));
+        Put(c.recordAt, "66051");
+        Put(c.recordAt + 1, "99");   // another instrument beside it
+        EXPECT_EQ(File().FindDeviceRecord("66051"), c.found) << c.what;
+        EXPECT_EQ(File().FindTrimRecord(c.counter, "66051"), c.savedIn) << c.what;
+        ASSERT_EQ(File().SaveTrimRecord(Record("66051")), ini::IniStatus::Ok) << c.what;
+        EXPECT_EQ(Doc().Get(c.savedIn, "IDC_TEMPSENSOR1"), "1000.000") << c.what;
+        EXPECT_EQ(Doc().Get("FILERECORD", "RecordCount"), std::to_string(c.counter)) << c.what;
+    }
+}
+
+TEST_F(TrimRecordFileTest, ASaveNeverOverwritesAnotherInstrumentsNewestRecord) {
+    Counter("4");
+    Put(4, "99");
+    ASSERT_EQ(File().SaveTrimRecord(Record("66051")), ini::IniStatus::Ok);
+    EXPECT_EQ(Doc().Get("4", "IDC_ADDRESS"), "99");
+    EXPECT_EQ(Doc().Keys("4").size(), 1u);
+    EXPECT_EQ(Doc().Get("5", "IDC_ADDRESS"), "66051");
+    EXPECT_EQ(Doc().Get("FILERECORD", "RecordCount"), "5");
+}
+
+TEST_F(TrimRecordFileTest, TheCounterAdvancesOnlyOverAUsedSection) {
+    EXPECT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+    EXPECT_FALSE(fs::exists(Path())) << "nothing to write for an empty section 0";
+    Put(0, "66051");
+    ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+    ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+    EXPECT_EQ(File().RecordCount(), 1) << "section 1 is still empty";
+}
+
+TEST_F(TrimRecordFileTest, TheNewestSettingsSkipEmptySections) {
+    EXPECT_EQ(File().FindLatestRecord(), "0");
+    Counter("3");
+    Put(1, "66051");
+    EXPECT_EQ(File().FindLatestRecord(), "1");
+    Put(3, "77");
+    EXPECT_EQ(File().FindLatestRecord(), "3");
+    // A section beyond the 64 newest is not looked at.
+    fs::remove(Path());
+    ini::testing::ClearReadCache();
+    Counter("70");
+    Put(6, "66051");
+    EXPECT_EQ(File().FindLatestRecord(), "0");
+    Put(7, "66051");
+    EXPECT_EQ(File().FindLatestRecord(), "7");
+}
+
+TEST_F(TrimRecordFileTest, MissingKeysReadAsTheReadersDefaultAndANegativeCounterFindsNothing) {
+    const TrimRecord none = File().LoadTrimRecord("0");
+    EXPECT_EQ(none.tempCount, 0);
+    EXPECT_EQ(none.pressureCount, 0);
+    EXPECT_EQ(none.calTemp[0], "0.000");
+    Counter("-3");
+    Put(0, "66051");
+    EXPECT_EQ(File().RecordCount(), -3);
+    EXPECT_EQ(File().FindDeviceRecord("66051"), -1);
+    Counter("12abc");
+    EXPECT_EQ(File().RecordCount(), 12);
+    EXPECT_EQ(LeadingInteger("99999999999"), 2147483647);
+    EXPECT_EQ(LeadingInteger(" +7x"), 7);
+}
+
+TEST_F(TrimRecordFileTest, ASaveCutOffAfterItsTemporaryFileLeavesTheOldRecordWhole) {
+    ASSERT_EQ(File().SaveTrimRecord(Record("66051")), ini::IniStatus::Ok);
+    const std::string before = Text();
+    int calls = 0;
+    ini::testing::SetWriteHook([&](ini::testing::WriteStage stage, const fs::path&) {
+        ++calls;
+        return stage != ini::testing::WriteStage::TempWritten;
+    });
+    EXPECT_NE(File().SaveTrimRecord(Record("66051", "1234.000")), ini::IniStatus::Ok);
+    EXPECT_EQ(calls, 1) << "the whole record is one write";
+    ini::testing::SetWriteHook({});
+    ini::testing::ClearReadCache();
+    EXPECT_EQ(Text(), before);
+    EXPECT_EQ(File().LoadTrimRecord("0").sensorOut[0], "1000.000");
+}
+
+TEST_F(TrimRecordFileTest, AFileThatCannotBeReadIsLeftAlone) {
+    fs::create_directories(Path());   // a folder where the file should be
+    EXPECT_NE(File().SaveTrimRecord(Record("66051")), ini::IniStatus::Ok);
+    EXPECT_TRUE(fs::is_directory(Path()));
+    EXPECT_EQ(File().FindDeviceRecord("66051"), -1);
+}
+
+}  // namespace
+}  // namespace tvx::pages
