@@ -642,6 +642,48 @@ TEST_F(LumvarLinearTrimTest, ShowingReadsBothCommandsWithOneBox) {
     EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
+// A page whose count list starts at 3 points (the extended form of the page).
+class ThreePointLinearTrimTest : public LinearTrimPageTest {
+protected:
+    ThreePointLinearTrimTest() : LinearTrimPageTest(Options()) {}
+    static LinearTrimOptions Options() {
+        LinearTrimOptions o;
+        o.fewestPoints = 3;
+        return o;
+    }
+};
+
+TEST_F(ThreePointLinearTrimTest, TheFirstItemMeansThreePoints) {
+    Open();
+    Show();
+    ASSERT_TRUE(ui::test::Select(Page().GetCombo(P::kCount), 0));
+    EXPECT_TRUE(Enabled(P::kStandard[2]));
+    EXPECT_FALSE(Enabled(P::kStandard[3]));
+    for (int i = 0; i < 3; ++i) {
+        Page().SetItemText(P::kCollected[i], std::to_string(i + 1));
+        Page().SetItemText(P::kStandard[i], std::to_string(10 * i));
+    }
+    Download();
+    ASSERT_GE(Sent().size(), 3u);
+    EXPECT_EQ(Sent()[2].second, Block201(2, 3, 0));
+    // A file of two points loads as an empty page.
+    folder.Write("two.txt", "[USERDATASTATE]\r\nTRIMPOINT=2\r\nDEMARCATEPRESS00=1\r\n");
+    ui::test::ExpectFileDialog(PointFile("two.txt"));
+    ui::test::Click(Page(), P::kLoadButton);
+    EXPECT_EQ(Page().GetCombo(P::kCount).GetCurSel(), -1);
+    EXPECT_EQ(Shown(P::kStandard[0]), "");
+}
+
+TEST_F(LinearTrimPageTest, ThePointFieldsTakeOnlyNumbers) {
+    Open();
+    Show();
+    ASSERT_TRUE(ui::test::Select(Page().GetCombo(P::kCount), 0));
+    ui::test::Type(Page().Item(P::kCollected[1]), "-1x2.5");
+    ui::test::Type(Page().Item(P::kStandard[1]), "a7");
+    EXPECT_EQ(Shown(P::kCollected[1]), "-12.5");
+    EXPECT_EQ(Shown(P::kStandard[1]), "7");
+}
+
 TEST_F(LinearTrimPageTest, TheStandardPageReadsCommand15AndFillsItsUnits) {
     struct Case {
         const char* what;
