@@ -11,6 +11,7 @@
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
@@ -34,6 +35,8 @@ std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 2, 3, 4}; }
 std::vector<PageEntry> PageTable(std::string_view modelWord) {
     const std::string model(modelWord);
     const PageOptions print = PageOptions::Of(PrintHeaderOptions{model + "_PRINT"});
+    LinearTrimOptions linear;
+    linear.rangeFlagSection = "TRIMPRESSTOMETER " + model;
     return {
         {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &tvx::plugin::MakePage<CDeviceInfoDlg>, HideRule::WhenVisible,
          PageOptions::Of(DeviceInfoOptions{16})},
@@ -60,8 +63,8 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &tvx::plugin::MakePage<CUserTrimDlg>, HideRule::WhenVisible},
         {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &tvx::plugin::MakePage<CUserExplainDlg>,
          HideRule::WhenVisible, PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
-        {8, 1, 19049, "CLinearTrimDlg", nullptr, HideRule::WhenVisible,
-         PageOptions::Of(RangeFlagOptions{"TRIMPRESSTOMETER " + model})},
+        {8, 1, CLinearTrimDlg::kDialogId, "CLinearTrimDlg", &tvx::plugin::MakePage<CLinearTrimDlg>,
+         HideRule::WhenVisible, PageOptions::Of(linear)},
         {8, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &tvx::plugin::MakePage<CTempCompDlg>, HideRule::WhenVisible},
         {8, 3, 19052, "CExplainDlg", &tvx::plugin::MakePage<CExplainDlg>, HideRule::WhenVisible,
          PageOptions::Of(ExplainOptions{"LINEEXPLAIN", 19})},

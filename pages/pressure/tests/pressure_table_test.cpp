@@ -9,6 +9,7 @@
 
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/pv_monitor_dlg.h"
@@ -50,9 +51,11 @@ TEST(PressureProfile, IsTheFamilysMenuAndTableWithTheModelsOptions) {
     EXPECT_EQ(p.Find(3, 1)->options.Get<PvMonitorOptions>().pause, std::chrono::milliseconds(700));
     EXPECT_EQ(p.Find(5, 1)->options.Get<PrintHeaderOptions>().section, "Kestrin_RP_PRINT");
     EXPECT_EQ(p.Find(5, 2)->options.Get<PrintHeaderOptions>().section, "Kestrin_RP_PRINT");
-    EXPECT_EQ(p.Find(8, 1)->options.Get<RangeFlagOptions>().section, "TRIMPRESSTOMETER Kestrin_RP");
+    EXPECT_EQ(p.Find(8, 1)->options.Get<LinearTrimOptions>().rangeFlagSection, "TRIMPRESSTOMETER Kestrin_RP");
+    EXPECT_EQ(p.Find(8, 1)->make, &tvx::plugin::MakePage<CLinearTrimDlg>);
     // Another model word names its own sections.
-    EXPECT_EQ(Profile("Lumvar").Find(8, 1)->options.Get<RangeFlagOptions>().section, "TRIMPRESSTOMETER Lumvar");
+    EXPECT_EQ(Profile("Lumvar").Find(8, 1)->options.Get<LinearTrimOptions>().rangeFlagSection,
+              "TRIMPRESSTOMETER Lumvar");
 }
 
 TEST(PageOptions, GiveTheRecordOrItsDefaults) {

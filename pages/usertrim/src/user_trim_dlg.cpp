@@ -159,35 +159,23 @@ void CUserTrimDlg::ShowCalPoint(int i, bool calibrated) {
     }
 }
 
-double CUserTrimDlg::FieldValue(int id) const { return plugin::ParseNumber(GetItemText(id)).value_or(0.0); }
-
 bool CUserTrimDlg::AnyPointEmpty(int n) const {
-    // A text that is not a number counts as no value: it is never sent as 0.
-    for (int i = 0; i < n; ++i)
-        if (!plugin::ParseNumber(GetItemText(kCollected[i])) || !plugin::ParseNumber(GetItemText(kStandard[i])))
-            return true;
-    return false;
+    return !plugin::ColumnNumbers(*this, kCollected, n) || !plugin::ColumnNumbers(*this, kStandard, n);
 }
 
 bool CUserTrimDlg::StandardMonotonic(int n) const {
-    bool rising = true, falling = true;
-    for (int i = 1; i < n; ++i) {
-        rising = rising && FieldValue(kStandard[i]) > FieldValue(kStandard[i - 1]);
-        falling = falling && FieldValue(kStandard[i]) < FieldValue(kStandard[i - 1]);
-    }
-    return rising || falling;
+    const auto values = plugin::ColumnNumbers(*this, kStandard, n);
+    return values && plugin::StrictRun(*values) != plugin::ColumnRun::Neither;
 }
 
 bool CUserTrimDlg::CollectedIncreasing(int n) const {
-    for (int i = 1; i < n; ++i)
-        if (!(FieldValue(kCollected[i]) > FieldValue(kCollected[i - 1]))) return false;
-    return true;
+    const auto values = plugin::ColumnNumbers(*this, kCollected, n);
+    return values && plugin::StrictRun(*values) == plugin::ColumnRun::Rising;
 }
 
 bool CUserTrimDlg::CollectedDecreasing(int n) const {
-    for (int i = 1; i < n; ++i)
-        if (!(FieldValue(kCollected[i]) < FieldValue(kCollected[i - 1]))) return false;
-    return true;
+    const auto values = plugin::ColumnNumbers(*this, kCollected, n);
+    return values && plugin::StrictRun(*values) == plugin::ColumnRun::Falling;
 }
 
 void CUserTrimDlg::SavePointTexts() {

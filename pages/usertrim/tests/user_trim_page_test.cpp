@@ -14,6 +14,7 @@
 #include "tvx/hart/hart_callbacks.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/user_trim_dlg.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
 
@@ -23,7 +24,11 @@ namespace {
 using plugin::testing::PageSetup;
 using sim::InstrumentState;
 namespace simp = sim::pressure;
-using Bytes = std::vector<std::uint8_t>;
+using plugin::testing::Block201;
+using plugin::testing::Block202;
+using plugin::testing::CommandBytes;
+using plugin::testing::SentWithData;
+using plugin::testing::StoreBlock;
 
 // The page with the popup replaced by a scripted answer.
 class ScriptedTrim : public CUserTrimDlg {
@@ -38,28 +43,6 @@ protected:
         return answer;
     }
 };
-
-Bytes Block201(std::uint8_t block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> v = {}) {
-    Bytes b{hart::RequestGuard()[0], hart::RequestGuard()[1], block, p1, p2};
-    for (int k = 0; k < 3; ++k) {
-        b.push_back(v ? 12 : 0);
-        sim::wire::PutFloat(b, v ? (*v)[k] : 0.0f);
-    }
-    return b;
-}
-Bytes Block202(std::uint8_t block, std::uint8_t index = 0) {
-    return {hart::RequestGuard()[0], hart::RequestGuard()[1], block, index, 0};
-}
-
-void StoreBlock(InstrumentState& s, std::uint8_t block, std::uint8_t p1, std::uint8_t p2, float v1 = 0, float v2 = 0) {
-    simp::CalBlock b;
-    b.blockNumber = block;
-    b.param1 = p1;
-    b.param2 = p2;
-    b.pairs[0] = {12, v1};
-    b.pairs[1] = {12, v2};
-    simp::StoreCalBlock(s, b);
-}
 
 class UserTrimPageTest : public plugin::testing::PageHarness {
 protected:
@@ -87,13 +70,7 @@ protected:
             else ui::test::Click(box, button);
         });
     }
-    std::vector<std::pair<int, Bytes>> Sent() {
-        std::vector<std::pair<int, Bytes>> out;
-        const auto commands = Instrument().Commands();
-        const auto requests = Instrument().Requests();
-        for (std::size_t i = 0; i < commands.size(); ++i) out.emplace_back(commands[i], requests[i]);
-        return out;
-    }
+    std::vector<CommandBytes> Sent() { return SentWithData(Instrument()); }
     std::vector<std::string> boxTexts;
 };
 
@@ -104,7 +81,7 @@ TEST_F(UserTrimPageTest, ADownloadOfThreePointsWritesTheBlocksInOrder) {
     Instrument().ClearRecords();
     AnswerBox(controls::kMessageBoxLeftId);
     ui::test::Click(Page(), P::kDownloadButton);
-    const std::vector<std::pair<int, Bytes>> expected{
+    const std::vector<CommandBytes> expected{
         {202, Block202(0)},
         {201, Block201(0, 0x3D & 0xC3, 0x03)},
         {201, Block201(3, 3, 0)},

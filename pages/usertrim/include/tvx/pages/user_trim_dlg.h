@@ -71,7 +71,6 @@ private:
     bool ReadBlock(int block, int index);
     bool WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values = {});
     bool DownloadSequence(int n, int direction);
-    double FieldValue(int id) const;
 
     plugin::PointMemory memory_;
 };

@@ -13,9 +13,4 @@ struct PrintHeaderOptions {
     std::string section = "PRINT";
 };
 
-// Page 8.1: the section of the linearisation range flag in Infor.sys.
-struct RangeFlagOptions {
-    std::string section;
-};
-
 }  // namespace tvx::pages

@@ -1,0 +1,67 @@
+// What the tests of the calibration pages expect on the wire and put into
+// the simulated instrument's calibration-block store, written out byte by
+// byte so that a test does not restate the page's own request builder.
+//
+//     EXPECT_EQ(SentWithData(Instrument()), (std::vector<CommandBytes>{
+//         {202, Block202(0)},
+//         {201, Block201(0, 0xC0, 0x03)},
+//         {201, Block201(4, 0, 0, std::array<float, 3>{1.0f, 10.0f, 136.0f})},
+//     }));
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "pressure/pressure_commands.h"
+#include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/model_host.h"
+
+namespace tvx::plugin::testing {
+
+using Bytes = std::vector<std::uint8_t>;
+using CommandBytes = std::pair<int, Bytes>;
+inline constexpr std::uint8_t kBlockUnitKpa = 12;
+
+// Command 202: guard, block, point index, 0.
+inline Bytes Block202(std::uint8_t block, std::uint8_t index = 0) {
+    return {hart::RequestGuard()[0], hart::RequestGuard()[1], block, index, 0};
+}
+
+// Command 201: guard, block, param1, param2 and three (unit, value) pairs;
+// without values every pair is zero, with them each pair's unit is kPa.
+inline Bytes Block201(std::uint8_t block, std::uint8_t p1, std::uint8_t p2,
+                      std::optional<std::array<float, 3>> values = {}) {
+    Bytes b{hart::RequestGuard()[0], hart::RequestGuard()[1], block, p1, p2};
+    for (std::size_t k = 0; k < 3; ++k) {
+        b.push_back(values ? kBlockUnitKpa : 0);
+        sim::wire::PutFloat(b, values ? (*values)[k] : 0.0f);
+    }
+    return b;
+}
+
+// A block in the instrument's store, its three pairs in kPa.
+inline void StoreBlock(sim::InstrumentState& s, std::uint8_t block, std::uint8_t p1, std::uint8_t p2, float v1 = 0,
+                       float v2 = 0, float v3 = 0) {
+    sim::pressure::CalBlock b;
+    b.blockNumber = block;
+    b.param1 = p1;
+    b.param2 = p2;
+    b.pairs[0] = {kBlockUnitKpa, v1};
+    b.pairs[1] = {kBlockUnitKpa, v2};
+    b.pairs[2] = {kBlockUnitKpa, v3};
+    sim::pressure::StoreCalBlock(s, b);
+}
+
+// Every command the plug-in sent, with its request bytes, in order.
+inline std::vector<CommandBytes> SentWithData(const ModelHost& host) {
+    std::vector<CommandBytes> out;
+    const std::vector<int> commands = host.Commands();
+    const std::vector<Bytes> requests = host.Requests();
+    for (std::size_t i = 0; i < commands.size() && i < requests.size(); ++i) out.emplace_back(commands[i], requests[i]);
+    return out;
+}
+
+}  // namespace tvx::plugin::testing

@@ -1,0 +1,57 @@
+#include "tvx/pages/cal_point_file.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
+
+#include "tvx/texts/texts.h"
+
+namespace tvx::pages {
+
+CalPointFile::CalPointFile(std::string keyStem) : stem_(std::move(keyStem)) {}
+
+std::string CalPointFile::PointKey(int index) const {
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", index);
+    return stem_ + number;
+}
+
+ini::IniStatus CalPointFile::Save(const std::filesystem::path& file, int count, const Texts& texts) const {
+    ini::IniStatus status = ini::IniStatus::Ok;
+    std::optional<ini::IniDocument> doc = ini::IniDocument::Load(file, &status);
+    if (!doc) {
+        // Missing: a new file. There but unreadable: left alone.
+        if (status != ini::IniStatus::Ok) return status;
+        doc.emplace();
+    }
+    status = doc->Set(kSection, kCountKey, std::to_string(count));
+    for (int i = 0; i < kPointKeys && status == ini::IniStatus::Ok; ++i)
+        status = doc->Set(kSection, PointKey(i), texts[static_cast<std::size_t>(i)]);
+    if (status != ini::IniStatus::Ok) return status;
+    return doc->Save(file);
+}
+
+CalPointFile::Contents CalPointFile::Load(const std::filesystem::path& file) const {
+    Contents out;
+    const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(file);
+    const auto read = [&doc](std::string_view section, const std::string& key) {
+        std::optional<std::string> value;
+        if (doc) value = doc->Get(section, key);
+        return ini::CutToBuffer(value ? *value : std::string(kMissingText), texts::kTextBufferSize);
+    };
+    out.count = LeadingInteger(read(kSection, std::string(kCountKey)));
+    for (int i = 0; i < kPointKeys; ++i) out.texts[static_cast<std::size_t>(i)] = read(kSection, PointKey(i));
+    return out;
+}
+
+int LeadingInteger(std::string_view text) {
+    const std::string copy(text);
+    const long value = std::strtol(copy.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
+}
+
+}  // namespace tvx::pages

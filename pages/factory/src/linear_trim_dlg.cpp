@@ -1,0 +1,374 @@
+#include "tvx/pages/linear_trim_dlg.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "controls/message_box.h"
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/pages/range_flag.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/plugin.h"
+#include "tvx/texts/texts.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+using plugin::IsPvUnitSpecial;
+
+namespace {
+
+constexpr const char* kWarnSection = "IDD_TRIMWARN";
+constexpr std::uint8_t kKpa = 12;
+// The calibration blocks of the table.
+constexpr std::uint8_t kStateBlock = 0;
+constexpr std::uint8_t kCountBlock = 2;
+constexpr std::uint8_t kPointBlock = 4;
+constexpr std::uint8_t kLinearisationClose = 250;
+constexpr std::uint8_t kSequenceClose = 255;
+// State flags: linearisation on; a download turns every calibration off
+// and keeps only the two top bits.
+constexpr std::uint8_t kLinearisation = 0x01;
+constexpr std::uint8_t kKeptByLinearisation = 0xC0;
+// Option bit: the collected values fall from point 1 to point n.
+constexpr std::uint8_t kLinearFalling = 0x01;
+// The instrument's constant in the third pair of every point.
+constexpr float kPointConstant = 136.0f;
+
+ui::Window BoxOwner(const ui::Window& page) {
+    const plugin::Plugin* p = plugin::Plugin::Current();
+    return p ? p->HostWindow() : page;
+}
+
+}  // namespace
+
+CLinearTrimDlg::CLinearTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+
+const LinearTrimOptions& CLinearTrimDlg::Options() const { return Entry().options.Get<LinearTrimOptions>(); }
+
+void CLinearTrimDlg::InitPage() {
+    warnEmpty_ = texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1");
+    warnMonotonic_ = texts::GetLangText(kWarnSection, "IDW_TRIMWARNING2");
+    warnQuestion_ = texts::GetLangText(kWarnSection, "IDW_TRIMWARNING3");
+    for (int i = 0; i < kPoints; ++i) {
+        pointEdits_[static_cast<std::size_t>(i)].SubclassDlgItem(kCollected[i], *this);
+        pointEdits_[static_cast<std::size_t>(kPoints + i)].SubclassDlgItem(kStandard[i], *this);
+    }
+    OnClick(kReadButton, [this] { ReadLinearization(); });
+    OnClick(kDownloadButton, [this] { DownloadLinearization(); });
+    OnClick(kSpreadButton, [this] { SpreadCalPressures(); });
+    OnClick(kLoadButton, [this] { LoadCalPoints(); });
+    OnClick(kSaveButton, [this] { SaveCalPoints(); });
+    OnClick(kRangeCheck, [this] { OnRangeCheck(); });
+    for (int i = 0; i < kPoints; ++i) OnClick(kAcquire[i], [this, i] { OnAcquirePoint(i); });
+    OnNotify(kCount, ui::Notify::SelChange, [this] { OnPointCountChanged(); });
+}
+
+int CLinearTrimDlg::ReadDevice() {
+    const std::vector<int>& commands = Options().showCommands;
+    hart::StartProgress(static_cast<int>(commands.size()));
+    bool ok = true;
+    for (int command : commands) ok = hart::RunHartCommand(command) == 1 && ok;
+    if (!ok) plugin::ShowReadFailure();
+    return ok ? 1 : 0;
+}
+
+void CLinearTrimDlg::FillControls() {
+    GetCombo(kCount).SetCurSel(-1);
+    for (int i = 0; i < kPoints; ++i) {
+        SetItemText(kCollected[i], "");
+        SetItemText(kStandard[i], "");
+    }
+    SetItemText(kLinearised, "");
+    SetItemText(kPointCount, "");
+    Item(kUpper).Enable(false);
+    Item(kLower).Enable(false);
+    OpenRows(0);
+    const std::string unit = UnitText(Record().pvUnit);
+    SetItemText(kPvUnit, unit);
+    SetItemText(kCollectedUnit, kRawUnitText);
+    SetItemText(kStandardUnit, IsPvUnitSpecial(Record()) ? kSpecialStandardUnitText : unit);
+    SetItemText(kUpper, hart::FormatFloat(Record().upperRange, 3));
+    SetItemText(kLower, hart::FormatFloat(Record().lowerRange, 3));
+    GetButton(kRangeCheck).SetCheck(ReadRangeFlag(Options().rangeFlagSection) ? 1 : 0);
+    EnableWriteControls();
+}
+
+int CLinearTrimDlg::PointCount() const {
+    const int sel = GetCombo(kCount).GetCurSel();
+    return sel < 0 ? 0 : sel + Options().fewestPoints;
+}
+
+void CLinearTrimDlg::EnableRow(int i, bool collected, bool standard) {
+    Item(kCollected[i]).Enable(collected);
+    Item(kAcquire[i]).Enable(collected);
+    Item(kStandard[i]).Enable(standard);
+}
+
+void CLinearTrimDlg::OpenRows(int n) {
+    for (int i = 0; i < kPoints; ++i) EnableRow(i, i < n, i < n);
+}
+
+void CLinearTrimDlg::OnPointCountChanged() {
+    Item(kUpper).Enable(true);
+    Item(kLower).Enable(true);
+    OpenRows(PointCount());
+}
+
+void CLinearTrimDlg::Refuse(const std::string& text) {
+    controls::ShowMessageBox(text, texts::Warnings().warnTitle, controls::kBoxNotice);
+}
+
+// ---- Reading the table ----
+
+void CLinearTrimDlg::ReadLinearization() {
+    FillControls();
+    Invalidate();
+    int n = 0;
+    bool ok = plugin::ReadBlock(kStateBlock) == 1;
+    if (ok) {
+        linearisationActive_ = (Record().calBlock.param1 & kLinearisation) != 0;
+        SetItemText(kLinearised, linearisationActive_ ? kYesText : kNoText);
+        Invalidate();
+        ok = plugin::ReadBlock(kCountBlock) == 1;
+    }
+    if (ok) {
+        if (linearisationActive_) {
+            const int reported = Record().calBlock.param1;
+            SetItemText(kPointCount, std::to_string(reported));
+            // The count reads no point past the page's fifteen rows.
+            n = std::min(reported, kPoints);
+            const int fewest = Options().fewestPoints;
+            if (reported >= fewest && reported - fewest < GetCombo(kCount).GetCount())
+                GetCombo(kCount).SetCurSel(reported - fewest);
+            Item(kUpper).Enable(true);
+            Item(kLower).Enable(true);
+        } else {
+            SetItemText(kPointCount, kNoTableText);
+            n = kPoints;
+        }
+        Invalidate();
+    }
+    hart::StartProgress(n);
+    for (int i = 0; ok && i < n; ++i) {
+        ok = plugin::ReadBlock(kPointBlock, static_cast<std::uint8_t>(i)) == 1;
+        if (!ok) break;
+        ShowCollectedValue(i);
+        ShowStandardValue(i);
+        Invalidate();
+    }
+    if (!ok) Refuse(kReadFailedText);
+    linearisationActive_ = false;
+}
+
+void CLinearTrimDlg::ShowCollectedValue(int i) {
+    if (i < 0 || i >= kPoints) return;
+    const float value = Record().calBlock.value1;
+    const std::string text = hart::FormatFloat(value, 3);
+    SetItemText(kCollected[i], text);
+    memory_.Remember(kCollected[i], value, text);
+    if (linearisationActive_) {
+        Item(kCollected[i]).Enable(true);
+        Item(kAcquire[i]).Enable(true);
+    }
+}
+
+void CLinearTrimDlg::ShowStandardValue(int i) {
+    if (i < 0 || i >= kPoints) return;
+    const float value =
+        static_cast<float>(hart::KpaToUnit(Record().pvUnit, Record().calBlock.value2, *Profile().units));
+    const std::string text = popups::FormatReading(value);
+    SetItemText(kStandard[i], text);
+    memory_.Remember(kStandard[i], value, text);
+    if (linearisationActive_) Item(kStandard[i]).Enable(true);
+}
+
+// ---- The checks ----
+
+bool CLinearTrimDlg::AnyPointEmpty(int n) const {
+    return !plugin::ColumnNumbers(*this, kCollected, n) || !plugin::ColumnNumbers(*this, kStandard, n);
+}
+
+bool CLinearTrimDlg::StandardMonotonic(int n) const {
+    const auto values = plugin::ColumnNumbers(*this, kStandard, n);
+    return values && plugin::StrictRun(*values) != plugin::ColumnRun::Neither;
+}
+
+bool CLinearTrimDlg::CollectedIncreasing(int n) const {
+    const auto values = plugin::ColumnNumbers(*this, kCollected, n);
+    return values && plugin::StrictRun(*values) == plugin::ColumnRun::Rising;
+}
+
+bool CLinearTrimDlg::CollectedDecreasing(int n) const {
+    const auto values = plugin::ColumnNumbers(*this, kCollected, n);
+    return values && plugin::StrictRun(*values) == plugin::ColumnRun::Falling;
+}
+
+// ---- The values sent ----
+
+void CLinearTrimDlg::SavePointTexts() {
+    for (int i = 0; i < kPoints; ++i) {
+        memory_.Take(kCollected[i], GetItemText(kCollected[i]));
+        memory_.Take(kStandard[i], GetItemText(kStandard[i]));
+    }
+}
+
+std::optional<float> CLinearTrimDlg::CollectedValue(int i) const { return memory_.Value(kCollected[i]); }
+
+std::optional<float> CLinearTrimDlg::StandardValueKpa(int i) const {
+    const std::optional<float> value = memory_.Value(kStandard[i]);
+    if (!value) return std::nullopt;
+    const float kpa = static_cast<float>(hart::UnitToKpa(Record().pvUnit, *value, *Profile().units));
+    if (!std::isfinite(kpa)) return std::nullopt;
+    return kpa;
+}
+
+// ---- The download ----
+
+bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
+    if (!plugin::ReadBlock(kStateBlock)) return false;
+    const hart::CalBlock state = Record().calBlock;
+    const auto kept = static_cast<std::uint8_t>(state.param1 & kKeptByLinearisation);
+    if (!plugin::WriteBlock({kStateBlock, kept, state.param2})) return false;
+    if (!plugin::WriteBlock({kCountBlock, static_cast<std::uint8_t>(n), 0})) return false;
+    SavePointTexts();
+    for (int i = 0; i < n; ++i) {
+        const std::optional<float> collected = CollectedValue(i);
+        const std::optional<float> standard = StandardValueKpa(i);
+        if (!collected || !standard) return false;
+        const auto index = static_cast<std::uint8_t>(i);
+        if (!plugin::WriteBlock({kPointBlock, index, 0, kKpa, *collected, kKpa, *standard, kKpa, kPointConstant}))
+            return false;
+    }
+    if (!plugin::ReadBlock(kStateBlock)) return false;
+    const hart::CalBlock now = Record().calBlock;
+    const std::uint8_t options = static_cast<std::uint8_t>(direction == 0 ? (now.param2 & ~kLinearFalling)
+                                                                          : (now.param2 | kLinearFalling));
+    if (!plugin::WriteBlock({kStateBlock, static_cast<std::uint8_t>(now.param1 | kLinearisation), options}))
+        return false;
+    // The closing writes: the block number, the rest zeros.
+    return plugin::WriteBlock(hart::CalBlock{kLinearisationClose}) &&
+           plugin::WriteBlock(hart::CalBlock{kSequenceClose});
+}
+
+void CLinearTrimDlg::DownloadLinearization() {
+    const int n = PointCount();
+    if (n < 2) return;
+    if (IsPvUnitSpecial(Record())) return Refuse(kSpecialUnitText);
+    if (AnyPointEmpty(n)) return Refuse(warnEmpty_);
+    if (!StandardMonotonic(n)) return Refuse(kStandardText);
+    int direction = 0;
+    if (CollectedIncreasing(n)) direction = 0;
+    else if (CollectedDecreasing(n)) direction = 1;
+    else return Refuse(warnMonotonic_);
+    if (!controls::AskGoOn(warnQuestion_, texts::Warnings().warnTitle)) return;
+    const bool setRange = GetButton(kRangeCheck).GetCheck() == 1;
+    hart::StartProgress(n + (setRange ? 8 : 7));
+    if (!DownloadSequence(n, direction)) {
+        Refuse(kFailedText);
+        SetItemText(kLinearised, "");
+        SetItemText(kPointCount, "");
+        return;
+    }
+    SetItemText(kPointCount, std::to_string(n));
+    SetItemText(kLinearised, kYesText);
+    if (setRange) SetRangeFromTable(n);
+}
+
+void CLinearTrimDlg::SetRangeFromTable(int n) {
+    const std::optional<float> firstKpa = StandardValueKpa(0);
+    const std::optional<float> lastKpa = StandardValueKpa(n - 1);
+    bool ok = firstKpa && lastKpa;
+    if (ok) {
+        const float a = static_cast<float>(hart::KpaToUnit(Record().pvUnit, *firstKpa, *Profile().units));
+        const float b = static_cast<float>(hart::KpaToUnit(Record().pvUnit, *lastKpa, *Profile().units));
+        if (a == b) return;
+        hart::RequestWriter r;
+        r.Byte(Record().pvUnit).Float(std::max(a, b)).Float(std::min(a, b));
+        // A value that is no finite number spoils the request: nothing goes out.
+        ok = hart::SendRequest(35, r) == 1;
+    }
+    if (!ok) ui::MessageBox(BoxOwner(GetWindow()), kRangeFailedText, "", ui::kMbOk);
+}
+
+// ---- Acquisition and spreading ----
+
+std::optional<double> CLinearTrimDlg::Capture() {
+    popups::CValueCaptureDlg capture(Resources(), Options().capture, *Profile().units);
+    capture.mode = popups::CValueCaptureDlg::kVariablesMode;
+    capture.DoModal(GetWindow());
+    if (!capture.accepted) return std::nullopt;
+    return capture.capturedValue;
+}
+
+void CLinearTrimDlg::OnAcquirePoint(int point) {
+    if (point < 0 || point >= kPoints) return;
+    if (GetItemText(kStandard[point]).empty()) return Refuse(texts::Warnings().warning[5]);
+    if (const std::optional<double> value = Capture()) SetItemText(kCollected[point], hart::FormatFloat(*value, 3));
+}
+
+void CLinearTrimDlg::SpreadCalPressures() {
+    const int n = PointCount();
+    if (n < 2) return;
+    const std::optional<double> upper = plugin::ParseNumber(GetItemText(kUpper));
+    const std::optional<double> lower = plugin::ParseNumber(GetItemText(kLower));
+    const float u = static_cast<float>(upper.value_or(0.0));
+    const float l = static_cast<float>(lower.value_or(0.0));
+    if (!upper || !lower || !std::isfinite(u) || !std::isfinite(l)) return Refuse(texts::Warnings().warning[3]);
+    const float step = (u - l) / static_cast<float>(n - 1);
+    for (int k = 2; k < n; ++k)
+        SetItemText(kStandard[k - 1], hart::FormatFloat(u - static_cast<float>(n - k) * step, 3));
+    SetItemText(kStandard[0], hart::FormatFloat(l, 3));
+    SetItemText(kStandard[n - 1], hart::FormatFloat(u, 3));
+    SetItemText(kUpper, hart::FormatFloat(u, 3));
+    SetItemText(kLower, hart::FormatFloat(l, 3));
+}
+
+// ---- The calibration-point file and the range flag ----
+
+void CLinearTrimDlg::SaveCalPoints() {
+    const int n = PointCount();
+    if (n < 2) return;
+    ui::FileDialogOptions dialog;
+    dialog.save = true;
+    dialog.filter = kSaveFilter;
+    dialog.defaultExtension = kFileExtension;
+    dialog.initialName = kFileInitialName;
+    dialog.overwritePrompt = true;
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
+    if (!path || path->empty()) return;
+    CalPointFile::Texts texts;
+    for (int i = 0; i < kPoints; ++i) texts[static_cast<std::size_t>(i)] = GetItemText(kStandard[i]);
+    if (CalPointFile(Options().pointKeyStem).Save(*path, n, texts) != ini::IniStatus::Ok)
+        ui::MessageBox(BoxOwner(GetWindow()), kSaveFailedText, "", ui::kMbOk);
+}
+
+void CLinearTrimDlg::LoadCalPoints() {
+    ui::FileDialogOptions dialog;
+    dialog.save = false;
+    dialog.filter = kOpenFilter;
+    dialog.defaultExtension = kFileExtension;
+    dialog.initialName = kFileInitialName;
+    dialog.mustExist = true;
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
+    if (!path || path->empty()) return;
+    FillControls();
+    const CalPointFile::Contents file = CalPointFile(Options().pointKeyStem).Load(*path);
+    const int n = file.count;
+    const int fewest = Options().fewestPoints;
+    if (n >= fewest && n <= kPoints) {
+        GetCombo(kCount).SetCurSel(n - fewest);
+        for (int i = n - 1; i >= 0; --i) {
+            SetItemText(kStandard[i], file.texts[static_cast<std::size_t>(i)]);
+            EnableRow(i, true, true);
+        }
+    }
+    Invalidate();
+}
+
+void CLinearTrimDlg::OnRangeCheck() {
+    // The box has toggled itself; its new state is remembered.
+    WriteRangeFlag(Options().rangeFlagSection, GetButton(kRangeCheck).GetCheck() == 1);
+}
+
+}  // namespace tvx::pages
