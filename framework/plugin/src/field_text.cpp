@@ -1,6 +1,7 @@
 #include "tvx/plugin/field_text.h"
 
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -33,6 +34,14 @@ std::optional<double> ParseNumber(std::string_view text) {
     for (const char* p = end; *p != '\0'; ++p)
         if (*p != ' ' && *p != '\t') return std::nullopt;
     return value;
+}
+
+int LeadingInteger(std::string_view text) {
+    const std::string copy(text);
+    const long long value = std::strtoll(copy.c_str(), nullptr, 10);
+    if (value > INT_MAX) return INT_MAX;
+    if (value < INT_MIN) return INT_MIN;
+    return static_cast<int>(value);
 }
 
 std::string RecordText(std::span<const char> field) {

@@ -6,6 +6,7 @@
 #include <optional>
 #include <utility>
 
+#include "tvx/plugin/field_text.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::pages {
@@ -41,17 +42,9 @@ CalPointFile::Contents CalPointFile::Load(const std::filesystem::path& file) con
         if (doc) value = doc->Get(section, key);
         return ini::CutToBuffer(value ? *value : std::string(kMissingText), texts::kTextBufferSize);
     };
-    out.count = LeadingInteger(read(kSection, std::string(kCountKey)));
+    out.count = plugin::LeadingInteger(read(kSection, std::string(kCountKey)));
     for (int i = 0; i < kPointKeys; ++i) out.texts[static_cast<std::size_t>(i)] = read(kSection, PointKey(i));
     return out;
-}
-
-int LeadingInteger(std::string_view text) {
-    const std::string copy(text);
-    const long value = std::strtol(copy.c_str(), nullptr, 10);
-    if (value > INT_MAX) return INT_MAX;
-    if (value < INT_MIN) return INT_MIN;
-    return static_cast<int>(value);
 }
 
 }  // namespace tvx::pages

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "tvx/plugin/field_text.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::pages {
@@ -42,7 +43,7 @@ std::string Text(const IniDocument& doc, std::string_view section, std::string_v
 }
 
 int Counter(const IniDocument& doc) {
-    return LeadingInteger(Text(doc, TrimRecordFile::kCounterSection, TrimRecordFile::kCounterKey));
+    return plugin::LeadingInteger(Text(doc, TrimRecordFile::kCounterSection, TrimRecordFile::kCounterKey));
 }
 
 bool Filled(const IniDocument& doc, int number) { return !doc.Entries(Name(number)).empty(); }
@@ -61,15 +62,6 @@ int Next(int n) { return n == INT_MAX ? n : n + 1; }
 
 }  // namespace
 
-int LeadingInteger(std::string_view text) {
-    const std::string s(text);
-    errno = 0;
-    const long long v = std::strtoll(s.c_str(), nullptr, 10);
-    if (v > INT_MAX) return INT_MAX;
-    if (v < INT_MIN) return INT_MIN;
-    return static_cast<int>(v);
-}
-
 TrimRecordFile TrimRecordFile::InProgramFolder() {
     return TrimRecordFile(std::filesystem::path(texts::ProgramFolder()) / std::string(kFileName));
 }
@@ -79,7 +71,7 @@ std::string TrimRecordFile::Read(std::string_view section, std::string_view key)
     return Text(doc ? *doc : IniDocument{}, section, key);
 }
 
-int TrimRecordFile::RecordCount() const { return LeadingInteger(Read(kCounterSection, kCounterKey)); }
+int TrimRecordFile::RecordCount() const { return plugin::LeadingInteger(Read(kCounterSection, kCounterKey)); }
 
 bool TrimRecordFile::HasEntries(int number) const {
     const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
@@ -168,8 +160,8 @@ TrimRecord TrimRecordFile::LoadTrimRecord(std::string_view section) const {
     TrimRecord r;
     r.tag = Text(doc, section, "IDC_DEVICENO");
     r.deviceId = Text(doc, section, kAddressKey);
-    r.tempCount = LeadingInteger(Text(doc, section, "IDC_TEMPPOINT"));
-    r.pressureCount = LeadingInteger(Text(doc, section, "IDC_PRESSPOINT"));
+    r.tempCount = plugin::LeadingInteger(Text(doc, section, "IDC_TEMPPOINT"));
+    r.pressureCount = plugin::LeadingInteger(Text(doc, section, "IDC_PRESSPOINT"));
     r.unit = Text(doc, section, "IDC_UNIT");
     for (int c = 0; c < TrimRecord::kPressures; ++c) r.calPressure[c] = Text(doc, section, Indexed("IDC_PRESS", c + 1));
     for (int t = 0; t < TrimRecord::kTemperatures; ++t) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/pages/cal_point_file.h"
 #include "tvx/pages/range_flag.h"
 #include "tvx/plugin/testing/program_folder.h"
@@ -117,7 +118,7 @@ TEST(LeadingInteger, ReadsTheCountAsTheFileWasMeant) {
     } cases[] = {{"3", 3},   {" 15", 15},          {"0.000", 0},           {"2.9", 2},         {"-1", -1},
                  {"", 0},    {"abc", 0},           {"16x", 16},            {"99999999999", 2147483647},
                  {"+4", 4},  {"-99999999999", -2147483647 - 1}};
-    for (const auto& c : cases) EXPECT_EQ(LeadingInteger(c.text), c.value) << c.text;
+    for (const auto& c : cases) EXPECT_EQ(plugin::LeadingInteger(c.text), c.value) << c.text;
 }
 
 TEST_F(CalPointFileTest, OnlyTheText0ClearsTheRangeFlag) {

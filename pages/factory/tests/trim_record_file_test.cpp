@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/pages/trim_record_file.h"
 
 namespace tvx::pages {
@@ -176,8 +177,8 @@ TEST_F(TrimRecordFileTest, MissingKeysReadAsTheReadersDefaultAndANegativeCounter
     EXPECT_EQ(File().FindDeviceRecord("66051"), -1);
     Counter("12abc");
     EXPECT_EQ(File().RecordCount(), 12);
-    EXPECT_EQ(LeadingInteger("99999999999"), 2147483647);
-    EXPECT_EQ(LeadingInteger(" +7x"), 7);
+    EXPECT_EQ(plugin::LeadingInteger("99999999999"), 2147483647);
+    EXPECT_EQ(plugin::LeadingInteger(" +7x"), 7);
 }
 
 TEST_F(TrimRecordFileTest, ASaveCutOffAfterItsTemporaryFileLeavesTheOldRecordWhole) {

@@ -38,6 +38,11 @@ std::string TrimTrailingSpace(std::string_view text);
 // empty or non-numeric text, one out of range, infinity or NaN.
 std::optional<double> ParseNumber(std::string_view text);
 
+// A count or code read from a file as the usual conversion reads it: the
+// leading decimal integer (blanks and a sign allowed before it), 0 without
+// digits, held inside the range of an int.
+int LeadingInteger(std::string_view text);
+
 // A text field of the record (message, tag, descriptor): up to its
 // terminator, never past the field, trailing white space removed.
 std::string RecordText(std::span<const char> field);

@@ -59,9 +59,4 @@ private:
     std::string stem_;
 };
 
-// The count text of the file as the page reads it: the leading decimal
-// integer (blanks and a sign allowed before it), 0 without one, held to
-// the range of an int.
-int LeadingInteger(std::string_view text);
-
 }  // namespace tvx::pages

@@ -93,9 +93,4 @@ private:
     std::filesystem::path file_;
 };
 
-// The leading integer of a text as the usual conversion reads it (blanks,
-// a sign, digits up to the first other character; 0 without digits),
-// held inside the int range.
-int LeadingInteger(std::string_view text);
-
 }  // namespace tvx::pages
