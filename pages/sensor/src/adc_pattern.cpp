@@ -68,6 +68,8 @@ double AdcOffsetFromConfig() {
 }
 
 int FitAdcWindow(double a, double b, double c) {
+    // An empty or reversed window has no gain: nothing is fitted.
+    if (!std::isfinite(a) || !std::isfinite(b) || !std::isfinite(c) || !(a > b) || !(c > 0)) return 0;
     double f = a;
     double e = b;
     double low = 0.0;

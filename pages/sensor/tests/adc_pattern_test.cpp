@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "tvx/hart/request_keys.h"
@@ -48,6 +49,17 @@ TEST(AdcPattern, AWindowTheFirstPassMissesIsWidenedUntilCovered) {
     EXPECT_LT(passes, 60);
     EXPECT_LE(AdcWindowLow, 10.0);
     EXPECT_GE(AdcWindowHigh, 100.0);
+}
+
+TEST(AdcPattern, AWindowWithoutWidthFitsNothing) {
+    FitAdcWindow(100, 0, 2500);
+    const AdcPatternBytes before = AdcPattern;
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const auto& [upper, lower] : {std::pair{50.0, 50.0}, std::pair{10.0, 20.0}, std::pair{nan, 0.0}}) {
+        EXPECT_EQ(FitAdcWindow(upper, lower, 2500), 0) << upper << " " << lower;
+        EXPECT_EQ(AdcPattern, before);
+        EXPECT_EQ(AdcWindowHigh, 100.0);
+    }
 }
 
 TEST(AdcPattern, GainBandsOffsetsAndReferences) {

@@ -52,7 +52,9 @@ double AdcOffsetFromConfig();
 // does not reach moves out by 0.2 of its shortfall; a gain below 2 makes the
 // pass the last, and there are at most 60. Coverage is judged against the
 // wanted edges. Leaves the final pattern in AdcPattern and its window in
-// AdcWindowLow / AdcWindowHigh; returns the number of passes.
+// AdcWindowLow / AdcWindowHigh; returns the number of passes. An empty or
+// reversed window, or one that is not finite, fits nothing: 0 passes, the
+// pattern and window as they were.
 int FitAdcWindow(double upper, double lower, double reference);
 
 // A fixed pattern: the marker, bytes 1 to 5 as given, the check.
