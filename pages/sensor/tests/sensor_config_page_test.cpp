@@ -82,11 +82,13 @@ void RawCounts(InstrumentState& s, float counts) {
 
 class SensorPageTest : public plugin::testing::PageHarness {
 public:
-    explicit SensorPageTest(plugin::PageOptions options = {})
+    explicit SensorPageTest(plugin::PageOptions options = {}, int languageId = 0)
         : PageHarness(PageSetup{{9, 1, P::kDialogId, "CSensorConfigDlg", &plugin::MakePage<P>,
                                  plugin::HideRule::WhenVisible, std::move(options)},
                                 {"pages", "framework"},
-                                "Kestrin_RP"}) {}
+                                "Kestrin_RP",
+                                "kestrin",
+                                languageId}) {}
     P& Sensor() { return dynamic_cast<P&>(Page()); }
     ui::Button Box(int id) { return Page().GetButton(id); }
     ui::ComboBox Combo(int id) { return Page().GetCombo(id); }
@@ -658,12 +660,13 @@ TEST_F(VariantSensorPageTest, FourThousandOneHundredMillivoltsAndThePatternAsEnc
 
 // ---- The picture ----
 
-class SensorPageScreenshot : public SensorPageTest {
+class SensorPageScreenshot : public SensorPageTest, public ::testing::WithParamInterface<int> {
 protected:
+    SensorPageScreenshot() : SensorPageTest({}, GetParam()) {}
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
-TEST_F(SensorPageScreenshot, IsDrawn) {
+TEST_P(SensorPageScreenshot, IsDrawnWithoutACutCaption) {
     Open([](InstrumentState& s) {
         Excitation(s, 48);
         Window(s, 0x04, 1250, -1250);
@@ -674,11 +677,15 @@ TEST_F(SensorPageScreenshot, IsDrawn) {
     Type(P::kSetUpper, "500");
     Type(P::kSetLower, "0");
     fs::create_directories(TAVRIX_ARTIFACT_DIR);
-    const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / "page_9_1_sensor_config.png";
+    const std::string name = GetParam() == 0 ? "page_9_1_sensor_config.png" : "page_9_1_sensor_config_en.png";
+    const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / name;
     ASSERT_TRUE(ui::test::Screenshot(Page().GetWindow(), shot.string()));
     EXPECT_GT(fs::file_size(shot), 0u);
-    EXPECT_TRUE(ui::test::CutCaptions(Page().GetWindow()).empty());
+    EXPECT_EQ(ui::test::CutCaptions(Page().GetWindow()), std::vector<std::string>{});
 }
+
+INSTANTIATE_TEST_SUITE_P(Languages, SensorPageScreenshot, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? std::string("Chinese") : std::string("English"); });
 
 }  // namespace
 }  // namespace tvx::pages
