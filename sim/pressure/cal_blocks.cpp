@@ -17,6 +17,13 @@ bool IsControlBlock(std::uint8_t block) { return block >= kFirstControlBlock; }
 
 std::string Key(std::uint8_t block, std::uint8_t index) { return CalBlockKey(block, index); }
 
+// Block 14 reads back the code of the last excitation write in its first pair.
+void StoreExcitationReadBack(InstrumentState& s, std::uint8_t code) {
+    CalBlock readBack = StoredCalBlock(s, kExcitationReadBackBlock);
+    readBack.pairs[0].unit = code;
+    StoreCalBlock(s, readBack);
+}
+
 }  // namespace
 
 std::string CalBlockKey(std::uint8_t block, std::uint8_t index, std::string_view memory) {
@@ -79,6 +86,10 @@ void AddCalBlockCommands(DeviceModel& m) {
                                return reply::Code(rc::kInvalidSelection);
                            if (IsPointBlock(block.blockNumber) && block.param1 > kMaxPointIndex)
                                return reply::Code(rc::kInvalidSelection);
+                           if (block.blockNumber == kExcitationBlock) {
+                               if (block.param1 != hart::ExcitationWriteKey()) return reply::Code(rc::kInvalidSelection);
+                               StoreExcitationReadBack(s, block.param2);
+                           }
                            if (IsDataBlock(block.blockNumber)) StoreCalBlock(s, block);
                            if (block.blockNumber == kExcitationBlock) RefreshSensorSignal(s);
                            s.deviceStatus |= status::kConfigChanged;

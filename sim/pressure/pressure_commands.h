@@ -101,6 +101,11 @@ struct CalBlock {
 // the firmware byte in param1.
 //   201  (guard, block, param1, param2, three pairs) 20 bytes; echoes them.
 //   202  (guard, block, index, 0) 5 bytes; answers the 18-byte block.
+// Block 16 is the excitation write: param1 must be the excitation write key
+// of the program folder's settings (hart::ExcitationWriteKey()), else code 2
+// and nothing is stored; param2 is the excitation code, which block 14 then
+// reads back as the code byte of its first pair. Block 8 holds two values
+// that follow the reference; block 254 closes a block-8 write.
 // Any other block or a point index above 15: code 2.
 void AddCalBlockCommands(DeviceModel& model);
 inline constexpr std::uint8_t kFirmwareBlock = 255;
@@ -167,6 +172,7 @@ inline constexpr double kAdcFullCount = 262140.0;
 inline constexpr std::uint8_t kDeviceVariable4 = 4;
 inline constexpr std::uint8_t kUnitMillivolt = 36;
 inline constexpr std::uint8_t kExcitationBlock = 16;
+inline constexpr std::uint8_t kExcitationReadBackBlock = 14;
 inline constexpr std::uint8_t kExcitationOff = 254;
 // The signal in mV as it stands (a bridge: code × mV per code, 0 when off).
 double SignalMillivolts(const InstrumentState& state);

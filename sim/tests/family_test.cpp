@@ -118,6 +118,26 @@ TEST(FamilyModels, ClosingBlocksLeaveTheVersionAndBlockTenIsStored) {
     }
 }
 
+TEST(FamilyModels, AnExcitationWriteNeedsTheKeyAndBlockFourteenReadsItsCodeBack) {
+    for (const char* model : {"kestrin", "lumvar", "savrent"}) {
+        ModelHost host(model);
+        const std::uint8_t key = hart::ExcitationWriteKey();
+        EXPECT_EQ(Transact(201, Block(16, static_cast<std::uint8_t>(key ^ 0xFF), 48)).code, rc::kInvalidSelection) << model;
+        EXPECT_EQ(Transact(202, Read(16)).data.at(2), 0) << model;   // nothing stored
+        ASSERT_EQ(Transact(201, Block(16, key, 48)).code, rc::kSuccess) << model;
+        EXPECT_EQ(Transact(202, Read(14)).data.at(3), 48) << model;
+        ASSERT_EQ(Transact(201, Block(16, key, pressure::kExcitationOff)).code, rc::kSuccess) << model;
+        EXPECT_EQ(Transact(202, Read(14)).data.at(3), pressure::kExcitationOff) << model;
+        // Block 8 keeps its two values; 254 closes without touching them.
+        const Bytes pairs = Cat(Cat({0}, Float(2.5f)), Cat({0}, Float(-1.0f)));
+        ASSERT_EQ(Transact(201, Block(8, 0, 0, pairs)).code, rc::kSuccess) << model;
+        ASSERT_EQ(Transact(201, Block(254)).code, rc::kSuccess) << model;
+        const Bytes eight = Transact(202, Read(8)).data;
+        ASSERT_EQ(eight.size(), 18u) << model;
+        EXPECT_EQ(Bytes(eight.begin() + 3, eight.begin() + 13), pairs) << model;
+    }
+}
+
 TEST(FamilyModels, BlockNineReadsBackWhatWasWritten) {
     for (const char* model : kOstrelFamily) {
         ModelHost host(model);
@@ -218,11 +238,11 @@ TEST(SensorSignal, ABridgeFollowsTheExcitationCodeAndTheWindowChangesTheCounts) 
     pressure::SetSensorSignal(host.State(),
                               {.bridge = true, .millivoltsPerCode = 10.0f, .reading = SignalSource::Reading::Counts});
     ASSERT_EQ(Transact(142, Window(4100, 0)).ok, 1);
-    ASSERT_EQ(Transact(201, Block(16, 0x3C, 59)).ok, 1);  // 1.23 mA: 590 mV
+    ASSERT_EQ(Transact(201, Block(16, hart::ExcitationWriteKey(), 59)).ok, 1);  // 1.23 mA: 590 mV
     EXPECT_EQ(wire::GetFloat(Transact(33, {4}).data, 2), std::round(590.0 / 4100 * 262140));
-    ASSERT_EQ(Transact(201, Block(16, 0x3C, pressure::kExcitationOff)).ok, 1);
+    ASSERT_EQ(Transact(201, Block(16, hart::ExcitationWriteKey(), pressure::kExcitationOff)).ok, 1);
     EXPECT_EQ(wire::GetFloat(Transact(33, {4}).data, 2), 0.0f);
-    ASSERT_EQ(Transact(201, Block(16, 0x3C, 38)).ok, 1);
+    ASSERT_EQ(Transact(201, Block(16, hart::ExcitationWriteKey(), 38)).ok, 1);
     ASSERT_EQ(Transact(142, Window(760, -760)).ok, 1);  // 380 mV
     EXPECT_EQ(wire::GetFloat(Transact(33, {4}).data, 2), 196605.0f);
 }
@@ -412,6 +432,14 @@ TEST_F(KeysFolder, TheModelsCheckTheGuardPairsOfTheSetting) {
     EXPECT_EQ(Transact(202, Cat({0x12, 0x34}, {9, 0, 0})).code, rc::kSuccess);
     EXPECT_EQ(Transact(201, Block(pressure::kCopySensorToBoard, 0xC3, 0x3C)).code, rc::kInvalidSelection);
     EXPECT_EQ(Transact(201, Block(pressure::kCopySensorToBoard, 0x56, 0x78)).code, rc::kSuccess);
+}
+
+TEST_F(KeysFolder, TheExcitationWriteKeyIsTheSetting) {
+    std::ofstream(folder / "Keys.ini", std::ios::app) << "ExcitationWriteKey=9A\n";
+    ModelHost host("kestrin");
+    hart::LoadRequestKeys(folder);
+    EXPECT_EQ(Transact(201, Cat({0x12, 0x34}, Cat({16, 0x3C, 48}, Bytes(15, 0)))).code, rc::kInvalidSelection);
+    EXPECT_EQ(Transact(201, Cat({0x12, 0x34}, Cat({16, 0x9A, 48}, Bytes(15, 0)))).code, rc::kSuccess);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/self_test_dlg.h"
+#include "tvx/pages/sensor_config_dlg.h"
 #include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
@@ -68,7 +69,8 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {8, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &tvx::plugin::MakePage<CTempCompDlg>, HideRule::WhenVisible},
         {8, 3, 19052, "CExplainDlg", &tvx::plugin::MakePage<CExplainDlg>, HideRule::WhenVisible,
          PageOptions::Of(ExplainOptions{"LINEEXPLAIN", 19})},
-        {9, 1, 19053, "CSensorConfigDlg", nullptr, HideRule::WhenVisible},
+        {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &tvx::plugin::MakePage<CSensorConfigDlg>,
+         HideRule::WhenVisible},
         {9, 2, 19054, "CSettingsDlg", nullptr, HideRule::WhenVisible},
         {9, 3, 19055, "CRtdTrimDlg", nullptr, HideRule::WhenVisible},
         {9, 4, 19056, "CSensorAutoConfigDlg", nullptr, HideRule::WhenVisible},

@@ -1,6 +1,9 @@
 #include "tvx/hart/request_keys.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
+#include <span>
 #include <mutex>
 #include <optional>
 
@@ -35,6 +38,22 @@ void ReadPair(const std::optional<ini::IniDocument>& doc, std::string_view key, 
                        ": \"" + *value + "\" is not two bytes; " + FormatKeyPair(out) + " is used");
 }
 
+void ReadByte(const std::optional<ini::IniDocument>& doc, std::string_view key, std::uint8_t& out,
+              std::vector<std::string>& problems) {
+    if (!doc) return;
+    const std::optional<std::string> value = doc->Get(kKeysSection, key);
+    if (!value) return;
+    std::uint8_t byte = 0;
+    if (ParseKeyByte(*value, byte)) {
+        out = byte;
+        return;
+    }
+    char old[4];
+    std::snprintf(old, sizeof old, "%02X", unsigned{out});
+    problems.push_back(std::string(kKeysFile) + " [" + std::string(kKeysSection) + "] " + std::string(key) +
+                       ": \"" + *value + "\" is not one byte; " + old + " is used");
+}
+
 struct Loaded {
     std::mutex mutex;
     std::optional<RequestKeys> keys;
@@ -56,8 +75,13 @@ RequestKeys Current() {
 
 }  // namespace
 
-bool ParseKeyPair(std::string_view text, KeyPair& out) {
-    KeyPair pair{};
+namespace {
+
+// Exactly out.size() hexadecimal bytes, each optionally "0x"-prefixed,
+// between blanks, tabs or commas.
+bool ParseKeyBytes(std::string_view text, std::span<std::uint8_t> out) {
+    std::array<std::uint8_t, 2> bytes{};
+    if (out.size() > bytes.size()) return false;
     std::size_t count = 0;
     std::size_t i = 0;
     while (i < text.size()) {
@@ -65,7 +89,7 @@ bool ParseKeyPair(std::string_view text, KeyPair& out) {
             ++i;
             continue;
         }
-        if (count == pair.size()) return false;
+        if (count == out.size()) return false;
         if (i + 1 < text.size() && text[i] == '0' && (text[i + 1] == 'x' || text[i + 1] == 'X')) i += 2;
         int value = 0;
         std::size_t digits = 0;
@@ -76,12 +100,18 @@ bool ParseKeyPair(std::string_view text, KeyPair& out) {
             ++i;
         }
         if (digits == 0) return false;
-        pair[count++] = static_cast<std::uint8_t>(value);
+        bytes[count++] = static_cast<std::uint8_t>(value);
     }
-    if (count != pair.size()) return false;
-    out = pair;
+    if (count != out.size()) return false;
+    std::copy_n(bytes.begin(), count, out.begin());
     return true;
 }
+
+}  // namespace
+
+bool ParseKeyPair(std::string_view text, KeyPair& out) { return ParseKeyBytes(text, out); }
+
+bool ParseKeyByte(std::string_view text, std::uint8_t& out) { return ParseKeyBytes(text, std::span<std::uint8_t>(&out, 1)); }
 
 std::string FormatKeyPair(const KeyPair& pair) {
     char text[8];
@@ -94,6 +124,7 @@ RequestKeys ReadRequestKeys(const std::filesystem::path& folder) {
     const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(ini::ResolvePath(folder / kKeysFile));
     ReadPair(doc, kRequestGuardKey, keys.requestGuard, keys.problems);
     ReadPair(doc, kCopyGuardKey, keys.copyGuard, keys.problems);
+    ReadByte(doc, kExcitationWriteKeyKey, keys.excitationWriteKey, keys.problems);
     return keys;
 }
 
@@ -111,5 +142,7 @@ RequestKeys LoadRequestKeys(const std::filesystem::path& folder) {
 KeyPair RequestGuard() { return Current().requestGuard; }
 
 KeyPair CopyGuard() { return Current().copyGuard; }
+
+std::uint8_t ExcitationWriteKey() { return Current().excitationWriteKey; }
 
 }  // namespace tvx::hart

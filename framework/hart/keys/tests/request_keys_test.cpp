@@ -52,16 +52,33 @@ TEST(KeyPairText, ParsesTwoHexBytesAndRefusesEverythingElse) {
     EXPECT_EQ(FormatKeyPair({0x0A, 0xB0}), "0A B0");
 }
 
+TEST(KeyByteText, ParsesOneHexByteAndRefusesEverythingElse) {
+    struct Case {
+        const char* text;
+        bool ok;
+        std::uint8_t byte;
+    };
+    const Case cases[] = {{"3C", true, 0x3C}, {"0x3c", true, 0x3C}, {" 7 ", true, 0x07}, {"", false, 0},
+                          {"3C 00", false, 0}, {"100", false, 0},   {"zz", false, 0}};
+    for (const Case& c : cases) {
+        std::uint8_t byte = 0xEE;
+        EXPECT_EQ(ParseKeyByte(c.text, byte), c.ok) << c.text;
+        EXPECT_EQ(byte, c.ok ? c.byte : 0xEE) << c.text;
+    }
+}
+
 TEST_F(KeysFolder, WithoutAFileTheDefaultsStand) {
     const RequestKeys keys = ReadRequestKeys(folder);
     EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
+    EXPECT_EQ(keys.excitationWriteKey, 0x3C);
     EXPECT_TRUE(keys.problems.empty());
 }
 
 TEST_F(KeysFolder, TheFileSetsBothPairsFoundWhateverItsCase) {
-    Write("[request keys]\r\nREQUESTGUARD=12 34\r\nCopyGuard=0x56,0x78\r\n", "keys.INI");
+    Write("[request keys]\r\nREQUESTGUARD=12 34\r\nCopyGuard=0x56,0x78\r\nexcitationwritekey=9A\r\n", "keys.INI");
     const RequestKeys keys = LoadRequestKeys(folder);
+    EXPECT_EQ(ExcitationWriteKey(), 0x9A);
     EXPECT_EQ(keys.requestGuard, (KeyPair{0x12, 0x34}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0x56, 0x78}));
     EXPECT_EQ(RequestGuard(), (KeyPair{0x12, 0x34}));
@@ -69,11 +86,13 @@ TEST_F(KeysFolder, TheFileSetsBothPairsFoundWhateverItsCase) {
 }
 
 TEST_F(KeysFolder, AnEntryThatIsNotTwoBytesIsRefusedAndTheDefaultUsed) {
-    Write("[REQUEST KEYS]\nRequestGuard=\nCopyGuard=zz 00\n");
+    Write("[REQUEST KEYS]\nRequestGuard=\nCopyGuard=zz 00\nExcitationWriteKey=3C 3C\n");
     const RequestKeys keys = LoadRequestKeys(folder);
     EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
-    ASSERT_EQ(keys.problems.size(), 2u);
+    EXPECT_EQ(keys.excitationWriteKey, 0x3C);
+    ASSERT_EQ(keys.problems.size(), 3u);
+    EXPECT_NE(keys.problems[2].find("not one byte; 3C is used"), std::string::npos);
     EXPECT_NE(keys.problems[1].find("CopyGuard"), std::string::npos);
     EXPECT_NE(keys.problems[1].find("C3 3C is used"), std::string::npos);
 }

@@ -7,9 +7,11 @@
 //     [REQUEST KEYS]
 //     RequestGuard=A5 5A     ; begins every guarded request
 //     CopyGuard=C3 3C        ; bytes 3 and 4 of the calibration-data copy records 49 and 50
+//     ExcitationWriteKey=3C  ; param1 of every excitation write (block 16)
 //
 // A missing file or key gives the default below; an entry that is not two
-// bytes (hexadecimal, "A5 5A", "0xA5,0x5A") is refused with a message on
+// bytes (hexadecimal, "A5 5A", "0xA5,0x5A"), or for a single key not one
+// byte, is refused with a message on
 // standard error and the default is used.
 //
 // The settings are read once per library copy (each plug-in has its own)
@@ -33,16 +35,20 @@ inline constexpr std::string_view kKeysFile = "Keys.ini";
 inline constexpr std::string_view kKeysSection = "REQUEST KEYS";
 inline constexpr std::string_view kRequestGuardKey = "RequestGuard";
 inline constexpr std::string_view kCopyGuardKey = "CopyGuard";
+inline constexpr std::string_view kExcitationWriteKeyKey = "ExcitationWriteKey";
 
 struct RequestKeys {
     KeyPair requestGuard{0xA5, 0x5A};
     KeyPair copyGuard{0xC3, 0x3C};
+    std::uint8_t excitationWriteKey = 0x3C;
     // One text per refused entry (the default stands in its place).
     std::vector<std::string> problems;
 };
 
 // Two bytes from "A5 5A", "a5,5a", "0xA5 0x5A"; false for anything else.
 bool ParseKeyPair(std::string_view text, KeyPair& out);
+// One byte from "3C", "0x3c"; false for anything else.
+bool ParseKeyByte(std::string_view text, std::uint8_t& out);
 // "A5 5A".
 std::string FormatKeyPair(const KeyPair& pair);
 
@@ -50,7 +56,8 @@ std::string FormatKeyPair(const KeyPair& pair);
 RequestKeys ReadRequestKeys(const std::filesystem::path& folder);
 
 // Reads the settings of `folder` (default: tvx::texts::ProgramFolder()) and
-// makes them the ones RequestGuard() and CopyGuard() answer; the problems go
+// makes them the ones RequestGuard(), CopyGuard() and ExcitationWriteKey()
+// answer; the problems go
 // to standard error. Returns what was loaded.
 RequestKeys LoadRequestKeys();
 RequestKeys LoadRequestKeys(const std::filesystem::path& folder);
@@ -58,5 +65,6 @@ RequestKeys LoadRequestKeys(const std::filesystem::path& folder);
 // The loaded settings (loaded from the program folder at the first call).
 KeyPair RequestGuard();
 KeyPair CopyGuard();
+std::uint8_t ExcitationWriteKey();
 
 }  // namespace tvx::hart

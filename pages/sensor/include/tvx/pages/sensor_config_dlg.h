@@ -1,0 +1,156 @@
+// Page 9.1, the sensor configuration: sensor type, maker, range code and
+// limits (command 132); the excitation current (calibration block 16); the
+// excitation mode with its ADC reference (constant current on the 2500 mV
+// reference, or constant voltage from the supply); and the ADC measuring
+// window (command 142), chosen from presets, typed, or taken from zero and
+// full-scale readings of the live signal.
+//
+// Read: 14, 141, 128, then blocks 0 and 14 (202). The write ("写入") finds
+// what changed since the last fill, checks it ("数据不合理" and nothing sent),
+// and writes up to four groups in order: excitation, reference and mode,
+// sensor range, ADC window; the first group that fails stops the others and
+// shows the read-failure box once. Every fill resets the ADC mode controls.
+//
+// Everything but the captions departs from the page pattern and is code.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "controls/number_edit.h"
+#include "tvx/pages/sensor/adc_pattern.h"
+#include "tvx/plugin/menu_page.h"
+
+namespace tvx::pages {
+
+// What a plug-in's page 9.1 does otherwise, on its entry.
+struct SensorConfigOptions {
+    // How a fitted window's pattern goes out.
+    sensor::AdcSendForm windowSend = sensor::AdcSendForm::BandBitSet;
+    // The constant-voltage drive: its window top (mV), the reference list's
+    // second item and the question that confirms the choice.
+    float constantVoltageMv = 4500.0f;
+    std::string voltageItem = "VDD";
+    std::string voltageQuestion = "传感器驱动为4500mV恒压驱动,ADC测量范围为0 ～ 4500 mV,是否需要改动?";
+};
+// Lumvar's page: a 4100 mV drive, the fitted pattern sent as encoded.
+SensorConfigOptions LumvarSensorConfigOptions();
+// Morvane's page: the fitted pattern sent as encoded.
+SensorConfigOptions MorvaneSensorConfigOptions();
+
+class CSensorConfigDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19053;
+
+    // Sensor type radios (types 1 to 4) and the range group.
+    static constexpr std::array<int, 4> kTypeRadios{19097, 19102, 19103, 19104};
+    static constexpr int kMaker = 19018, kRange = 19019, kUnit = 19016;
+    static constexpr int kUpperLimit = 19007, kLowerLimit = 19008;
+    // Excitation group.
+    static constexpr int kReference = 19044, kConstantCurrent = 19106, kConstantVoltage = 19105;
+    static constexpr int kCurrentList = 19032, kManualCurrent = 19009, kVoltageField = 19017;
+    // ADC group.
+    static constexpr int kWindowLower = 19010, kWindowUpper = 19011;
+    static constexpr int kSelectMode = 19099, kSetMode = 19100, kAdaptiveMode = 19101;
+    static constexpr std::array<int, 3> kModeBoxes{kSelectMode, kSetMode, kAdaptiveMode};
+    static constexpr int kPolarity = 19042, kAdcRange = 19043;
+    static constexpr int kSetUpper = 19014, kSetLower = 19015;
+    static constexpr int kStartAdaptive = 19039, kZero = 19013, kReadZero = 19002, kFull = 19012, kReadFull = 19003;
+    static constexpr int kReadButton = 19000, kWriteButton = 19001;
+
+    static constexpr const char* kUnreasonableText = "数据不合理";
+    static constexpr const char* kCurrentQuestion =
+        "传感器驱动为恒流驱动,ADC测量范围为-1250 ～ 1250 mV,是否需要改动?";
+
+    explicit CSensorConfigDlg(const plugin::PageEntry& entry);
+
+    // Handlers (also called by tests).
+    void OnWrite();
+    void OnReadZero() { ReadSignal(kZero); }
+    void OnReadFull() { ReadSignal(kFull); }
+    void OnStartAdaptive();
+    void OnTypeClicked(int type);   // 1..4
+    void OnMakerChange();
+    void OnRangeChange();
+    void OnExcitationChange();
+    void OnPolarityChange();
+    void OnAdcRangeChange();
+    void OnReferenceChange();
+    void OnModeClicked(int box);    // one of kModeBoxes
+
+    // The code byte the range group writes for the page's selection.
+    std::uint8_t SensorCodeByte() const;
+    // The manual excitation field as a code: 254 (off) when empty, else
+    // trunc(mA × 48.128); nothing for a text that is not such a current.
+    std::optional<std::uint8_t> ExcitationCode() const;
+    // The limit fields in kPa, from the unit the unit field names; an upper
+    // limit not above 0 goes out as 0.0002, a lower one not below 0 as
+    // −0.0002; nothing for a text that is not a number.
+    std::optional<float> UpperLimitKpa() const;
+    std::optional<float> LowerLimitKpa() const;
+    // The instrument's excitation code as the last read or write left it.
+    std::uint8_t ExcitationCodeShown() const { return excitationCode_; }
+
+protected:
+    int ReadDevice() override;
+    void FillControls() override;
+    void InitPage() override;
+    void SaveSettings() override;
+    void GetSettings() override;
+
+private:
+    // What the page compares: the limit and excitation texts, the type
+    // (1..4), the maker's list position, the three mode boxes, the
+    // reference's list position.
+    struct Settings {
+        std::string upper, lower, excitation;
+        int type = 0;
+        int maker = -1;
+        std::array<bool, 3> modes{};
+        int reference = 0;
+    };
+    // The first mode box whose state differs from the remembered one (0..2),
+    // or -1.
+    int ChangedMode() const;
+    bool SettingsChanged();
+    bool ValidateSettings() const;
+    bool ValidateWindow(int mode) const;
+    bool ValidateLimits() const;
+    bool WriteChangedGroups();
+    bool WriteExcitation();
+    bool WriteReference();
+    bool WriteSensorRange();
+    bool WriteAdcWindow();
+    // Block 8 rescaled after a change of reference (when block 0 says it
+    // follows the reference), closed with block 254.
+    bool RescaleReferenceBlock(double factor);
+    bool WriteExcitationBlock(std::uint8_t code);
+    bool RangeGroupChanged() const;
+    int CheckedType() const;
+    int LimitUnit() const;
+
+    void FillMakerList(int type);
+    void FillRangeListForMaker(int type, int maker);
+    void SelectRangeFromRecord(int rangeIndex);
+    void FillCurrentList();
+    void FillAdcRangeList(int polarity);
+    void SetAdcIdle(bool modeBoxesEnabled);
+    void ShowDrive(bool constantVoltage);
+    void ReadSignal(int field);
+    void Refuse();
+
+    Settings remembered_;
+    Settings current_;
+    int acceptedReference_ = 0;
+    float presetLower_ = 0.0f;
+    float presetUpper_ = 0.0f;
+    std::uint8_t excitationCode_ = 254;
+    // The maker lists' texts from the language file, in list order.
+    std::array<std::string, 4> metalMakers_;
+    std::array<std::string, 3> siliconMakers_;
+    controls::CNumberEdit manualEdit_, setLowerEdit_, setUpperEdit_, lowerEdit_, upperEdit_;
+};
+
+}  // namespace tvx::pages
