@@ -240,6 +240,17 @@ std::vector<RequestRecord> Simulator::requestsToUs() const {
 void Simulator::clearRequests() {
     std::lock_guard lock(mutex_);
     log_.clear();
+    talkedOver_ = 0;
+}
+
+std::size_t Simulator::answersTalkedOver() const {
+    std::lock_guard lock(mutex_);
+    return talkedOver_;
+}
+
+void Simulator::noteTalkedOver(bool readBehind) {
+    pollfd p{master_, POLLIN, 0};
+    if (readBehind || (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN))) ++talkedOver_;
 }
 
 bool Simulator::waitForRequests(std::size_t count, std::chrono::milliseconds bound) const {
@@ -286,13 +297,13 @@ void Simulator::run() {
         const auto now = Clock::now();
         for (ssize_t i = 0; i < n; ++i) {
             if (parser.feed(buffer[i], now) == MasterFrameParser::Step::Frame) {
-                handleFrame(parser.frame(), parser.start(), parser.leadingPreambles());
+                handleFrame(parser.frame(), parser.start(), parser.leadingPreambles(), i + 1 < n);
             }
         }
     }
 }
 
-void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, int preambles) {
+void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, int preambles, bool readBehind) {
     const bool longFrame = (frame[0] & 0x80) != 0;
     const std::size_t addressBytes = longFrame ? 5 : 1;
     const std::uint8_t command = frame[1 + addressBytes];
@@ -395,6 +406,10 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
     } else if (options_.instant) {
         carrier_->sending = true;
         writeAll(answer);
+        {
+            std::lock_guard lock(mutex_);
+            noteTalkedOver(readBehind);
+        }
         carrier_->sending = false;
     } else {
         // The request took its line time to arrive; the answer follows after
@@ -403,7 +418,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         const auto answerStart =
             std::max(now, frameStart + scaled(hart_wire::HartTiming::kByteTimeMs * static_cast<double>(requestBytes)) +
                               scaled(options_.turnaroundMs));
-        sendPaced(answer, answerStart);
+        sendPaced(answer, answerStart, readBehind);
     }
     if (fault == Fault::HoldCarrier) carrier_->held = true;
     {
@@ -428,7 +443,7 @@ void Simulator::writeAll(const Bytes& bytes) {
     }
 }
 
-void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start) {
+void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool readBehind) {
     const auto byteTime = scaled(hart_wire::HartTiming::kByteTimeMs);
     std::unique_lock lock(mutex_);
     if (changed_.wait_until(lock, start, [this] { return stopping_; })) return;
@@ -442,6 +457,7 @@ void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start) {
     }
     // The last byte is on the line for one more byte time.
     changed_.wait_until(lock, start + byteTime * static_cast<long>(bytes.size()), [this] { return stopping_; });
+    noteTalkedOver(readBehind);
     carrier_->sending = false;
 }
 

@@ -116,6 +116,11 @@ public:
     bool waitForRequests(std::size_t count, std::chrono::milliseconds bound) const;
     // Waits until every answer so far has been written out completely.
     bool waitIdle(std::chrono::milliseconds bound) const;
+    // Answers during which bytes of a further request came in (read with
+    // the request, or waiting when the answer's last byte left): the master
+    // did not wait for the answer's end. 0 while every master waits its
+    // turn; clearRequests starts the count again.
+    std::size_t answersTalkedOver() const;
 
     // Carrier as the master's modem would see it: on while the instrument
     // sends, and while a HoldCarrier fault holds it.
@@ -126,9 +131,13 @@ public:
 private:
     class Carrier;
     void run();
+    // `readBehind`: bytes after the frame came in with it.
     void handleFrame(const std::vector<std::uint8_t>& frame, std::chrono::steady_clock::time_point frameStart,
-                     int preambles);
-    void sendPaced(const std::vector<std::uint8_t>& bytes, std::chrono::steady_clock::time_point start);
+                     int preambles, bool readBehind);
+    void sendPaced(const std::vector<std::uint8_t>& bytes, std::chrono::steady_clock::time_point start,
+                   bool readBehind);
+    // Called with mutex_ held as an answer's last byte leaves.
+    void noteTalkedOver(bool readBehind);
     void writeAll(const std::vector<std::uint8_t>& bytes);
     std::chrono::steady_clock::duration scaled(double ms) const;
 
@@ -140,6 +149,7 @@ private:
     std::deque<Fault> plan_;
     Fault thereafter_ = Fault::None;
     std::vector<RequestRecord> log_;
+    std::size_t talkedOver_ = 0;
     bool busy_ = false;
     bool stopping_ = false;
     std::shared_ptr<Carrier> carrier_;

@@ -7,21 +7,31 @@
 // polls: the time until that page's first command starts, against one
 // transaction time.
 //
-//   tavrix-monitor-bench [--polls N]
+// Then the key test of page 6.3 (command 244), stopped at a different
+// moment of its poll cycle each round (in a transaction or in the pause):
+// by a click on page 1.1, or by "停止" followed by that click. The time from
+// the stop (for "停止", the end of the button's own wait) until page 1.1's
+// first command starts is compared with one transaction time: the key test
+// may finish the transaction it is in, nothing more.
+//
+//   tavrix-monitor-bench [--polls N] [--rounds N]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/ui.h"
 
@@ -52,20 +62,142 @@ std::vector<Stamp> Stamps() {
     return gStamps;
 }
 
+int Count(int command) {
+    int n = 0;
+    for (const Stamp& s : Stamps()) n += s.command == command;
+    return n;
+}
+
+// The first command other than `except` that started at or after `from`;
+// -1 ms when there is none.
+double ToFirstCommand(Clock::time_point from, int except) {
+    for (const Stamp& s : Stamps())
+        if (s.start >= from && s.command != except) return Ms(s.start - from).count();
+    return -1.0;
+}
+
+// The longest transaction of `command` so far.
+double LongestTransaction(int command) {
+    double longest = 0.0;
+    for (const Stamp& s : Stamps())
+        if (s.command == command) longest = std::max(longest, Ms(s.end - s.start).count());
+    return longest;
+}
+
+// The time from the end of the last transaction of `command` that ended
+// before `at` until `at`.
+double SinceLastEnd(Clock::time_point at, int command) {
+    double since = -1.0;
+    for (const Stamp& s : Stamps())
+        if (s.command == command && s.end <= at) since = Ms(at - s.end).count();
+    return since;
+}
+
+// The longest time from the start of one transaction of `command` to the
+// start of the next, after the first `skip` of them.
+double PollCycle(int command, int skip) {
+    double longest = 0.0;
+    std::optional<Clock::time_point> last;
+    for (const Stamp& s : Stamps()) {
+        if (s.command != command || skip-- > 0) continue;
+        if (last) longest = std::max(longest, Ms(s.start - *last).count());
+        last = s.start;
+    }
+    return longest;
+}
+
+// Page 6.3's key test stopped `rounds` times by a click on page 1.1 and
+// `rounds` times by "停止" and that click; true when every stop reached
+// page 1.1's first command within one transaction time.
+bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
+    using tvx::pages::CKeyTestDlg;
+    constexpr int kKeys = CKeyTestDlg::kCommandKeys;
+    const double buttonWait = Ms(tvx::plugin::PageTime(CKeyTestDlg::kButtonWait)).count();
+
+    struct Round {
+        bool byStop;
+        double stopAt;   // after the end of the last poll before it, ms
+        double latency;
+    };
+    std::vector<Round> done;
+    double cycle = 0.0;
+    for (int round = 0; round < 2 * rounds; ++round) {
+        const bool byStop = round >= rounds;
+        plugin.SetBtnDown(6, 3);
+        ui::Dialog* page = ui::test::FindDialog(CKeyTestDlg::kDialogId).OwnerDialog();
+        if (!page) {
+            std::fprintf(stderr, "page 6.3 is not shown\n");
+            return false;
+        }
+        const int before = Count(kKeys);
+        ui::test::Click(*page, CKeyTestDlg::kStartButton);
+        // The first polls measure the cycle; the rounds of each kind stop at
+        // an even spread of moments over it, counted from the end of a poll
+        // (the table shows where each stop fell).
+        if (!ui::WaitServing([&] { return Count(kKeys) >= before + 2; }, std::chrono::seconds(30))) {
+            std::fprintf(stderr, "the key test does not poll\n");
+            return false;
+        }
+        if (cycle == 0.0) cycle = PollCycle(kKeys, before);
+        // The stops by "停止" half a step later: a page click at 0 and one
+        // of them early in the cycle both fall in the pause.
+        const double stopAt = cycle * ((round % rounds) + (byStop ? 0.5 : 0.0)) / rounds;
+        // "停止" is pressed its wait earlier, or a cycle later less its wait.
+        double pressAt = stopAt;
+        if (byStop) {
+            pressAt -= buttonWait;
+            while (pressAt < 0.0) pressAt += cycle;
+        }
+        const Clock::time_point polled = Stamps().back().end;
+        const auto target = polled + std::chrono::duration_cast<Clock::duration>(Ms(pressAt));
+        ui::WaitServing([&] { return Clock::now() >= target; }, std::chrono::seconds(30));
+        Clock::time_point stopped = Clock::now();
+        if (byStop) {
+            ui::test::Click(*page, CKeyTestDlg::kStopButton);
+            stopped += std::chrono::duration_cast<Clock::duration>(Ms(buttonWait));
+        }
+        plugin.SetBtnDown(1, 1);
+        done.push_back({byStop, SinceLastEnd(stopped, kKeys), ToFirstCommand(stopped, kKeys)});
+    }
+
+    const double transaction = LongestTransaction(kKeys);
+    std::printf("key test: one transaction (command 244, longest) %.1f ms; poll cycle %.1f ms\n", transaction,
+                cycle);
+    std::printf("%5s %-10s %12s %18s %8s\n", "round", "stopped by", "stop at ms", "to 1.1 command ms", "ratio");
+    double worst[2] = {0.0, 0.0};
+    bool ok = true;
+    for (std::size_t i = 0; i < done.size(); ++i) {
+        const Round& r = done[i];
+        const double ratio = r.latency / transaction;
+        ok = ok && r.latency >= 0.0;
+        worst[r.byStop] = std::max(worst[r.byStop], ratio);
+        std::printf("%5zu %-10s %12.1f %18.1f %8.3f\n", i + 1, r.byStop ? "stop" : "page 1.1", r.stopAt, r.latency,
+                    ratio);
+    }
+    std::printf("key test stopped by a page click: worst ratio %.3f (target <= 1: within one transaction time)\n",
+                worst[0]);
+    std::printf("key test stopped by its stop button: worst ratio %.3f, after the button's %.0f ms wait (target <= 1)\n",
+                worst[1], buttonWait);
+    return ok && worst[0] <= 1.0 && worst[1] <= 1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int polls = 30;
+    int rounds = 4;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--polls" && i + 1 < argc) {
             polls = std::atoi(argv[++i]);
+        } else if (arg == "--rounds" && i + 1 < argc) {
+            rounds = std::atoi(argv[++i]);
         } else {
-            std::fprintf(stderr, "usage: tavrix-monitor-bench [--polls N]\n");
+            std::fprintf(stderr, "usage: tavrix-monitor-bench [--polls N] [--rounds N]\n");
             return 2;
         }
     }
-    if (polls < 2) return 2;
+    if (polls < 2 || rounds < 1) return 2;
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
@@ -87,13 +219,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         const auto pause = plugin.Profile().Find(3, 1)->options.Get<tvx::pages::PvMonitorOptions>().pause;
-        auto count33 = [] {
-            int n = 0;
-            for (const Stamp& s : Stamps()) n += s.command == 33;
-            return n;
-        };
         plugin.SetBtnDown(3, 1);
-        ui::WaitServing([&] { return count33() >= polls + 1; }, std::chrono::seconds(120));
+        ui::WaitServing([&] { return Count(33) >= polls + 1; }, std::chrono::seconds(120));
 
         // A click on page 1.1 while the monitor polls.
         const auto clicked = Clock::now();
@@ -114,16 +241,12 @@ int main(int argc, char** argv) {
             worst = std::max(worst, std::abs(gap - static_cast<double>(pause.count())) / static_cast<double>(pause.count()));
             std::printf("%20zu %12.1f %12.1f\n", i, took, gap);
         }
-        double toFirst = -1.0;
-        for (const Stamp& s : stamps)
-            if (s.start >= clicked && s.command != 33) {
-                toFirst = Ms(s.start - clicked).count();
-                break;
-            }
+        const double toFirst = ToFirstCommand(clicked, 33);
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
         std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
                     toFirst, transaction);
-        const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction;
+        const bool keyTestOk = MeasureKeyTestStops(plugin, rounds);
+        const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);
         return ok ? 0 : 3;

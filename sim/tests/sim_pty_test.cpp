@@ -1,6 +1,7 @@
 // The simulated instrument on its pseudo-terminal, driven by the real master link.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -138,6 +139,29 @@ TEST_F(SimOnPty, TheFirmwareBlockOverTheLine) {
     EXPECT_EQ(answer.data()[1], 0x12);
     ASSERT_TRUE(link.Transact(202, Bytes{0x00, 0x00, 0xFF, 0x00, 0x00}).ok);
     EXPECT_EQ(link.Response().responseCode(), rc::kInvalidSelection);
+}
+
+TEST_F(SimOnPty, CountsARequestThatCameInWhileTheAnswerWasSent) {
+    // The link waits for each answer's end.
+    ASSERT_TRUE(link.Transact(1).ok);
+    ASSERT_TRUE(link.Transact(1).ok);
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    EXPECT_EQ(sim->answersTalkedOver(), 0u);
+
+    // A second master on the line sends two requests at once: the second
+    // was there before the first one's answer was over.
+    Bytes twice = sim->requestsToUs().back().onWire();
+    const Bytes once = twice;
+    twice.insert(twice.end(), once.begin(), once.end());
+    const int fd = ::open(sim->portPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, twice.data(), twice.size()), static_cast<ssize_t>(twice.size()));
+    EXPECT_TRUE(sim->waitForRequests(4, kBound));
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    ::close(fd);
+    EXPECT_EQ(sim->answersTalkedOver(), 1u);
+    sim->clearRequests();
+    EXPECT_EQ(sim->answersTalkedOver(), 0u);
 }
 
 // The program as the README starts it: it prints its port and answers until told to stop.

@@ -1,6 +1,8 @@
 // Tavrix as it runs: the main window on the Qt backend (offscreen), the real
 // serial HART link and host transport, the Kestrin_RP plug-in of the program
 // folder, and the simulated Kestrin instrument on a pseudo-terminal.
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 
 #include "app/ui_prompts.h"
 #include "tvx/ini/ini.h"
+#include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
 #include "window/testing/program_run.h"
@@ -21,6 +24,7 @@ namespace fs = std::filesystem;
 constexpr int kDeviceInfoPage = 19001;
 constexpr int kProductNumberField = 19007;
 constexpr int kSensorSerialField = 19012;
+constexpr int kMonitorPoll = 33;
 
 std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -44,6 +48,22 @@ protected:
         ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator)));
         dlg_->Move(0, 0);
         ui::ServePosted();
+    }
+
+    // An instrument whose command 128 names module 3 and range code 9.
+    void AnswerModuleAndRange() {
+        sim_->registerHandler(128, [](sim::InstrumentState&, const sim::Request&) {
+            sim::Reply reply;
+            reply.data.assign(22, 0);
+            reply.data[11] = 3;
+            reply.data[12] = 9;
+            return reply;
+        });
+    }
+
+    std::size_t PollsSent() const {
+        const std::vector<int> sent = CommandsSent();
+        return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), kMonitorPoll));
     }
 
     std::vector<int> CommandsSent() const {
@@ -115,13 +135,7 @@ TEST_F(HostWindowRealRun, OnlineSaveReadsTheInstrumentAndWritesTheFile) {
         s.transferFunction = 1;
         s.writeProtect = 0;
     });
-    sim_->registerHandler(128, [](sim::InstrumentState&, const sim::Request&) {
-        sim::Reply reply;
-        reply.data.assign(22, 0);
-        reply.data[11] = 3;
-        reply.data[12] = 9;
-        return reply;
-    });
+    AnswerModuleAndRange();
     SearchAddressZero();
     sim_->clearRequests();
 
@@ -158,6 +172,68 @@ TEST_F(HostWindowRealRun, OnlineSaveReadsTheInstrumentAndWritesTheFile) {
     ASSERT_GE(sent.size(), 4u);
     EXPECT_EQ(sent[3], 128);   // three attempts at command 128, nothing after
     EXPECT_EQ(sent.back(), 128);
+}
+
+TEST_F(HostWindowRealRun, OnlineSaveDuringPollingInterleavesNothing) {
+    using namespace std::chrono_literals;
+    AnswerModuleAndRange();
+    SearchAddressZero();
+
+    // The file as saved with the monitor stopped: every key has its value.
+    const fs::path stopped = folder_ / "stopped.tva";
+    ui::test::ExpectFileDialog(stopped.string());
+    dlg_->OnMenuCommand(kCmdOnlineSave);
+    ui::ServePosted();
+    const std::vector<std::string> keys = ini::ReadKeys(stopped, "UserData");
+    ASSERT_EQ(keys.size(), 27u);
+    for (const std::string& key : keys)
+        EXPECT_NE(ini::ReadString(stopped, "UserData", key, "", ini::kNoCut), "") << key;
+
+    // Page 3.1 polls; the save runs between two of its polls, and polling
+    // goes on after it.
+    sim_->clearRequests();
+    ASSERT_TRUE(program_->App().Session().SelectPage(3, 1));
+    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= 2; }, 20s));
+    const fs::path polling = folder_ / "polling.tva";
+    ui::test::ExpectFileDialog(polling.string());
+    dlg_->OnMenuCommand(kCmdOnlineSave);
+    const std::size_t pollsAtSaveEnd = PollsSent();
+    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= pollsAtSaveEnd + 2; }, 20s));
+    ui::ServePosted();
+
+    EXPECT_EQ(ReadAll(polling), ReadAll(stopped));
+
+    // On the line: each request came after the answer to the one before,
+    // every frame was for the instrument, and each carried its own data:
+    // the polls their four slots, the reads of the page and the save none.
+    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
+    const std::vector<sim::RequestRecord> all = sim_->requests();
+    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    EXPECT_EQ(sent.size(), all.size());
+    std::vector<int> others;
+    std::vector<std::size_t> at;
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const sim::RequestRecord& r = sent[i];
+        if (r.command == kMonitorPoll) {
+            EXPECT_EQ(r.data, (std::vector<std::uint8_t>{2, 0, 1, 3})) << "request " << i;
+        } else {
+            EXPECT_TRUE(r.data.empty()) << "request " << i << ", command " << int(r.command);
+            others.push_back(r.command);
+            at.push_back(i);
+        }
+    }
+    // The page's read, then the save whole and in its order.
+    ASSERT_EQ(others, (std::vector<int>{15, 14, 0, 12, 13, 128, 14, 15, 16, 1}));
+    const std::size_t saveBegin = at[2];
+    const std::size_t saveEnd = at.back();
+    const auto pollsBetween = [&](std::size_t from, std::size_t to) {
+        return std::count_if(sent.begin() + static_cast<std::ptrdiff_t>(from),
+                             sent.begin() + static_cast<std::ptrdiff_t>(to),
+                             [](const sim::RequestRecord& r) { return r.command == kMonitorPoll; });
+    };
+    EXPECT_GE(pollsBetween(at[1], saveBegin), 2);
+    EXPECT_GE(pollsBetween(saveEnd, sent.size()), 2);
+    EXPECT_EQ(pollsBetween(0, at[1]), 0);   // the poll starts after the page's read
 }
 
 }  // namespace

@@ -16,7 +16,6 @@ namespace {
 constexpr auto kPollPause = 200ms;
 // A further pause after an answer that changed what the page shows.
 constexpr auto kChangePause = 100ms;
-constexpr auto kButtonWait = 500ms;
 
 }  // namespace
 

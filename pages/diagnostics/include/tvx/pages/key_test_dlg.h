@@ -8,6 +8,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 
 #include "tvx/plugin/menu_page.h"
@@ -23,6 +24,8 @@ public:
     static constexpr int kStopButton = 19001;
     static constexpr const char* kPressedText = "按下";
     static constexpr const char* kReleasedText = "未按下";
+    // The wait cursor's time after "启动" and before "停止" stops the test.
+    static constexpr std::chrono::milliseconds kButtonWait{500};
 
     // One key: where its bit is in the answer, and its controls.
     struct Key {
