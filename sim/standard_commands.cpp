@@ -15,6 +15,8 @@ constexpr std::uint8_t kExpansionCode = 254;
 constexpr std::uint8_t kMaxPollingAddress = 15;
 constexpr float kLowestFixedCurrent = 3.5f;
 constexpr float kHighestFixedCurrent = 23.0f;
+// The instruments' own test current below the range, taken as it is.
+constexpr float kSpecialTestCurrent = 0.5807f;
 constexpr std::uint8_t kMinPreambles = 5;
 constexpr std::uint8_t kMaxPreambles = 20;
 
@@ -284,7 +286,7 @@ void AddStandardCommands(DeviceModel& m) {
             s.deviceStatus &= static_cast<std::uint8_t>(~status::kCurrentFixed);
         } else {
             if (current > kHighestFixedCurrent) return Code(rc::kTooLarge);
-            if (current < kLowestFixedCurrent) return Code(rc::kTooSmall);
+            if (current < kLowestFixedCurrent && current != kSpecialTestCurrent) return Code(rc::kTooSmall);
             s.currentFixed = true;
             s.fixedCurrent = current;
             s.deviceStatus |= status::kCurrentFixed;

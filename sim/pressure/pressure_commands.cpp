@@ -20,6 +20,7 @@ void AddPressureCommands(DeviceModel& model) {
     AddOutputSettingCommands(model);
     AddDeviceIdCommands(model);
     AddCalBlockCommands(model);
+    AddSensorTrimCommands(model);
     AddLiveValueCommands(model);
     AddKeyStateCommands(model);
     AddSensorConfigCommands(model);

@@ -5,6 +5,7 @@
 //   output_settings.cpp  162 / 163 alarm-current selection, 169 write protection
 //   device_id.cpp        181 device id (the long address)
 //   cal_blocks.cpp       201 / 202 the calibration-block store
+//   sensor_trim.cpp      130 / 131 the sensor trim at the upper / lower point
 //   live_values.cpp      33 device variables, 200 readings by mode
 //   key_states.cpp       244 the local keys
 //   sensor_config.cpp    141 / 142 ADC configuration and window
@@ -41,7 +42,7 @@ std::vector<std::uint8_t> GuardBytes();
 
 // The groups every pressure model carries: module data, output settings,
 // device id, calibration blocks, ADC configuration with the sensor signal,
-// display bytes. The output block comes in two layouts; models add it with
+// display bytes, sensor trim. The output block comes in two layouts; models add it with
 // AddOutputBlockCommands.
 void AddPressureCommands(DeviceModel& model);
 
@@ -122,6 +123,16 @@ void StoreCalBlock(InstrumentState& state, const CalBlock& block, std::string_vi
 std::string CalBlockKey(std::uint8_t block, std::uint8_t index, std::string_view memory = {});
 inline constexpr std::string_view kCalBlockPrefix = "calblock ";
 void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
+
+// ---- Sensor trim (130, 131) ----
+//   130 / 131  (unit, value in that unit) the trim at the upper / lower
+//        point: sets bit 0x08 / 0x10 of block 0's calibration state and
+//        stores block 7 / 6 with the applied pressure and the reading it
+//        replaced (kPa); echoes the 5 bytes. A value that is not a finite
+//        number: code 2. Code 7 while write protected.
+void AddSensorTrimCommands(DeviceModel& model);
+inline constexpr std::uint8_t kUpperTrimBlock = 7;
+inline constexpr std::uint8_t kLowerTrimBlock = 6;
 
 // ---- Live values (33, 200) ----
 // The process comes from InstrumentState::live: each command 33 and each

@@ -46,6 +46,17 @@ TEST(SimWire, PackedAsciiAndFloats) {
     EXPECT_EQ(wire::GetFloat(Bytes{1, 2}, 0), 0.0f) << "short input reads as 0, never past the end";
 }
 
+TEST(SimFixedCurrent, ShownInCommandTwoAndVariableZeroUntilLeft) {
+    DeviceModel m = Kestrin();
+    ASSERT_EQ(Handle(m, 40, Float(20.0f)).responseCode, 0);
+    EXPECT_EQ(wire::GetFloat(Handle(m, 2).data, 0), 20.0f);
+    EXPECT_EQ(Handle(m, 33, {0}).data, Cat({0, 39}, Float(20.0f)));
+    EXPECT_EQ(Handle(m, 45, Float(20.01f)).responseCode, 0);
+    ASSERT_EQ(Handle(m, 40, Float(0.0f)).responseCode, 0);
+    EXPECT_NE(wire::GetFloat(Handle(m, 2).data, 0), 20.0f);
+    EXPECT_EQ(Handle(m, 46, Float(20.01f)).responseCode, rc::kNotInFixedCurrent);
+}
+
 TEST(SimRegistry, KnowsTheBuiltInModels) {
     const auto names = ModelRegistry::Builtin().names();
     EXPECT_NE(std::find(names.begin(), names.end(), "kestrin"), names.end());
@@ -165,6 +176,9 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(s.loopCurrent, 12.0f);
                     }},
         CommandCase{"fixed_current_too_large", 40, Float(30.0f), rc::kTooLarge, Bytes{}, {}},
+        CommandCase{"fixed_current_too_small", 40, Float(3.0f), rc::kTooSmall, Bytes{}, {}},
+        CommandCase{"special_test_current", 40, Float(0.5807f), 0, Float(0.5807f),
+                    [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.loopCurrent, 0.5807f); }},
         CommandCase{"self_test", 41, {}, 0, Bytes{}, [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.selfTests, 1); }},
         CommandCase{"reset", 42, {}, 0, Bytes{}, [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.resets, 1); }},
         CommandCase{"zero", 43, {}, 0, Bytes{}, [](const InstrumentState& s, const Reply&) { EXPECT_EQ(s.pv, 0.0f); }},
@@ -299,6 +313,22 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_EQ(s.identity.deviceId, (std::array<std::uint8_t, 3>{0xAB, 0xCD, 0xEF}));
                     }},
         CommandCase{"firmware_block", 202, ReadBlock(255), 0, Cat({255, 0x12}, Bytes(16, 0)), {}},
+        CommandCase{"upper_trim", 130, Cat({237}, Float(0.05f)), 0, Cat({237}, Float(0.05f)),
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_EQ(pressure::StoredCalBlock(s, 0).param1, 0x08);
+                        const pressure::CalBlock b = pressure::StoredCalBlock(s, pressure::kUpperTrimBlock);
+                        EXPECT_EQ(b.pairs[0].unit, 12);
+                        EXPECT_NEAR(b.pairs[0].value, 50.0f, 1e-4);
+                        EXPECT_FLOAT_EQ(b.pairs[1].value, 42.5f);   // the reading it replaced
+                        EXPECT_NEAR(s.pv, 50.0f, 1e-4);
+                    }},
+        CommandCase{"lower_trim", 131, Cat({12}, Float(-1.0f)), 0, std::nullopt,
+                    [](const InstrumentState& s, const Reply&) {
+                        EXPECT_EQ(pressure::StoredCalBlock(s, 0).param1, 0x10);
+                        EXPECT_FLOAT_EQ(pressure::StoredCalBlock(s, pressure::kLowerTrimBlock).pairs[0].value, -1.0f);
+                    }},
+        CommandCase{"trim_not_a_number", 130, Cat({12}, Bytes{0x7F, 0xC0, 0, 0}), rc::kInvalidSelection, Bytes{}, {}},
+        CommandCase{"trim_short", 131, {12, 0}, rc::kTooFewDataBytes, Bytes{}, {}},
         CommandCase{"block_never_written", 202, ReadBlock(3), 0, Cat({3}, Bytes(17, 0)), {}},
         CommandCase{"read_without_guard", 202, {0xA5, 0x00, 255, 0, 0}, rc::kInvalidSelection, Bytes{}, {}},
         CommandCase{"read_short", 202, Guard(), rc::kTooFewDataBytes, Bytes{}, {}},

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <string>
 
+#include "tvx/pages/calibrate_options.h"
+#include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
@@ -12,11 +14,13 @@
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/sensor_config_dlg.h"
+#include "tvx/pages/sensor_trim_dlg.h"
 #include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
@@ -24,6 +28,7 @@
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/rerange_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
+#include "tvx/pages/zero_bias_dlg.h"
 
 namespace tvx::pages::pressure {
 
@@ -52,10 +57,13 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {2, 4, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &tvx::plugin::MakePage<CWriteProtectDlg>, HideRule::ByPlacing},
         {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &tvx::plugin::MakePage<CPvMonitorDlg>, HideRule::ByPlacing,
          PageOptions::Of(PvMonitorOptions{std::chrono::milliseconds(700)})},
-        {4, 1, 19016, "CLoopCurrentDlg", nullptr, HideRule::ByPlacing},
-        {4, 2, 19017, "CSensorTrimDlg", nullptr, HideRule::ByPlacing},
-        {4, 3, 19018, "CZeroBiasDlg", nullptr, HideRule::ByPlacing},
-        {4, 4, 19019, "CCancelTrimDlg", nullptr, HideRule::WhenVisible},
+        {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &tvx::plugin::MakePage<CLoopCurrentDlg>,
+         HideRule::ByPlacing},
+        {4, 2, CSensorTrimDlg::kDialogId, "CSensorTrimDlg", &tvx::plugin::MakePage<CSensorTrimDlg>, HideRule::ByPlacing,
+         PageOptions::Of(SensorTrimOptions{})},
+        {4, 3, CZeroBiasDlg::kDialogId, "CZeroBiasDlg", &tvx::plugin::MakePage<CZeroBiasDlg>, HideRule::ByPlacing},
+        {4, 4, CCancelTrimDlg::kDialogId, "CCancelTrimDlg", &tvx::plugin::MakePage<CCancelTrimDlg>,
+         HideRule::WhenVisible},
         {5, 1, 19039, "CLinearityTestDlg", nullptr, HideRule::WhenVisible, print},
         {5, 2, 19040, "CPrintInfoDlg", nullptr, HideRule::WhenVisible, print},
         {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &tvx::plugin::MakePage<CMaterialsDlg>, HideRule::WhenVisible},

@@ -1,0 +1,182 @@
+#include "tvx/pages/zero_bias_dlg.h"
+
+#include <cmath>
+
+#include "controls/message_box.h"
+#include "plain_box.h"
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/hart/units.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/point_memory.h"
+
+namespace tvx::pages {
+
+namespace {
+
+constexpr std::uint8_t kKpa = 12;
+constexpr std::uint8_t kStateBlock = 0, kBiasBlock = 9, kCommitBlock = 254, kCloseBlock = 255;
+constexpr std::uint8_t kBiasRegistered = 0x20;
+constexpr std::uint8_t kPresentReadingMode = 3;
+constexpr int kReadingCommand = 200, kRangeReadCommand = 15, kRangeWriteCommand = 35;
+
+hart::CalBlock ValueBlock(std::uint8_t block, float kpa) {
+    hart::CalBlock b;
+    b.blockNumber = block;
+    b.unit1 = kKpa;
+    b.value1 = kpa;
+    return b;
+}
+
+// Block 0 as just read, with the bias marked; the directions kept, the rest 0.
+hart::CalBlock MarkedState(const hart::CalBlock& read) {
+    hart::CalBlock b;
+    b.blockNumber = kStateBlock;
+    b.param1 = static_cast<std::uint8_t>(read.param1 | kBiasRegistered);
+    b.param2 = read.param2;
+    return b;
+}
+
+}  // namespace
+
+CZeroBiasDlg::CZeroBiasDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+
+std::optional<float> CZeroBiasDlg::TypedKpa(const std::string& text) const {
+    const std::optional<float> typed = calibrate::FiniteFloat(plugin::ParseNumber(text));
+    if (!typed) return std::nullopt;
+    return calibrate::FiniteFloat(hart::UnitToKpa(Record().pvUnit, *typed, *Profile().units));
+}
+
+void CZeroBiasDlg::InitPage() {
+    OnClick(kZeroButton, [this] { OnZeroPv(); });
+    OnClick(kConfirmButton, [this] { OnConfirmBias(); });
+    OnClick(kSetButton, [this] { OnSetBias(); });
+    OnClick(kReadZeroButton, [this] { OnReadZeroTrim(); });
+    OnClick(kDownloadZeroButton, [this] { OnDownloadZeroTrim(); });
+}
+
+int CZeroBiasDlg::ReadDevice() {
+    hart::StartProgress(2);
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(1) || !plugin::ReadBlock(kBiasBlock)) {
+        plugin::ShowReadFailure();
+        return 0;
+    }
+    return 1;
+}
+
+void CZeroBiasDlg::FillControls() {
+    const int pvUnit = Record().pvUnit;
+    if (plugin::IsPvUnitSpecial(Record())) {
+        SetItemText(kZeroUnit, "kPa");
+    } else {
+        SetItemText(kZeroUnit, UnitText(pvUnit));
+        SetItemText(kBiasUnit, UnitText(pvUnit));
+    }
+    SetItemText(kZeroState, "");
+    SetItemText(kZeroValue, "");
+    const float bias = static_cast<float>(hart::KpaToUnit(pvUnit, Record().calBlock.value1, *Profile().units));
+    SetItemText(kBias, hart::FormatFloat(bias, 3));
+    EnableWriteControls();
+}
+
+void CZeroBiasDlg::OnConfirmBias() { RegisterPresentReading(); }
+void CZeroBiasDlg::OnZeroPv() { RegisterPresentReading(); }
+
+void CZeroBiasDlg::RegisterPresentReading() {
+    if (!controls::AskGoOn(kConfirmText, kConfirmCaption)) return;
+    hart::StartProgress(11);
+    bool ok = hart::SendRequest(kReadingCommand, hart::RequestWriter().Byte(kPresentReadingMode)) == 1;
+    if (ok) ok = RegisterBias(Record().calMode.value);
+    FinishRegistration(ok, kConfirmFailedText);
+}
+
+void CZeroBiasDlg::OnSetBias() {
+    // An empty or non-numeric bias is refused; nothing is sent.
+    const std::optional<float> kpa = TypedKpa(GetItemText(kBias));
+    if (!kpa) {
+        calibrate::PlainBox(kUnreasonableText);
+        return;
+    }
+    hart::StartProgress(10);
+    FinishRegistration(RegisterBias(*kpa), kSetFailedText);
+}
+
+bool CZeroBiasDlg::RegisterBias(float biasKpa) {
+    if (!plugin::ReadBlock(kStateBlock)) return false;
+    float registered = 0.0f;
+    if (Record().calBlock.param1 & kBiasRegistered) {
+        if (!plugin::ReadBlock(kBiasBlock)) return false;
+        registered = Record().calBlock.value1;
+    }
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(kRangeReadCommand)) return false;
+    const auto& units = *Profile().units;
+    const std::optional<float> upperKpa =
+        calibrate::FiniteFloat(hart::UnitToKpa(Record().pvUnit, Record().upperRange, units));
+    const std::optional<float> lowerKpa =
+        calibrate::FiniteFloat(hart::UnitToKpa(Record().pvUnit, Record().lowerRange, units));
+    const float shift = biasKpa - registered;
+    // A range that cannot be sent counts as a refused range write.
+    const bool rangeMoved =
+        upperKpa && lowerKpa &&
+        hart::SendRequest(kRangeWriteCommand,
+                          hart::RequestWriter().Byte(kKpa).Float(*upperKpa - shift).Float(*lowerKpa - shift)) == 1;
+    // The range is read again also after a refused range write.
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(kRangeReadCommand) || !rangeMoved) return false;
+    if (!plugin::WriteBlock(ValueBlock(kBiasBlock, biasKpa))) return false;
+    if (!plugin::ReadBlock(kStateBlock)) return false;
+    if (!plugin::WriteBlock(MarkedState(Record().calBlock))) return false;
+    return plugin::WriteBlock(hart::CalBlock{kCloseBlock}) == 1;
+}
+
+void CZeroBiasDlg::FinishRegistration(bool ok, const char* failedText) {
+    ReadDevice();
+    FillControls();
+    if (!ok) calibrate::PlainBox(failedText, kFailedCaption, ui::kMbOk | ui::kMbIconWarning);
+}
+
+void CZeroBiasDlg::OnReadZeroTrim() {
+    bool ok = plugin::ReadBlock(kStateBlock) == 1;
+    const std::string state = ok && (Record().calBlock.param1 & kBiasRegistered) ? kCalibratedText : kNotCalibratedText;
+    std::string value;
+    if (ok) {
+        ok = plugin::ReadBlock(kBiasBlock) == 1;
+        if (ok)
+            value = hart::FormatFloat(
+                static_cast<float>(hart::KpaToUnit(Record().pvUnit, Record().calBlock.value1, *Profile().units)), 3);
+    }
+    if (ok) {
+        SetItemText(kZeroState, state);
+        SetItemText(kZeroValue, value);
+        zeroTrimShown_ = value;
+    } else {
+        plugin::ShowReadFailure();
+    }
+}
+
+void CZeroBiasDlg::OnDownloadZeroTrim() {
+    const std::string text = GetItemText(kZeroValue);
+    if (text == zeroTrimShown_) return;
+    if (plugin::IsPvUnitSpecial(Record())) {
+        calibrate::PlainBox(kSpecialUnitText);
+        return;
+    }
+    const std::optional<float> kpa = TypedKpa(text);
+    if (!kpa) {
+        calibrate::PlainBox(kUnreasonableText);
+        return;
+    }
+    hart::StartProgress(6);
+    const bool ok = plugin::WriteBlock(ValueBlock(kBiasBlock, *kpa)) && plugin::ReadBlock(kStateBlock) &&
+                    plugin::WriteBlock(MarkedState(Record().calBlock)) &&
+                    plugin::WriteBlock(hart::CalBlock{kCommitBlock}) && plugin::WriteBlock(hart::CalBlock{kCloseBlock});
+    if (!ok) {
+        plugin::ShowReadFailure();
+        return;
+    }
+    OnReadZeroTrim();
+}
+
+}  // namespace tvx::pages
