@@ -208,6 +208,9 @@ TEST_F(LinkOnSimulator, OpeningAnotherPortEndsTheFirstReceiveThread) {
     const int threads = ThreadCount();
     ASSERT_EQ(link.OpenCommPort(second->portPath()), 1);
     link.SetCarrierSource(second->carrierSource());
+    // A joined thread leaves the task list a moment after the join returns.
+    const auto bound = Clock::now() + std::chrono::seconds(2);
+    while (ThreadCount() > threads && Clock::now() < bound) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(ThreadCount(), threads) << "the old receive thread ended, the new one runs";
     EXPECT_TRUE(link.ReceiveThreadRunning());
     EXPECT_TRUE(link.Transact(1).ok);
