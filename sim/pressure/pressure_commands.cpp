@@ -21,6 +21,7 @@ void AddPressureCommands(DeviceModel& model) {
     AddDeviceIdCommands(model);
     AddCalBlockCommands(model);
     AddLiveValueCommands(model);
+    AddLoopReadingCommands(model);
     AddKeyStateCommands(model);
     AddSensorConfigCommands(model);
     AddDisplayCommands(model);

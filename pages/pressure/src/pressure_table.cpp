@@ -11,6 +11,9 @@
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/linearity_test_dlg.h"
+#include "tvx/pages/print_header.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
@@ -51,8 +54,10 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {4, 2, 19017, "CSensorTrimDlg", nullptr, HideRule::ByPlacing},
         {4, 3, 19018, "CZeroBiasDlg", nullptr, HideRule::ByPlacing},
         {4, 4, 19019, "CCancelTrimDlg", nullptr, HideRule::WhenVisible},
-        {5, 1, 19039, "CLinearityTestDlg", nullptr, HideRule::WhenVisible, print},
-        {5, 2, 19040, "CPrintInfoDlg", nullptr, HideRule::WhenVisible, print},
+        {5, 1, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &tvx::plugin::MakePage<CLinearityTestDlg>,
+         HideRule::WhenVisible, print},
+        {5, 2, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &tvx::plugin::MakePage<CPrintInfoDlg>, HideRule::WhenVisible,
+         print},
         {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &tvx::plugin::MakePage<CMaterialsDlg>, HideRule::WhenVisible},
         {6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &tvx::plugin::MakePage<CSelfTestDlg>, HideRule::WhenVisible},
         {6, 3, CKeyTestDlg::kDialogId, "CKeyTestDlg", &tvx::plugin::MakePage<CKeyTestDlg>, HideRule::WhenVisible},

@@ -8,11 +8,6 @@
 
 namespace tvx::pages {
 
-// Pages 5.1 and 5.2: the section of the print-header settings in Data.tva.
-struct PrintHeaderOptions {
-    std::string section = "PRINT";
-};
-
 // Page 8.1: the section of the linearisation range flag in Infor.sys.
 struct RangeFlagOptions {
     std::string section;
