@@ -1,5 +1,6 @@
 // Commands 1 and 2 from a script of loop readings (the linearity test), and
 // the temperature-compensation summary of calibration blocks 0 and 1.
+#include <algorithm>
 #include <cmath>
 
 #include "pressure/pressure_commands.h"

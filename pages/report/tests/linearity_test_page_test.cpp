@@ -122,6 +122,7 @@ TEST_F(LinearityPageTest, ShowingReadsTheRangeAndTheCompensationSummaryAnnouncin
         EXPECT_EQ(Shown(P::kUpperRange), "160.000");
         EXPECT_EQ(Shown(P::kDamping), "0.250");
         EXPECT_EQ(Shown(P::kUpperUnit), "kPa");
+        EXPECT_EQ(Shown(P::kOutputFunction), "线性");
         EXPECT_EQ(CellText(P::kPercent, 4), "100");
         EXPECT_EQ(CellText(P::kPercent, 5), "");
     }
