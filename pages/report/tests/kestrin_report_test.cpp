@@ -107,6 +107,7 @@ TEST_F(KestrinReportTest, PrintHeaderPageWritesDataTvaAndAsksOnlyForAnEmptyEdit)
     ASSERT_TRUE(page);
     EXPECT_TRUE(page.IsVisible());
     EXPECT_EQ(page.Child(19017).GetText(), "0.000");
+    EXPECT_TRUE(t::Screenshot(*hostWindow, Artifact("kestrin_print_header_page.png")));
     ASSERT_TRUE(t::Click(page.Child(19000)));   // six "0.000", no question
     EXPECT_TRUE(boxTexts.empty());
     EXPECT_EQ(Key("PeopleNo"), "0.000");
@@ -139,6 +140,7 @@ TEST_F(KestrinReportTest, AFullReportPrintedFromThePreviewIntoAPdf) {
     ASSERT_TRUE(page);
     for (int id : {19000, 19001, 19002, 19003, 19039}) ASSERT_TRUE(t::Click(page.Child(id)));
     EXPECT_EQ(page.Child(19093).GetText(), "0.250");
+    EXPECT_TRUE(t::Screenshot(*hostWindow, Artifact("kestrin_linearity_page.png")));
 
     const std::string pdf = Artifact("kestrin_calibration_report.pdf");
     std::filesystem::remove(pdf);
