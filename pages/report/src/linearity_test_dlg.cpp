@@ -1,7 +1,6 @@
 #include "tvx/pages/linearity_test_dlg.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "tvx/hart/codecs.h"
@@ -18,11 +17,7 @@ namespace {
 constexpr std::uint8_t kTempCompDone = 0x02;
 constexpr std::array<const char*, 5> kDefaultPercents{"0", "25", "50", "75", "100"};
 
-std::string Fixed3(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    return buf;
-}
+std::string Fixed3(double v) { return hart::FormatFloat(v, 3); }
 
 // A cell as the print checks read it: its leading number, 0 for an empty
 // text or one without a number.

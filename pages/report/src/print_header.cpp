@@ -1,7 +1,6 @@
 #include "tvx/pages/print_header.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -14,10 +13,11 @@ namespace tvx::pages {
 
 namespace {
 
+// "%.03f ～ %0.3f  <unit>", through the one float format (a value that is
+// not a number is shown as such, never as digits).
 std::string LimitsText(float lower, float upper, std::uint8_t unit, const hart::UnitTable& units) {
-    char buf[96];
-    std::snprintf(buf, sizeof buf, "%.03f ～ %0.3f  ", static_cast<double>(lower), static_cast<double>(upper));
-    return buf + std::string(hart::UnitName(unit, units));
+    return hart::FormatFloat(lower, 3) + " ～ " + hart::FormatFloat(upper, 3) + "  " +
+           std::string(hart::UnitName(unit, units));
 }
 
 // A line break of an edit is kept as backslash-n, which every reader turns

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,34 @@ TEST_F(LinearityPageTest, AnAcquisitionShowsThePressureTheCurrentsAndTheError) {
     EXPECT_EQ(CellText(P::kTheoreticalCurrent, 1), "8.000");
     EXPECT_EQ(CellText(P::kMeasuredCurrent, 1), "8.016");
     EXPECT_EQ(CellText(P::kError, 1), "0.100");
+}
+
+TEST_F(LinearityPageTest, AFailedOrNonNumericReadingLeavesTheResultsAsTheyWere) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        bool silent;
+        sim::LoopReading reading;
+    } cases[] = {
+        {"command 2 unanswered", true, {25.0f, 8.0f}},
+        {"a current that is not a number", false, {25.0f, nan}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([&](sim::InstrumentState& s) { simp::ScriptLoopReadings(s, {c.reading}); });
+        if (c.silent) Instrument().SetSilent({2});
+        Show();
+        int boxes = 0;
+        ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
+            ++boxes;
+            ui::test::Click(box, controls::kMessageBoxMiddleId);
+        });
+        Acquire(1);
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(CellText(P::kPressure, 1), "25.000");   // the computed input stays
+        EXPECT_EQ(CellText(P::kMeasuredCurrent, 1), "");
+        EXPECT_EQ(CellText(P::kError, 1), "");
+    }
 }
 
 TEST_F(LinearityPageTest, PressureModeGivesThePercentOfTheRange) {
