@@ -86,7 +86,20 @@ struct DeviceVariable {
 // reading) takes the next pressure of the sequence and the last one stays;
 // an empty sequence reads the primary variable as it stands. Every command
 // 244 answers the next key bytes likewise (all keys released without any).
+// One reading of the linearity test's acquisition: the primary variable
+// that command 1 reports (in the PV unit) and the loop current of the
+// command 2 that follows (mA).
+struct LoopReading {
+    float pv = 0.0f;
+    float loopCurrent = 4.0f;
+};
+
 struct LiveProcess {
+    // Commands 1 and 2 answer these in turn (each command 2 moves on, the
+    // last one stays); empty: the primary variable and the current as the
+    // state holds them.
+    std::vector<LoopReading> loopReadings;
+    std::size_t nextLoopReading = 0;
     std::vector<float> pressuresKpa;
     std::size_t nextPressure = 0;
     float temperature = 23.4f;                        // degC, the sensor's temperature

@@ -22,6 +22,7 @@ void AddPressureCommands(DeviceModel& model) {
     AddCalBlockCommands(model);
     AddSensorTrimCommands(model);
     AddLiveValueCommands(model);
+    AddLoopReadingCommands(model);
     AddKeyStateCommands(model);
     AddSensorConfigCommands(model);
     AddDisplayCommands(model);

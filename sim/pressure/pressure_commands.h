@@ -158,6 +158,19 @@ void ScriptPressures(InstrumentState& state, std::vector<float> pressuresKpa);
 // The pressure `kpa` in a HART pressure unit (kPa for units it does not know).
 float PressureInUnit(float kpa, std::uint8_t unit);
 
+// ---- Scripted loop readings (1, 2) ----
+// Laid over the standard commands 1 and 2: with a script in
+// InstrumentState::live, command 1 answers the next reading's primary
+// variable and command 2 its loop current (and the percent of range of that
+// variable), after which the script moves on; the last reading stays.
+void AddLoopReadingCommands(DeviceModel& model);
+void ScriptLoopReadings(InstrumentState& state, std::vector<LoopReading> readings);
+// Calibration blocks 0 and 1 of a finished temperature compensation over
+// `temperatures` temperatures and `pressures` pressures (flag 0x02 of
+// block 0's first parameter; block 1's first and second parameter).
+void SetTempCompSummary(InstrumentState& state, std::uint8_t temperatures, std::uint8_t pressures);
+inline constexpr std::uint8_t kTempCompDoneFlag = 0x02;
+
 // ---- Keys (244) ----
 //   244  the five key-state bytes: the next scripted ones of
 //        InstrumentState::live, else all 0xFF (no key pressed).

@@ -125,3 +125,43 @@ TEST(SimKeyStates, ScriptedKeyBytesOnePerPollThenTheLast) {
 
 }  // namespace
 }  // namespace tvx::sim
+
+namespace tvx::sim {
+namespace {
+
+TEST(SimLoopReadings, CommandsOneAndTwoAnswerTheScriptAndTheLastReadingStays) {
+    DeviceModel m = pressure::PressureTransmitter(pressure::BenchTransmitter("bench", 0x0A, "PT"));
+    m.state.lowerRange = 0.0f;
+    m.state.upperRange = 200.0f;
+    pressure::ScriptLoopReadings(m.state, {{50.0f, 8.016f}, {150.0f, 15.9f}});
+    const struct {
+        float pv, mA, percent;
+    } expected[] = {{50.0f, 8.016f, 25.0f}, {150.0f, 15.9f, 75.0f}, {150.0f, 15.9f, 75.0f}};
+    for (const auto& e : expected) {
+        const Reply pv = m.handle(Request{1, {}, true});
+        ASSERT_EQ(pv.data.size(), 5u);
+        EXPECT_EQ(pv.data[0], m.state.pvUnit);
+        EXPECT_FLOAT_EQ(wire::GetFloat(pv.data, 1), e.pv);
+        const Reply current = m.handle(Request{2, {}, true});
+        ASSERT_EQ(current.data.size(), 8u);
+        EXPECT_FLOAT_EQ(wire::GetFloat(current.data, 0), e.mA);
+        EXPECT_FLOAT_EQ(wire::GetFloat(current.data, 4), e.percent);
+    }
+    // Without a script: the state's own values.
+    pressure::ScriptLoopReadings(m.state, {});
+    m.state.pv = 100.0f;
+    EXPECT_FLOAT_EQ(wire::GetFloat(m.handle(Request{2, {}, true}).data, 0), 12.0f);
+}
+
+TEST(SimLoopReadings, TheCompensationSummaryInBlocksZeroAndOne) {
+    DeviceModel m = pressure::PressureTransmitter(pressure::BenchTransmitter("bench", 0x0A, "PT"));
+    pressure::SetTempCompSummary(m.state, 3, 5);
+    const pressure::CalBlock b0 = pressure::StoredCalBlock(m.state, 0);
+    const pressure::CalBlock b1 = pressure::StoredCalBlock(m.state, 1);
+    EXPECT_EQ(b0.param1 & pressure::kTempCompDoneFlag, pressure::kTempCompDoneFlag);
+    EXPECT_EQ(b1.param1, 3);
+    EXPECT_EQ(b1.param2, 5);
+}
+
+}  // namespace
+}  // namespace tvx::sim

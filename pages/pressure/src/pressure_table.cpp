@@ -15,13 +15,15 @@
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/loop_current_dlg.h"
+#include "tvx/pages/linearity_test_dlg.h"
+#include "tvx/pages/print_header.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/sensor_config_dlg.h"
 #include "tvx/pages/sensor_trim_dlg.h"
-#include "tvx/pages/pressure/standard_options.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
@@ -64,8 +66,10 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {4, 3, CZeroBiasDlg::kDialogId, "CZeroBiasDlg", &tvx::plugin::MakePage<CZeroBiasDlg>, HideRule::ByPlacing},
         {4, 4, CCancelTrimDlg::kDialogId, "CCancelTrimDlg", &tvx::plugin::MakePage<CCancelTrimDlg>,
          HideRule::WhenVisible},
-        {5, 1, 19039, "CLinearityTestDlg", nullptr, HideRule::WhenVisible, print},
-        {5, 2, 19040, "CPrintInfoDlg", nullptr, HideRule::WhenVisible, print},
+        {5, 1, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &tvx::plugin::MakePage<CLinearityTestDlg>,
+         HideRule::WhenVisible, print},
+        {5, 2, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &tvx::plugin::MakePage<CPrintInfoDlg>, HideRule::WhenVisible,
+         print},
         {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &tvx::plugin::MakePage<CMaterialsDlg>, HideRule::WhenVisible},
         {6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &tvx::plugin::MakePage<CSelfTestDlg>, HideRule::WhenVisible},
         {6, 3, CKeyTestDlg::kDialogId, "CKeyTestDlg", &tvx::plugin::MakePage<CKeyTestDlg>, HideRule::WhenVisible},

@@ -11,7 +11,7 @@
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/pressure/pressure_table.h"
-#include "tvx/pages/pressure/standard_options.h"
+#include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 
 namespace tvx::pages::pressure {

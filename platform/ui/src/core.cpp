@@ -44,8 +44,9 @@ struct Scripts {
     std::vector<FileDialogOptions> fileRecords;
     std::deque<int> menus;
     std::vector<Menu> menuRecords;
-    std::deque<bool> prints;
+    std::deque<PrintScript> prints;
     std::vector<std::vector<DrawOp>> printRecords;
+    std::vector<std::string> printTitles;
 };
 Scripts& S() {
     static Scripts s;
@@ -884,11 +885,12 @@ std::optional<int> TakeMenuScript(const Menu& m) {
     return c;
 }
 
-std::optional<bool> TakePrintScript(const std::vector<DrawOp>& page) {
+std::optional<PrintScript> TakePrintScript(const std::vector<DrawOp>& page, const std::string& title) {
     std::lock_guard<std::mutex> l(S().mu);
     S().printRecords.push_back(page);
+    S().printTitles.push_back(title);
     if (S().prints.empty()) return std::nullopt;
-    bool p = S().prints.front();
+    PrintScript p = std::move(S().prints.front());
     S().prints.pop_front();
     return p;
 }
@@ -918,6 +920,7 @@ void ClearScripts() {
     S().menuRecords.clear();
     S().prints.clear();
     S().printRecords.clear();
+    S().printTitles.clear();
     std::lock_guard<std::mutex> busy(g_busyMu);
     g_busyObserver = nullptr;
 }
@@ -930,7 +933,9 @@ std::vector<std::string> UnusedScripts() {
         for (size_t i = 0; i < m.second.size(); ++i) out.push_back("modal dialog " + std::to_string(m.first));
     for (auto& f : S().files) out.push_back("file dialog answer " + f.value_or("(cancel)"));
     for (int m : S().menus) out.push_back("menu command " + std::to_string(m));
-    for (bool p : S().prints) out.push_back(std::string("print preview ") + (p ? "print" : "close"));
+    for (const PrintScript& p : S().prints)
+        out.push_back(std::string("print preview ") + (p.pdfPath.empty() ? "" : "to " + p.pdfPath + " ") +
+                      std::to_string(static_cast<int>(p.answer)));
     return out;
 }
 
@@ -977,8 +982,22 @@ std::vector<Menu> MenusShown() {
 }
 
 void ExpectPrintPreview(bool print) {
+    ExpectPrintPreview(print ? PreviewAnswer::Print : PreviewAnswer::CloseButton);
+}
+
+void ExpectPrintPreview(PreviewAnswer answer, std::function<void()> whileOpen) {
     std::lock_guard<std::mutex> l(S().mu);
-    S().prints.push_back(print);
+    S().prints.push_back(PrintScript{answer, {}, std::move(whileOpen)});
+}
+
+void ExpectPrintPreviewToPdf(std::string pdfPath, std::function<void()> whileOpen) {
+    std::lock_guard<std::mutex> l(S().mu);
+    S().prints.push_back(PrintScript{PreviewAnswer::Print, std::move(pdfPath), std::move(whileOpen)});
+}
+
+std::vector<std::string> PrintPreviewTitles() {
+    std::lock_guard<std::mutex> l(S().mu);
+    return S().printTitles;
 }
 
 std::vector<std::vector<DrawOp>> PrintPagesDrawn() {

@@ -177,6 +177,7 @@ public:
     virtual int TrackMenu(const Menu& m, Point p, MenuAlign a, Node* owner) = 0;
     virtual bool PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPreviewOptions& o) = 0;
     virtual bool RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) = 0;
+    virtual bool PrintToPdf(const PrintDrawFn&, const std::string& /*path*/, int /*dpi*/) { return false; }
     virtual void SetWaitCursor(bool on) = 0;
     virtual void StartTimer(Node& n, int id, int ms) = 0;
     virtual void StopTimer(Node& n, int id) = 0;
@@ -279,7 +280,13 @@ std::optional<std::function<void(Dialog&)>> TakeModalScript(int templateId);
 void RecordModal(int templateId, const std::string& caption, int result);
 std::optional<std::optional<std::string>> TakeFileScript(const FileDialogOptions& o);
 std::optional<int> TakeMenuScript(const Menu& m);
-std::optional<bool> TakePrintScript(const std::vector<DrawOp>& page);
+// A scripted print preview: how it is left, and the PDF its print goes to.
+struct PrintScript {
+    test::PreviewAnswer answer = test::PreviewAnswer::CloseButton;
+    std::string pdfPath;
+    std::function<void()> whileOpen;
+};
+std::optional<PrintScript> TakePrintScript(const std::vector<DrawOp>& page, const std::string& title);
 
 // Posted work.
 void RunPosted();                              // user-interface thread

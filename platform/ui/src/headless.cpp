@@ -110,24 +110,33 @@ bool ShowPrintPreview(Window owner, const PrintDrawFn& draw, const PrintPreviewO
     if (ScriptedMode()) {
         PrintInfo info;
         info.preview = true;
-        info.dpi = 600;
-        info.pageSize = Size{4960, 7016};
+        info.dpi = kPdfDpi;
+        info.pageSize = kA4PageAtPdfDpi;
         RecordingCanvas page(info.pageSize, info.dpi);
         draw(page, info);
-        auto a = TakePrintScript(page.Ops());
+        auto a = TakePrintScript(page.Ops(), options.title);
         if (!a) {
             ReportFailure("unexpected print preview \"" + options.title + "\"");
             return false;
         }
-        if (*a) {
-            info.preview = false;
-            RecordingCanvas printed(info.pageSize, info.dpi);
-            draw(printed, info);
+        if (a->whileOpen) a->whileOpen();
+        if (a->answer != test::PreviewAnswer::Print) return false;
+        info.preview = false;
+        RecordingCanvas printed(info.pageSize, info.dpi);
+        draw(printed, info);
+        if (!a->pdfPath.empty() && !PrintPageToPdf(draw, a->pdfPath, info.dpi)) {
+            ReportFailure("the print preview's page did not go to " + a->pdfPath);
+            return false;
         }
-        return *a;
+        return true;
     }
     auto o = owner.node();
     return Active()->PrintPreview(o.get(), draw, options);
+}
+
+bool PrintPageToPdf(const PrintDrawFn& draw, const std::string& path, int dpi) {
+    if (!Active() || !IsUiThread() || !draw || path.empty() || dpi < 72 || dpi > 1200) return false;
+    return Active()->PrintToPdf(draw, path, dpi);
 }
 
 bool RenderPageToPng(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) {

@@ -22,8 +22,14 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintPreviewDialog>
+#include <QAction>
+#include <QDialogButtonBox>
+#include <QPrintDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
+#include <QPrinterInfo>
+#include <QToolBar>
+#include <QVBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QScreen>
@@ -35,10 +41,12 @@
 #include <QTranslator>
 #include <QTreeWidget>
 #include <QWindow>
+#include <algorithm>
 #include <atomic>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <unordered_map>
 
@@ -680,6 +688,7 @@ public:
     int TrackMenu(const Menu& m, Point p, MenuAlign a, Node* owner) override;
     bool PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPreviewOptions& o) override;
     bool RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) override;
+    bool PrintToPdf(const PrintDrawFn& draw, const std::string& path, int dpi) override;
     void SetWaitCursor(bool on) override {
         if (on && !waitShown_) {
             QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -1216,31 +1225,138 @@ int QtBackend::TrackMenu(const Menu& menu, Point p, MenuAlign align, Node* owner
     return a ? a->data().toInt() : 0;
 }
 
+namespace {
+
+// Draws the page on a printer (or the preview's stand-in for it) in the
+// printer's device units.
+void DrawOnPrinter(QPrinter& printer, const PrintDrawFn& draw, bool preview) {
+    QPainter p(&printer);
+    if (!p.isActive()) return;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    PrintInfo info;
+    info.preview = preview;
+    info.dpi = printer.resolution();
+    info.pageSize = Size{page.width(), page.height()};
+    QtCanvas c(p, info.pageSize, info.dpi, Font{"宋体", -std::max(1, info.dpi / 8)});
+    draw(c, info);
+}
+
+QString Translated(const char* context, const char* text) { return QCoreApplication::translate(context, text); }
+
+}  // namespace
+
 bool QtBackend::PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPreviewOptions& o) {
     QWidget* ow = owner ? W(*owner) : nullptr;
     if (ow) ow = ow->window();
     QPrinter printer(QPrinter::HighResolution);
-    QPrintPreviewDialog dlg(&printer, nullptr);
+    // Without an installed printer the page can only go to a PDF file.
+    const bool noPrinter = QPrinterInfo::availablePrinters().isEmpty();
+    if (noPrinter) printer.setOutputFormat(QPrinter::PdfFormat);
+
+    QDialog dlg(nullptr);
     dlg.setWindowTitle(QString::fromStdString(o.title));
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, [&](QPrinter* pr) {
-        QPainter p(pr);
-        QRect page = pr->pageLayout().paintRectPixels(pr->resolution());
-        PrintInfo info;
-        info.preview = true;
-        info.dpi = pr->resolution();
-        info.pageSize = Size{page.width(), page.height()};
-        QtCanvas c(p, info.pageSize, info.dpi, Font{"宋体", -std::max(1, info.dpi / 8)});
-        draw(c, info);
+    auto* layout = new QVBoxLayout(&dlg);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* bar = new QToolBar(&dlg);
+    auto* view = new QPrintPreviewWidget(&printer, &dlg);
+    layout->addWidget(bar);
+    layout->addWidget(view, 1);
+    QObject::connect(view, &QPrintPreviewWidget::paintRequested,
+                     [&draw](QPrinter* pr) { DrawOnPrinter(*pr, draw, true); });
+
+    bool printed = false;
+    const int pdfDpi = std::clamp(printer.resolution(), 72, 1200);
+    // Print: the print dialog (or, without a printer, the PDF file's name),
+    // the page for the printer, and the preview closes whether the user
+    // printed or cancelled.
+    QAction* print = bar->addAction(Translated("QPrintPreviewDialog", "Print"));
+    QObject::connect(print, &QAction::triggered, [&] {
+        if (noPrinter) {
+            QString file = QFileDialog::getSaveFileName(&dlg, Translated("QPrintPreviewDialog", "Export to PDF"),
+                                                        QString(), QStringLiteral("*.pdf"));
+            if (!file.isEmpty()) {
+                if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
+                printed = PrintToPdf(draw, file.toStdString(), pdfDpi);
+            }
+        } else {
+            QPrintDialog pd(&printer, &dlg);
+            if (pd.exec() == QDialog::Accepted) {
+                if (printer.outputFormat() == QPrinter::PdfFormat && !printer.outputFileName().isEmpty()) {
+                    printed = PrintToPdf(draw, printer.outputFileName().toStdString(),
+                                         std::clamp(printer.resolution(), 72, 1200));
+                } else {
+                    DrawOnPrinter(printer, draw, false);
+                    printed = true;
+                }
+            }
+        }
+        dlg.accept();
     });
+    bar->addSeparator();
+    QObject::connect(bar->addAction(Translated("QPrintPreviewDialog", "Zoom in")), &QAction::triggered, view,
+                     [view] { view->zoomIn(); });
+    QObject::connect(bar->addAction(Translated("QPrintPreviewDialog", "Zoom out")), &QAction::triggered, view,
+                     [view] { view->zoomOut(); });
+    QObject::connect(bar->addAction(Translated("QPrintPreviewDialog", "Fit page")), &QAction::triggered, view,
+                     [view] { view->fitInView(); });
+    bar->addSeparator();
+    QDialogButtonBox standard(QDialogButtonBox::Close);
+    QAction* close = bar->addAction(standard.button(QDialogButtonBox::Close)->text().remove(QLatin1Char('&')));
+    QObject::connect(close, &QAction::triggered, &dlg, &QDialog::reject);
+
     bool hidden = false;
     if (o.hideOwner && ow && ow->isVisible()) {
         ow->hide();
         hidden = true;
     }
     dlg.showMaximized();
-    int r = dlg.exec();
+    dlg.exec();
     if (hidden) ow->show();
-    return r == QDialog::Accepted;
+    return printed;
+}
+
+bool QtBackend::PrintToPdf(const PrintDrawFn& draw, const std::string& path, int dpi) {
+    namespace fs = std::filesystem;
+    const fs::path target(path);
+    std::error_code ec;
+    fs::path temp = target;
+    temp += ".part-" + std::to_string(QCoreApplication::applicationPid());
+    {
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(QString::fromStdString(temp.string()));
+        printer.setResolution(dpi);
+        printer.setPageSize(QPageSize(QPageSize::A4));
+        printer.setFullPage(true);
+        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QPainter p;
+        if (!p.begin(&printer)) {
+            fs::remove(temp, ec);
+            return false;
+        }
+        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        PrintInfo info;
+        info.preview = false;
+        info.dpi = printer.resolution();
+        info.pageSize = Size{page.width(), page.height()};
+        QtCanvas c(p, info.pageSize, info.dpi, Font{"宋体", -std::max(1, info.dpi / 8)});
+        draw(c, info);
+        if (!p.end()) {
+            fs::remove(temp, ec);
+            return false;
+        }
+    }
+    if (!fs::is_regular_file(temp, ec) || fs::file_size(temp, ec) == 0) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    fs::rename(temp, target, ec);
+    if (ec) {
+        fs::remove(temp, ec);
+        return false;
+    }
+    return true;
 }
 
 bool QtBackend::RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) {

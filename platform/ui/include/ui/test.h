@@ -61,8 +61,25 @@ void ExpectFileDialog(std::optional<std::string> answer);    // nullopt = cancel
 std::vector<FileDialogOptions> FileDialogsShown();
 void ExpectMenu(int command);                                 // 0 = dismissed
 std::vector<Menu> MenusShown();
+// How the user leaves the next print preview.
+enum class PreviewAnswer {
+    CloseButton,            // the preview bar's close button
+    CloseBox,               // the window's close box
+    Print,                  // print, the print dialog confirmed
+    PrintDialogCancelled,   // print, then the print dialog cancelled
+};
+// The next preview: print (Print) or close it (CloseButton).
 void ExpectPrintPreview(bool print);
+// The next preview is left by `answer`; `whileOpen` runs while it stands
+// (after the page was drawn for it), to look at the windows then.
+void ExpectPrintPreview(PreviewAnswer answer, std::function<void()> whileOpen = {});
+// The next preview is printed and the print dialog names the file
+// `pdfPath`: the page drawn for the printer goes into that PDF (A4 at
+// kPdfDpi; Qt backend, a test failure headless).
+void ExpectPrintPreviewToPdf(std::string pdfPath, std::function<void()> whileOpen = {});
+// The pages drawn for the previews, and the previews' titles, in order.
 std::vector<std::vector<DrawOp>> PrintPagesDrawn();
+std::vector<std::string> PrintPreviewTitles();
 
 // ---- Input -----------------------------------------------------------------
 bool Click(Window w);                        // buttons, check boxes, radios

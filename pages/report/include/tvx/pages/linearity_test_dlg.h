@@ -1,0 +1,121 @@
+// Page 5.1, the linearity test: five or six test points over the range,
+// each given as percent of range or as applied pressure; "采集" reads the
+// primary variable and the loop current (commands 1 and 2) and shows the
+// theoretical current and the error in percent of the 16 mA span. "打印"
+// checks the rows and opens the print preview of the calibration report
+// (DrawReportPage): the print header of Data.tva, the transmitter data, the
+// error curve, the table, the signatures and the red verdict.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+#include "tvx/pages/print_header.h"
+#include "tvx/plugin/menu_page.h"
+#include "ui/canvas.h"
+#include "ui/print.h"
+
+namespace tvx::pages {
+
+class CLinearityTestDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19039;
+    static constexpr int kRows = 6;
+    using RowIds = std::array<int, kRows>;
+    static constexpr RowIds kPercent{19012, 19013, 19014, 19015, 19016, 19017};
+    static constexpr RowIds kPressure{19051, 19052, 19055, 19056, 19057, 19058};
+    static constexpr RowIds kMeasuredPressure{19060, 19061, 19062, 19063, 19064, 19065};
+    static constexpr RowIds kTheoreticalCurrent{19067, 19068, 19069, 19070, 19071, 19072};
+    static constexpr RowIds kMeasuredCurrent{19084, 19085, 19086, 19087, 19088, 19089};
+    static constexpr RowIds kError{19091, 19092, 19093, 19094, 19095, 19096};
+    static constexpr RowIds kAcquire{19000, 19001, 19002, 19003, 19039, 19040};
+    static constexpr int kUpperRange = 19007, kLowerRange = 19008, kOutputFunction = 19009, kDamping = 19010;
+    static constexpr int kUpperUnit = 19026, kLowerUnit = 19027;
+    static constexpr int kPercentMode = 19097, kPressureMode = 19102;
+    static constexpr int kReadButton = 19053, kPrintButton = 19054;
+
+    static constexpr const char* kWarningCaption = "警告";
+    static constexpr const char* kPercentEmptyText = "百分比数据不能为空";
+    static constexpr const char* kPressureEmptyText = "实际压力数据不能为空";
+    static constexpr const char* kOrderText = "数据升降序不合理!";
+    static constexpr const char* kPercentRangeText = "百分比数据不合理!";
+    static constexpr const char* kNotAcquiredText = "请先完成采集操作，再进行打印!";
+    static constexpr const char* kEqualRangeText = "量程上限等于量程下限，无法由实际压力换算百分比!";
+    static constexpr const char* kNoCurrentRuleText = "输出函数不是线性或开方，无法计算理论电流!";
+    static constexpr const char* kPassText = "合  格";
+    static constexpr const char* kFailText = "不合格";
+
+    // The report's header lines, rebuilt by LoadPrintHeader.
+    struct ReportLines {
+        std::string titleText, manufacturerLine, modelLine, precisionLine, checkerLine, verifierLine;
+        std::string productNoLine, sensorLimitLine, rangeLine, outputLine, dampingLine;
+    };
+
+    explicit CLinearityTestDlg(const plugin::PageEntry& entry);
+
+    // The theoretical current (mA) at `percent` for the record's transfer
+    // function: linear 4 + 0.16 p, not below 3.9; square root with its
+    // linear start up to 0.6 % and the steep piece to 0.8 %; at most 21.
+    // Nothing for any other transfer function (the page then refuses).
+    static std::optional<float> TheoreticalCurrent(float percent, int transferFunction);
+    // The output function's text of the page's section by transfer code.
+    std::string TransferFunctionText() const;
+
+    // The buttons (also called by tests).
+    void OnAcquireRow(int row);   // 0..5
+    void OnPercentMode();
+    void OnPressureMode();
+    void OnPrint();
+
+    // The print checks: the snapshot (precision, rows, percents, errors,
+    // plotted errors), then the order and the range of the percents; 1 when
+    // both pass (each failure has shown its box).
+    int CheckTestData();
+    // Rows 1 to 5, and row 6 in a six-row test, acquired; 1 when so.
+    int CheckRowsAcquired();
+    // The header lines from Data.tva and the record.
+    void LoadPrintHeader();
+
+    // The report on `canvas`, in its device units (ReportDrawFn through
+    // PrintReportCallback); the snapshot of the last CheckTestData and the
+    // cells as they stand.
+    void DrawReportPage(ui::Canvas& canvas, const ui::PrintInfo& info);
+    static void PrintReportCallback(ui::Canvas& canvas, const ui::PrintInfo& info, void* page);
+    // The verdict the report prints now (Data.tva's precision read again).
+    std::string Verdict() const;
+
+    // The state the report draws from.
+    const ReportLines& Lines() const { return reportLines_; }
+    int TempCompDone() const { return tempCompDone_; }
+    float Precision() const { return precision_; }
+    int RowCount() const { return rowCount_; }
+    float PlotError(int row) const { return plotError_[static_cast<std::size_t>(row)]; }
+
+protected:
+    // 14, 15, then blocks 0 and 1 (202); one box when anything failed.
+    int ReadDevice() override;
+    // The transmitter data, the table reset, LoadPrintHeader.
+    void FillControls() override;
+    void InitPage() override;
+
+private:
+    void Warn(const char* text) const;
+    void ClearResults(int row);
+    bool PercentMode() const;
+    void DrawErrorCurve(ui::Canvas& canvas, float ux, float uy);
+
+    PrintHeaderOptions options_;
+    int tempCompDone_ = 0;
+    int tempPointCount_ = 0;
+    int pressPointCount_ = 0;
+    ReportLines reportLines_;
+    // The print snapshot.
+    float precision_ = 0.0f;
+    int rowCount_ = 5;
+    std::array<double, kRows> percent_{};
+    std::array<double, kRows> error_{};
+    std::array<float, kRows> plotError_{};
+};
+
+}  // namespace tvx::pages

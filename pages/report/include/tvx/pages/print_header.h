@@ -1,0 +1,74 @@
+// The print header of the calibration reports: the settings file Data.tva
+// in the program folder, which the print-header page (5.2) writes and the
+// linearity test (5.1) and its report read, and the transmitter texts both
+// pages show under it.
+//
+// Data.tva is an INI file; each plug-in keeps its header in one section,
+// the option of its 5.1 and 5.2 entries ("<model>_PRINT" in the pressure
+// family's table; "PRINT" for the plug-ins that share one header). The six
+// keys are free texts; "Precision" is also read as a number (the accuracy
+// class in percent) for the report's curve and its verdict.
+#pragma once
+
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "tvx/hart/device_record.h"
+#include "tvx/hart/units.h"
+
+namespace tvx::pages {
+
+// The weights of the report's fonts: the standard report's title is bold
+// and its text normal; a plug-in may print its report the other way round.
+struct ReportFonts {
+    int titleWeight = 700;
+    int bodyWeight = 400;
+};
+inline constexpr ReportFonts kStandardReportFonts{700, 400};
+inline constexpr ReportFonts kBoldBodyReportFonts{400, 700};
+
+// Pages 5.1 and 5.2: the section of the print header in Data.tva, and the
+// report's fonts (page 5.1).
+struct PrintHeaderOptions {
+    std::string section = "PRINT";
+    ReportFonts fonts = kStandardReportFonts;
+};
+
+inline constexpr std::string_view kDataFileName = "Data.tva";
+
+// The six keys in the order the page writes them.
+enum PrintHeaderKey { kTitleKey, kManufactureKey, kModelKey, kPrecisionKey, kPeopleKey, kPeopleNoKey };
+inline constexpr std::array<std::string_view, 6> kPrintHeaderKeys{"Title",     "Manufacture", "Model",
+                                                                  "Precision", "People",      "PeopleNo"};
+
+// ProgramFolder() + "Data.tva".
+std::string DataFilePath();
+
+// A key of the header: "0.000" when the file, the section or the key is
+// missing; a backslash-n pair reads as a line break.
+std::string PrintHeaderValue(std::string_view section, std::string_view key);
+
+// The accuracy class of a "Precision" text as the report reads it: the
+// leading number ("0.5%" is 0.5); 0 for a text without one and for one that
+// is not finite, so nothing that is not a number reaches the report.
+double PrecisionValue(std::string_view text);
+
+// Writes the six values into `section` of Data.tva as one save of the file
+// (the earlier file read whole, the keys set, a temporary file renamed over
+// it), each as typed, an empty one included; a line break is stored as
+// backslash-n. Other keys and sections stay. False when the file exists but
+// cannot be read, or the new file cannot be written; the old file is then
+// whole.
+bool WritePrintHeader(std::string_view section, const std::array<std::string, 6>& values);
+
+// The transmitter texts of the header, from the device record:
+//   "%.03f ～ %0.3f  <unit>" of the lower and upper sensor limit and of the
+//   lower and upper range value; the damping "%.3f" followed by "S"; the
+//   product number (the instrument's message) up to its terminator.
+std::string SensorLimitText(const hart::DeviceRecord& record, const hart::UnitTable& units);
+std::string RangeText(const hart::DeviceRecord& record, const hart::UnitTable& units);
+std::string DampingText(const hart::DeviceRecord& record);
+std::string ProductNoText(const hart::DeviceRecord& record);
+
+}  // namespace tvx::pages

@@ -1,0 +1,383 @@
+// Page 5.1 in-process against the simulated instrument: the theoretical
+// current, an acquisition and its refusals, the read of the compensation
+// summary, the print checks, and the calibration report drawn on a
+// recording canvas.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "controls/message_box.h"
+#include "pressure/pressure_commands.h"
+#include "program_folder.h"
+#include "tvx/pages/linearity_test_dlg.h"
+#include "tvx/plugin/testing/page_harness.h"
+
+namespace tvx::pages {
+namespace {
+
+using plugin::testing::PageSetup;
+using P = CLinearityTestDlg;
+namespace simp = sim::pressure;
+
+TEST(LinearityTheoreticalCurrent, LinearAndSquareRootWithTheirLimits) {
+    const struct {
+        int function;
+        float percent;
+        float mA;
+    } cases[] = {
+        {0, 25.0f, 8.0f},   {0, -1.0f, 3.9f},  {0, 110.0f, 21.0f}, {0, 0.0f, 4.0f},
+        {1, 25.0f, 12.0f},  {1, 0.5f, 4.08f},  {1, 0.7f, 4.768f},  {1, 1.0f, 5.6f},
+        {1, 50.0f, 15.314f}, {1, -3.0f, 4.0f}, {1, 110.0f, 20.781f},
+    };
+    for (const auto& c : cases) {
+        const auto t = P::TheoreticalCurrent(c.percent, c.function);
+        ASSERT_TRUE(t) << c.function << " " << c.percent;
+        EXPECT_NEAR(*t, c.mA, 0.0006) << c.function << " " << c.percent;
+    }
+    EXPECT_FALSE(P::TheoreticalCurrent(25.0f, 2));
+    EXPECT_FALSE(P::TheoreticalCurrent(25.0f, 250));
+}
+
+class LinearityPageTest : public plugin::testing::PageHarness {
+protected:
+    explicit LinearityPageTest(PrintHeaderOptions options = PrintHeaderOptions{"Kestrin_RP_PRINT"})
+        : PageHarness(PageSetup{{5, 1, P::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
+                                 plugin::HideRule::WhenVisible, plugin::PageOptions::Of(std::move(options))},
+                                {"pages", "framework"},
+                                "Kestrin_RP"}) {}
+    P& Test() { return dynamic_cast<P&>(Page()); }
+    void Acquire(int row) { ASSERT_TRUE(ui::test::Click(Test(), P::kAcquire[static_cast<std::size_t>(row)])); }
+    void Cell(const P::RowIds& column, int row, const std::string& text) {
+        Test().SetItemText(column[static_cast<std::size_t>(row)], text);
+    }
+    std::string CellText(const P::RowIds& column, int row) {
+        return Shown(column[static_cast<std::size_t>(row)]);
+    }
+    // Rows as typed: the percents, and the errors as an acquisition left them.
+    void Rows(const std::vector<std::string>& percents, const std::vector<std::string>& errors) {
+        for (int i = 0; i < P::kRows; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            Cell(P::kPercent, i, k < percents.size() ? percents[k] : "");
+            Cell(P::kError, i, k < errors.size() ? errors[k] : "");
+        }
+    }
+    std::vector<std::string> BoxTexts() {
+        std::vector<std::string> out;
+        for (const auto& b : ui::test::MessageBoxes()) out.push_back(b.text);
+        return out;
+    }
+    // A recording canvas that keeps every point of each polyline.
+    class PointCanvas : public ui::RecordingCanvas {
+    public:
+        using RecordingCanvas::RecordingCanvas;
+        using RecordingCanvas::Polyline;
+        void Polyline(const std::vector<ui::Point>& pts) override {
+            polylines.push_back(pts);
+            RecordingCanvas::Polyline(pts);
+        }
+        std::vector<std::vector<ui::Point>> polylines;
+    };
+    // The report on a 4800 x 6600 page.
+    std::vector<ui::DrawOp> Report() {
+        PointCanvas canvas(ui::Size{4800, 6600}, 600);
+        Test().DrawReportPage(canvas, ui::PrintInfo{});
+        // The curve is the first polyline (the seal's follows it).
+        curve = canvas.polylines.empty() ? std::vector<ui::Point>{} : canvas.polylines.front();
+        return canvas.Ops();
+    }
+    std::vector<ui::Point> curve;
+    static std::vector<ui::DrawOp> Texts(const std::vector<ui::DrawOp>& ops, const std::string& text) {
+        std::vector<ui::DrawOp> out;
+        for (const auto& o : ops)
+            if (o.op == "text" && o.text == text) out.push_back(o);
+        return out;
+    }
+
+    report_tests::ProgramFolderCopy folder;
+};
+
+TEST_F(LinearityPageTest, ShowingReadsTheRangeAndTheCompensationSummaryAnnouncingThree) {
+    const struct {
+        const char* what;
+        bool compensated;
+        std::vector<int> commands;
+        int boxes;
+    } cases[] = {
+        {"no compensation", false, {14, 15, 202}, 0},
+        {"compensation done", true, {14, 15, 202, 202}, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([&](sim::InstrumentState& s) {
+            if (c.compensated) simp::SetTempCompSummary(s, 3, 5);
+            s.upperRange = 160.0f;
+            s.damping = 0.25f;
+        });
+        Show();
+        EXPECT_EQ(Instrument().Commands(), c.commands);
+        EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{3}));
+        EXPECT_EQ(Test().TempCompDone(), c.compensated ? 1 : 0);
+        EXPECT_EQ(Shown(P::kUpperRange), "160.000");
+        EXPECT_EQ(Shown(P::kDamping), "0.250");
+        EXPECT_EQ(Shown(P::kUpperUnit), "kPa");
+        EXPECT_EQ(Shown(P::kOutputFunction), "线性");
+        EXPECT_EQ(CellText(P::kPercent, 4), "100");
+        EXPECT_EQ(CellText(P::kPercent, 5), "");
+    }
+}
+
+TEST_F(LinearityPageTest, AFailedReadGoesOnWithTheBlocksAndShowsOneBox) {
+    Open([](sim::InstrumentState& s) { simp::SetTempCompSummary(s, 3, 5); });
+    Instrument().SetSilent({15});
+    int boxes = 0;
+    ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
+        ++boxes;
+        ui::test::Click(box, controls::kMessageBoxMiddleId);   // a notice's one button
+    });
+    Show();
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{14, 15, 202, 202}));
+    EXPECT_EQ(Test().TempCompDone(), 1);
+    EXPECT_EQ(boxes, 1);
+}
+
+TEST_F(LinearityPageTest, AnAcquisitionShowsThePressureTheCurrentsAndTheError) {
+    Open([](sim::InstrumentState& s) { simp::ScriptLoopReadings(s, {{25.02f, 8.016f}}); });
+    Show();
+    Instrument().ClearRecords();
+    Acquire(1);   // 25 %
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{2}));
+    EXPECT_EQ(CellText(P::kPressure, 1), "25.000");
+    EXPECT_EQ(CellText(P::kMeasuredPressure, 1), "25.020");
+    EXPECT_EQ(CellText(P::kTheoreticalCurrent, 1), "8.000");
+    EXPECT_EQ(CellText(P::kMeasuredCurrent, 1), "8.016");
+    EXPECT_EQ(CellText(P::kError, 1), "0.100");
+}
+
+TEST_F(LinearityPageTest, AFailedOrNonNumericReadingLeavesTheResultsAsTheyWere) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        const char* what;
+        bool silent;
+        sim::LoopReading reading;
+    } cases[] = {
+        {"command 2 unanswered", true, {25.0f, 8.0f}},
+        {"a current that is not a number", false, {25.0f, nan}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([&](sim::InstrumentState& s) { simp::ScriptLoopReadings(s, {c.reading}); });
+        if (c.silent) Instrument().SetSilent({2});
+        Show();
+        int boxes = 0;
+        ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
+            ++boxes;
+            ui::test::Click(box, controls::kMessageBoxMiddleId);
+        });
+        Acquire(1);
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(CellText(P::kPressure, 1), "25.000");   // the computed input stays
+        EXPECT_EQ(CellText(P::kMeasuredCurrent, 1), "");
+        EXPECT_EQ(CellText(P::kError, 1), "");
+    }
+}
+
+TEST_F(LinearityPageTest, PressureModeGivesThePercentOfTheRange) {
+    Show();
+    ASSERT_TRUE(ui::test::Click(Test(), P::kPressureMode));
+    EXPECT_TRUE(Test().GetEdit(P::kPercent[0]).IsReadOnly());
+    EXPECT_FALSE(Test().GetEdit(P::kPressure[0]).IsReadOnly());
+    EXPECT_EQ(CellText(P::kPercent, 0), "");
+    Cell(P::kPressure, 0, "25");
+    Acquire(0);
+    EXPECT_EQ(CellText(P::kPercent, 0), "25.000");
+    EXPECT_EQ(CellText(P::kTheoreticalCurrent, 0), "8.000");
+    // A read puts the defaults back, read-only, and empties the pressures.
+    ASSERT_TRUE(ui::test::Click(Test(), P::kReadButton));
+    EXPECT_EQ(CellText(P::kPercent, 0), "0");
+    EXPECT_EQ(CellText(P::kPressure, 0), "");
+    EXPECT_TRUE(Test().GetEdit(P::kPercent[0]).IsReadOnly());
+}
+
+TEST_F(LinearityPageTest, RefusedAcquisitionsSendNothingAndLeaveTheResultsEmpty) {
+    const struct {
+        const char* what;
+        bool pressureMode;
+        std::string input;
+        int function;
+        float urv;
+        const char* box;
+    } cases[] = {
+        {"empty percent", false, "", 0, 100.0f, P::kPercentEmptyText},
+        {"percent not a number", false, "abc", 0, 100.0f, P::kPercentEmptyText},
+        {"empty pressure", true, "", 0, 100.0f, P::kPressureEmptyText},
+        {"URV equal to LRV", true, "25", 0, 0.0f, P::kEqualRangeText},
+        {"no rule for the current", false, "25", 2, 100.0f, P::kNoCurrentRuleText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([&](sim::InstrumentState& s) {
+            s.transferFunction = static_cast<std::uint8_t>(c.function);
+            s.upperRange = c.urv;
+            s.lowerRange = 0.0f;
+        });
+        Show();
+        if (c.pressureMode) {
+            ASSERT_TRUE(ui::test::Click(Test(), P::kPressureMode));
+        }
+        Cell(c.pressureMode ? P::kPressure : P::kPercent, 2, c.input);
+        Cell(P::kError, 2, "0.100");   // an earlier result goes
+        Instrument().ClearRecords();
+        ui::test::ClearScripts();
+        ui::test::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "ui: " << what; });
+        ui::test::ExpectMessageBox(ui::kIdOk, c.box);
+        Acquire(2);
+        EXPECT_TRUE(Instrument().Commands().empty());
+        ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+        EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "警告");
+        // A refused input leaves the row as it was; a refused rule empties its results.
+        const bool inputRefused = c.input.empty() || c.input == "abc";
+        EXPECT_EQ(CellText(P::kError, 2), inputRefused ? "0.100" : "");
+    }
+}
+
+TEST_F(LinearityPageTest, PrintChecksOrderRangeAndAcquiredRows) {
+    const std::vector<std::string> done{"0.0", "0.0", "0.0", "0.0", "0.0"};
+    const struct {
+        const char* what;
+        std::vector<std::string> percents;
+        std::vector<std::string> errors;
+        std::vector<std::string> boxes;   // empty: the preview opens
+        int rows;
+    } cases[] = {
+        {"rising", {"0", "25", "50", "75", "100"}, done, {}, 5},
+        {"rising, then 50", {"0", "25", "50", "75", "100", "50"}, {"0", "0", "0", "0", "0", "0"}, {P::kOrderText}, 6},
+        {"100 down to 0", {"100", "75", "50", "25", "0"}, done, {}, 5},
+        {"five equal values", {"50", "50", "50", "50", "50"}, done, {}, 5},
+        {"110 passes", {"0", "25", "50", "75", "110"}, done, {}, 5},
+        {"110.1", {"0", "25", "50", "75", "110.1"}, done, {P::kPercentRangeText}, 5},
+        {"below 0 and out of order", {"0", "-1", "50", "75", "100"}, done, {P::kOrderText, P::kPercentRangeText}, 5},
+        {"row 6 typed, not acquired", {"0", "25", "50", "75", "100", "100.5"}, done, {P::kNotAcquiredText}, 6},
+        {"row 3 not acquired", {"0", "25", "50", "75", "100"}, {"0", "0", "", "0", "0"}, {P::kNotAcquiredText}, 5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Show();
+        Rows(c.percents, c.errors);
+        ui::test::ClearScripts();
+        ui::test::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "ui: " << what; });
+        for (const auto& b : c.boxes) ui::test::ExpectMessageBox(ui::kIdOk, b);
+        if (c.boxes.empty()) ui::test::ExpectPrintPreview(false);
+        ASSERT_TRUE(ui::test::Click(Test(), P::kPrintButton));
+        EXPECT_EQ(BoxTexts(), c.boxes);
+        EXPECT_EQ(Test().RowCount(), c.rows);
+        EXPECT_EQ(ui::test::PrintPagesDrawn().size(), c.boxes.empty() ? 1u : 0u);
+    }
+}
+
+TEST_F(LinearityPageTest, TheReportsCurveAxesAndTableOnAPageOf4800By6600) {
+    folder.WriteData("[Kestrin_RP_PRINT]\nPrecision=0.5\nTitle=校准报告\n");
+    Show();
+    Rows({"0", "25", "50", "75", "100"}, {"0.000", "0.500", "3.0", "-0.3", "0.2"});
+    Cell(P::kPressure, 0, "123456789012");
+    Cell(P::kPercent, 5, "");
+    ASSERT_EQ(Test().CheckTestData(), 1);
+    EXPECT_FLOAT_EQ(Test().PlotError(2), 0.7f);
+    const auto ops = Report();
+    // Points by row: 0 % on the axis at the zero line, +precision at its
+    // mark, 3.0 at the clip 0.7 (11.2 units above the zero line), 100 % at X(82).
+    ASSERT_EQ(curve.size(), 5u);
+    EXPECT_EQ(curve[0], (ui::Point{1056, 2970}));
+    EXPECT_EQ(curve[1], (ui::Point{1776, 2442}));
+    EXPECT_EQ(curve[2], (ui::Point{2496, 2230}));
+    EXPECT_EQ(curve[3].y, 2970 + 316);
+    EXPECT_EQ(curve[4].x, 3936);
+    // The +precision tick and the zero line.
+    bool tick = false, axis = false;
+    for (const auto& o : ops) {
+        tick = tick || (o.op == "line" && o.rect == ui::Rect{1008, 2442, 1056, 2442});
+        axis = axis || (o.op == "line" && o.rect == ui::Rect{1008, 2970, 4224, 2970});
+    }
+    EXPECT_TRUE(tick);
+    EXPECT_TRUE(axis);
+    EXPECT_EQ(Texts(ops, "0.50").size(), 1u);
+    EXPECT_EQ(Texts(ops, "1234567890").size(), 1u);   // a 12-character pressure as its first 10
+    EXPECT_EQ(Texts(ops, "校准报告").size(), 1u);
+    // Without a finished compensation nothing is drawn at Y(26).
+    for (const auto& o : ops) EXPECT_FALSE(o.op == "text" && o.rect.top == 1716) << o.text;
+    EXPECT_EQ(Texts(ops, "不合格").size(), 1u);   // 3.0 > 0.5
+}
+
+TEST_F(LinearityPageTest, TheVerdictByThePrecisionOfDataTva) {
+    folder.WriteData("[Kestrin_RP_PRINT]\nPrecision=0.5\n");
+    const struct {
+        const char* what;
+        std::vector<std::string> errors;
+        const char* verdict;
+    } cases[] = {
+        {"within and at the precision", {"0.2", "-0.3", "0.5", "-0.5", "0.0"}, P::kPassText},
+        {"0.51", {"0.2", "0.51", "0.0", "0.0", "0.0"}, P::kFailText},
+        {"-0.51", {"0.2", "0.0", "0.0", "0.0", "-0.51"}, P::kFailText},
+        {"an empty counted row", {"0.2", "0.0", "", "0.0", "0.0"}, P::kFailText},
+    };
+    Show();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Rows({"0", "25", "50", "75", "100"}, c.errors);
+        Test().CheckTestData();
+        const auto ops = Report();
+        const auto verdict = Texts(ops, c.verdict);
+        ASSERT_EQ(verdict.size(), 1u);
+        EXPECT_EQ(verdict[0].color, ui::Rgb(255, 0, 0));
+        EXPECT_EQ(verdict[0].rect.left, 912);   // X(19)
+        EXPECT_EQ(verdict[0].rect.top, 5874);   // Y(89)
+        EXPECT_EQ(verdict[0].font.weight, 700);
+    }
+}
+
+TEST_F(LinearityPageTest, APrecisionOfZeroDrawsEveryPointOnTheZeroLine) {
+    Show();
+    Rows({"0", "25", "50", "75", "100"}, {"0.1", "-0.2", "0.0", "3.0", "-3.0"});
+    Test().CheckTestData();
+    EXPECT_EQ(Test().Precision(), 0.0f);
+    Report();
+    ASSERT_EQ(curve.size(), 5u);
+    for (const ui::Point& p : curve) EXPECT_EQ(p.y, 2970);
+}
+
+TEST_F(LinearityPageTest, AFinishedCompensationIsPrintedAtY26) {
+    Open([](sim::InstrumentState& s) { simp::SetTempCompSummary(s, 3, 5); });
+    Show();
+    Rows({"0", "25", "50", "75", "100"}, {"0", "0", "0", "0", "0"});
+    Test().CheckTestData();
+    const auto line = Texts(Report(), "温度补偿：      已经过3点温度，5点压力补偿");
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].rect.left, 480);
+    EXPECT_EQ(line[0].rect.top, 1716);
+}
+
+class SharedHeaderPageTest : public LinearityPageTest {
+protected:
+    SharedHeaderPageTest() : LinearityPageTest(PrintHeaderOptions{"PRINT", kBoldBodyReportFonts}) {}
+};
+
+TEST_F(SharedHeaderPageTest, TheSharedSectionAndABoldBodyUnderANormalTitle) {
+    folder.WriteData("[Kestrin_RP_PRINT]\nTitle=own\n[PRINT]\nTitle=shared\nManufacture=仪表厂\n");
+    Show();
+    EXPECT_EQ(Test().Lines().titleText, "shared");
+    EXPECT_EQ(Test().Lines().manufacturerLine, "制造单位：      仪表厂");
+    Rows({"0", "25", "50", "75", "100"}, {"0", "0", "0", "0", "0"});
+    Test().CheckTestData();
+    const auto ops = Report();
+    ASSERT_EQ(Texts(ops, "shared").size(), 1u);
+    EXPECT_EQ(Texts(ops, "shared")[0].font.weight, 400);
+    EXPECT_EQ(Texts(ops, "制造单位：      仪表厂")[0].font.weight, 700);
+    EXPECT_EQ(Texts(ops, "制造单位：      仪表厂")[0].font.height, 100);   // 12 points at 600 dpi
+}
+
+}  // namespace
+}  // namespace tvx::pages
