@@ -117,15 +117,22 @@ void Plugin::GetSubBtnName(int button, int sub, char* buffer) const {
     CopyCaption(MenuCaption(text), buffer, kSubButtonTextSize);
 }
 
-MenuPage* Plugin::Page(int button, int sub) const {
+const Plugin::Slot* Plugin::Chosen(int button, int sub) const {
     for (const Slot& slot : slots_)
-        if (slot.entry->button == button && slot.entry->sub == sub) return slot.page.get();
+        if (slot.entry->button == button && slot.entry->sub == sub &&
+            (!slot.entry->shownWhen || slot.entry->shownWhen()))
+            return &slot;
     return nullptr;
 }
 
+MenuPage* Plugin::Page(int button, int sub) const {
+    const Slot* slot = Chosen(button, sub);
+    return slot ? slot->page.get() : nullptr;
+}
+
 void Plugin::SetBtnDown(int button, int sub) {
-    for (const Slot& slot : slots_) {
-        if (slot.entry->button != button || slot.entry->sub != sub) continue;
+    if (const Slot* chosen = Chosen(button, sub)) {
+        const Slot& slot = *chosen;
         if (slot.page) {
             slot.page->ShowPage();
         } else {
@@ -135,7 +142,6 @@ void Plugin::SetBtnDown(int button, int sub) {
             Log("page " + std::to_string(button) + "." + std::to_string(sub) + " (" +
                 std::string(slot.entry->className) + ") is not part of this build");
         }
-        return;
     }
 }
 

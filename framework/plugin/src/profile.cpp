@@ -48,6 +48,15 @@ PluginProfile& PluginProfile::Add(PageEntry entry) {
     return *this;
 }
 
+PluginProfile& PluginProfile::AddAlternative(PageEntry entry) {
+    if (!FindOrNote(entry.button, entry.sub, "alternative")) return *this;
+    auto after = pages.end();
+    for (auto it = pages.begin(); it != pages.end(); ++it)
+        if (it->button == entry.button && it->sub == entry.sub) after = it + 1;
+    pages.insert(after, std::move(entry));
+    return *this;
+}
+
 PluginProfile& PluginProfile::SetMenu(std::vector<int> subButtonCounts) {
     subButtons = std::move(subButtonCounts);
     std::erase_if(pages, [this](const PageEntry& e) { return e.sub < 1 || e.sub > SubButtonCount(e.button); });

@@ -34,9 +34,11 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
 
 void CWriteProtectDlg::FillControls() {
     MenuPage::FillControls();
-    if (!Entry().options.Get<WriteProtectOptions>().revisionLocksLists) return;
+    const WriteProtectOptions& options = Entry().options.Get<WriteProtectOptions>();
+    if (!options.revisionLocksLists) return;
     if (Record().writeProtect == 1) return;   // the standard rule stands
-    const bool unlocked = (Record().softwareRevision & 1) == 0;
+    const bool unlocked = options.sensorConfigPageFlag ? *options.sensorConfigPageFlag == 1
+                                                       : (Record().softwareRevision & 1) == 0;
     Item(kProtect).Enable(unlocked);
     Item(kAlarm).Enable(unlocked);
 }

@@ -28,12 +28,18 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
 void CDeviceInfoDlg::ValuesFormatted() {
     // The record's revision counts even after a failed read, so a first read
     // whose command 0 failed (revision still 0) never warns.
-    const int limit = Entry().options.Get<DeviceInfoOptions>().softwareRevisionLimit;
-    if (Record().softwareRevision > limit && revisionWarned_ == 0) {
+    const DeviceInfoOptions& options = Entry().options.Get<DeviceInfoOptions>();
+    if (Record().softwareRevision > options.softwareRevisionLimit && revisionWarned_ == 0) {
         revisionWarned_ = 1;
         ui::MessageBox(GetWindow(), kRevisionWarningText, kRevisionWarningCaption,
                        ui::kMbOk | ui::kMbIconWarning);
     }
+}
+
+void CDeviceInfoDlg::FillControls() {
+    MenuPage::FillControls();
+    if (const auto& flag = Entry().options.Get<DeviceInfoOptions>().sensorConfigPageFlag)
+        *flag = (Record().softwareRevision & 1) == 0 ? 1 : 0;
 }
 
 }  // namespace tvx::pages

@@ -113,6 +113,20 @@ TEST(ProfileDerivation, AMenuCutDropsTheEntriesOutsideIt) {
     EXPECT_EQ(Positions(p), (std::vector<std::string>{"1.1", "1.2", "3.1"}));
 }
 
+TEST(ProfileDerivation, AnAlternativeStandsAfterTheEntryAtItsPosition) {
+    PluginProfile p = Profile("Derived");
+    p.AddAlternative({9, 1, 29079, "COtherSensorDlg", &MakeNothing}).AddAlternative({3, 2, 1, "CNoSuchDlg"});
+    EXPECT_EQ(p.problems, std::vector<std::string>{"alternative: no entry 3.2"});
+    EXPECT_EQ(p.pages.size(), 28u);
+    const std::vector<std::string> positions = Positions(p);
+    EXPECT_EQ(positions[23], "9.1");
+    EXPECT_EQ(positions[24], "9.1");
+    EXPECT_EQ(p.pages[24].className, "COtherSensorDlg");
+    EXPECT_EQ(p.Find(9, 1)->className, "CSensorConfigDlg");
+    p.Drop(9, 1);
+    EXPECT_EQ(p.Find(9, 1), nullptr);
+}
+
 TEST(ProfileDerivation, AnEntryThatIsNotThereIsNotedAndNothingChanges) {
     PluginProfile p = Profile("Derived");
     p.ReplacePage(3, 2, {0, 0, 1, "CNoSuchDlg", &MakeNothing})

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common_layouts.h"
+#include "tvx/hart/families/lumvar_layouts.h"
 #include "tvx/hart/families/pressure_layouts.h"
 
 namespace tvx::hart {
@@ -156,6 +157,15 @@ std::span<const DecodedCommand<DeviceRecord>> StandardDecodedCommands() {
 
 const ResponseDecoder<DeviceRecord>& StandardDecoder() {
     static const ResponseDecoder<DeviceRecord> decoder{StandardDecodedCommands()};
+    return decoder;
+}
+
+const ResponseDecoder<DeviceRecord>& LumvarDecoder() {
+    static const ResponseDecoder<DeviceRecord> decoder = [] {
+        ResponseDecoder<DeviceRecord> d{StandardDecodedCommands()};
+        for (const auto& c : LumvarLayouts<R>::kCommands) d.Add(c);
+        return d;
+    }();
     return decoder;
 }
 

@@ -357,5 +357,119 @@ TEST(DeviceDecoder, DescribeNamesTheFieldsAndTheShortfall) {
               "code[0]=4 unit[0]=12 value[0]=5.000 absent: 9");
 }
 
+// ---- The Lumvar family's set: calibration block 10, the output block
+// without a flow cut-off, three key bytes; the rest is the standard set ----
+
+Bytes Concat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+const Bytes kGuard = {0x5A, 0xA5};
+// Block 10 with mode 6 and 1.5 %, the rest of the block's bytes set.
+const Bytes kCutoffBlock = {10, 6, 0x77, 0x0C, 0x3F, 0xC0, 0x00, 0x00, 0x0C, 0x40, 0x00, 0x00, 0x00,
+                            0x0C, 0x41, 0x48, 0x00, 0x00};
+// Block 9 (zero trim): param 1 and 2, three pairs.
+const Bytes kZeroTrimBlock = {9, 0x21, 0x03, 0x0C, 0x3F, 0xC0, 0x00, 0x00, 0x0C, 0x40, 0x00, 0x00, 0x00,
+                              0x0C, 0x41, 0x48, 0x00, 0x00};
+// Output settings: "kPa/h" codes, factor 2.0, flag 1, sensitivity 12.5.
+const Bytes kOutputSettings = {0x0B, 0x10, 0x01, 0x2F, 0x08, 0x40, 0x00, 0x00, 0x00, 0x01, 0x41, 0x48, 0x00, 0x00};
+
+struct Case {
+    const char* what;
+    int command;
+    Bytes data;
+    std::function<void(DeviceRecord&)> expect;   // the fields the answer writes
+};
+
+TEST(LumvarDecoder, AnswersWriteExactlyTheirFields) {
+    auto cutoff = [](DeviceRecord& r) {
+        r.calBlock.blockNumber = 10;
+        r.cutoffMode = 6;
+        r.cutoffValue = 1.5f;
+    };
+    auto zeroTrim = [](DeviceRecord& r) {
+        r.calBlock = CalBlock{9, 0x21, 0x03, 12, 1.5f, 12, 2.0f, 12, 12.5f};
+    };
+    auto output = [](DeviceRecord& r) {
+        r.outputBlock.userUnitCodes = {0x0B, 0x10, 0x01, 0x2F, 0x08};
+        r.outputBlock.userUnitFactor = 2.0f;
+        r.outputBlock.userUnitFlag = 1;
+        r.outputBlock.sensitivity = 12.5f;
+    };
+    const Case cases[] = {
+        {"block 10 read", 202, kCutoffBlock, cutoff},
+        {"block 10 write reply", 201, Concat({kGuard, kCutoffBlock}), cutoff},
+        {"block 10 read, only mode and value", 202, Bytes(kCutoffBlock.begin(), kCutoffBlock.begin() + 8), cutoff},
+        {"block 9 read", 202, kZeroTrimBlock, zeroTrim},
+        {"block 9 write reply", 201, Concat({kGuard, kZeroTrimBlock}), zeroTrim},
+        {"output settings read", 239, Concat({{0x00}, kOutputSettings}), output},
+        {"output settings write reply", 238, Concat({kGuard, kOutputSettings}), output},
+        {"output settings with a trailing flow cut-off", 239,
+         Concat({{0x00}, kOutputSettings, {0x41, 0x20, 0x00, 0x00}}), output},
+        {"key states", 244, {0x16, 0x01, 0x02, 0x03, 0x04},
+         [](DeviceRecord& r) { r.keyStates[0] = 0x16; r.keyStates[1] = 0x01; r.keyStates[2] = 0x02; }},
+        {"block number alone", 202, {10}, [](DeviceRecord& r) { r.calBlock.blockNumber = 10; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRecord record = Dirty();
+        DeviceRecord expected = Dirty();
+        c.expect(expected);
+        EXPECT_TRUE(LumvarDecoder().Decode(c.command, ByteReader(c.data), record).decoded);
+        EXPECT_TRUE(record == expected);
+    }
+}
+
+TEST(LumvarDecoder, ReadAndWriteRepliesOfTheSameSettingsGiveTheSameRecord) {
+    const struct {
+        const char* what;
+        int readCommand, writeCommand;
+        Bytes read, written;
+    } pairs[] = {
+        {"block 10", 202, 201, kCutoffBlock, Concat({kGuard, kCutoffBlock})},
+        {"block 9", 202, 201, kZeroTrimBlock, Concat({kGuard, kZeroTrimBlock})},
+        {"output settings", 239, 238, Concat({{0x07}, kOutputSettings}), Concat({kGuard, kOutputSettings})},
+    };
+    for (const auto& p : pairs) {
+        SCOPED_TRACE(p.what);
+        DeviceRecord fromRead = Dirty();
+        DeviceRecord fromWrite = Dirty();
+        LumvarDecoder().Decode(p.readCommand, ByteReader(p.read), fromRead);
+        LumvarDecoder().Decode(p.writeCommand, ByteReader(p.written), fromWrite);
+        EXPECT_TRUE(fromRead == fromWrite);
+    }
+}
+
+TEST(LumvarDecoder, TheOtherCommandsAreTheStandardOnes) {
+    for (int command = 0; command < 256; ++command) {
+        if (command == 201 || command == 202 || command == 238 || command == 239 || command == 244) continue;
+        const auto* mine = LumvarDecoder().Find(command);
+        const auto* standard = StandardDecoder().Find(command);
+        ASSERT_EQ(mine == nullptr, standard == nullptr) << command;
+        if (mine) {
+            EXPECT_EQ(mine->layout, standard->layout) << command;
+        }
+    }
+}
+
+// The one description writes block 10 back as the family answers it, and
+// names its fields.
+TEST(LumvarDecoder, BlockTenEncodesAndDescribesByItsOwnLayout) {
+    DeviceRecord record{};
+    record.calBlock = CalBlock{10, 0x21, 0x03, 12, 7.0f, 12, 8.0f, 12, 9.0f};
+    record.cutoffMode = 6;
+    record.cutoffValue = 1.5f;
+    const auto* e = LumvarDecoder().Find(202);
+    ASSERT_NE(e, nullptr);
+    Bytes out(18, 0xEE);
+    EncodeLayout(*e->layout, e->base, record, out);
+    const Bytes expected = {10, 6, 0xEE, 0xEE, 0x3F, 0xC0, 0x00, 0x00, 0xEE, 0xEE, 0xEE, 0xEE, 0xEE,
+                            0xEE, 0xEE, 0xEE, 0xEE, 0xEE};
+    EXPECT_EQ(out, expected);
+    EXPECT_EQ(LumvarDecoder().Describe(202, ByteReader(kCutoffBlock)), "blockNumber=10 cutoffMode=6 cutoffValue=1.500");
+}
+
 }  // namespace
 }  // namespace tvx::hart

@@ -78,8 +78,9 @@ public:
     // ---- The registry ----
 
     void HideAllPages();
-    // The page object of an entry; null for pairs outside the table and for
-    // entries whose page is not part of this build.
+    // The page object of an entry (of an entry with two, the one a click
+    // shows now); null for pairs outside the table and for entries whose
+    // page is not part of this build.
     class MenuPage* Page(int button, int sub) const;
     template <class T>
     T* PageAs(int button, int sub) const { return dynamic_cast<T*>(Page(button, sub)); }
@@ -103,6 +104,8 @@ private:
         const PageEntry* entry = nullptr;
         std::unique_ptr<class MenuPage> page;
     };
+    // The slot a click on the entry shows now (shownWhen), null outside the table.
+    const Slot* Chosen(int button, int sub) const;
 
     const PluginProfile profile_;
     ui::ResourceSet resources_;

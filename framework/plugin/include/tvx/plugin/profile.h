@@ -12,6 +12,7 @@
 #pragma once
 
 #include <any>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -86,6 +87,9 @@ struct PageEntry {
     PageFactory make = nullptr;
     HideRule hide = HideRule::WhenVisible;
     PageOptions options;
+    // For an entry with two page objects (AddAlternative): this one is shown
+    // while it holds, asked at every click. Empty: always.
+    std::function<bool()> shownWhen = nullptr;
 };
 
 // The pictures every page of a plug-in shares, as ids in its resource
@@ -142,6 +146,11 @@ struct PluginProfile {
     PluginProfile& Drop(int button, int sub);
     // A new entry; one already at its position is replaced whole.
     PluginProfile& Add(PageEntry entry);
+    // A second page object at an entry already in the table, after those
+    // there: a click shows the first of them whose `shownWhen` holds (so the
+    // earlier ones carry a condition); HideAllPages and TerminalDll handle
+    // every one of them.
+    PluginProfile& AddAlternative(PageEntry entry);
     // Another menu (sub-button counts of main buttons 1..n); the entries
     // outside it leave the table.
     PluginProfile& SetMenu(std::vector<int> subButtonCounts);

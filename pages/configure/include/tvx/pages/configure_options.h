@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <algorithm>
 #include <vector>
@@ -18,9 +19,12 @@ struct DampingOptions {
 // Page 2.4: how the two lists follow the instrument's state. Standard: only
 // the alarm list is locked under write protection. With
 // `revisionLocksLists`, an unprotected instrument with an odd software
-// revision keeps both lists locked as well.
+// revision keeps both lists locked as well; the revision's verdict is then
+// `sensorConfigPageFlag` when the plug-in keeps one (0 locks, set by page
+// 1.1's fill), else the record's revision.
 struct WriteProtectOptions {
     bool revisionLocksLists = false;
+    std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are

@@ -4,7 +4,7 @@
 // are declared in its template, the read and the fills in its constructor.
 // Its own code: the warning, once per load of the plug-in, when the
 // instrument's software revision is above the limit of its entry's
-// DeviceInfoOptions.
+// DeviceInfoOptions, and that entry's revision flag after every fill.
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -24,6 +24,8 @@ public:
 protected:
     // The revision check, before the values reach the controls.
     void ValuesFormatted() override;
+    // The fill, then the entry's revision flag (DeviceInfoOptions).
+    void FillControls() override;
 
 private:
     int revisionWarned_ = 0;

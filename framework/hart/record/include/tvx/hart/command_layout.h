@@ -122,6 +122,18 @@ constexpr Field<Record> Repeated(Field<Record> field, std::uint8_t count, std::u
 }
 
 template <class Record>
+struct CommandLayout;
+
+// Another layout for the answers whose byte `at` (from the layout's start)
+// holds `value`: a numbered block whose number decides what its bytes mean.
+template <class Record>
+struct LayoutChoice {
+    std::uint8_t at = 0;
+    std::uint8_t value = 0;
+    const CommandLayout<Record>* layout = nullptr;
+};
+
+template <class Record>
 struct CommandLayout {
     const char* name = "";
     std::span<const Field<Record>> fields;
@@ -129,11 +141,32 @@ struct CommandLayout {
     // base): for what depends on more than one field (a long address built
     // from a complete identity, a value taken only under a marker byte).
     void (*finish)(Record&, const ByteReader& data) = nullptr;
+    // Layouts chosen by a byte of the answer, in place of this one (the
+    // first that matches); an answer too short to hold the byte takes this.
+    std::span<const LayoutChoice<Record>> choices = {};
 
     std::size_t End() const {
         std::size_t end = 0;
         for (const auto& f : fields) end = std::max(end, f.End());
         return end;
+    }
+
+    // The layout that reads an answer: a choice whose byte the data carry
+    // with its value, else this one.
+    const CommandLayout& ChosenFor(const ByteReader& data, std::size_t base) const {
+        for (const auto& c : choices)
+            if (auto v = data.U8(base + c.at); v && *v == c.value && c.layout) return *c.layout;
+        return *this;
+    }
+    // The layout that writes a record: a choice whose byte, as this layout
+    // places it, the record holds with its value, else this one.
+    const CommandLayout& ChosenFor(Record& record) const {
+        for (const auto& c : choices)
+            for (const auto& f : fields)
+                if (f.type == WireType::Byte && f.count == 1 && f.offset == c.at && c.layout &&
+                    f.byteRef(record, 0) == c.value)
+                    return *c.layout;
+        return *this;
     }
 };
 
@@ -149,6 +182,8 @@ struct DecodeOutcome {
 template <class Record>
 DecodeOutcome ApplyLayout(const CommandLayout<Record>& layout, std::size_t base,
                           const ByteReader& data, Record& record) {
+    if (const auto& chosen = layout.ChosenFor(data, base); &chosen != &layout)
+        return ApplyLayout(chosen, base, data, record);
     DecodeOutcome out;
     out.decoded = true;
     for (const auto& f : layout.fields) {
@@ -196,6 +231,8 @@ std::size_t EncodeLayout(const CommandLayout<Record>& layout, std::size_t base,
                          const Record& recordIn, std::span<std::uint8_t> out) {
     // The targets hand out references into a non-const record; encoding only reads them.
     auto& record = const_cast<Record&>(recordIn);
+    if (const auto& chosen = layout.ChosenFor(record); &chosen != &layout)
+        return EncodeLayout(chosen, base, recordIn, out);
     for (const auto& f : layout.fields) {
         for (std::size_t k = 0; k < f.count; ++k) {
             const std::size_t at = base + f.offset + k * f.stride;
@@ -238,6 +275,8 @@ using CodeTextFn = std::string (*)(TextTable table, std::uint8_t code);
 template <class Record>
 std::string DescribeAnswer(const CommandLayout<Record>& layout, std::size_t base,
                            const ByteReader& data, CodeTextFn codeText = nullptr) {
+    if (const auto& chosen = layout.ChosenFor(data, base); &chosen != &layout)
+        return DescribeAnswer(chosen, base, data, codeText);
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string line;
     int absent = 0;

@@ -72,6 +72,9 @@ const ResponseDecoder<DeviceRecord>& StandardDecoder();
 // A set of the standard layouts for just these commands (a plug-in's
 // profile); a number without a standard layout is left out.
 ResponseDecoder<DeviceRecord> StandardDecoderFor(std::span<const std::uint8_t> commands);
+// The Lumvar family's set: the standard one with the family's forms of
+// 201, 202, 238, 239 and 244 (families/lumvar_layouts.h).
+const ResponseDecoder<DeviceRecord>& LumvarDecoder();
 
 // ---- The main program's decoders ----
 

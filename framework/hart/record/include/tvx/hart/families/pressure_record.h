@@ -63,6 +63,11 @@ struct PressureRecord {
     CalMode calMode;
     std::array<std::uint8_t, 5> keyStates{};       // command 244; a 0 bit is a pressed key
     OutputBlock outputBlock;
+    // Calibration block 10 as the Lumvar family answers it: the small-pressure
+    // cut-off mode and the cut-off in % of span (the other fields of
+    // `calBlock` keep theirs).
+    std::uint8_t cutoffMode = 0;
+    float cutoffValue = 0.0f;
 
     bool operator==(const PressureRecord&) const = default;
 };

@@ -1,0 +1,27 @@
+#include "profile.h"
+
+#include <memory>
+
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/device_info_options.h"
+#include "tvx/pages/lumvar/lumvar_table.h"
+
+namespace lumvar {
+
+tvx::plugin::PluginProfile Profile() {
+    auto p = tvx::pages::lumvar::Profile("Lumvar");
+    // 1 after page 1.1 saw an even software revision, 0 after an odd one.
+    auto sensorConfigPageFlag = std::make_shared<std::uint8_t>(0);
+
+    p.SetOptions(1, 1, tvx::pages::DeviceInfoOptions{kSoftwareRevisionLimit, sensorConfigPageFlag});
+    p.SetOptions(2, 4, tvx::pages::WriteProtectOptions{true, sensorConfigPageFlag});
+
+    // Entry 9.1: the family's sensor configuration page while the flag is 1,
+    // else the ADC range page.
+    if (tvx::plugin::PageEntry* sensor = p.Find(9, 1))
+        sensor->shownWhen = [sensorConfigPageFlag] { return *sensorConfigPageFlag == 1; };
+    p.AddAlternative({9, 1, kAdcRangeDialog, "CAdcRangeDlg", nullptr, tvx::plugin::HideRule::WhenVisible});
+    return p;
+}
+
+}  // namespace lumvar

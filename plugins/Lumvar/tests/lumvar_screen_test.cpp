@@ -1,0 +1,37 @@
+// Lumvar.so's page 2.3 drawn by the Qt backend offscreen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "lumvar_fixture.h"
+
+namespace lumvar::testing {
+namespace {
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+using LumvarScreenTest = LumvarFixture<QtUiTest>;
+
+TEST_F(LumvarScreenTest, PageTwoThreeIsDrawn) {
+    SetDisplayBytes({1, 2, 3, 4});
+    host.State().damping = 0.5f;
+    LoadAndStart();
+    library->setBtnDown(2, 3);
+    const ui::Window page = Page(19008);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsShownOnScreen());
+    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "lumvar_page_2_3.png").string();
+    std::filesystem::remove(png);
+    ASSERT_TRUE(ui::test::Screenshot(page, png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+}
+
+}  // namespace
+}  // namespace lumvar::testing
