@@ -66,6 +66,15 @@ constexpr int kSensorConfigCommand = 141;
 
 }  // namespace
 
+SettingsOptions LumvarSettingsOptions() {
+    SettingsOptions o;
+    o.linePrefix = std::string(8, ' ');
+    o.unitCharacters.emplace_back('3', 30);
+    o.unitCharactersText = "说明：设置单位只能输入A～Z,/,的字符和2,3,4三个数字";
+    o.sensitivityWriteLength = 16;
+    return o;
+}
+
 CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
 
 ui::Window CSettingsDlg::BoxOwnerWindow() {

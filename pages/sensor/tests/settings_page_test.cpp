@@ -80,12 +80,12 @@ void Output(InstrumentState& s, std::array<std::uint8_t, 5> codes, float factor,
 
 class SettingsPageTest : public plugin::testing::PageHarness {
 public:
-    explicit SettingsPageTest(plugin::PageOptions options = {})
+    explicit SettingsPageTest(plugin::PageOptions options = {}, std::string model = "kestrin")
         : PageHarness(PageSetup{{9, 2, P::kDialogId, "CSettingsDlg", &plugin::MakePage<P>,
                                  plugin::HideRule::WhenVisible, std::move(options)},
                                 {"pages", "framework"},
                                 "Kestrin_RP",
-                                "kestrin"}) {}
+                                std::move(model)}) {}
     P& Settings() { return dynamic_cast<P&>(Page()); }
     bool Enabled(int id) { return Page().Item(id).IsEnabled(); }
     void Click(int id) { ASSERT_TRUE(ui::test::Click(Page(), id)) << id; }
@@ -641,15 +641,34 @@ TEST_F(TextRecordTest, AFileThatCannotBeCreatedIsReportedBeforeAnyRead) {
     EXPECT_TRUE(Instrument().Commands().empty());
 }
 
-SettingsOptions Prefixed() {
-    SettingsOptions o;
-    o.linePrefix = std::string(8, ' ');
-    return o;
-}
 class PrefixedRecordTest : public TextRecordTest {
 protected:
-    PrefixedRecordTest() : TextRecordTest(plugin::PageOptions::Of(Prefixed())) {}
+    PrefixedRecordTest() : TextRecordTest(plugin::PageOptions::Of(LumvarSettingsOptions())) {}
 };
+
+// Against the simulated Lumvar, whose output block has no flow cut-off.
+class LumvarOptionsTest : public SettingsPageTest {
+protected:
+    LumvarOptionsTest() : SettingsPageTest(plugin::PageOptions::Of(LumvarSettingsOptions()), "lumvar") {}
+};
+
+TEST_F(LumvarOptionsTest, TheUnitTakesTheDigitThreeAndTheSensitivityGoesWithoutAFlowCutoff) {
+    ShowFresh([](InstrumentState& s) { Output(s, {}, 0.248642f, 0.0f, 0.0f); });
+    Type(P::kUserUnit, "M3/H");
+    Click(P::kWriteUserUnit);
+    const auto requests = Instrument().Requests();
+    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests[0].size(), 12u);
+    EXPECT_EQ(Bytes(requests[0].begin() + 2, requests[0].begin() + 7), (Bytes{12, 30, 27, 7, 26}));
+    Instrument().ClearRecords();
+    Type(P::kUserUnit, "M5");
+    PressRefused(P::kWriteUserUnit, "说明：设置单位只能输入A～Z,/,的字符和2,3,4三个数字");
+    EXPECT_TRUE(Instrument().Commands().empty());
+    Type(P::kSensitivity, "60");
+    Click(P::kWriteSensitivity);
+    ASSERT_EQ(Instrument().Commands(), (std::vector<int>{239, 238}));
+    EXPECT_EQ(Instrument().Requests()[1].size(), 16u);
+}
 
 TEST_F(PrefixedRecordTest, APrefixStandsBeforeTheItemsAndStates) {
     ShowFresh();

@@ -44,6 +44,10 @@ struct SettingsOptions {
     // Request length of 238 for the sensitivity (guard and block up to it).
     unsigned sensitivityWriteLength = 20;
 };
+// Lumvar's record and output block: the record's lines behind eight blanks,
+// the digit 3 in a user unit (code 30), the sensitivity written without a
+// flow cut-off (16 bytes).
+SettingsOptions LumvarSettingsOptions();
 
 class CSettingsDlg : public plugin::MenuPage {
 public:
