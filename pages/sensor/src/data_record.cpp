@@ -7,9 +7,7 @@
 // The text file is UTF-8 with CR LF line breaks; its columns are counted as
 // a technician sees them, a wide character two columns, so the tables line
 // up under their headers.
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <ctime>
 #include <filesystem>
 

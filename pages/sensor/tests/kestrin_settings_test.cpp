@@ -142,6 +142,17 @@ TEST_F(KestrinSettingsTest, TheReadTheCutoffAndTheBackup) {
     EXPECT_EQ(boxTexts, std::vector<std::string>(3, "确定要把当前数据备份到仪表吗？"));
 }
 
+TEST_F(KestrinSettingsTest, TheEnglishPageTakesItsCaptionsFromTheLanguageFile) {
+    LoadAndStart(1);
+    library->setBtnDown(9, 2);
+    const ui::Window page = t::FindDialog(kPage);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page.Child(19020).GetText(), "Small-pressure cut-off:");
+    EXPECT_EQ(page.Child(19000).GetText(), "Back up");
+    EXPECT_EQ(page.Child(19001).GetText(), "数据打印");   // no key: the template's text
+    EXPECT_TRUE(t::Screenshot(*hostWindow, Artifact("kestrin_settings_page_en.png")));
+}
+
 TEST_F(KestrinSettingsTest, TheTextRecordIsSavedWhole) {
     const fs::path file = fs::path(TVX_ARTIFACTS_DIR) / "kestrin_data_record.txt";
     fs::remove(file);
