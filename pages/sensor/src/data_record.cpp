@@ -99,7 +99,7 @@ std::string WithoutLineBreak(std::string text) {
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 // ---- Text builders ----
 
@@ -113,7 +113,8 @@ std::string CSettingsDlg::PadText(double value) {
 }
 
 std::string CSettingsDlg::SectionHeader(std::string_view title) {
-    const std::string line = std::string(8, ' ') + std::string(22, '-') + " " + std::string(title) + std::string(58, '-');
+    const std::string line =
+        std::string(8, ' ') + std::string(22, '-') + " " + std::string(title) + std::string(58, '-');
     return CutToWidth(line, kHeaderWidth) + "\n\n";
 }
 
@@ -151,7 +152,8 @@ int CSettingsDlg::ReadUpperLowerTrimForPrint() {
             ok = 0;
             return;
         }
-        into = {static_cast<float>(ToUnit(Record().calBlock.value1)), static_cast<float>(ToUnit(Record().calBlock.value2))};
+        into = {static_cast<float>(ToUnit(Record().calBlock.value1)),
+                static_cast<float>(ToUnit(Record().calBlock.value2))};
     };
     pair(kUpperTrimFlag, kUpperTrimBlock, print_.upper);
     pair(kLowerTrimFlag, kLowerTrimBlock, print_.lower);
@@ -210,7 +212,8 @@ int CSettingsDlg::ReadTempCompForPrint() {
             const hart::CalBlock& b = Record().calBlock;
             const std::array<float, kMaxPressures> v{b.value1, b.value2, b.value3};
             for (int k = 0; k < print_.pressures; ++k)
-                print_.compPressures[static_cast<std::size_t>(k)] = static_cast<float>(ToUnit(v[static_cast<std::size_t>(k)]));
+                print_.compPressures[static_cast<std::size_t>(k)] =
+                    static_cast<float>(ToUnit(v[static_cast<std::size_t>(k)]));
         } else {
             ok = 0;
         }
@@ -267,9 +270,9 @@ std::vector<std::string> CSettingsDlg::PrintRows() const {
     rows.push_back(calFlags_ & kZeroTrimFlag ? "零点校准：【已校准】；   校准值：" + f6(print_.zero) + " " + unit
                                              : "零点校准：【未校准】");
     const auto trimRow = [&](const char* name, std::uint8_t flag, const std::array<float, 2>& v) {
-        return std::string(name) + ((calFlags_ & flag) ? "【已校准】；   校准值：" + f6(v[0]) + " " + unit + ", " +
-                                                             f6(v[1]) + " " + unit
-                                                       : "【未校准】");
+        return std::string(name) +
+               ((calFlags_ & flag) ? "【已校准】；   校准值：" + f6(v[0]) + " " + unit + ", " + f6(v[1]) + " " + unit
+                                   : "【未校准】");
     };
     rows.push_back(trimRow("上限校准：", kUpperTrimFlag, print_.upper));
     rows.push_back(trimRow("下限校准：", kLowerTrimFlag, print_.lower));
@@ -279,7 +282,8 @@ std::vector<std::string> CSettingsDlg::PrintRows() const {
     };
     if (calFlags_ & kUserCalFlag) {
         rows.push_back("用户校准数据:　　采集值(" + unit + ")，　　　　　　标定值(" + unit + ")");
-        for (int i = 0; i < print_.userCount; ++i) rows.push_back(pointRow(print_.userPoints[static_cast<std::size_t>(i)]));
+        for (int i = 0; i < print_.userCount; ++i)
+            rows.push_back(pointRow(print_.userPoints[static_cast<std::size_t>(i)]));
     }
     rows.push_back("  ");
     rows.push_back(print_.tempState);
@@ -291,7 +295,8 @@ std::vector<std::string> CSettingsDlg::PrintRows() const {
         rows.push_back(print_.tempHeader2);
         for (int i = 0; i < print_.temperatures; ++i) {
             const PrintRecord::Temperature& t = print_.temps[static_cast<std::size_t>(i)];
-            std::string row = Repeat(kIdeographicSpace, 3) + PadText(t.sensorOutput) + " " + Repeat(kIdeographicSpace, 3);
+            std::string row =
+                Repeat(kIdeographicSpace, 3) + PadText(t.sensorOutput) + " " + Repeat(kIdeographicSpace, 3);
             for (int k = 0; k < print_.pressures; ++k) row += PadText(t.pressures[static_cast<std::size_t>(k)]);
             rows.push_back(row);
         }
@@ -474,8 +479,10 @@ int CSettingsDlg::TempCompSection(std::string& out) {
         if (pressures == 2) return Row(kNarrowIndent, {output, v[0], v[1]});
         return Row(kNarrowIndent, {output, v[0]});
     };
-    if (plugin::ReadBlock(kCompPressureBlock)) out += values(false, 0.0f);
-    else ok = 0;
+    if (plugin::ReadBlock(kCompPressureBlock))
+        out += values(false, 0.0f);
+    else
+        ok = 0;
     std::array<float, kMaxTemperatures> outputs{};
     for (int i = 0; i < temperatures; ++i) {
         if (plugin::ReadBlock(kTempOutputBlock, static_cast<std::uint8_t>(i)))
@@ -546,4 +553,4 @@ void CSettingsDlg::SaveDataRecord() {
     }
 }
 
-}  // namespace tvx::pages
+}   // namespace tvx::pages

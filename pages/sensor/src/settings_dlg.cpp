@@ -64,7 +64,7 @@ constexpr int kBackupCommand = 240;
 constexpr int kReadingCommand = 200;
 constexpr int kSensorConfigCommand = 141;
 
-}  // namespace
+}   // namespace
 
 SettingsOptions LumvarSettingsOptions() {
     SettingsOptions o;
@@ -224,8 +224,10 @@ void CSettingsDlg::OnCutoffChoice() {
 
 void CSettingsDlg::OnWriteCutoff() {
     const int selection = GetCombo(kCutoffChoice).GetCurSel();
-    if (selection == 0) StartCutoff();
-    else if (selection == 1) CancelCutoff();
+    if (selection == 0)
+        StartCutoff();
+    else if (selection == 1)
+        CancelCutoff();
     FillControls();
 }
 
@@ -306,8 +308,7 @@ bool CSettingsDlg::TrimTemperatureReading() {
     hart::SetRequestLength(0);
     if (!hart::RunHartCommand(kSensorConfigCommand)) return failed(kConfigFailedText);
     float slope = storedSlope;
-    if (!trimDone)
-        slope = (Record().sensorConfig.pattern[kReferenceByte] & 0x01) ? kSlopeBit0Set : kSlopeBit0Clear;
+    if (!trimDone) slope = (Record().sensorConfig.pattern[kReferenceByte] & 0x01) ? kSlopeBit0Set : kSlopeBit0Clear;
     const float offset = trueTemperature - raw * slope;
     // A reading or a stored slope that is not a number gives no trim.
     if (!std::isfinite(slope) || !std::isfinite(offset)) return failed(kTrimWriteFailedText);
@@ -414,4 +415,4 @@ void CSettingsDlg::OnBackup() {
     if (!hart::SendRequest(kBackupCommand, request)) plugin::ShowReadFailure();
 }
 
-}  // namespace tvx::pages
+}   // namespace tvx::pages

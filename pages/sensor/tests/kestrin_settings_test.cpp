@@ -74,8 +74,8 @@ std::string RunCommand(const std::string& command) {
 }
 bool HavePdftoppm() { return std::system("command -v pdftoppm >/dev/null 2>&1") == 0; }
 
-void StoreBlock(tvx::sim::InstrumentState& s, std::uint8_t block, std::uint8_t p1, std::uint8_t p2 = 0,
-                float v1 = 0, float v2 = 0) {
+void StoreBlock(tvx::sim::InstrumentState& s, std::uint8_t block, std::uint8_t p1, std::uint8_t p2 = 0, float v1 = 0,
+                float v2 = 0) {
     simp::CalBlock b;
     b.blockNumber = block;
     b.param1 = p1;
@@ -96,8 +96,10 @@ protected:
     void AnswerPluginBox(int button) {
         t::OnModal(plugin_tests::kPluginBoxTemplate, [this, button](ui::Dialog& box) {
             boxTexts.push_back(box.GetItemText(plugin_tests::kPluginBoxText));
-            if (button == 0) t::PressKey(box.GetWindow(), ui::Key::Escape);
-            else t::Click(box, button);
+            if (button == 0)
+                t::PressKey(box.GetWindow(), ui::Key::Escape);
+            else
+                t::Click(box, button);
         });
     }
     ui::Window ShowSettings() {
@@ -131,10 +133,10 @@ TEST_F(KestrinSettingsTest, TheReadTheCutoffAndTheBackup) {
     host.ClearRecords();
     AnswerPluginBox(kRightButton);   // "退出"
     ASSERT_TRUE(t::Click(page.Child(19000)));
-    AnswerPluginBox(0);              // Escape
+    AnswerPluginBox(0);   // Escape
     ASSERT_TRUE(t::Click(page.Child(19000)));
     EXPECT_TRUE(host.Commands().empty());
-    AnswerPluginBox(kLeftButton);    // "确定"
+    AnswerPluginBox(kLeftButton);   // "确定"
     ASSERT_TRUE(t::Click(page.Child(19000)));
     EXPECT_EQ(host.Commands(), (std::vector<int>{240}));
     const auto guard = tvx::hart::RequestGuard();
@@ -218,4 +220,4 @@ TEST_F(KestrinSettingsTest, TheRecordPrintedFromThePreviewIntoAPdf) {
     EXPECT_FALSE(p.InkIn(10, 40, 90, 90)) << "below the last row";
 }
 
-}  // namespace
+}   // namespace

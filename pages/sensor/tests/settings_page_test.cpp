@@ -108,8 +108,10 @@ public:
     void AnswerPluginBox(int button) {
         ui::test::OnModal(controls::kMessageBoxDialogId, [this, button](ui::Dialog& box) {
             pluginBoxes.push_back(box.GetItemText(controls::kMessageBoxTextId));
-            if (button == 0) ui::test::PressKey(box.GetWindow(), ui::Key::Escape);
-            else ui::test::Click(box, button);
+            if (button == 0)
+                ui::test::PressKey(box.GetWindow(), ui::Key::Escape);
+            else
+                ui::test::Click(box, button);
         });
     }
     // Presses `button` with one plain box of `text` expected.
@@ -141,7 +143,7 @@ TEST_F(SettingsPageTest, TheReadIsFiveBlocksThenTheOutputBlock) {
     Show();
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{6}));
     const std::vector<std::pair<int, Bytes>> expected{{202, Read202(0)}, {202, Read202(10)}, {202, Read202(3)},
-                                                      {202, Read202(2)}, {202, Read202(1)}, {239, {}}};
+                                                      {202, Read202(2)}, {202, Read202(1)},  {239, {}}};
     EXPECT_EQ(Sent(), expected);
 }
 
@@ -161,8 +163,8 @@ TEST_F(SettingsPageTest, ThePointEstimateCountsTheFlaggedSummaries) {
         int estimate;
     };
     const Case cases[] = {
-        {0x00, 5, 10, 3, 0},  {0x04, 5, 10, 3, 5},  {0x01, 5, 10, 3, 10}, {0x02, 5, 10, 3, 6},
-        {0x07, 5, 10, 3, 21}, {0x07, 5, 20, 3, 0},  {0x03, 0, 20, 5, 30},  // 31 becomes 0, 30 stays
+        {0x00, 5, 10, 3, 0},  {0x04, 5, 10, 3, 5}, {0x01, 5, 10, 3, 10}, {0x02, 5, 10, 3, 6},
+        {0x07, 5, 10, 3, 21}, {0x07, 5, 20, 3, 0}, {0x03, 0, 20, 5, 30},   // 31 becomes 0, 30 stays
     };
     for (const Case& c : cases) {
         Open([&](InstrumentState& s) {
@@ -247,10 +249,8 @@ TEST_F(SettingsPageTest, StartAndCancelWriteTheOptionFlagAndTheValue) {
     Type(P::kCutoffValue, "2.5");
     Click(P::kWriteCutoff);
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{4}));
-    const std::vector<std::pair<int, Bytes>> start{{202, Read202(0)},
-                                                   {201, Write201(0, 0x21, 0x90)},
-                                                   {201, Write201(10, 0, 0, 57, 2.5f)},
-                                                   {201, Write201(255)}};
+    const std::vector<std::pair<int, Bytes>> start{
+        {202, Read202(0)}, {201, Write201(0, 0x21, 0x90)}, {201, Write201(10, 0, 0, 57, 2.5f)}, {201, Write201(255)}};
     EXPECT_EQ(Sent(), start);
     EXPECT_EQ(Shown(P::kCutoffValue), "2.500");
     EXPECT_EQ(Page().GetCombo(P::kCutoffChoice).GetCurSel(), 0);
@@ -299,16 +299,11 @@ TEST_F(SettingsPageTest, TheTrimTakesTheBuiltInSlopeByTheReferenceBit) {
         Click(P::kWriteTempTrim);
         const float offset = 25.0f - 1000.0f * c.slope;
         const std::vector<std::pair<int, Bytes>> expected{
-            {200, {4}},
-            {202, Read202(0)},
-            {202, Read202(8)},
-            {141, {}},
-            {202, Read202(8)},
-            {201, Write201(8, 0, 0, 0, c.slope, offset)},
-            {202, Read202(0)},
-            {201, Write201(0, 0x41, 0x10)},
-            {201, Write201(254)},
-            {201, Write201(255)}};
+            {200, {4}},           {202, Read202(0)},
+            {202, Read202(8)},    {141, {}},
+            {202, Read202(8)},    {201, Write201(8, 0, 0, 0, c.slope, offset)},
+            {202, Read202(0)},    {201, Write201(0, 0x41, 0x10)},
+            {201, Write201(254)}, {201, Write201(255)}};
         EXPECT_EQ(Sent(), expected) << int{c.byte5};
         EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{8}));
         // Nothing changed since: a second press sends nothing.
@@ -385,8 +380,11 @@ TEST_F(SettingsPageTest, TheUserUnitRefusals) {
         std::string text;
     };
     const std::string chars = "说明：设置单位只能输入A～Z,/,的字符和2,4两个数字";
-    const Case cases[] = {{"", "1", chars},       {"K%", "1", chars},   {"KPA", "0", P::kUnreasonableText},
-                          {"KPA", "-2", P::kUnreasonableText}, {"KPA", "", P::kUnreasonableText},
+    const Case cases[] = {{"", "1", chars},
+                          {"K%", "1", chars},
+                          {"KPA", "0", P::kUnreasonableText},
+                          {"KPA", "-2", P::kUnreasonableText},
+                          {"KPA", "", P::kUnreasonableText},
                           {"KPA", "x", P::kUnreasonableText}};
     for (const Case& c : cases) {
         ShowFresh([](InstrumentState& s) { Output(s, {}, 0.248642f, 0.0f, 0.5f); });
@@ -407,7 +405,7 @@ TEST_F(SettingsPageTest, SensitivityAndFlowCutoffRangesAndWrites) {
     };
     const std::string sens = "灵敏度系数范围在 0 ~ 60 !";
     const Case cases[] = {
-        {P::kSensitivity, P::kWriteSensitivity, "0", true},     {P::kSensitivity, P::kWriteSensitivity, "60", true},
+        {P::kSensitivity, P::kWriteSensitivity, "0", true},      {P::kSensitivity, P::kWriteSensitivity, "60", true},
         {P::kSensitivity, P::kWriteSensitivity, "60.01", false}, {P::kSensitivity, P::kWriteSensitivity, "", false},
         {P::kSensitivity, P::kWriteSensitivity, "-1", false},    {P::kFlowCutoff, P::kWriteFlowCutoff, "0.81", true},
         {P::kFlowCutoff, P::kWriteFlowCutoff, "100", true},      {P::kFlowCutoff, P::kWriteFlowCutoff, "0.8", false},
@@ -472,10 +470,10 @@ TEST_F(SettingsPageTest, TextBuildersCountWideCharactersTwice) {
     EXPECT_EQ(P::FormatReportField(std::nan("")), "----" + std::string(20, ' '));
     EXPECT_EQ(P::PadText(12.5), "12.500000" + std::string(7, ' '));
     EXPECT_EQ(P::PadText(-123456789012.5).size(), 16u);
-    EXPECT_EQ(P::SectionHeader("线性化"), std::string(8, ' ') + std::string(22, '-') + " 线性化" +
-                                             std::string(31, '-') + "\n\n");
-    EXPECT_EQ(P::SectionHeader("时间"), std::string(8, ' ') + std::string(22, '-') + " 时间" + std::string(33, '-') +
-                                           "\n\n");
+    EXPECT_EQ(P::SectionHeader("线性化"),
+              std::string(8, ' ') + std::string(22, '-') + " 线性化" + std::string(31, '-') + "\n\n");
+    EXPECT_EQ(P::SectionHeader("时间"),
+              std::string(8, ' ') + std::string(22, '-') + " 时间" + std::string(33, '-') + "\n\n");
     // A title wider than the header is cut between characters.
     const std::string header = P::SectionHeader(std::string(20, 'x') + "温温温温温温温温温温");
     EXPECT_EQ(header, std::string(8, ' ') + std::string(22, '-') + " " + std::string(20, 'x') + "温温温温温温温温\n\n");
@@ -485,7 +483,7 @@ class TextRecordTest : public SettingsPageTest {
 protected:
     explicit TextRecordTest(plugin::PageOptions options = {}) : SettingsPageTest(std::move(options)) {}
     fs::path dir = fs::temp_directory_path() / ("tvx_record_" + std::to_string(::getpid()) + "_" +
-                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         SettingsPageTest::SetUp();
         fs::remove_all(dir);
@@ -517,8 +515,8 @@ std::string Crlf(const std::string& lf) {
     return out;
 }
 std::string H(const std::string& title, int hyphensAfter) {
-    return std::string(8, ' ') + std::string(22, '-') + " " + title + std::string(static_cast<std::size_t>(hyphensAfter), '-') +
-           "\n\n";
+    return std::string(8, ' ') + std::string(22, '-') + " " + title +
+           std::string(static_cast<std::size_t>(hyphensAfter), '-') + "\n\n";
 }
 
 TEST_F(TextRecordTest, AnUncalibratedInstrumentGivesOnlyHeadersAndStates) {
@@ -530,13 +528,13 @@ TEST_F(TextRecordTest, AnUncalibratedInstrumentGivesOnlyHeadersAndStates) {
     EXPECT_EQ(dialogs[0].title, "保存文件");
     EXPECT_EQ(dialogs[0].filter, "(*.txt)|*.txt|");
     EXPECT_EQ(dialogs[0].defaultExtension, "txt");
-    const std::string expected = Crlf(
-        "设备编号：KESTRIN PRESSURE TRANSMITTER\n" + H("时间", 33) + "时间：<now>\n\n" + H("传感器信息", 27) +
-        "传感器量程：-250.000 ～ 250.000 kPa\n\n" + H("变送器信息", 27) + "主变量量程单位：kPa\n\n" +
-        "主变量量程：0.000 ～ 100.000\n\n" + "阻尼：0.500 S\n\n" + "输出特性：线性\n\n" + H("零点校准", 29) +
-        "零点校准：未校准\n" + H("上下限校准", 27) + "上限校准：      未校准\n\n" + "下限校准：      未校准\n\n" +
-        H("用户校准", 29) + "        用户校准：未校准\n" + H("线性化", 31) + "        线性化：未校准\n" +
-        H("温度补偿", 29) + "温度补偿：未校准");
+    const std::string expected =
+        Crlf("设备编号：KESTRIN PRESSURE TRANSMITTER\n" + H("时间", 33) + "时间：<now>\n\n" + H("传感器信息", 27) +
+             "传感器量程：-250.000 ～ 250.000 kPa\n\n" + H("变送器信息", 27) + "主变量量程单位：kPa\n\n" +
+             "主变量量程：0.000 ～ 100.000\n\n" + "阻尼：0.500 S\n\n" + "输出特性：线性\n\n" + H("零点校准", 29) +
+             "零点校准：未校准\n" + H("上下限校准", 27) + "上限校准：      未校准\n\n" + "下限校准：      未校准\n\n" +
+             H("用户校准", 29) + "        用户校准：未校准\n" + H("线性化", 31) + "        线性化：未校准\n" +
+             H("温度补偿", 29) + "温度补偿：未校准");
     EXPECT_EQ(WithoutTime(text), expected);
     EXPECT_EQ(text.substr(text.size() - std::strlen("温度补偿：未校准")), "温度补偿：未校准");
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{12, 14, 15}));
@@ -576,21 +574,21 @@ TEST_F(TextRecordTest, EveryCalibrationInItsColumns) {
     const std::string text = WithoutTime(Save());
     const std::string col = std::string(24, ' ');
     const auto F = [](const char* v) { return std::string(v) + std::string(24 - std::strlen(v), ' '); };
-    const std::string expected = Crlf(
-        "设备编号：KESTRIN PRESSURE TRANSMITTER\n" + H("时间", 33) + "时间：<now>\n\n" + H("传感器信息", 27) +
-        "传感器量程：-250.000 ～ 250.000 kPa\n\n" + H("变送器信息", 27) + "主变量量程单位：kPa\n\n" +
-        "主变量量程：0.000 ～ 100.000\n\n" + "阻尼：0.500 S\n\n" + "输出特性：线性\n\n" + H("零点校准", 29) +
-        "零点校准：已校准\n\n" + "零点校准值：0.250kPa\n\n" + H("上下限校准", 27) + "上限校准：      已校准\n\n" +
-        "        上限校准值:     采集值(kPa)         校准值(kPa)\n" + col + F("99.500") + "100.000\n" +
-        "下限校准：      已校准\n\n" + "        下限校准值:     采集值(kPa)         校准值(kPa)\n" + col + F("0.500") +
-        "0.000\n" + H("用户校准", 29) + "用户校准：      已经过2点用户校准\n" +
-        "        用户校准值:     采集值(kPa)         校准值(kPa)\n" + col + F("10.000") + "12.500\n" + col +
-        F("90.000") + "88.000\n" + H("线性化", 31) + "        线性化：已经过2点校准\n" +
-        "        线性化校准值:   采集值(Specal)          校准值(kPa)\n" + col + F("1234.500") + "0.000\n" + col +
-        F("98765.000") + "100.000\n" + H("温度补偿", 29) + "        温度补偿：经过2点温度, 2点压力补偿校准!\n" +
-        std::string(32, ' ') + "标定压力值    kPa\n" + std::string(32, ' ') + F("0.000") + F("100.000") + "\n" +
-        "        温度传感器输出值        各温度下，补偿前压力值(kPa)\n" + std::string(8, ' ') + F("20.000") +
-        F("0.100") + F("100.200") + "\n" + std::string(8, ' ') + F("60.000") + F("-0.100") + F("99.800") + "\n");
+    const std::string expected =
+        Crlf("设备编号：KESTRIN PRESSURE TRANSMITTER\n" + H("时间", 33) + "时间：<now>\n\n" + H("传感器信息", 27) +
+             "传感器量程：-250.000 ～ 250.000 kPa\n\n" + H("变送器信息", 27) + "主变量量程单位：kPa\n\n" +
+             "主变量量程：0.000 ～ 100.000\n\n" + "阻尼：0.500 S\n\n" + "输出特性：线性\n\n" + H("零点校准", 29) +
+             "零点校准：已校准\n\n" + "零点校准值：0.250kPa\n\n" + H("上下限校准", 27) + "上限校准：      已校准\n\n" +
+             "        上限校准值:     采集值(kPa)         校准值(kPa)\n" + col + F("99.500") + "100.000\n" +
+             "下限校准：      已校准\n\n" + "        下限校准值:     采集值(kPa)         校准值(kPa)\n" + col +
+             F("0.500") + "0.000\n" + H("用户校准", 29) + "用户校准：      已经过2点用户校准\n" +
+             "        用户校准值:     采集值(kPa)         校准值(kPa)\n" + col + F("10.000") + "12.500\n" + col +
+             F("90.000") + "88.000\n" + H("线性化", 31) + "        线性化：已经过2点校准\n" +
+             "        线性化校准值:   采集值(Specal)          校准值(kPa)\n" + col + F("1234.500") + "0.000\n" + col +
+             F("98765.000") + "100.000\n" + H("温度补偿", 29) + "        温度补偿：经过2点温度, 2点压力补偿校准!\n" +
+             std::string(32, ' ') + "标定压力值    kPa\n" + std::string(32, ' ') + F("0.000") + F("100.000") + "\n" +
+             "        温度传感器输出值        各温度下，补偿前压力值(kPa)\n" + std::string(8, ' ') + F("20.000") +
+             F("0.100") + F("100.200") + "\n" + std::string(8, ' ') + F("60.000") + F("-0.100") + F("99.800") + "\n");
     EXPECT_EQ(text, expected);
 }
 
@@ -674,9 +672,9 @@ TEST_F(PrefixedRecordTest, APrefixStandsBeforeTheItemsAndStates) {
     ShowFresh();
     const std::string text = WithoutTime(Save());
     const std::string b8(8, ' ');
-    for (const std::string& line : {b8 + "设备编号：KESTRIN PRESSURE TRANSMITTER\r\n", b8 + "时间：<now>\r\n\r\n",
-                                    b8 + "零点校准：未校准\r\n", b8 + "上限校准：      未校准\r\n",
-                                    b8 + b8 + "用户校准：未校准\r\n", b8 + "温度补偿：未校准"})
+    for (const std::string& line :
+         {b8 + "设备编号：KESTRIN PRESSURE TRANSMITTER\r\n", b8 + "时间：<now>\r\n\r\n", b8 + "零点校准：未校准\r\n",
+          b8 + "上限校准：      未校准\r\n", b8 + b8 + "用户校准：未校准\r\n", b8 + "温度补偿：未校准"})
         EXPECT_NE(text.find(line), std::string::npos) << line;
     // The linearisation state has no prefix of its own.
     EXPECT_EQ(text.find(b8 + b8 + "线性化：未校准"), std::string::npos);
@@ -760,7 +758,8 @@ TEST_F(PrintedRecordTest, TablesArePaddedToSixteenColumns) {
     const std::string ten = "10.000000" + std::string(7, ' ');
     const std::string ideo9 = "　　　　　　　　　", ideo4 = "　　　　";
     EXPECT_NE(std::find(texts.begin(), texts.end(), ideo9 + ten + ideo4 + pad), texts.end());
-    EXPECT_NE(std::find(texts.begin(), texts.end(), "用户校准数据:　　采集值(kPa)，　　　　　　标定值(kPa)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "用户校准数据:　　采集值(kPa)，　　　　　　标定值(kPa)"),
+              texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "用户校准：      已经过2点用户校准"), texts.end());
     EXPECT_NE(std::find(texts.begin(), texts.end(), "线性化校准数据:   采集值(Specal)          校准值(kPa)"),
               texts.end());
@@ -776,5 +775,5 @@ TEST_F(PrintedRecordTest, TablesArePaddedToSixteenColumns) {
     EXPECT_EQ(Instrument().ProgressSteps().back(), 1 + 3 + 8);
 }
 
-}  // namespace
-}  // namespace tvx::pages
+}   // namespace
+}   // namespace tvx::pages

@@ -16,10 +16,12 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "controls/number_edit.h"
@@ -186,4 +188,4 @@ private:
     controls::CNumberEdit cutoffEdit_, temperatureEdit_, factorEdit_;
 };
 
-}  // namespace tvx::pages
+}   // namespace tvx::pages
