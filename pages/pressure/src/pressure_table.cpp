@@ -18,6 +18,7 @@
 #include "tvx/pages/linearity_test_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/print_info_dlg.h"
+#include "tvx/pages/settings_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
@@ -83,7 +84,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
          PageOptions::Of(ExplainOptions{"LINEEXPLAIN", 19})},
         {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &tvx::plugin::MakePage<CSensorConfigDlg>,
          HideRule::WhenVisible},
-        {9, 2, 19054, "CSettingsDlg", nullptr, HideRule::WhenVisible},
+        {9, 2, CSettingsDlg::kDialogId, "CSettingsDlg", &tvx::plugin::MakePage<CSettingsDlg>, HideRule::WhenVisible},
         {9, 3, 19055, "CRtdTrimDlg", nullptr, HideRule::WhenVisible},
         {9, 4, 19056, "CSensorAutoConfigDlg", nullptr, HideRule::WhenVisible},
     };

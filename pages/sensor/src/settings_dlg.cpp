@@ -1,0 +1,418 @@
+#include "tvx/pages/settings_dlg.h"
+
+#include <cctype>
+#include <cmath>
+
+#include "controls/message_box.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_writer.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/field_text.h"
+#include "tvx/plugin/plugin.h"
+#include "tvx/texts/texts.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+using hart::CalBlock;
+
+namespace {
+
+// Calibration blocks of the page.
+constexpr std::uint8_t kStateBlock = 0;
+constexpr std::uint8_t kTempSummaryBlock = 1;
+constexpr std::uint8_t kLinearSummaryBlock = 2;
+constexpr std::uint8_t kUserSummaryBlock = 3;
+constexpr std::uint8_t kTempTrimBlock = 8;
+constexpr std::uint8_t kCutoffBlock = 10;
+constexpr std::uint8_t kCloseTrimBlock = 254;
+constexpr std::uint8_t kCloseBlock = 255;
+
+// Block 0: first parameter, calibration flags; second, option flags.
+constexpr std::uint8_t kLinearFlag = 0x01;
+constexpr std::uint8_t kTempCompFlag = 0x02;
+constexpr std::uint8_t kUserCalFlag = 0x04;
+constexpr std::uint8_t kTempTrimFlag = 0x40;
+constexpr std::uint8_t kCutoffOn = 0x10;
+
+constexpr std::uint8_t kPercentUnit = 57;
+constexpr float kCutoffMax = 3.0f;
+constexpr int kEstimateLimit = 30;
+
+// The temperature channel's built-in slopes (°C per count) by bit 0 of the
+// configuration's byte 5.
+constexpr float kSlopeBit0Clear = -0.018339889f;
+constexpr float kSlopeBit0Set = -0.030048f;
+constexpr std::size_t kReferenceByte = 5;
+constexpr std::uint8_t kTempSensorReading = 4;
+
+// The user-unit factor is how many kPa one user unit is; the instrument
+// keeps this constant over it.
+constexpr double kUserUnitConstant = 0.248642;
+constexpr std::size_t kUnitChars = 5;
+constexpr std::uint8_t kBlankCode = 26;
+constexpr unsigned kUserUnitWriteLength = 12;
+
+// The output block's fractions: sensitivity in mA, flow cut-off in parts.
+constexpr double kMicroampPerMilliamp = 1000.0;
+constexpr double kPercent = 100.0;
+constexpr double kFlowCutoffMin = 0.81, kFlowCutoffMax = 100.0;   // %
+
+constexpr int kOutputReadCommand = 239;
+constexpr int kOutputWriteCommand = 238;
+constexpr int kBackupCommand = 240;
+constexpr int kReadingCommand = 200;
+constexpr int kSensorConfigCommand = 141;
+
+}   // namespace
+
+SettingsOptions LumvarSettingsOptions() {
+    SettingsOptions o;
+    o.linePrefix = std::string(8, ' ');
+    o.unitCharacters.emplace_back('3', 30);
+    o.unitCharactersText = "说明：设置单位只能输入A～Z,/,的字符和2,3,4三个数字";
+    o.sensitivityWriteLength = 16;
+    return o;
+}
+
+CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+
+ui::Window CSettingsDlg::BoxOwnerWindow() {
+    const plugin::Plugin* p = plugin::Plugin::Current();
+    return p ? p->HostWindow() : ui::Window{};
+}
+
+const SettingsOptions& CSettingsDlg::Options() const { return Entry().options.Get<SettingsOptions>(); }
+
+void CSettingsDlg::InitPage() {
+    ui::ComboBox list = GetCombo(kCutoffChoice);
+    list.ResetContent();
+    list.AddString(Text("IDC_LIST1001"));
+    list.AddString(Text("IDC_LIST1002"));
+    backupPrompt_ = Text("IDC_PROMPT");
+    SetItemText(kSensitivityHint, Options().sensitivityHint);
+    cutoffEdit_.SubclassDlgItem(kCutoffValue, *this);
+    temperatureEdit_.SubclassDlgItem(kTrueTemperature, *this);
+    factorEdit_.SubclassDlgItem(kUserFactor, *this);
+
+    OnNotify(kCutoffChoice, ui::Notify::SelChange, [this] { OnCutoffChoice(); });
+    OnClick(kWriteCutoff, [this] { OnWriteCutoff(); });
+    OnClick(kWriteTempTrim, [this] { OnWriteTempTrim(); });
+    OnClick(kWriteUserUnit, [this] { OnWriteUserUnit(); });
+    OnClick(kWriteSensitivity, [this] { OnWriteSensitivity(); });
+    OnClick(kWriteFlowCutoff, [this] { OnWriteFlowCutoff(); });
+    OnClick(kBackup, [this] { OnBackup(); });
+    OnClick(kPrint, [this] { OnDataPrint(); });
+    OnClick(kSave, [this] { SaveDataRecord(); });
+}
+
+// ---- Read and fill ----
+
+int CSettingsDlg::ReadDevice() {
+    hart::StartProgress(6);
+    estimate_ = 0;
+    const auto failed = [] {
+        plugin::ShowReadFailure();
+        return 0;
+    };
+    if (!plugin::ReadBlock(kStateBlock)) return failed();
+    calFlags_ = Record().calBlock.param1;
+    optionFlags_ = Record().calBlock.param2;
+    cutoffState_ = optionFlags_ & kCutoffOn;
+    if (!plugin::ReadBlock(kCutoffBlock)) return failed();
+    cutoffValue_ = Record().calBlock.value1;
+    if (!plugin::ReadBlock(kUserSummaryBlock)) return failed();
+    if (calFlags_ & kUserCalFlag) estimate_ += Record().calBlock.param1;
+    if (!plugin::ReadBlock(kLinearSummaryBlock)) return failed();
+    if (calFlags_ & kLinearFlag) estimate_ += Record().calBlock.param1;
+    if (!plugin::ReadBlock(kTempSummaryBlock)) return failed();
+    if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
+    if (estimate_ > kEstimateLimit) estimate_ = 0;
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(kOutputReadCommand)) return failed();
+    return 1;
+}
+
+char CSettingsDlg::UserUnitChar(std::uint8_t code) const {
+    if (code < kBlankCode) return static_cast<char>('A' + code);
+    for (const auto& [c, k] : Options().unitCharacters)
+        if (k == code) return c;
+    return ' ';
+}
+
+std::optional<std::uint8_t> CSettingsDlg::UserUnitCharCode(std::optional<char> c) const {
+    if (!c || *c == ' ') return kBlankCode;
+    const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
+    if (u >= 'A' && u <= 'Z') return static_cast<std::uint8_t>(u - 'A');
+    for (const auto& [ch, k] : Options().unitCharacters)
+        if (ch == u) return k;
+    return std::nullopt;
+}
+
+float CSettingsDlg::UserUnitFactor(double typed) { return static_cast<float>(kUserUnitConstant / typed); }
+
+void CSettingsDlg::FillControls() {
+    const hart::OutputBlock& out = Record().outputBlock;
+    // 1. The cut-off.
+    if (cutoffState_ == kCutoffOn) {
+        SetItemText(kCutoffValue, hart::FormatFloat(cutoffValue_, 3));
+        Item(kCutoffValue).Enable(true);
+        GetCombo(kCutoffChoice).SetCurSel(0);
+    } else {
+        Item(kCutoffValue).Enable(false);
+        GetCombo(kCutoffChoice).SetCurSel(1);
+    }
+    // 2. The user unit, trailing blanks removed.
+    std::string unit;
+    for (std::uint8_t code : out.userUnitCodes) unit += UserUnitChar(code);
+    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    SetItemText(kUserUnit, unit);
+    // 3. The factor; a stored 0 has none.
+    const bool factorKnown = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
+    SetItemText(kUserFactor, factorKnown ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : "");
+    // 4., 5. Sensitivity in µA, flow cut-off in %.
+    Item(kSensitivity).Enable(true);
+    SetItemText(kSensitivity, hart::FormatFloat(out.sensitivity * kMicroampPerMilliamp, 3));
+    Item(kWriteFlowCutoff).Enable(true);
+    SetItemText(kFlowCutoff, hart::FormatFloat(out.flowCutoff * kPercent, 3));
+    // 6.
+    SaveSettings();
+    EnableWriteControls();
+}
+
+void CSettingsDlg::SaveSettings() {
+    GetSettings();
+    saved_ = present_;
+}
+
+void CSettingsDlg::GetSettings() {
+    for (int id : kSavedEdits) present_[id] = GetItemText(id);
+}
+
+bool CSettingsDlg::Changed(int id) const {
+    const auto s = saved_.find(id);
+    const auto p = present_.find(id);
+    if (s == saved_.end() || p == present_.end()) return s != p;
+    return s->second != p->second;
+}
+
+void CSettingsDlg::EnableWriteControls() {
+    if (Record().writeProtect != 1) {
+        for (int id : {kCutoffChoice, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kPrint, kWriteCutoff,
+                       kWriteTempTrim, kWriteUserUnit, kSensitivity, kWriteSensitivity})
+            Item(id).Enable(true);
+    } else {
+        for (int id : {kCutoffChoice, kCutoffValue, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kWriteCutoff,
+                       kWriteTempTrim, kWriteUserUnit, kSensitivity, kWriteSensitivity})
+            Item(id).Enable(false);
+    }
+}
+
+void CSettingsDlg::Plain(const std::string& text) const { ui::MessageBox(BoxOwnerWindow(), text, "", ui::kMbOk); }
+
+void CSettingsDlg::Warn(const std::string& text, const std::string& caption, unsigned icon) const {
+    ui::MessageBox(BoxOwnerWindow(), text, caption, ui::kMbOk | icon);
+}
+
+// ---- Small-pressure cut-off ----
+
+void CSettingsDlg::OnCutoffChoice() {
+    const int selection = GetCombo(kCutoffChoice).GetCurSel();
+    SetItemText(kCutoffValue, "");
+    Item(kCutoffValue).Enable(selection == 0);
+}
+
+void CSettingsDlg::OnWriteCutoff() {
+    const int selection = GetCombo(kCutoffChoice).GetCurSel();
+    if (selection == 0)
+        StartCutoff();
+    else if (selection == 1)
+        CancelCutoff();
+    FillControls();
+}
+
+bool CSettingsDlg::StartCutoff() {
+    const std::string text = GetItemText(kCutoffValue);
+    if (text.empty()) {
+        Plain(kEnterDataText);
+        return false;
+    }
+    const std::optional<double> typed = plugin::ParseNumber(text);
+    if (!typed || *typed < 0.0 || *typed > kCutoffMax) {
+        Plain(kUnreasonableText);
+        return false;
+    }
+    hart::StartProgress(4);
+    const auto failed = [] {
+        plugin::ShowReadFailure();
+        return false;
+    };
+    if (!plugin::ReadBlock(kStateBlock)) return failed();
+    CalBlock state = Record().calBlock;
+    state.param2 |= kCutoffOn;
+    if (!plugin::WriteBlock(state)) return failed();
+    cutoffState_ = Record().calBlock.param2 & kCutoffOn;
+    CalBlock cutoff{kCutoffBlock};
+    cutoff.unit1 = kPercentUnit;
+    cutoff.value1 = static_cast<float>(*typed);
+    if (!plugin::WriteBlock(cutoff)) return failed();
+    cutoffValue_ = Record().calBlock.value1;
+    if (!plugin::WriteBlock(CalBlock{kCloseBlock})) return failed();
+    return true;
+}
+
+bool CSettingsDlg::CancelCutoff() {
+    hart::StartProgress(3);
+    const auto failed = [] {
+        plugin::ShowReadFailure();
+        return false;
+    };
+    if (!plugin::ReadBlock(kStateBlock)) return failed();
+    CalBlock state = Record().calBlock;
+    state.param2 &= static_cast<std::uint8_t>(~kCutoffOn);
+    if (!plugin::WriteBlock(state)) return failed();
+    cutoffState_ = Record().calBlock.param2 & kCutoffOn;
+    if (!plugin::WriteBlock(CalBlock{kCloseBlock})) return failed();
+    return true;
+}
+
+// ---- Temperature-reading trim ----
+
+void CSettingsDlg::OnWriteTempTrim() {
+    GetSettings();
+    if (Changed(kTrueTemperature)) TrimTemperatureReading();
+    FillControls();
+}
+
+bool CSettingsDlg::TrimTemperatureReading() {
+    const std::optional<double> typed = plugin::ParseNumber(GetItemText(kTrueTemperature));
+    if (!typed) {
+        Plain(kEnterTrimText);
+        return false;
+    }
+    const auto failed = [this](const char* text) {
+        SetItemText(kTrueTemperature, "");
+        Plain(text);
+        return false;
+    };
+    const auto trueTemperature = static_cast<float>(*typed);
+    hart::StartProgress(8);
+    hart::RequestWriter reading;
+    reading.Byte(kTempSensorReading);
+    if (!hart::SendRequest(kReadingCommand, reading)) return failed(kRawFailedText);
+    const float raw = Record().calMode.value;
+    if (!plugin::ReadBlock(kStateBlock)) return failed(kTrimReadFailedText);
+    const bool trimDone = (Record().calBlock.param1 & kTempTrimFlag) != 0;
+    if (!plugin::ReadBlock(kTempTrimBlock)) return failed(kTrimReadFailedText);
+    const float storedSlope = Record().calBlock.value1;
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(kSensorConfigCommand)) return failed(kConfigFailedText);
+    float slope = storedSlope;
+    if (!trimDone) slope = (Record().sensorConfig.pattern[kReferenceByte] & 0x01) ? kSlopeBit0Set : kSlopeBit0Clear;
+    const float offset = trueTemperature - raw * slope;
+    // A reading or a stored slope that is not a number gives no trim.
+    if (!std::isfinite(slope) || !std::isfinite(offset)) return failed(kTrimWriteFailedText);
+
+    if (!plugin::ReadBlock(kTempTrimBlock)) return failed(kTrimWriteFailedText);
+    CalBlock trim = Record().calBlock;
+    trim.unit1 = trim.unit2 = trim.unit3 = 0;
+    trim.value1 = slope;
+    trim.value2 = offset;
+    if (!std::isfinite(trim.value3)) trim.value3 = 0.0f;
+    if (!plugin::WriteBlock(trim)) return failed(kTrimWriteFailedText);
+    if (!plugin::ReadBlock(kStateBlock)) return failed(kTrimWriteFailedText);
+    CalBlock state = Record().calBlock;
+    state.param1 |= kTempTrimFlag;
+    if (!plugin::WriteBlock(state)) return failed(kTrimWriteFailedText);
+    if (!plugin::WriteBlock(CalBlock{kCloseTrimBlock})) return failed(kTrimWriteFailedText);
+    if (!plugin::WriteBlock(CalBlock{kCloseBlock})) return failed(kTrimWriteFailedText);
+    saved_[kTrueTemperature] = present_[kTrueTemperature];
+    return true;
+}
+
+// ---- The output block ----
+
+void CSettingsDlg::OnWriteUserUnit() {
+    GetSettings();
+    if (!Changed(kUserUnit) && !Changed(kUserFactor)) return;
+    const std::string unit = present_[kUserUnit];
+    std::array<std::uint8_t, kUnitChars> codes{};
+    bool valid = !unit.empty();
+    for (std::size_t i = 0; valid && i < kUnitChars; ++i) {
+        const std::optional<std::uint8_t> code =
+            UserUnitCharCode(i < unit.size() ? std::optional<char>(unit[i]) : std::nullopt);
+        valid = code.has_value();
+        if (code) codes[i] = *code;
+    }
+    if (!valid) {
+        Plain(Options().unitCharactersText);
+        return;
+    }
+    const std::optional<double> factor = plugin::ParseNumber(present_[kUserFactor]);
+    if (!factor || !(*factor > 0.0) || !std::isfinite(UserUnitFactor(*factor))) {
+        Plain(kUnreasonableText);
+        return;
+    }
+    hart::StartProgress(1);
+    hart::RequestWriter request;
+    request.Guard().Bytes(codes).Float(UserUnitFactor(*factor)).Byte(Record().outputBlock.userUnitFlag);
+    if (request.Size() != kUserUnitWriteLength || !hart::SendRequest(kOutputWriteCommand, request)) {
+        plugin::ShowReadFailure();
+        return;
+    }
+    // What the instrument now holds is what the edits show.
+    saved_[kUserUnit] = present_[kUserUnit];
+    saved_[kUserFactor] = present_[kUserFactor];
+}
+
+bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, const std::optional<float>& flowCutoff) {
+    hart::StartProgress(2);
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(kOutputReadCommand)) return false;
+    const hart::OutputBlock fresh = Record().outputBlock;
+    hart::RequestWriter request;
+    request.Guard()
+        .Bytes(fresh.userUnitCodes)
+        .Float(fresh.userUnitFactor)
+        .Byte(fresh.userUnitFlag)
+        .Float(sensitivity.value_or(fresh.sensitivity));
+    if (request.Size() < Options().sensitivityWriteLength) request.Float(flowCutoff.value_or(fresh.flowCutoff));
+    return hart::SendRequest(kOutputWriteCommand, request) == 1;
+}
+
+void CSettingsDlg::OnWriteSensitivity() {
+    GetSettings();
+    if (!Changed(kSensitivity)) return;
+    const std::optional<double> typed = plugin::ParseNumber(present_[kSensitivity]);
+    if (!typed || *typed < 0.0 || *typed > Options().sensitivityMax) {
+        Warn(Options().sensitivityRefusal, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    if (!WriteOutputBlock(static_cast<float>(*typed / kMicroampPerMilliamp), std::nullopt))
+        Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+    FillControls();
+}
+
+void CSettingsDlg::OnWriteFlowCutoff() {
+    GetSettings();
+    if (!Changed(kFlowCutoff)) return;
+    const std::optional<double> typed = plugin::ParseNumber(present_[kFlowCutoff]);
+    if (!typed || *typed < kFlowCutoffMin || *typed > kFlowCutoffMax) {
+        Warn(kFlowRefusalText, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    if (!WriteOutputBlock(std::nullopt, static_cast<float>(*typed / kPercent)))
+        Warn(kFlowFailedText, kErrorCaption, ui::kMbIconError);
+    FillControls();
+}
+
+// ---- Backup ----
+
+void CSettingsDlg::OnBackup() {
+    if (!controls::AskGoOn(backupPrompt_, texts::Warnings().warnTitle)) return;
+    hart::RequestWriter request;
+    request.Guard();
+    if (!hart::SendRequest(kBackupCommand, request)) plugin::ShowReadFailure();
+}
+
+}   // namespace tvx::pages
