@@ -21,6 +21,7 @@
 
 #include "app/ui_prompts.h"
 #include "device_model.h"
+#include "pressure/pressure_commands.h"
 #include "msgbox/host_message.h"
 #include "tvx/ini/ini.h"
 #include "ui/app.h"
@@ -60,6 +61,23 @@ constexpr ui::Color kPageBackground = ui::Rgb(220, 220, 220);
 constexpr int kPageLeft = 165;
 constexpr int kPageTop = 62;
 constexpr int kMonitorPoll = 33;
+constexpr int kFixedCurrent = 40;
+// Page 4.1's loop test.
+constexpr int kEnterLoopTest = 19003;
+constexpr int kSendLoopTest = 19039;
+// Page 5.1: the five acquisitions, the largest error, the print button.
+constexpr int kAcquireButtons[] = {19000, 19001, 19002, 19003, 19039};
+constexpr int kLargestErrorField = 19093;
+constexpr int kPrintButton = 19054;
+// Page 5.2: the header edits and what is typed into them, its write button.
+const std::pair<int, std::string> kPrintHeader[] = {{19017, "压力变送器校准报告"}, {19007, "仪表厂"},
+                                                    {19008, "KR-3051"},       {19009, "0.5"},
+                                                    {19010, "张三"},           {19011, "李四"}};
+constexpr int kWriteHeaderButton = 19000;
+// Sarnive's page of a saved file.
+constexpr int kOfflinePage = 22000;
+constexpr int kDownloadButton = 22002;
+constexpr const char* kDownloadQuestion = "是否下载组态数据!";
 
 fs::path Artefacts() {
     const fs::path dir = TAVRIX_ARTEFACT_DIR;
@@ -121,6 +139,54 @@ double ShareOfBackground(const ui::Bitmap& picture, const ui::Window& page, ui::
             if (picture.PixelColor(x, y) == c) ++hits;
         }
     return all == 0 ? 0.0 : static_cast<double>(hits) / static_cast<double>(all);
+}
+
+// A PPM picture (P6) as pdftoppm writes it.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool Load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int max = 0;
+        in >> magic >> width >> height >> max;
+        in.get();
+        if (magic != "P6" || width <= 0 || height <= 0 || max != 255) return false;
+        rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+        return static_cast<std::size_t>(in.gcount()) == rgb.size();
+    }
+    // Within `r` pixels of the point given in hundredths of the page.
+    template <class Pred>
+    bool Near(double xPercent, double yPercent, int r, Pred pred) const {
+        const int cx = static_cast<int>(width * xPercent / 100.0), cy = static_cast<int>(height * yPercent / 100.0);
+        for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x) {
+                const unsigned char* p =
+                    &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+                if (pred(p)) return true;
+            }
+        return false;
+    }
+};
+bool Dark(const unsigned char* p) { return p[0] < 200 && p[1] < 200 && p[2] < 200; }
+bool Red(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f)) out += buf;
+        ::pclose(f);
+    }
+    return out;
+}
+bool HavePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0; }
+
+std::map<std::string, std::string> UserData(const fs::path& file) {
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : ini::ReadSection(file, "UserData")) out[k] = v;
+    return out;
 }
 
 struct Language {
@@ -270,6 +336,162 @@ TEST_F(AcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NE(firstOfPage, sent.end()) << ::testing::PrintToString(sent);
     EXPECT_EQ(std::count(firstOfPage, sent.end(), kMonitorPoll), 0);
     EXPECT_TRUE(ui::test::FindDialog(19001).IsShownOnScreen());
+}
+
+// "在线保存", the instrument set up otherwise, "打开文件" with Sarnive and its
+// download, "查找地址0" and "在线保存" again: the two files are equal but
+// for the span, which the download does not write.
+TEST_F(AcceptanceRun, SaveChangeDownloadAndSaveAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SearchAddressZero();
+    const fs::path first = folder_ / "first.tva";
+    ASSERT_NO_FATAL_FAILURE(SaveOnline(first));
+
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.tag = "OTHER";
+        s.descriptor = "CHANGED";
+        s.message = "NOT THE SAVED ONE";
+        s.date = {1, 2, 110};
+        s.finalAssembly = 1;
+        s.damping = 8.0f;
+        s.transferFunction = 1;
+        s.upperRange = 50.0f;
+        s.lowerRange = 10.0f;
+        s.alarmSelect = 1;
+        sim::pressure::SetModuleData(s, 7, 7);
+    });
+
+    // "打开文件": "继续" to the question, the saved file in the dialog.
+    ui::test::OnModal(host::kHostMessageDialogId, [](ui::Dialog& box) { ui::test::Click(box, host::kHostButtonLeft); });
+    ui::test::ExpectMenu(kCmdOpenFile);
+    ui::test::ExpectFileDialog(first.string());
+    ASSERT_TRUE(ui::test::Click(*dlg_, kFileMenuButton));
+    ui::ServePosted();
+    ASSERT_TRUE(program_->App().Session().OfflineOpen());
+    const ui::Window offline = ui::test::FindDialog(kOfflinePage);
+    ASSERT_FALSE(offline.IsNull());
+    ASSERT_TRUE(offline.IsShownOnScreen());
+    const fs::path shot = Artefacts() / "acceptance_offline_page.png";
+    ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
+    EXPECT_GT(ShareOfBackground(ui::test::GrabWindow(*dlg_), offline, kPageBackground), 0.5);
+
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdYes, kDownloadQuestion);
+    ASSERT_TRUE(ui::test::Click(offline.Child(kDownloadButton)));
+    ui::ServePosted();
+    EXPECT_FALSE(sim_->requestsToUs().empty());
+    ExpectModelAnswersEverythingSent("the download");
+
+    // Searching again gives Sarnive up after its question.
+    ui::test::OnModal(host::kHostMessageDialogId, [](ui::Dialog& box) { ui::test::Click(box, host::kHostButtonLeft); });
+    SearchAddressZero();
+    const fs::path second = folder_ / "second.tva";
+    ASSERT_NO_FATAL_FAILURE(SaveOnline(second));
+
+    std::map<std::string, std::string> a = UserData(first), b = UserData(second);
+    ASSERT_EQ(a.size(), 27u);
+    std::set<std::string> differ;
+    for (const auto& [key, value] : a)
+        if (b[key] != value) differ.insert(key);
+    EXPECT_EQ(differ, std::set<std::string>{}) << ::testing::PrintToString(differ);
+    EXPECT_EQ(b["StationTag"], a["StationTag"]);
+}
+
+// Page 5.1: five rows acquired from the instrument, the report printed from
+// the preview into a PDF, which shows the frame, the table, the curve, the
+// red diamond and the verdict.
+TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Errors 0, 0.1, 0.25, -0.1, 0 (% of span): a pass.
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::pressure::ScriptLoopReadings(
+            s, {{0.0f, 4.0f}, {25.0f, 8.016f}, {50.0f, 12.04f}, {75.0f, 15.984f}, {100.0f, 20.0f}});
+    });
+    SearchAddressZero();
+
+    // The report's header on page 5.2, typed in and written.
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(5, 2));
+    const ui::Window header = ui::test::FindDialog(19040);
+    ASSERT_FALSE(header.IsNull());
+    for (const auto& [id, text] : kPrintHeader) {
+        ui::Window edit = header.Child(id);
+        edit.SetFocus();
+        edit.SetText("");   // the old text selected and deleted
+        ui::test::Type(edit, text);
+        EXPECT_EQ(edit.GetText(), text) << id;
+    }
+    ASSERT_TRUE(ui::test::Click(header.Child(kWriteHeaderButton)));
+    ui::ServePosted();
+    EXPECT_EQ(ini::ReadString(folder_ / "Data.tva", "Kestrin_RP_PRINT", "Precision", "?", ini::kNoCut), "0.5");
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(5, 1));
+    const ui::Window page = ui::test::FindDialog(19039);
+    ASSERT_FALSE(page.IsNull());
+    for (int id : kAcquireButtons) ASSERT_TRUE(ui::test::Click(page.Child(id))) << id;
+    ui::ServePosted();
+    EXPECT_EQ(page.Child(kLargestErrorField).GetText(), "0.250");
+    ASSERT_TRUE(ui::test::Screenshot(*dlg_, (Artefacts() / "acceptance_linearity_page.png").string()));
+
+    const fs::path pdf = Artefacts() / "acceptance_calibration_report.pdf";
+    fs::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf.string());
+    ASSERT_TRUE(ui::test::Click(page.Child(kPrintButton)));
+    ui::ServePosted();
+    EXPECT_TRUE(dlg_->IsVisible());
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+
+    std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    EXPECT_NE(text.find("变送器校准报告"), std::string::npos) << text;   // 力 comes out as a radical
+    EXPECT_NE(text.find("合格"), std::string::npos) << text;
+    EXPECT_EQ(text.find("不合格"), std::string::npos) << text;
+    const std::string stem = (Artefacts() / "acceptance_calibration_report").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
+    Picture p;
+    ASSERT_TRUE(p.Load(stem + ".ppm"));
+    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
+    EXPECT_NEAR(p.height, 1169, 2);
+    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
+    EXPECT_TRUE(p.Near(frameLeft, 50, 2, Dark)) << "frame";
+    EXPECT_TRUE(p.Near(50, 64, 2, Dark)) << "table line";
+    EXPECT_TRUE(p.Near(52, 41, 3, Dark)) << "curve at 50 %, +0.25";
+    EXPECT_TRUE(p.Near(23, 87, 3, Red)) << "diamond's top";
+    EXPECT_TRUE(p.Near(21, 90, 6, Red)) << "verdict";
+}
+
+// The data record of page 9.2 printed into a second PDF.
+TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
+    if (kPagesNotBuiltYet.count({9, 2})) GTEST_SKIP() << "entry 9.2: its page is not built yet";
+    ADD_FAILURE() << "entry 9.2 is built: print its data record here";
+}
+
+// A loop test running on page 4.1 when the main window is closed: the fixed
+// current 0 goes to the instrument before the port closes.
+TEST_F(AcceptanceRun, ClosingDuringALoopTestEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SearchAddressZero();
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(4, 1));
+    const ui::Window page = ui::test::FindDialog(19016);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Click(page.Child(kEnterLoopTest)));
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kSendLoopTest)));
+    ui::ServePosted();
+    ASSERT_EQ(CommandsSent(), std::vector<int>{kFixedCurrent});
+    EXPECT_TRUE(sim_->state().currentFixed);
+
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出");
+    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+    ui::ServePosted();
+    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
+    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().command, kFixedCurrent);
+    EXPECT_EQ(sent.back().data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(sim_->state().currentFixed) << "the instrument left the fixed current";
 }
 
 }  // namespace
