@@ -183,6 +183,20 @@ std::string RunCommand(const std::string& command) {
 }
 bool HavePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0; }
 
+// The width and height a PNG file's header gives; (0, 0) for a file that
+// is not a PNG.
+ui::Size PngSize(const fs::path& file) {
+    const std::string bytes = ReadAll(file);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    const auto be32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
 std::map<std::string, std::string> UserData(const fs::path& file) {
     std::map<std::string, std::string> out;
     for (const auto& [k, v] : ini::ReadSection(file, "UserData")) out[k] = v;
@@ -193,6 +207,7 @@ struct Language {
     const char* setting;
     const char* tag;
 };
+void PrintTo(const Language& language, std::ostream* os) { *os << language.setting; }
 
 class AcceptanceRun : public window::testing::ProgramRun<host::UiPrompts> {
 protected:
@@ -241,7 +256,7 @@ protected:
         std::set<int> unknown;
         for (int c : CommandsSent())
             if (!model->commands.count(static_cast<std::uint8_t>(c))) unknown.insert(c);
-        EXPECT_TRUE(unknown.empty()) << where << ": the model has no answer to command " << *unknown.begin();
+        EXPECT_TRUE(unknown.empty()) << where << ": the model has no answer to " << ::testing::PrintToString(unknown);
     }
 
     void SaveOnline(const fs::path& file) {
@@ -287,6 +302,7 @@ protected:
             EXPECT_GT(fs::file_size(shot), 10000u);
             const ui::Bitmap picture = ui::test::GrabWindow(*dlg_);
             ASSERT_FALSE(picture.IsNull());
+            EXPECT_EQ(PngSize(shot), (ui::Size{picture.Width(), picture.Height()}));
             EXPECT_GT(ShareOfBackground(picture, page, kPageBackground), 0.5);
             const std::string caption = FirstCaption(page);
             EXPECT_FALSE(caption.empty());
