@@ -1,7 +1,9 @@
 // Kestrin pressure transmitter: the instrument the standard pages are tested
 // against. Its device-specific commands are the pressure groups (sim/pressure)
 // with the framework's output block; device variable 4 in mV (a test may
-// switch it to counts).
+// switch it to counts). It also takes Sarnive's download of a saved file
+// (the device id write, command 182).
+#include "models/offline_download.h"
 #include "pressure/pressure_commands.h"
 
 namespace tvx::sim::models {
@@ -9,7 +11,7 @@ namespace tvx::sim::models {
 namespace {
 
 DeviceModel MakeKestrin() {
-    return pressure::PressureTransmitter({.name = "kestrin",
+    DeviceModel m = pressure::PressureTransmitter({.name = "kestrin",
                                           .identity = {.manufacturerId = 0xC5,
                                                        .deviceType = 0x0A,
                                                        .deviceRevision = 3,
@@ -33,6 +35,8 @@ DeviceModel MakeKestrin() {
                                           .rangeCode = 0x25,
                                           .pv = 42.5f,
                                           .privateLabel = 0xC5});
+    offline::AddOfflineDownloadCommands(m);
+    return m;
 }
 
 }  // namespace

@@ -28,9 +28,12 @@ run_demo() {
   for step in 1_start 2_page_1_1 3_online_save 4_sarnive; do
     [ -s "$tmp/out/$step.png" ] || fail "no picture $step.png"
   done
-  # offline_a: device id 01 02 03, tag FT-A1.
-  grep -q '^DeviceNo=66051' "$tmp/out/demo.tva" || fail "demo.tva lacks the instrument's device id"
-  grep -q '^StationTag="FT-A1 ' "$tmp/out/demo.tva" || fail "demo.tva lacks the instrument's tag"
+  # Every entry of the Kestrin_RP menu, each without a surprise.
+  [ "$(ls "$tmp/out"/menu_*.png | wc -l)" = 27 ] || fail "not a picture of each of the 27 menu entries"
+  if grep -q 'entry .* FAILED' "$tmp/log"; then fail "a menu entry failed"; fi
+  # kestrin: device id 12 34 56, tag PT-101.
+  grep -q '^DeviceNo=1193046' "$tmp/out/demo.tva" || fail "demo.tva lacks the instrument's device id"
+  grep -q '^StationTag="PT-101 ' "$tmp/out/demo.tva" || fail "demo.tva lacks the instrument's tag"
   grep -q '4 sarnive *ok' "$tmp/log" || fail "Sarnive did not open the saved file"
 }
 

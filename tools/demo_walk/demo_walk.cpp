@@ -2,7 +2,9 @@
 // makes first, against an instrument on the given port:
 //
 //   1 the main window as it starts, the port chosen
-//   2 "查找地址0" finds the instrument; its plug-in shows page 1.1
+//   2 "查找地址0" finds the instrument; its plug-in shows page 1.1, then
+//     every entry of its left-hand menu is clicked in turn, a picture
+//     <out>/menu_<k>_<j>.png of each
 //   3 "在线保存" saves its configuration to <out>/demo.tva
 //   4 "打开文件" gives the instrument up and Sarnive shows that file
 //
@@ -81,6 +83,7 @@ public:
         const bool found = program_.App().Session().DeviceOpen();
         if (!Step("page_1_1", found, found ? "查找地址0 found the instrument; page 1.1" : "查找地址0 found no instrument"))
             return false;
+        if (!WalkMenu()) return false;
 
         std::error_code ec;
         fs::remove(file, ec);
@@ -105,6 +108,38 @@ public:
     }
 
 private:
+    // Each entry of the plug-in's left-hand menu in turn (its main button
+    // first where its panel is folded), a picture of each; page 1.1 again
+    // at the end.
+    bool WalkMenu() {
+        tvx::menu::CPaneStackControl& stack = dlg_.PaneStack();
+        bool good = true;
+        for (int p = 0; p < stack.PaneCount(); ++p) {
+            for (int j = 1; j <= 4; ++j) {
+                if (!stack.PanelOf(p).Item(1000 + j).IsVisible()) continue;
+                if (!stack.PanelOf(p).IsVisible()) ui::test::Click(stack.MainButton(p).GetButton());
+                ui::test::Click(stack.PanelOf(p), 1000 + j);
+                ui::ServePosted();
+                const std::string entry = std::to_string(p + 1) + "_" + std::to_string(j);
+                const fs::path picture = out_ / ("menu_" + entry + ".png");
+                const bool shot = ui::test::Screenshot(dlg_, picture.string());
+                const bool ok = shot && Failures().size() == failuresSeen_;
+                for (std::size_t i = failuresSeen_; i < Failures().size(); ++i)
+                    std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
+                failuresSeen_ = Failures().size();
+                std::printf("demo walk:   entry %d.%d    %s  %s\n", p + 1, j, ok ? "ok    " : "FAILED", picture.c_str());
+                good = good && ok;
+            }
+        }
+        std::fflush(stdout);
+        if (stack.PaneCount() > 0 && stack.PanelOf(0).Item(1001).IsVisible()) {
+            if (!stack.PanelOf(0).IsVisible()) ui::test::Click(stack.MainButton(0).GetButton());
+            ui::test::Click(stack.PanelOf(0), 1001);
+            ui::ServePosted();
+        }
+        return good;
+    }
+
     // Every value of the instrument is in: the 27 keys, none empty but the
     // ones an instrument may leave blank.
     static bool SavedFileComplete(const fs::path& file) {

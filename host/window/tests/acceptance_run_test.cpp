@@ -1,0 +1,514 @@
+// The acceptance run: Tavrix as a technician uses it, with the whole
+// Kestrin_RP plug-in and Sarnive from a program folder of their own, against
+// the simulated Kestrin instrument on a pseudo-terminal. Only the user's
+// roads are taken: the poll menu, the left-hand menu, the pages' buttons
+// and the file menu; every question is answered by script.
+//
+// The pictures and PDFs of the run are kept in the build's artefacts folder
+// and checked there.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ui_prompts.h"
+#include "device_model.h"
+#include "pressure/pressure_commands.h"
+#include "msgbox/host_message.h"
+#include "tvx/ini/ini.h"
+#include "ui/app.h"
+#include "ui/gtest.h"
+#include "window/main_dlg.h"
+#include "window/testing/program_run.h"
+
+namespace tvx::window {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// Every entry of the plug-in's menu and the page it shows.
+struct Entry {
+    int menu;
+    int sub;
+    int dialog;
+};
+constexpr Entry kEntries[] = {
+    {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007}, {2, 3, 19008},
+    {2, 4, 19009}, {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018}, {4, 4, 19019}, {5, 1, 19039},
+    {5, 2, 19040}, {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047}, {8, 1, 19049},
+    {8, 2, 19050}, {8, 3, 19052}, {9, 1, 19053}, {9, 2, 19054}, {9, 3, 19055}, {9, 4, 19056},
+};
+
+// The entries whose pages are not in the plug-in yet: the walk names them
+// and goes past them. Empty once every page is built.
+const std::set<std::pair<int, int>> kPagesNotBuiltYet = {{9, 2}, {9, 3}, {9, 4}};
+
+bool NotBuiltYet(const Entry& e) { return kPagesNotBuiltYet.count({e.menu, e.sub}) != 0; }
+
+std::string EntryName(const Entry& e) { return std::to_string(e.menu) + "." + std::to_string(e.sub); }
+
+// The skin's grey behind every page.
+constexpr ui::Color kPageBackground = ui::Rgb(220, 220, 220);
+constexpr int kPageLeft = 165;
+constexpr int kPageTop = 62;
+constexpr int kMonitorPoll = 33;
+constexpr int kFixedCurrent = 40;
+// Page 4.1's loop test.
+constexpr int kEnterLoopTest = 19003;
+constexpr int kSendLoopTest = 19039;
+// Page 5.1: the five acquisitions, the largest error, the print button.
+constexpr int kAcquireButtons[] = {19000, 19001, 19002, 19003, 19039};
+constexpr int kLargestErrorField = 19093;
+constexpr int kPrintButton = 19054;
+// Page 5.2: the header edits and what is typed into them, its write button.
+const std::pair<int, std::string> kPrintHeader[] = {{19017, "压力变送器校准报告"}, {19007, "仪表厂"},
+                                                    {19008, "KR-3051"},       {19009, "0.5"},
+                                                    {19010, "张三"},           {19011, "李四"}};
+constexpr int kWriteHeaderButton = 19000;
+// Sarnive's page of a saved file.
+constexpr int kOfflinePage = 22000;
+constexpr int kDownloadButton = 22002;
+constexpr const char* kDownloadQuestion = "是否下载组态数据!";
+
+fs::path Artefacts() {
+    const fs::path dir = TAVRIX_ARTEFACT_DIR;
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool HasNonAscii(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+}
+bool HasLetter(const std::string& s) {
+    return HasNonAscii(s) || std::any_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+}
+
+// The first caption of a page that a technician reads: the first shown
+// static with a word in it, in the order the controls were made; on a page
+// that is one table, the title of its first row.
+std::string FirstCaption(const ui::Window& w) {
+    for (const ui::Window& c : w.Children()) {
+        if (c.IsDialog() || !c.IsVisible()) continue;
+        if (c.Kind() == ui::ControlKind::Static && HasLetter(c.GetText())) return c.GetText();
+        if (c.Kind() == ui::ControlKind::ListView) {
+            const ui::ListView list(c);
+            if (list.GetRowCount() > 0 && HasLetter(list.GetCellText(0, 0))) return list.GetCellText(0, 0);
+        }
+        if (std::string inner = FirstCaption(c); !inner.empty()) return inner;
+    }
+    return {};
+}
+
+// The share of the page's own area (what no control of it covers) that has
+// the colour `c` in `picture` of the main window.
+double ShareOfBackground(const ui::Bitmap& picture, const ui::Window& page, ui::Color c) {
+    const ui::Rect area = page.GetRect();
+    std::vector<ui::Rect> controls;
+    for (const ui::Window& child : page.Children()) {
+        // Group boxes and frames stand on the page's ground.
+        const ui::ControlKind kind = child.IsDialog() ? ui::ControlKind::Custom : child.Kind();
+        if (kind == ui::ControlKind::GroupBox || kind == ui::ControlKind::Frame || kind == ui::ControlKind::Line)
+            continue;
+        if (child.IsVisible()) controls.push_back(child.GetRect());
+    }
+    long hits = 0, all = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x) {
+            const int px = x - area.left, py = y - area.top;
+            if (std::any_of(controls.begin(), controls.end(), [&](const ui::Rect& r) {
+                    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
+                }))
+                continue;
+            ++all;
+            if (picture.PixelColor(x, y) == c) ++hits;
+        }
+    return all == 0 ? 0.0 : static_cast<double>(hits) / static_cast<double>(all);
+}
+
+// A PPM picture (P6) as pdftoppm writes it.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<unsigned char> rgb;
+    bool Load(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::string magic;
+        int max = 0;
+        in >> magic >> width >> height >> max;
+        in.get();
+        if (magic != "P6" || width <= 0 || height <= 0 || max != 255) return false;
+        rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
+        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
+        return static_cast<std::size_t>(in.gcount()) == rgb.size();
+    }
+    // Within `r` pixels of the point given in hundredths of the page.
+    template <class Pred>
+    bool Near(double xPercent, double yPercent, int r, Pred pred) const {
+        const int cx = static_cast<int>(width * xPercent / 100.0), cy = static_cast<int>(height * yPercent / 100.0);
+        for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)
+            for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x) {
+                const unsigned char* p =
+                    &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
+                if (pred(p)) return true;
+            }
+        return false;
+    }
+};
+bool Dark(const unsigned char* p) { return p[0] < 200 && p[1] < 200 && p[2] < 200; }
+bool Red(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+
+std::string RunCommand(const std::string& command) {
+    std::string out;
+    if (FILE* f = ::popen(command.c_str(), "r")) {
+        char buf[256];
+        while (std::fgets(buf, sizeof buf, f)) out += buf;
+        ::pclose(f);
+    }
+    return out;
+}
+bool HavePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0; }
+
+// The width and height a PNG file's header gives; (0, 0) for a file that
+// is not a PNG.
+ui::Size PngSize(const fs::path& file) {
+    const std::string bytes = ReadAll(file);
+    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
+        return {0, 0};
+    const auto be32 = [&](std::size_t at) {
+        int v = 0;
+        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
+        return v;
+    };
+    return {be32(16), be32(20)};
+}
+
+std::map<std::string, std::string> UserData(const fs::path& file) {
+    std::map<std::string, std::string> out;
+    for (const auto& [k, v] : ini::ReadSection(file, "UserData")) out[k] = v;
+    return out;
+}
+
+struct Language {
+    const char* setting;
+    const char* tag;
+};
+void PrintTo(const Language& language, std::ostream* os) { *os << language.setting; }
+
+class AcceptanceRun : public window::testing::ProgramRun<host::UiPrompts> {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+
+    void Start(const std::string& language = "Simple Chinese") {
+        ASSERT_NO_FATAL_FAILURE(
+            MakeProgramFolder("tavrix-acceptance", {"Kestrin_RP.so", "Sarnive.so", "DEVICE.CFG"}));
+        std::string error;
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel("kestrin", 0, &error);
+        ASSERT_TRUE(simulator) << error;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator), language));
+        dlg_->Move(0, 0);
+        ui::ServePosted();
+    }
+
+    // A click on the entry in the left-hand menu: its main button first when
+    // its panel is folded.
+    void ClickEntry(int menu, int sub) {
+        menu::CPaneStackControl& stack = dlg_->PaneStack();
+        ASSERT_GE(stack.PaneCount(), menu);
+        if (!stack.PanelOf(menu - 1).IsVisible()) {
+            ASSERT_TRUE(ui::test::Click(stack.MainButton(menu - 1).GetButton()));
+            ui::ServePosted();
+        }
+        ASSERT_TRUE(stack.PanelOf(menu - 1).IsVisible()) << menu;
+        ASSERT_TRUE(ui::test::Click(stack.PanelOf(menu - 1), 1000 + sub)) << menu << "." << sub;
+        ui::ServePosted();
+    }
+
+    std::vector<int> CommandsSent() const {
+        std::vector<int> commands;
+        for (const sim::RequestRecord& r : sim_->requestsToUs()) commands.push_back(r.command);
+        return commands;
+    }
+    std::size_t PollsSent() const {
+        const std::vector<int> sent = CommandsSent();
+        return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), kMonitorPoll));
+    }
+
+    // Every command the program sent has an entry in the kestrin model (an
+    // unknown one would be answered with code 64).
+    void ExpectModelAnswersEverythingSent(const std::string& where) {
+        const std::optional<sim::DeviceModel> model = sim::ModelRegistry::Builtin().make("kestrin");
+        ASSERT_TRUE(model);
+        std::set<int> unknown;
+        for (int c : CommandsSent())
+            if (!model->commands.count(static_cast<std::uint8_t>(c))) unknown.insert(c);
+        EXPECT_TRUE(unknown.empty()) << where << ": the model has no answer to " << ::testing::PrintToString(unknown);
+    }
+
+    void SaveOnline(const fs::path& file) {
+        ui::test::ExpectMenu(kCmdOnlineSave);
+        ui::test::ExpectFileDialog(file.string());
+        ASSERT_TRUE(ui::test::Click(*dlg_, kFileMenuButton));
+        ui::ServePosted();
+        ASSERT_TRUE(fs::exists(file)) << file;
+    }
+
+    // The walk over every entry: the page at its place and alone, no "Not
+    // found", a picture of the main window in the artefacts, checked.
+    void WalkEveryEntry(const std::string& tag) {
+        SearchAddressZero();
+        for (const Entry& e : kEntries) {
+            SCOPED_TRACE("entry " + EntryName(e));
+            if (NotBuiltYet(e)) {
+                std::printf("[ SKIPPED  ] entry %s: its page is not built yet\n", EntryName(e).c_str());
+                continue;
+            }
+            sim_->clearRequests();
+            ASSERT_NO_FATAL_FAILURE(ClickEntry(e.menu, e.sub));
+            const ui::Window page = ui::test::FindDialog(e.dialog);
+            ASSERT_FALSE(page.IsNull());
+            EXPECT_TRUE(page.IsShownOnScreen());
+            EXPECT_EQ(page.Parent(), static_cast<ui::Window>(*dlg_));
+            EXPECT_EQ(page.GetRect().left, kPageLeft);
+            EXPECT_EQ(page.GetRect().top, kPageTop);
+            for (const Entry& other : kEntries) {
+                if (other.dialog == e.dialog) continue;
+                const ui::Window o = ui::test::FindDialog(other.dialog);
+                EXPECT_TRUE(o.IsNull() || !o.IsShownOnScreen()) << "page " << EntryName(other) << " shows too";
+            }
+            EXPECT_EQ(ui::test::Describe(page).find("Not found"), std::string::npos) << ui::test::Describe(page);
+            ExpectModelAnswersEverythingSent("entry " + EntryName(e));
+
+            // The picture: the page's grey over much of its area, and its
+            // first caption in the page's language.
+            const fs::path shot = Artefacts() / ("acceptance_" + tag + "_page_" + std::to_string(e.menu) + "_" +
+                                                 std::to_string(e.sub) + ".png");
+            fs::remove(shot);
+            ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
+            EXPECT_GT(fs::file_size(shot), 10000u);
+            const ui::Bitmap picture = ui::test::GrabWindow(*dlg_);
+            ASSERT_FALSE(picture.IsNull());
+            EXPECT_EQ(PngSize(shot), (ui::Size{picture.Width(), picture.Height()}));
+            EXPECT_GT(ShareOfBackground(picture, page, kPageBackground), 0.5);
+            const std::string caption = FirstCaption(page);
+            EXPECT_FALSE(caption.empty());
+            if (tag == "zh") {
+                EXPECT_TRUE(HasNonAscii(caption)) << caption;
+            }
+        }
+    }
+};
+
+class AcceptanceWalk : public AcceptanceRun, public ::testing::WithParamInterface<Language> {};
+
+TEST_P(AcceptanceWalk, EveryEntryShowsItsPage) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().setting));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryEntry(GetParam().tag));
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, AcceptanceWalk,
+                         ::testing::Values(Language{"Simple Chinese", "zh"}, Language{"English", "en"}),
+                         [](const ::testing::TestParamInfo<Language>& i) { return std::string(i.param.tag); });
+
+// The monitor polls while "在线保存" runs: the file is the one saved with the
+// monitor stopped; leaving the page ends its polling before the next page
+// sends its first command.
+TEST_F(AcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SearchAddressZero();
+    const fs::path stopped = folder_ / "stopped.tva";
+    ASSERT_NO_FATAL_FAILURE(SaveOnline(stopped));
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
+    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= 2; }, 20s));
+    const fs::path polling = folder_ / "polling.tva";
+    ASSERT_NO_FATAL_FAILURE(SaveOnline(polling));
+    const std::size_t pollsAtSaveEnd = PollsSent();
+    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= pollsAtSaveEnd + 2; }, 20s));
+    EXPECT_EQ(ReadAll(polling), ReadAll(stopped));
+    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
+
+    // To page 1.1: once its first command is out, no poll follows.
+    sim_->clearRequests();
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    ui::test::AdvanceTime(300);
+    ui::ServePosted();
+    const std::vector<int> sent = CommandsSent();
+    const auto firstOfPage = std::find_if(sent.begin(), sent.end(), [](int c) { return c != kMonitorPoll; });
+    ASSERT_NE(firstOfPage, sent.end()) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(firstOfPage, sent.end(), kMonitorPoll), 0);
+    EXPECT_TRUE(ui::test::FindDialog(19001).IsShownOnScreen());
+}
+
+// "在线保存", the instrument set up otherwise, "打开文件" with Sarnive and its
+// download, "查找地址0" and "在线保存" again: the two files are equal but
+// for the span, which the download does not write.
+TEST_F(AcceptanceRun, SaveChangeDownloadAndSaveAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SearchAddressZero();
+    const fs::path first = folder_ / "first.tva";
+    ASSERT_NO_FATAL_FAILURE(SaveOnline(first));
+
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.tag = "OTHER";
+        s.descriptor = "CHANGED";
+        s.message = "NOT THE SAVED ONE";
+        s.date = {1, 2, 110};
+        s.finalAssembly = 1;
+        s.damping = 8.0f;
+        s.transferFunction = 1;
+        s.upperRange = 50.0f;
+        s.lowerRange = 10.0f;
+        s.alarmSelect = 1;
+        sim::pressure::SetModuleData(s, 7, 7);
+    });
+
+    // "打开文件": "继续" to the question, the saved file in the dialog.
+    ui::test::OnModal(host::kHostMessageDialogId, [](ui::Dialog& box) { ui::test::Click(box, host::kHostButtonLeft); });
+    ui::test::ExpectMenu(kCmdOpenFile);
+    ui::test::ExpectFileDialog(first.string());
+    ASSERT_TRUE(ui::test::Click(*dlg_, kFileMenuButton));
+    ui::ServePosted();
+    ASSERT_TRUE(program_->App().Session().OfflineOpen());
+    const ui::Window offline = ui::test::FindDialog(kOfflinePage);
+    ASSERT_FALSE(offline.IsNull());
+    ASSERT_TRUE(offline.IsShownOnScreen());
+    const fs::path shot = Artefacts() / "acceptance_offline_page.png";
+    ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
+    EXPECT_GT(ShareOfBackground(ui::test::GrabWindow(*dlg_), offline, kPageBackground), 0.5);
+
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdYes, kDownloadQuestion);
+    ASSERT_TRUE(ui::test::Click(offline.Child(kDownloadButton)));
+    ui::ServePosted();
+    EXPECT_FALSE(sim_->requestsToUs().empty());
+    ExpectModelAnswersEverythingSent("the download");
+
+    // Searching again gives Sarnive up after its question.
+    ui::test::OnModal(host::kHostMessageDialogId, [](ui::Dialog& box) { ui::test::Click(box, host::kHostButtonLeft); });
+    SearchAddressZero();
+    const fs::path second = folder_ / "second.tva";
+    ASSERT_NO_FATAL_FAILURE(SaveOnline(second));
+
+    std::map<std::string, std::string> a = UserData(first), b = UserData(second);
+    ASSERT_EQ(a.size(), 27u);
+    std::set<std::string> differ;
+    for (const auto& [key, value] : a)
+        if (b[key] != value) differ.insert(key);
+    EXPECT_EQ(differ, std::set<std::string>{}) << ::testing::PrintToString(differ);
+    EXPECT_EQ(b["StationTag"], a["StationTag"]);
+}
+
+// Page 5.1: five rows acquired from the instrument, the report printed from
+// the preview into a PDF, which shows the frame, the table, the curve, the
+// red diamond and the verdict.
+TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    // Errors 0, 0.1, 0.25, -0.1, 0 (% of span): a pass.
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::pressure::ScriptLoopReadings(
+            s, {{0.0f, 4.0f}, {25.0f, 8.016f}, {50.0f, 12.04f}, {75.0f, 15.984f}, {100.0f, 20.0f}});
+    });
+    SearchAddressZero();
+
+    // The report's header on page 5.2, typed in and written.
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(5, 2));
+    const ui::Window header = ui::test::FindDialog(19040);
+    ASSERT_FALSE(header.IsNull());
+    for (const auto& [id, text] : kPrintHeader) {
+        ui::Window edit = header.Child(id);
+        edit.SetFocus();
+        edit.SetText("");   // the old text selected and deleted
+        ui::test::Type(edit, text);
+        EXPECT_EQ(edit.GetText(), text) << id;
+    }
+    ASSERT_TRUE(ui::test::Click(header.Child(kWriteHeaderButton)));
+    ui::ServePosted();
+    EXPECT_EQ(ini::ReadString(folder_ / "Data.tva", "Kestrin_RP_PRINT", "Precision", "?", ini::kNoCut), "0.5");
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(5, 1));
+    const ui::Window page = ui::test::FindDialog(19039);
+    ASSERT_FALSE(page.IsNull());
+    for (int id : kAcquireButtons) ASSERT_TRUE(ui::test::Click(page.Child(id))) << id;
+    ui::ServePosted();
+    EXPECT_EQ(page.Child(kLargestErrorField).GetText(), "0.250");
+    ASSERT_TRUE(ui::test::Screenshot(*dlg_, (Artefacts() / "acceptance_linearity_page.png").string()));
+
+    const fs::path pdf = Artefacts() / "acceptance_calibration_report.pdf";
+    fs::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf.string());
+    ASSERT_TRUE(ui::test::Click(page.Child(kPrintButton)));
+    ui::ServePosted();
+    EXPECT_TRUE(dlg_->IsVisible());
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+
+    std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    EXPECT_NE(text.find("变送器校准报告"), std::string::npos) << text;   // 力 comes out as a radical
+    EXPECT_NE(text.find("合格"), std::string::npos) << text;
+    EXPECT_EQ(text.find("不合格"), std::string::npos) << text;
+    const std::string stem = (Artefacts() / "acceptance_calibration_report").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
+    Picture p;
+    ASSERT_TRUE(p.Load(stem + ".ppm"));
+    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
+    EXPECT_NEAR(p.height, 1169, 2);
+    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
+    EXPECT_TRUE(p.Near(frameLeft, 50, 2, Dark)) << "frame";
+    EXPECT_TRUE(p.Near(50, 64, 2, Dark)) << "table line";
+    EXPECT_TRUE(p.Near(52, 41, 3, Dark)) << "curve at 50 %, +0.25";
+    EXPECT_TRUE(p.Near(23, 87, 3, Red)) << "diamond's top";
+    EXPECT_TRUE(p.Near(21, 90, 6, Red)) << "verdict";
+}
+
+// The data record of page 9.2 printed into a second PDF.
+TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
+    if (kPagesNotBuiltYet.count({9, 2})) GTEST_SKIP() << "entry 9.2: its page is not built yet";
+    ADD_FAILURE() << "entry 9.2 is built: print its data record here";
+}
+
+// A loop test running on page 4.1 when the main window is closed: the fixed
+// current 0 goes to the instrument before the port closes.
+TEST_F(AcceptanceRun, ClosingDuringALoopTestEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SearchAddressZero();
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(4, 1));
+    const ui::Window page = ui::test::FindDialog(19016);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Click(page.Child(kEnterLoopTest)));
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kSendLoopTest)));
+    ui::ServePosted();
+    ASSERT_EQ(CommandsSent(), std::vector<int>{kFixedCurrent});
+    EXPECT_TRUE(sim_->state().currentFixed);
+
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出");
+    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+    ui::ServePosted();
+    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
+    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back().command, kFixedCurrent);
+    EXPECT_EQ(sent.back().data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+    EXPECT_FALSE(sim_->state().currentFixed) << "the instrument left the fixed current";
+}
+
+}  // namespace
+}  // namespace tvx::window
