@@ -112,6 +112,7 @@ public:
         double achievedLower = 0, achievedUpper = 0;   // mode 1
     };
     const RunState& State() const { return run_; }
+    RunState& State() { return run_; }
 
 protected:
     int ReadDevice() override;
