@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <vector>
 
 #include "pressure/pressure_commands.h"
@@ -30,35 +29,13 @@ namespace {
 
 using tvx::bench::Clock;
 using tvx::bench::Ms;
+using tvx::bench::Stamp;
+using tvx::bench::TakeStamps;
 namespace simp = tvx::sim::pressure;
 
 constexpr double kBar = 0.02;
 // A gap this long is a wait, not the line's turnaround.
 constexpr double kWaitAtLeastMs = 120.0;
-
-struct Stamp {
-    int command;
-    Clock::time_point start;
-    Clock::time_point end;
-};
-std::mutex gMutex;
-std::vector<Stamp> gStamps;
-tvx::hart::HartCallbacks gHost;
-
-int TimedSend(int command) {
-    const auto start = Clock::now();
-    const int ok = gHost.sendHartCommand(command);
-    std::lock_guard<std::mutex> l(gMutex);
-    gStamps.push_back({command, start, Clock::now()});
-    return ok;
-}
-
-std::vector<Stamp> TakeStamps() {
-    std::lock_guard<std::mutex> l(gMutex);
-    std::vector<Stamp> out;
-    out.swap(gStamps);
-    return out;
-}
 
 // The waits of one run against the waits it should have made: each gap
 // matched to the nearest of `waits` (ms), the count of each compared.
@@ -104,9 +81,7 @@ int main(int argc, char**) {
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     if (!tvx::bench::InitHeadlessUi()) return 1;
 
-    gHost = tvx::host::HostHartCallbacks();
-    tvx::hart::HartCallbacks timed = gHost;
-    timed.sendHartCommand = &TimedSend;
+    const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
     bool ok = true;
     {
         tvx::plugin::Plugin plugin(tvx::pages::pressure::Profile("Kestrin_RP"));

@@ -11,6 +11,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/pages/sensor/adc_pattern.h"
+#include "tvx/pages/sensor/excitation.h"
 #include "tvx/pages/sensor_auto_config_dlg.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/plugin.h"
@@ -22,7 +23,7 @@ using P = CSensorAutoConfigDlg;
 
 namespace {
 
-constexpr double kMilliampPerCode = 0.020777925531914893;
+using sensor::kMilliampPerCode;
 constexpr int kPauseMs = 1500;
 
 // The limits of each mode.
@@ -115,7 +116,7 @@ int P::ExcitationStep(double mA, double& readBack, const char* writeText, const 
         ShowError(ModeText(writeText, mode));
         if (!readAfterFailedWrite) return 0;
     }
-    if (!plugin::ReadBlock(14)) {
+    if (!plugin::ReadBlock(sensor::kExcitationReadBlock)) {
         ShowError(ModeText(readText, mode));
         return 0;
     }
@@ -279,7 +280,7 @@ int P::AutoConfigStep0300(int mode) {
     int ok = WriteExcitation(run_.target);
     if (!ok) {
         ShowError(ModeText("错误代号0300: 激励电流值写入失败!", mode));
-    } else if (!plugin::ReadBlock(14)) {
+    } else if (!plugin::ReadBlock(sensor::kExcitationReadBlock)) {
         ShowError(ModeText("错误代号0301: 激励电流值读取失败!", mode));
         ok = 0;
     } else {

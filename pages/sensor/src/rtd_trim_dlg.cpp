@@ -5,9 +5,9 @@
 #include <string>
 
 #include "tvx/hart/hart_transport.h"
-#include "tvx/hart/request_keys.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/pages/sensor/adc_pattern.h"
+#include "tvx/pages/sensor/excitation.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
@@ -49,8 +49,7 @@ constexpr double kNominalOffset = 131072.0;
 constexpr std::uint8_t kKpa = 12;
 constexpr std::uint8_t kCelsius = 32;
 constexpr std::uint8_t kSpecial = 253;
-// The excitation selector: 254 connects the zero, 24 the resistance input.
-constexpr std::uint8_t kSelectZero = 254;
+constexpr std::uint8_t kSelectZero = sensor::kExcitationOff;
 constexpr std::uint8_t kSelectInput = 24;
 constexpr auto kSettleWait = 3000ms;
 constexpr auto kPointWait = 200ms;
@@ -60,7 +59,7 @@ constexpr float kUserUnitFactor = 0.248642f;
 constexpr int kStepsWithResistor = 29;
 constexpr int kStepsWithout = 26;
 
-constexpr std::uint8_t kStateBlock = 0, kCountBlock = 2, kPointBlock = 4, kSelectorBlock = 16;
+constexpr std::uint8_t kStateBlock = 0, kCountBlock = 2, kPointBlock = 4;
 constexpr std::uint8_t kApplyBlock = 250, kCloseBlock = 255;
 
 ui::Window BoxOwner() {
@@ -68,13 +67,8 @@ ui::Window BoxOwner() {
     return p ? p->HostWindow() : ui::Window{};
 }
 
-bool Selector(std::uint8_t s) {
-    CalBlock b;
-    b.blockNumber = kSelectorBlock;
-    b.param1 = hart::ExcitationWriteKey();
-    b.param2 = s;
-    return plugin::WriteBlock(b) == 1;
-}
+// The excitation selector: 254 connects the zero, 24 the resistance input.
+bool Selector(std::uint8_t s) { return sensor::WriteExcitationCode(s); }
 
 // Command 33 with device variable 4 in every slot: the first slot's value.
 bool ReadInput(const hart::DeviceRecord& record, double& value) {

@@ -5,8 +5,8 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
-#include "tvx/hart/request_keys.h"
 #include "tvx/pages/sensor/adc_pattern.h"
+#include "tvx/pages/sensor/excitation.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
@@ -14,17 +14,16 @@
 
 namespace tvx::pages {
 
-using hart::CalBlock;
 using hart::RequestWriter;
 namespace ss = sensor;
 
 namespace {
 
-constexpr double kCodesPerMilliamp = 48.128;
-constexpr double kMilliampPerCode = 0.020777925531914893;
-constexpr std::uint8_t kExcitationOff = 254;
-constexpr std::uint8_t kExcitationBlock = 16;
-constexpr std::uint8_t kExcitationReadBack = 14;
+using ss::kCodesPerMilliamp;
+using ss::kExcitationOff;
+using ss::kMilliampPerCode;
+using ss::WriteExcitationCode;
+constexpr std::uint8_t kExcitationReadBack = ss::kExcitationReadBlock;
 constexpr int kSettleMs = 1500;
 
 // Button text colours (COLORREF) by sensor kind.
@@ -36,14 +35,6 @@ std::string Fixed3(double value) { return hart::FormatFloat(value, 3); }
 ui::Window BoxOwner() {
     const plugin::Plugin* p = plugin::Plugin::Current();
     return p ? p->HostWindow() : ui::Window{};
-}
-
-bool WriteExcitationCode(std::uint8_t code) {
-    CalBlock b;
-    b.blockNumber = kExcitationBlock;
-    b.param1 = hart::ExcitationWriteKey();
-    b.param2 = code;
-    return plugin::WriteBlock(b) == 1;
 }
 
 bool SendPattern(const ss::AdcPatternBytes& pattern, float upper, float lower) {
@@ -131,6 +122,7 @@ void CSensorAutoConfigDlg::ShowSensorType() {
     SetItemText(kSensorType, type);
     const bool asked = CheckedKind() != kMetal;
     Item(kPressure).Show(asked);
+    Item(kPressureCaption).Show(asked);
     EnableWriteControls();
 }
 
