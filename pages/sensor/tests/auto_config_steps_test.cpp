@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 #include <string>
 
@@ -194,6 +195,23 @@ TEST_F(AutoConfigStepsTest, ExcitationCodesTruncateAndStayBytes) {
     const std::pair<double, int> cases[] = {{1.23, 59}, {0.6, 28}, {0.7, 33}, {0.35, 16},       {0.4, 19},
                                             {0.105, 5}, {0.0, 0},  {-1.0, 0}, {kNaN, 0}, {0.9 * 59 / 48.128, 53}};
     for (const auto& [ma, code] : cases) EXPECT_EQ(P::ExcitationCode(ma), code) << ma;
+}
+
+class AutoConfigPageShot : public AutoConfigStepsTest {
+public:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+// The page takes no texts from the language file: one picture serves both.
+TEST_F(AutoConfigPageShot, IsDrawnWithoutACutCaption) {
+    namespace fs = std::filesystem;
+    Open();
+    Show();
+    fs::create_directories(TAVRIX_ARTIFACT_DIR);
+    const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / "page_9_4_sensor_auto_config.png";
+    ASSERT_TRUE(ui::test::Screenshot(Page().GetWindow(), shot.string()));
+    EXPECT_GT(fs::file_size(shot), 0u);
+    EXPECT_EQ(ui::test::CutCaptions(Page().GetWindow()), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,6 +2,9 @@
 // protection or by a plug-in's own rule, and the resistor choice.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/rtd_trim_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
@@ -82,6 +85,33 @@ TEST_F(RtdTrimRuleTest, APluginsRuleReplacesWriteProtection) {
         for (int id : kControls) EXPECT_EQ(Enabled(id), c.usable) << int{c.revision} << " " << id;
     }
 }
+
+// Both pages drawn as a technician sees them, every caption whole.
+class SensorRunPageShots : public plugin::testing::PageHarness, public ::testing::WithParamInterface<int> {
+public:
+    SensorRunPageShots()
+        : PageHarness(PageSetup{{9, 3, P::kDialogId, "CRtdTrimDlg", &plugin::MakePage<P>, plugin::HideRule::WhenVisible},
+                                {"pages", "framework"},
+                                "Kestrin_RP",
+                                "kestrin",
+                                GetParam()}) {}
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_P(SensorRunPageShots, RtdPageIsDrawnWithoutACutCaption) {
+    namespace fs = std::filesystem;
+    Open();
+    Show();
+    fs::create_directories(TAVRIX_ARTIFACT_DIR);
+    const fs::path shot =
+        fs::path(TAVRIX_ARTIFACT_DIR) / (GetParam() == 0 ? "page_9_3_rtd_trim.png" : "page_9_3_rtd_trim_en.png");
+    ASSERT_TRUE(ui::test::Screenshot(Page().GetWindow(), shot.string()));
+    EXPECT_GT(fs::file_size(shot), 0u);
+    EXPECT_EQ(ui::test::CutCaptions(Page().GetWindow()), std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SensorRunPageShots, ::testing::Values(0, 1),
+                         [](const auto& info) { return info.param == 0 ? std::string("Chinese") : std::string("English"); });
 
 }  // namespace
 }  // namespace tvx::pages
