@@ -118,6 +118,20 @@ struct SignalSource {
     float millivolts = 0.0f;            // the input when not a bridge
     bool bridge = false;
     float millivoltsPerCode = 0.0f;     // bridge output per excitation code step
+    float offsetMillivolts = 0.0f;      // bridge output with the excitation off
+    // The bridge stops following the excitation above this code (the drive
+    // saturates): readings at higher codes are those of this code.
+    std::uint8_t complianceCode = 253;
+    // A resistance-thermometer input (with `bridge` false): the excitation
+    // selector 24 connects the input resistance, any other value (254) the
+    // zero; the reading is offsetMillivolts + millivoltsPerOhm x ohms.
+    bool resistanceInput = false;
+    float inputOhms = 0.0f;
+    float millivoltsPerOhm = 0.0f;
+    // A drifting sensor: each reading of variable 4 adds this much (mV) to
+    // the input of the next one; `drift` is what has gathered so far.
+    float driftPerReading = 0.0f;
+    float drift = 0.0f;
     Reading reading = Reading::Millivolts;
     // Set once a test or the model chose a signal (SetSensorSignal): command
     // 33 then reads variable 4 from it, else from the scripted pressure.

@@ -1,6 +1,7 @@
 #include "tvx/bench/bench_setup.h"
 
 #include <cstdio>
+#include <mutex>
 #include <string>
 
 #include "tvx/hart/hart_transport.h"
@@ -47,6 +48,41 @@ void FinishHostRun(host::HostTransport& transport, sim::Simulator& sim) {
     host::InstallHostTransport(nullptr);
     transport.ClosePort();
     sim.stop();
+}
+
+namespace {
+
+std::mutex gStampMutex;
+std::vector<Stamp> gStamps;
+hart::HartCallbacks gHost;
+
+int TimedSend(int command) {
+    const auto start = Clock::now();
+    const int ok = gHost.sendHartCommand(command);
+    std::lock_guard<std::mutex> l(gStampMutex);
+    gStamps.push_back({command, start, Clock::now()});
+    return ok;
+}
+
+}  // namespace
+
+hart::HartCallbacks TimedHostCallbacks() {
+    gHost = host::HostHartCallbacks();
+    hart::HartCallbacks timed = gHost;
+    timed.sendHartCommand = &TimedSend;
+    return timed;
+}
+
+std::vector<Stamp> Stamps() {
+    std::lock_guard<std::mutex> l(gStampMutex);
+    return gStamps;
+}
+
+std::vector<Stamp> TakeStamps() {
+    std::lock_guard<std::mutex> l(gStampMutex);
+    std::vector<Stamp> out;
+    out.swap(gStamps);
+    return out;
 }
 
 }  // namespace tvx::bench

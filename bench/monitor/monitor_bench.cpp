@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -39,28 +38,8 @@ namespace {
 
 using tvx::bench::Clock;
 using tvx::bench::Ms;
-
-struct Stamp {
-    int command;
-    Clock::time_point start;
-    Clock::time_point end;
-};
-std::mutex gMutex;
-std::vector<Stamp> gStamps;
-tvx::hart::HartCallbacks gHost;
-
-int TimedSend(int command) {
-    const auto start = Clock::now();
-    const int ok = gHost.sendHartCommand(command);
-    std::lock_guard<std::mutex> l(gMutex);
-    gStamps.push_back({command, start, Clock::now()});
-    return ok;
-}
-
-std::vector<Stamp> Stamps() {
-    std::lock_guard<std::mutex> l(gMutex);
-    return gStamps;
-}
+using tvx::bench::Stamp;
+using tvx::bench::Stamps;
 
 int Count(int command) {
     int n = 0;
@@ -207,9 +186,7 @@ int main(int argc, char** argv) {
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     if (!tvx::bench::InitHeadlessUi()) return 1;
 
-    gHost = tvx::host::HostHartCallbacks();
-    tvx::hart::HartCallbacks timed = gHost;
-    timed.sendHartCommand = &TimedSend;
+    const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
     {
         tvx::plugin::Plugin plugin(tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);

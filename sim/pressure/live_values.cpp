@@ -84,6 +84,10 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
         out.push_back(unit);
         wire::PutFloat(out, value);
     }
+    if (s.sensorSignal.active && s.sensorSignal.driftPerReading != 0.0f) {
+        s.sensorSignal.drift += s.sensorSignal.driftPerReading;
+        RefreshSensorSignal(s);
+    }
     return reply::Data(std::move(out));
 }
 

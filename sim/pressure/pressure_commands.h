@@ -198,7 +198,11 @@ inline constexpr std::uint8_t kUnitMillivolt = 36;
 inline constexpr std::uint8_t kExcitationBlock = 16;
 inline constexpr std::uint8_t kExcitationReadBackBlock = 14;
 inline constexpr std::uint8_t kExcitationOff = 254;
-// The signal in mV as it stands (a bridge: code × mV per code, 0 when off).
+// The excitation selector that connects a resistance input.
+inline constexpr std::uint8_t kResistanceSelector = 24;
+// The signal in mV as the ADC sees it (a bridge: offset + code × mV per code
+// up to its compliance code, the offset when off; a resistance input by the
+// selector), clipped to the window of the last configuration when it has one.
 double SignalMillivolts(const InstrumentState& state);
 // (signal − lower) / (upper − lower) × 262140 over the window, rounded and
 // clamped to 0..262140; 0 for an empty window.

@@ -6,12 +6,33 @@
 
 namespace tvx::sim::pressure {
 
-double SignalMillivolts(const InstrumentState& state) {
-    const SignalSource& src = state.sensorSignal;
+namespace {
+
+// The front end's output before the ADC: a bridge driven by the excitation
+// code, a switched resistance input, or a fixed input.
+double BaseMillivolts(const SignalSource& src, std::uint8_t code) {
+    if (src.resistanceInput) {
+        const double ohms = code == kResistanceSelector ? double{src.inputOhms} : 0.0;
+        return double{src.offsetMillivolts} + double{src.millivoltsPerOhm} * ohms;
+    }
     if (!src.bridge) return src.millivolts;
+    if (code == kExcitationOff) return src.offsetMillivolts;
+    return double{src.offsetMillivolts} + double{src.millivoltsPerCode} * std::min(code, src.complianceCode);
+}
+
+double InputMillivolts(const SignalSource& src, std::uint8_t code) {
+    return BaseMillivolts(src, code) + double{src.drift};
+}
+
+}  // namespace
+
+double SignalMillivolts(const InstrumentState& state) {
     const std::uint8_t code = StoredCalBlock(state, kExcitationBlock).param2;
-    if (code == kExcitationOff) return 0.0;
-    return double{src.millivoltsPerCode} * code;
+    const double mv = InputMillivolts(state.sensorSignal, code);
+    // The ADC reads nothing beyond the window of the last configuration.
+    const SensorConfig window = StoredSensorConfig(state);
+    if (window.upper > window.lower) return std::clamp(mv, double{window.lower}, double{window.upper});
+    return mv;
 }
 
 double SignalCounts(const InstrumentState& state) {

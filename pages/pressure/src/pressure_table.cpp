@@ -23,6 +23,8 @@
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/self_test_dlg.h"
+#include "tvx/pages/rtd_trim_dlg.h"
+#include "tvx/pages/sensor_auto_config_dlg.h"
 #include "tvx/pages/sensor_config_dlg.h"
 #include "tvx/pages/sensor_trim_dlg.h"
 #include "tvx/pages/temp_comp_dlg.h"
@@ -85,8 +87,9 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &tvx::plugin::MakePage<CSensorConfigDlg>,
          HideRule::WhenVisible},
         {9, 2, CSettingsDlg::kDialogId, "CSettingsDlg", &tvx::plugin::MakePage<CSettingsDlg>, HideRule::WhenVisible},
-        {9, 3, 19055, "CRtdTrimDlg", nullptr, HideRule::WhenVisible},
-        {9, 4, 19056, "CSensorAutoConfigDlg", nullptr, HideRule::WhenVisible},
+        {9, 3, CRtdTrimDlg::kDialogId, "CRtdTrimDlg", &tvx::plugin::MakePage<CRtdTrimDlg>, HideRule::WhenVisible},
+        {9, 4, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg", &tvx::plugin::MakePage<CSensorAutoConfigDlg>,
+         HideRule::WhenVisible},
     };
 }
 

@@ -99,7 +99,7 @@ TEST_F(DerivedPlugin, TheReplacedEntriesShowThePlugInsOwnPages) {
     EXPECT_FALSE(Page(kRangePageTemplate).IsVisible());
     // An entry of the table whose page is not built shows nothing.
     host.ClearRecords();
-    library->setBtnDown(9, 4);
+    library->setBtnDown(9, 2);
     EXPECT_TRUE(host.Commands().empty());
     EXPECT_FALSE(PageWindow().IsVisible());
 }

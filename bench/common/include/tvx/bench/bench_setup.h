@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 #include "hart_link.h"
 #include "hart_sim.h"
@@ -34,5 +35,17 @@ bool InitHeadlessUi();
 // of it, the windows close, the transport is uninstalled and its port
 // closed, the simulator stops.
 void FinishHostRun(host::HostTransport& transport, sim::Simulator& sim);
+
+// The main program's five functions with SendHartCommand timed: each
+// transaction's command, start and end are recorded (any thread).
+struct Stamp {
+    int command;
+    Clock::time_point start;
+    Clock::time_point end;
+};
+hart::HartCallbacks TimedHostCallbacks();
+// The transactions recorded so far; TakeStamps also forgets them.
+std::vector<Stamp> Stamps();
+std::vector<Stamp> TakeStamps();
 
 }  // namespace tvx::bench

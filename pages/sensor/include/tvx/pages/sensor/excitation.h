@@ -1,0 +1,19 @@
+// The sensor excitation of the pressure family: calibration block 16 takes a
+// code (mA × 48.128, truncated; 254 switches it off, and on page 9.3 the same
+// byte selects the input), block 14 reads the code of the last write back.
+#pragma once
+
+#include <cstdint>
+
+namespace tvx::pages::sensor {
+
+inline constexpr double kCodesPerMilliamp = 48.128;
+inline constexpr double kMilliampPerCode = 0.020777925531914893;
+inline constexpr std::uint8_t kExcitationOff = 254;
+inline constexpr std::uint8_t kExcitationWriteBlock = 16;
+inline constexpr std::uint8_t kExcitationReadBlock = 14;
+
+// Command 201 block 16: the excitation marker and `code`. True on success.
+bool WriteExcitationCode(std::uint8_t code);
+
+}  // namespace tvx::pages::sensor

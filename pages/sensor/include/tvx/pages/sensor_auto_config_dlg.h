@@ -1,0 +1,150 @@
+// Page 9.4, the automatic sensor configuration: finds the excitation current
+// and the ADC window that suit the fitted sensor and writes them. The user
+// picks the sensor kind and whether full-scale pressure is applied; one
+// button runs one of five configurations:
+//
+//   diffused silicon, pressure applied   the adaptive step chain (below)
+//   ceramic capacitance, pressure        one of five spans from one reading
+//   diffused silicon / ceramic, none     fixed settings
+//   metal capacitance                    the window chosen in the list
+//
+// The adaptive chain is built from numbered steps (auto_config_steps.cpp),
+// each taking the chain's mode (0 here; a plug-in's variant runs mode 1) and
+// showing its own "错误代号" text when it fails. A chain is a table of steps;
+// a run stops at the first step that fails. The pauses are page waits.
+//
+// Read on showing: 15, block 14, 141, 244 (the sensor type in the key states).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "controls/shaded_button.h"
+#include "tvx/plugin/menu_page.h"
+
+namespace tvx::pages {
+
+class CSensorAutoConfigDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19056;
+    static constexpr int kSensorType = 19033, kHint = 19030, kPolarityCaption = 19026, kPressureCaption = 19031;
+    static constexpr int kSilicon = 19097, kCeramic = 19102, kMetal = 19103;
+    static constexpr int kLowerLimit = 19010, kUpperLimit = 19011, kUnit = 19028;
+    static constexpr int kExcitation = 19007, kWindowLower = 19008, kWindowUpper = 19009;
+    static constexpr int kPolarity = 19018, kPressure = 19019, kCeramicSpan = 19032;
+    static constexpr int kStartButton = 19001;
+
+    // Run status.
+    static constexpr int kUndecided = 0, kDecided = 30, kFailed = 32, kRewriteWindow = 33;
+
+    explicit CSensorAutoConfigDlg(const plugin::PageEntry& entry);
+
+    // Handlers (also called by tests).
+    void OnSelectDiffusedSilicon();
+    void OnSelectCeramic();
+    void OnSelectMetal();
+    void OnPressureChoice();
+    void OnAutoConfig();
+
+    // The five runs; 1 on success.
+    int RunDiffusedSiliconAdaptive();
+    int RunCeramicAdaptive();
+    int ConfigureDiffusedSiliconFixed();
+    int ConfigureCeramicFixed();
+    int ConfigureMetalCapacitance();
+
+    // trunc(mA × 48.128), low byte (a current that is not a finite number,
+    // or below 0, codes as 0).
+    static std::uint8_t ExcitationCode(double mA);
+
+    // ---- The steps of the adaptive chains; each 1 when it succeeded ----
+    int AutoConfigStep0010(int mode);
+    int InitExcitationCurrents(int mode);
+    int AutoConfigStep0030(int mode);
+    int AutoConfigWait(int mode);
+    int AutoConfigStep0050(int mode);
+    virtual int AutoConfigStep0060(int mode);
+    int AutoConfigStep0070(int mode);
+    int AutoConfigStep0080(int mode);
+    int AutoConfigStep0090(int mode);
+    int AutoConfigStep0110(int mode);
+    int AutoConfigStep0120(int mode);
+    int AutoConfigStep0140(int mode);
+    int AutoConfigStep0150(int mode);
+    int AutoConfigStep0160(int mode);
+    int AutoConfigStep0180(int mode);
+    int AutoConfigStep0190(int mode);
+    int AutoConfigStep0210(int mode);
+    int AutoConfigStep0220(int mode);
+    int AutoConfigStep0230(int mode);
+    int AutoConfigStep0250(int mode);
+    int AutoConfigStep0260(int mode);
+    int AutoConfigStep0280(int mode);
+    int AutoConfigStep0290(int mode);
+    int AutoConfigStep0300(int mode);
+    int AutoConfigStep0310(int mode);
+    virtual int AutoConfigStep0320(int mode);
+    virtual int AutoConfigStep0330(int mode);
+    int AutoConfigStep0350(int mode);
+    int AutoConfigFinish(int mode);
+    virtual int AutoConfigStep0370(int mode);
+
+    using Step = int (CSensorAutoConfigDlg::*)(int mode);
+    // Runs the steps in order in `mode`; false at the first that fails.
+    bool RunSteps(std::span<const Step> steps, int mode);
+    // The adaptive chain of either mode: the passes, the final steps and the
+    // window check. 1 on success.
+    int RunAdaptiveChain(int mode);
+
+    // The run's state, kept between its steps (and for tests).
+    struct RunState {
+        float upper = 0.0f, lower = 0.0f;         // ADC window (mV)
+        double exc1 = 0, exc2 = 0, ex1 = 0, ex2 = 0;
+        double target = 0, finalExcitation = 0;
+        double full = 0, zero = 0, atExc1 = 0, atExc2 = 0;   // F, Z, A, B (mV)
+        double span = 0, ratio = 0;
+        int status = kUndecided;
+        int windowAdjusted = 0;
+        int failureKind = 0;
+        // The window check showed its error text: the run fails.
+        bool checkFailed = false;
+        double achievedLower = 0, achievedUpper = 0;   // mode 1
+    };
+    const RunState& State() const { return run_; }
+    RunState& State() { return run_; }
+
+protected:
+    int ReadDevice() override;
+    void FillControls() override;
+    void InitPage() override;
+
+    RunState run_;
+
+    int WriteAdcConfig();
+    int WriteExcitation(double mA);
+    // Writes a current and reads block 14 back into `readBack` (mA); 0 when
+    // either fails, after the failure's text.
+    int ExcitationStep(double mA, double& readBack, const char* writeText, const char* readText, int mode,
+                       bool readAfterFailedWrite);
+    // Command 33 (device variable 4 in every slot) into `value`.
+    int Reading(double& value, const char* failText, int mode);
+    int RatioCheck(int pass, int mode);
+    void ShowError(const std::string& text);
+    static std::string ModeText(const char* text, int mode);
+    void WaitWithCursor(int ms);
+
+private:
+    void ShowSensorType();
+    void EnableWriteControls();
+    void SelectRadio(int id);
+    void SetStartButton(const char* caption, ui::Color colour);
+    void FillPolarity(std::initializer_list<const char*> items, int selected);
+    void ShowReadBack();
+    int CheckedKind() const;
+
+    std::uint8_t excitationCode_ = 254;
+    controls::CShadedButton start_;
+};
+
+}  // namespace tvx::pages
