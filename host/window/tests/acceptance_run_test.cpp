@@ -48,12 +48,6 @@ constexpr Entry kEntries[] = {
     {8, 2, 19050}, {8, 3, 19052}, {9, 1, 19053}, {9, 2, 19054}, {9, 3, 19055}, {9, 4, 19056},
 };
 
-// The entries whose pages are not in the plug-in yet: the walk names them
-// and goes past them. Empty once every page is built.
-const std::set<std::pair<int, int>> kPagesNotBuiltYet = {{9, 2}, {9, 3}, {9, 4}};
-
-bool NotBuiltYet(const Entry& e) { return kPagesNotBuiltYet.count({e.menu, e.sub}) != 0; }
-
 std::string EntryName(const Entry& e) { return std::to_string(e.menu) + "." + std::to_string(e.sub); }
 
 // The skin's grey behind every page.
@@ -74,6 +68,9 @@ const std::pair<int, std::string> kPrintHeader[] = {{19017, "压力变送器校�
                                                     {19008, "KR-3051"},       {19009, "0.5"},
                                                     {19010, "张三"},           {19011, "李四"}};
 constexpr int kWriteHeaderButton = 19000;
+// Page 9.2 and its data-record print button.
+constexpr int kSettingsPage = 19054;
+constexpr int kDataPrintButton = 19001;
 // Sarnive's page of a saved file.
 constexpr int kOfflinePage = 22000;
 constexpr int kDownloadButton = 22002;
@@ -273,10 +270,6 @@ protected:
         SearchAddressZero();
         for (const Entry& e : kEntries) {
             SCOPED_TRACE("entry " + EntryName(e));
-            if (NotBuiltYet(e)) {
-                std::printf("[ SKIPPED  ] entry %s: its page is not built yet\n", EntryName(e).c_str());
-                continue;
-            }
             sim_->clearRequests();
             ASSERT_NO_FATAL_FAILURE(ClickEntry(e.menu, e.sub));
             const ui::Window page = ui::test::FindDialog(e.dialog);
@@ -479,8 +472,41 @@ TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
 
 // The data record of page 9.2 printed into a second PDF.
 TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
-    if (kPagesNotBuiltYet.count({9, 2})) GTEST_SKIP() << "entry 9.2: its page is not built yet";
-    ADD_FAILURE() << "entry 9.2 is built: print its data record here";
+    ASSERT_NO_FATAL_FAILURE(Start());
+    SearchAddressZero();
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(9, 2));
+    const ui::Window page = ui::test::FindDialog(kSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+
+    const fs::path pdf = Artefacts() / "acceptance_data_record.pdf";
+    fs::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf.string());
+    ASSERT_TRUE(ui::test::Click(page.Child(kDataPrintButton)));
+    ui::ServePosted();
+    EXPECT_TRUE(dlg_->IsVisible());
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
+    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+
+    std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    const std::string ideographicSpace = "\u3000";
+    for (std::size_t at; (at = text.find(ideographicSpace)) != std::string::npos;) text.erase(at, ideographicSpace.size());
+    text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
+    EXPECT_NE(text.find("数据记录"), std::string::npos) << text;
+    EXPECT_NE(text.find("设备编号"), std::string::npos) << text;
+    EXPECT_NE(text.find("变送器量程"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Notfound"), std::string::npos) << text;
+    EXPECT_EQ(text.find("nan"), std::string::npos) << text;
+
+    const std::string stem = (Artefacts() / "acceptance_data_record").string();
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
+    Picture p;
+    ASSERT_TRUE(p.Load(stem + ".ppm"));
+    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
+    EXPECT_NEAR(p.height, 1169, 2);
+    const double borderLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
+    EXPECT_TRUE(p.Near(borderLeft, 50, 2, Dark)) << "border";
+    EXPECT_TRUE(p.Near(50, 3.5, 2, Dark)) << "title";
 }
 
 // A loop test running on page 4.1 when the main window is closed: the fixed

@@ -97,11 +97,6 @@ TEST_F(DerivedPlugin, TheReplacedEntriesShowThePlugInsOwnPages) {
     EXPECT_TRUE(PageWindow().IsVisible());
     EXPECT_FALSE(Page(kPollPageTemplate).IsVisible());
     EXPECT_FALSE(Page(kRangePageTemplate).IsVisible());
-    // An entry of the table whose page is not built shows nothing.
-    host.ClearRecords();
-    library->setBtnDown(9, 2);
-    EXPECT_TRUE(host.Commands().empty());
-    EXPECT_FALSE(PageWindow().IsVisible());
 }
 
 // The generated files, as the fixture folder holds them: complete, UTF-8,
