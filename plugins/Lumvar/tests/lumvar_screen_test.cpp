@@ -1,10 +1,13 @@
-// Lumvar.so's page 2.3 drawn by the Qt backend offscreen.
+// Lumvar.so's pages 2.3 and 9.1 (the ADC range page) drawn by the Qt
+// backend offscreen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lumvar_fixture.h"
+#include "pressure/pressure_commands.h"
 
 namespace lumvar::testing {
 namespace {
@@ -31,6 +34,26 @@ TEST_F(LumvarScreenTest, PageTwoThreeIsDrawn) {
     ASSERT_TRUE(ui::test::Screenshot(page, png));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+}
+
+TEST_F(LumvarScreenTest, TheAdcRangePageIsDrawnWithoutACutCaption) {
+    host.State().identity.softwareRevision = 0x1F;
+    tvx::sim::pressure::SetModuleData(host.State(), 3, 0x24);
+    host.State().sensorUpperLimit = 40.0f;
+    host.State().sensorLowerLimit = -40.0f;
+    LoadAndStart();
+    library->setBtnDown(9, 1);
+    const ui::Window page = Page(19079);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsShownOnScreen());
+    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "lumvar_page_9_1_adc_range.png").string();
+    std::filesystem::remove(png);
+    ASSERT_TRUE(ui::test::Screenshot(page, png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+    EXPECT_EQ(page.Child(19020).GetText(), "ADC设置：");
 }
 
 }  // namespace
