@@ -17,23 +17,29 @@ protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
-using LumvarScreenTest = LumvarFixture<QtUiTest>;
+class LumvarScreenTest : public LumvarFixture<QtUiTest> {
+protected:
+    // The shown page `dialogId` drawn into the artifacts folder as `file`.
+    static void ExpectDrawn(int dialogId, const std::string& file) {
+        const ui::Window page = Page(dialogId);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+        std::filesystem::create_directories(dir);
+        const std::string png = (dir / file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
+};
 
 TEST_F(LumvarScreenTest, PageTwoThreeIsDrawn) {
     SetDisplayBytes({1, 2, 3, 4});
     host.State().damping = 0.5f;
     LoadAndStart();
     library->setBtnDown(2, 3);
-    const ui::Window page = Page(19008);
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page.IsShownOnScreen());
-    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-    std::filesystem::create_directories(dir);
-    const std::string png = (dir / "lumvar_page_2_3.png").string();
-    std::filesystem::remove(png);
-    ASSERT_TRUE(ui::test::Screenshot(page, png));
-    EXPECT_GT(std::filesystem::file_size(png), 1000u);
-    EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+    ExpectDrawn(19008, "lumvar_page_2_3.png");
+    EXPECT_EQ(ui::test::GrabPixel(Page(19008), {5, 5}), ui::Rgb(220, 220, 220));
 }
 
 TEST_F(LumvarScreenTest, TheAdcRangePageIsDrawnWithoutACutCaption) {
@@ -43,15 +49,8 @@ TEST_F(LumvarScreenTest, TheAdcRangePageIsDrawnWithoutACutCaption) {
     host.State().sensorLowerLimit = -40.0f;
     LoadAndStart();
     library->setBtnDown(9, 1);
+    ExpectDrawn(19079, "lumvar_page_9_1_adc_range.png");
     const ui::Window page = Page(19079);
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page.IsShownOnScreen());
-    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-    std::filesystem::create_directories(dir);
-    const std::string png = (dir / "lumvar_page_9_1_adc_range.png").string();
-    std::filesystem::remove(png);
-    ASSERT_TRUE(ui::test::Screenshot(page, png));
-    EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
     EXPECT_EQ(page.Child(19020).GetText(), "ADC设置：");
 }
