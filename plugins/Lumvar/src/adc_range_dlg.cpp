@@ -50,6 +50,10 @@ ss::AdcPatternBytes WindowPattern(int row) {
 CAdcRangeDlg::CAdcRangeDlg(const tvx::plugin::PageEntry& entry) : MenuPage(entry) {}
 
 void CAdcRangeDlg::InitPage() {
+    // The makers in the order of their index; the texts only label them.
+    ui::ComboBox makers = GetCombo(kMaker);
+    makers.ResetContent();
+    for (int key : {1002, 1003, 1004, 1001}) makers.AddString(Text("IDC_LIST" + std::to_string(key)));
     OnNotify(kMaker, ui::Notify::SelChange, [this] { OnMakerChanged(); });
     OnNotify(kRange, ui::Notify::SelChange, [this] { OnRangeChanged(); });
 }

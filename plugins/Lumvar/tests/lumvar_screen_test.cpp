@@ -42,17 +42,32 @@ TEST_F(LumvarScreenTest, PageTwoThreeIsDrawn) {
     EXPECT_EQ(ui::test::GrabPixel(Page(19008), {5, 5}), ui::Rgb(220, 220, 220));
 }
 
-TEST_F(LumvarScreenTest, TheAdcRangePageIsDrawnWithoutACutCaption) {
-    host.State().identity.softwareRevision = 0x1F;
-    tvx::sim::pressure::SetModuleData(host.State(), 3, 0x24);
-    host.State().sensorUpperLimit = 40.0f;
-    host.State().sensorLowerLimit = -40.0f;
-    LoadAndStart();
-    library->setBtnDown(9, 1);
-    ExpectDrawn(19079, "lumvar_page_9_1_adc_range.png");
-    const ui::Window page = Page(19079);
-    EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-    EXPECT_EQ(page.Child(19020).GetText(), "ADC设置：");
+TEST_F(LumvarScreenTest, TheAdcRangePageIsDrawnWithoutACutCaptionInEitherLanguage) {
+    struct Case {
+        int language;
+        const char* file;
+        const char* caption;   // of 19020
+        const char* maker;     // the chosen maker's item
+    };
+    const Case cases[] = {{0, "lumvar_page_9_1_adc_range.png", "ADC设置：", "赛拓"},
+                          {1, "lumvar_page_9_1_adc_range_en.png", "ADC:", "Saituo"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        host.State().identity.softwareRevision = 0x1F;
+        tvx::sim::pressure::SetModuleData(host.State(), 3, 0x24);
+        host.State().sensorUpperLimit = 40.0f;
+        host.State().sensorLowerLimit = -40.0f;
+        LoadAndStart(c.language);
+        library->setBtnDown(9, 1);
+        ExpectDrawn(19079, c.file);
+        const ui::Window page = Page(19079);
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(page.Child(19020).GetText(), c.caption);
+        const ui::ComboBox makers(page.Child(19019));
+        EXPECT_EQ(makers.GetCount(), 4);
+        EXPECT_EQ(makers.GetItemText(makers.GetCurSel()), c.maker);
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 }  // namespace
