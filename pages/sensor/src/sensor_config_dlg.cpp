@@ -113,6 +113,7 @@ SensorConfigOptions LumvarSensorConfigOptions() {
     o.constantVoltageMv = 4100.0f;
     o.voltageItem = "4100mV";
     o.voltageQuestion = "传感器驱动为4100mV恒压驱动,ADC测量范围为0 ～ 4100 mV,是否需要改动?";
+    o.askZeroAboveFull = true;
     return o;
 }
 
@@ -483,6 +484,8 @@ void CSensorConfigDlg::Refuse() { ui::MessageBox(BoxOwner(), kUnreasonableText, 
 void CSensorConfigDlg::OnWrite() {
     if (SettingsChanged()) {
         if (!ValidateSettings()) return Refuse();
+        // A "否" sends nothing and leaves the page as it is.
+        if (!CheckZeroSpanSignals()) return;
         WriteChangedGroups();
     }
     FillControls();
@@ -495,6 +498,14 @@ bool CSensorConfigDlg::SettingsChanged() {
     return c.upper != r.upper || c.lower != r.lower || c.excitation != r.excitation || c.maker != r.maker ||
            c.type != r.type || c.reference != r.reference ||
            std::any_of(c.modes.begin(), c.modes.end(), [](bool m) { return m; });
+}
+
+bool CSensorConfigDlg::CheckZeroSpanSignals() const {
+    if (!Options(Entry()).askZeroAboveFull || GetButton(kAdaptiveMode).GetCheck() != 1) return true;
+    const std::optional<double> zero = plugin::ParseNumber(GetItemText(kZero));
+    const std::optional<double> full = plugin::ParseNumber(GetItemText(kFull));
+    if (!zero || !full || *full >= *zero) return true;
+    return ui::MessageBox(BoxOwner(), kZeroAboveFullQuestion, "警告", ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
 }
 
 int CSensorConfigDlg::ChangedMode() const {

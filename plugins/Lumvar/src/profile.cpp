@@ -2,9 +2,12 @@
 
 #include <memory>
 
+#include "adc_range_dlg.h"
+
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/lumvar/lumvar_table.h"
+#include "tvx/pages/sensor_config_dlg.h"
 
 namespace lumvar {
 
@@ -16,11 +19,13 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(1, 1, tvx::pages::DeviceInfoOptions{kSoftwareRevisionLimit, sensorConfigPageFlag});
     p.SetOptions(2, 4, tvx::pages::WriteProtectOptions{true, sensorConfigPageFlag});
 
-    // Entry 9.1: the family's sensor configuration page while the flag is 1,
-    // else the ADC range page.
+    // Entry 9.1: the family's sensor configuration page, in Lumvar's form,
+    // while the flag is 1, else the ADC range page.
+    p.SetOptions(9, 1, tvx::pages::LumvarSensorConfigOptions());
     if (tvx::plugin::PageEntry* sensor = p.Find(9, 1))
         sensor->shownWhen = [sensorConfigPageFlag] { return *sensorConfigPageFlag == 1; };
-    p.AddAlternative({9, 1, kAdcRangeDialog, "CAdcRangeDlg", nullptr, tvx::plugin::HideRule::WhenVisible});
+    p.AddAlternative({9, 1, CAdcRangeDlg::kDialogId, "CAdcRangeDlg", &tvx::plugin::MakePage<CAdcRangeDlg>,
+                      tvx::plugin::HideRule::WhenVisible});
     return p;
 }
 

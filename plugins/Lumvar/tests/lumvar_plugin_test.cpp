@@ -125,8 +125,7 @@ TEST_F(LumvarTest, RevisionAboveTwentyHexWarnsOncePerLoad) {
 }
 
 // With an even revision entry 9.1 is the sensor configuration page; with an
-// odd one the ADC range page, which is not part of this build yet, so no
-// sensor configuration page appears.
+// odd one the ADC range page.
 TEST_F(LumvarTest, PageNineOneFollowsTheSoftwareRevision) {
     host.State().identity.softwareRevision = 0x1E;
     LoadAndStart();
@@ -139,6 +138,8 @@ TEST_F(LumvarTest, PageNineOneFollowsTheSoftwareRevision) {
     LoadAndStart();
     library->setBtnDown(9, 1);
     EXPECT_FALSE(Page(19053));
+    ASSERT_TRUE(Page(19079));
+    EXPECT_TRUE(Page(19079).IsVisible());
     EXPECT_FALSE(PageWindow().IsVisible());
 }
 

@@ -15,6 +15,7 @@
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/sensor_config_dlg.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/plugin/testing/model_host.h"
@@ -130,6 +131,11 @@ TEST_F(LumvarProfileTest, TheEntriesCarryLumvarsOptions) {
     EXPECT_EQ(p.Find(5, 1)->options.Get<tvx::pages::PrintHeaderOptions>().section, "PRINT");
     EXPECT_EQ(p.Find(5, 2)->options.Get<tvx::pages::PrintHeaderOptions>().section, "PRINT");
     EXPECT_EQ(p.Find(8, 1)->options.Get<tvx::pages::LinearTrimOptions>().rangeFlagSection, "TRIMPRESSTOMETER Lumvar");
+    const auto& sensor = p.Find(9, 1)->options.Get<tvx::pages::SensorConfigOptions>();
+    EXPECT_EQ(sensor.constantVoltageMv, 4100.0f);
+    EXPECT_EQ(sensor.voltageItem, "4100mV");
+    EXPECT_TRUE(sensor.askZeroAboveFull);
+    EXPECT_EQ(sensor.windowSend, tvx::pages::sensor::AdcSendForm::AsEncoded);
 }
 
 TEST_F(LumvarProfileTest, NineOneIsChosenByTheRevisionPageOneOneSaw) {

@@ -1,10 +1,13 @@
-// Lumvar.so's page 2.3 drawn by the Qt backend offscreen.
+// Lumvar.so's pages 2.3 and 9.1 (the ADC range page) drawn by the Qt
+// backend offscreen.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "lumvar_fixture.h"
+#include "pressure/pressure_commands.h"
 
 namespace lumvar::testing {
 namespace {
@@ -14,23 +17,57 @@ protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
-using LumvarScreenTest = LumvarFixture<QtUiTest>;
+class LumvarScreenTest : public LumvarFixture<QtUiTest> {
+protected:
+    // The shown page `dialogId` drawn into the artifacts folder as `file`.
+    static void ExpectDrawn(int dialogId, const std::string& file) {
+        const ui::Window page = Page(dialogId);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+        std::filesystem::create_directories(dir);
+        const std::string png = (dir / file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
+};
 
 TEST_F(LumvarScreenTest, PageTwoThreeIsDrawn) {
     SetDisplayBytes({1, 2, 3, 4});
     host.State().damping = 0.5f;
     LoadAndStart();
     library->setBtnDown(2, 3);
-    const ui::Window page = Page(19008);
-    ASSERT_TRUE(page);
-    EXPECT_TRUE(page.IsShownOnScreen());
-    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-    std::filesystem::create_directories(dir);
-    const std::string png = (dir / "lumvar_page_2_3.png").string();
-    std::filesystem::remove(png);
-    ASSERT_TRUE(ui::test::Screenshot(page, png));
-    EXPECT_GT(std::filesystem::file_size(png), 1000u);
-    EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+    ExpectDrawn(19008, "lumvar_page_2_3.png");
+    EXPECT_EQ(ui::test::GrabPixel(Page(19008), {5, 5}), ui::Rgb(220, 220, 220));
+}
+
+TEST_F(LumvarScreenTest, TheAdcRangePageIsDrawnWithoutACutCaptionInEitherLanguage) {
+    struct Case {
+        int language;
+        const char* file;
+        const char* caption;   // of 19020
+        const char* maker;     // the chosen maker's item
+    };
+    const Case cases[] = {{0, "lumvar_page_9_1_adc_range.png", "ADC设置：", "赛拓"},
+                          {1, "lumvar_page_9_1_adc_range_en.png", "ADC:", "Saituo"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        host.State().identity.softwareRevision = 0x1F;
+        tvx::sim::pressure::SetModuleData(host.State(), 3, 0x24);
+        host.State().sensorUpperLimit = 40.0f;
+        host.State().sensorLowerLimit = -40.0f;
+        LoadAndStart(c.language);
+        library->setBtnDown(9, 1);
+        ExpectDrawn(19079, c.file);
+        const ui::Window page = Page(19079);
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(page.Child(19020).GetText(), c.caption);
+        const ui::ComboBox makers(page.Child(19019));
+        EXPECT_EQ(makers.GetCount(), 4);
+        EXPECT_EQ(makers.GetItemText(makers.GetCurSel()), c.maker);
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 }  // namespace

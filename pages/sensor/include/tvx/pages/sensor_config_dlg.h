@@ -34,8 +34,12 @@ struct SensorConfigOptions {
     float constantVoltageMv = 4500.0f;
     std::string voltageItem = "VDD";
     std::string voltageQuestion = "传感器驱动为4500mV恒压驱动,ADC测量范围为0 ～ 4500 mV,是否需要改动?";
+    // Whether an adaptive write asks before it takes a zero signal above the
+    // full-scale signal (CheckZeroSpanSignals).
+    bool askZeroAboveFull = false;
 };
-// Lumvar's page: a 4100 mV drive, the fitted pattern sent as encoded.
+// Lumvar's page: a 4100 mV drive, the fitted pattern sent as encoded, the
+// question before a zero signal above the full-scale signal.
 SensorConfigOptions LumvarSensorConfigOptions();
 // Morvane's page: the fitted pattern sent as encoded.
 SensorConfigOptions MorvaneSensorConfigOptions();
@@ -61,6 +65,7 @@ public:
     static constexpr int kReadButton = 19000, kWriteButton = 19001;
 
     static constexpr const char* kUnreasonableText = "数据不合理";
+    static constexpr const char* kZeroAboveFullQuestion = "零点信号大于满度信号，是否继续？";
     static constexpr const char* kCurrentQuestion =
         "传感器驱动为恒流驱动,ADC测量范围为-1250 ～ 1250 mV,是否需要改动?";
 
@@ -116,6 +121,9 @@ private:
     int ChangedMode() const;
     bool SettingsChanged();
     bool ValidateSettings() const;
+    // With the option and "自适应模式" set, a full-scale signal below the zero
+    // signal goes on only on "是" (caption "警告").
+    bool CheckZeroSpanSignals() const;
     bool ValidateWindow(int mode) const;
     bool ValidateLimits() const;
     bool WriteChangedGroups();
