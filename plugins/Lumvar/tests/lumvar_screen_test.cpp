@@ -1,4 +1,4 @@
-// Lumvar.so's pages 2.3 and 6.3 drawn by the Qt backend offscreen.
+// Lumvar.so's pages 2.3, 4.3, 4.4 and 6.3 drawn by the Qt backend offscreen.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +35,27 @@ TEST_F(LumvarScreenTest, PageTwoThreeIsDrawn) {
     ASSERT_TRUE(ui::test::Screenshot(page, png));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+}
+
+TEST_F(LumvarScreenTest, TheTrimPagesAreDrawn) {
+    struct Case {
+        int sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {{3, 19018, "lumvar_page_4_3.png"}, {4, 19019, "lumvar_page_4_4.png"}};
+    LoadAndStart();
+    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    for (const Case& c : cases) {
+        library->setBtnDown(4, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page) << c.dialog;
+        EXPECT_TRUE(page.IsShownOnScreen()) << c.dialog;
+        const std::string png = (dir / c.file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
 }
 
 TEST_F(LumvarScreenTest, PageSixThreeWithSpanPressed) {
