@@ -33,6 +33,17 @@ std::string FormatReading(double x) {
     return Printf("%.03f", x);
 }
 
+CaptureOptions LumvarCaptureOptions() {
+    CaptureOptions form;
+    form.startUnit = "";
+    form.sensorSignalLine = true;
+    return form;
+}
+
+double SensorSignalMillivolts(double raw, double lowerMv, double upperMv) {
+    return lowerMv + (upperMv - lowerMv) * raw / CValueCaptureDlg::kAdcFullCount;
+}
+
 CValueCaptureDlg::CValueCaptureDlg(ui::ResourceSet resources, CaptureOptions options, const hart::UnitTable& units)
     : ui::Dialog(kTemplateId, std::move(resources)), options_(std::move(options)), units_(units) {}
 
@@ -42,6 +53,8 @@ bool CValueCaptureDlg::OnInitDialog() {
     SetText(kCaption);
     SetItemText(kUnitLabel, options_.startUnit);
     GetButton(ui::kIdOk).Enable(false);
+    if (options_.sensorSignalLine)
+        for (int id : {kSignalLabel, kSignalEdit, kSignalUnit}) Item(id).Show(mode == kVariablesMode);
     StartCaptureThread();
     return true;
 }
@@ -96,6 +109,12 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
         value = reading.variables[0].value;
         text = Printf("%.03f", value);
         SetItemText(kUnitLabel, kVariableUnit);
+        if (options_.sensorSignalLine) {
+            const double mv = SensorSignalMillivolts(value, reading.sensorConfig.windowLower,
+                                                     reading.sensorConfig.windowUpper);
+            // A window that is not a number gives no signal.
+            SetItemText(kSignalEdit, std::isfinite(mv) ? Printf("%.03f", mv) : std::string());
+        }
         break;
     default:
         break;

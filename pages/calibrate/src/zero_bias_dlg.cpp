@@ -9,33 +9,19 @@
 #include "tvx/hart/units.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/point_memory.h"
+#include "zero_trim_steps.h"
 
 namespace tvx::pages {
 
 namespace {
 
-constexpr std::uint8_t kKpa = 12;
-constexpr std::uint8_t kStateBlock = 0, kBiasBlock = 9, kCommitBlock = 254, kCloseBlock = 255;
-constexpr std::uint8_t kBiasRegistered = 0x20;
+using calibrate::kCloseBlock;
+using calibrate::kStateBlock;
+constexpr std::uint8_t kKpa = calibrate::kKpaUnit;
+constexpr std::uint8_t kBiasBlock = calibrate::kZeroTrimBlock;
+constexpr std::uint8_t kBiasRegistered = calibrate::kZeroTrimmed;
 constexpr std::uint8_t kPresentReadingMode = 3;
 constexpr int kReadingCommand = 200, kRangeReadCommand = 15, kRangeWriteCommand = 35;
-
-hart::CalBlock ValueBlock(std::uint8_t block, float kpa) {
-    hart::CalBlock b;
-    b.blockNumber = block;
-    b.unit1 = kKpa;
-    b.value1 = kpa;
-    return b;
-}
-
-// Block 0 as just read, with the bias marked; the directions kept, the rest 0.
-hart::CalBlock MarkedState(const hart::CalBlock& read) {
-    hart::CalBlock b;
-    b.blockNumber = kStateBlock;
-    b.param1 = static_cast<std::uint8_t>(read.param1 | kBiasRegistered);
-    b.param2 = read.param2;
-    return b;
-}
 
 }  // namespace
 
@@ -125,9 +111,9 @@ bool CZeroBiasDlg::RegisterBias(float biasKpa) {
     // The range is read again also after a refused range write.
     hart::SetRequestLength(0);
     if (!hart::RunHartCommand(kRangeReadCommand) || !rangeMoved) return false;
-    if (!plugin::WriteBlock(ValueBlock(kBiasBlock, biasKpa))) return false;
+    if (!plugin::WriteBlock(calibrate::KpaValueBlock(kBiasBlock, biasKpa))) return false;
     if (!plugin::ReadBlock(kStateBlock)) return false;
-    if (!plugin::WriteBlock(MarkedState(Record().calBlock))) return false;
+    if (!plugin::WriteBlock(calibrate::ZeroMarkedState(Record().calBlock))) return false;
     return plugin::WriteBlock(hart::CalBlock{kCloseBlock}) == 1;
 }
 
@@ -138,22 +124,15 @@ void CZeroBiasDlg::FinishRegistration(bool ok, const char* failedText) {
 }
 
 void CZeroBiasDlg::OnReadZeroTrim() {
-    bool ok = plugin::ReadBlock(kStateBlock) == 1;
-    const std::string state = ok && (Record().calBlock.param1 & kBiasRegistered) ? kCalibratedText : kNotCalibratedText;
-    std::string value;
-    if (ok) {
-        ok = plugin::ReadBlock(kBiasBlock) == 1;
-        if (ok)
-            value = hart::FormatFloat(
-                static_cast<float>(hart::KpaToUnit(Record().pvUnit, Record().calBlock.value1, *Profile().units)), 3);
-    }
-    if (ok) {
-        SetItemText(kZeroState, state);
-        SetItemText(kZeroValue, value);
-        zeroTrimShown_ = value;
-    } else {
+    const std::optional<calibrate::ZeroTrimShown> shown =
+        calibrate::ReadZeroTrim(*Profile().units, kCalibratedText, kNotCalibratedText);
+    if (!shown) {
         plugin::ShowReadFailure();
+        return;
     }
+    SetItemText(kZeroState, shown->state);
+    SetItemText(kZeroValue, shown->value);
+    zeroTrimShown_ = shown->value;
 }
 
 void CZeroBiasDlg::OnDownloadZeroTrim() {
@@ -169,10 +148,7 @@ void CZeroBiasDlg::OnDownloadZeroTrim() {
         return;
     }
     hart::StartProgress(6);
-    const bool ok = plugin::WriteBlock(ValueBlock(kBiasBlock, *kpa)) && plugin::ReadBlock(kStateBlock) &&
-                    plugin::WriteBlock(MarkedState(Record().calBlock)) &&
-                    plugin::WriteBlock(hart::CalBlock{kCommitBlock}) && plugin::WriteBlock(hart::CalBlock{kCloseBlock});
-    if (!ok) {
+    if (!calibrate::DownloadZeroTrim(*kpa)) {
         plugin::ShowReadFailure();
         return;
     }

@@ -16,6 +16,8 @@
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/sensor_config_dlg.h"
+#include "tvx/pages/temp_comp_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/plugin/testing/model_host.h"
@@ -136,6 +138,15 @@ TEST_F(LumvarProfileTest, TheEntriesCarryLumvarsOptions) {
     EXPECT_EQ(sensor.voltageItem, "4100mV");
     EXPECT_TRUE(sensor.askZeroAboveFull);
     EXPECT_EQ(sensor.windowSend, tvx::pages::sensor::AdcSendForm::AsEncoded);
+    EXPECT_EQ(p.Find(4, 3)->className, "CZeroTrimDlg");
+    EXPECT_EQ(p.Find(6, 3)->className, "CThreeKeyTestDlg");
+    const tvx::popups::CaptureOptions forms[] = {p.Find(7, 1)->options.Get<tvx::pages::UserTrimOptions>().capture,
+                                                 p.Find(8, 1)->options.Get<tvx::pages::LinearTrimOptions>().capture,
+                                                 p.Find(8, 2)->options.Get<tvx::pages::TempCompOptions>().capture};
+    for (const auto& form : forms) {
+        EXPECT_TRUE(form.sensorSignalLine);
+        EXPECT_EQ(form.startUnit, "");
+    }
 }
 
 TEST_F(LumvarProfileTest, NineOneIsChosenByTheRevisionPageOneOneSaw) {

@@ -1,13 +1,16 @@
-// Lumvar.so's pages 2.3 and 9.1 (the ADC range page) drawn by the Qt
-// backend offscreen.
+// Lumvar.so's pages 2.3, 4.3, 4.4, 6.3 and 9.1 (the ADC range page) drawn by
+// the Qt backend offscreen.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "lumvar_fixture.h"
 #include "pressure/pressure_commands.h"
+#include "ui/app.h"
 
 namespace lumvar::testing {
 namespace {
@@ -68,6 +71,56 @@ TEST_F(LumvarScreenTest, TheAdcRangePageIsDrawnWithoutACutCaptionInEitherLanguag
         EXPECT_EQ(makers.GetItemText(makers.GetCurSel()), c.maker);
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_F(LumvarScreenTest, TheTrimPagesAreDrawn) {
+    struct Case {
+        int sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {{3, 19018, "lumvar_page_4_3.png"}, {4, 19019, "lumvar_page_4_4.png"}};
+    LoadAndStart();
+    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    for (const Case& c : cases) {
+        library->setBtnDown(4, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page) << c.dialog;
+        EXPECT_TRUE(page.IsShownOnScreen()) << c.dialog;
+        const std::string png = (dir / c.file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
+}
+
+TEST_F(LumvarScreenTest, PageSixThreeWithSpanPressed) {
+    using namespace std::chrono_literals;
+    tvx::sim::pressure::ScriptKeyBytes(host.State(), {{0x12, 0, 0, 0, 0}});
+    LoadAndStart();
+    library->setBtnDown(6, 3);
+    const ui::Window page = Page(19043);
+    ASSERT_TRUE(page);
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    ASSERT_TRUE(ui::WaitServing([&] { return page.Child(19021).GetText() == "按下"; }, 10s));
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_EQ(page.Child(19020).GetText(), "未按下");
+    EXPECT_EQ(page.Child(19022).GetText(), "未按下");
+    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / "lumvar_page_6_3_span.png").string();
+    std::filesystem::remove(png);
+    ASSERT_TRUE(ui::test::Screenshot(page, png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    // The SPAN lamp shows another picture than the released MODE lamp.
+    const ui::Rect span = page.Child(19030).GetRect(), mode = page.Child(19031).GetRect();
+    int differing = 0;
+    for (int y = 0; y < span.bottom - span.top; y += 4)
+        for (int x = 0; x < span.right - span.left; x += 4)
+            differing += ui::test::GrabPixel(page, {span.left + x, span.top + y}) !=
+                         ui::test::GrabPixel(page, {mode.left + x, mode.top + y});
+    EXPECT_GT(differing, 0);
 }
 
 }  // namespace

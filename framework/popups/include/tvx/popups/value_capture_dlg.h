@@ -42,7 +42,20 @@ struct CaptureOptions {
     bool waitCursorOnClose = true;
     // The unit text before the first reading.
     std::string startUnit = "kPa";
+    // The raw-value mode's second line: the sensor signal in mV over the
+    // ADC window of the last sensor configuration read (edit 19008 with its
+    // labels 19022 and 19023, hidden in the other modes). The template
+    // holds the line when this is set.
+    bool sensorSignalLine = false;
 };
+
+// The Lumvar family's form: no unit before the first reading, and the
+// sensor-signal line.
+CaptureOptions LumvarCaptureOptions();
+
+// The sensor signal in mV of an ADC count: lower + (upper - lower) * raw /
+// 262140, in double precision.
+double SensorSignalMillivolts(double raw, double lowerMv, double upperMv);
 
 class CValueCaptureDlg : public ui::Dialog {
 public:
@@ -50,6 +63,9 @@ public:
     static constexpr int kValueEdit = 19007;
     static constexpr int kUnitLabel = 19021;
     static constexpr int kGroupBox = 19020;
+    // The sensor-signal line of a form that has one.
+    static constexpr int kSignalEdit = 19008, kSignalLabel = 19022, kSignalUnit = 19023;
+    static constexpr double kAdcFullCount = 262140.0;
     // The mode that reads device variables 4, 0, 1, 2 with command 33.
     static constexpr std::uint8_t kVariablesMode = 250;
     static constexpr std::uint8_t kTemperatureMode = 4;

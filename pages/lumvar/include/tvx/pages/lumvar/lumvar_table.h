@@ -1,6 +1,8 @@
 // The Lumvar family's room: the pressure family's table with the family's
-// own damping and local-display page at 2.3, its print-header section, its
-// templates (resource module "lumvar") and its decoders. Lumvar and the
+// own damping and local-display page at 2.3, the zero trim at 4.3, the
+// three-key test at 6.3, its form of the value-acquisition popup (7.1, 8.1,
+// 8.2), its print-header section, its templates (resource module "lumvar")
+// and its decoders. Lumvar and the
 // plug-ins after it derive their profiles from this one.
 #pragma once
 

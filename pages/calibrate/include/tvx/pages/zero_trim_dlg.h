@@ -1,0 +1,44 @@
+// Page 4.3 of the Lumvar family: the zero trim. "主变量调零" makes the
+// present primary variable zero (command 43, after a question); "读取"
+// shows block 0's zero-trim state and block 9's value in the PV unit;
+// "下载" stores a typed value (kPa) in block 9 and marks the zero trim as
+// done. Cancelling it is page 4.4's.
+#pragma once
+
+#include <string>
+
+#include "tvx/plugin/menu_page.h"
+
+namespace tvx::pages {
+
+class CZeroTrimDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19018;
+    static constexpr int kZeroButton = 19000, kReadButton = 19001, kDownloadButton = 19002;
+    static constexpr int kState = 19007, kValue = 19008, kUnit = 19024;
+    static constexpr int kZeroCommand = 43;
+
+    // The question and the refusal of command 43 (language texts).
+    static constexpr const char* kQuestionSection = "IDD_DIALOG2_2";
+    static constexpr const char* kUnreasonableText = "数据不合理 !";
+    static constexpr const char* kCalibratedText = "已校准";
+    static constexpr const char* kNotCalibratedText = "未校准";
+
+    explicit CZeroTrimDlg(const plugin::PageEntry& entry);
+
+    void OnZeroPv();
+    void OnReadZeroTrim();
+    void OnDownloadZeroTrim();
+
+    // The value text the last successful read showed.
+    const std::string& RememberedValue() const { return remembered_; }
+
+protected:
+    void FillControls() override;
+    void InitPage() override;
+
+private:
+    std::string remembered_;
+};
+
+}  // namespace tvx::pages
