@@ -233,7 +233,9 @@ TEST_F(TempCompPageTest, AFailedDeviceReadShowsOneBoxAndThePageAllTheSame) {
 
 TEST_F(TempCompPageTest, ARowOfTwoPressuresTakesTwoPressesAndTheFileFollowsEachCapture) {
     host.State().live.temperature = 1234.5678f;
-    simp::ScriptPressures(host.State(), {0.51234f, 99.87654f, 0.4f});
+    // One pressure per capture: the popup may poll more than once before
+    // its OK is pressed.
+    simp::ScriptPressures(host.State(), {0.51234f});
     Open();
     Choose(3, 2);
     Fill({"-10", "20", "60"}, {}, {}, {"0", "100"});
@@ -258,6 +260,7 @@ TEST_F(TempCompPageTest, ARowOfTwoPressuresTakesTwoPressesAndTheFileFollowsEachC
 
     // The second press captures pressure 2 and reads no sensor; a cancel
     // keeps the row waiting for it.
+    simp::ScriptPressures(host.State(), {99.87654f});
     host.ClearRecords();
     AnswerCapture(false);
     Press(kAcquire[2]);
