@@ -208,7 +208,13 @@ TEST_F(LumvarFactoryPagesTest, TheRangeFlagLivesInLumvarsOwnSection) {
     EXPECT_FALSE(Checked(page));
 }
 
+// The millivolt line is computed over the ADC window that showing the page
+// read with command 141.
 TEST_F(LumvarFactoryPagesTest, AnAcquisitionOpensThePopupWithItsMillivoltLine) {
+    simp::SensorConfig window;
+    window.upper = 40.0f;
+    window.lower = -10.0f;
+    simp::SetSensorConfig(host.State(), window);
     const ui::Window page = Show(8, 1, kLinearPage);
     ASSERT_TRUE(page);
     ASSERT_TRUE(ui::test::Select(page.Child(kPointCount), 0));
@@ -225,12 +231,14 @@ TEST_F(LumvarFactoryPagesTest, AnAcquisitionOpensThePopupWithItsMillivoltLine) {
     });
     ASSERT_TRUE(ui::test::Click(page.Child(kFirstAcquire)));
     EXPECT_TRUE(signalShown);
-    EXPECT_FALSE(signal.empty());
     ASSERT_FALSE(host.Commands().empty());
     EXPECT_EQ(host.Commands()[0], 33) << "mode 250 reads the device variables";
     EXPECT_EQ(host.Requests()[0], (std::vector<std::uint8_t>{4, 0, 1, 2}));
     ASSERT_FALSE(value.empty());
-    EXPECT_EQ(page.Child(kFirstCollected).GetText(), tvx::hart::FormatFloat(std::stod(value), 3));
+    ASSERT_FALSE(signal.empty());
+    const double raw = std::stod(value);
+    EXPECT_NEAR(std::stod(signal), -10.0 + 50.0 * raw / 262140.0, 0.0011);
+    EXPECT_EQ(page.Child(kFirstCollected).GetText(), tvx::hart::FormatFloat(raw, 3));
     EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
