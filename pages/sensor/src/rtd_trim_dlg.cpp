@@ -109,18 +109,21 @@ int CRtdTrimDlg::ReadDevice() {
     return 1;
 }
 
-void CRtdTrimDlg::FillControls() { EnableWriteControls(); }
+void CRtdTrimDlg::FillControls() {
+    if (Entry().options.Get<RtdTrimOptions>().controlsEnabled) EnableForRevision();
+    else EnableWriteControls();
+}
 
 void CRtdTrimDlg::EnableWriteControls() {
-    const RtdTrimOptions& o = Entry().options.Get<RtdTrimOptions>();
-    if (o.controlsEnabled) {
-        // The plug-in's rule only ever takes the controls away.
-        if (!o.controlsEnabled(Record()))
-            for (int id : {kRangeList, kResistorChoice, kResistorEdit, kStartButton}) Item(id).Enable(false);
-        return;
-    }
     const bool writable = Record().writeProtect != 1;
     for (int id : {kResistorEdit, kStartButton, kRangeList, kResistorChoice}) Item(id).Enable(writable);
+}
+
+void CRtdTrimDlg::EnableForRevision() {
+    // The plug-in's rule only ever takes the controls away; otherwise they
+    // keep their last state.
+    if (!Entry().options.Get<RtdTrimOptions>().controlsEnabled(Record()))
+        for (int id : {kRangeList, kResistorChoice, kResistorEdit, kStartButton}) Item(id).Enable(false);
 }
 
 void CRtdTrimDlg::OnResistorChoice() { Item(kResistorEdit).Enable(UsesResistor()); }

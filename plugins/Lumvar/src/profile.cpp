@@ -1,12 +1,15 @@
 #include "profile.h"
 
 #include <memory>
+#include <utility>
 
 #include "adc_range_dlg.h"
 
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/lumvar/lumvar_table.h"
+#include "tvx/pages/rtd_trim_dlg.h"
 #include "tvx/pages/sensor_config_dlg.h"
 
 namespace lumvar {
@@ -26,6 +29,23 @@ tvx::plugin::PluginProfile Profile() {
         sensor->shownWhen = [sensorConfigPageFlag] { return *sensorConfigPageFlag == 1; };
     p.AddAlternative({9, 1, CAdcRangeDlg::kDialogId, "CAdcRangeDlg", &tvx::plugin::MakePage<CAdcRangeDlg>,
                       tvx::plugin::HideRule::WhenVisible});
+
+    // Page 8.1 reads the sensor configuration (141) besides the range (15),
+    // 141 also after a failed 15, with one failure box for either.
+    if (const tvx::plugin::PageEntry* linear = p.Find(8, 1)) {
+        auto options = linear->options.Get<tvx::pages::LinearTrimOptions>();
+        options.showCommands = {15, 141};
+        p.SetOptions(8, 1, std::move(options));
+    }
+    // Page 9.3 by the software revision, not by write protection: an
+    // instrument of odd revision (flag 0) gets the page without its range,
+    // resistor and start controls; the instrument refuses a protected write
+    // itself.
+    tvx::pages::RtdTrimOptions rtd;
+    rtd.controlsEnabled = [sensorConfigPageFlag](const tvx::hart::DeviceRecord&) {
+        return *sensorConfigPageFlag == 1;
+    };
+    p.SetOptions(9, 3, std::move(rtd));
     return p;
 }
 

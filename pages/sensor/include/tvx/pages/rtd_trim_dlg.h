@@ -21,8 +21,8 @@ namespace tvx::pages {
 
 // What a plug-in's page 9.3 does otherwise, on its entry.
 struct RtdTrimOptions {
-    // Whether the calibration controls are usable; empty: unless the
-    // instrument is write-protected.
+    // Whether the calibration controls are usable, in place of write
+    // protection; empty: unless the instrument is write-protected.
     std::function<bool(const hart::DeviceRecord&)> controlsEnabled;
 };
 
@@ -52,7 +52,11 @@ protected:
     void InitPage() override;
 
 private:
+    // Without a plug-in rule: the four controls follow write protection.
     void EnableWriteControls();
+    // With one (the plug-in's software-revision rule): the four controls are
+    // disabled when it says no, else left as they are.
+    void EnableForRevision();
     int ConfigureAdc();
     int WriteSensorLimits();
     int MeasureInput();
