@@ -1,8 +1,10 @@
 #include "profile.h"
 
 #include <memory>
+#include <string>
 
 #include "adc_range_dlg.h"
+#include "sensor_auto_config_dlg.h"
 
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
@@ -26,6 +28,12 @@ tvx::plugin::PluginProfile Profile() {
         sensor->shownWhen = [sensorConfigPageFlag] { return *sensorConfigPageFlag == 1; };
     p.AddAlternative({9, 1, CAdcRangeDlg::kDialogId, "CAdcRangeDlg", &tvx::plugin::MakePage<CAdcRangeDlg>,
                       tvx::plugin::HideRule::WhenVisible});
+    // Entry 9.4: the automatic configuration with Lumvar's four sensor kinds,
+    // its template in the plug-in's own resource module.
+    p.AddResourceModule(std::string(kResourceModule));
+    p.ReplacePage(9, 4, {0, 0, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg",
+                         &tvx::plugin::MakePage<CSensorAutoConfigDlg>, tvx::plugin::HideRule::WhenVisible});
+    p.SetOptions(9, 4, SensorAutoConfigOptions{sensorConfigPageFlag});
     return p;
 }
 
