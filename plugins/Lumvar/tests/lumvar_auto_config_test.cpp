@@ -289,5 +289,65 @@ TEST_F(LumvarAutoConfigTest, ConstantVoltageSendsNothingAfterAFailedReading) {
     EXPECT_EQ(Shown(kUpper), "");
 }
 
+// ---- The step chains: diffused silicon in mode 0, the float gauge in mode 1 ----
+
+TEST_F(LumvarAutoConfigTest, TheChainsSettleTheExcitationAndCheckTheWindowInCounts) {
+    struct Case {
+        int kind;
+        float mvPerCode, drift;   // a bridge; each reading adds the drift
+        const char* text;
+        std::size_t writes142;
+        const char* excitation;
+        const char* lower;
+        const char* upper;
+    };
+    const char* done = "     配置成功!        ";
+    const Case cases[] = {
+        // In proportion at the first pass: 0.9 x 59 codes, written as 53.
+        {kSilicon, 1.0f, 0.0f, done, 3, "1.101", "-58.300", "58.300"},
+        {kSilicon, 10.0f, -3.0f, done, 3, "1.101", "-576.402", "576.402"},
+        // Readings that keep climbing: the window grows once, then the error.
+        {kSilicon, 10.0f, 20.0f, "错误代号0371: ADC量程配置过小", 4, "0.977", "-605.881", "605.881"},
+        {kFloat, 10.0f, 0.0f, done, 3, "1.101", "-100.000", "618.454"},
+        {kFloat, 10.0f, 20.0f, done, 4, "0.977", "-100.000", "642.727"},
+        {kFloat, 10.0f, 30.0f, "错误代号1375: ADC量程配置过小", 4, "0.935", "-100.000", "642.723"},
+        {kFloat, 10.0f, -5.0f, "错误代号1152: 传感器信号不合理!", 2, "", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.drift));
+        simp::SetSensorSignal(host.State(), {.bridge = true, .millivoltsPerCode = c.mvPerCode,
+                                             .driftPerReading = c.drift, .reading = Signal::Reading::Counts});
+        ShowPage();
+        EXPECT_EQ(Run(c.kind, 1), (std::vector<std::string>{c.text}));
+        EXPECT_EQ(LastBox().caption, std::string(c.text) == done ? "提示" : "警告");
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{16}));
+        const auto windows = Sent142();
+        ASSERT_EQ(windows.size(), c.writes142);
+        const bool floatGauge = c.kind == kFloat;
+        EXPECT_EQ(Bytes(windows[0].begin() + 9, windows[0].end()),
+                  floatGauge ? Cat(FloatBytes(2400.0f), FloatBytes(-100.0f)) : Cat(FloatBytes(625.0f), FloatBytes(-625.0f)));
+        for (const Bytes& w : windows) {
+            std::uint8_t check = 0;
+            for (int i = 2; i < 8; ++i) check ^= w[static_cast<std::size_t>(i)];
+            EXPECT_EQ(w[8], check);
+        }
+        EXPECT_EQ(Shown(kExcitation), c.excitation);
+        EXPECT_EQ(Shown(kLower), c.lower);
+        EXPECT_EQ(Shown(kUpper), c.upper);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(LumvarAutoConfigTest, AFittedPatternGoesOutAsEncoded) {
+    // ±58.3 mV needs a gain of about 21: band byte 0x5D, which the standard
+    // page would send as 0x5F.
+    simp::SetSensorSignal(host.State(), {.bridge = true, .millivoltsPerCode = 1.0f, .reading = Signal::Reading::Counts});
+    ShowPage();
+    Run(kSilicon, 1);
+    const auto windows = Sent142();
+    ASSERT_EQ(windows.size(), 3u);
+    EXPECT_EQ(windows.back()[3], 0x5D);
+}
+
 }  // namespace
 }  // namespace lumvar::testing
