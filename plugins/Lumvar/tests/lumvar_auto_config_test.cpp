@@ -114,6 +114,19 @@ TEST_F(LumvarAutoConfigTest, ShowingReadsFifteenBlockFourteenAndTheWindow) {
     EXPECT_EQ(page.GetRect().top, 62);
 }
 
+TEST_F(LumvarAutoConfigTest, TheExcitationShowsInMilliampOrOff) {
+    for (const auto& [code, text] : {std::pair<std::uint8_t, const char*>{38, "0.790"}, {254, "OFF"}, {0, "0.000"}}) {
+        SCOPED_TRACE(text);
+        simp::CalBlock readBack;
+        readBack.blockNumber = 14;
+        readBack.pairs[0].unit = code;
+        simp::StoreCalBlock(host.State(), readBack);
+        ShowPage();
+        EXPECT_EQ(Shown(kExcitation), text);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(LumvarAutoConfigTest, TheKindsSetPromptCaptionAndPolarityList) {
     struct Case {
         int radio;
