@@ -225,7 +225,7 @@ void CSensorAutoConfigDlg::OnAutoConfig() {
 
 int CSensorAutoConfigDlg::WriteAdcConfig() {
     ss::FitAdcWindow(run_.upper, run_.lower, ss::kAdcReference);
-    const RequestWriter r = ss::AdcConfigRequest(ss::AdcPattern, run_.upper, run_.lower, ss::AdcSendForm::BandBitSet);
+    const RequestWriter r = ss::AdcConfigRequest(ss::AdcPattern, run_.upper, run_.lower, windowSend_);
     return hart::SendRequest(ss::kAdcConfigCommand, r) == 1 ? 1 : 0;
 }
 

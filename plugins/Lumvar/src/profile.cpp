@@ -1,9 +1,11 @@
 #include "profile.h"
 
 #include <memory>
+#include <string>
 #include <utility>
 
 #include "adc_range_dlg.h"
+#include "sensor_auto_config_dlg.h"
 
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
@@ -46,6 +48,12 @@ tvx::plugin::PluginProfile Profile() {
         return *sensorConfigPageFlag == 1;
     };
     p.SetOptions(9, 3, std::move(rtd));
+    // Entry 9.4: the automatic configuration with Lumvar's four sensor kinds,
+    // its template in the plug-in's own resource module.
+    p.AddResourceModule(std::string(kResourceModule));
+    p.ReplacePage(9, 4, {0, 0, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg",
+                         &tvx::plugin::MakePage<CSensorAutoConfigDlg>, tvx::plugin::HideRule::WhenVisible});
+    p.SetOptions(9, 4, SensorAutoConfigOptions{sensorConfigPageFlag});
     return p;
 }
 

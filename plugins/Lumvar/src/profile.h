@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
 
 #include "tvx/plugin/profile.h"
 
@@ -11,6 +12,9 @@ namespace lumvar {
 // even software revision, the ADC range page for an odd one.
 inline constexpr int kSensorConfigDialog = 19053;
 inline constexpr int kAdcRangeDialog = 19079;
+// The plug-in's own resource module (resources/templates/Lumvar), searched
+// before the family's.
+inline constexpr std::string_view kResourceModule = "Lumvar";
 // Page 1.1 warns about instruments of a software revision above this.
 inline constexpr int kSoftwareRevisionLimit = 0x20;
 

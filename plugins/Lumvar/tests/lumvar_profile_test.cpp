@@ -124,7 +124,8 @@ TEST_F(LumvarProfileTest, TheEntriesCarryLumvarsOptions) {
     const auto p = Profile();
     EXPECT_EQ(p.modelWord, "Lumvar");
     EXPECT_EQ(p.decoder, &tvx::hart::LumvarDecoder());
-    EXPECT_EQ(p.resourceModules.front(), "lumvar");
+    EXPECT_EQ(p.resourceModules.at(0), "Lumvar");
+    EXPECT_EQ(p.resourceModules.at(1), "lumvar");
     EXPECT_EQ(p.Find(2, 3)->className, "CDampingDisplayDlg");
     EXPECT_EQ(p.Find(2, 3)->dialogId, 19008);
     EXPECT_EQ(p.Find(1, 1)->options.Get<tvx::pages::DeviceInfoOptions>().softwareRevisionLimit, 0x20);

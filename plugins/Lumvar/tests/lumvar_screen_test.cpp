@@ -123,5 +123,18 @@ TEST_F(LumvarScreenTest, PageSixThreeWithSpanPressed) {
     EXPECT_GT(differing, 0);
 }
 
+TEST_F(LumvarScreenTest, PageNineFourWithCeramicChosen) {
+    host.State().identity.softwareRevision = 0x1E;
+    LoadAndStart();
+    library->setBtnDown(1, 1);
+    library->setBtnDown(9, 4);
+    const ui::Window page = Page(19056);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::test::Click(page.Child(19102)));
+    EXPECT_EQ(page.Child(19001).GetText(), "陶瓷电容自动配置");
+    ExpectDrawn(19056, "lumvar_page_9_4_ceramic.png");
+    EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+}
+
 }  // namespace
 }  // namespace lumvar::testing

@@ -21,6 +21,7 @@
 #include <string>
 
 #include "controls/shaded_button.h"
+#include "tvx/pages/sensor/adc_pattern.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
@@ -120,6 +121,11 @@ protected:
     void InitPage() override;
 
     RunState run_;
+    // How WriteAdcConfig sends the fitted pattern.
+    sensor::AdcSendForm windowSend_ = sensor::AdcSendForm::BandBitSet;
+    // The excitation code block 14 gave on the last read.
+    std::uint8_t excitationCode_ = 254;
+    controls::CShadedButton start_;
 
     int WriteAdcConfig();
     int WriteExcitation(double mA);
@@ -133,18 +139,15 @@ protected:
     void ShowError(const std::string& text);
     static std::string ModeText(const char* text, int mode);
     void WaitWithCursor(int ms);
+    void SetStartButton(const char* caption, ui::Color colour);
+    void FillPolarity(std::initializer_list<const char*> items, int selected);
 
 private:
     void ShowSensorType();
     void EnableWriteControls();
     void SelectRadio(int id);
-    void SetStartButton(const char* caption, ui::Color colour);
-    void FillPolarity(std::initializer_list<const char*> items, int selected);
     void ShowReadBack();
     int CheckedKind() const;
-
-    std::uint8_t excitationCode_ = 254;
-    controls::CShadedButton start_;
 };
 
 }  // namespace tvx::pages

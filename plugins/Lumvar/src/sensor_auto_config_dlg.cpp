@@ -1,0 +1,371 @@
+#include "sensor_auto_config_dlg.h"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/pages/sensor/adc_pattern.h"
+#include "tvx/pages/sensor/excitation.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/page_wait.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
+
+namespace lumvar {
+
+namespace ss = tvx::pages::sensor;
+namespace hart = tvx::hart;
+namespace plugin = tvx::plugin;
+using Base = tvx::pages::CSensorAutoConfigDlg;
+
+namespace {
+
+constexpr int kSettleMs = 1500;
+constexpr int kConstantVoltageSettleMs = 2000;
+
+// One sensor kind: its prompt, the start button's caption and text colour,
+// the polarity list (empty: hidden) and whether the drive voltage is shown.
+struct SensorKind {
+    int radio;
+    const char* prompt;
+    const char* caption;
+    ui::Color colour;
+    std::array<const char*, 2> polarity;
+    bool voltage;
+};
+constexpr const char* kPressurePrompt = "提示：请给仪表加入满量程(实际应用量程)压力!";
+constexpr std::array<SensorKind, 4> kKinds{{
+    {Base::kSilicon, kPressurePrompt, "扩散硅自动配置", 0xFF0000, {"双极性", "单极性"}, false},
+    {Base::kCeramic, kPressurePrompt, "陶瓷电容自动配置", 0xFF0080, {"单极性", nullptr}, false},
+    {CSensorAutoConfigDlg::kFloat, "提示：请将浮子移动到阻值最大点!", "磁翻板自动配置", 0x8080FF, {nullptr, nullptr},
+     false},
+    {CSensorAutoConfigDlg::kConstantVoltage, kPressurePrompt, "恒压驱动传感器配置", 0x8000FF, {"双极性", "单极性"}, true},
+}};
+
+// The windows of the two chain modes and their span limits (mV).
+struct ModeWindow {
+    double lower, upper;
+    double smallestSpan, largestSpan;
+};
+constexpr std::array<ModeWindow, 2> kModes{{{-625.0, 625.0, 25.0, 625.0}, {-100.0, 2400.0, 150.0, 2400.0}}};
+const ModeWindow& Mode(int mode) { return kModes[mode == 1 ? 1 : 0]; }
+constexpr double kWindowFactor = 1.2;
+constexpr double kSpanFactor = 1.1;
+// A first window below this (mV) is raised to the smallest span.
+constexpr double kSmallestFirstSpan = 10.0;
+constexpr double kCheckLow = 0.85, kCheckHigh = 0.95;
+constexpr double kGrow = 1.08;
+constexpr double kShrink = 0.8928571428571428;
+
+// The ceramic sensor: driven at 4100 mV, one of five windows by its signal.
+constexpr double kCeramicDrive = 4100.0;
+struct CeramicWindow {
+    double above;   // the signal (mV) the row starts above
+    std::uint8_t gain;
+    float upper;
+    int failureKind;
+};
+constexpr std::array<CeramicWindow, 6> kCeramicWindows{{{4090.0, 12, 4100.0f, 2},
+                                                        {1850.0, 12, 4100.0f, 0},
+                                                        {1200.0, 24, 2050.0f, 0},
+                                                        {900.0, 36, 1367.0f, 0},
+                                                        {700.0, 48, 1025.0f, 0},
+                                                        {550.0, 60, 820.0f, 0}}};
+constexpr CeramicWindow kCeramicTooLow{0.0, 12, 4100.0f, 1};
+constexpr double kCeramicHigh = 4090.0, kCeramicLow = 550.0;
+constexpr const char* kCeramicTexts[] = {
+    nullptr,
+    "错误代号2067: 传感器输出电压过低，请检查传感器接线!",
+    "错误代号2068: 传感器输出电压过高，请检查传感器接线!",
+    "错误代号2010: 陶瓷电容ADC配置失败!",
+    "错误代号2095: ADC量程配置过小!",
+    "错误代号2096: ADC量程配置过大!",
+};
+
+// The constant-voltage sensor: a 4750 mV reference, a first wide window,
+// then the first window of the table that holds the signal.
+constexpr double kVoltageReference = 4750.0;
+struct VoltageForm {
+    double firstUpper, firstLower;
+    double centre;                 // subtracted from the reading in mV
+    double tooHigh, tooLow;        // failure kinds 2 and 1
+    bool smallBand;                // −2 < m < 2: failure kind 4
+    std::array<double, 13> edges;  // upper edges; lower −edge (bipolar) or 0
+};
+constexpr VoltageForm kBipolar{2350.0, -2350.0, 2375.0, 2200.0, -2200.0, true,
+                               {10, 18, 38, 56, 75, 112, 150, 188, 225, 282, 564, 1128, 2350}};
+constexpr VoltageForm kUnipolar{4700.0, 0.0, 0.0, 4500.0, 2.0, false,
+                                {20, 36, 76, 112, 150, 224, 300, 376, 450, 564, 1128, 2256, 4700}};
+constexpr double kSmallSignal = 2.0;
+constexpr const char* kVoltageTexts[] = {
+    nullptr,
+    "错误代号2067: 传感器输出电压过低，请检查传感器接线!",
+    "错误代号2068: 传感器输出电压过高，请检查传感器接线!",
+    "错误代号2010: ADC配置失败!",
+    "错误代号2095: 信号量程过小!",
+};
+
+std::string Fixed3(double value) { return hart::FormatFloat(value, 3); }
+std::string Fixed0(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
+ui::Window BoxOwner() {
+    const plugin::Plugin* p = plugin::Plugin::Current();
+    return p ? p->HostWindow() : ui::Window{};
+}
+
+bool SendPattern(const ss::AdcPatternBytes& pattern, float upper, float lower) {
+    return hart::SendRequest(ss::kAdcConfigCommand, ss::AdcConfigRequest(pattern, upper, lower)) == 1;
+}
+
+// Fits the window against `reference` and sends the pattern as encoded.
+bool SendFitted(double upper, double lower, double reference) {
+    if (ss::FitAdcWindow(upper, lower, reference) == 0) return false;
+    return SendPattern(ss::AdcPattern, static_cast<float>(upper), static_cast<float>(lower));
+}
+
+}  // namespace
+
+CSensorAutoConfigDlg::CSensorAutoConfigDlg(const plugin::PageEntry& entry) : Base(entry) {
+    windowSend_ = ss::AdcSendForm::AsEncoded;
+}
+
+// ---- Set-up, read and fill ----
+
+void CSensorAutoConfigDlg::InitPage() {
+    if (controls::CColorLabel* label = Label(kHint)) {
+        label->SetFontSize(16);
+        label->SetTextColor(0xFF0000);
+    }
+    start_.Attach(*this, kStartButton);
+    start_.SetShade(controls::kShadeBevelled, 8, 10, 0, 0);
+    for (const SensorKind& kind : kKinds) OnClick(kind.radio, [this, radio = kind.radio] { OnSelectKind(radio); });
+    OnClick(kStartButton, [this] { OnAutoConfig(); });
+    OnSelectKind(kSilicon);
+}
+
+int CSensorAutoConfigDlg::ReadDevice() {
+    hart::StartProgress(3);
+    hart::SetRequestLength(0);
+    bool ok = hart::RunHartCommand(15) == 1 && plugin::ReadBlock(ss::kExcitationReadBlock) == 1;
+    if (ok) excitationCode_ = Record().calBlock.unit1;
+    ok = ok && hart::SendRequest(ss::kAdcReadCommand, plugin::ReadBlockRequest(ss::kExcitationReadBlock)) == 1;
+    if (!ok) plugin::ShowReadFailure();
+    return ok ? 1 : 0;
+}
+
+void CSensorAutoConfigDlg::FillControls() {
+    const hart::DeviceRecord& rec = Record();
+    GetCombo(kPolarity).SetCurSel(0);
+    SetItemText(kLowerLimit, Fixed3(rec.sensorLowerLimit));
+    SetItemText(kUpperLimit, Fixed3(rec.sensorUpperLimit));
+    SetItemText(kUnit, UnitText(rec.pvUnit));
+    SetItemText(kExcitation,
+                excitationCode_ == ss::kExcitationOff ? "OFF" : Fixed3(excitationCode_ * ss::kMilliampPerCode));
+    SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
+    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
+    const auto& flag = Entry().options.Get<SensorAutoConfigOptions>().sensorConfigPageFlag;
+    const bool evenRevision = !flag || *flag == 1;
+    for (int id : {kPolarity, kStartButton, kSilicon, kCeramic, kFloat}) Item(id).Enable(evenRevision);
+}
+
+int CSensorAutoConfigDlg::CheckedKind() const {
+    for (const SensorKind& kind : kKinds)
+        if (GetButton(kind.radio).GetCheck() == 1) return kind.radio;
+    return 0;
+}
+
+void CSensorAutoConfigDlg::OnSelectKind(int radio) {
+    const auto it = std::find_if(kKinds.begin(), kKinds.end(), [radio](const SensorKind& k) { return k.radio == radio; });
+    if (it == kKinds.end()) return;
+    for (const SensorKind& kind : kKinds) GetButton(kind.radio).SetCheck(kind.radio == radio ? 1 : 0);
+    SetItemText(kHint, it->prompt);
+    SetItemText(kStartButton, "");
+    SetStartButton(it->caption, it->colour);
+    ui::ComboBox list = GetCombo(kPolarity);
+    list.ResetContent();
+    for (const char* item : it->polarity)
+        if (item) list.AddString(item);
+    const bool listed = it->polarity[0] != nullptr;
+    if (listed) list.SetCurSel(0);
+    Item(kPolarity).Show(listed);
+    Item(kPolarityCaption).Show(listed);
+    Item(kVoltageCaption).Show(it->voltage);
+    Item(kVoltage).Show(it->voltage);
+    Item(kStartButton).Invalidate();
+}
+
+void CSensorAutoConfigDlg::OnAutoConfig() {
+    run_.failureKind = 0;
+    for (int id : {kExcitation, kWindowLower, kWindowUpper}) SetItemText(id, "");
+    switch (CheckedKind()) {
+    case kSilicon: RunDiffusedSiliconAdaptive(); break;
+    case kCeramic: RunCeramicAdaptive(); break;
+    case kFloat: RunFloatAdaptive(); break;
+    case kConstantVoltage: ConfigureConstantVoltage(); break;
+    default: break;
+    }
+}
+
+// ---- The chain's steps in counts ----
+
+int CSensorAutoConfigDlg::AutoConfigStep0060(int mode) {
+    const ModeWindow& w = Mode(mode);
+    const double mv = w.lower + run_.full * (w.upper - w.lower) / kFullCount;
+    if (mode == 1) {
+        run_.upper = static_cast<float>(std::clamp(mv * kWindowFactor, w.smallestSpan, w.largestSpan));
+        run_.lower = static_cast<float>(w.lower);
+        return 1;
+    }
+    double span = mv * kWindowFactor;
+    // Tested as "at least", so a span that is not a number becomes the smallest.
+    if (!(span >= kSmallestFirstSpan)) span = w.smallestSpan;
+    run_.span = span;
+    run_.upper = static_cast<float>(span);
+    run_.lower = static_cast<float>(-span);
+    return 1;
+}
+
+int CSensorAutoConfigDlg::AutoConfigStep0320(int mode) {
+    const ModeWindow& w = Mode(mode);
+    const double signal = run_.full - run_.zero;
+    if (mode == 1) {
+        const double span = signal * (run_.achievedUpper - run_.achievedLower) / kFullCount * kSpanFactor;
+        run_.span = std::isfinite(span) ? std::clamp(span, w.smallestSpan, w.largestSpan) : w.smallestSpan;
+        run_.upper = static_cast<float>(run_.span);
+        run_.lower = static_cast<float>(w.lower);
+        return 1;
+    }
+    const double span = signal * run_.span * 2.0 / kFullCount * kSpanFactor;
+    run_.span = span >= w.smallestSpan ? span : w.smallestSpan;
+    return 1;
+}
+
+int CSensorAutoConfigDlg::AutoConfigStep0370(int mode) {
+    const ModeWindow& w = Mode(mode);
+    // The reading over the window the last fit achieved.
+    const double mv = ss::AdcWindowLow + run_.full * (ss::AdcWindowHigh - ss::AdcWindowLow) / kFullCount;
+    const double s = run_.upper;
+    if (mv >= kCheckLow * s && mv <= kCheckHigh * s) {
+        ui::MessageBox(BoxOwner(), "     配置成功!        ", "提示", ui::kMbOk | ui::kMbIconWarning);
+        return 1;
+    }
+    // A reading that is not a number counts as too large a window.
+    const bool tooSmall = mv > kCheckHigh * s;
+    if (run_.windowAdjusted != 0) {
+        if (tooSmall) ShowError(mode == 1 ? "错误代号1375: ADC量程配置过小" : "错误代号0371: ADC量程配置过小");
+        else ShowError(mode == 1 ? "错误代号1376: ADC量程配置过大" : "错误代号0372: ADC量程配置过大");
+        run_.checkFailed = true;
+        return 1;
+    }
+    run_.windowAdjusted = 1;
+    run_.span = tooSmall ? std::min(run_.span * kGrow, w.largestSpan) : std::max(run_.span * kShrink, w.smallestSpan);
+    if (mode == 1) run_.upper = static_cast<float>(run_.span);
+    run_.status = kRewriteWindow;
+    return 0;
+}
+
+int CSensorAutoConfigDlg::RunFloatAdaptive() {
+    hart::StartProgress(16);
+    return RunAdaptiveChain(1);
+}
+
+// ---- Ceramic capacitance at 4100 mV ----
+
+int CSensorAutoConfigDlg::RunCeramicAdaptive() {
+    hart::StartProgress(4);
+    run_.failureKind = 0;
+    bool ok = ss::WriteExcitationCode(ss::kExcitationOff) &&
+              SendPattern(ss::FixedAdcPattern(0x59, 0x40, 12, 6, 1), static_cast<float>(kCeramicDrive), 0.0f);
+    plugin::PageWait(std::chrono::milliseconds(kSettleMs));
+    double first = 0;
+    ok = ok && Reading(first, nullptr, 0);
+    CeramicWindow chosen = kCeramicTooLow;
+    double signal = 0;
+    if (ok) {
+        signal = first * kCeramicDrive / kFullCount;
+        for (const CeramicWindow& row : kCeramicWindows)
+            if (signal > row.above) {
+                chosen = row;
+                break;
+            }
+        run_.failureKind = chosen.failureKind;
+        run_.upper = chosen.upper;
+        run_.lower = 0.0f;
+        ok = SendPattern(ss::FixedAdcPattern(0x59, 0x40, chosen.gain, 6, 5), chosen.upper, 0.0f);
+        plugin::PageWait(std::chrono::milliseconds(kSettleMs));
+    }
+    double second = 0;
+    ok = ok && Reading(second, nullptr, 0);
+    if (!ok) run_.failureKind = 3;
+    if (ok && signal > kCeramicLow && signal < kCeramicHigh) {
+        const double expected = signal / chosen.upper * kFullCount;
+        if (second > 1.1 * expected) run_.failureKind = 4;
+        else if (!(second >= 0.9 * expected)) run_.failureKind = 5;
+    }
+    if (run_.failureKind != 3 && run_.failureKind != 4 && run_.failureKind != 5) {
+        SetItemText(kExcitation, "OFF");
+        SetItemText(kWindowLower, Fixed3(0.0));
+        SetItemText(kWindowUpper, Fixed3(chosen.upper));
+    }
+    if (run_.failureKind > 0) ShowError(kCeramicTexts[run_.failureKind]);
+    return run_.failureKind == 0 ? 1 : 0;
+}
+
+// ---- The constant-voltage sensor ----
+
+int CSensorAutoConfigDlg::ConfigureConstantVoltage() {
+    const int polarity = GetCombo(kPolarity).GetCurSel();
+    if (polarity != 0 && polarity != 1) {
+        ui::MessageBox(BoxOwner(), "错误: 请选择\"ADC极性\"!", "错误", ui::kMbOk | ui::kMbIconError);
+        return 0;
+    }
+    ui::WaitCursor wait;
+    return polarity == 0 ? ConfigureConstantVoltageBipolar() : ConfigureConstantVoltageUnipolar();
+}
+
+int CSensorAutoConfigDlg::ConfigureConstantVoltageBipolar() { return ConfigureConstantVoltageWindows(true); }
+int CSensorAutoConfigDlg::ConfigureConstantVoltageUnipolar() { return ConfigureConstantVoltageWindows(false); }
+
+int CSensorAutoConfigDlg::ConfigureConstantVoltageWindows(bool bipolar) {
+    const VoltageForm& form = bipolar ? kBipolar : kUnipolar;
+    run_.failureKind = 0;
+    double reading = 0;
+    bool ok = ss::WriteExcitationCode(ss::kExcitationOff) && SendFitted(form.firstUpper, form.firstLower, kVoltageReference);
+    if (ok) {
+        plugin::PageWait(std::chrono::milliseconds(kConstantVoltageSettleMs));
+        ok = Reading(reading, nullptr, 0) == 1;
+    }
+    if (ok) {
+        const double m = (reading * kVoltageReference / kFullCount - form.centre) * kWindowFactor;
+        if (m > form.tooHigh) run_.failureKind = 2;
+        else if (m < form.tooLow) run_.failureKind = 1;
+        else if (form.smallBand && m > -kSmallSignal && m < kSmallSignal) run_.failureKind = 4;
+        const auto fits = [&](double edge) { return (bipolar ? -edge : 0.0) < m && m < edge; };
+        const auto it = std::find_if(form.edges.begin(), form.edges.end(), fits);
+        ok = it != form.edges.end();
+        if (ok) {
+            run_.upper = static_cast<float>(*it);
+            run_.lower = static_cast<float>(bipolar ? -*it : 0.0);
+            ok = SendFitted(run_.upper, run_.lower, kVoltageReference);
+        }
+        if (ok) {
+            SetItemText(kExcitation, "OFF");
+            SetItemText(kWindowLower, Fixed0(run_.lower));
+            SetItemText(kWindowUpper, Fixed0(run_.upper));
+        }
+    }
+    if (!ok && run_.failureKind == 0) run_.failureKind = 3;
+    if (run_.failureKind > 0) ShowError(kVoltageTexts[run_.failureKind]);
+    return run_.failureKind == 0 ? 1 : 0;
+}
+
+}  // namespace lumvar
