@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tvx/hart/response_decoders.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
@@ -35,6 +36,8 @@ TEST(MorvaneProfile, TwentyFiveEntriesInMenuOrder) {
     EXPECT_EQ(table.size(), 25u);
     EXPECT_EQ(p.resourceModules.front(), "morvane");
     EXPECT_EQ(p.resourceModules[1], "lumvar");
+    // The Lumvar family's command layer, unchanged.
+    EXPECT_EQ(p.decoder, &hart::LumvarDecoder());
 
     const std::vector<std::pair<std::pair<int, int>, std::string>> classes = {
         {{1, 1}, "CDeviceInfoDlg"},  {{1, 3}, "CTagDateDlg"},    {{2, 1}, "CRangeSetupDlg"},

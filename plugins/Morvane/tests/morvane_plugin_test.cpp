@@ -106,6 +106,49 @@ TEST_F(MorvaneTest, TerminalDllWithOnlyPageOneOneShownLeavesTheLibraryUnloadable
     ASSERT_TRUE(EndAndUnload());
 }
 
+TEST_F(MorvaneTest, EveryEntryOfMenusOneToFourSixAndSevenShowsItsPage) {
+    struct Case {
+        int button, sub, dialog;
+    };
+    const Case cases[] = {
+        {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007},
+        {2, 3, 19008}, {2, 4, 19009}, {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018},
+        {4, 4, 19019}, {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047},
+    };
+    LoadAndStart();
+    for (const Case& c : cases) {
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page) << c.button << "." << c.sub;
+        EXPECT_TRUE(page.IsVisible()) << c.button << "." << c.sub;
+        EXPECT_EQ(page.GetRect().left, 165) << c.button << "." << c.sub;
+        EXPECT_EQ(page.GetRect().top, 62) << c.button << "." << c.sub;
+        for (const Case& other : cases)
+            if (other.dialog != c.dialog && Page(other.dialog)) {
+                EXPECT_FALSE(Page(other.dialog).IsVisible()) << other.dialog << " beside " << c.dialog;
+            }
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(MorvaneTest, TheLumvarFamilysPagesStandWithTheirTexts) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        library->setBtnDown(2, 3);
+        EXPECT_EQ(Page(19008).Child(19001).GetText(), language == 0 ? "更新" : "Update");
+        // The cancel page with the zero row.
+        library->setBtnDown(4, 4);
+        for (int id : {19101, 19024, 19010}) EXPECT_TRUE(Page(19019).Child(id).IsVisible()) << id;
+        // The instructions of the user calibration.
+        library->setBtnDown(7, 2);
+        const std::string text = Page(19047).Child(19007).GetText();
+        EXPECT_FALSE(text.empty());
+        EXPECT_EQ(text.find("Not found"), std::string::npos);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 // ---- Pages 1.1 and 2.4: the standard rules ----
 
 TEST_F(MorvaneTest, RevisionAboveSixteenWarnsOncePerLoad) {
