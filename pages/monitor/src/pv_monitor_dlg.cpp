@@ -30,7 +30,10 @@ std::string Printf(const char* format, double value) {
 }  // namespace
 
 CPvMonitorDlg::CPvMonitorDlg(const PageEntry& entry)
-    : MenuPage(entry), pause_(entry.options.Get<PvMonitorOptions>().pause) {
+    : MenuPage(entry),
+      pause_(entry.options.Get<PvMonitorOptions>().pause),
+      primaryGraphStatic_(entry.options.Get<PvMonitorOptions>().primaryGraphStatic),
+      currentGraphStatic_(entry.options.Get<PvMonitorOptions>().currentGraphStatic) {
     SetReadCommands({15, 14});
     SetFills({
         {19024, UnitOf(&DeviceRecord::pvUnit)},
@@ -64,7 +67,7 @@ void CPvMonitorDlg::InitPage() {
 }
 
 void CPvMonitorDlg::CreateGraphs() {
-    primaryGraph_.CreateOver(*this, kPrimaryGraphPlaceholder, true);
+    primaryGraph_.CreateOver(*this, primaryGraphStatic_, true);
     primaryGraph_.SetLineColor(0, kLineColor);
     primaryGraph_.SetGridSize(kGridSize);
     primaryGraph_.ShowGrid(true);
@@ -73,7 +76,7 @@ void CPvMonitorDlg::CreateGraphs() {
     primaryGraph_.SetCaption("主", "变", "量");
     primaryGraph_.Update();
 
-    currentGraph_.CreateOver(*this, kCurrentGraphPlaceholder, true);
+    currentGraph_.CreateOver(*this, currentGraphStatic_, true);
     currentGraph_.SetLineColor(0, kLineColor);
     currentGraph_.SetGridSize(kGridSize);
     currentGraph_.ShowGrid(true);

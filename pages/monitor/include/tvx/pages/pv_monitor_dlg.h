@@ -25,9 +25,12 @@
 
 namespace tvx::pages {
 
-// The options of the monitor's entry: the pause between two polls.
+// The options of the monitor's entry: the pause between two polls, and the
+// two hidden statics of the template the trend graphs are laid over.
 struct PvMonitorOptions {
     std::chrono::milliseconds pause{700};
+    int primaryGraphStatic = 19136;
+    int currentGraphStatic = 19137;
 };
 
 class CPvMonitorDlg : public plugin::MenuPage {
@@ -38,8 +41,6 @@ public:
     static constexpr int kSlotLists[4] = {19018, 19019, 19032, 19042};
     static constexpr int kValueLabels[4] = {19028, 19029, 19030, 19031};
     static constexpr int kUnitLabels[4] = {19108, 19109, 19118, 19119};
-    static constexpr int kPrimaryGraphPlaceholder = 19136;
-    static constexpr int kCurrentGraphPlaceholder = 19137;
     // Device-variable codes as the page treats them.
     static constexpr std::uint8_t kLoopCurrent = 0;
     static constexpr std::uint8_t kPercent = 1;
@@ -87,6 +88,8 @@ private:
     // the mode of their code.
     std::atomic<std::uint8_t> slotCodes_[4] = {kPrimary, kLoopCurrent, kPercent, kTemperature};
     std::chrono::milliseconds pause_;
+    int primaryGraphStatic_;
+    int currentGraphStatic_;
     ui::TrendGraph primaryGraph_;
     ui::TrendGraph currentGraph_;
     // A start asked for by the last show and not yet made or cancelled.

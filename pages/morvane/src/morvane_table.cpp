@@ -1,0 +1,69 @@
+#include "tvx/pages/morvane/morvane_table.h"
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "tvx/pages/calibrate_options.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/lumvar/lumvar_table.h"
+#include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/temp_comp_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
+
+namespace tvx::pages::morvane {
+
+namespace {
+
+// The entry's options as the table before has them, with the family's popup.
+template <class Options>
+void SetCaptureForm(plugin::PluginProfile& p, int button, int sub) {
+    const plugin::PageEntry* entry = p.Find(button, sub);
+    Options options = entry ? entry->options.Get<Options>() : Options{};
+    options.capture = CaptureForm();
+    p.SetOptions(button, sub, std::move(options));
+}
+
+}  // namespace
+
+std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 2, 3, 2}; }
+
+popups::CaptureOptions CaptureForm() {
+    popups::CaptureOptions form;
+    form.pause = std::chrono::milliseconds(0);
+    form.waitCursorOnClose = false;
+    form.startUnit = "";
+    form.sensorSignalLine = false;
+    return form;
+}
+
+popups::TransferOptions TransferForm() {
+    popups::TransferOptions form;
+    form.pause = std::chrono::milliseconds(0);
+    form.waitCursorOnClose = false;
+    return form;
+}
+
+plugin::PluginProfile Profile(std::string_view modelWord) {
+    auto p = lumvar::Profile(modelWord);
+    p.AddResourceModule(std::string(kResourceModule));
+    p.SetMenu(MenuSizes());
+
+    p.SetOptions(1, 3, TagDateOptions{kDateRefusalText});
+    p.SetOptions(2, 1, RangeUnitOptions{RangeUnitOptions::StandardRangeUnitsWithout(kMissingRangeUnit)});
+    p.SetOptions(2, 2, TransferForm());
+    PvMonitorOptions monitor;
+    monitor.pause = std::chrono::milliseconds(kMonitorPauseMs);
+    monitor.primaryGraphStatic = kPrimaryGraphStatic;
+    monitor.currentGraphStatic = kCurrentGraphStatic;
+    p.SetOptions(3, 1, monitor);
+    p.SetOptions(4, 2, SensorTrimOptions{kEmptyTrimValueText});
+    SetCaptureForm<UserTrimOptions>(p, 7, 1);
+    SetCaptureForm<LinearTrimOptions>(p, 8, 1);
+    SetCaptureForm<TempCompOptions>(p, 8, 2);
+    return p;
+}
+
+}  // namespace tvx::pages::morvane
