@@ -306,8 +306,9 @@ TEST_F(MorvaneLinearTrimTest, ADownloadSetsTheRangeFromTheTypedLimits) {
         const char* upper;
         const char* lower;
         bool range;
+        bool refused = false;   // a limit that is no number: the plain failure box, no command 35
     };
-    const Case cases[] = {{"100", "0", true}, {"0", "100", true}, {"50", "50", false}};
+    const Case cases[] = {{"100", "0", true}, {"0", "100", true}, {"50", "50", false}, {"", "0", false, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.upper) + " / " + c.lower);
         folder->Write("Infor.sys", std::string(kFlagSection) + "nFlag=1\r\n");
@@ -322,6 +323,7 @@ TEST_F(MorvaneLinearTrimTest, ADownloadSetsTheRangeFromTheTypedLimits) {
         host.ClearRecords();
         boxes.clear();
         AnswerBox(kBoxLeft);
+        if (c.refused) ui::test::ExpectMessageBox(ui::kIdOk, "将\"标定量程\"设置为\"当前量程\"失败! ");
         ASSERT_TRUE(ui::test::Click(page.Child(kDownload)));
         std::vector<CommandBytes> expected{
             {202, Block202(0)},
@@ -339,7 +341,7 @@ TEST_F(MorvaneLinearTrimTest, ADownloadSetsTheRangeFromTheTypedLimits) {
         EXPECT_EQ(SentWithData(host), expected);
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{11}));
         EXPECT_EQ(Text(page, kLinearised), "是");
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        EXPECT_EQ(ui::test::MessageBoxes().size(), c.refused ? 1u : 0u);
         ASSERT_TRUE(EndAndUnload());
     }
 }
