@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -20,6 +21,7 @@
 namespace morvane::testing {
 namespace {
 
+using namespace std::chrono_literals;
 using tvx::plugin::testing::Block201;
 using tvx::plugin::testing::Block202;
 using tvx::plugin::testing::Bytes;
@@ -37,6 +39,8 @@ constexpr std::array<int, 15> kCollected{19010, 19011, 19012, 19013, 19014, 1901
 constexpr std::array<int, 15> kStandard{19059, 19060, 19061, 19062, 19063, 19064, 19065, 19066,
                                         19067, 19068, 19069, 19070, 19071, 19072, 19073};
 constexpr int kBoxLeft = 19000;
+constexpr int kThirdAcquire = 19040;
+constexpr int kCaptureTemplate = 19063, kCaptureValue = 19007;
 constexpr std::uint8_t kKpa = 12;
 constexpr const char* kFlagSection = "[TRIMPRESSTOMETER Morvane]\r\n";
 constexpr const char* kEmptyPointText = "请输入所选各校准点的采集值和标定压力值 ! ! !";
@@ -375,6 +379,30 @@ TEST_F(MorvaneLinearTrimTest, ADownloadRefusesWhatItCannotWrite) {
         EXPECT_TRUE(host.Commands().empty());
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+// ---- The acquisition ----
+
+TEST_F(MorvaneLinearTrimTest, AnAcquisitionTakesDeviceVariableFourThroughTheFamilysPopup) {
+    const ui::Window page = ShowLinearPage();
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::test::Select(page.Child(kCount), 0));
+    page.Child(kStandard[2]).SetText("100");
+    host.ClearRecords();
+    std::string shown, okCaption;
+    ui::test::OnModal(kCaptureTemplate, [&](ui::Dialog& box) {
+        okCaption = box.GetItemText(ui::kIdOk);
+        ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
+        shown = box.GetItemText(kCaptureValue);
+        ui::test::Click(box, ui::kIdOk);
+    });
+    ASSERT_TRUE(ui::test::Click(page.Child(kThirdAcquire)));
+    EXPECT_EQ(okCaption, "确 定");   // the family's own template
+    ASSERT_FALSE(host.Commands().empty());
+    EXPECT_EQ(host.Commands().front(), 33);
+    EXPECT_EQ(host.Requests().front(), (Bytes{4, 0, 1, 2}));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(Text(page, kCollected[2]), shown);
 }
 
 // ---- Point files and the range flag ----
