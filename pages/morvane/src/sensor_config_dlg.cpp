@@ -65,13 +65,7 @@ void CSensorConfigDlg::FillControls() {
     SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
     SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
     // 3. and 4. Type and maker from the code byte.
-    const ss::SensorCode code = ss::DecodeSensorCode(rec.rangeCode);
-    for (std::size_t i = 0; i < kTypeRadios.size(); ++i)
-        GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == code.type ? 1 : 0);
-    const bool hasMakers = code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon;
-    if (hasMakers) FillMakerList(code.type);
-    else GetCombo(kMaker).ResetContent();
-    GetCombo(kMaker).SetCurSel(code.makerIndex);
+    const ss::SensorCode code = ShowTypeAndMaker(rec.rangeCode);
     // 5. to 7. The maker's ranges, the range of the code byte, the limits.
     FillRangeListForMaker(code.type, code.makerIndex);
     SelectRangeFromRecord(RangeEntryOf(rec.rangeCode));

@@ -21,6 +21,7 @@
 
 #include "controls/number_edit.h"
 #include "tvx/pages/sensor/adc_pattern.h"
+#include "tvx/pages/sensor/sensor_table.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
@@ -141,6 +142,9 @@ protected:
     int LimitUnit() const;
 
     void FillMakerList(int type);
+    // The type radio and the maker list of a code byte, with its maker
+    // selected; the decoded byte.
+    sensor::SensorCode ShowTypeAndMaker(std::uint8_t rangeCode);
     void FillRangeListForMaker(int type, int maker);
     void SelectRangeFromRecord(int rangeIndex);
     void FillCurrentList();
