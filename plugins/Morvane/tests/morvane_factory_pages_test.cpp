@@ -452,6 +452,40 @@ TEST_F(MorvaneTempCompTest, TheExtensionFillsThePressuresFromTheSpanCoefficient)
     EXPECT_EQ(box.flags & ui::kMbYesNo, ui::kMbYesNo);
 }
 
+// The pressures are in the primary-variable unit, as every pressure field of the page.
+TEST_F(MorvaneTempCompTest, TheExtendedPressuresAreInThePrimaryVariableUnit) {
+    folder->Write("Data.tva", "[COEFFICIENT]\r\n5ECOEFFICIENT=0.02\r\n");
+    host.State().pvUnit = 6;
+    host.State().rangeUnit = 6;
+    const ui::Window page = ShowTable({"-10", "20", "60"}, {"0.512", "0.498", "0.467"});
+    ASSERT_TRUE(page);
+    ui::test::ExpectMessageBox(ui::kIdYes);
+    ASSERT_TRUE(ui::test::Click(page.Child(kExtend)));
+    EXPECT_EQ(CalPressures(page), (std::vector<std::string>{"0.000", "16.256", "27.093"}));
+    EXPECT_EQ(Row(page, 0), (std::vector<std::string>{"0.512", "16.670", "27.443"}));
+    EXPECT_EQ(Row(page, 1), (std::vector<std::string>{"0.498", "16.754", "27.591"}));
+    EXPECT_EQ(Row(page, 2), (std::vector<std::string>{"0.467", "16.853", "27.777"}));
+}
+
+// A failed read keeps the range code of the read before.
+TEST_F(MorvaneTempCompTest, AFailedReadKeepsTheRangeCode) {
+    folder->Write("Data.tva", "[COEFFICIENT]\r\n5ECOEFFICIENT=0.02\r\n");
+    ASSERT_TRUE(Show(8, 2, kTempPage));
+    SetRangeCode(0x26);
+    host.Model().commands[128].handler = [](tvx::sim::InstrumentState&, const tvx::sim::Request&) {
+        tvx::sim::Reply refused;
+        refused.responseCode = tvx::sim::rc::kInvalidSelection;
+        return refused;
+    };
+    AnswerPluginBox(plugin_tests::kPluginBoxOnlyButton);
+    const ui::Window page = ShowTable({"-10", "20", "60"}, {"0.512", "0.498", "0.467"});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(pluginBoxes.size(), 1u);
+    ui::test::ExpectMessageBox(ui::kIdYes);
+    ASSERT_TRUE(ui::test::Click(page.Child(kExtend)));
+    EXPECT_EQ(CalPressures(page), (std::vector<std::string>{"0.000", "112.080", "186.800"}));
+}
+
 TEST_F(MorvaneTempCompTest, NoOnTheQuestionChangesNothing) {
     folder->Write("Data.tva", "[COEFFICIENT]\r\n5ECOEFFICIENT=0.02\r\n");
     const ui::Window page = ShowTable({"-10", "20", "60"}, {"0.512", "0.498", "0.467"});
