@@ -5,12 +5,16 @@
 // test of 4.1 on a page switch.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ostrel_fixture.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/hart/wire/hart_timing.h"
+#include "ui/app.h"
 
 namespace ostrel::testing {
 namespace {
@@ -428,6 +432,32 @@ TEST_F(OstrelPagesTest, APageSwitchDuringALoopTestEndsItFirst) {
     EXPECT_EQ(sent[0], (CommandBytes{40, FloatBytes(0.0f)}));
     EXPECT_EQ(sent[1], (CommandBytes{202, Block202(0)}));
     EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+}
+
+// ---- Page 3.1 ----
+
+// The instrument notes when each command 33 arrives.
+TEST_F(OstrelPagesTest, TheMonitorPausesAThousandMillisecondsAfterEachPoll) {
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::vector<Clock::time_point> arrivals;
+    auto& entry = host.Model().commands[33];
+    const tvx::sim::CommandHandler answer = entry.handler;
+    entry.handler = [&, answer](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+        const std::lock_guard<std::mutex> lock(mutex);
+        arrivals.push_back(Clock::now());
+        return answer(s, r);
+    };
+    const auto polls = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return arrivals;
+    };
+    ASSERT_TRUE(Show(3, 1, 19011));
+    ASSERT_TRUE(ui::WaitServing([&] { return polls().size() >= 4; }, std::chrono::seconds(20)));
+    library->setBtnDown(1, 1);
+    const std::vector<Clock::time_point> at = polls();
+    const auto pause = tvx::hart::wire::HartTiming::FromEnvironment().ms(1000.0);
+    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], pause) << "poll " << i;
 }
 
 }  // namespace
