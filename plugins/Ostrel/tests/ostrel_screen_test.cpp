@@ -36,37 +36,28 @@ protected:
     }
 };
 
-TEST_F(OstrelScreenTest, TheZeroAndBiasPageIsDrawn) {
+TEST_F(OstrelScreenTest, TheZeroAndBiasAndTheDampingPagesAreDrawn) {
     struct Case {
-        int language;
+        int language, button, sub, dialog;
         const char* file;
+        int control;   // a value the page shows
+        const char* shown;
     };
-    const Case cases[] = {{0, "ostrel_page_4_3.png"}, {1, "ostrel_page_4_3_en.png"}};
+    const Case cases[] = {
+        {0, 4, 3, 19018, "ostrel_page_4_3.png", 19010, "1.500"},
+        {1, 4, 3, 19018, "ostrel_page_4_3_en.png", 19010, "1.500"},
+        {0, 2, 3, 19008, "ostrel_page_2_3.png", 19007, "0.500"},
+        {1, 2, 3, 19008, "ostrel_page_2_3_en.png", 19007, "0.500"},
+    };
+    tvx::plugin::testing::StoreBlock(host.State(), 9, 0, 0, 1.5f);
+    host.State().damping = 0.5f;
+    host.State().transferFunction = 1;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        tvx::plugin::testing::StoreBlock(host.State(), 9, 0, 0, 1.5f);
         LoadAndStart(c.language);
-        library->setBtnDown(4, 3);
-        ExpectDrawn(19018, c.file);
-        EXPECT_EQ(Shown(19018, 19010), "1.500");
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
-TEST_F(OstrelScreenTest, TheDampingPageIsDrawn) {
-    struct Case {
-        int language;
-        const char* file;
-    };
-    const Case cases[] = {{0, "ostrel_page_2_3.png"}, {1, "ostrel_page_2_3_en.png"}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        host.State().damping = 0.5f;
-        host.State().transferFunction = 1;
-        LoadAndStart(c.language);
-        library->setBtnDown(2, 3);
-        ExpectDrawn(19008, c.file);
-        EXPECT_EQ(Shown(19008, 19007), "0.500");
+        library->setBtnDown(c.button, c.sub);
+        ExpectDrawn(c.dialog, c.file);
+        EXPECT_EQ(Shown(c.dialog, c.control), c.shown);
         ASSERT_TRUE(EndAndUnload());
     }
 }
