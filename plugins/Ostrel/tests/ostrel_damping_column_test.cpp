@@ -1,6 +1,6 @@
-// Page 2.3 of the Ostrel frame in-process, in the column of each plug-in:
-// Ostrel's reads commands 15 and 164, the form without the extra bytes
-// (Savrent's) command 15 alone.
+// Pages of the Ostrel frame in-process, in the forms its plug-ins choose:
+// page 2.3 reading commands 15 and 164 (Ostrel's) or 15 alone (without the
+// extra bytes), and entry 4.3 with the zero-trim page on its own template.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -44,6 +44,28 @@ TEST_F(RangeOnlyColumnTest, ShowingReadsFifteenAlone) {
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{15}));
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{1}));
     EXPECT_EQ(Shown(19007), "1.500");
+}
+
+PageSetup ZeroTrimAtFourThree() {
+    tvx::plugin::PluginProfile p = Profile();
+    tvx::pages::ostrel::UseZeroTrim(p);
+    return {*p.Find(4, 3), p.resourceModules, "Ostrel", "ostrel"};
+}
+
+class ZeroTrimColumnTest : public PageHarness {
+protected:
+    ZeroTrimColumnTest() : PageHarness(ZeroTrimAtFourThree()) {}
+};
+
+TEST_F(ZeroTrimColumnTest, TheZeroTrimPageStandsOnItsOwnTemplate) {
+    Open();
+    Show();
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{1}));
+    for (int id : {19001, 19002, 19007, 19008}) {
+        ASSERT_TRUE(Page().Item(id)) << id;
+        EXPECT_TRUE(Page().Item(id).IsVisible()) << id;
+    }
+    EXPECT_FALSE(Page().Item(19010));
 }
 
 }  // namespace

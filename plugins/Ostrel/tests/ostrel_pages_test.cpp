@@ -167,6 +167,14 @@ TEST_F(OstrelBiasTest, ATypedBiasInThePvUnitIsWrittenInKpa) {
     EXPECT_EQ(Shown(kBiasPage, kBiasEdit), "2.000");
 }
 
+TEST_F(OstrelBiasTest, TheRegisteredBiasAgainLeavesTheRangeAndWritesTheBlocks) {
+    ASSERT_TRUE(ShowBias());
+    TypeBias("2.0");
+    ASSERT_TRUE(Press(kBiasPage, kSetButton));
+    EXPECT_EQ(Sent(), Registration(true, 100.0f, 0.0f, 2.0f, 0x26, 0x03));
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
 TEST_F(OstrelBiasTest, AnsweringNoSendsAndReReadsNothing) {
     for (int answer : {kBoxRight, 0}) {
         SCOPED_TRACE(answer);
