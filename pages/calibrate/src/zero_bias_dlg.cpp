@@ -25,7 +25,8 @@ constexpr int kReadingCommand = 200, kRangeReadCommand = 15, kRangeWriteCommand 
 
 }  // namespace
 
-CZeroBiasDlg::CZeroBiasDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+CZeroBiasDlg::CZeroBiasDlg(const plugin::PageEntry& entry)
+    : MenuPage(entry), options_(entry.options.Get<ZeroBiasOptions>()) {}
 
 std::optional<float> CZeroBiasDlg::TypedKpa(const std::string& text) const {
     const std::optional<float> typed = calibrate::FiniteFloat(plugin::ParseNumber(text));
@@ -37,6 +38,7 @@ void CZeroBiasDlg::InitPage() {
     OnClick(kZeroButton, [this] { OnZeroPv(); });
     OnClick(kConfirmButton, [this] { OnConfirmBias(); });
     OnClick(kSetButton, [this] { OnSetBias(); });
+    if (!options_.zeroTrimControls) return;
     OnClick(kReadZeroButton, [this] { OnReadZeroTrim(); });
     OnClick(kDownloadZeroButton, [this] { OnDownloadZeroTrim(); });
 }
@@ -53,16 +55,19 @@ int CZeroBiasDlg::ReadDevice() {
 
 void CZeroBiasDlg::FillControls() {
     const int pvUnit = Record().pvUnit;
-    if (plugin::IsPvUnitSpecial(Record())) {
-        SetItemText(kZeroUnit, "kPa");
+    const bool special = plugin::IsPvUnitSpecial(Record());
+    if (special) {
+        if (options_.specialUnitAsKpa) SetItemText(options_.biasUnit, "kPa");
     } else {
-        SetItemText(kZeroUnit, UnitText(pvUnit));
-        SetItemText(kBiasUnit, UnitText(pvUnit));
+        SetItemText(options_.biasUnit, UnitText(pvUnit));
     }
-    SetItemText(kZeroState, "");
-    SetItemText(kZeroValue, "");
+    if (options_.zeroTrimControls) {
+        SetItemText(kZeroUnit, special ? std::string("kPa") : UnitText(pvUnit));
+        SetItemText(kZeroState, "");
+        SetItemText(kZeroValue, "");
+    }
     const float bias = static_cast<float>(hart::KpaToUnit(pvUnit, Record().calBlock.value1, *Profile().units));
-    SetItemText(kBias, hart::FormatFloat(bias, 3));
+    SetItemText(options_.biasEdit, hart::FormatFloat(bias, 3));
     EnableWriteControls();
 }
 
@@ -79,7 +84,7 @@ void CZeroBiasDlg::RegisterPresentReading() {
 
 void CZeroBiasDlg::OnSetBias() {
     // An empty or non-numeric bias is refused; nothing is sent.
-    const std::optional<float> kpa = TypedKpa(GetItemText(kBias));
+    const std::optional<float> kpa = TypedKpa(GetItemText(options_.biasEdit));
     if (!kpa) {
         calibrate::PlainBox(kUnreasonableText);
         return;

@@ -17,8 +17,8 @@ constexpr int kTransfer = 19018;
 
 }  // namespace
 
-CDampingDlg::CDampingDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands({15});
+CDampingDlg::CDampingDlg(const PageEntry& entry)
+    : MenuPage(entry), readCommands_(entry.options.Get<DampingOptions>().readCommands) {
     SetFills({
         {kTransfer, ChoiceOf(&DeviceRecord::transferFunction, {0, 1})},
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
@@ -39,5 +39,11 @@ CDampingDlg::CDampingDlg(const PageEntry& entry) : MenuPage(entry) {
          NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)},
     });
 }
+
+void CDampingDlg::InitPage() {
+    OnNotify(kTransfer, ui::Notify::SelChange, [this] { Item(kUpdateButtonId).SetFocus(); });
+}
+
+int CDampingDlg::ReadDevice() { return readCommands_.empty() ? 1 : RunReadSequence(readCommands_); }
 
 }  // namespace tvx::pages

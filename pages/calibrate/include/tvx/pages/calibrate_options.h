@@ -14,4 +14,15 @@ struct SensorTrimOptions {
     std::string emptyValueText = "数据不合理 !";
 };
 
+// Page 4.3: where its template keeps the bias and its unit, whether it
+// carries the hidden zero-trim controls (the standard template does), and
+// whether the bias unit reads "kPa" for the special PV unit (the standard
+// page leaves it as it was then).
+struct ZeroBiasOptions {
+    int biasEdit = 19009;
+    int biasUnit = 19028;
+    bool zeroTrimControls = true;
+    bool specialUnitAsKpa = false;
+};
+
 }  // namespace tvx::pages

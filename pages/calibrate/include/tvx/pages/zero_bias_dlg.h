@@ -5,7 +5,9 @@
 // registration shifts the range (command 35) by the change of the bias.
 //
 // The template also holds zero-trim controls that it keeps hidden (read
-// and download of block 9); their handlers are here all the same.
+// and download of block 9); their handlers are here all the same. Where a
+// plug-in's template keeps the bias, and whether it has the zero-trim
+// controls, are the entry's ZeroBiasOptions.
 #pragma once
 
 #include <optional>
@@ -62,6 +64,7 @@ private:
     // non-numeric text.
     std::optional<float> TypedKpa(const std::string& text) const;
 
+    ZeroBiasOptions options_;
     std::string zeroTrimShown_;
 };
 

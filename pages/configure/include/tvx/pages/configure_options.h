@@ -12,8 +12,11 @@ namespace tvx::pages {
 
 // Page 2.3: a damping value whose refused write is not reported (the
 // instruments take it as a service code and refuse it by design).
+// `readCommands`: what the page reads on showing and on "读取" (one
+// progress step each, none with request data).
 struct DampingOptions {
     std::optional<double> quietRefusalValue = 8046.0;
+    std::vector<int> readCommands = {15};
 };
 
 // Page 2.4: how the two lists follow the instrument's state. Standard: only

@@ -1,8 +1,10 @@
 // Page 2.3: damping (seconds) and transfer function, both from command 15;
 // the transfer function is written with command 47, then the damping with
 // command 34. A refused damping write of the entry's quiet value
-// (DampingOptions) is not reported.
+// (DampingOptions) is not reported; what the page reads is the entry's too.
 #pragma once
+
+#include <vector>
 
 #include "tvx/plugin/menu_page.h"
 
@@ -12,6 +14,15 @@ class CDampingDlg : public plugin::MenuPage {
 public:
     static constexpr int kDialogId = 19008;
     explicit CDampingDlg(const plugin::PageEntry& entry);
+
+protected:
+    // The entry's read commands (command 15 unless it names others).
+    int ReadDevice() override;
+    // A choice in the transfer-function list moves the focus to "写入".
+    void InitPage() override;
+
+private:
+    std::vector<int> readCommands_;
 };
 
 }  // namespace tvx::pages

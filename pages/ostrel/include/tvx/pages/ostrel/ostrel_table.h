@@ -1,0 +1,73 @@
+// The Ostrel frame's room: the one frame that Ostrel, Morvane_RP and
+// Savrent (and the plug-ins after them) are profiles of. It is the Morvane
+// family's table (menu of 4, 4, 1, 4, 2, 3, 2, 3, 2 entries, the Morvane
+// forms of 1.3, 2.1, 2.2, 3.1, 4.2 and of the popups, the cancel page with
+// its zero row) with
+//  - the standard damping page at 2.3 on its own template, reading
+//    commands 15 and 164 and reporting every refused damping write;
+//  - the standard zero and bias page at 4.3 on its own template (bias edit
+//    19010, unit 19029, no zero-trim controls);
+//  - page 1.1's revision limit 16, the print-header section of 5.1 and 5.2
+//    and the range flag of 8.1 under "TRIMPRESSTOMETER Morvane";
+//  - the standard decoders (the 18-byte output block of 238 and 239) with
+//    the three key bytes of command 244.
+//
+// A plug-in of the frame derives its profile from Profile() entry by entry
+// and lists its own resource module and texts:
+//
+//     auto p = tvx::pages::ostrel::Profile("Morvane_RP", "MorvaneRPPRINT");
+//     tvx::pages::ostrel::UseZeroTrim(p);        // 4.3: Lumvar's zero trim
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "tvx/hart/response_decoders.h"
+#include "tvx/pages/calibrate_options.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/plugin/profile.h"
+
+namespace tvx::pages::ostrel {
+
+// The frame's templates (resources/templates/ostrel), searched first.
+inline constexpr std::string_view kResourceModule = "ostrel";
+// The template of the zero and bias page (resources/templates/ostrel_zero_bias),
+// a module of its own so that a plug-in with another page at 4.3 can leave it.
+inline constexpr std::string_view kZeroBiasModule = "ostrel_zero_bias";
+// The shared texts of the frame's plug-ins (resources/texts/ostrel).
+inline constexpr std::string_view kTextSet = "ostrel";
+
+inline constexpr int kRevisionLimit = 16;
+// The Infor.sys section of the linearisation page's range flag, the one
+// the Morvane plug-in keeps too.
+inline constexpr const char* kRangeFlagSection = "TRIMPRESSTOMETER Morvane";
+// Where the frame's zero and bias template keeps the bias and its unit.
+inline constexpr int kBiasEdit = 19010;
+inline constexpr int kBiasUnit = 19029;
+// Page 2.3 reads the output information, then the four device-specific bytes.
+inline constexpr int kDampingRangeRead = 15;
+inline constexpr int kDampingExtraRead = 164;
+
+// Page 2.3's form: reads 15 and 164, no damping value exempt from the
+// failure box. `extraBytes` false: command 15 alone.
+DampingOptions DampingForm(bool extraBytes = true);
+// Page 4.3's form on the frame's template.
+ZeroBiasOptions ZeroBiasForm();
+
+// The frame's decoded commands: the standard set with command 244 filling
+// key bytes 0 to 2 only. A plug-in with decoders of its own builds its set
+// from these.
+std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
+const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
+
+// The frame for a plug-in: its model word (names its language files; a
+// literal that lives as long as the program) and the Data.tva section of
+// its print header.
+plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection);
+
+// Entry 4.3 as the Morvane family has it (the zero-trim page on the Lumvar
+// family's template), without the frame's zero and bias template.
+void UseZeroTrim(plugin::PluginProfile& p);
+
+}  // namespace tvx::pages::ostrel

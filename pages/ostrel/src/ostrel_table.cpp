@@ -1,0 +1,88 @@
+#include "tvx/pages/ostrel/ostrel_table.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "tvx/hart/families/lumvar_layouts.h"
+#include "tvx/pages/damping_dlg.h"
+#include "tvx/pages/device_info_options.h"
+#include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/print_header.h"
+#include "tvx/pages/zero_bias_dlg.h"
+
+namespace tvx::pages::ostrel {
+
+namespace {
+
+using R = hart::DeviceRecord;
+
+// The options the table before has at an entry, changed by `change`.
+template <class Options, class Change>
+void ChangeOptions(plugin::PluginProfile& p, int button, int sub, Change change) {
+    const plugin::PageEntry* entry = p.Find(button, sub);
+    Options options = entry ? entry->options.Get<Options>() : Options{};
+    change(options);
+    p.SetOptions(button, sub, std::move(options));
+}
+
+}  // namespace
+
+DampingOptions DampingForm(bool extraBytes) {
+    DampingOptions form;
+    form.quietRefusalValue = std::nullopt;
+    form.readCommands = {kDampingRangeRead};
+    if (extraBytes) form.readCommands.push_back(kDampingExtraRead);
+    return form;
+}
+
+ZeroBiasOptions ZeroBiasForm() {
+    ZeroBiasOptions form;
+    form.biasEdit = kBiasEdit;
+    form.biasUnit = kBiasUnit;
+    form.zeroTrimControls = false;
+    form.specialUnitAsKpa = true;
+    return form;
+}
+
+std::span<const hart::DecodedCommand<R>> DecodedCommands() {
+    static const std::vector<hart::DecodedCommand<R>> commands = [] {
+        std::vector<hart::DecodedCommand<R>> all(hart::StandardDecodedCommands().begin(),
+                                                 hart::StandardDecodedCommands().end());
+        for (auto& c : all)
+            if (c.command == 244) c.layout = &hart::LumvarLayouts<R>::kKeyStates;
+        return all;
+    }();
+    return commands;
+}
+
+const hart::ResponseDecoder<R>& Decoder() {
+    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    return decoder;
+}
+
+plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection) {
+    auto p = morvane::Profile(modelWord);
+    p.AddResourceModule(std::string(kZeroBiasModule));
+    p.AddResourceModule(std::string(kResourceModule));
+
+    ChangeOptions<DeviceInfoOptions>(p, 1, 1, [](auto& o) { o.softwareRevisionLimit = kRevisionLimit; });
+    p.ReplacePage(2, 3, {0, 0, CDampingDlg::kDialogId, "CDampingDlg", &plugin::MakePage<CDampingDlg>,
+                         plugin::HideRule::ByPlacing, plugin::PageOptions::Of(DampingForm())});
+    p.ReplacePage(4, 3, {0, 0, CZeroBiasDlg::kDialogId, "CZeroBiasDlg", &plugin::MakePage<CZeroBiasDlg>,
+                         plugin::HideRule::ByPlacing, plugin::PageOptions::Of(ZeroBiasForm())});
+    for (int sub : {1, 2})
+        ChangeOptions<PrintHeaderOptions>(p, 5, sub, [&](auto& o) { o.section = printSection; });
+    ChangeOptions<LinearTrimOptions>(p, 8, 1, [](auto& o) { o.rangeFlagSection = kRangeFlagSection; });
+    p.decoder = &Decoder();
+    return p;
+}
+
+void UseZeroTrim(plugin::PluginProfile& p) {
+    const plugin::PluginProfile family = morvane::Profile(p.modelWord);
+    if (const plugin::PageEntry* zero = family.Find(4, 3)) p.ReplacePage(4, 3, *zero);
+    std::erase(p.resourceModules, std::string(kZeroBiasModule));
+}
+
+}  // namespace tvx::pages::ostrel
