@@ -209,17 +209,23 @@ protected:
 
 TEST_F(MorvaneTagDateTest, DatesAndAssemblyNumbersOutOfRangeAreRefusedAndNothingIsSent) {
     struct Case {
-        const char *month, *day, *assembly, *text;
+        const char *year, *month, *day, *assembly, *text;
     };
     const Case cases[] = {
-        {"0", "15", "1", kDateRefusal},  {"13", "15", "1", kDateRefusal},     {"6", "0", "1", kDateRefusal},
-        {"6", "32", "1", kDateRefusal},  {"6", "15", "16777216", kAssemblyRefusal},
+        {"2024", "0", "15", "1", kDateRefusal},
+        {"2024", "13", "15", "1", kDateRefusal},
+        {"2024", "6", "0", "1", kDateRefusal},
+        {"2024", "6", "32", "1", kDateRefusal},
+        {"2024", "6", "15", "16777216", kAssemblyRefusal},
+        // The year byte's range, refused with the same words.
+        {"1899", "6", "15", "1", kDateRefusal},
+        {"2156", "6", "15", "1", kDateRefusal},
     };
     LoadAndStart();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.month) + "/" + c.day + " " + c.assembly);
+        SCOPED_TRACE(std::string(c.year) + "-" + c.month + "-" + c.day + " " + c.assembly);
         ui::test::ExpectMessageBox(ui::kIdOk, c.text);
-        ASSERT_NO_FATAL_FAILURE(Update("2024", c.month, c.day, c.assembly));
+        ASSERT_NO_FATAL_FAILURE(Update(c.year, c.month, c.day, c.assembly));
         EXPECT_TRUE(host.Commands().empty());
         ASSERT_FALSE(ui::test::MessageBoxes().empty());
         EXPECT_EQ(ui::test::MessageBoxes().back().text, c.text);
