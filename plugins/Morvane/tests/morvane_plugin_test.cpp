@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,12 +13,15 @@
 
 #include "morvane_fixture.h"
 #include "plugin_api.h"
+#include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/program_folder.h"
+#include "ui/app.h"
 
 namespace morvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kRevisionWarning = "组态软件版本过低,可能不支持部分仪表功能,请升级组态软件!";
@@ -106,6 +110,57 @@ TEST_F(MorvaneTest, TerminalDllWithOnlyPageOneOneShownLeavesTheLibraryUnloadable
     ASSERT_TRUE(EndAndUnload());
 }
 
+// What a page leaves running ends before another page shows and at
+// TerminalDll: the monitor's and the key test's polls, the loop test's fixed
+// current (with its message).
+TEST_F(MorvaneTest, AnotherPageAndTerminalDllEndWhatAPageLeftRunning) {
+    struct Case {
+        const char* what;
+        int button, sub;
+        bool byTerminalDll;
+    };
+    const Case cases[] = {
+        {"monitor, another page", 3, 1, false}, {"monitor, TerminalDll", 3, 1, true},
+        {"key test, another page", 6, 3, false}, {"key test, TerminalDll", 6, 3, true},
+        {"loop test, another page", 4, 1, false}, {"loop test, TerminalDll", 4, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAndStart();
+        library->setBtnDown(c.button, c.sub);
+        int polled = 0;
+        if (c.button == 3) {
+            polled = 33;
+        } else if (c.button == 6) {
+            polled = 244;
+            ASSERT_TRUE(ui::test::Click(Page(19043).Child(19000)));
+        } else {
+            const ui::Window page = Page(19016);
+            ASSERT_TRUE(ui::test::Click(page.Child(19003)));
+            ASSERT_TRUE(ui::test::Click(page.Child(19039)));
+            ASSERT_TRUE(host.State().currentFixed);
+            ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出，系统将自动退出!!!");
+        }
+        if (polled != 0) {
+            ASSERT_TRUE(ui::WaitServing([&] { return Count(polled) >= 2; }, 20s));
+        }
+        if (c.byTerminalDll) {
+            library->terminalDll();
+        } else {
+            library->setBtnDown(1, 2);
+        }
+        EXPECT_FALSE(host.State().currentFixed);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        if (polled != 0) {
+            // The poll has ended: nothing more arrives while the window serves.
+            const std::size_t polls = Count(polled);
+            ui::WaitServing([] { return false; }, 300ms);
+            EXPECT_EQ(Count(polled), polls);
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(MorvaneTest, EveryEntryOfMenusOneToFourSixAndSevenShowsItsPage) {
     struct Case {
         int button, sub, dialog;
@@ -147,6 +202,32 @@ TEST_F(MorvaneTest, TheLumvarFamilysPagesStandWithTheirTexts) {
         EXPECT_EQ(text.find("Not found"), std::string::npos);
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+// Page 4.4 with the Lumvar family's zero row: the zero calibration's state,
+// and cancelling it alone.
+TEST_F(MorvaneTest, TheCancelPageCancelsTheZeroCalibration) {
+    tvx::sim::pressure::CalBlock block;
+    block.blockNumber = 0;
+    block.param1 = 0x3C;
+    block.param2 = 0x02;
+    tvx::sim::pressure::StoreCalBlock(host.State(), block);
+    LoadAndStart();
+    library->setBtnDown(4, 4);
+    const ui::Window page = Page(19019);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page.Child(19010).GetText(), "已校准");
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Click(page.Child(19101)));
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{202, 201, 201, 202}));
+    ASSERT_GE(host.Requests().size(), 2u);
+    ASSERT_GE(host.Requests()[1].size(), 5u);
+    // Block 0 again (after the two guard bytes) with the zero flag 0x20 cleared.
+    EXPECT_EQ(host.Requests()[1][2], 0);
+    EXPECT_EQ(host.Requests()[1][3], 0x3C & ~0x20);
+    EXPECT_EQ(host.Requests()[1][4], 0x02);
+    EXPECT_EQ(page.Child(19010).GetText(), "未校准");
 }
 
 // ---- Pages 1.1 and 2.4: the standard rules ----
