@@ -96,6 +96,16 @@ TEST_F(MorvaneCaptionTest, CaptionsArePaddedAndEntriesOutsideTheMenuAreNotLooked
     }
 }
 
+TEST_F(MorvaneCaptionTest, AMissingLanguageFileIsReportedAndEveryCaptionIsNotFound) {
+    // The folder holds only the Chinese file.
+    ui::test::ExpectMessageBox(ui::kIdOk, "程序无法正常显示");
+    LoadAndStart(1);
+    EXPECT_EQ(BoxesWith("程序无法正常显示"), 1u);
+    EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize), "Not found ");
+    EXPECT_EQ(library.SubButtonText(4, 3, kSubButtonTextSize), "Not found ");
+    EXPECT_EQ(library.SubButtonText(9, 2, kSubButtonTextSize), "Not found ");
+}
+
 TEST_F(MorvaneTest, EntriesOutsideTheMenuChangeNothing) {
     LoadAndStart();
     host.ClearRecords();
