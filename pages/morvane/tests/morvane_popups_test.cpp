@@ -187,6 +187,23 @@ protected:
         t::Click(box, button);
     }
 
+    // Runs `popup` (template `templateId`): once `ready`, `button` is
+    // pressed while a poll is held. The wait cursor's state then: 1 shown,
+    // 0 not, -1 never seen. Returns what DoModal returned in `shut`.
+    template <class Popup>
+    int CursorWhileClosing(Popup& popup, int templateId, int button, const std::function<bool(ui::Dialog&)>& ready,
+                           int& shut) {
+        held_ = false;
+        cursorWhileClosing_ = -1;
+        t::OnModal(templateId, [&](ui::Dialog& box) {
+            ASSERT_TRUE(ui::WaitServing([&] { return ready(box); }, 10s));
+            PressWhileAPollIsHeld(box, button);
+        });
+        shut = popup.DoModal();
+        EXPECT_FALSE(ui::IsWaitCursorShown());
+        return cursorWhileClosing_;
+    }
+
     std::atomic<bool> armed_{false}, held_{false};
     std::atomic<int> cursorWhileClosing_{-1};
 };
@@ -207,17 +224,13 @@ TEST_F(MorvaneClosingTest, TheCapturePopupsButtonsShowNoWaitCursorWhereTheFramew
     HoldNextPoll(200);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        held_ = false;
-        cursorWhileClosing_ = -1;
         CValueCaptureDlg capture(Modules(), c.options);
         capture.mode = 1;
-        t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-            ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
-            PressWhileAPollIsHeld(box, c.button);
-        });
-        EXPECT_EQ(capture.DoModal(), c.button);
-        EXPECT_EQ(cursorWhileClosing_, c.cursor);
-        EXPECT_FALSE(ui::IsWaitCursorShown());
+        int shut = 0;
+        EXPECT_EQ(CursorWhileClosing(capture, CValueCaptureDlg::kTemplateId, c.button,
+                                     [](ui::Dialog& box) { return box.GetButton(ui::kIdOk).IsEnabled(); }, shut),
+                  c.cursor);
+        EXPECT_EQ(shut, c.button);
     }
 }
 
@@ -236,18 +249,14 @@ TEST_F(MorvaneClosingTest, TheTransferPopupsButtonsShowNoWaitCursorWhereTheFrame
     HoldNextPoll(1);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.form);
-        held_ = false;
-        cursorWhileClosing_ = -1;
         CTransferDlg transfer(Modules(), c.options);
         transfer.mode = 1;
-        t::OnModal(CTransferDlg::kTemplateId, [&](ui::Dialog& box) {
-            ASSERT_TRUE(ui::WaitServing([&] { return !box.GetItemText(CTransferDlg::kValueEdit).empty(); }, 10s));
-            PressWhileAPollIsHeld(box, c.button);
-        });
-        transfer.DoModal();
+        int shut = 0;
+        EXPECT_EQ(CursorWhileClosing(transfer, CTransferDlg::kTemplateId, c.button,
+                                     [](ui::Dialog& box) { return !box.GetItemText(CTransferDlg::kValueEdit).empty(); },
+                                     shut),
+                  c.cursor);
         EXPECT_EQ(transfer.result, c.button == CTransferDlg::kConfirmButton ? 1 : 0);
-        EXPECT_EQ(cursorWhileClosing_, c.cursor);
-        EXPECT_FALSE(ui::IsWaitCursorShown());
     }
 }
 
