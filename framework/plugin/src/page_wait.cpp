@@ -1,6 +1,7 @@
 #include "tvx/plugin/page_wait.h"
 
 #include <thread>
+#include <utility>
 
 #include "tvx/hart/wire/hart_timing.h"
 #include "ui/app.h"
@@ -26,8 +27,32 @@ void PageWait(std::chrono::milliseconds ms) {
     std::this_thread::sleep_until(until);
 }
 
+namespace {
+
+std::mutex& PauseObserverMutex() {
+    static std::mutex m;
+    return m;
+}
+std::function<void(std::chrono::milliseconds)>& PauseObserver() {
+    static std::function<void(std::chrono::milliseconds)> observer;
+    return observer;
+}
+
+}  // namespace
+
+void ObserveWorkerPauses(std::function<void(std::chrono::milliseconds)> observer) {
+    const std::lock_guard guard(PauseObserverMutex());
+    PauseObserver() = std::move(observer);
+}
+
 bool PageWait(std::chrono::milliseconds ms, std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
               const std::function<bool()>& stopped) {
+    std::function<void(std::chrono::milliseconds)> observer;
+    {
+        const std::lock_guard guard(PauseObserverMutex());
+        observer = PauseObserver();
+    }
+    if (observer) observer(ms);
     wake.wait_for(lock, PageTime(ms), stopped);
     return !stopped();
 }

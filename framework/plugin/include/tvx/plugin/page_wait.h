@@ -25,4 +25,9 @@ void PageWait(std::chrono::milliseconds ms);
 bool PageWait(std::chrono::milliseconds ms, std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
               const std::function<bool()>& stopped);
 
+// For tests: `observer` hears every worker's pause (the form above) with the
+// milliseconds asked for, on the worker's thread, before the pause begins;
+// empty: none.
+void ObserveWorkerPauses(std::function<void(std::chrono::milliseconds)> observer);
+
 }  // namespace tvx::plugin
