@@ -244,14 +244,7 @@ TEST_F(LumvarSettingsTest, TheUserUnitTakesTheDigitThree) {
 }
 
 TEST_F(LumvarSettingsTest, WriteProtectionLeavesOnlyTheSaveButton) {
-    host.State().writeProtect = 1;
-    SetBlock(host.State(), 0, 0, 0x10);
-    ShowSettings(0x24);
-    for (int id : {kBackup, kWriteCutoff, kWriteTemperature, kWriteUserUnit, kWriteSensitivity, kCutoffChoice,
-                   kCutoffMode, kCutoffValue, kDisplayTemperature, kTrueTemperature, kUserUnit, kUserFactor,
-                   kSensitivity})
-        EXPECT_FALSE(Enabled(id)) << id;
-    EXPECT_TRUE(Enabled(kSave));
+    ExpectOnlyTheSaveButtonUnderWriteProtection();
 }
 
 TEST_F(LumvarSettingsTest, TheEnglishPageTakesItsOwnTexts) {

@@ -132,6 +132,19 @@ protected:
         });
     }
 
+    // A write-protected instrument with the cut-off on, of data version 2.4:
+    // every write control disabled, the mode list too; the save button usable.
+    void ExpectOnlyTheSaveButtonUnderWriteProtection() {
+        host.State().writeProtect = 1;
+        SetBlock(host.State(), 0, 0, 0x10);
+        ShowSettings(0x24);
+        for (int id : {kBackup, kWriteCutoff, kWriteTemperature, kWriteUserUnit, kWriteSensitivity, kCutoffChoice,
+                       kCutoffMode, kCutoffValue, kDisplayTemperature, kTrueTemperature, kUserUnit, kUserFactor,
+                       kSensitivity})
+            EXPECT_FALSE(Enabled(id)) << id;
+        EXPECT_TRUE(Enabled(kSave));
+    }
+
     // The record saved from 19001 into the test's folder.
     std::string SaveRecord() {
         const fs::path file = dir / "record.txt";
