@@ -124,13 +124,13 @@ void CSettingsDlg::InitPage() {
     OnClick(kWriteCutoff, [this] { OnWriteCutoff(); });
     OnClick(kWriteTempTrim, [this] { OnWriteTempTrim(); });
     OnClick(kWriteUserUnit, [this] { OnWriteUserUnit(); });
+    OnClick(kBackup, [this] { OnBackup(); });
     if (Family()) {
         InitFamilyPage();
         return;
     }
     OnClick(kWriteSensitivity, [this] { OnWriteSensitivity(); });
     OnClick(kWriteFlowCutoff, [this] { OnWriteFlowCutoff(); });
-    OnClick(kBackup, [this] { OnBackup(); });
     OnClick(kPrint, [this] { OnDataPrint(); });
     OnClick(kSave, [this] { SaveDataRecord(); });
 }

@@ -247,6 +247,21 @@ TEST_F(LumvarSettingsTest, WriteProtectionLeavesOnlyTheSaveButton) {
     ExpectOnlyTheSaveButtonUnderWriteProtection();
 }
 
+TEST_F(LumvarSettingsTest, TheBackupGoesOnlyOnTheGoOnButton) {
+    ShowSettings(0x24);
+    std::vector<std::string> questions;
+    constexpr int kGoOn = 19000, kQuit = 19002;   // "确定", "退出"
+    for (int button : {kQuit, kGoOn}) {
+        ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [&questions, button](ui::Dialog& box) {
+            questions.push_back(box.GetItemText(plugin_tests::kPluginBoxText));
+            ui::test::Click(box, button);
+        });
+        Click(kBackup);
+    }
+    EXPECT_EQ(questions, std::vector<std::string>(2, "确定要把当前数据备份到仪表吗？"));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{240, Guard()}}));
+}
+
 TEST_F(LumvarSettingsTest, TheEnglishPageTakesItsOwnTexts) {
     LoadAndStart(1);
     ShowSettings(0x24);
