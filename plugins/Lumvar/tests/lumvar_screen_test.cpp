@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lumvar_fixture.h"
@@ -134,6 +135,18 @@ TEST_F(LumvarScreenTest, PageNineFourWithCeramicChosen) {
     EXPECT_EQ(page.Child(19001).GetText(), "陶瓷电容自动配置");
     ExpectDrawn(19056, "lumvar_page_9_4_ceramic.png");
     EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+}
+
+TEST_F(LumvarScreenTest, PageNineTwoIsDrawnWithoutACutCaptionInEitherLanguage) {
+    for (const auto& [language, file] : {std::pair{0, "lumvar_page_9_2.png"}, std::pair{1, "lumvar_page_9_2_en.png"}}) {
+        SCOPED_TRACE(language);
+        tvx::sim::pressure::SetFirmwareByte(host.State(), 0x24);
+        LoadAndStart(language);
+        library->setBtnDown(9, 2);
+        ExpectDrawn(19054, file);
+        EXPECT_EQ(ui::test::CutCaptions(Page(19054)), std::vector<std::string>{});
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 }  // namespace
