@@ -46,6 +46,10 @@ popups::TransferOptions TransferForm() {
     return form;
 }
 
+PrintHeaderOptions PrintHeaderForm() {
+    return PrintHeaderOptions{std::string(lumvar::kPrintSection), kBoldBodyReportFonts};
+}
+
 plugin::PluginProfile Profile(std::string_view modelWord) {
     auto p = lumvar::Profile(modelWord);
     p.AddResourceModule(std::string(kResourceModule));
@@ -63,6 +67,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     SetCaptureForm<UserTrimOptions>(p, 7, 1);
     SetCaptureForm<LinearTrimOptions>(p, 8, 1);
     SetCaptureForm<TempCompOptions>(p, 8, 2);
+    p.SetOptions(5, 1, PrintHeaderForm());
+    p.SetOptions(5, 2, PrintHeaderForm());
     return p;
 }
 
