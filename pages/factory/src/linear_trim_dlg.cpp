@@ -57,8 +57,8 @@ void CLinearTrimDlg::InitPage() {
     OnClick(kReadButton, [this] { ReadLinearization(); });
     OnClick(kDownloadButton, [this] { DownloadLinearization(); });
     OnClick(kSpreadButton, [this] { SpreadCalPressures(); });
-    OnClick(kLoadButton, [this] { LoadCalPoints(); });
-    OnClick(kSaveButton, [this] { SaveCalPoints(); });
+    OnClick(Options().loadButton, [this] { LoadCalPoints(); });
+    OnClick(Options().saveButton, [this] { SaveCalPoints(); });
     OnClick(kRangeCheck, [this] { OnRangeCheck(); });
     for (int i = 0; i < kPoints; ++i) OnClick(kAcquire[i], [this, i] { OnAcquirePoint(i); });
     OnNotify(kCount, ui::Notify::SelChange, [this] { OnPointCountChanged(); });
@@ -139,10 +139,12 @@ void CLinearTrimDlg::ReadLinearization() {
             // The count reads no point past the page's fifteen rows.
             n = std::min(reported, kPoints);
             const int fewest = Options().fewestPoints;
-            if (reported >= fewest && reported - fewest < GetCombo(kCount).GetCount())
-                GetCombo(kCount).SetCurSel(reported - fewest);
-            Item(kUpper).Enable(true);
-            Item(kLower).Enable(true);
+            const bool chosen = reported >= fewest && reported - fewest < GetCombo(kCount).GetCount();
+            if (chosen) GetCombo(kCount).SetCurSel(reported - fewest);
+            if (chosen || !Options().limitsWithCountOnly) {
+                Item(kUpper).Enable(true);
+                Item(kLower).Enable(true);
+            }
         } else {
             SetItemText(kPointCount, kNoTableText);
             n = kPoints;
@@ -254,7 +256,8 @@ bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
 void CLinearTrimDlg::DownloadLinearization() {
     const int n = PointCount();
     if (n < 2) return;
-    if (IsPvUnitSpecial(Record())) return Refuse(kSpecialUnitText);
+    if (IsPvUnitSpecial(Record()))
+        return Refuse(Options().specialUnitText.empty() ? std::string(kSpecialUnitText) : Options().specialUnitText);
     if (AnyPointEmpty(n)) return Refuse(warnEmpty_);
     if (!StandardMonotonic(n)) return Refuse(kStandardText);
     int direction = 0;

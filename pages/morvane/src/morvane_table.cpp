@@ -8,6 +8,7 @@
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/lumvar/lumvar_table.h"
+#include "tvx/pages/morvane/morvane_linear_trim_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/temp_comp_dlg.h"
@@ -61,7 +62,9 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetOptions(3, 1, monitor);
     p.SetOptions(4, 2, SensorTrimOptions{kEmptyTrimValueText});
     SetCaptureForm<UserTrimOptions>(p, 7, 1);
-    SetCaptureForm<LinearTrimOptions>(p, 8, 1);
+    p.ReplacePage(8, 1, {0, 0, CLinearTrimDlg::kDialogId, "CMorvaneLinearTrimDlg",
+                         &plugin::MakePage<CMorvaneLinearTrimDlg>});
+    p.SetOptions(8, 1, LinearTrimForm());
     SetCaptureForm<TempCompOptions>(p, 8, 2);
     return p;
 }

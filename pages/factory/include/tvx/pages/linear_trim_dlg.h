@@ -40,6 +40,14 @@ struct LinearTrimOptions {
     std::string pointKeyStem = std::string(CalPointFile::kPressureStem);
     // The point count of the count list's first item.
     int fewestPoints = 2;
+    // The read-back enables the limit edits only when it chooses a count
+    // (else whenever the table is valid).
+    bool limitsWithCountOnly = false;
+    // The refusal of the special PV unit; empty: the page's own text.
+    std::string specialUnitText;
+    // The ids of the point-file buttons in the entry's template.
+    int loadButton = 19134;
+    int saveButton = 19135;
     popups::CaptureOptions capture;
 };
 
@@ -101,14 +109,21 @@ protected:
     void InitPage() override;
     // The popup of an acquisition in mode 250; tests give a scripted one.
     virtual std::optional<double> Capture();
+    // After a download of n points with the range box ticked: command 35
+    // from the standard values of rows 1 and n.
+    virtual void SetRangeFromTable(int n);
 
-private:
     const LinearTrimOptions& Options() const;
     // The chosen count, 0 without a selection.
     int PointCount() const;
-    void OpenRows(int n);
     void EnableRow(int i, bool collected, bool standard);
+    // A one-button box with the page's warning caption.
     void Refuse(const std::string& text);
+    // The text of a chosen row that lacks a value.
+    const std::string& EmptyPointText() const { return warnEmpty_; }
+
+private:
+    void OpenRows(int n);
     void ShowCollectedValue(int i);
     void ShowStandardValue(int i);
     bool AnyPointEmpty(int n) const;
@@ -119,7 +134,6 @@ private:
     std::optional<float> CollectedValue(int i) const;
     std::optional<float> StandardValueKpa(int i) const;
     bool DownloadSequence(int n, int direction);
-    void SetRangeFromTable(int n);
 
     bool linearisationActive_ = false;
     plugin::PointMemory memory_;

@@ -10,7 +10,9 @@
 //  - the popups that poll one transaction after the other, without the wait
 //    cursor on closing (2.2 and the capturing pages 7.1, 8.1, 8.2), the
 //    capture popup with its own template and an empty unit label;
-//  - its templates (resource module "morvane", before "lumvar").
+//  - its templates (resource module "morvane", before "lumvar");
+//  - page 8.1 with 3 to 15 points and the extension of measured points
+//    (morvane_linear_trim_dlg.h).
 #pragma once
 
 #include <string_view>
