@@ -9,6 +9,8 @@
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/lumvar/lumvar_table.h"
 #include "tvx/pages/morvane/morvane_linear_trim_dlg.h"
+#include "tvx/pages/morvane/sensor_config_dlg.h"
+#include "tvx/pages/morvane/temp_comp_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/temp_comp_dlg.h"
@@ -66,6 +68,12 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
                          &plugin::MakePage<CMorvaneLinearTrimDlg>});
     p.SetOptions(8, 1, LinearTrimForm());
     SetCaptureForm<TempCompOptions>(p, 8, 2);
+    // Page 8.2 with the span-coefficient extension and the family's texts;
+    // page 9.1 writing the sensor range alone.
+    p.ReplacePage(8, 2, {0, 0, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(TempCompForm())});
+    p.ReplacePage(9, 1, {0, 0, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(MorvaneSensorConfigOptions())});
     return p;
 }
 

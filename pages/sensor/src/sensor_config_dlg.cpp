@@ -247,13 +247,8 @@ void CSensorConfigDlg::FillControls() {
     SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
     SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
     // 4. Type and maker from the code byte.
-    const ss::SensorCode code = ss::DecodeSensorCode(rec.rangeCode);
-    for (std::size_t i = 0; i < kTypeRadios.size(); ++i)
-        GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == code.type ? 1 : 0);
+    const ss::SensorCode code = ShowTypeAndMaker(rec.rangeCode);
     const bool hasMakers = code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon;
-    if (hasMakers) FillMakerList(code.type);
-    else GetCombo(kMaker).ResetContent();
-    GetCombo(kMaker).SetCurSel(code.makerIndex);
     Item(kMaker).Enable(hasMakers && code.makerIndex >= 0);
     Item(kRange).Enable(hasMakers);
     // 5. The drive from the reference bit of the pattern.
@@ -276,6 +271,16 @@ void CSensorConfigDlg::FillControls() {
         for (int id : kTypeRadios) Item(id).Enable(true);
         for (int id : {kUpperLimit, kLowerLimit, kWriteButton}) Item(id).Enable(true);
     }
+}
+
+ss::SensorCode CSensorConfigDlg::ShowTypeAndMaker(std::uint8_t rangeCode) {
+    const ss::SensorCode code = ss::DecodeSensorCode(rangeCode);
+    for (std::size_t i = 0; i < kTypeRadios.size(); ++i)
+        GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == code.type ? 1 : 0);
+    if (code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon) FillMakerList(code.type);
+    else GetCombo(kMaker).ResetContent();
+    GetCombo(kMaker).SetCurSel(code.makerIndex);
+    return code;
 }
 
 void CSensorConfigDlg::FillMakerList(int type) {

@@ -21,6 +21,7 @@
 
 #include "controls/number_edit.h"
 #include "tvx/pages/sensor/adc_pattern.h"
+#include "tvx/pages/sensor/sensor_table.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
@@ -105,7 +106,8 @@ protected:
     void SaveSettings() override;
     void GetSettings() override;
 
-private:
+    // A family's form of the page derives from this class and overrides the
+    // change test, the checks and the write where its page departs.
     // What the page compares: the limit and excitation texts, the type
     // (1..4), the maker's list position, the three mode boxes, the
     // reference's list position.
@@ -119,14 +121,14 @@ private:
     // The first mode box whose state differs from the remembered one (0..2),
     // or -1.
     int ChangedMode() const;
-    bool SettingsChanged();
-    bool ValidateSettings() const;
+    virtual bool SettingsChanged();
+    virtual bool ValidateSettings() const;
     // With the option and "自适应模式" set, a full-scale signal below the zero
     // signal goes on only on "是" (caption "警告").
     bool CheckZeroSpanSignals() const;
     bool ValidateWindow(int mode) const;
     bool ValidateLimits() const;
-    bool WriteChangedGroups();
+    virtual bool WriteChangedGroups();
     bool WriteExcitation();
     bool WriteReference();
     bool WriteSensorRange();
@@ -140,6 +142,9 @@ private:
     int LimitUnit() const;
 
     void FillMakerList(int type);
+    // The type radio and the maker list of a code byte, with its maker
+    // selected; the decoded byte.
+    sensor::SensorCode ShowTypeAndMaker(std::uint8_t rangeCode);
     void FillRangeListForMaker(int type, int maker);
     void SelectRangeFromRecord(int rangeIndex);
     void FillCurrentList();
