@@ -49,6 +49,10 @@ popups::TransferOptions TransferForm() {
     return form;
 }
 
+PrintHeaderOptions PrintHeaderForm() {
+    return PrintHeaderOptions{std::string(lumvar::kPrintSection), kBoldBodyReportFonts};
+}
+
 plugin::PluginProfile Profile(std::string_view modelWord) {
     auto p = lumvar::Profile(modelWord);
     p.AddResourceModule(std::string(kResourceModule));
@@ -74,6 +78,9 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(TempCompForm())});
     p.ReplacePage(9, 1, {0, 0, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(MorvaneSensorConfigOptions())});
+
+    p.SetOptions(5, 1, PrintHeaderForm());
+    p.SetOptions(5, 2, PrintHeaderForm());
     return p;
 }
 

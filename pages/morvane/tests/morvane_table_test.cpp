@@ -11,6 +11,7 @@
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/lumvar/lumvar_table.h"
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
@@ -87,6 +88,21 @@ TEST(MorvaneProfile, TheEntriesCarryTheFamilysOptions) {
         EXPECT_EQ(c.startUnit, "");
         EXPECT_FALSE(c.sensorSignalLine);
     }
+}
+
+TEST(MorvaneProfile, TheReportPrintsANormalTitleOverABoldBodyFromTheSharedSection) {
+    const PluginProfile p = Profile("Morvane");
+    for (int sub : {1, 2}) {
+        const PrintHeaderOptions o = p.Find(5, sub)->options.Get<PrintHeaderOptions>();
+        EXPECT_EQ(o.section, "PRINT") << sub;
+        EXPECT_EQ(o.fonts.titleWeight, 400) << sub;
+        EXPECT_EQ(o.fonts.bodyWeight, 700) << sub;
+    }
+    // The Lumvar family's report keeps the standard weights.
+    const PrintHeaderOptions lumvar = lumvar::Profile("Lumvar").Find(5, 1)->options.Get<PrintHeaderOptions>();
+    EXPECT_EQ(lumvar.section, "PRINT");
+    EXPECT_EQ(lumvar.fonts.titleWeight, 700);
+    EXPECT_EQ(lumvar.fonts.bodyWeight, 400);
 }
 
 }  // namespace

@@ -47,6 +47,8 @@ struct Scripts {
     std::deque<PrintScript> prints;
     std::vector<std::vector<DrawOp>> printRecords;
     std::vector<std::string> printTitles;
+    Size printPage = kA4PageAtPdfDpi;
+    int printDpi = kPdfDpi;
 };
 Scripts& S() {
     static Scripts s;
@@ -895,7 +897,21 @@ std::optional<PrintScript> TakePrintScript(const std::vector<DrawOp>& page, cons
     return p;
 }
 
+PrintInfo ScriptedPrintPage() {
+    std::lock_guard<std::mutex> l(S().mu);
+    PrintInfo info;
+    info.pageSize = S().printPage;
+    info.dpi = S().printDpi;
+    return info;
+}
+
 namespace test {
+
+void SetScriptedPrintPage(Size pageSize, int dpi) {
+    std::lock_guard<std::mutex> l(S().mu);
+    S().printPage = pageSize;
+    S().printDpi = dpi;
+}
 
 void SetFailureHandler(std::function<void(const std::string&)> handler) {
     std::lock_guard<std::mutex> l(S().mu);
@@ -921,6 +937,8 @@ void ClearScripts() {
     S().prints.clear();
     S().printRecords.clear();
     S().printTitles.clear();
+    S().printPage = kA4PageAtPdfDpi;
+    S().printDpi = kPdfDpi;
     std::lock_guard<std::mutex> busy(g_busyMu);
     g_busyObserver = nullptr;
 }

@@ -287,6 +287,8 @@ struct PrintScript {
     std::function<void()> whileOpen;
 };
 std::optional<PrintScript> TakePrintScript(const std::vector<DrawOp>& page, const std::string& title);
+// The page of a scripted preview (test::SetScriptedPrintPage): size and dpi.
+PrintInfo ScriptedPrintPage();
 
 // Posted work.
 void RunPosted();                              // user-interface thread

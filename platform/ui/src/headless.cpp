@@ -108,10 +108,8 @@ std::optional<std::string> FileDialog(Window owner, const FileDialogOptions& opt
 bool ShowPrintPreview(Window owner, const PrintDrawFn& draw, const PrintPreviewOptions& options) {
     if (!Active() || !IsUiThread() || !draw) return false;
     if (ScriptedMode()) {
-        PrintInfo info;
+        PrintInfo info = ScriptedPrintPage();
         info.preview = true;
-        info.dpi = kPdfDpi;
-        info.pageSize = kA4PageAtPdfDpi;
         RecordingCanvas page(info.pageSize, info.dpi);
         draw(page, info);
         auto a = TakePrintScript(page.Ops(), options.title);
@@ -124,7 +122,7 @@ bool ShowPrintPreview(Window owner, const PrintDrawFn& draw, const PrintPreviewO
         info.preview = false;
         RecordingCanvas printed(info.pageSize, info.dpi);
         draw(printed, info);
-        if (!a->pdfPath.empty() && !PrintPageToPdf(draw, a->pdfPath, info.dpi)) {
+        if (!a->pdfPath.empty() && !PrintPageToPdf(draw, a->pdfPath)) {
             ReportFailure("the print preview's page did not go to " + a->pdfPath);
             return false;
         }

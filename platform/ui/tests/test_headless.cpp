@@ -498,3 +498,24 @@ TEST_F(UiHeadless, CursorsByControlAndFromResources) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(UiHeadless, AScriptedPreviewDrawsOnThePageTheTestSets) {
+    std::vector<std::pair<ui::Size, int>> seen;
+    ui::PrintDrawFn draw = [&](ui::Canvas& c, const ui::PrintInfo& info) {
+        EXPECT_EQ(c.GetSize(), info.pageSize);
+        seen.emplace_back(c.GetSize(), c.Dpi());
+    };
+    t::SetScriptedPrintPage(ui::Size{4800, 6600}, 300);
+    t::ExpectPrintPreview(true);
+    EXPECT_TRUE(ui::ShowPrintPreview({}, draw));
+    t::ClearScripts();
+    t::ExpectPrintPreview(false);
+    EXPECT_FALSE(ui::ShowPrintPreview({}, draw));
+    const std::vector<std::pair<ui::Size, int>> expected{
+        {ui::Size{4800, 6600}, 300}, {ui::Size{4800, 6600}, 300}, {ui::kA4PageAtPdfDpi, ui::kPdfDpi}};
+    EXPECT_EQ(seen, expected);
+}
+
+}  // namespace

@@ -80,6 +80,10 @@ void ExpectPrintPreviewToPdf(std::string pdfPath, std::function<void()> whileOpe
 // The pages drawn for the previews, and the previews' titles, in order.
 std::vector<std::vector<DrawOp>> PrintPagesDrawn();
 std::vector<std::string> PrintPreviewTitles();
+// The page a scripted preview draws on, in device units at `dpi` (the
+// printer a report is drawn for); ClearScripts puts back the A4 sheet at
+// kPdfDpi. A print to a PDF stays on A4.
+void SetScriptedPrintPage(Size pageSize, int dpi = kPdfDpi);
 
 // ---- Input -----------------------------------------------------------------
 bool Click(Window w);                        // buttons, check boxes, radios

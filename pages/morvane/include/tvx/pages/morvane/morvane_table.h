@@ -10,14 +10,18 @@
 //  - the popups that poll one transaction after the other, without the wait
 //    cursor on closing (2.2 and the capturing pages 7.1, 8.1, 8.2), the
 //    capture popup with its own template and an empty unit label;
-//  - its templates (resource module "morvane", before "lumvar");
+//  - the linearity test's report (5.1) with a normal title over a bold body,
+//    its print header in the section "PRINT" the Lumvar family shares, and
+//    page 5.2's template with the write button "更新";
 //  - page 8.1 with 3 to 15 points and the extension of measured points
-//    (morvane_linear_trim_dlg.h).
+//    (morvane_linear_trim_dlg.h);
+//  - its templates (resource module "morvane", before "lumvar").
 #pragma once
 
 #include <string_view>
 #include <vector>
 
+#include "tvx/pages/print_header.h"
 #include "tvx/plugin/profile.h"
 #include "tvx/popups/transfer_dlg.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -39,6 +43,10 @@ std::vector<int> MenuSizes();
 // The family's form of the two polling popups.
 popups::CaptureOptions CaptureForm();
 popups::TransferOptions TransferForm();
+
+// The family's form of pages 5.1 and 5.2: the section "PRINT" of Data.tva,
+// the report's title in normal weight and its text in bold.
+PrintHeaderOptions PrintHeaderForm();
 
 // The profile of a plug-in that is the family as it stands, for the model
 // word (a literal that lives as long as the program).
