@@ -9,6 +9,7 @@
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/ostrel/linearity_test_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/zero_bias_dlg.h"
 
@@ -76,6 +77,13 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
         ChangeOptions<PrintHeaderOptions>(p, 5, sub, [&](auto& o) { o.section = printSection; });
     ChangeOptions<LinearTrimOptions>(p, 8, 1, [](auto& o) { o.rangeFlagSection = kRangeFlagSection; });
     p.decoder = &Decoder();
+    // 5.1: the five- and six-point test on the frame's template, with the
+    // print header the family's entry has.
+    if (const plugin::PageEntry* test = p.Find(5, 1)) {
+        const PrintHeaderOptions header = test->options.Get<PrintHeaderOptions>();
+        p.ReplacePage(5, 1, {0, 0, CLinearityTestDlg::kDialogId, "CLinearityTestDlg",
+                             &plugin::MakePage<CLinearityTestDlg>, test->hide, plugin::PageOptions::Of(header)});
+    }
     return p;
 }
 
