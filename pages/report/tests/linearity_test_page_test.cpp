@@ -14,6 +14,7 @@
 #include "program_folder.h"
 #include "tvx/pages/linearity_test_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/plugin/testing/point_canvas.h"
 
 namespace tvx::pages {
 namespace {
@@ -69,20 +70,9 @@ protected:
         for (const auto& b : ui::test::MessageBoxes()) out.push_back(b.text);
         return out;
     }
-    // A recording canvas that keeps every point of each polyline.
-    class PointCanvas : public ui::RecordingCanvas {
-    public:
-        using RecordingCanvas::RecordingCanvas;
-        using RecordingCanvas::Polyline;
-        void Polyline(const std::vector<ui::Point>& pts) override {
-            polylines.push_back(pts);
-            RecordingCanvas::Polyline(pts);
-        }
-        std::vector<std::vector<ui::Point>> polylines;
-    };
     // The report on a 4800 x 6600 page.
     std::vector<ui::DrawOp> Report() {
-        PointCanvas canvas(ui::Size{4800, 6600}, 600);
+        plugin::testing::PointCanvas canvas(ui::Size{4800, 6600}, 600);
         Test().DrawReportPage(canvas, ui::PrintInfo{});
         // The curve is the first polyline (the seal's follows it).
         curve = canvas.polylines.empty() ? std::vector<ui::Point>{} : canvas.polylines.front();

@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "plugin_tests/report_pages.h"
 #include "profile.h"
 #include "tvx/pages/ostrel/linearity_test_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
-#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/point_canvas.h"
 
 namespace ostrel::testing {
 namespace {
@@ -27,25 +28,9 @@ PageSetup LinearityTestAtFiveOne() {
     return {*p.Find(5, 1), p.resourceModules, "Ostrel", "ostrel"};
 }
 
-// A recording canvas that keeps every point of each polyline.
-class PointCanvas : public ui::RecordingCanvas {
-public:
-    using RecordingCanvas::RecordingCanvas;
-    using RecordingCanvas::Polyline;
-    void Polyline(const std::vector<ui::Point>& pts) override {
-        polylines.push_back(pts);
-        RecordingCanvas::Polyline(pts);
-    }
-    std::vector<std::vector<ui::Point>> polylines;
-};
-
 class OstrelLinearityFormTest : public PageHarness {
 protected:
-    OstrelLinearityFormTest() : PageHarness(LinearityTestAtFiveOne()) {
-        std::error_code ec;
-        std::filesystem::remove(DataFile(), ec);   // the build's settings stay out
-    }
-    std::filesystem::path DataFile() const { return std::filesystem::path(folder.Path()) / "Data.tva"; }
+    OstrelLinearityFormTest() : PageHarness(LinearityTestAtFiveOne()) {}
 
     Form& Test() { return dynamic_cast<Form&>(Page()); }
     void Table(const Rows& percents, const Rows& errors) {
@@ -56,13 +41,13 @@ protected:
     }
     // The curve and the texts of the report as the page stands.
     std::vector<ui::Point> Curve(std::vector<ui::DrawOp>* ops = nullptr) {
-        PointCanvas canvas(ui::Size{4800, 6600}, 600);
+        tvx::plugin::testing::PointCanvas canvas(ui::Size{4800, 6600}, 600);
         Test().DrawReportPage(canvas, ui::PrintInfo{});
         if (ops) *ops = canvas.Ops();
         return canvas.polylines.empty() ? std::vector<ui::Point>{} : canvas.polylines.front();
     }
 
-    tvx::plugin::testing::PrivateProgramFolder folder;
+    plugin_tests::ReportSettings settings{kPrintSection};
 };
 
 TEST_F(OstrelLinearityFormTest, TheFramesEntryIsTheTestSizeFormWithTheFamilysReportFonts) {
@@ -78,7 +63,7 @@ TEST_F(OstrelLinearityFormTest, TheFramesEntryIsTheTestSizeFormWithTheFamilysRep
 }
 
 TEST_F(OstrelLinearityFormTest, EachRowIsCheckedAgainstTheTwoSizesOnItsOwn) {
-    folder.Write("Data.tva", "[OstrelRPPRINT]\r\nPrecision=0.5\r\n");
+    settings.WriteHeader("Precision=0.5\r\n");
     const struct {
         const char* what;
         Rows percents;
@@ -112,7 +97,7 @@ TEST_F(OstrelLinearityFormTest, EachRowIsCheckedAgainstTheTwoSizesOnItsOwn) {
 }
 
 TEST_F(OstrelLinearityFormTest, TheCurveStandsAtTheFixedPositionsOfEachSizeWithErrorsClipped) {
-    folder.Write("Data.tva", "[OstrelRPPRINT]\r\nPrecision=0.5\r\n");
+    settings.WriteHeader("Precision=0.5\r\n");
     const struct {
         const char* what;
         Rows percents;
@@ -142,11 +127,11 @@ TEST_F(OstrelLinearityFormTest, TheCurveStandsAtTheFixedPositionsOfEachSizeWithE
 }
 
 TEST_F(OstrelLinearityFormTest, APrecisionOfZeroOrNoNumberPutsTheCurveOnTheZeroLine) {
-    for (const char* data : {"", "[OstrelRPPRINT]\r\nPrecision=0\r\n", "[OstrelRPPRINT]\r\nPrecision=nan\r\n"}) {
-        SCOPED_TRACE(data);
+    for (const char* precision : {"", "Precision=0\r\n", "Precision=nan\r\n"}) {
+        SCOPED_TRACE(precision);
         std::error_code ec;
-        std::filesystem::remove(DataFile(), ec);
-        if (*data != '\0') folder.Write("Data.tva", data);
+        std::filesystem::remove(settings.File(), ec);
+        if (*precision != '\0') settings.WriteHeader(precision);
         Show();
         Table({"0", "25", "50", "75", "100", ""}, {"0.1", "-0.2", "0.0", "3.0", "-3.0"});
         ASSERT_TRUE(Test().PrepareErrorCurve());

@@ -11,18 +11,16 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "ostrel_fixture.h"
+#include "plugin_tests/report_pages.h"
 #include "pressure/pressure_commands.h"
-#include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
-#include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
 namespace ostrel::testing {
@@ -31,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace simp = tvx::sim::pressure;
 namespace t = ui::test;
+using plugin_tests::FindOps;
+using plugin_tests::StandardBoxTexts;
 using tvx::plugin::testing::Block202;
 
 // Page 5.1.
@@ -62,9 +62,8 @@ constexpr const char* kIncomplete = "数据没有填充完整，确定更改吗�
 const std::vector<std::string> kFivePercents{"0", "25", "50", "75", "100", ""};
 const std::vector<std::string> kSixPercents{"0", "20", "40", "60", "80", "100"};
 
-// The report page: 4800 x 6600 device units at 600 dpi, so X(k) = 48 k and
-// Y(k) = 66 k; the curve's zero line at 2970, ±P on 2442 and 3498.
-constexpr ui::Size kReportPage{4800, 6600};
+// On the report page (X(k) = 48 k, Y(k) = 66 k) the curve's zero line lies
+// at 2970, ±P on 2442 and 3498.
 constexpr int kZeroLine = 2970;
 
 class QtUiTest : public ui::test::UiTest {
@@ -78,17 +77,14 @@ protected:
     void SetUp() override {
         OstrelFixture<Base>::SetUp();
         if (this->HasFatalFailure()) return;
-        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
-        std::error_code ec;
-        fs::remove(fs::path(folder->Path()) / "Data.tva", ec);   // the build's settings stay out
+        settings = std::make_unique<plugin_tests::ReportSettings>(kSection);
         this->host.State().lowerRange = 0.0f;
         this->host.State().upperRange = 100.0f;
         this->host.State().transferFunction = 0;
-        t::SetScriptedPrintPage(kReportPage, 600);
     }
     void TearDown() override {
         OstrelFixture<Base>::TearDown();
-        folder.reset();
+        settings.reset();
     }
 
     // The plug-in (started once) with entry (button, sub) shown; the
@@ -99,13 +95,6 @@ protected:
         this->library->setBtnDown(button, sub);
         return ui::test::FindDialog(dialogId);
     }
-    void WriteHeader(const std::string& lines) const {
-        folder->Write("Data.tva", std::string("[") + kSection + "]\r\n" + lines);
-    }
-    std::string Key(const char* key) const {
-        tvx::ini::testing::ClearReadCache();
-        return tvx::ini::ReadString(fs::path(folder->Path()) / "Data.tva", kSection, key, "<missing>", 1024);
-    }
     static std::vector<std::string> Texts(const ui::Window& page, const Column& ids) {
         std::vector<std::string> out;
         for (int id : ids) out.push_back(page.Child(id).GetText());
@@ -115,41 +104,24 @@ protected:
     static void Errors(const ui::Window& page, const std::vector<std::string>& errors) {
         for (std::size_t i = 0; i < 6; ++i) page.Child(kError[i]).SetText(i < errors.size() ? errors[i] : "");
     }
-    // "打印" with the preview closed at once: the page it drew.
     static std::vector<ui::DrawOp> PrintedPage(const ui::Window& page) {
-        t::SetScriptedPrintPage(kReportPage, 600);
-        t::ExpectPrintPreview(false);
-        EXPECT_TRUE(t::Click(page.Child(kPrintButton)));
-        const auto pages = t::PrintPagesDrawn();
-        return pages.empty() ? std::vector<ui::DrawOp>{} : pages.back();
-    }
-    static std::vector<ui::DrawOp> Find(const std::vector<ui::DrawOp>& ops, const std::string& op,
-                                        const std::string& text = {}) {
-        std::vector<ui::DrawOp> out;
-        for (const ui::DrawOp& o : ops)
-            if (o.op == op && (text.empty() || o.text == text)) out.push_back(o);
-        return out;
+        return plugin_tests::PrintedPage(page.Child(kPrintButton));
     }
     static bool DrawnAt(const std::vector<ui::DrawOp>& ops, const std::string& text, int x, int y) {
-        for (const ui::DrawOp& o : Find(ops, "text", text))
+        for (const ui::DrawOp& o : FindOps(ops, "text", text))
             if (o.rect.left == x && o.rect.top == y) return true;
         return false;
     }
     // The curve: the first polyline (the seal's follows it).
     static ui::DrawOp Curve(const std::vector<ui::DrawOp>& ops) {
-        const auto lines = Find(ops, "polyline");
+        const auto lines = FindOps(ops, "polyline");
         return lines.empty() ? ui::DrawOp{} : lines.front();
     }
     void AnswerFailureBoxes(int count) {
         for (int i = 0; i < count; ++i) this->AnswerBox();
     }
-    static std::vector<std::string> StandardBoxTexts() {
-        std::vector<std::string> out;
-        for (const auto& b : t::MessageBoxes()) out.push_back(b.text);
-        return out;
-    }
 
-    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+    std::unique_ptr<plugin_tests::ReportSettings> settings;
 };
 
 using OstrelReportTest = ReportFixture<>;
@@ -335,7 +307,7 @@ TEST_F(OstrelReportTest, AnOutputFunctionWithoutACurrentRuleRefusesTheRowAndEmpt
 // ---- Page 5.1: the point check before the preview ----
 
 TEST_F(OstrelReportTest, ThePercentsChooseTheCurveAndRowsThatFitNeitherSizeStopThePrint) {
-    WriteHeader("Precision=0.5\r\n");
+    settings->WriteHeader("Precision=0.5\r\n");
     const struct {
         const char* what;
         std::vector<std::string> percents;
@@ -370,14 +342,14 @@ TEST_F(OstrelReportTest, ThePercentsChooseTheCurveAndRowsThatFitNeitherSizeStopT
         const ui::DrawOp curve = Curve(ops);
         EXPECT_EQ(curve.text, c.points);
         EXPECT_EQ(curve.rect, (ui::Rect{1056, kZeroLine, 3936, kZeroLine}));
-        EXPECT_EQ(Find(ops, "text", kFail).size(), 1u);
+        EXPECT_EQ(FindOps(ops, "text", kFail).size(), 1u);
     }
 }
 
 // ---- The calibration report ----
 
 TEST_F(OstrelReportTest, TheReportOfAFivePointTestAtPrecisionHalf) {
-    WriteHeader("Title=压力变送器校准报告\r\nManufacture=仪表厂\r\nPrecision=0.5\r\n");
+    settings->WriteHeader("Title=压力变送器校准报告\r\nManufacture=仪表厂\r\nPrecision=0.5\r\n");
     host.State().damping = 2.0f;
     const ui::Window page = Open(5, 1, kTestPage);
     ASSERT_TRUE(page);
@@ -398,17 +370,17 @@ TEST_F(OstrelReportTest, TheReportOfAFivePointTestAtPrecisionHalf) {
     // the last point) and pass; row 6 of a five-point test is printed but not
     // judged.
     EXPECT_EQ(Curve(ops).rect, (ui::Rect{1056, 2442, 3936, 3498}));
-    EXPECT_EQ(Find(ops, "text", kPass).size(), 1u);
+    EXPECT_EQ(FindOps(ops, "text", kPass).size(), 1u);
     EXPECT_TRUE(DrawnAt(ops, "9.000", 3792, 5280));
 
     // Fonts: a normal title over a bold body, the verdict in red.
-    const auto title = Find(ops, "text", "压力变送器校准报告");
+    const auto title = FindOps(ops, "text", "压力变送器校准报告");
     ASSERT_EQ(title.size(), 1u);
     EXPECT_EQ(title[0].font, (ui::Font{"黑体", 117, 400}));
-    const auto maker = Find(ops, "text", "制造单位：      仪表厂");
+    const auto maker = FindOps(ops, "text", "制造单位：      仪表厂");
     ASSERT_EQ(maker.size(), 1u);
     EXPECT_EQ(maker[0].font, (ui::Font{"宋体", 100, 700}));
-    const auto verdict = Find(ops, "text", kPass);
+    const auto verdict = FindOps(ops, "text", kPass);
     EXPECT_EQ(verdict[0].font, (ui::Font{"宋体", 133, 700}));
     EXPECT_EQ(verdict[0].color, kRed);
     EXPECT_TRUE(DrawnAt(ops, kPass, 912, 5874));
@@ -423,7 +395,7 @@ TEST_F(OstrelReportTest, TheReportOfAFivePointTestAtPrecisionHalf) {
 }
 
 TEST_F(OstrelReportTest, TheVerdictJudgesRowsOneToFiveAndRowSixOnlyAtOneHundred) {
-    WriteHeader("Precision=0.5\r\n");
+    settings->WriteHeader("Precision=0.5\r\n");
     // The recording canvas keeps a polyline's first and last point.
     const struct {
         const char* what;
@@ -452,7 +424,7 @@ TEST_F(OstrelReportTest, TheVerdictJudgesRowsOneToFiveAndRowSixOnlyAtOneHundred)
         EXPECT_EQ(curve.text, c.six ? "6 points" : "5 points");
         EXPECT_EQ(curve.rect.top, c.first);
         EXPECT_EQ(curve.rect.bottom, c.last);
-        EXPECT_EQ(Find(ops, "text", c.verdict).size(), 1u);
+        EXPECT_EQ(FindOps(ops, "text", c.verdict).size(), 1u);
     }
 }
 
@@ -460,7 +432,7 @@ TEST_F(OstrelReportTest, ACompensationInTheInstrumentIsPrintedAtY26) {
     simp::SetTempCompSummary(host.State(), 3, 5);
     const ui::Window page = Open(5, 1, kTestPage);
     ASSERT_TRUE(page);
-    const auto line = Find(PrintedPage(page), "text", "温度补偿：      已经过3点温度，5点压力补偿");
+    const auto line = FindOps(PrintedPage(page), "text", "温度补偿：      已经过3点温度，5点压力补偿");
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].rect.left, 480);
     EXPECT_EQ(line[0].rect.top, 1716);
@@ -471,7 +443,7 @@ TEST_F(OstrelReportTest, ACompensationInTheInstrumentIsPrintedAtY26) {
 
 TEST_F(OstrelReportTest, ThePrintHeaderAsksForAnEmptyFieldAndOnlyTheConfirmationWrites) {
     const std::string before = std::string("[") + kSection + "]\r\nTitle=旧标题\r\nModel=旧型号\r\n[PRINT]\r\nTitle=其他\r\n";
-    folder->Write("Data.tva", before);
+    settings->Write(before);
     const ui::Window page = Open(5, 2, kPrintPage);
     ASSERT_TRUE(page);
     EXPECT_EQ(host.Commands(), (std::vector<int>{12, 14, 15}));
@@ -485,22 +457,21 @@ TEST_F(OstrelReportTest, ThePrintHeaderAsksForAnEmptyFieldAndOnlyTheConfirmation
     host.ClearRecords();
     AnswerBox(kBoxRight);   // "退出"
     ASSERT_TRUE(t::Click(page.Child(kWriteButton)));
-    EXPECT_EQ(folder->Read("Data.tva"), before);
+    EXPECT_EQ(settings->Read(), before);
     t::OnModal(plugin_tests::kPluginBoxTemplate, [this](ui::Dialog& box) {
         boxes.push_back({box.GetItemText(plugin_tests::kPluginBoxText), box.GetText(), 2});
         t::PressKey(box.GetWindow(), ui::Key::Escape);
     });
     ASSERT_TRUE(t::Click(page.Child(kWriteButton)));
-    EXPECT_EQ(folder->Read("Data.tva"), before) << "Escape is no";
+    EXPECT_EQ(settings->Read(), before) << "Escape is no";
 
     AnswerBox(kBoxLeft);    // "确定"
     ASSERT_TRUE(t::Click(page.Child(kWriteButton)));
     ASSERT_EQ(boxes.size(), 3u);
     for (const Box& b : boxes) EXPECT_EQ(b.text, kIncomplete);
     EXPECT_EQ(boxes[0].buttons, 2);
-    for (std::size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(Key(kHeaderKeys[i]), typed[i]) << kHeaderKeys[i];
-    tvx::ini::testing::ClearReadCache();
-    EXPECT_EQ(tvx::ini::ReadString(fs::path(folder->Path()) / "Data.tva", "PRINT", "Title", "", 64), "其他");
+    for (std::size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(settings->Key(kHeaderKeys[i]), typed[i]) << kHeaderKeys[i];
+    EXPECT_EQ(settings->Key("Title", "PRINT"), "其他");
     EXPECT_TRUE(host.Commands().empty()) << "the header is a file, not the instrument";
 }
 
@@ -513,35 +484,22 @@ TEST_F(OstrelReportTest, WithoutDataTvaEveryHeaderValueReadsZeroAndTheReportDraw
     ASSERT_TRUE(page);
     Errors(page, {"0.100", "-0.200", "0.000", "3.000", "-3.000"});
     const auto ops = PrintedPage(page);
-    const auto title = Find(ops, "text", "0.000");
+    const auto title = FindOps(ops, "text", "0.000");
     ASSERT_FALSE(title.empty());
     EXPECT_EQ(title[0].font.face, "黑体") << "the title";
-    EXPECT_EQ(Find(ops, "text", "精度等级：      0.000 %").size(), 1u);
+    EXPECT_EQ(FindOps(ops, "text", "精度等级：      0.000 %").size(), 1u);
     EXPECT_TRUE(DrawnAt(ops, "0.00", 720, 2376));
     EXPECT_EQ(Curve(ops).rect, (ui::Rect{1056, kZeroLine, 3936, kZeroLine})) << "no scale: the zero line";
-    EXPECT_EQ(Find(ops, "text", kFail).size(), 1u) << "every non-zero error fails";
-    EXPECT_FALSE(fs::exists(fs::path(folder->Path()) / "Data.tva")) << "reading writes nothing";
+    EXPECT_EQ(FindOps(ops, "text", kFail).size(), 1u) << "every non-zero error fails";
+    EXPECT_FALSE(fs::exists(settings->File())) << "reading writes nothing";
 }
 
 // ---- The preview ----
 
 TEST_F(OstrelReportTest, ThePreviewHidesTheHostWindowUntilItCloses) {
-    const t::PreviewAnswer answers[] = {t::PreviewAnswer::CloseButton, t::PreviewAnswer::CloseBox,
-                                        t::PreviewAnswer::PrintDialogCancelled};
     const ui::Window page = Open(5, 1, kTestPage);
     ASSERT_TRUE(page);
-    hostWindow->SetText("Tavrix");
-    for (const t::PreviewAnswer answer : answers) {
-        SCOPED_TRACE(static_cast<int>(answer));
-        t::ClearScripts();
-        bool hostShownWhileOpen = true;
-        t::ExpectPrintPreview(answer, [&] { hostShownWhileOpen = hostWindow->IsVisible(); });
-        ASSERT_TRUE(t::Click(page.Child(kPrintButton)));
-        EXPECT_FALSE(hostShownWhileOpen);
-        EXPECT_TRUE(hostWindow->IsVisible());
-        EXPECT_TRUE(page.IsVisible());
-        EXPECT_EQ(t::PrintPreviewTitles(), (std::vector<std::string>{"Tavrix (预览)"}));
-    }
+    plugin_tests::ExpectPreviewStandsInForHost(*hostWindow, page, page.Child(kPrintButton));
 }
 
 // ---- A full report into a PDF (Qt backend, offscreen) ----
@@ -549,7 +507,7 @@ TEST_F(OstrelReportTest, ThePreviewHidesTheHostWindowUntilItCloses) {
 using OstrelPdfTest = ReportFixture<QtUiTest>;
 
 TEST_F(OstrelPdfTest, ASixPointReportPrintedFromThePreviewIntoAPdfAndItsPicture) {
-    WriteHeader("Title=压力变送器校准报告\r\nManufacture=仪表厂\r\nModel=OS-3051DP\r\nPrecision=0.25\r\n"
+    settings->WriteHeader("Title=压力变送器校准报告\r\nManufacture=仪表厂\r\nModel=OS-3051DP\r\nPrecision=0.25\r\n"
                 "People=张三\r\nPeopleNo=李四\r\n");
     // Errors 0, 0.1, 0.25, -0.1, -0.2, 0.05 (% of span): a pass.
     simp::ScriptLoopReadings(host.State(), {{0.0f, 4.0f}, {20.0f, 7.216f}, {40.0f, 10.44f}, {60.0f, 13.584f},
@@ -582,26 +540,20 @@ TEST_F(OstrelPdfTest, ASixPointReportPrintedFromThePreviewIntoAPdfAndItsPicture)
     EXPECT_TRUE(hostWindow->IsVisible());
     const auto pages = t::PrintPagesDrawn();
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_EQ(Find(pages[0], "text", kPass).size(), 1u);
+    EXPECT_EQ(FindOps(pages[0], "text", kPass).size(), 1u);
     EXPECT_EQ(Curve(pages[0]).text, "6 points");
 
     ASSERT_TRUE(fs::exists(pdf));
-    std::ifstream in(pdf, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
-    if (std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") != 0)
+    const std::optional<std::string> text = plugin_tests::PdfText(pdf, artifacts + "/ostrel_calibration_report.txt");
+    if (!text || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "poppler-utils is not installed: the PDF is neither read nor pictured";
-    // The page as a picture for review, and its text as poppler reads it.
+    // The page as a picture for review.
     const std::string picture = artifacts + "/ostrel_calibration_report";
     fs::remove(picture + ".png");
     ASSERT_EQ(std::system(("pdftoppm -png -r 80 -singlefile '" + pdf + "' '" + picture + "'").c_str()), 0);
     EXPECT_TRUE(fs::exists(picture + ".png"));
-    const std::string textFile = artifacts + "/ostrel_calibration_report.txt";
-    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + textFile + "'").c_str()), 0);
-    std::ifstream textIn(textFile, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(textIn)), {});
     for (const char* line : {"校准报告", "OS-3051DP", "已经过3点温度，5点压力补偿", "2.000S", "核验员：李四", "第 1 页"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        EXPECT_NE(text->find(line), std::string::npos) << line << "\n" << *text;
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 //  - page 1.1's revision limit 16, the print-header section of 5.1 and 5.2
 //    and the range flag of 8.1 under "TRIMPRESSTOMETER Morvane";
 //  - the standard decoders (the 18-byte output block of 238 and 239) with
-//    the three key bytes of command 244.
+//    the three key bytes of command 244;
+//  - page 5.1's five- and six-point test (linearity_test_dlg.h) with the
+//    Morvane family's report fonts.
 //
 // A plug-in of the frame derives its profile from Profile() entry by entry
 // and lists its own resource module and texts:
