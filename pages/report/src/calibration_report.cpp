@@ -1,6 +1,7 @@
 // The calibration report of the linearity test: its header lines and its
 // drawer, one page in the device units of the canvas it is given (the
 // preview's or the printer's).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -110,7 +111,9 @@ void CLinearityTestDlg::DrawErrorCurve(ui::Canvas& c, float ux, float uy) {
         const int x = static_cast<int>(CurvePosition(i) * ux);
         // A precision of 0 has no scale: every point lies on the zero line.
         const float offset = precision_ != 0.0f ? plotError_[i] / precision_ * scale : 0.0f;
-        points.push_back(ui::Point{x, static_cast<int>(zero - offset)});
+        // A point off the page (a precision of almost nothing) stands on its edge.
+        const float y = std::clamp(zero - offset, 0.0f, 100.0f * uy);
+        points.push_back(ui::Point{x, static_cast<int>(y)});
     }
     c.Polyline(points);
 }

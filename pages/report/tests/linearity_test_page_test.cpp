@@ -339,6 +339,18 @@ TEST_F(LinearityPageTest, APrecisionOfZeroDrawsEveryPointOnTheZeroLine) {
     for (const ui::Point& p : curve) EXPECT_EQ(p.y, 2970);
 }
 
+TEST_F(LinearityPageTest, APrecisionOfAlmostNothingKeepsTheCurveOnThePage) {
+    folder.WriteData("[Kestrin_RP_PRINT]\nPrecision=1e-12\n");
+    Show();
+    Rows({"0", "25", "50", "75", "100"}, {"0.5", "-0.5", "0.0", "0.0", "0.0"});
+    Test().CheckTestData();
+    Report();
+    ASSERT_EQ(curve.size(), 5u);
+    EXPECT_EQ(curve[0].y, 0);      // far above: the page's top edge
+    EXPECT_EQ(curve[1].y, 6600);   // far below: its bottom edge
+    EXPECT_EQ(curve[2].y, 2970);
+}
+
 TEST_F(LinearityPageTest, AFinishedCompensationIsPrintedAtY26) {
     Open([](sim::InstrumentState& s) { simp::SetTempCompSummary(s, 3, 5); });
     Show();
