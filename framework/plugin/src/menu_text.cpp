@@ -16,31 +16,49 @@ bool IsWide(char32_t c) {
            (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
 }
 
+// The character at `i`: its bytes and its columns. A broken byte sequence
+// is one byte of one column.
+struct Character {
+    std::size_t bytes;
+    std::size_t columns;
+};
+Character CharacterAt(std::string_view text, std::size_t i) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
+                                             : (lead >> 3) == 0x1E ? 4 : 0;
+    bool whole = length != 0 && i + length <= text.size();
+    char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
+    for (std::size_t k = 1; whole && k < length; ++k) {
+        const auto next = static_cast<unsigned char>(text[i + k]);
+        whole = (next & 0xC0) == 0x80;
+        c = (c << 6) | (next & 0x3F);
+    }
+    if (!whole) return {1, 1};
+    return {length, IsWide(c) ? std::size_t{2} : std::size_t{1}};
+}
+
 }  // namespace
 
 std::size_t DisplayWidth(std::string_view text) {
     std::size_t columns = 0;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                                 : (lead >> 3) == 0x1E ? 4 : 0;
-        bool whole = length != 0 && i + length <= text.size();
-        char32_t c = length == 1 ? lead : length == 2 ? (lead & 0x1F) : length == 3 ? (lead & 0x0F) : (lead & 0x07);
-        for (std::size_t k = 1; whole && k < length; ++k) {
-            const auto next = static_cast<unsigned char>(text[i + k]);
-            whole = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        if (!whole) {   // a broken sequence: one column for the byte
-            ++columns;
-            ++i;
-            continue;
-        }
-        columns += IsWide(c) ? 2 : 1;
-        i += length;
+    for (std::size_t i = 0; i < text.size();) {
+        const Character ch = CharacterAt(text, i);
+        columns += ch.columns;
+        i += ch.bytes;
     }
     return columns;
+}
+
+std::string FirstColumns(std::string_view text, std::size_t columns) {
+    std::size_t used = 0;
+    std::size_t i = 0;
+    while (i < text.size()) {
+        const Character ch = CharacterAt(text, i);
+        if (used + ch.columns > columns) break;
+        used += ch.columns;
+        i += ch.bytes;
+    }
+    return std::string(text.substr(0, i));
 }
 
 std::string MenuCaption(std::string_view text) {

@@ -44,6 +44,24 @@ TEST(DisplayWidth, CountsColumnsNotBytes) {
     for (const Case& c : cases) EXPECT_EQ(DisplayWidth(c.text), c.columns) << c.text;
 }
 
+TEST(FirstColumns, CutsBeforeTheCharacterThatWouldCrossTheLimit) {
+    struct Case {
+        std::string text;
+        std::size_t columns;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"123456789012", 10, "1234567890"},
+        {"1234567890", 10, "1234567890"},
+        {"", 10, ""},
+        {"压力变送器校准", 10, "压力变送器"},    // five wide characters fill 10 columns
+        {"1压力变送器校准", 10, "1压力变送"},    // the fifth would take columns 10 and 11
+        {"12.5公斤力", 6, "12.5公"},
+        {"\xE8\xAE" "1234567890", 10, "\xE8\xAE" "12345678"},   // a broken sequence: a column per byte
+    };
+    for (const Case& c : cases) EXPECT_EQ(FirstColumns(c.text, c.columns), c.expected) << c.text;
+}
+
 TEST(CopyCaption, NeverWritesPastTheBufferAndCutsWholeCharacters) {
     struct Case {
         std::string text;

@@ -12,6 +12,7 @@
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/morvane/temp_comp_dlg.h"
 #include "tvx/pages/sensor_config_dlg.h"
+#include "tvx/pages/ostrel/linearity_test_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/zero_bias_dlg.h"
 
@@ -103,6 +104,13 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.SetOptions(9, 2, SettingsForm());
     p.ReplacePage(6, 3, {0, 0, CThreeKeyTestDlg::kDialogId, "CKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(KeyTestForm())});
+    // 5.1: the five- and six-point test on the frame's template, with the
+    // print header the family's entry has.
+    if (const plugin::PageEntry* test = p.Find(5, 1)) {
+        const PrintHeaderOptions header = test->options.Get<PrintHeaderOptions>();
+        p.ReplacePage(5, 1, {0, 0, CLinearityTestDlg::kDialogId, "CLinearityTestDlg",
+                             &plugin::MakePage<CLinearityTestDlg>, test->hide, plugin::PageOptions::Of(header)});
+    }
     return p;
 }
 

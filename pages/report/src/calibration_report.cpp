@@ -1,6 +1,7 @@
 // The calibration report of the linearity test: its header lines and its
 // drawer, one page in the device units of the canvas it is given (the
 // preview's or the printer's).
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -87,13 +88,19 @@ void CLinearityTestDlg::LoadPrintHeader() {
 
 std::string CLinearityTestDlg::Verdict() const {
     const double p = PrecisionValue(PrintHeaderValue(options_.section, kPrintHeaderKeys[kPrecisionKey]));
-    const int rows = rowCount_ == 6 ? 6 : 5;
-    for (int i = 0; i < rows; ++i) {
-        const std::string text = GetItemText(kError[static_cast<std::size_t>(i)]);
+    for (std::size_t i = 0; i < kRows; ++i) {
+        if (!RowJudged(i)) continue;
+        const std::string text = GetItemText(kError[i]);
         if (text.empty() || std::fabs(std::strtod(text.c_str(), nullptr)) > p) return kFailText;
     }
     return kPassText;
 }
+
+bool CLinearityTestDlg::RowJudged(std::size_t row) const { return row < 5 || rowCount_ == 6; }
+
+double CLinearityTestDlg::CurvePosition(std::size_t point) const { return percent_[point] * 0.01 * 60 + 22; }
+
+std::string CLinearityTestDlg::PrintedCell(const std::string& text) const { return FirstCharacters(text, kCellChars); }
 
 void CLinearityTestDlg::DrawErrorCurve(ui::Canvas& c, float ux, float uy) {
     const float zero = 45.0f * uy;
@@ -101,10 +108,12 @@ void CLinearityTestDlg::DrawErrorCurve(ui::Canvas& c, float ux, float uy) {
     std::vector<ui::Point> points;
     const auto n = static_cast<std::size_t>(rowCount_ == 6 ? 6 : 5);
     for (std::size_t i = 0; i < n; ++i) {
-        const int x = static_cast<int>((percent_[i] * 0.01 * 60 + 22) * ux);
+        const int x = static_cast<int>(CurvePosition(i) * ux);
         // A precision of 0 has no scale: every point lies on the zero line.
         const float offset = precision_ != 0.0f ? plotError_[i] / precision_ * scale : 0.0f;
-        points.push_back(ui::Point{x, static_cast<int>(zero - offset)});
+        // A point off the page (a precision of almost nothing) stands on its edge.
+        const float y = std::clamp(zero - offset, 0.0f, 100.0f * uy);
+        points.push_back(ui::Point{x, static_cast<int>(y)});
     }
     c.Polyline(points);
 }
@@ -177,7 +186,7 @@ void CLinearityTestDlg::DrawReportPage(ui::Canvas& c, const ui::PrintInfo&) {
         const int y = u.Y(65.0f + 3.0f * static_cast<float>(i));
         for (std::size_t k = 0; k < columns.size(); ++k) {
             std::string text = GetItemText((*columns[k])[i]);
-            if (k > 0) text = FirstCharacters(text, kCellChars);
+            if (k > 0) text = PrintedCell(text);
             if (!text.empty()) c.TextOut(u.X(14.0f + 13.0f * static_cast<float>(k)), y, text);
         }
     }

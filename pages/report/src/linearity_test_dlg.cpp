@@ -85,12 +85,16 @@ void CLinearityTestDlg::FillControls() {
     SetItemText(kDamping, hart::FormatFloat(r.damping, 3));
     SetItemText(kUpperUnit, UnitText(r.pvUnit));
     SetItemText(kLowerUnit, UnitText(r.pvUnit));
+    for (int i = 0; i < kRows; ++i) ClearResults(i);
+    ResetInputs();
+    LoadPrintHeader();
+}
+
+void CLinearityTestDlg::ResetInputs() {
     for (std::size_t i = 0; i < kRows; ++i) {
-        ClearResults(static_cast<int>(i));
         SetItemText(kPercent[i], i < 5 ? kDefaultPercents[i] : "");
         SetItemText(kPressure[i], "");
     }
-    LoadPrintHeader();
 }
 
 void CLinearityTestDlg::ClearResults(int row) {
@@ -150,11 +154,7 @@ void CLinearityTestDlg::OnAcquireRow(int row) {
         Warn(percentMode ? kPercentEmptyText : kPressureEmptyText);
         return;
     }
-    if (!TheoreticalCurrent(0.0f, r.transferFunction)) {
-        ClearResults(row);
-        Warn(kNoCurrentRuleText);
-        return;
-    }
+    if (!HasCurrentRule(row)) return;
     if (!std::isfinite(urv - lrv) || (!percentMode && urv == lrv)) {
         ClearResults(row);
         Warn(kEqualRangeText);
@@ -162,24 +162,48 @@ void CLinearityTestDlg::OnAcquireRow(int row) {
     }
     if (percentMode) SetItemText(kPressure[i], hart::FormatFloat(*value * 0.01 * (urv - lrv) + lrv, 3));
     else SetItemText(kPercent[i], hart::FormatFloat((*value - lrv) / (urv - lrv) * 100.0, 3));
+    MeasureRow(row);
+}
 
+bool CLinearityTestDlg::HasCurrentRule(int row) {
+    if (TheoreticalCurrent(0.0f, Record().transferFunction)) return true;
+    ClearResults(row);
+    Warn(kNoCurrentRuleText);
+    return false;
+}
+
+bool CLinearityTestDlg::MeasureRow(int row) {
+    if (row < 0 || row >= kRows) return false;
+    const auto i = static_cast<std::size_t>(row);
+    const hart::DeviceRecord& r = Record();
     hart::StartProgress(2);
     const bool read = hart::RunHartCommand(1) == 1 && hart::RunHartCommand(2) == 1;
+    const std::optional<float> t =
+        TheoreticalCurrent(static_cast<float>(CellNumber(GetItemText(kPercent[i]))), r.transferFunction);
     // A reading that is not a number is no reading either.
-    if (!read || !std::isfinite(r.pvValue) || !std::isfinite(r.loopCurrent)) {
+    if (!read || !t || !std::isfinite(r.pvValue) || !std::isfinite(r.loopCurrent)) {
         plugin::ShowReadFailure();
-        return;
+        return false;
     }
     SetItemText(kMeasuredPressure[i], Fixed3(r.pvValue));
-    const float percent = static_cast<float>(CellNumber(GetItemText(kPercent[i])));
-    const float t = *TheoreticalCurrent(percent, r.transferFunction);
-    SetItemText(kTheoreticalCurrent[i], Fixed3(t));
+    SetItemText(kTheoreticalCurrent[i], Fixed3(*t));
     SetItemText(kMeasuredCurrent[i], Fixed3(r.loopCurrent));
-    SetItemText(kError[i], Fixed3((r.loopCurrent - t) * 6.25));
+    SetItemText(kError[i], Fixed3((r.loopCurrent - *t) * 6.25));
+    return true;
+}
+
+float CLinearityTestDlg::DataPrecision() const {
+    return static_cast<float>(PrecisionValue(PrintHeaderValue(options_.section, kPrintHeaderKeys[kPrecisionKey])));
+}
+
+void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::array<float, kRows>& points) {
+    precision_ = precision;
+    rowCount_ = pointCount;
+    plotError_ = points;
 }
 
 int CLinearityTestDlg::CheckTestData() {
-    precision_ = static_cast<float>(PrecisionValue(PrintHeaderValue(options_.section, kPrintHeaderKeys[kPrecisionKey])));
+    precision_ = DataPrecision();
     for (std::size_t i = 0; i < kRows; ++i) {
         percent_[i] = CellNumber(GetItemText(kPercent[i]));
         error_[i] = CellNumber(GetItemText(kError[i]));
@@ -226,6 +250,10 @@ int CLinearityTestDlg::CheckRowsAcquired() {
 void CLinearityTestDlg::OnPrint() {
     if (CheckTestData() == 0) return;
     if (CheckRowsAcquired() == 0) return;
+    OpenPreview();
+}
+
+void CLinearityTestDlg::OpenPreview() {
     const plugin::Plugin* p = plugin::Plugin::Current();
     // The preview stands in for the host window until it closes; the frame
     // is gone when Open returns, so the page keeps nothing of it.

@@ -14,6 +14,7 @@
 #include "program_folder.h"
 #include "tvx/pages/linearity_test_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/plugin/testing/point_canvas.h"
 
 namespace tvx::pages {
 namespace {
@@ -69,20 +70,9 @@ protected:
         for (const auto& b : ui::test::MessageBoxes()) out.push_back(b.text);
         return out;
     }
-    // A recording canvas that keeps every point of each polyline.
-    class PointCanvas : public ui::RecordingCanvas {
-    public:
-        using RecordingCanvas::RecordingCanvas;
-        using RecordingCanvas::Polyline;
-        void Polyline(const std::vector<ui::Point>& pts) override {
-            polylines.push_back(pts);
-            RecordingCanvas::Polyline(pts);
-        }
-        std::vector<std::vector<ui::Point>> polylines;
-    };
     // The report on a 4800 x 6600 page.
     std::vector<ui::DrawOp> Report() {
-        PointCanvas canvas(ui::Size{4800, 6600}, 600);
+        plugin::testing::PointCanvas canvas(ui::Size{4800, 6600}, 600);
         Test().DrawReportPage(canvas, ui::PrintInfo{});
         // The curve is the first polyline (the seal's follows it).
         curve = canvas.polylines.empty() ? std::vector<ui::Point>{} : canvas.polylines.front();
@@ -347,6 +337,18 @@ TEST_F(LinearityPageTest, APrecisionOfZeroDrawsEveryPointOnTheZeroLine) {
     Report();
     ASSERT_EQ(curve.size(), 5u);
     for (const ui::Point& p : curve) EXPECT_EQ(p.y, 2970);
+}
+
+TEST_F(LinearityPageTest, APrecisionOfAlmostNothingKeepsTheCurveOnThePage) {
+    folder.WriteData("[Kestrin_RP_PRINT]\nPrecision=1e-12\n");
+    Show();
+    Rows({"0", "25", "50", "75", "100"}, {"0.5", "-0.5", "0.0", "0.0", "0.0"});
+    Test().CheckTestData();
+    Report();
+    ASSERT_EQ(curve.size(), 5u);
+    EXPECT_EQ(curve[0].y, 0);      // far above: the page's top edge
+    EXPECT_EQ(curve[1].y, 6600);   // far below: its bottom edge
+    EXPECT_EQ(curve[2].y, 2970);
 }
 
 TEST_F(LinearityPageTest, AFinishedCompensationIsPrintedAtY26) {

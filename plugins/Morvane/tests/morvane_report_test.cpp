@@ -11,18 +11,16 @@
 #include <array>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "morvane_fixture.h"
+#include "plugin_tests/report_pages.h"
 #include "pressure/pressure_commands.h"
-#include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
-#include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
 namespace morvane::testing {
@@ -63,9 +61,8 @@ constexpr const char* kOrderText = "数据升降序不合理!";
 constexpr const char* kNotAcquiredText = "请先完成采集操作，再进行打印!";
 constexpr const char* kIncompleteText = "数据没有填充完整，确定更改吗？";
 
-// The report page of the print-preview tests: 4800 x 6600 device units at
-// 600 dpi, so that X(k) = 48 k and Y(k) = 66 k.
-constexpr ui::Size kReportPage{4800, 6600};
+// The report page of the print-preview tests: X(k) = 48 k and Y(k) = 66 k.
+using plugin_tests::kReportPage;
 
 class QtUiTest : public ui::test::UiTest {
 protected:
@@ -78,16 +75,14 @@ protected:
     void SetUp() override {
         MorvaneFixture<Base>::SetUp();
         if (this->HasFatalFailure()) return;
-        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
-        std::error_code ec;
-        fs::remove(fs::path(folder->Path()) / "Data.tva", ec);   // the build's settings stay out
+        settings = std::make_unique<plugin_tests::ReportSettings>("PRINT");
         this->host.State().lowerRange = 0.0f;
         this->host.State().upperRange = 100.0f;
         this->host.State().transferFunction = 0;
     }
     void TearDown() override {
         MorvaneFixture<Base>::TearDown();
-        folder.reset();
+        settings.reset();
     }
 
     // The plug-in (started once) with entry (button, sub) shown; the
@@ -105,11 +100,8 @@ protected:
         }
         this->libraryPath = plugin_tests::BuildProgramFolder() + file;
     }
-    std::string Key(const char* key) const {
-        tvx::ini::testing::ClearReadCache();
-        return tvx::ini::ReadString(fs::path(folder->Path()) / "Data.tva", "PRINT", key, "<missing>", 1024);
-    }
-    void WriteHeader(const std::string& lines) const { folder->Write("Data.tva", "[PRINT]\r\n" + lines); }
+    std::string Key(const char* key) const { return settings->Key(key); }
+    void WriteHeader(const std::string& lines) const { settings->WriteHeader(lines); }
 
     // The table as typed: percents and errors of rows 1 to 6 ("" empty).
     static void Rows(const ui::Window& page, const std::vector<std::string>& percents,
@@ -121,17 +113,11 @@ protected:
     }
     // "打印" with the preview closed at once: the page it drew.
     static std::vector<ui::DrawOp> PrintedPage(const ui::Window& page) {
-        t::ExpectPrintPreview(false);
-        EXPECT_TRUE(t::Click(page.Child(kPrintButton)));
-        const auto pages = t::PrintPagesDrawn();
-        return pages.empty() ? std::vector<ui::DrawOp>{} : pages.back();
+        return plugin_tests::PrintedPage(page.Child(kPrintButton));
     }
     static std::vector<ui::DrawOp> Find(const std::vector<ui::DrawOp>& ops, const std::string& op,
                                         const std::string& text = {}) {
-        std::vector<ui::DrawOp> out;
-        for (const ui::DrawOp& o : ops)
-            if (o.op == op && (text.empty() || o.text == text)) out.push_back(o);
-        return out;
+        return plugin_tests::FindOps(ops, op, text);
     }
     void AnswerFailureBoxes(int count) {
         for (int i = 0; i < count; ++i)
@@ -146,13 +132,9 @@ protected:
             t::Click(box, button);
         });
     }
-    static std::vector<std::string> StandardBoxTexts() {
-        std::vector<std::string> out;
-        for (const auto& b : t::MessageBoxes()) out.push_back(b.text);
-        return out;
-    }
+    static std::vector<std::string> StandardBoxTexts() { return plugin_tests::StandardBoxTexts(); }
 
-    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+    std::unique_ptr<plugin_tests::ReportSettings> settings;
     int failureBoxes = 0;
     std::vector<std::string> boxes;
 };
@@ -340,7 +322,7 @@ TEST_F(MorvaneReportTest, BadOrMissingRowsStopThePrintBeforeThePreview) {
 
 TEST_F(MorvaneReportTest, ThePrintHeaderPageAsksForAnEmptyModelAndOnlyTheConfirmationWrites) {
     const std::string before = "[PRINT]\r\nTitle=旧标题\r\nModel=旧型号\r\n[Kestrin_RP_PRINT]\r\nTitle=其他\r\n";
-    folder->Write("Data.tva", before);
+    settings->Write(before);
     const ui::Window page = Show(5, 2, kPrintPage);
     ASSERT_TRUE(page);
     EXPECT_EQ(host.Commands(), (std::vector<int>{12, 14, 15}));
@@ -355,15 +337,13 @@ TEST_F(MorvaneReportTest, ThePrintHeaderPageAsksForAnEmptyModelAndOnlyTheConfirm
     host.ClearRecords();
     AnswerBox(kBoxRight);   // "退出"
     ASSERT_TRUE(t::Click(page.Child(kWriteButton)));
-    EXPECT_EQ(folder->Read("Data.tva"), before);
+    EXPECT_EQ(settings->Read(), before);
 
     AnswerBox(kBoxLeft);    // "确定"
     ASSERT_TRUE(t::Click(page.Child(kWriteButton)));
     EXPECT_EQ(boxes, (std::vector<std::string>(2, kIncompleteText)));
     for (std::size_t i = 0; i < typed.size(); ++i) EXPECT_EQ(Key(kHeaderKeys[i]), typed[i]) << kHeaderKeys[i];
-    tvx::ini::testing::ClearReadCache();
-    EXPECT_EQ(tvx::ini::ReadString(fs::path(folder->Path()) / "Data.tva", "Kestrin_RP_PRINT", "Title", "", 64),
-              "其他");
+    EXPECT_EQ(settings->Key("Title", "Kestrin_RP_PRINT"), "其他");
     EXPECT_TRUE(host.Commands().empty()) << "the header is a file, not the instrument";
 }
 
@@ -380,7 +360,7 @@ TEST_F(MorvaneReportTest, AHeaderWrittenOnEitherPluginIsPrintedOnTheOthersReport
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.writer) + " writes, " + c.reader + " prints");
         std::error_code ec;
-        fs::remove(fs::path(folder->Path()) / "Data.tva", ec);
+        fs::remove(settings->File(), ec);
         ASSERT_NO_FATAL_FAILURE(SwitchTo(c.writer));
         const ui::Window header = Show(5, 2, kPrintPage);
         ASSERT_TRUE(header);
@@ -518,23 +498,10 @@ TEST_F(MorvaneReportPageTest, AFinishedCompensationIsPrintedAtY26) {
 // ---- The preview ----
 
 TEST_F(MorvaneReportTest, ThePreviewStandsInForTheHostWindowUntilItCloses) {
-    const t::PreviewAnswer answers[] = {t::PreviewAnswer::CloseButton, t::PreviewAnswer::CloseBox,
-                                        t::PreviewAnswer::PrintDialogCancelled};
     const ui::Window page = Show(5, 1, kTestPage);
     ASSERT_TRUE(page);
-    hostWindow->SetText("Tavrix");
     Rows(page, {"0", "25", "50", "75", "100"}, std::vector<std::string>(5, "0.000"));
-    for (const t::PreviewAnswer answer : answers) {
-        SCOPED_TRACE(static_cast<int>(answer));
-        t::ClearScripts();
-        bool hostShownWhileOpen = true;
-        t::ExpectPrintPreview(answer, [&] { hostShownWhileOpen = hostWindow->IsVisible(); });
-        ASSERT_TRUE(t::Click(page.Child(kPrintButton)));
-        EXPECT_FALSE(hostShownWhileOpen);
-        EXPECT_TRUE(hostWindow->IsVisible());
-        EXPECT_TRUE(page.IsVisible());
-        EXPECT_EQ(t::PrintPreviewTitles(), (std::vector<std::string>{"Tavrix (预览)"}));
-    }
+    plugin_tests::ExpectPreviewStandsInForHost(*hostWindow, page, page.Child(kPrintButton));
 }
 
 // ---- A full report into a PDF (Qt backend, offscreen) ----
@@ -575,18 +542,10 @@ TEST_F(MorvanePdfTest, AFullReportPrintedFromThePreviewIntoAPdf) {
     EXPECT_EQ(Find(pages[0], "text", "温度补偿：      已经过3点温度，5点压力补偿").size(), 1u);
 
     ASSERT_TRUE(fs::exists(pdf));
-    std::ifstream in(pdf, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), {});
-    EXPECT_EQ(bytes.substr(0, 5), "%PDF-");
-    if (std::system("command -v pdftotext >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF's text is not read";
-    // The PDF's text beside it, as poppler reads it back.
-    const std::string textFile = artifacts + "/morvane_calibration_report.txt";
-    ASSERT_EQ(std::system(("pdftotext -layout '" + pdf + "' '" + textFile + "'").c_str()), 0);
-    std::ifstream textIn(textFile, std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(textIn)), {});
+    const std::optional<std::string> text = plugin_tests::PdfText(pdf, artifacts + "/morvane_calibration_report.txt");
+    if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF's text is not read";
     for (const char* line : {"校准报告", "MV-3051", "已经过3点温度，5点压力补偿", "核验员：李四", "第 1 页"})
-        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+        EXPECT_NE(text->find(line), std::string::npos) << line << "\n" << *text;
 }
 
 }  // namespace

@@ -17,6 +17,11 @@ inline constexpr std::size_t kCaptionPadColumns = 10;
 // broken byte sequence counts one column per byte.
 std::size_t DisplayWidth(std::string_view text);
 
+// The longest start of `text` (UTF-8) that takes at most `columns` columns
+// (DisplayWidth): cut before the character that would cross the limit,
+// never inside one.
+std::string FirstColumns(std::string_view text, std::size_t columns);
+
 // The caption of a menu entry from the text read for it: an empty text
 // becomes "Not found" (as it is); any other text narrower than 10 columns
 // (DisplayWidth) is padded with blanks to exactly 10 columns; wider texts

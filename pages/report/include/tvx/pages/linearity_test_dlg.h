@@ -63,7 +63,7 @@ public:
     std::string TransferFunctionText() const;
 
     // The buttons (also called by tests).
-    void OnAcquireRow(int row);   // 0..5
+    virtual void OnAcquireRow(int row);   // 0..5
     void OnPercentMode();
     void OnPressureMode();
     void OnPrint();
@@ -95,13 +95,43 @@ public:
 protected:
     // 14, 15, then blocks 0 and 1 (202); one box when anything failed.
     int ReadDevice() override;
-    // The transmitter data, the table reset, LoadPrintHeader.
+    // The transmitter data, the results emptied, ResetInputs, LoadPrintHeader.
     void FillControls() override;
     void InitPage() override;
 
-private:
+    // ---- Where a form of the page departs (defaults: the page's own) ----
+    // The two input columns after a read: the default percents, no pressures.
+    virtual void ResetInputs();
+    // Curve point `point` across the page, in hundredths: by its row's
+    // percent (0 % at 22, 100 % at 82).
+    virtual double CurvePosition(std::size_t point) const;
+    // Whether the verdict judges `row` (0..5): rows 1 to 5, and row 6 in a
+    // six-row test.
+    virtual bool RowJudged(std::size_t row) const;
+    // A cell of the table's last five columns as printed: its first 10
+    // characters.
+    virtual std::string PrintedCell(const std::string& text) const;
+
+    // ---- Steps a form shares ----
+    // The measurement of a row from its percent cell (empty: 0): commands 1
+    // and 2, then the measured pressure, the theoretical and the measured
+    // current and the error. A failed command or a reading that is not a
+    // number shows the read-failure box and leaves the row as it was.
+    bool MeasureRow(int row);
+    // The record's transfer function has a theoretical current; otherwise
+    // the row's results are emptied and the refusal shown.
+    bool HasCurrentRule(int row);
+    // The preview of the report; it stands in for the host window until it
+    // closes.
+    void OpenPreview();
+    // "Precision" of the entry's section, as a number (0 without one).
+    float DataPrecision() const;
+    // The curve of the report: the precision, the point count and the points.
+    void SetCurve(float precision, int pointCount, const std::array<float, kRows>& points);
     void Warn(const char* text) const;
     void ClearResults(int row);
+
+private:
     bool PercentMode() const;
     void DrawErrorCurve(ui::Canvas& canvas, float ux, float uy);
 

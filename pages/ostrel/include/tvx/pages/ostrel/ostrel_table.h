@@ -14,7 +14,9 @@
 //    family's forms without their extensions, on the frame's templates,
 //    and the family's sensor page (9.1) showing "KPa" for a maker's ranges;
 //  - the standard decoders (the 18-byte output block of 238 and 239) with
-//    the three key bytes of command 244.
+//    the three key bytes of command 244;
+//  - page 5.1's five- and six-point test (linearity_test_dlg.h) with the
+//    Morvane family's report fonts.
 //
 // A plug-in of the frame derives its profile from Profile() entry by entry
 // and lists its own resource module and texts:
