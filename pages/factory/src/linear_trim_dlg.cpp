@@ -25,8 +25,6 @@ constexpr std::uint8_t kKpa = 12;
 constexpr std::uint8_t kStateBlock = 0;
 constexpr std::uint8_t kCountBlock = 2;
 constexpr std::uint8_t kPointBlock = 4;
-constexpr std::uint8_t kLinearisationClose = 250;
-constexpr std::uint8_t kSequenceClose = 255;
 // State flags: linearisation on; a download turns every calibration off
 // and keeps only the two top bits.
 constexpr std::uint8_t kLinearisation = 0x01;
@@ -263,8 +261,9 @@ bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
     if (!plugin::WriteBlock({kStateBlock, static_cast<std::uint8_t>(now.param1 | kLinearisation), options}))
         return false;
     // The closing writes: the block number, the rest zeros.
-    return plugin::WriteBlock(hart::CalBlock{kLinearisationClose}) &&
-           plugin::WriteBlock(hart::CalBlock{kSequenceClose});
+    for (std::uint8_t block : Options().closingBlocks)
+        if (!plugin::WriteBlock(hart::CalBlock{block})) return false;
+    return true;
 }
 
 void CLinearTrimDlg::DownloadLinearization() {

@@ -6,6 +6,7 @@
 #include "tvx/hart/families/savrent_layouts.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
+#include "tvx/pages/savrent/savrent_linear_trim_dlg.h"
 
 namespace tvx::pages::savrent {
 
@@ -57,6 +58,9 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     ChangeOptions<DeviceInfoListOptions>(p, 1, 4, [](auto& o) { o.versionByte = &VersionCode; });
     p.SetOptions(2, 3, ostrel::DampingForm(false));
     ChangeOptions<CancelTrimOptions>(p, 4, 4, [](auto& o) { o = CancelForm(); });
+    p.ReplacePage(8, 1, {0, 0, CLinearTrimDlg::kDialogId, "CSavrentLinearTrimDlg",
+                         &plugin::MakePage<CSavrentLinearTrimDlg>, plugin::HideRule::WhenVisible,
+                         plugin::PageOptions::Of(LinearTrimForm())});
     p.decoder = &Decoder();
     p.transport = TransportForm();
     return p;

@@ -2,10 +2,13 @@
 // decoders and options of pages 1.1, 1.4, 2.3 and 4.4.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/savrent/savrent_table.h"
@@ -53,6 +56,16 @@ TEST(SavrentLayer, TheEntriesCarryTheLayersOptions) {
     EXPECT_EQ(cancel.userCloseBlock, 251);
     EXPECT_TRUE(cancel.protectUserBoxOnly);
     for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "SavrentRPPRINT");
+
+    EXPECT_EQ(p.Find(8, 1)->className, "CSavrentLinearTrimDlg");
+    const LinearTrimOptions linear = p.Find(8, 1)->options.Get<LinearTrimOptions>();
+    EXPECT_EQ(linear.fewestPoints, 2);
+    EXPECT_EQ(linear.mostPoints, 9);
+    EXPECT_EQ(linear.showCommands, (std::vector<int>{15}));
+    EXPECT_EQ(linear.showBlock, std::optional<std::uint8_t>{48});
+    EXPECT_EQ(linear.closingBlocks, (std::vector<std::uint8_t>{255, 250}));
+    EXPECT_EQ(linear.downloadSteps, 6);
+    EXPECT_EQ(linear.rangeFlagSection, "TRIMPRESSTOMETER Morvane");
 }
 
 }  // namespace

@@ -49,6 +49,8 @@ struct LinearTrimOptions {
     int loadButton = 19134;
     int saveButton = 19135;
     popups::CaptureOptions capture;
+    // The blocks a download writes without data after the table, in order.
+    std::vector<std::uint8_t> closingBlocks{250, 255};
     // The most points: the count list loses its items past it, a read that
     // finds no table reads that many, and the rows after it are hidden.
     int mostPoints = 15;

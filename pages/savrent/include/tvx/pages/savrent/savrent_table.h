@@ -14,7 +14,9 @@
 //  - page 1.1 warns above software revision 32, page 1.4 shows the version
 //    byte of block 255, page 2.3 reads command 15 alone, page 4.4 closes a
 //    cancelled user calibration with block 251 and, write-protected,
-//    disables only the user-calibration box.
+//    disables only the user-calibration box;
+//  - page 8.1 in its own form (savrent_linear_trim_dlg.h): 2 to 9 points,
+//    the sensor record read on show and checked before a download.
 #pragma once
 
 #include <cstdint>
