@@ -1,6 +1,7 @@
 // Morvane_RP.so against the simulated Morvane_RP instrument: the zero-trim
-// page at 4.3 with its texts, its zero, read and download, and the print
-// header of 5.2 under the plug-in's own Data.tva section.
+// page at 4.3 with its texts, its zero, read and download; the print header
+// of 5.2 under the plug-in's own Data.tva section and the range flag of 8.1
+// that the frame's plug-ins share.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -162,16 +163,17 @@ TEST_F(MorvaneRpZeroTrimTest, TheSpecialUnitIsRefusedByTheZeroAndTheDownload) {
     EXPECT_TRUE(host.Commands().empty());
 }
 
-// ---- Page 5.2 ----
+// ---- The files it shares: Data.tva (5.2) and Infor.sys (8.1) ----
 
-class MorvaneRpPrintHeaderTest : public MorvaneRpFixture<> {
+class MorvaneRpFilesTest : public MorvaneRpFixture<> {
 protected:
     void SetUp() override {
         MorvaneRpFixture<>::SetUp();
         if (HasFatalFailure()) return;
         folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
         std::error_code ec;
-        fs::remove(fs::path(folder->Path()) / "Data.tva", ec);   // the build's, linked
+        for (const char* name : {"Data.tva", "TrimData.ini"})
+            fs::remove(fs::path(folder->Path()) / name, ec);   // the build's, linked
         tvx::ini::testing::ClearReadCache();
     }
     void TearDown() override {
@@ -182,10 +184,17 @@ protected:
         tvx::ini::testing::ClearReadCache();
         return tvx::ini::ReadString(fs::path(folder->Path()) / "Data.tva", section, key, "<missing>", 1024);
     }
+    // Another plug-in of the program folder in place of the loaded one.
+    void SwitchTo(const std::string& file) {
+        if (library.Loaded()) {
+            ASSERT_TRUE(EndAndUnload());
+        }
+        libraryPath = plugin_tests::BuildProgramFolder() + file;
+    }
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
-TEST_F(MorvaneRpPrintHeaderTest, ThePrintHeaderIsReadAndWrittenUnderItsOwnSection) {
+TEST_F(MorvaneRpFilesTest, ThePrintHeaderIsReadAndWrittenUnderItsOwnSection) {
     folder->Write("Data.tva", "[MorvaneRPPRINT]\r\nTitle=旧标题\r\n[OstrelRPPRINT]\r\nTitle=其他\r\n");
     constexpr int kPrintPage = 19040, kWrite = 19000;
     constexpr std::array<int, 6> kEdits{19017, 19007, 19008, 19009, 19010, 19011};
@@ -199,6 +208,28 @@ TEST_F(MorvaneRpPrintHeaderTest, ThePrintHeaderIsReadAndWrittenUnderItsOwnSectio
     for (std::size_t i = 0; i < keys.size(); ++i) EXPECT_EQ(Ini("MorvaneRPPRINT", keys[i]), typed[i]) << keys[i];
     EXPECT_EQ(Ini("OstrelRPPRINT", "Title"), "其他");
     EXPECT_EQ(Ini("PRINT", "Title"), "<missing>");
+}
+
+// The range flag of page 8.1 is the one of the frame's other plug-ins and
+// of Morvane: one Infor.sys section for all.
+TEST_F(MorvaneRpFilesTest, TheRangeFlagItWritesIsTheOneOstrelAndMorvaneRead) {
+    constexpr int kLinearPage = 19049, kRangeBox = 19098;
+    const auto ticked = [] { return ui::Button(Page(kLinearPage).Child(kRangeBox)).GetCheck() == 1; };
+    ASSERT_TRUE(Show(8, 1, kLinearPage));
+    EXPECT_TRUE(ticked()) << "no settings file: ticked";
+    ASSERT_TRUE(ui::test::Click(Page(kLinearPage).Child(kRangeBox)));
+    EXPECT_EQ(folder->Read("Infor.sys"), "[TRIMPRESSTOMETER Morvane]\r\nnFlag=0\r\n");
+    for (const char* other : {"Ostrel.so", "Morvane.so"}) {
+        SCOPED_TRACE(other);
+        ASSERT_NO_FATAL_FAILURE(SwitchTo(other));
+        ASSERT_TRUE(Show(8, 1, kLinearPage));
+        EXPECT_FALSE(ticked());
+    }
+    // And back: what another one writes, Morvane_RP reads.
+    ASSERT_TRUE(ui::test::Click(Page(kLinearPage).Child(kRangeBox)));
+    ASSERT_NO_FATAL_FAILURE(SwitchTo("Morvane_RP.so"));
+    ASSERT_TRUE(Show(8, 1, kLinearPage));
+    EXPECT_TRUE(ticked());
 }
 
 }  // namespace
