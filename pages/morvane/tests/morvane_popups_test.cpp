@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pressure/pressure_commands.h"
@@ -16,6 +20,7 @@
 #include "tvx/popups/transfer_dlg.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/texts/texts.h"
+#include "ui/app.h"
 #include "ui/gtest.h"
 
 namespace tvx::pages::morvane {
@@ -149,6 +154,101 @@ TEST_F(MorvanePopupsTest, TheTransferPopupPollsBackToBackAndEndsItsPollBeforeClo
     EXPECT_EQ(transfer.result, 1);
     EXPECT_FALSE(transfer.WorkerRunning());
     EXPECT_EQ(Count(1), polls);
+}
+
+// Whether the wait cursor is up while a popup's button waits for the poll
+// in progress to end: the instrument holds that poll until the button has
+// been pressed and the window serves again, inside the wait.
+class MorvaneClosingTest : public MorvanePopupsTest {
+protected:
+    // Holds the next poll of `command` once `armed` is set.
+    void HoldNextPoll(int command) {
+        auto& entry = host_.Model().commands[command];
+        const sim::CommandHandler answer = entry.handler;
+        entry.handler = [this, answer](sim::InstrumentState& s, const sim::Request& r) {
+            if (armed_.exchange(false)) {
+                const auto seen = std::make_shared<std::atomic<bool>>(false);
+                ui::Post([this, seen] {
+                    cursorWhileClosing_ = ui::IsWaitCursorShown() ? 1 : 0;
+                    *seen = true;
+                });
+                held_ = true;
+                for (int i = 0; i < 10000 && !*seen; ++i) std::this_thread::sleep_for(1ms);
+            }
+            return answer(s, r);
+        };
+    }
+    // Arms the hold and waits, without serving the windows, until a poll
+    // is held; then presses `button` (the click runs the button at once).
+    void PressWhileAPollIsHeld(ui::Dialog& box, int button) {
+        armed_ = true;
+        for (int i = 0; i < 10000 && !held_; ++i) std::this_thread::sleep_for(1ms);
+        ASSERT_TRUE(held_);
+        t::Click(box, button);
+    }
+
+    std::atomic<bool> armed_{false}, held_{false};
+    std::atomic<int> cursorWhileClosing_{-1};
+};
+
+TEST_F(MorvaneClosingTest, TheCapturePopupsButtonsShowNoWaitCursorWhereTheFrameworksDo) {
+    struct Case {
+        const char* form;
+        popups::CaptureOptions options;
+        int button;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"family, OK", CaptureForm(), ui::kIdOk, 0},
+        {"family, Cancel", CaptureForm(), ui::kIdCancel, 0},
+        {"framework, OK", popups::CaptureOptions{}, ui::kIdOk, 1},
+    };
+    sim::pressure::ScriptPressures(host_.State(), {12.5f});
+    HoldNextPoll(200);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        held_ = false;
+        cursorWhileClosing_ = -1;
+        CValueCaptureDlg capture(Modules(), c.options);
+        capture.mode = 1;
+        t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+            ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
+            PressWhileAPollIsHeld(box, c.button);
+        });
+        EXPECT_EQ(capture.DoModal(), c.button);
+        EXPECT_EQ(cursorWhileClosing_, c.cursor);
+        EXPECT_FALSE(ui::IsWaitCursorShown());
+    }
+}
+
+TEST_F(MorvaneClosingTest, TheTransferPopupsButtonsShowNoWaitCursorWhereTheFrameworksDo) {
+    struct Case {
+        const char* form;
+        popups::TransferOptions options;
+        int button;
+        int cursor;
+    };
+    const Case cases[] = {
+        {"family, confirm", TransferForm(), CTransferDlg::kConfirmButton, 0},
+        {"family, decline", TransferForm(), CTransferDlg::kDeclineButton, 0},
+        {"framework, confirm", popups::TransferOptions{}, CTransferDlg::kConfirmButton, 1},
+    };
+    HoldNextPoll(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.form);
+        held_ = false;
+        cursorWhileClosing_ = -1;
+        CTransferDlg transfer(Modules(), c.options);
+        transfer.mode = 1;
+        t::OnModal(CTransferDlg::kTemplateId, [&](ui::Dialog& box) {
+            ASSERT_TRUE(ui::WaitServing([&] { return !box.GetItemText(CTransferDlg::kValueEdit).empty(); }, 10s));
+            PressWhileAPollIsHeld(box, c.button);
+        });
+        transfer.DoModal();
+        EXPECT_EQ(transfer.result, c.button == CTransferDlg::kConfirmButton ? 1 : 0);
+        EXPECT_EQ(cursorWhileClosing_, c.cursor);
+        EXPECT_FALSE(ui::IsWaitCursorShown());
+    }
 }
 
 }  // namespace

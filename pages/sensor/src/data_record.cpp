@@ -383,7 +383,8 @@ int CSettingsDlg::ZeroTrimSection(std::string& out) {
         out += Options().linePrefix + "零点校准：未校准\n";
         return 1;
     }
-    out += LineItem("零点校准：已校准");
+    // This item carries the prefix twice.
+    out += LineItem(Options().linePrefix + "零点校准：已校准");
     if (!plugin::ReadBlock(kZeroTrimBlock)) return 0;
     out += LineItem("零点校准值：" + F3(ToUnit(Record().calBlock.value1)) + Unit());
     return 1;

@@ -72,6 +72,26 @@ SettingsOptions LumvarSettingsOptions() {
     o.unitCharacters.emplace_back('3', 30);
     o.unitCharactersText = "说明：设置单位只能输入A～Z,/,的字符和2,3,4三个数字";
     o.sensitivityWriteLength = 16;
+    o.sensitivityHintId = 0;
+    o.family = SettingsFamilyForm{};
+    return o;
+}
+
+SettingsOptions MorvaneSettingsOptions() {
+    SettingsOptions o = LumvarSettingsOptions();
+    o.trimSlope = -0.018339891f;
+    o.rawFailedText = "读取当前温度传感器值失败 ! ! !";
+    o.trimReadFailedText = "读温度通道校准数据失败 ! ! !";
+    SettingsFamilyForm& f = *o.family;
+    f.sensitivityFromVersion = 0x20;
+    f.emptySensitivityBelow = true;
+    f.modeRequired = false;
+    f.startProgress = 4;
+    f.startReadsBack = false;
+    f.longUserUnitFromVersion = 0x20;
+    f.refillAfterUserUnit = false;
+    f.rereadSensitivityAlways = false;
+    f.sensitivityNumberEdit = true;
     return o;
 }
 
@@ -84,13 +104,18 @@ ui::Window CSettingsDlg::BoxOwnerWindow() {
 
 const SettingsOptions& CSettingsDlg::Options() const { return Entry().options.Get<SettingsOptions>(); }
 
+const SettingsFamilyForm* CSettingsDlg::Family() const {
+    const std::optional<SettingsFamilyForm>& family = Options().family;
+    return family ? &*family : nullptr;
+}
+
 void CSettingsDlg::InitPage() {
     ui::ComboBox list = GetCombo(kCutoffChoice);
     list.ResetContent();
     list.AddString(Text("IDC_LIST1001"));
     list.AddString(Text("IDC_LIST1002"));
     backupPrompt_ = Text("IDC_PROMPT");
-    SetItemText(kSensitivityHint, Options().sensitivityHint);
+    if (Options().sensitivityHintId != 0) SetItemText(Options().sensitivityHintId, Options().sensitivityHint);
     cutoffEdit_.SubclassDlgItem(kCutoffValue, *this);
     temperatureEdit_.SubclassDlgItem(kTrueTemperature, *this);
     factorEdit_.SubclassDlgItem(kUserFactor, *this);
@@ -99,6 +124,10 @@ void CSettingsDlg::InitPage() {
     OnClick(kWriteCutoff, [this] { OnWriteCutoff(); });
     OnClick(kWriteTempTrim, [this] { OnWriteTempTrim(); });
     OnClick(kWriteUserUnit, [this] { OnWriteUserUnit(); });
+    if (Family()) {
+        InitFamilyPage();
+        return;
+    }
     OnClick(kWriteSensitivity, [this] { OnWriteSensitivity(); });
     OnClick(kWriteFlowCutoff, [this] { OnWriteFlowCutoff(); });
     OnClick(kBackup, [this] { OnBackup(); });
@@ -109,6 +138,7 @@ void CSettingsDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSettingsDlg::ReadDevice() {
+    if (Family()) return ReadFamilyDevice();
     hart::StartProgress(6);
     estimate_ = 0;
     const auto failed = [] {
@@ -152,7 +182,10 @@ std::optional<std::uint8_t> CSettingsDlg::UserUnitCharCode(std::optional<char> c
 float CSettingsDlg::UserUnitFactor(double typed) { return static_cast<float>(kUserUnitConstant / typed); }
 
 void CSettingsDlg::FillControls() {
-    const hart::OutputBlock& out = Record().outputBlock;
+    if (Family()) {
+        FillFamilyControls();
+        return;
+    }
     // 1. The cut-off.
     if (cutoffState_ == kCutoffOn) {
         SetItemText(kCutoffValue, hart::FormatFloat(cutoffValue_, 3));
@@ -162,15 +195,10 @@ void CSettingsDlg::FillControls() {
         Item(kCutoffValue).Enable(false);
         GetCombo(kCutoffChoice).SetCurSel(1);
     }
-    // 2. The user unit, trailing blanks removed.
-    std::string unit;
-    for (std::uint8_t code : out.userUnitCodes) unit += UserUnitChar(code);
-    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
-    SetItemText(kUserUnit, unit);
-    // 3. The factor; a stored 0 has none.
-    const bool factorKnown = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
-    SetItemText(kUserFactor, factorKnown ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : "");
+    // 2., 3. The user unit and its factor.
+    FillUserUnit();
     // 4., 5. Sensitivity in µA, flow cut-off in %.
+    const hart::OutputBlock& out = Record().outputBlock;
     Item(kSensitivity).Enable(true);
     SetItemText(kSensitivity, hart::FormatFloat(out.sensitivity * kMicroampPerMilliamp, 3));
     Item(kWriteFlowCutoff).Enable(true);
@@ -180,14 +208,33 @@ void CSettingsDlg::FillControls() {
     EnableWriteControls();
 }
 
+void CSettingsDlg::FillUserUnit() {
+    const hart::OutputBlock& out = Record().outputBlock;
+    // The characters, trailing blanks removed.
+    std::string unit;
+    for (std::uint8_t code : out.userUnitCodes) unit += UserUnitChar(code);
+    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    SetItemText(kUserUnit, unit);
+    // The factor; a stored 0 has none.
+    const bool factorKnown = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
+    SetItemText(kUserFactor, factorKnown ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : "");
+}
+
 void CSettingsDlg::SaveSettings() {
     GetSettings();
     saved_ = present_;
 }
 
 void CSettingsDlg::GetSettings() {
+    if (Family()) {
+        for (int id : {kTrueTemperature, kUserUnit, kUserFactor}) present_[id] = GetItemText(id);
+        present_[kDisplayTemperature] = std::to_string(GetCombo(kDisplayTemperature).GetCurSel());
+        return;
+    }
     for (int id : kSavedEdits) present_[id] = GetItemText(id);
 }
+
+bool CSettingsDlg::UserUnitChanged() const { return Changed(kUserUnit) || Changed(kUserFactor); }
 
 bool CSettingsDlg::Changed(int id) const {
     const auto s = saved_.find(id);
@@ -197,6 +244,10 @@ bool CSettingsDlg::Changed(int id) const {
 }
 
 void CSettingsDlg::EnableWriteControls() {
+    if (Family()) {
+        EnableFamilyWriteControls();
+        return;
+    }
     if (Record().writeProtect != 1) {
         for (int id : {kCutoffChoice, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kPrint, kWriteCutoff,
                        kWriteTempTrim, kWriteUserUnit, kSensitivity, kWriteSensitivity})
@@ -218,6 +269,13 @@ void CSettingsDlg::Warn(const std::string& text, const std::string& caption, uns
 
 void CSettingsDlg::OnCutoffChoice() {
     const int selection = GetCombo(kCutoffChoice).GetCurSel();
+    if (Family()) {
+        // The typed value stays; the value and the mode go with the choice.
+        if (selection != 0 && selection != 1) return;
+        Item(kCutoffValue).Enable(selection == 0);
+        Item(kCutoffMode).Enable(selection == 0);
+        return;
+    }
     SetItemText(kCutoffValue, "");
     Item(kCutoffValue).Enable(selection == 0);
 }
@@ -231,33 +289,57 @@ void CSettingsDlg::OnWriteCutoff() {
     FillControls();
 }
 
-bool CSettingsDlg::StartCutoff() {
+bool CSettingsDlg::ValidateCutoffInput(float& value) {
+    // Every check runs, each with its own box.
+    bool valid = true;
     const std::string text = GetItemText(kCutoffValue);
     if (text.empty()) {
         Plain(kEnterDataText);
-        return false;
-    }
-    const std::optional<double> typed = plugin::ParseNumber(text);
-    if (!typed || *typed < 0.0 || *typed > kCutoffMax) {
+        valid = false;
+    } else if (const std::optional<double> typed = plugin::ParseNumber(text);
+               !typed || !(*typed >= 0.0) || *typed > kCutoffMax) {
         Plain(kUnreasonableText);
-        return false;
+        valid = false;
+    } else {
+        value = static_cast<float>(*typed);
     }
-    hart::StartProgress(4);
+    const SettingsFamilyForm* family = Family();
+    if (family && family->modeRequired && dataVersion_ >= family->modeListFromVersion) {
+        if (GetCombo(kCutoffChoice).GetCurSel() < 0) {
+            Warn(kChooseStartText, kWarningCaption, ui::kMbIconWarning);
+            valid = false;
+        } else if (GetCombo(kCutoffMode).GetCurSel() < 0) {
+            Warn(kChooseModeText, kWarningCaption, ui::kMbIconWarning);
+            valid = false;
+        }
+    }
+    return valid;
+}
+
+bool CSettingsDlg::StartCutoff() {
+    float value = 0.0f;
+    if (!ValidateCutoffInput(value)) return false;
+    const SettingsFamilyForm* family = Family();
+    hart::StartProgress(family ? family->startProgress : 4);
     const auto failed = [] {
         plugin::ShowReadFailure();
         return false;
     };
     if (!plugin::ReadBlock(kStateBlock)) return failed();
-    CalBlock state = Record().calBlock;
+    // The family writes the two flag bytes alone.
+    const CalBlock& read = Record().calBlock;
+    CalBlock state = family ? CalBlock{kStateBlock, read.param1, read.param2} : read;
     state.param2 |= kCutoffOn;
     if (!plugin::WriteBlock(state)) return failed();
     cutoffState_ = Record().calBlock.param2 & kCutoffOn;
     CalBlock cutoff{kCutoffBlock};
+    if (family) cutoff.param1 = CutoffModeCode(GetCombo(kCutoffMode).GetCurSel());
     cutoff.unit1 = kPercentUnit;
-    cutoff.value1 = static_cast<float>(*typed);
+    cutoff.value1 = value;
     if (!plugin::WriteBlock(cutoff)) return failed();
-    cutoffValue_ = Record().calBlock.value1;
+    cutoffValue_ = family ? Record().cutoffValue : Record().calBlock.value1;
     if (!plugin::WriteBlock(CalBlock{kCloseBlock})) return failed();
+    if (family && family->startReadsBack && !plugin::ReadBlock(kCutoffBlock)) return failed();
     return true;
 }
 
@@ -280,6 +362,7 @@ bool CSettingsDlg::CancelCutoff() {
 
 void CSettingsDlg::OnWriteTempTrim() {
     GetSettings();
+    if (Family() && Changed(kDisplayTemperature)) WriteDisplayTemperature();
     if (Changed(kTrueTemperature)) TrimTemperatureReading();
     FillControls();
 }
@@ -290,67 +373,94 @@ bool CSettingsDlg::TrimTemperatureReading() {
         Plain(kEnterTrimText);
         return false;
     }
-    const auto failed = [this](const char* text) {
+    const auto failed = [this](const std::string& text) {
         SetItemText(kTrueTemperature, "");
         Plain(text);
         return false;
     };
     const auto trueTemperature = static_cast<float>(*typed);
     hart::StartProgress(8);
-    hart::RequestWriter reading;
-    reading.Byte(kTempSensorReading);
-    if (!hart::SendRequest(kReadingCommand, reading)) return failed(kRawFailedText);
-    const float raw = Record().calMode.value;
-    if (!plugin::ReadBlock(kStateBlock)) return failed(kTrimReadFailedText);
-    const bool trimDone = (Record().calBlock.param1 & kTempTrimFlag) != 0;
-    if (!plugin::ReadBlock(kTempTrimBlock)) return failed(kTrimReadFailedText);
-    const float storedSlope = Record().calBlock.value1;
-    hart::SetRequestLength(0);
-    if (!hart::RunHartCommand(kSensorConfigCommand)) return failed(kConfigFailedText);
+    float raw = 0.0f;
+    if (!ReadTempSensorRaw(raw)) return failed(Options().rawFailedText);
+    bool trimDone = false;
+    float storedSlope = 0.0f;
+    if (!ReadTempCalibration(trimDone, storedSlope)) return failed(Options().trimReadFailedText);
     float slope = storedSlope;
-    if (!trimDone) slope = (Record().sensorConfig.pattern[kReferenceByte] & 0x01) ? kSlopeBit0Set : kSlopeBit0Clear;
+    if (const std::optional<float>& fixed = Options().trimSlope) {
+        if (!trimDone) slope = *fixed;
+    } else {
+        hart::SetRequestLength(0);
+        if (!hart::RunHartCommand(kSensorConfigCommand)) return failed(kConfigFailedText);
+        if (!trimDone)
+            slope = (Record().sensorConfig.pattern[kReferenceByte] & 0x01) ? kSlopeBit0Set : kSlopeBit0Clear;
+    }
     const float offset = trueTemperature - raw * slope;
     // A reading or a stored slope that is not a number gives no trim.
     if (!std::isfinite(slope) || !std::isfinite(offset)) return failed(kTrimWriteFailedText);
+    if (!WriteTempCalibration(slope, offset)) return failed(kTrimWriteFailedText);
+    saved_[kTrueTemperature] = present_[kTrueTemperature];
+    return true;
+}
 
-    if (!plugin::ReadBlock(kTempTrimBlock)) return failed(kTrimWriteFailedText);
+bool CSettingsDlg::ReadTempSensorRaw(float& raw) {
+    hart::RequestWriter reading;
+    reading.Byte(kTempSensorReading);
+    if (!hart::SendRequest(kReadingCommand, reading)) return false;
+    raw = Record().calMode.value;
+    return true;
+}
+
+bool CSettingsDlg::ReadTempCalibration(bool& trimDone, float& slope) {
+    if (!plugin::ReadBlock(kStateBlock)) return false;
+    trimDone = (Record().calBlock.param1 & kTempTrimFlag) != 0;
+    if (!plugin::ReadBlock(kTempTrimBlock)) return false;
+    slope = Record().calBlock.value1;
+    return true;
+}
+
+bool CSettingsDlg::WriteTempCalibration(float slope, float offset) {
+    if (!plugin::ReadBlock(kTempTrimBlock)) return false;
     CalBlock trim = Record().calBlock;
     trim.unit1 = trim.unit2 = trim.unit3 = 0;
     trim.value1 = slope;
     trim.value2 = offset;
     if (!std::isfinite(trim.value3)) trim.value3 = 0.0f;
-    if (!plugin::WriteBlock(trim)) return failed(kTrimWriteFailedText);
-    if (!plugin::ReadBlock(kStateBlock)) return failed(kTrimWriteFailedText);
+    if (!plugin::WriteBlock(trim)) return false;
+    if (!plugin::ReadBlock(kStateBlock)) return false;
     CalBlock state = Record().calBlock;
     state.param1 |= kTempTrimFlag;
-    if (!plugin::WriteBlock(state)) return failed(kTrimWriteFailedText);
-    if (!plugin::WriteBlock(CalBlock{kCloseTrimBlock})) return failed(kTrimWriteFailedText);
-    if (!plugin::WriteBlock(CalBlock{kCloseBlock})) return failed(kTrimWriteFailedText);
-    saved_[kTrueTemperature] = present_[kTrueTemperature];
-    return true;
+    if (!plugin::WriteBlock(state)) return false;
+    return plugin::WriteBlock(CalBlock{kCloseTrimBlock}) && plugin::WriteBlock(CalBlock{kCloseBlock});
 }
 
 // ---- The output block ----
 
-void CSettingsDlg::OnWriteUserUnit() {
-    GetSettings();
-    if (!Changed(kUserUnit) && !Changed(kUserFactor)) return;
-    const std::string unit = present_[kUserUnit];
-    std::array<std::uint8_t, kUnitChars> codes{};
-    bool valid = !unit.empty();
-    for (std::size_t i = 0; valid && i < kUnitChars; ++i) {
+bool CSettingsDlg::IsUserUnitValid(const std::string& unit, std::array<std::uint8_t, 5>& codes) const {
+    if (unit.empty()) return false;
+    for (std::size_t i = 0; i < kUnitChars; ++i) {
         const std::optional<std::uint8_t> code =
             UserUnitCharCode(i < unit.size() ? std::optional<char>(unit[i]) : std::nullopt);
-        valid = code.has_value();
-        if (code) codes[i] = *code;
+        if (!code) return false;
+        codes[i] = *code;
     }
-    if (!valid) {
+    return true;
+}
+
+void CSettingsDlg::OnWriteUserUnit() {
+    GetSettings();
+    if (!UserUnitChanged()) return;
+    std::array<std::uint8_t, kUnitChars> codes{};
+    if (!IsUserUnitValid(present_[kUserUnit], codes)) {
         Plain(Options().unitCharactersText);
         return;
     }
     const std::optional<double> factor = plugin::ParseNumber(present_[kUserFactor]);
     if (!factor || !(*factor > 0.0) || !std::isfinite(UserUnitFactor(*factor))) {
         Plain(kUnreasonableText);
+        return;
+    }
+    if (Family()) {
+        WriteFamilyUserUnit(codes, UserUnitFactor(*factor));
         return;
     }
     hart::StartProgress(1);
@@ -381,6 +491,10 @@ bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, con
 }
 
 void CSettingsDlg::OnWriteSensitivity() {
+    if (Family()) {
+        WriteFamilySensitivity();
+        return;
+    }
     GetSettings();
     if (!Changed(kSensitivity)) return;
     const std::optional<double> typed = plugin::ParseNumber(present_[kSensitivity]);

@@ -639,15 +639,23 @@ TEST_F(TextRecordTest, AFileThatCannotBeCreatedIsReportedBeforeAnyRead) {
     EXPECT_TRUE(Instrument().Commands().empty());
 }
 
+// Lumvar's record and output-block options on the standard form of the
+// page (its own form is tested through Lumvar.so).
+plugin::PageOptions LumvarOptionsOnTheStandardForm() {
+    SettingsOptions options = LumvarSettingsOptions();
+    options.family.reset();
+    return plugin::PageOptions::Of(std::move(options));
+}
+
 class PrefixedRecordTest : public TextRecordTest {
 protected:
-    PrefixedRecordTest() : TextRecordTest(plugin::PageOptions::Of(LumvarSettingsOptions())) {}
+    PrefixedRecordTest() : TextRecordTest(LumvarOptionsOnTheStandardForm()) {}
 };
 
 // Against the simulated Lumvar, whose output block has no flow cut-off.
 class LumvarOptionsTest : public SettingsPageTest {
 protected:
-    LumvarOptionsTest() : SettingsPageTest(plugin::PageOptions::Of(LumvarSettingsOptions()), "lumvar") {}
+    LumvarOptionsTest() : SettingsPageTest(LumvarOptionsOnTheStandardForm(), "lumvar") {}
 };
 
 TEST_F(LumvarOptionsTest, TheUnitTakesTheDigitThreeAndTheSensitivityGoesWithoutAFlowCutoff) {

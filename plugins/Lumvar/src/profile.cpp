@@ -13,6 +13,7 @@
 #include "tvx/pages/lumvar/lumvar_table.h"
 #include "tvx/pages/rtd_trim_dlg.h"
 #include "tvx/pages/sensor_config_dlg.h"
+#include "tvx/pages/settings_dlg.h"
 
 namespace lumvar {
 
@@ -54,6 +55,9 @@ tvx::plugin::PluginProfile Profile() {
     p.ReplacePage(9, 4, {0, 0, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg",
                          &tvx::plugin::MakePage<CSensorAutoConfigDlg>, tvx::plugin::HideRule::WhenVisible});
     p.SetOptions(9, 4, SensorAutoConfigOptions{sensorConfigPageFlag});
+    // Entry 9.2: the settings page in the family's form, its template in the
+    // plug-in's own module.
+    p.SetOptions(9, 2, tvx::pages::LumvarSettingsOptions());
     return p;
 }
 

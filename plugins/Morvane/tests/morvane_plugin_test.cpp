@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -12,12 +13,15 @@
 
 #include "morvane_fixture.h"
 #include "plugin_api.h"
+#include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/program_folder.h"
+#include "ui/app.h"
 
 namespace morvane::testing {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kRevisionWarning = "组态软件版本过低,可能不支持部分仪表功能,请升级组态软件!";
@@ -92,6 +96,16 @@ TEST_F(MorvaneCaptionTest, CaptionsArePaddedAndEntriesOutsideTheMenuAreNotLooked
     }
 }
 
+TEST_F(MorvaneCaptionTest, AMissingLanguageFileIsReportedAndEveryCaptionIsNotFound) {
+    // The folder holds only the Chinese file.
+    ui::test::ExpectMessageBox(ui::kIdOk, "程序无法正常显示");
+    LoadAndStart(1);
+    EXPECT_EQ(BoxesWith("程序无法正常显示"), 1u);
+    EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize), "Not found ");
+    EXPECT_EQ(library.SubButtonText(4, 3, kSubButtonTextSize), "Not found ");
+    EXPECT_EQ(library.SubButtonText(9, 2, kSubButtonTextSize), "Not found ");
+}
+
 TEST_F(MorvaneTest, EntriesOutsideTheMenuChangeNothing) {
     LoadAndStart();
     host.ClearRecords();
@@ -104,6 +118,57 @@ TEST_F(MorvaneTest, TerminalDllWithOnlyPageOneOneShownLeavesTheLibraryUnloadable
     LoadAndStart();
     library->setBtnDown(3, 1);   // the monitor's poll runs
     ASSERT_TRUE(EndAndUnload());
+}
+
+// What a page leaves running ends before another page shows and at
+// TerminalDll: the monitor's and the key test's polls, the loop test's fixed
+// current (with its message).
+TEST_F(MorvaneTest, AnotherPageAndTerminalDllEndWhatAPageLeftRunning) {
+    struct Case {
+        const char* what;
+        int button, sub;
+        bool byTerminalDll;
+    };
+    const Case cases[] = {
+        {"monitor, another page", 3, 1, false}, {"monitor, TerminalDll", 3, 1, true},
+        {"key test, another page", 6, 3, false}, {"key test, TerminalDll", 6, 3, true},
+        {"loop test, another page", 4, 1, false}, {"loop test, TerminalDll", 4, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAndStart();
+        library->setBtnDown(c.button, c.sub);
+        int polled = 0;
+        if (c.button == 3) {
+            polled = 33;
+        } else if (c.button == 6) {
+            polled = 244;
+            ASSERT_TRUE(ui::test::Click(Page(19043).Child(19000)));
+        } else {
+            const ui::Window page = Page(19016);
+            ASSERT_TRUE(ui::test::Click(page.Child(19003)));
+            ASSERT_TRUE(ui::test::Click(page.Child(19039)));
+            ASSERT_TRUE(host.State().currentFixed);
+            ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出，系统将自动退出!!!");
+        }
+        if (polled != 0) {
+            ASSERT_TRUE(ui::WaitServing([&] { return Count(polled) >= 2; }, 20s));
+        }
+        if (c.byTerminalDll) {
+            library->terminalDll();
+        } else {
+            library->setBtnDown(1, 2);
+        }
+        EXPECT_FALSE(host.State().currentFixed);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        if (polled != 0) {
+            // The poll has ended: nothing more arrives while the window serves.
+            const std::size_t polls = Count(polled);
+            ui::WaitServing([] { return false; }, 300ms);
+            EXPECT_EQ(Count(polled), polls);
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_F(MorvaneTest, EveryEntryOfMenusOneToFourSixAndSevenShowsItsPage) {
@@ -147,6 +212,32 @@ TEST_F(MorvaneTest, TheLumvarFamilysPagesStandWithTheirTexts) {
         EXPECT_EQ(text.find("Not found"), std::string::npos);
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+// Page 4.4 with the Lumvar family's zero row: the zero calibration's state,
+// and cancelling it alone.
+TEST_F(MorvaneTest, TheCancelPageCancelsTheZeroCalibration) {
+    tvx::sim::pressure::CalBlock block;
+    block.blockNumber = 0;
+    block.param1 = 0x3C;
+    block.param2 = 0x02;
+    tvx::sim::pressure::StoreCalBlock(host.State(), block);
+    LoadAndStart();
+    library->setBtnDown(4, 4);
+    const ui::Window page = Page(19019);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(page.Child(19010).GetText(), "已校准");
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Click(page.Child(19101)));
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{202, 201, 201, 202}));
+    ASSERT_GE(host.Requests().size(), 2u);
+    ASSERT_GE(host.Requests()[1].size(), 5u);
+    // Block 0 again (after the two guard bytes) with the zero flag 0x20 cleared.
+    EXPECT_EQ(host.Requests()[1][2], 0);
+    EXPECT_EQ(host.Requests()[1][3], 0x3C & ~0x20);
+    EXPECT_EQ(host.Requests()[1][4], 0x02);
+    EXPECT_EQ(page.Child(19010).GetText(), "未校准");
 }
 
 // ---- Pages 1.1 and 2.4: the standard rules ----
@@ -209,17 +300,23 @@ protected:
 
 TEST_F(MorvaneTagDateTest, DatesAndAssemblyNumbersOutOfRangeAreRefusedAndNothingIsSent) {
     struct Case {
-        const char *month, *day, *assembly, *text;
+        const char *year, *month, *day, *assembly, *text;
     };
     const Case cases[] = {
-        {"0", "15", "1", kDateRefusal},  {"13", "15", "1", kDateRefusal},     {"6", "0", "1", kDateRefusal},
-        {"6", "32", "1", kDateRefusal},  {"6", "15", "16777216", kAssemblyRefusal},
+        {"2024", "0", "15", "1", kDateRefusal},
+        {"2024", "13", "15", "1", kDateRefusal},
+        {"2024", "6", "0", "1", kDateRefusal},
+        {"2024", "6", "32", "1", kDateRefusal},
+        {"2024", "6", "15", "16777216", kAssemblyRefusal},
+        // The year byte's range, refused with the same words.
+        {"1899", "6", "15", "1", kDateRefusal},
+        {"2156", "6", "15", "1", kDateRefusal},
     };
     LoadAndStart();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.month) + "/" + c.day + " " + c.assembly);
+        SCOPED_TRACE(std::string(c.year) + "-" + c.month + "-" + c.day + " " + c.assembly);
         ui::test::ExpectMessageBox(ui::kIdOk, c.text);
-        ASSERT_NO_FATAL_FAILURE(Update("2024", c.month, c.day, c.assembly));
+        ASSERT_NO_FATAL_FAILURE(Update(c.year, c.month, c.day, c.assembly));
         EXPECT_TRUE(host.Commands().empty());
         ASSERT_FALSE(ui::test::MessageBoxes().empty());
         EXPECT_EQ(ui::test::MessageBoxes().back().text, c.text);

@@ -31,6 +31,37 @@
 
 namespace tvx::pages {
 
+// The Lumvar family's form of the page, on its own template: no flow
+// cut-off and no printed record. The cut-off takes a mode (block 10's first
+// parameter, kept in the record's cut-off fields), the temperature button
+// also writes the display temperature (bit 0x80 of block 0's option flags),
+// the sensitivity is written from 19040 and the record saved from 19001.
+// The read is blocks 0 and 10, 239 and block 255, whose first parameter is
+// the instrument's data version (0x24: 2.4). What sets the family's
+// plug-ins apart is the data below.
+struct SettingsFamilyForm {
+    // From this data version on the sensitivity can be written; below it the
+    // fill empties its field when `emptySensitivityBelow`.
+    std::uint8_t sensitivityFromVersion = 0x24;
+    bool emptySensitivityBelow = false;
+    // From this version on the mode list and its label are shown.
+    std::uint8_t modeListFromVersion = 0x24;
+    // From that version on a start needs the start entry and a mode chosen.
+    bool modeRequired = true;
+    // The start's progress, and its last read of block 10.
+    int startProgress = 5;
+    bool startReadsBack = true;
+    // From this version on the user unit goes out with the sensitivity just
+    // read (239, then 238 of 16 bytes); none: 238 of 12 bytes always.
+    std::optional<std::uint8_t> longUserUnitFromVersion;
+    // The page is filled again after a user-unit write.
+    bool refillAfterUserUnit = true;
+    // The sensitivity's second 239 also after a failed write.
+    bool rereadSensitivityAlways = true;
+    // The sensitivity's edit takes only what a number is typed with.
+    bool sensitivityNumberEdit = false;
+};
+
 // What a plug-in's page 9.2 does otherwise, on its entry.
 struct SettingsOptions {
     // Stands in front of the device-number line, every item and the status
@@ -45,11 +76,26 @@ struct SettingsOptions {
     std::string sensitivityRefusal = "灵敏度系数范围在 0 ~ 60 !";
     // Request length of 238 for the sensitivity (guard and block up to it).
     unsigned sensitivityWriteLength = 20;
+    // The control 19120 shows the hint (0: the template's text stays).
+    int sensitivityHintId = 19120;
+    // The temperature-reading trim: the slope of a channel never trimmed
+    // (none: by the reference bit of the configuration, read with 141 for
+    // it), and the texts of a failed reading and of a failed read of the
+    // channel's data.
+    std::optional<float> trimSlope;
+    std::string rawFailedText = "读取当前温度传感器值失败!";
+    std::string trimReadFailedText = "读温度通道校准数据失败!";
+    // The Lumvar family's form (none: the standard page).
+    std::optional<SettingsFamilyForm> family;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a
-// flow cut-off (16 bytes).
+// flow cut-off (16 bytes); with `family` its own form of the page.
 SettingsOptions LumvarSettingsOptions();
+// Morvane's form: Lumvar's, with the sensitivity from data version 2.0 and
+// the user unit written with it from there, no mode needed for a start and
+// no block 10 read after it, and a trim without 141 on one built-in slope.
+SettingsOptions MorvaneSettingsOptions();
 
 class CSettingsDlg : public plugin::MenuPage {
 public:
@@ -62,6 +108,14 @@ public:
     static constexpr int kBackup = 19000, kPrint = 19001, kSave = 19054;
     static constexpr std::array<int, 5> kSavedEdits{kTrueTemperature, kUserUnit, kUserFactor, kSensitivity,
                                                     kFlowCutoff};
+    // The family's form: the mode list and its label, the display
+    // temperature, the sensitivity's button, the save button.
+    static constexpr int kCutoffMode = 19032, kCutoffModeLabel = 19125, kDisplayTemperature = 19019;
+    static constexpr int kFamilyWriteSensitivity = 19040, kFamilySave = 19001;
+    static constexpr std::uint8_t kDisplayTemperatureFlag = 0x80;
+    static constexpr const char* kChooseStartText = "请选择启动或取消!";
+    static constexpr const char* kChooseModeText = "请选择切除模式!";
+    static constexpr const char* kEnterSensitivityText = "请填写输出灵敏度系数 !";
 
     static constexpr const char* kEnterDataText = "请输入数据 ！！！";
     static constexpr const char* kUnreasonableText = "输入数据不合理 ！！！";
@@ -137,6 +191,14 @@ public:
 
     std::uint8_t CalFlags() const { return calFlags_; }
     int PointEstimate() const { return estimate_; }
+    // The family's form: block 255's first parameter as last read, and the
+    // mode code of a mode list entry (1, 6, 7; 0 for none) and back.
+    std::uint8_t DataVersion() const { return dataVersion_; }
+    static std::uint8_t CutoffModeCode(int entry);
+    static int CutoffModeEntry(std::uint8_t code);
+    // `options` (block 0's option flags) with the display temperature of the
+    // present choice: set for entry 0, clear for any other.
+    std::uint8_t DisplayTemperatureOption(std::uint8_t options) const;
 
 protected:
     int ReadDevice() override;
@@ -160,6 +222,28 @@ private:
     double ToUnit(float kpa) const;
     std::string Unit() const;
 
+    // The typed cut-off (0 to 3 %) into `value`; false after the boxes of
+    // every check that failed.
+    bool ValidateCutoffInput(float& value);
+    bool ReadTempSensorRaw(float& raw);
+    bool ReadTempCalibration(bool& trimDone, float& slope);
+    bool WriteTempCalibration(float slope, float offset);
+    // The codes of a user unit's five characters; false for an empty text
+    // or a character the page does not take.
+    bool IsUserUnitValid(const std::string& unit, std::array<std::uint8_t, 5>& codes) const;
+    bool UserUnitChanged() const;
+    void FillUserUnit();
+
+    // The family's form (settings_family.cpp).
+    const SettingsFamilyForm* Family() const;
+    void InitFamilyPage();
+    int ReadFamilyDevice();
+    void FillFamilyControls();
+    void EnableFamilyWriteControls();
+    bool WriteDisplayTemperature();
+    void WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes, float factor);
+    void WriteFamilySensitivity();
+
     int ReadZeroTrimForPrint();
     int ReadUpperLowerTrimForPrint();
     int ReadUserCalForPrint();
@@ -181,11 +265,12 @@ private:
     std::uint8_t cutoffState_ = 0;
     float cutoffValue_ = 0.0f;
     int estimate_ = 0;
+    std::uint8_t dataVersion_ = 0;
     std::map<int, std::string> saved_, present_;
     std::string backupPrompt_;
     PrintRecord print_;
     std::string recordPath_;
-    controls::CNumberEdit cutoffEdit_, temperatureEdit_, factorEdit_;
+    controls::CNumberEdit cutoffEdit_, temperatureEdit_, factorEdit_, sensitivityEdit_;
 };
 
 }   // namespace tvx::pages

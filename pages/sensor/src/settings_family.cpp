@@ -1,0 +1,219 @@
+// The Lumvar family's form of page 9.2 (SettingsOptions::family): the read
+// of the data version, the fill and the control states by it, the display
+// temperature, and the family's user-unit and sensitivity writes. The
+// cut-off, the temperature trim, the backup and the record are the page's
+// own, with the family's steps where they differ (settings_dlg.cpp).
+#include <iterator>
+#include <string>
+
+#include "controls/message_box.h"
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_writer.h"
+#include "tvx/pages/settings_dlg.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/field_text.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+using hart::CalBlock;
+
+namespace {
+
+constexpr std::uint8_t kStateBlock = 0;
+constexpr std::uint8_t kCutoffBlock = 10;
+// Block 255 closes a write sequence; read, it gives the data version.
+constexpr std::uint8_t kCloseBlock = 255;
+constexpr std::uint8_t kVersionBlock = kCloseBlock;
+constexpr std::uint8_t kCutoffOn = 0x10;
+
+constexpr int kOutputReadCommand = 239;
+constexpr int kOutputWriteCommand = 238;
+constexpr double kMicroampPerMilliamp = 1000.0;
+
+// Mode codes of block 10 by entry of the mode list.
+constexpr std::uint8_t kModeCodes[] = {1, 6, 7};
+constexpr std::uint8_t kNoMode = 0;
+
+int ReadOutputBlock() {
+    hart::SetRequestLength(0);
+    return hart::RunHartCommand(kOutputReadCommand);
+}
+
+}  // namespace
+
+std::uint8_t CSettingsDlg::CutoffModeCode(int entry) {
+    return entry >= 0 && entry < static_cast<int>(std::size(kModeCodes)) ? kModeCodes[entry] : kNoMode;
+}
+
+int CSettingsDlg::CutoffModeEntry(std::uint8_t code) {
+    for (int i = 0; i < static_cast<int>(std::size(kModeCodes)); ++i)
+        if (kModeCodes[i] == code) return i;
+    return -1;
+}
+
+std::uint8_t CSettingsDlg::DisplayTemperatureOption(std::uint8_t options) const {
+    if (GetCombo(kDisplayTemperature).GetCurSel() == 0) return options | kDisplayTemperatureFlag;
+    return options & static_cast<std::uint8_t>(~kDisplayTemperatureFlag);
+}
+
+void CSettingsDlg::InitFamilyPage() {
+    if (Family()->sensitivityNumberEdit) sensitivityEdit_.SubclassDlgItem(kSensitivity, *this);
+    OnClick(kFamilyWriteSensitivity, [this] { OnWriteSensitivity(); });
+    OnClick(kFamilySave, [this] { SaveDataRecord(); });
+}
+
+int CSettingsDlg::ReadFamilyDevice() {
+    hart::StartProgress(4);
+    const auto failed = [] {
+        plugin::ShowReadFailure();
+        return 0;
+    };
+    if (!plugin::ReadBlock(kStateBlock)) return failed();
+    calFlags_ = Record().calBlock.param1;
+    optionFlags_ = Record().calBlock.param2;
+    cutoffState_ = optionFlags_ & kCutoffOn;
+    if (!plugin::ReadBlock(kCutoffBlock)) return failed();
+    if (!ReadOutputBlock()) return failed();
+    if (!plugin::ReadBlock(kVersionBlock)) return failed();
+    dataVersion_ = Record().calBlock.param1;
+    return 1;
+}
+
+void CSettingsDlg::FillFamilyControls() {
+    const SettingsFamilyForm& family = *Family();
+    const bool on = cutoffState_ == kCutoffOn;
+    SetItemText(kCutoffValue, hart::FormatFloat(Record().cutoffValue, 3));
+    Item(kCutoffValue).Enable(on);
+    GetCombo(kCutoffChoice).SetCurSel(on ? 0 : 1);
+    GetCombo(kCutoffMode).SetCurSel(CutoffModeEntry(Record().cutoffMode));
+    FillUserUnit();
+    GetCombo(kDisplayTemperature).SetCurSel((optionFlags_ & kDisplayTemperatureFlag) ? 0 : 1);
+    if (family.emptySensitivityBelow && dataVersion_ < family.sensitivityFromVersion) {
+        SetItemText(kSensitivity, "");
+        Item(kSensitivity).Enable(false);
+        Item(kFamilyWriteSensitivity).Enable(false);
+    } else {
+        Item(kSensitivity).Enable(true);
+        SetItemText(kSensitivity, hart::FormatFloat(Record().outputBlock.sensitivity * kMicroampPerMilliamp, 3));
+        Item(kFamilyWriteSensitivity).Enable(true);
+    }
+    SaveSettings();
+    EnableFamilyWriteControls();
+}
+
+void CSettingsDlg::EnableFamilyWriteControls() {
+    const SettingsFamilyForm& family = *Family();
+    // The mode list is the instrument's from its version on, protected or not.
+    const bool modes = dataVersion_ >= family.modeListFromVersion;
+    Item(kCutoffMode).Show(modes);
+    Item(kCutoffModeLabel).Show(modes);
+    if (Record().writeProtect == 1) {
+        for (int id : {kCutoffChoice, kCutoffValue, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kWriteCutoff,
+                       kWriteTempTrim, kWriteUserUnit, kDisplayTemperature, kCutoffMode, kSensitivity,
+                       kFamilyWriteSensitivity})
+            Item(id).Enable(false);
+        return;
+    }
+    for (int id : {kCutoffChoice, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kFamilySave, kWriteCutoff,
+                   kWriteTempTrim, kWriteUserUnit, kDisplayTemperature})
+        Item(id).Enable(true);
+    Item(kCutoffMode).Enable(cutoffState_ == kCutoffOn);
+    const bool sensitivity = dataVersion_ >= family.sensitivityFromVersion;
+    Item(kSensitivity).Enable(sensitivity);
+    Item(kFamilyWriteSensitivity).Enable(sensitivity);
+}
+
+bool CSettingsDlg::WriteDisplayTemperature() {
+    const std::string chosen = present_[kDisplayTemperature];
+    if (chosen == saved_[kDisplayTemperature]) return true;
+    hart::StartProgress(4);
+    bool written = plugin::ReadBlock(kStateBlock) == 1;
+    if (written) {
+        const CalBlock& read = Record().calBlock;
+        written = plugin::WriteBlock(CalBlock{kStateBlock, read.param1, DisplayTemperatureOption(read.param2)}) == 1;
+        written = written && plugin::WriteBlock(CalBlock{kCloseBlock}) == 1;
+    }
+    // What the instrument holds now, whatever came of the write.
+    const bool reread = plugin::ReadBlock(kStateBlock) == 1;
+    if (reread) {
+        calFlags_ = Record().calBlock.param1;
+        optionFlags_ = Record().calBlock.param2;
+        cutoffState_ = optionFlags_ & kCutoffOn;
+    }
+    if (written && reread) {
+        saved_[kDisplayTemperature] = chosen;
+        return true;
+    }
+    GetCombo(kDisplayTemperature).SetCurSel(plugin::LeadingInteger(saved_[kDisplayTemperature]));
+    plugin::ShowReadFailure();
+    return false;
+}
+
+void CSettingsDlg::WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes, float factor) {
+    const SettingsFamilyForm& family = *Family();
+    const bool withSensitivity = family.longUserUnitFromVersion && dataVersion_ >= *family.longUserUnitFromVersion;
+    const auto written = [&] {
+        if (!withSensitivity) {
+            hart::StartProgress(1);
+            hart::RequestWriter request;
+            request.Guard().Bytes(codes).Float(factor).Byte(Record().outputBlock.userUnitFlag);
+            if (hart::SendRequest(kOutputWriteCommand, request)) return true;
+            plugin::ShowReadFailure();
+            return false;
+        }
+        // The sensitivity goes with it as the instrument holds it.
+        hart::StartProgress(2);
+        if (!ReadOutputBlock()) {
+            plugin::ShowReadFailure();
+            return false;
+        }
+        const hart::OutputBlock& held = Record().outputBlock;
+        hart::RequestWriter request;
+        request.Guard().Bytes(codes).Float(factor).Byte(held.userUnitFlag).Float(held.sensitivity);
+        if (hart::SendRequest(kOutputWriteCommand, request)) return true;
+        Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+        return false;
+    };
+    if (written()) {
+        saved_[kUserUnit] = present_[kUserUnit];
+        saved_[kUserFactor] = present_[kUserFactor];
+    }
+    if (family.refillAfterUserUnit) FillControls();
+}
+
+void CSettingsDlg::WriteFamilySensitivity() {
+    const SettingsFamilyForm& family = *Family();
+    const std::string text = GetItemText(kSensitivity);
+    if (text.empty()) {
+        Warn(kEnterSensitivityText, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    const std::optional<double> typed = plugin::ParseNumber(text);
+    if (!typed || !(*typed >= 0.0) || *typed > Options().sensitivityMax) {
+        Warn(Options().sensitivityRefusal, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    hart::StartProgress(3);
+    bool ok = ReadOutputBlock() == 1;
+    if (ok) {
+        const hart::OutputBlock& held = Record().outputBlock;
+        hart::RequestWriter request;
+        request.Guard()
+            .Bytes(held.userUnitCodes)
+            .Float(held.userUnitFactor)
+            .Byte(held.userUnitFlag)
+            .Float(static_cast<float>(*typed / kMicroampPerMilliamp));
+        ok = hart::SendRequest(kOutputWriteCommand, request) == 1;
+    }
+    if (ok || family.rereadSensitivityAlways) {
+        const bool reread = ReadOutputBlock() == 1;
+        ok = ok && reread;
+    }
+    if (!ok) Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+    SetItemText(kSensitivity, hart::FormatFloat(Record().outputBlock.sensitivity * kMicroampPerMilliamp, 3));
+}
+
+}  // namespace tvx::pages

@@ -1,0 +1,168 @@
+// Morvane.so's pages that carry templates of the family's own (1.2, 2.1,
+// 2.2, 3.1, 4.1, 4.2, 4.3, 6.2) and its value-acquisition popup, drawn by
+// the Qt backend offscreen in both languages: no two controls overlap and no
+// caption is cut; and the pages still work with these templates.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "morvane_fixture.h"
+#include "ui/app.h"
+
+namespace morvane::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+// The height of a closed drop-down list: the template gives the dropped one.
+constexpr int kClosedListHeight = 24;
+
+bool Decoration(ui::ControlKind kind) {
+    // Group boxes and frames hold controls; lines and pictures lie under them.
+    return kind == ui::ControlKind::GroupBox || kind == ui::ControlKind::Frame || kind == ui::ControlKind::Line ||
+           kind == ui::ControlKind::Picture;
+}
+
+ui::Rect Area(const ui::Window& w) {
+    ui::Rect r = w.GetRect();
+    if (w.Kind() == ui::ControlKind::ComboBox) r.bottom = std::min(r.bottom, r.top + kClosedListHeight);
+    return r;
+}
+
+// The pairs of shown controls of `dialog` whose areas share a pixel, as
+// "a/b".
+std::vector<std::string> Overlaps(const ui::Window& dialog) {
+    std::vector<ui::Window> shown;
+    for (const ui::Window& c : dialog.Children())
+        if (c.IsVisible() && !Decoration(c.Kind())) shown.push_back(c);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const ui::Rect a = Area(shown[i]), b = Area(shown[j]);
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                out.push_back(std::to_string(shown[i].Id()) + "/" + std::to_string(shown[j].Id()));
+        }
+    return out;
+}
+
+std::string Artifact(const std::string& file) {
+    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    const std::string png = (dir / file).string();
+    std::filesystem::remove(png);
+    return png;
+}
+
+// Drawn into the artifacts folder, with nothing overlapping and no caption cut.
+void ExpectSoundlyDrawn(const ui::Window& w, const std::string& file) {
+    ASSERT_TRUE(w);
+    EXPECT_TRUE(w.IsShownOnScreen());
+    const std::string png = Artifact(file);
+    ASSERT_TRUE(ui::test::Screenshot(w, png));
+    EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    EXPECT_EQ(Overlaps(w), std::vector<std::string>{});
+    EXPECT_EQ(ui::test::CutCaptions(w), std::vector<std::string>{});
+}
+
+using MorvaneScreenTest = MorvaneFixture<QtUiTest>;
+
+TEST_F(MorvaneScreenTest, ThePagesWithTheFamilysTemplatesAreDrawnWithoutOverlapOrCutCaption) {
+    struct Case {
+        int button, sub, dialog;
+    };
+    const Case cases[] = {{1, 2, 19002}, {2, 1, 19006}, {2, 2, 19007}, {3, 1, 19011},
+                          {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018}, {6, 2, 19042}};
+    for (int language : {0, 1}) {
+        LoadAndStart(language);
+        for (const Case& c : cases) {
+            const std::string name = "morvane_page_" + std::to_string(c.button) + "_" + std::to_string(c.sub) +
+                                     (language == 0 ? "" : "_en");
+            SCOPED_TRACE(name);
+            library->setBtnDown(c.button, c.sub);
+            ExpectSoundlyDrawn(Page(c.dialog), name + ".png");
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MorvaneScreenTest, TheCapturePopupIsDrawnWithoutOverlapOrCutCaption) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        library->setBtnDown(7, 1);
+        const ui::Window page = Page(19045);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::test::Select(page.Child(19018), 0));
+        page.Child(19016).SetText("10");
+        bool drawn = false;
+        ui::test::OnModal(19063, [&](ui::Dialog& box) {
+            EXPECT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
+            ExpectSoundlyDrawn(box, language == 0 ? "morvane_capture_popup.png" : "morvane_capture_popup_en.png");
+            drawn = true;
+            ui::test::Click(box, ui::kIdCancel);
+        });
+        ASSERT_TRUE(ui::test::Click(page.Child(19003)));
+        EXPECT_TRUE(drawn);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// ---- The pages at work with these templates ----
+
+using MorvaneTemplatePagesTest = MorvaneFixture<>;
+
+TEST_F(MorvaneTemplatePagesTest, PageOneTwoWritesTheChosenPollingAddress) {
+    LoadAndStart();
+    library->setBtnDown(1, 2);
+    const ui::Window page = Page(19002);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(Selection(19002, 19018), 0);
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Select(page.Child(19018), 3));
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_EQ(Count(6), 1u);
+    EXPECT_EQ(host.State().pollingAddress, 3);
+}
+
+TEST_F(MorvaneTemplatePagesTest, PageFourOneSendsATestCurrentAndLeavesTheTest) {
+    LoadAndStart();
+    library->setBtnDown(4, 1);
+    const ui::Window page = Page(19016);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(ui::test::Click(page.Child(19003)));    // enter the test
+    ASSERT_TRUE(ui::test::Click(page.Child(19112)));    // 20.0 mA
+    ASSERT_TRUE(ui::test::Click(page.Child(19039)));    // send
+    EXPECT_TRUE(host.State().currentFixed);
+    EXPECT_FLOAT_EQ(host.State().fixedCurrent, 20.0f);
+    ASSERT_TRUE(ui::test::Click(page.Child(19040)));    // leave
+    EXPECT_FALSE(host.State().currentFixed);
+}
+
+TEST_F(MorvaneTemplatePagesTest, PagesFourThreeAndSixTwoShowWhatTheyRead) {
+    LoadAndStart();
+    library->setBtnDown(6, 2);
+    ASSERT_TRUE(Page(19042));
+    for (int field : {19007, 19008, 19009, 19010, 19011}) EXPECT_FALSE(Page(19042).Child(field).GetText().empty()) << field;
+
+    library->setBtnDown(4, 3);
+    const ui::Window zero = Page(19018);
+    ASSERT_TRUE(zero);
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Click(zero.Child(19001)));
+    EXPECT_EQ(Count(202), 2u);
+    EXPECT_FALSE(zero.Child(19007).GetText().empty());
+    EXPECT_FALSE(zero.Child(19008).GetText().empty());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+}  // namespace
+}  // namespace morvane::testing
