@@ -8,15 +8,12 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
 #include "morvane_rp_fixture.h"
 #include "tvx/hart/units.h"
-#include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
-#include "tvx/plugin/testing/program_folder.h"
 
 namespace morvane_rp::testing {
 namespace {
@@ -165,33 +162,12 @@ TEST_F(MorvaneRpZeroTrimTest, TheSpecialUnitIsRefusedByTheZeroAndTheDownload) {
 
 // ---- The files it shares: Data.tva (5.2) and Infor.sys (8.1) ----
 
-class MorvaneRpFilesTest : public MorvaneRpFixture<> {
+class MorvaneRpFilesTest : public MorvaneRpFolderFixture {
 protected:
-    void SetUp() override {
-        MorvaneRpFixture<>::SetUp();
-        if (HasFatalFailure()) return;
-        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
-        std::error_code ec;
-        for (const char* name : {"Data.tva", "TrimData.ini"})
-            fs::remove(fs::path(folder->Path()) / name, ec);   // the build's, linked
-        tvx::ini::testing::ClearReadCache();
-    }
-    void TearDown() override {
-        MorvaneRpFixture<>::TearDown();
-        folder.reset();
-    }
     std::string Ini(const std::string& section, const std::string& key) const {
         tvx::ini::testing::ClearReadCache();
         return tvx::ini::ReadString(fs::path(folder->Path()) / "Data.tva", section, key, "<missing>", 1024);
     }
-    // Another plug-in of the program folder in place of the loaded one.
-    void SwitchTo(const std::string& file) {
-        if (library.Loaded()) {
-            ASSERT_TRUE(EndAndUnload());
-        }
-        libraryPath = plugin_tests::BuildProgramFolder() + file;
-    }
-    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
 TEST_F(MorvaneRpFilesTest, ThePrintHeaderIsReadAndWrittenUnderItsOwnSection) {
