@@ -1,7 +1,7 @@
 // Morvane_RP.so against the simulated Morvane_RP instrument: the zero-trim
-// page at 4.3 with its texts, its zero, read and download; the print header
-// of 5.2 under the plug-in's own Data.tva section and the range flag of 8.1
-// that the frame's plug-ins share.
+// page at 4.3 with its texts, its zero, read and download; the damping
+// page's reads; the print header of 5.2 under the plug-in's own Data.tva
+// section and the range flag of 8.1 that the frame's plug-ins share.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -158,6 +158,14 @@ TEST_F(MorvaneRpZeroTrimTest, TheSpecialUnitIsRefusedByTheZeroAndTheDownload) {
     ASSERT_TRUE(Press(kZeroPage, kDownloadButton));
     EXPECT_EQ(BoxesWith(kSpecialUnit), 1u);
     EXPECT_TRUE(host.Commands().empty());
+}
+
+// ---- Page 2.3 ----
+
+TEST_F(MorvaneRpZeroTrimTest, TheDampingPageReadsFifteenAndOneSixtyFour) {
+    ASSERT_TRUE(Show(2, 3, 19008, true));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{15, 164}));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
 }
 
 // ---- The files it shares: Data.tva (5.2) and Infor.sys (8.1) ----
