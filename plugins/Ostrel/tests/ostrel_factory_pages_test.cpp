@@ -37,7 +37,6 @@ constexpr std::array<std::array<int, 3>, 5> kRowPressure{{
     {19059, 19060, 19061},
     {19063, 19064, 19065},
 }};
-constexpr std::array<int, 3> kCalPressure{19009, 19010, 19011};
 constexpr std::array<int, 5> kAcquire{19001, 19002, 19003, 19039, 19040};
 constexpr int kReadBack = 19053, kDownload = 19054, kMorvaneExtend = 19076;
 constexpr const char* kReadFailedText = "读取数据失败 ! ! !";

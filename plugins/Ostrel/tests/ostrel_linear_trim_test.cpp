@@ -27,6 +27,8 @@ namespace {
 
 using tvx::plugin::testing::Block201;
 using tvx::plugin::testing::Block202;
+using tvx::plugin::testing::LinearPoint201;
+using tvx::plugin::testing::Range35;
 using tvx::plugin::testing::StoreBlock;
 
 constexpr int kPage = 19049;
@@ -45,18 +47,6 @@ constexpr const char* kEmptyPointText = "请输入所选各校准点的采集值
 constexpr const char* kNotMonotonicText = "采集值不单调，请重新采集 ! ! !";
 constexpr const char* kQuestionText = "下载将替换仪表中的校准数据，是否继续？";
 constexpr const char* kReadFailedText = "读取数据失败 ! ! !";
-
-Bytes Point201(std::uint8_t i, float collected, float standardKpa) {
-    return Block201(4, i, 0, std::array<float, 3>{collected, standardKpa, 136.0f});
-}
-Bytes Range35(std::uint8_t unit, float upper, float lower) {
-    Bytes b{unit};
-    for (float v : {upper, lower}) {
-        const Bytes f = FloatBytes(v);
-        b.insert(b.end(), f.begin(), f.end());
-    }
-    return b;
-}
 
 // A 202 or 201 handler that refuses the requests `refuse` names and leaves
 // the others to the instrument.
@@ -211,9 +201,9 @@ TEST_F(OstrelLinearTrimTest, ADownloadWritesTheTableAndItsClosingBlocks) {
                           {202, Block202(0)},
                           {201, Block201(0, 0x3F & 0xC0, 0x83)},
                           {201, Block201(2, 3, 0)},
-                          {201, Point201(0, 10.0f, 0.0f)},
-                          {201, Point201(1, 20.0f, 50.0f)},
-                          {201, Point201(2, 30.0f, 100.0f)},
+                          {201, LinearPoint201(0, 10.0f, 0.0f)},
+                          {201, LinearPoint201(1, 20.0f, 50.0f)},
+                          {201, LinearPoint201(2, 30.0f, 100.0f)},
                           {202, Block202(0)},
                           {201, Block201(0, 0x01, 0x82)},
                           {201, Block201(250, 0, 0)},
@@ -251,9 +241,9 @@ TEST_F(OstrelLinearTrimTest, UntouchedRowsGoBackAsReadAndEditedOnesFromTheirText
         const float shown = static_cast<float>(tvx::hart::KpaToUnit(kPsi, readKpa * static_cast<float>(3 - point)));
         return static_cast<float>(tvx::hart::UnitToKpa(kPsi, shown));
     };
-    EXPECT_EQ(sent[3], (CommandBytes{201, Point201(0, 300.123456f, standardKpa(0))}));
-    EXPECT_EQ(sent[4], (CommandBytes{201, Point201(1, 200.5f, static_cast<float>(tvx::hart::UnitToKpa(kPsi, 2.5f)))}));
-    EXPECT_EQ(sent[5], (CommandBytes{201, Point201(2, 100.5f, standardKpa(2))}));
+    EXPECT_EQ(sent[3], (CommandBytes{201, LinearPoint201(0, 300.123456f, standardKpa(0))}));
+    EXPECT_EQ(sent[4], (CommandBytes{201, LinearPoint201(1, 200.5f, static_cast<float>(tvx::hart::UnitToKpa(kPsi, 2.5f)))}));
+    EXPECT_EQ(sent[5], (CommandBytes{201, LinearPoint201(2, 100.5f, standardKpa(2))}));
     // Falling collected values: the direction bit set, the other bits as read.
     EXPECT_EQ(sent[7], (CommandBytes{201, Block201(0, 0x01, 0x01)}));
 }
@@ -317,7 +307,7 @@ TEST_F(OstrelLinearTrimTest, ARefusedWriteEndsTheDownloadAndEmptiesTheState) {
     AnswerBox();
     ASSERT_TRUE(Press(kPage, kDownload));
     EXPECT_EQ(BoxTexts(), (std::vector<std::string>{kQuestionText, "线性化失败 ! ! !"}));
-    EXPECT_EQ(Sent().back(), (CommandBytes{201, Point201(0, 1.0f, 0.0f)}));
+    EXPECT_EQ(Sent().back(), (CommandBytes{201, LinearPoint201(0, 1.0f, 0.0f)}));
     EXPECT_EQ(Count(35), 0u);
     EXPECT_EQ(Text(page, kLinearised), "");
     EXPECT_EQ(Text(page, kPointCount), "");
