@@ -63,10 +63,16 @@ void CSettingsDlg::WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, 
             if (!WriteOutputSettings(request)) Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
         }
     } else {
-        hart::StartProgress(1);
-        hart::RequestWriter request;
-        request.Guard().Bytes(codes).Float(factor).Byte(Record().outputBlock.userUnitFlag);
-        if (!WriteOutputSettings(request)) plugin::ShowReadFailure();
+        // The flag goes back as read: without a block of this showing it is
+        // read first.
+        hart::StartProgress(outputHeld_ ? 1 : 2);
+        if (!outputHeld_ && !ReadOutputSettings()) {
+            plugin::ShowReadFailure();
+        } else {
+            hart::RequestWriter request;
+            request.Guard().Bytes(codes).Float(factor).Byte(Record().outputBlock.userUnitFlag);
+            if (!WriteOutputSettings(request)) plugin::ShowReadFailure();
+        }
     }
     FillControls();
 }

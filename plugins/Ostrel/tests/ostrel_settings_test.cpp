@@ -323,30 +323,40 @@ TEST_F(OstrelSettingsTest, TheFlowCutoffGoesWithTheHeldBlockWithoutARead) {
     EXPECT_EQ(Shown(kFlowCutoff), "100.000");
 }
 
-TEST_F(OstrelSettingsTest, WithoutABlockOfThisShowingTheFlowCutoffReadsItFirst) {
-    // The show's 239 fails: the record's block is not the instrument's.
-    sp::SetFirmwareByte(host.State(), 0x20);
+TEST_F(OstrelSettingsTest, WithoutABlockOfThisShowingTheWritesReadItFirst) {
+    // The show's 239 fails: the record's block is not the instrument's, and
+    // no data version was read.
     LoadAndStart();
-    host.Model().refusals.refuse(239, tvx::sim::rc::kBusy);
-    AnswerBox();
-    library->setBtnDown(9, 2);
+    const auto showFailing = [this] {
+        host.Model().refusals.refuse(239, tvx::sim::rc::kBusy);
+        AnswerBox();
+        library->setBtnDown(9, 2);
+        host.ClearRecords();
+    };
+    showFailing();
     ASSERT_EQ(boxes.size(), 1u);
-    host.ClearRecords();
+    // The short user-unit write sends the flag as read, so it reads it first.
+    EXPECT_EQ(Shown(kUserFactor), "");
+    Type(kUserFactor, "1");
+    Type(kUserUnit, "MPA");
+    Click(kWriteUserUnit);
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{239, {}}, {238, Short238({12, 15, 0, 26, 26}, kFactor, kFlag)}}));
+
+    showFailing();
     Type(kFlowCutoff, "10");
     Click(kWriteFlowCutoff);
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{
-                          {239, {}}, {238, Full238(kKpaCodes, kFactor, kFlag, kSensitivityMa, 0.1f)}}));
+                          {239, {}}, {238, Full238({12, 15, 0, 26, 26}, kFactor, kFlag, kSensitivityMa, 0.1f)}}));
 
     // A failed read: the flow cut-off's box, nothing written.
-    host.Model().refusals.refuse(239, tvx::sim::rc::kBusy, 1, tvx::sim::RefusalPlan::Repeat::FromThenOn);
-    AnswerBox();
-    library->setBtnDown(9, 2);
-    ASSERT_EQ(boxes.size(), 2u);
-    host.ClearRecords();
+    showFailing();
+    host.Model().refusals.refuse(239, tvx::sim::rc::kBusy);
     Type(kFlowCutoff, "20");
     PressRefused(kWriteFlowCutoff, kFlowFailed, "错误");
     EXPECT_EQ(host.Commands(), (std::vector<int>{239}));
+    EXPECT_EQ(boxes.size(), 3u);
 }
 
 TEST_F(OstrelSettingsTest, TheSensitivityGoesAsMilliampsAfterAFreshRead) {
