@@ -240,6 +240,7 @@ int CSettingsDlg::ReadTempCompForPrint() {
 }
 
 void CSettingsDlg::OnDataPrint() {
+    if (!PrintsRecord()) return;   // a page without the printed record has no preview
     int steps = 1 + estimate_;
     for (std::uint8_t flag : {kUpperTrimFlag, kLowerTrimFlag, kUserCalFlag, kLinearFlag, kTempCompFlag})
         if (calFlags_ & flag) ++steps;

@@ -131,6 +131,10 @@ void CSettingsDlg::InitPage() {
     if (Frame()) sensitivityEdit_.SubclassDlgItem(kSensitivity, *this);
     OnClick(SensitivityButton(), [this] { OnWriteSensitivity(); });
     OnClick(FlowCutoffButton(), [this] { OnWriteFlowCutoff(); });
+    if (!PrintsRecord()) {
+        OnClick(kPrint, [this] { SaveDataRecord(); });
+        return;
+    }
     OnClick(kPrint, [this] { OnDataPrint(); });
     OnClick(kSave, [this] { SaveDataRecord(); });
 }
@@ -140,7 +144,9 @@ void CSettingsDlg::InitPage() {
 int CSettingsDlg::ReadDevice() {
     if (Family()) return ReadFamilyDevice();
     const SettingsFrameForm* frame = Frame();
-    hart::StartProgress(frame ? 7 : 6);
+    // Nothing printed, nothing counted: the summaries are not read.
+    const bool summaries = PrintsRecord();
+    hart::StartProgress(frame ? (summaries ? 7 : 4) : 6);
     estimate_ = 0;
     outputHeld_ = false;
     const auto failed = [this] {
@@ -154,19 +160,24 @@ int CSettingsDlg::ReadDevice() {
     cutoffState_ = optionFlags_ & kCutoffOn;
     if (!plugin::ReadBlock(kCutoffBlock)) return failed();
     cutoffValue_ = Record().calBlock.value1;
-    if (!plugin::ReadBlock(kUserSummaryBlock)) return failed();
-    if (calFlags_ & kUserCalFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kLinearSummaryBlock)) return failed();
-    if (calFlags_ & kLinearFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kTempSummaryBlock)) return failed();
-    if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
-    if (estimate_ > kEstimateLimit) estimate_ = 0;
+    if (summaries && !ReadSummaries()) return failed();
     if (!ReadOutputSettings()) return failed();
     if (frame) {
         if (!plugin::ReadBlock(kCloseBlock)) return failed();
         dataVersion_ = Record().calBlock.param1;
     }
     return 1;
+}
+
+bool CSettingsDlg::ReadSummaries() {
+    if (!plugin::ReadBlock(kUserSummaryBlock)) return false;
+    if (calFlags_ & kUserCalFlag) estimate_ += Record().calBlock.param1;
+    if (!plugin::ReadBlock(kLinearSummaryBlock)) return false;
+    if (calFlags_ & kLinearFlag) estimate_ += Record().calBlock.param1;
+    if (!plugin::ReadBlock(kTempSummaryBlock)) return false;
+    if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
+    if (estimate_ > kEstimateLimit) estimate_ = 0;
+    return true;
 }
 
 char CSettingsDlg::UserUnitChar(std::uint8_t code) const {

@@ -29,6 +29,8 @@ int CSettingsDlg::SensitivityButton() const { return Frame() ? Frame()->sensitiv
 
 int CSettingsDlg::FlowCutoffButton() const { return Frame() ? Frame()->flowCutoffButton : kWriteFlowCutoff; }
 
+bool CSettingsDlg::PrintsRecord() const { return !Frame() || Frame()->printedRecord; }
+
 bool CSettingsDlg::SensitivityOffered() const {
     return !Frame() || dataVersion_ >= Frame()->sensitivityFromVersion;
 }

@@ -1,6 +1,6 @@
-// Ostrel.so loaded with dlopen by a test main program, answered in-process
-// by the simulated Ostrel instrument, with helpers for its pages' windows
-// and the plug-in's message boxes.
+// Ostrel.so (or another plug-in of its frame) loaded with dlopen by a test
+// main program, answered in-process by the simulated instrument, with
+// helpers for its pages' windows and the plug-in's message boxes.
 #pragma once
 
 #include <algorithm>
@@ -39,11 +39,10 @@ inline Bytes FloatBytes(float v) {
 template <class Base = ui::test::UiTest>
 class OstrelFixture : public plugin_tests::LoadedPlugin<Base> {
 protected:
-    // The simulated instrument's software revision is 17, which page 1.1
-    // warns about; the tests start below the limit unless they say otherwise.
-    OstrelFixture() : OstrelFixture("Ostrel.so", "ostrel") {}
-    // Another plug-in of the frame against its simulated instrument.
-    OstrelFixture(std::string file, const std::string& model)
+    // The simulated instrument's software revision is above 16, which page
+    // 1.1 warns about; the tests start at the limit unless they say otherwise.
+    // Another plug-in of the frame: its file and simulated instrument.
+    explicit OstrelFixture(std::string file = "Ostrel.so", const std::string& model = "ostrel")
         : plugin_tests::LoadedPlugin<Base>(std::move(file), model) {
         this->host.State().identity.softwareRevision = 0x10;
     }

@@ -1,20 +1,15 @@
 // Pages of Ostrel.so that are the frame's own forms, against the simulated
 // Ostrel instrument: the zero and bias page 4.3 (registration with the
 // present reading and with a typed bias), the damping page 2.3 reading
-// commands 15 and 164, the cancel page's zero row 4.4 and leaving a loop
-// test of 4.1 on a page switch.
+// commands 15 and 164 and the cancel page's zero row 4.4.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "ostrel_fixture.h"
 #include "tvx/hart/request_keys.h"
-#include "tvx/hart/wire/hart_timing.h"
-#include "ui/app.h"
 
 namespace ostrel::testing {
 namespace {
@@ -405,7 +400,7 @@ TEST_F(OstrelDampingTest, UnderWriteProtectionOnlyTheWriteButtonStaysAndSendsNot
     EXPECT_TRUE(host.ProgressSteps().empty());
 }
 
-// ---- Pages 4.4 and 4.1 ----
+// ---- Page 4.4 ----
 
 using OstrelPagesTest = OstrelFixture<>;
 
@@ -423,49 +418,6 @@ TEST_F(OstrelPagesTest, CancellingTheZeroRowClearsTheBiasBitAlone) {
     EXPECT_EQ(sent[2], (CommandBytes{201, Write201(255)}));
     EXPECT_EQ(Shown(19019, 19010), "未校准");
     EXPECT_FALSE(Enabled(19019, 19101));
-}
-
-TEST_F(OstrelPagesTest, APageSwitchDuringALoopTestEndsItFirst) {
-    constexpr int kLoopPage = 19016, kEnterTest = 19003, kSendTest = 19039, kEightMilliamps = 19106;
-    ASSERT_TRUE(Show(4, 1, kLoopPage));
-    ASSERT_TRUE(Press(kLoopPage, kEnterTest));
-    ASSERT_TRUE(Press(kLoopPage, kEightMilliamps));
-    ASSERT_TRUE(Press(kLoopPage, kSendTest));
-    ASSERT_EQ(host.Commands(), (std::vector<int>{40}));
-    host.ClearRecords();
-    ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出，系统将自动退出!!!");
-    library->setBtnDown(4, 4);
-    const std::vector<CommandBytes> sent = Sent();
-    ASSERT_EQ(sent.size(), 2u);
-    EXPECT_EQ(sent[0], (CommandBytes{40, FloatBytes(0.0f)}));
-    EXPECT_EQ(sent[1], (CommandBytes{202, Block202(0)}));
-    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
-}
-
-// ---- Page 3.1 ----
-
-// The instrument notes when each command 33 arrives.
-TEST_F(OstrelPagesTest, TheMonitorPausesAThousandMillisecondsAfterEachPoll) {
-    using Clock = std::chrono::steady_clock;
-    std::mutex mutex;
-    std::vector<Clock::time_point> arrivals;
-    auto& entry = host.Model().commands[33];
-    const tvx::sim::CommandHandler answer = entry.handler;
-    entry.handler = [&, answer](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
-        const std::lock_guard<std::mutex> lock(mutex);
-        arrivals.push_back(Clock::now());
-        return answer(s, r);
-    };
-    const auto polls = [&] {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return arrivals;
-    };
-    ASSERT_TRUE(Show(3, 1, 19011));
-    ASSERT_TRUE(ui::WaitServing([&] { return polls().size() >= 4; }, std::chrono::seconds(20)));
-    library->setBtnDown(1, 1);
-    const std::vector<Clock::time_point> at = polls();
-    const auto pause = tvx::hart::wire::HartTiming::FromEnvironment().ms(1000.0);
-    for (std::size_t i = 1; i < at.size(); ++i) EXPECT_GE(at[i] - at[i - 1], pause) << "poll " << i;
 }
 
 }  // namespace

@@ -2,37 +2,22 @@
 // languages, without a caption cut short.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ostrel_fixture.h"
+#include "screen_fixture.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
 
 namespace ostrel::testing {
 namespace {
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
-
 class OstrelScreenTest : public OstrelFixture<QtUiTest> {
 protected:
     // The shown page `dialogId` drawn into the artifacts folder as `file`.
     static void ExpectDrawn(int dialogId, const std::string& file) {
-        const ui::Window page = Page(dialogId);
-        ASSERT_TRUE(page);
-        EXPECT_TRUE(page.IsShownOnScreen());
-        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-        std::filesystem::create_directories(dir);
-        const std::string png = (dir / file).string();
-        std::filesystem::remove(png);
-        ASSERT_TRUE(ui::test::Screenshot(page, png));
-        EXPECT_GT(std::filesystem::file_size(png), 1000u);
-        EXPECT_EQ(ui::test::GrabPixel(page, {5, 5}), ui::Rgb(220, 220, 220));
+        ostrel::testing::ExpectDrawn(Page(dialogId), TVX_ARTIFACTS_DIR, file);
     }
 };
 

@@ -76,6 +76,10 @@ struct SettingsFrameForm {
     int sensitivityButton = 19040;
     int flowCutoffButton = 19053;
     std::uint8_t sensitivityFromVersion = 0x20;
+    // Without the printed record (a template whose 19001 saves and that has
+    // no 19054): the show reads blocks 0 and 10, 239 and block 255, no
+    // summaries and no point counts, and there is no preview.
+    bool printedRecord = true;
 };
 
 // What a plug-in's page 9.2 does otherwise, on its entry.
@@ -259,10 +263,16 @@ private:
     bool IsUserUnitValid(const std::string& unit, std::array<std::uint8_t, 5>& codes) const;
     bool UserUnitChanged() const;
     void FillUserUnit();
+    // Blocks 3, 2 and 1 of the show's read: the point count of the printed
+    // record's progress; false at the first failed read.
+    bool ReadSummaries();
 
     // The Ostrel frame's form (settings_frame.cpp).
     const SettingsFrameForm* Frame() const;
     int SensitivityButton() const;
+    // Whether the page prints its record (the frame's form without the
+    // printed record saves it from 19001).
+    bool PrintsRecord() const;
     int FlowCutoffButton() const;
     // The sensitivity can be written: always on the standard page, from the
     // frame's data version on.
