@@ -24,8 +24,6 @@ constexpr std::uint8_t kKpa = 12;
 constexpr std::uint8_t kStateBlock = 0;
 constexpr std::uint8_t kCountBlock = 2;
 constexpr std::uint8_t kPointBlock = 4;
-constexpr std::uint8_t kLinearisationClose = 250;
-constexpr std::uint8_t kSequenceClose = 255;
 // State flags: linearisation on; a download turns every calibration off
 // and keeps only the two top bits.
 constexpr std::uint8_t kLinearisation = 0x01;
@@ -249,8 +247,9 @@ bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
     if (!plugin::WriteBlock({kStateBlock, static_cast<std::uint8_t>(now.param1 | kLinearisation), options}))
         return false;
     // The closing writes: the block number, the rest zeros.
-    return plugin::WriteBlock(hart::CalBlock{kLinearisationClose}) &&
-           plugin::WriteBlock(hart::CalBlock{kSequenceClose});
+    for (std::uint8_t block : Options().closingBlocks)
+        if (!plugin::WriteBlock(hart::CalBlock{block})) return false;
+    return true;
 }
 
 void CLinearTrimDlg::DownloadLinearization() {
@@ -355,12 +354,13 @@ void CLinearTrimDlg::LoadCalPoints() {
     dialog.mustExist = true;
     const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
     if (!path || path->empty()) return;
-    FillControls();
+    if (Options().resetBeforeLoad) FillControls();
     const CalPointFile::Contents file = CalPointFile(Options().pointKeyStem).Load(*path);
     const int n = file.count;
     const int fewest = Options().fewestPoints;
+    // A count past the list's last item leaves the list without a selection.
+    if (n >= fewest) GetCombo(kCount).SetCurSel(n - fewest);
     if (n >= fewest && n <= kPoints) {
-        GetCombo(kCount).SetCurSel(n - fewest);
         for (int i = n - 1; i >= 0; --i) {
             SetItemText(kStandard[i], file.texts[static_cast<std::size_t>(i)]);
             EnableRow(i, true, true);

@@ -232,6 +232,11 @@ void CTempCompDlg::ShowSensorOutput(int row, float value, bool enable) {
     Item(ids.calTemp).Enable(enable);
 }
 
+void CTempCompDlg::ShowCalTemperature(int row, float value) {
+    if (row < 0 || row >= RowCount()) return;
+    SetItemText(TableRow(row).calTemp, std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string());
+}
+
 void CTempCompDlg::ShowReadPressure(int field, float kpa, bool enable) {
     const float value = static_cast<float>(hart::KpaToUnit(Record().pvUnit, kpa, *Profile().units));
     const std::string text = popups::FormatReading(value);
@@ -253,7 +258,7 @@ void CTempCompDlg::ShowCompRow(int row, int count, bool enable) {
     const std::array<float, kColumns> values{b.value1, b.value2, b.value3};
     if (count >= 1 && count <= kColumns)
         for (int c = count; c >= 1; --c) ShowReadPressure(TableRow(row).pressure[c - 1], values[c - 1], enable);
-    Item(TableRow(row).acquire).Enable(enable);
+    if (Options().readBackEnablesAcquire) Item(TableRow(row).acquire).Enable(enable);
 }
 
 void CTempCompDlg::ReadTempCompensation() {
@@ -292,13 +297,30 @@ void CTempCompDlg::ReadTempCompensation() {
             ok = false;
         }
     }
-    hart::StartProgress(2 * n + 1);
+    const bool channel = Options().readChannelTemperatures;
+    hart::StartProgress(2 * n + (channel ? 2 : 1));
+    // The temperature channel: temperature = slope × sensor output + offset.
+    float slope = 0, offset = 0;
+    if (ok && channel) {
+        if (read(kChannelBlock, 0)) {
+            slope = Record().calBlock.value1;
+            offset = Record().calBlock.value2;
+        } else {
+            ok = false;
+        }
+    }
     if (ok) {
         // A count beyond 255 rows cannot come from one byte; rows past the
         // page's own are read and not shown.
         for (int i = 0; i < n; ++i) {
-            if (read(kSensorBlock, i)) ShowSensorOutput(i, Record().calBlock.value1, enable);
-            else ok = false;
+            if (!read(kSensorBlock, i)) {
+                ok = false;
+                continue;
+            }
+            const float output = Record().calBlock.value1;
+            ShowSensorOutput(i, output, enable);
+            if (channel)
+                ShowCalTemperature(i, static_cast<float>(static_cast<double>(output) * slope + offset));
         }
     }
     if (ok) {
@@ -544,6 +566,12 @@ bool CTempCompDlg::ArePressuresFalling(int t, int p) const {
     return true;
 }
 
+bool CTempCompDlg::ChannelTemperaturesEqual(int t) const {
+    if (t < 2 || t > RowCount()) return false;
+    return static_cast<float>(FieldNumber(TableRow(0).calTemp)) ==
+           static_cast<float>(FieldNumber(TableRow(t - 1).calTemp));
+}
+
 bool CTempCompDlg::CheckSensorOutputs() const {
     for (const TempCompRow& row : rows_)
         if (FieldNumber(row.sensorOut) > kLargestSensorOutput) return false;
@@ -640,6 +668,10 @@ void CTempCompDlg::DownloadTempCompensation() {
     else if (ArePressuresFalling(t, p)) pressuresFall = true;
     else return Refuse(trimWarnings_[1]);
     if (!CheckSensorOutputs()) return Refuse(Options().sensorRangeText);
+    // A channel from one temperature would write slope 0 and mark itself
+    // calibrated (a read of a channel never calibrated shows every row at
+    // 0.000): refused.
+    if (hasCalTemperatures_ == 1 && ChannelTemperaturesEqual(t)) return Refuse(kEqualTemperaturesText);
 
     // The values to send, all known before anything is sent.
     SavePointTexts();

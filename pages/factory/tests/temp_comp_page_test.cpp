@@ -486,6 +486,8 @@ TEST_F(TempCompPageTest, EachCheckRefusesWithItsTextAndNothingIsSentOrSaved) {
         {"100.0 beside 100", 12, 2, 1, {}, {"100.0", "100"}, {{"1"}, {"1"}}, {"0"}, "warn2"},
         {"pressures in no order", 12, 2, 2, {}, {"100", "200"}, {{"1", "2"}, {"2", "1"}}, {"0", "1"}, "warn2"},
         {"30001 in row 5 with T = 3", 12, 3, 2, {}, {"100", "200", "300", "", "30001"}, rows3, {"0", "1"}, "温度感器值不合理 ! ! !"},
+        {"rows 1 and T at one temperature: a channel without slope", 12, 3, 2, {"20", "40", "20.000"},
+         {"100", "200", "300"}, rows3, {"0", "1"}, "温度值不合理 ! ! !"},
         {"\"退出\" at the question", 12, 3, 2, {}, {"100", "200", "30000"}, rows3, {"0", "1"}, "warn3", kBoxRight},
         {"Escape at the question", 12, 3, 2, {}, {"100", "200", "300"}, rows3, {"0", "1"}, "warn3", 0},
     };

@@ -49,6 +49,11 @@ struct LinearTrimOptions {
     int loadButton = 19134;
     int saveButton = 19135;
     popups::CaptureOptions capture;
+    // The blocks a download writes without data after the table, in order.
+    std::vector<std::uint8_t> closingBlocks{250, 255};
+    // Loading a point file resets the page first; without it the load
+    // changes only the count and the rows it fills.
+    bool resetBeforeLoad = true;
 };
 
 class CLinearTrimDlg : public plugin::MenuPage {

@@ -42,6 +42,20 @@ inline Bytes Block201(std::uint8_t block, std::uint8_t p1, std::uint8_t p2,
     return b;
 }
 
+// Command 201 of one linearisation point (block 4): the index, the
+// collected value, the standard pressure in kPa and the constant 136.0.
+inline Bytes LinearPoint201(std::uint8_t index, float collected, float standardKpa) {
+    return Block201(4, index, 0, std::array<float, 3>{collected, standardKpa, 136.0f});
+}
+
+// Command 35: the unit, then the upper and the lower range value.
+inline Bytes Range35(std::uint8_t unit, float upper, float lower) {
+    Bytes b{unit};
+    sim::wire::PutFloat(b, upper);
+    sim::wire::PutFloat(b, lower);
+    return b;
+}
+
 // A block in the instrument's store, its three pairs in kPa.
 inline void StoreBlock(sim::InstrumentState& s, std::uint8_t block, std::uint8_t p1, std::uint8_t p2, float v1 = 0,
                        float v2 = 0, float v3 = 0) {
