@@ -6,10 +6,6 @@
 // check, a pause after the table and the channel closed the other way round.
 #include <gtest/gtest.h>
 
-#include <stdlib.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -21,11 +17,12 @@
 
 #include "controls/message_box.h"
 #include "pressure/pressure_commands.h"
-#include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/plugin/page_wait.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/plugin/testing/program_folder.h"
 #include "tvx/texts/texts.h"
 #include "ui/test.h"
 
@@ -35,8 +32,12 @@ namespace {
 namespace fs = std::filesystem;
 namespace simp = sim::pressure;
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
+using plugin::testing::Bytes;
+using plugin::testing::Block201Units;
+using plugin::testing::Block202;
 using plugin::testing::PageSetup;
+using plugin::testing::PrivateProgramFolder;
+using plugin::testing::TrimRecordKeys;
 using sim::InstrumentState;
 using P = CTempCompDlg;
 
@@ -62,22 +63,6 @@ TempCompOptions SixRowForm() {
     return o;
 }
 
-Bytes Read202(std::uint8_t block, std::uint8_t index = 0) {
-    return {hart::RequestGuard()[0], hart::RequestGuard()[1], block, index, 0};
-}
-struct Pair {
-    std::uint8_t unit = 0;
-    float value = 0.0f;
-};
-Bytes Write201(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::array<Pair, 3> pairs = {}) {
-    Bytes b{hart::RequestGuard()[0], hart::RequestGuard()[1], block, p1, p2};
-    for (const Pair& p : pairs) {
-        b.push_back(p.unit);
-        sim::wire::PutFloat(b, p.value);
-    }
-    return b;
-}
-
 void Identity(InstrumentState& s) {
     s.identity.deviceId = {0x01, 0x02, 0x03};
     s.identity.softwareRevision = 32;
@@ -96,23 +81,12 @@ protected:
                                 "savrent"}) {}
 
     void SetUp() override {
-        static std::atomic<int> counter{0};
-        const char* old = getenv("TAVRIX_PROGRAM_DIR");
-        oldFolder_ = old ? old : "";
-        folder_ = fs::temp_directory_path() /
-                  ("tvx_temp_comp_six_" + std::to_string(getpid()) + "_" + std::to_string(++counter));
-        fs::create_directories(folder_);
-        fs::copy(fs::path(texts::ProgramFolder()) / "Language", folder_ / "Language", fs::copy_options::recursive);
-        setenv("TAVRIX_PROGRAM_DIR", folder_.c_str(), 1);
         ini::testing::ClearReadCache();
         PageHarness::SetUp();
     }
     void TearDown() override {
         plugin::ObservePageWaits({});
         PageHarness::TearDown();
-        setenv("TAVRIX_PROGRAM_DIR", oldFolder_.c_str(), 1);
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
     }
 
     // A fresh instrument with `more` applied after the identity; the page
@@ -171,7 +145,7 @@ protected:
         for (std::size_t i = 0; i < commands.size(); ++i) out.emplace_back(commands[i], requests[i]);
         return out;
     }
-    fs::path TrimFile() const { return folder_ / "TrimData.ini"; }
+    fs::path TrimFile() const { return folder_.Path() + "TrimData.ini"; }
     ini::IniDocument Doc() const {
         ini::testing::ClearReadCache();
         const auto doc = ini::IniDocument::Load(TrimFile());
@@ -185,7 +159,7 @@ protected:
         ini::testing::ClearReadCache();
     }
     std::string Warning(int n) const {
-        return ini::ReadString(folder_ / "Language" / "CHINESE" / "Kestrin_RP_CH.INI", "IDD_TRIMWARN",
+        return ini::ReadString(folder_.Path() + "Language/CHINESE/Kestrin_RP_CH.INI", "IDD_TRIMWARN",
                                "IDW_TRIMWARNING" + std::to_string(n), "", 1024);
     }
     // Every wait of the page from now on, in milliseconds.
@@ -203,22 +177,10 @@ protected:
     std::vector<std::string> boxTexts;
 
 private:
-    fs::path folder_;
-    std::string oldFolder_;
+    PrivateProgramFolder folder_;   // made before the harness opens the language file
     std::mutex waitsMutex_;
     std::vector<int> waits_;
 };
-
-// Every key of a record of six rows, in the order they are written.
-std::vector<std::string> SixRowKeys() {
-    std::vector<std::string> keys = {"IDC_DEVICENO", "IDC_ADDRESS", "IDC_TEMPPOINT", "IDC_PRESSPOINT", "IDC_UNIT",
-                                     "IDC_PRESS1",   "IDC_PRESS2",  "IDC_PRESS3"};
-    for (int t = 1; t <= 6; ++t) keys.push_back("IDC_DEMTEMP" + std::to_string(t));
-    for (int t = 1; t <= 6; ++t) keys.push_back("IDC_TEMPSENSOR" + std::to_string(t));
-    for (int t = 1; t <= 6; ++t)
-        for (int c = 1; c <= 3; ++c) keys.push_back("IDC_PRESS" + std::to_string(t) + "_" + std::to_string(c));
-    return keys;
-}
 
 TEST_F(TempCompSixRowsTest, TheShowReadsItsBlockAndTheCountListFollowsTheRevision) {
     struct Case {
@@ -233,7 +195,7 @@ TEST_F(TempCompSixRowsTest, TheShowReadsItsBlockAndTheCountListFollowsTheRevisio
         });
         Show();
         EXPECT_EQ(Instrument().Commands(), (std::vector<int>{1, 0, 13, 202})) << c.revision;
-        EXPECT_EQ(Instrument().Requests().back(), Read202(255)) << c.revision;
+        EXPECT_EQ(Instrument().Requests().back(), Block202(255)) << c.revision;
         EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{4})) << c.revision;
         EXPECT_EQ(Combo(P::kTempCount).Items(), c.items) << c.revision;
         EXPECT_EQ(Combo(P::kTempCount).GetCurSel(), -1) << c.revision;
@@ -283,7 +245,7 @@ TEST_F(TempCompSixRowsTest, RowSixTakesPartInTheCountsTheAcquisitionAndTheRecord
     // A new file: section "0" with the 38 keys in order, no counter.
     const ini::IniDocument doc = Doc();
     EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(doc.Keys("0"), SixRowKeys());
+    EXPECT_EQ(doc.Keys("0"), TrimRecordKeys(6));
     EXPECT_EQ(doc.Get("0", "IDC_ADDRESS"), kDeviceId);
     EXPECT_EQ(doc.Get("0", "IDC_TEMPPOINT"), "6");
     EXPECT_EQ(doc.Get("0", "IDC_PRESSPOINT"), "3");
@@ -410,22 +372,22 @@ TEST_F(TempCompSixRowsTest, ADownloadOfSixRowsChecksTheSensorPausesAfterTheTable
     Page8().DownloadTempCompensation();
     const float slope = (85.0f - -20.0f) / (6000.0f - 1000.0f);
     const float offset = -20.0f - 1000.0f * slope;
-    std::vector<std::pair<int, Bytes>> expected{{202, Read202(48)}, {202, Read202(0)}, {201, Write201(0)},
-                                                {201, Write201(1, 6, 1)}};
+    std::vector<std::pair<int, Bytes>> expected{{202, Block202(48)}, {202, Block202(0)}, {201, Block201Units(0)},
+                                                {201, Block201Units(1, 6, 1)}};
     for (std::uint8_t i = 0; i < 6; ++i)
-        expected.push_back({201, Write201(11, i, 0, {{{32, 1000.0f * (i + 1)}, {}, {}}})});
-    expected.push_back({201, Write201(12, 0, 0, {{{12, 0.0f}, {12, 0.0f}, {12, 0.0f}}})});
+        expected.push_back({201, Block201Units(11, i, 0, {{{32, 1000.0f * (i + 1)}, {}, {}}})});
+    expected.push_back({201, Block201Units(12, 0, 0, {{{12, 0.0f}, {12, 0.0f}, {12, 0.0f}}})});
     for (std::uint8_t i = 0; i < 6; ++i)
-        expected.push_back({201, Write201(13, i, 0, {{{12, i == 5 ? 0.4f : 0.5f}, {12, 0.0f}, {12, 0.0f}}})});
-    expected.insert(expected.end(), {{202, Read202(0)},
-                                     {201, Write201(0, 0x02, 0)},
-                                     {201, Write201(249)},
-                                     {201, Write201(255)},
-                                     {202, Read202(0)},
-                                     {201, Write201(8, 0, 0, {{{0, slope}, {0, offset}, {}}})},
-                                     {201, Write201(0, 0x42, 0)},
-                                     {201, Write201(255)},
-                                     {201, Write201(254)}});
+        expected.push_back({201, Block201Units(13, i, 0, {{{12, i == 5 ? 0.4f : 0.5f}, {12, 0.0f}, {12, 0.0f}}})});
+    expected.insert(expected.end(), {{202, Block202(0)},
+                                     {201, Block201Units(0, 0x02, 0)},
+                                     {201, Block201Units(249)},
+                                     {201, Block201Units(255)},
+                                     {202, Block202(0)},
+                                     {201, Block201Units(8, 0, 0, {{{0, slope}, {0, offset}, {}}})},
+                                     {201, Block201Units(0, 0x42, 0)},
+                                     {201, Block201Units(255)},
+                                     {201, Block201Units(254)}});
     EXPECT_EQ(Sent(), expected);
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{2 * 6 + 12}));
     EXPECT_EQ(Waits(), (std::vector<int>{2000}));
@@ -444,7 +406,7 @@ TEST_F(TempCompSixRowsTest, WithoutASensorNothingIsWrittenAndAFailureWaitsBefore
     AnswerBox(controls::kMessageBoxLeftId);
     ui::test::ExpectMessageBox(ui::kIdOk, "错误: 未连接传感器!");
     Page8().DownloadTempCompensation();
-    EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{202, Read202(48)}}));
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{202, Block202(48)}}));
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{2 * 2 + 7}));
     ASSERT_FALSE(ui::test::MessageBoxes().empty());
     EXPECT_EQ(ui::test::MessageBoxes().back().caption, "错误");

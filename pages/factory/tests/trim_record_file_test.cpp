@@ -13,6 +13,7 @@
 
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/pages/trim_record_file.h"
 
 namespace tvx::pages {
@@ -67,17 +68,6 @@ protected:
         return r;
     }
 
-    // Every key of a record of `rows` rows, in the order they are written.
-    static std::vector<std::string> KeysOfRows(int rows) {
-        std::vector<std::string> keys = {"IDC_DEVICENO", "IDC_ADDRESS", "IDC_TEMPPOINT", "IDC_PRESSPOINT", "IDC_UNIT",
-                                         "IDC_PRESS1",   "IDC_PRESS2",  "IDC_PRESS3"};
-        for (int t = 1; t <= rows; ++t) keys.push_back("IDC_DEMTEMP" + std::to_string(t));
-        for (int t = 1; t <= rows; ++t) keys.push_back("IDC_TEMPSENSOR" + std::to_string(t));
-        for (int t = 1; t <= rows; ++t)
-            for (int c = 1; c <= 3; ++c) keys.push_back("IDC_PRESS" + std::to_string(t) + "_" + std::to_string(c));
-        return keys;
-    }
-
     fs::path folder_;
 };
 
@@ -85,7 +75,7 @@ TEST_F(TrimRecordFileTest, AFreshFileGetsSectionZeroWithEveryKeyInOrderAndNoCoun
     ASSERT_EQ(File().SaveTrimRecord(Record("66051")), ini::IniStatus::Ok);
     const ini::IniDocument doc = Doc();
     EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"0"}));
-    EXPECT_EQ(doc.Keys("0"), KeysOfRows(5));
+    EXPECT_EQ(doc.Keys("0"), plugin::testing::TrimRecordKeys(5));
     EXPECT_EQ(doc.Get("0", "IDC_ADDRESS"), "66051");
     EXPECT_EQ(doc.Get("0", "IDC_TEMPPOINT"), "3");
     EXPECT_EQ(doc.Get("0", "IDC_PRESS3_2"), "98.1000");
@@ -114,7 +104,7 @@ TEST_F(TrimRecordFileTest, ASixRowRecordHoldsThirtyEightKeysAndAFiveRowOneReadsW
     six.sensorOut[5] = "6000.000";
     six.rowPressure[5] = {"0.40000", "97.0000", ""};
     ASSERT_EQ(File().SaveTrimRecord(six), ini::IniStatus::Ok);
-    EXPECT_EQ(Doc().Keys("0"), KeysOfRows(6));
+    EXPECT_EQ(Doc().Keys("0"), plugin::testing::TrimRecordKeys(6));
     EXPECT_EQ(Doc().Keys("0").size(), 38u);
     const TrimRecord loaded = File().LoadTrimRecord("0");
     EXPECT_EQ(loaded.tempCount, 6);
@@ -128,13 +118,13 @@ TEST_F(TrimRecordFileTest, ASixRowRecordHoldsThirtyEightKeysAndAFiveRowOneReadsW
     TrimRecord five = Record("99");
     five.rows = 5;
     ASSERT_EQ(File().SaveTrimRecord(five), ini::IniStatus::Ok);
-    EXPECT_EQ(Doc().Keys("1"), KeysOfRows(5));
+    EXPECT_EQ(Doc().Keys("1"), plugin::testing::TrimRecordKeys(5));
     EXPECT_EQ(File().LoadTrimRecord("1").sensorOut[5], "0.000");
     TrimRecord many = Record("77");
     many.rows = 9;
     ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
     ASSERT_EQ(File().SaveTrimRecord(many), ini::IniStatus::Ok);
-    EXPECT_EQ(Doc().Keys("2"), KeysOfRows(6));
+    EXPECT_EQ(Doc().Keys("2"), plugin::testing::TrimRecordKeys(6));
 }
 
 TEST_F(TrimRecordFileTest, ASaveFindsItsRecordInTheWindowOrStartsOneInTheNewestSection) {
