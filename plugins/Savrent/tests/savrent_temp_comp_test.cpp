@@ -392,6 +392,7 @@ TEST_F(SavrentTempCompTest, EachCheckRefusesWithItsTextAndNothingIsSent) {
         {"30000 passes", 3, 2, {}, {"100", "200", "30000"}, ""},
         {"30000.1 in an unused row", 3, 2, {}, {"100", "200", "300", "", "", "30000.1"}, "温度值不合理 ! ! !"},
         {"temperatures partly filled", 3, 2, {"20", "", "60"}, {"100", "200", "300"}, "warn1"},
+        {"rows 1 and 3 at one temperature", 3, 2, {"20", "40", "20"}, {"100", "200", "300"}, "温度值不合理 ! ! !"},
         {"no count", 0, 0, {}, {"100", "200"}, "warn1"},
     };
     const std::vector<std::vector<std::string>> rows = {{"1", "2"}, {"1", "2"}, {"1", "2"}};
