@@ -1,11 +1,13 @@
 #include "tvx/pages/temp_comp_dlg.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "controls/message_box.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/page_wait.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
 
@@ -27,7 +29,10 @@ constexpr double kLargestSensorOutput = 30000.0;
 // Block numbers and the bits of block 0 this page owns.
 constexpr std::uint8_t kStateBlock = 0, kCountBlock = 1, kChannelBlock = 8;
 constexpr std::uint8_t kSensorBlock = 11, kCalPressureBlock = 12, kRowBlock = 13;
-constexpr std::uint8_t kEndCompensation = 249, kEndChannel = 254, kEndSequence = 255;
+constexpr std::uint8_t kEndCompensation = 249, kEndSequence = 255;
+// The transactions of the temperature channel: block 0 read, blocks 8 and 0
+// written, and (in the standard form) its two closing blocks.
+constexpr int kChannelSteps = 5;
 constexpr std::uint8_t kCompensated = 0x02;
 constexpr std::uint8_t kKeptByCompensation = 0xC1;   // bits 1 to 5 cleared
 constexpr std::uint8_t kChannelCorrected = 0x40;
@@ -50,29 +55,63 @@ void SelectIfThere(ui::ComboBox combo, int index) {
     combo.SetCurSel(index >= 0 && index < combo.GetCount() ? index : -1);
 }
 
+// The temperature counts of the rebuilt list: the fewest and the most of
+// the short list.
+constexpr int kFewestTemperatures = 2, kShortListTemperatures = 3;
+
+// The first of the options' rows the record can hold.
+TempCompRows UsableRows(const TempCompRows& rows) {
+    const std::size_t n = std::min(rows.size(), static_cast<std::size_t>(CTempCompDlg::kMostRows));
+    return TempCompRows(rows.begin(), rows.begin() + static_cast<std::ptrdiff_t>(n));
+}
+
 }  // namespace
+
+const TempCompRows& StandardTempCompRows() {
+    static const TempCompRows rows{
+        {19067, 19012, {19013, 19014, 19015}, 19001}, {19068, 19016, {19017, 19050, 19051}, 19002},
+        {19069, 19052, {19055, 19056, 19057}, 19003}, {19070, 19058, {19059, 19060, 19061}, 19039},
+        {19071, 19062, {19063, 19064, 19065}, 19040},
+    };
+    return rows;
+}
+
+const TempCompRows& SixTempCompRows() {
+    static const TempCompRows rows = [] {
+        TempCompRows six = StandardTempCompRows();
+        six.push_back({19007, 19066, {19072, 19073, 19084}, 19076});
+        return six;
+    }();
+    return rows;
+}
 
 std::string TempCompDoneText(int temperatures, int pressures) {
     return "已经过" + std::to_string(temperatures) + "点温度, " + std::to_string(pressures) + "点压力校准!";
 }
 
-CTempCompDlg::CTempCompDlg(const plugin::PageEntry& entry) : MenuPage(entry) { SetReadCommands({1, 0, 13}); }
+CTempCompDlg::CTempCompDlg(const plugin::PageEntry& entry) : MenuPage(entry), rows_(UsableRows(Options().rows)) {
+    SetReadCommands({1, 0, 13});
+}
+
+std::vector<int> CTempCompDlg::TableFields() const {
+    std::vector<int> ids(kCalPressure.begin(), kCalPressure.end());
+    for (const TempCompRow& row : rows_) {
+        ids.push_back(row.calTemp);
+        ids.push_back(row.sensorOut);
+        ids.insert(ids.end(), row.pressure.begin(), row.pressure.end());
+    }
+    return ids;
+}
 
 void CTempCompDlg::InitPage() {
     for (int i = 0; i < 4; ++i)
         trimWarnings_[i] = texts::GetLangText(kWarnSection, "IDW_TRIMWARNING" + std::to_string(i + 1));
     std::size_t e = 0;
-    auto attach = [&](int id) { numberEdits_[e++].SubclassDlgItem(id, *this); };
-    for (int r = 0; r < kRows; ++r) {
-        attach(kCalTemp[r]);
-        attach(kSensorOut[r]);
-        for (int id : kRowPressure[r]) attach(id);
-    }
-    for (int id : kCalPressure) attach(id);
+    for (int id : TableFields()) numberEdits_[e++].SubclassDlgItem(id, *this);
 
     OnNotify(kTempCount, ui::Notify::SelChange, [this] { OnTempCountChange(); });
     OnNotify(kPressureCount, ui::Notify::SelChange, [this] { OnPressureCountChange(); });
-    for (int r = 0; r < kRows; ++r) OnClick(kAcquire[r], [this, r] { OnAcquireTemp(r); });
+    for (int r = 0; r < RowCount(); ++r) OnClick(TableRow(r).acquire, [this, r] { OnAcquireTemp(r); });
     OnClick(kReadSettingsButton, [this] { OnReadSettings(); });
     OnClick(kReadBackButton, [this] { ReadTempCompensation(); });
     OnClick(kClearButton, [this] { OnClear(); });
@@ -86,6 +125,27 @@ void CTempCompDlg::Refresh() {
     ResetPage();
 }
 
+int CTempCompDlg::ReadDevice() {
+    const std::vector<std::uint8_t>& blocks = Options().showBlocks;
+    if (blocks.empty()) return MenuPage::ReadDevice();
+    constexpr std::array<int, 3> kCommands{1, 0, 13};
+    hart::StartProgress(static_cast<int>(kCommands.size() + blocks.size()));
+    for (int command : kCommands) {
+        hart::SetRequestLength(0);
+        if (!hart::RunHartCommand(command)) {
+            plugin::ShowReadFailure();
+            return 0;
+        }
+    }
+    for (std::uint8_t block : blocks) {
+        if (plugin::ReadBlock(block) != 1) {
+            plugin::ShowReadFailure();
+            return 0;
+        }
+    }
+    return 1;
+}
+
 int CTempCompDlg::TempCount() const {
     const int sel = GetCombo(kTempCount).GetCurSel();
     return sel < 0 ? 1 : sel + 2;
@@ -97,24 +157,20 @@ int CTempCompDlg::PressureCount() const {
 }
 
 void CTempCompDlg::DisablePointFields() {
-    for (int r = 0; r < kRows; ++r) {
-        Item(kCalTemp[r]).Enable(false);
-        Item(kSensorOut[r]).Enable(false);
-        for (int id : kRowPressure[r]) Item(id).Enable(false);
-        Item(kAcquire[r]).Enable(false);
-    }
-    for (int id : kCalPressure) Item(id).Enable(false);
+    for (int id : TableFields()) Item(id).Enable(false);
+    for (const TempCompRow& row : rows_) Item(row.acquire).Enable(false);
 }
 
 void CTempCompDlg::ApplyCounts() {
     DisablePointFields();
     const int rows = GetCombo(kTempCount).GetCurSel() < 0 ? 0 : TempCount();
     const int columns = PressureCount();
-    for (int r = 0; r < rows && r < kRows; ++r) {
-        Item(kAcquire[r]).Enable(true);
-        Item(kCalTemp[r]).Enable(true);
-        Item(kSensorOut[r]).Enable(true);
-        for (int c = 0; c < columns && c < kColumns; ++c) Item(kRowPressure[r][c]).Enable(true);
+    for (int r = 0; r < rows && r < RowCount(); ++r) {
+        const TempCompRow& row = TableRow(r);
+        Item(row.acquire).Enable(true);
+        Item(row.calTemp).Enable(true);
+        Item(row.sensorOut).Enable(true);
+        for (int c = 0; c < columns && c < kColumns; ++c) Item(row.pressure[c]).Enable(true);
     }
     for (int c = 0; c < columns && c < kColumns; ++c) Item(kCalPressure[c]).Enable(true);
 }
@@ -135,27 +191,27 @@ void CTempCompDlg::ResetPage() {
     Item(kTempCount).Enable(true);
     Item(kPressureCount).Enable(false);
     SetItemText(kInfo, "");
-    for (int r = 0; r < kRows; ++r) {
-        SetItemText(kCalTemp[r], "");
-        SetItemText(kSensorOut[r], "");
-        for (int id : kRowPressure[r]) SetItemText(id, "");
-    }
-    for (int id : kCalPressure) SetItemText(id, "");
+    for (int id : TableFields()) SetItemText(id, "");
     DisablePointFields();
     acquireStep_.fill(-1);
     const std::string unit = IsPvUnitSpecial(Record()) ? "kPa" : UnitText(Record().pvUnit);
     SetItemText(kPressureUnitLabel, unit);
     SetItemText(kColumnUnitLabel, unit);
+    RebuildCountList();
     EnableWriteControls();
 }
 
+void CTempCompDlg::RebuildCountList() {
+    const std::optional<int> revision = Options().fullCountListRevision;
+    if (!revision) return;
+    const int most = Record().softwareRevision >= *revision ? RowCount() : kShortListTemperatures;
+    ui::ComboBox list = GetCombo(kTempCount);
+    list.ResetContent();
+    for (int t = kFewestTemperatures; t <= most; ++t) list.AddString(std::to_string(t));
+}
+
 void CTempCompDlg::OnClear() {
-    for (int r = 0; r < kRows; ++r) {
-        SetItemText(kCalTemp[r], "");
-        SetItemText(kSensorOut[r], "");
-        for (int id : kRowPressure[r]) SetItemText(id, "");
-    }
-    for (int id : kCalPressure) SetItemText(id, "");
+    for (int id : TableFields()) SetItemText(id, "");
 }
 
 void CTempCompDlg::Refuse(const std::string& text) {
@@ -167,17 +223,18 @@ double CTempCompDlg::FieldNumber(int id) const { return plugin::ParseNumber(GetI
 // ---- Read-back ----
 
 void CTempCompDlg::ShowSensorOutput(int row, float value, bool enable) {
-    if (row < 0 || row >= kRows) return;
+    if (row < 0 || row >= RowCount()) return;
+    const TempCompRow& ids = TableRow(row);
     const std::string text = hart::FormatFloat(value, 3);
-    memory_.Remember(kSensorOut[row], value, text);
-    SetItemText(kSensorOut[row], text);
-    Item(kSensorOut[row]).Enable(enable);
-    Item(kCalTemp[row]).Enable(enable);
+    memory_.Remember(ids.sensorOut, value, text);
+    SetItemText(ids.sensorOut, text);
+    Item(ids.sensorOut).Enable(enable);
+    Item(ids.calTemp).Enable(enable);
 }
 
 void CTempCompDlg::ShowCalTemperature(int row, float value) {
-    if (row < 0 || row >= kRows) return;
-    SetItemText(kCalTemp[row], std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string());
+    if (row < 0 || row >= RowCount()) return;
+    SetItemText(TableRow(row).calTemp, std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string());
 }
 
 void CTempCompDlg::ShowReadPressure(int field, float kpa, bool enable) {
@@ -196,16 +253,16 @@ void CTempCompDlg::ShowCalPressure(int count, bool enable) {
 }
 
 void CTempCompDlg::ShowCompRow(int row, int count, bool enable) {
-    if (row < 0 || row >= kRows) return;
+    if (row < 0 || row >= RowCount()) return;
     const CalBlock& b = Record().calBlock;
     const std::array<float, kColumns> values{b.value1, b.value2, b.value3};
     if (count >= 1 && count <= kColumns)
-        for (int c = count; c >= 1; --c) ShowReadPressure(kRowPressure[row][c - 1], values[c - 1], enable);
-    if (Options().readBackEnablesAcquire) Item(kAcquire[row]).Enable(enable);
+        for (int c = count; c >= 1; --c) ShowReadPressure(TableRow(row).pressure[c - 1], values[c - 1], enable);
+    if (Options().readBackEnablesAcquire) Item(TableRow(row).acquire).Enable(enable);
 }
 
 void CTempCompDlg::ReadTempCompensation() {
-    int n = kRows, m = kColumns;
+    int n = RowCount(), m = kColumns;
     bool compensated = false, enable = true, ok = true;
     std::string info;
     ResetPage();
@@ -254,7 +311,7 @@ void CTempCompDlg::ReadTempCompensation() {
     }
     if (ok) {
         // A count beyond 255 rows cannot come from one byte; rows past the
-        // page's five are read and not shown.
+        // page's own are read and not shown.
         for (int i = 0; i < n; ++i) {
             if (!read(kSensorBlock, i)) {
                 ok = false;
@@ -293,8 +350,8 @@ bool CTempCompDlg::CalPressureMissing() const {
 bool CTempCompDlg::CalTemperatureMissing() const {
     if (GetCombo(kTempCount).GetCurSel() < 0) return false;
     const int t = TempCount();
-    for (int r = 0; r < t && r < kRows; ++r)
-        if (GetItemText(kCalTemp[r]).empty()) return true;
+    for (int r = 0; r < t && r < RowCount(); ++r)
+        if (GetItemText(TableRow(r).calTemp).empty()) return true;
     return false;
 }
 
@@ -308,7 +365,7 @@ std::optional<double> CTempCompDlg::CapturePressure() {
 }
 
 void CTempCompDlg::OnAcquireTemp(int row) {
-    if (row < 0 || row >= kRows) return;
+    if (row < 0 || row >= RowCount()) return;
     if (CalPressureMissing()) return Refuse(trimWarnings_[3]);
     if (row == 0 && CalTemperatureMissing()) return Refuse(kCalTempMissingText);
     int& step = acquireStep_[row];
@@ -331,8 +388,8 @@ void CTempCompDlg::OnAcquireTemp(int row) {
         if (step == 0) step = -1;
         return;
     }
-    if (step == 0) SetItemText(kSensorOut[row], sensorText);
-    SetItemText(kRowPressure[row][step], popups::FormatReading(*captured));
+    if (step == 0) SetItemText(TableRow(row).sensorOut, sensorText);
+    SetItemText(TableRow(row).pressure[static_cast<std::size_t>(step)], popups::FormatReading(*captured));
     if (step >= GetCombo(kPressureCount).GetCurSel()) step = -1;
     else ++step;
     SaveTrimRecord();
@@ -342,16 +399,17 @@ void CTempCompDlg::OnAcquireTemp(int row) {
 
 TrimRecord CTempCompDlg::PageRecord() const {
     TrimRecord r;
+    r.rows = RowCount();
     r.tag = plugin::RecordText(Record().tag);
     r.deviceId = plugin::Id24Text(Record().deviceId);
     r.tempCount = TempCount();
     r.pressureCount = PressureCount();
     r.unit = UnitText(Record().pvUnit);
     for (int c = 0; c < kColumns; ++c) r.calPressure[c] = GetItemText(kCalPressure[c]);
-    for (int t = 0; t < kRows; ++t) {
-        r.calTemp[t] = GetItemText(kCalTemp[t]);
-        r.sensorOut[t] = GetItemText(kSensorOut[t]);
-        for (int c = 0; c < kColumns; ++c) r.rowPressure[t][c] = GetItemText(kRowPressure[t][c]);
+    for (int t = 0; t < RowCount(); ++t) {
+        r.calTemp[t] = GetItemText(TableRow(t).calTemp);
+        r.sensorOut[t] = GetItemText(TableRow(t).sensorOut);
+        for (int c = 0; c < kColumns; ++c) r.rowPressure[t][c] = GetItemText(TableRow(t).pressure[c]);
     }
     return r;
 }
@@ -381,16 +439,16 @@ void CTempCompDlg::LoadLatestSettings() {
             SetItemText(kCalPressure[c - 1], r.calPressure[c - 1]);
             Item(kCalPressure[c - 1]).Enable(true);
         }
-    if (t < 1 || t > kRows) return;
+    if (t < 1 || t > RowCount()) return;
     for (int row = t; row >= 1; --row) {
-        SetItemText(kCalTemp[row - 1], r.calTemp[row - 1]);
-        Item(kCalTemp[row - 1]).Enable(true);
+        SetItemText(TableRow(row - 1).calTemp, r.calTemp[row - 1]);
+        Item(TableRow(row - 1).calTemp).Enable(true);
     }
     for (int row = 0; row < t; ++row) {
-        Item(kSensorOut[row]).Enable(true);
-        Item(kAcquire[row]).Enable(true);
+        Item(TableRow(row).sensorOut).Enable(true);
+        Item(TableRow(row).acquire).Enable(true);
         if (pressures)
-            for (int c = 0; c < p; ++c) Item(kRowPressure[row][c]).Enable(true);
+            for (int c = 0; c < p; ++c) Item(TableRow(row).pressure[c]).Enable(true);
     }
 }
 
@@ -413,13 +471,14 @@ void CTempCompDlg::LoadTrimRecord(const std::string& section) {
     };
     if (pressures)
         for (int c = p; c >= 1; --c) fill(kCalPressure[c - 1], r.calPressure[c - 1]);
-    if (t < 1 || t > kRows) return;
+    if (t < 1 || t > RowCount()) return;
     for (int row = t; row >= 1; --row) {
-        fill(kCalTemp[row - 1], r.calTemp[row - 1]);
-        fill(kSensorOut[row - 1], r.sensorOut[row - 1]);
-        Item(kAcquire[row - 1]).Enable(true);
+        const TempCompRow& ids = TableRow(row - 1);
+        fill(ids.calTemp, r.calTemp[row - 1]);
+        fill(ids.sensorOut, r.sensorOut[row - 1]);
+        Item(ids.acquire).Enable(true);
         if (pressures)
-            for (int c = p; c >= 1; --c) fill(kRowPressure[row - 1][c - 1], r.rowPressure[row - 1][c - 1]);
+            for (int c = p; c >= 1; --c) fill(ids.pressure[c - 1], r.rowPressure[row - 1][c - 1]);
     }
 }
 
@@ -436,20 +495,20 @@ void CTempCompDlg::OnContinue() {
 
 bool CTempCompDlg::HasIncompleteTable(int t, int p) {
     // Without a chosen temperature count there is no table to download.
-    if (GetCombo(kTempCount).GetCurSel() < 0 || t < 2 || t > kRows) return true;
+    if (GetCombo(kTempCount).GetCurSel() < 0 || t < 2 || t > RowCount()) return true;
     // An entry that is no number counts as missing: it is never sent as 0.
     auto missing = [this](int id) { return !plugin::ParseNumber(GetItemText(id)); };
     bool incomplete = false;
     for (int r = 0; r < t; ++r) {
-        if (missing(kSensorOut[r])) incomplete = true;
+        if (missing(TableRow(r).sensorOut)) incomplete = true;
         if (p >= 1 && p <= kColumns)
             for (int c = 0; c < p; ++c)
-                if (missing(kRowPressure[r][c])) incomplete = true;
+                if (missing(TableRow(r).pressure[c])) incomplete = true;
     }
     int filled = 0, empty = 0;
     for (int r = 0; r < t; ++r) {
-        if (GetItemText(kCalTemp[r]).empty()) ++empty;
-        else if (!missing(kCalTemp[r])) ++filled;
+        if (GetItemText(TableRow(r).calTemp).empty()) ++empty;
+        else if (!missing(TableRow(r).calTemp)) ++filled;
     }
     if (filled + empty != t || (filled != 0 && empty != 0)) {
         hasCalTemperatures_ = 0;
@@ -460,71 +519,76 @@ bool CTempCompDlg::HasIncompleteTable(int t, int p) {
 }
 
 bool CTempCompDlg::HasRepeatedSensorOutput(int t) const {
-    for (int r = 1; r < t && r < kRows; ++r)
-        if (GetItemText(kSensorOut[r]) == GetItemText(kSensorOut[r - 1])) return true;
+    for (int r = 1; r < t && r < RowCount(); ++r)
+        if (GetItemText(TableRow(r).sensorOut) == GetItemText(TableRow(r - 1).sensorOut)) return true;
     return false;
 }
 
 bool CTempCompDlg::AreSensorOutputsRising(int t) const {
-    for (int r = 1; r < t && r < kRows; ++r)
-        if (!(FieldNumber(kSensorOut[r]) > FieldNumber(kSensorOut[r - 1]))) return false;
+    for (int r = 1; r < t && r < RowCount(); ++r)
+        if (!(FieldNumber(TableRow(r).sensorOut) > FieldNumber(TableRow(r - 1).sensorOut))) return false;
     return true;
 }
 
 bool CTempCompDlg::AreSensorOutputsFalling(int t) const {
-    for (int r = 1; r < t && r < kRows; ++r)
-        if (!(FieldNumber(kSensorOut[r]) < FieldNumber(kSensorOut[r - 1]))) return false;
+    for (int r = 1; r < t && r < RowCount(); ++r)
+        if (!(FieldNumber(TableRow(r).sensorOut) < FieldNumber(TableRow(r - 1).sensorOut))) return false;
     return true;
 }
 
 namespace {
 
 // Every neighbouring pair of the pressures in use, as (first, second) ids.
-std::vector<std::pair<int, int>> PressurePairs(int t, int p) {
+std::vector<std::pair<int, int>> PressurePairs(const TempCompRows& rows, int t, int p) {
     std::vector<std::pair<int, int>> pairs;
     if (p < 2 || p > CTempCompDlg::kColumns) return pairs;
     for (int c = 1; c < p; ++c) pairs.emplace_back(CTempCompDlg::kCalPressure[c - 1], CTempCompDlg::kCalPressure[c]);
-    if (t >= 2 && t <= CTempCompDlg::kRows)
+    if (t >= 2 && t <= static_cast<int>(rows.size()))
         for (int r = 0; r < t; ++r)
-            for (int c = 1; c < p; ++c)
-                pairs.emplace_back(CTempCompDlg::kRowPressure[r][c - 1], CTempCompDlg::kRowPressure[r][c]);
+            for (int c = 1; c < p; ++c) {
+                const auto& row = rows[static_cast<std::size_t>(r)].pressure;
+                pairs.emplace_back(row[c - 1], row[c]);
+            }
     return pairs;
 }
 
 }  // namespace
 
 bool CTempCompDlg::ArePressuresRising(int t, int p) const {
-    for (const auto& [first, second] : PressurePairs(t, p))
+    for (const auto& [first, second] : PressurePairs(rows_, t, p))
         if (!(FieldNumber(second) > FieldNumber(first))) return false;
     return true;
 }
 
 bool CTempCompDlg::ArePressuresFalling(int t, int p) const {
-    for (const auto& [first, second] : PressurePairs(t, p))
+    for (const auto& [first, second] : PressurePairs(rows_, t, p))
         if (!(FieldNumber(second) < FieldNumber(first))) return false;
     return true;
 }
 
 bool CTempCompDlg::ChannelTemperaturesEqual(int t) const {
-    if (t < 2 || t > kRows) return false;
-    return static_cast<float>(FieldNumber(kCalTemp[0])) == static_cast<float>(FieldNumber(kCalTemp[t - 1]));
+    if (t < 2 || t > RowCount()) return false;
+    return static_cast<float>(FieldNumber(TableRow(0).calTemp)) ==
+           static_cast<float>(FieldNumber(TableRow(t - 1).calTemp));
 }
 
 bool CTempCompDlg::CheckSensorOutputs() const {
-    for (int id : kSensorOut)
-        if (FieldNumber(id) > kLargestSensorOutput) return false;
+    for (const TempCompRow& row : rows_)
+        if (FieldNumber(row.sensorOut) > kLargestSensorOutput) return false;
     return true;
 }
 
 void CTempCompDlg::SavePointTexts() {
     for (int id : kCalPressure) memory_.Take(id, GetItemText(id));
-    for (int r = 0; r < kRows; ++r) {
-        memory_.Take(kSensorOut[r], GetItemText(kSensorOut[r]));
-        for (int id : kRowPressure[r]) memory_.Take(id, GetItemText(id));
+    for (const TempCompRow& row : rows_) {
+        memory_.Take(row.sensorOut, GetItemText(row.sensorOut));
+        for (int id : row.pressure) memory_.Take(id, GetItemText(id));
     }
 }
 
-std::optional<float> CTempCompDlg::SensorOutputValue(int row) const { return memory_.Value(kSensorOut[row]); }
+std::optional<float> CTempCompDlg::SensorOutputValue(int row) const {
+    return memory_.Value(TableRow(row).sensorOut);
+}
 
 std::optional<float> CTempCompDlg::PressureKpa(int field, bool inUse) const {
     const std::optional<float> value = memory_.Value(field);
@@ -551,15 +615,25 @@ bool CTempCompDlg::DownloadSequence(int t, int p, const std::vector<CalBlock>& d
     p2 = pressuresFall ? (p2 | kPressuresFall) : (p2 & ~kPressuresFall);
     p2 = sensorsFall ? (p2 | kSensorsFall) : (p2 & ~kSensorsFall);
     if (plugin::WriteBlock(Block(kStateBlock, now.param1 | kCompensated, p2)) != 1) return false;
-    return plugin::WriteBlock(Block(kEndCompensation)) == 1 && plugin::WriteBlock(Block(kEndSequence)) == 1;
+    return plugin::WriteBlock(Block(kEndCompensation)) == 1;
+}
+
+bool CTempCompDlg::SensorConnected(bool& failed) {
+    const TempCompDownloadForm& form = Options().download;
+    if (form.sensorBlock == 0) return true;
+    if (plugin::ReadBlock(form.sensorBlock) != 1) failed = true;
+    // A failed read leaves the record as the last read that succeeded.
+    if (form.noSensor == nullptr || !form.noSensor(Record())) return true;
+    ui::MessageBox(GetWindow(), form.noSensorText, form.noSensorCaption, ui::kMbOk | ui::kMbIconError);
+    return false;
 }
 
 int CTempCompDlg::WriteTemperatureChannel(int t) {
-    if (t < 2 || t > kRows) return 0;
-    const float t1 = static_cast<float>(FieldNumber(kCalTemp[0]));
-    const float s1 = static_cast<float>(FieldNumber(kSensorOut[0]));
-    const float tn = static_cast<float>(FieldNumber(kCalTemp[t - 1]));
-    const float sn = static_cast<float>(FieldNumber(kSensorOut[t - 1]));
+    if (t < 2 || t > RowCount()) return 0;
+    const float t1 = static_cast<float>(FieldNumber(TableRow(0).calTemp));
+    const float s1 = static_cast<float>(FieldNumber(TableRow(0).sensorOut));
+    const float tn = static_cast<float>(FieldNumber(TableRow(t - 1).calTemp));
+    const float sn = static_cast<float>(FieldNumber(TableRow(t - 1).sensorOut));
     const float gain = (tn - t1) / (sn - s1);
     const float offset = t1 - gain * s1;
     // Outputs that differ as texts may meet in single precision: no gain
@@ -572,7 +646,9 @@ int CTempCompDlg::WriteTemperatureChannel(int t) {
     channel.value2 = offset;
     if (plugin::WriteBlock(channel) != 1) return 0;
     if (plugin::WriteBlock(Block(kStateBlock, read.param1 | kChannelCorrected, read.param2)) != 1) return 0;
-    return plugin::WriteBlock(Block(kEndChannel)) == 1 && plugin::WriteBlock(Block(kEndSequence)) == 1 ? 1 : 0;
+    for (std::uint8_t block : Options().download.channelClosing)
+        if (plugin::WriteBlock(Block(block)) != 1) return 0;
+    return 1;
 }
 
 void CTempCompDlg::DownloadTempCompensation() {
@@ -625,7 +701,8 @@ void CTempCompDlg::DownloadTempCompensation() {
     if (!calibration) return Refuse(trimWarnings_[0]);
     data.push_back(*calibration);
     for (int j = 0; j < t; ++j) {
-        const std::optional<CalBlock> row = pressures(Block(kRowBlock, static_cast<std::uint8_t>(j)), kRowPressure[j]);
+        const std::optional<CalBlock> row =
+            pressures(Block(kRowBlock, static_cast<std::uint8_t>(j)), TableRow(j).pressure);
         if (!row) return Refuse(trimWarnings_[0]);
         data.push_back(*row);
     }
@@ -636,8 +713,14 @@ void CTempCompDlg::DownloadTempCompensation() {
     const ini::IniStatus advanced = file.AdvanceRecordCount();
     const ini::IniStatus saved = file.SaveTrimRecord(PageRecord());
     ReportRecordFailure(advanced != ini::IniStatus::Ok ? advanced : saved);
-    hart::StartProgress(hasCalTemperatures_ == 1 ? 2 * t + 13 : 2 * t + 8);
-    if (!DownloadSequence(t, p, data, pressuresFall, sensorsFall)) return Refuse(kFailedText);
+    const TempCompDownloadForm& form = Options().download;
+    hart::StartProgress(2 * t + form.steps + (hasCalTemperatures_ == 1 ? kChannelSteps : 0));
+    bool failed = false;
+    if (!SensorConnected(failed)) return;
+    failed = failed || !DownloadSequence(t, p, data, pressuresFall, sensorsFall);
+    // The instrument takes its time over the table, whether it all came or not.
+    if (form.pauseAfterTable.count() > 0) plugin::PageWait(form.pauseAfterTable);
+    if (failed || plugin::WriteBlock(Block(kEndSequence)) != 1) return Refuse(kFailedText);
     if (hasCalTemperatures_ == 1 && WriteTemperatureChannel(t) == 0)
         ui::MessageBox(GetWindow(), kChannelFailedText, "", ui::kMbOk);
     SetItemText(kInfo, Options().doneText(t, p));

@@ -1,5 +1,6 @@
 #include "tvx/pages/trim_record_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -120,11 +121,11 @@ IniStatus TrimRecordFile::SaveTrimRecord(const TrimRecord& r) {
         {"IDC_PRESSPOINT", std::to_string(r.pressureCount)},
         {"IDC_UNIT", r.unit},
     };
+    const int rows = std::clamp(r.rows, 0, TrimRecord::kMostTemperatures);
     for (int c = 0; c < TrimRecord::kPressures; ++c) keys.emplace_back(Indexed("IDC_PRESS", c + 1), r.calPressure[c]);
-    for (int t = 0; t < TrimRecord::kTemperatures; ++t) keys.emplace_back(Indexed("IDC_DEMTEMP", t + 1), r.calTemp[t]);
-    for (int t = 0; t < TrimRecord::kTemperatures; ++t)
-        keys.emplace_back(Indexed("IDC_TEMPSENSOR", t + 1), r.sensorOut[t]);
-    for (int t = 0; t < TrimRecord::kTemperatures; ++t)
+    for (int t = 0; t < rows; ++t) keys.emplace_back(Indexed("IDC_DEMTEMP", t + 1), r.calTemp[t]);
+    for (int t = 0; t < rows; ++t) keys.emplace_back(Indexed("IDC_TEMPSENSOR", t + 1), r.sensorOut[t]);
+    for (int t = 0; t < rows; ++t)
         for (int c = 0; c < TrimRecord::kPressures; ++c)
             keys.emplace_back(Indexed("IDC_PRESS", t + 1) + "_" + std::to_string(c + 1), r.rowPressure[t][c]);
     for (const auto& [key, value] : keys) {
@@ -158,13 +159,14 @@ TrimRecord TrimRecordFile::LoadTrimRecord(std::string_view section) const {
     const std::optional<IniDocument> loaded = Snapshot(file_, nullptr);
     const IniDocument doc = loaded ? *loaded : IniDocument{};
     TrimRecord r;
+    r.rows = TrimRecord::kMostTemperatures;
     r.tag = Text(doc, section, "IDC_DEVICENO");
     r.deviceId = Text(doc, section, kAddressKey);
     r.tempCount = plugin::LeadingInteger(Text(doc, section, "IDC_TEMPPOINT"));
     r.pressureCount = plugin::LeadingInteger(Text(doc, section, "IDC_PRESSPOINT"));
     r.unit = Text(doc, section, "IDC_UNIT");
     for (int c = 0; c < TrimRecord::kPressures; ++c) r.calPressure[c] = Text(doc, section, Indexed("IDC_PRESS", c + 1));
-    for (int t = 0; t < TrimRecord::kTemperatures; ++t) {
+    for (int t = 0; t < TrimRecord::kMostTemperatures; ++t) {
         r.calTemp[t] = Text(doc, section, Indexed("IDC_DEMTEMP", t + 1));
         r.sensorOut[t] = Text(doc, section, Indexed("IDC_TEMPSENSOR", t + 1));
         for (int c = 0; c < TrimRecord::kPressures; ++c)

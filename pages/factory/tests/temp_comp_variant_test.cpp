@@ -50,14 +50,15 @@ public:
 
 protected:
     void ShowCompRow(int row, int count, bool enable) override {
-        if (row < 0 || row >= kRows || count < 1 || count > kColumns) return;
+        if (row < 0 || row >= RowCount() || count < 1 || count > kColumns) return;
         const hart::CalBlock& b = Record().calBlock;
         const float values[] = {b.value1, b.value2, b.value3};
-        for (int c = count; c >= 1; --c) ShowReadPressure(kRowPressure[row][c - 1], values[c - 1], enable);
+        for (int c = count; c >= 1; --c) ShowReadPressure(TableRow(row).pressure[c - 1], values[c - 1], enable);
     }
 };
 
 const TempCompOptions kVariantTexts{{}, "校准单位不能是Specal,建议更改主变量单位为kPa", "温度值不合理 ! ! !", &VariantDone};
+const TempCompRows& kRows = StandardTempCompRows();
 
 class TempCompVariantTest : public plugin::testing::PageHarness {
 protected:
@@ -89,10 +90,10 @@ TEST_F(TempCompVariantTest, TheFamilysTextsAndItsReadBackRowsComeFromTheDerivedP
     Open(StoreCompensation);
     Show();
     Page8().ReadTempCompensation();
-    EXPECT_EQ(Shown(P::kRowPressure[2][1]), "98.5000");
-    EXPECT_TRUE(Page().Item(P::kRowPressure[2][1]).IsEnabled());
-    for (int r = 0; r < P::kRows; ++r) EXPECT_FALSE(Page().Item(P::kAcquire[r]).IsEnabled()) << r;
-    Page().SetItemText(P::kSensorOut[4], "30001");
+    EXPECT_EQ(Shown(kRows[2].pressure[1]), "98.5000");
+    EXPECT_TRUE(Page().Item(kRows[2].pressure[1]).IsEnabled());
+    for (const TempCompRow& row : kRows) EXPECT_FALSE(Page().Item(row.acquire).IsEnabled()) << row.acquire;
+    Page().SetItemText(kRows[4].sensorOut, "30001");
     boxTexts.clear();
     AnswerBox();
     Page8().DownloadTempCompensation();

@@ -13,6 +13,7 @@
 
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/pages/trim_record_file.h"
 
 namespace tvx::pages {
@@ -74,13 +75,7 @@ TEST_F(TrimRecordFileTest, AFreshFileGetsSectionZeroWithEveryKeyInOrderAndNoCoun
     ASSERT_EQ(File().SaveTrimRecord(Record("66051")), ini::IniStatus::Ok);
     const ini::IniDocument doc = Doc();
     EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"0"}));
-    std::vector<std::string> expected = {"IDC_DEVICENO", "IDC_ADDRESS", "IDC_TEMPPOINT", "IDC_PRESSPOINT", "IDC_UNIT",
-                                         "IDC_PRESS1",   "IDC_PRESS2",  "IDC_PRESS3"};
-    for (int t = 1; t <= 5; ++t) expected.push_back("IDC_DEMTEMP" + std::to_string(t));
-    for (int t = 1; t <= 5; ++t) expected.push_back("IDC_TEMPSENSOR" + std::to_string(t));
-    for (int t = 1; t <= 5; ++t)
-        for (int c = 1; c <= 3; ++c) expected.push_back("IDC_PRESS" + std::to_string(t) + "_" + std::to_string(c));
-    EXPECT_EQ(doc.Keys("0"), expected);
+    EXPECT_EQ(doc.Keys("0"), plugin::testing::TrimRecordKeys(5));
     EXPECT_EQ(doc.Get("0", "IDC_ADDRESS"), "66051");
     EXPECT_EQ(doc.Get("0", "IDC_TEMPPOINT"), "3");
     EXPECT_EQ(doc.Get("0", "IDC_PRESS3_2"), "98.1000");
@@ -99,6 +94,37 @@ TEST_F(TrimRecordFileTest, AFreshFileGetsSectionZeroWithEveryKeyInOrderAndNoCoun
     EXPECT_EQ(loaded.pressureCount, 2);
     EXPECT_EQ(loaded.calPressure[1], "100");
     EXPECT_EQ(loaded.rowPressure[0][1], "99.5000");
+}
+
+TEST_F(TrimRecordFileTest, ASixRowRecordHoldsThirtyEightKeysAndAFiveRowOneReadsWithoutItsSixthRow) {
+    TrimRecord six = Record("66051");
+    six.rows = 6;
+    six.tempCount = 6;
+    six.calTemp[5] = "85";
+    six.sensorOut[5] = "6000.000";
+    six.rowPressure[5] = {"0.40000", "97.0000", ""};
+    ASSERT_EQ(File().SaveTrimRecord(six), ini::IniStatus::Ok);
+    EXPECT_EQ(Doc().Keys("0"), plugin::testing::TrimRecordKeys(6));
+    EXPECT_EQ(Doc().Keys("0").size(), 38u);
+    const TrimRecord loaded = File().LoadTrimRecord("0");
+    EXPECT_EQ(loaded.tempCount, 6);
+    EXPECT_EQ(loaded.calTemp[5], "85");
+    EXPECT_EQ(loaded.sensorOut[5], "6000.000");
+    EXPECT_EQ(loaded.rowPressure[5][1], "97.0000");
+
+    // Another instrument's five-row record: no key of a sixth row; read,
+    // the sixth row is the reader's default. Rows beyond six never go in.
+    ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+    TrimRecord five = Record("99");
+    five.rows = 5;
+    ASSERT_EQ(File().SaveTrimRecord(five), ini::IniStatus::Ok);
+    EXPECT_EQ(Doc().Keys("1"), plugin::testing::TrimRecordKeys(5));
+    EXPECT_EQ(File().LoadTrimRecord("1").sensorOut[5], "0.000");
+    TrimRecord many = Record("77");
+    many.rows = 9;
+    ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+    ASSERT_EQ(File().SaveTrimRecord(many), ini::IniStatus::Ok);
+    EXPECT_EQ(Doc().Keys("2"), plugin::testing::TrimRecordKeys(6));
 }
 
 TEST_F(TrimRecordFileTest, ASaveFindsItsRecordInTheWindowOrStartsOneInTheNewestSection) {

@@ -84,16 +84,16 @@ int CTempCompDlg::ReadDevice() {
 }
 
 void CTempCompDlg::ShowCompRow(int row, int count, bool enable) {
-    if (row < 0 || row >= kRows || count < 1 || count > kColumns) return;
+    if (row < 0 || row >= RowCount() || count < 1 || count > kColumns) return;
     const hart::CalBlock& b = Record().calBlock;
     const float values[kColumns] = {b.value1, b.value2, b.value3};
-    for (int c = count; c >= 1; --c) ShowReadPressure(kRowPressure[row][c - 1], values[c - 1], enable);
+    for (int c = count; c >= 1; --c) ShowReadPressure(TableRow(row).pressure[c - 1], values[c - 1], enable);
 }
 
 bool CTempCompDlg::CheckExtendInputs(int count) const {
-    if (count < 1 || count > kRows) return false;
+    if (count < 1 || count > RowCount()) return false;
     for (int r = 0; r < count; ++r)
-        if (GetItemText(kCalTemp[r]).empty()) return true;
+        if (GetItemText(TableRow(r).calTemp).empty()) return true;
     return false;
 }
 
@@ -107,20 +107,21 @@ void CTempCompDlg::OnExtendTempComp() {
     const int tempSel = GetCombo(kTempCount).GetCurSel();
     const int pressureSel = GetCombo(kPressureCount).GetCurSel();
     const int n = tempSel + 2;
-    if (tempSel < 0 || pressureSel < 0 || n > kRows) return RefuseExtension(kBadCountText);
+    if (tempSel < 0 || pressureSel < 0 || n > RowCount()) return RefuseExtension(kBadCountText);
     if (n == kRefusedTemperatureCount) return RefuseExtension(kFourTemperaturesText);
     // Calibration pressure 1 is zero: empty, or a text that is no number, reads as 0.
     if (plugin::ParseNumber(GetItemText(kCalPressure[0])).value_or(0.0) != 0.0)
         return RefuseExtension(kZeroPressureText);
     if (CheckExtendInputs(n)) return RefuseExtension(kTemperatureMissingText);
     // Every temperature the rows' spans depend on is a number.
-    Row rows[kRows];
-    for (int r = 0; r < kRows; ++r) {
-        const std::optional<double> t = plugin::ParseNumber(GetItemText(kCalTemp[r]));
+    Row rows[kMostRows];
+    for (int r = 0; r < RowCount(); ++r) {
+        const TempCompRow& ids = TableRow(r);
+        const std::optional<double> t = plugin::ParseNumber(GetItemText(ids.calTemp));
         if (r < n && !t) return RefuseExtension(kTemperatureMissingText);
         rows[r].temperature = t.value_or(0.0);
-        rows[r].sensor = plugin::ParseNumber(GetItemText(kSensorOut[r]));
-        rows[r].zeroPressure = plugin::ParseNumber(GetItemText(kRowPressure[r][0]));
+        rows[r].sensor = plugin::ParseNumber(GetItemText(ids.sensorOut));
+        rows[r].zeroPressure = plugin::ParseNumber(GetItemText(ids.pressure[0]));
     }
     const std::optional<double> coefficient = LoadRangeCoefficient(code);
     if (!coefficient) return RefuseExtension(kBadCoefficientText);
@@ -133,7 +134,7 @@ void CTempCompDlg::OnExtendTempComp() {
     const double span = RangeSpanKpa(code);
     const double calPressures[kColumns] = {0.0, kMiddlePressure * span * perKpa, span * perKpa};
     const double reference = rows[(n - 1) / 2].temperature;
-    double rowPressures[kRows][kColumns] = {};
+    double rowPressures[kMostRows][kColumns] = {};
     bool finite = std::isfinite(perKpa);
     for (int r = 0; r < n; ++r) {
         const double rowSpan = ApplyTempCoefficient(span, *coefficient, reference, rows[r].temperature);
@@ -148,8 +149,8 @@ void CTempCompDlg::OnExtendTempComp() {
     ShowExtendedTable(n, calPressures, rows, rowPressures);
 }
 
-void CTempCompDlg::ShowExtendedTable(int count, const double (&calPressures)[3], const Row (&rows)[kRows],
-                                     const double (&rowPressures)[kRows][kColumns]) {
+void CTempCompDlg::ShowExtendedTable(int count, const double (&calPressures)[3], const Row (&rows)[kMostRows],
+                                     const double (&rowPressures)[kMostRows][kColumns]) {
     // The lists without their change handlers.
     GetCombo(kTempCount).SetCurSel(count - 2);
     GetCombo(kPressureCount).SetCurSel(kPressuresAfterExtension - 1);
@@ -163,13 +164,14 @@ void CTempCompDlg::ShowExtendedTable(int count, const double (&calPressures)[3],
         if (value) SetItemText(id, Fixed3(*value));
         Item(id).Enable(true);
     };
-    for (int r = 0; r < count && r < kRows; ++r) {
-        show(kCalTemp[r], rows[r].temperature);
-        show(kSensorOut[r], rows[r].sensor);
+    for (int r = 0; r < count && r < RowCount(); ++r) {
+        const TempCompRow& ids = TableRow(r);
+        show(ids.calTemp, rows[r].temperature);
+        show(ids.sensorOut, rows[r].sensor);
         const bool measured = rows[r].zeroPressure.has_value();
         for (int c = 0; c < kColumns; ++c) {
-            if (!measured && c > 0) SetItemText(kRowPressure[r][c], "");
-            show(kRowPressure[r][c], measured ? std::optional<double>(rowPressures[r][c]) : std::nullopt);
+            if (!measured && c > 0) SetItemText(ids.pressure[c], "");
+            show(ids.pressure[c], measured ? std::optional<double>(rowPressures[r][c]) : std::nullopt);
         }
     }
 }

@@ -1,5 +1,6 @@
 #include "tvx/pages/savrent/savrent_table.h"
 
+#include <chrono>
 #include <utility>
 #include <vector>
 
@@ -16,6 +17,13 @@ using R = hart::DeviceRecord;
 
 std::uint8_t VersionCode(const R& r) { return r.versionCode; }
 
+bool NoSensor(const R& r) { return r.sensorType == hart::kSensorTypeNone; }
+
+// The blocks of page 8.2: the version block read on show, the sensor record
+// read before a download, the two closing blocks of the temperature channel.
+constexpr std::uint8_t kVersionBlock = 255;
+constexpr std::uint8_t kChannelClose = 254;
+
 // The options the table before has at an entry, changed by `change`.
 template <class Options, class Change>
 void ChangeOptions(plugin::PluginProfile& p, int button, int sub, Change change) {
@@ -31,6 +39,23 @@ hart::TransportPolicy TransportForm() { return {.fetchAfterFailure = true, .keep
 
 CancelTrimOptions CancelForm() {
     return {.userCloseBlock = kUserCalibrationCloseBlock, .protectUserBoxOnly = true};
+}
+
+TempCompOptions TempCompForm() {
+    TempCompOptions form = ostrel::TempCompForm();
+    form.rows = SixTempCompRows();
+    form.fullCountListRevision = kSixTemperaturesRevision;
+    form.showBlocks = {kVersionBlock};
+    // The instrument's count, 2 × T + 7 (12 with the channel): two fewer than
+    // the transactions, the sensor record and the closing block 255 uncounted.
+    form.download.steps = 7;
+    form.download.sensorBlock = CSavrentLinearTrimDlg::kSensorRecordBlock;
+    form.download.noSensor = &NoSensor;
+    form.download.noSensorText = CSavrentLinearTrimDlg::kNoSensorText;
+    form.download.noSensorCaption = CSavrentLinearTrimDlg::kErrorCaption;
+    form.download.pauseAfterTable = std::chrono::milliseconds(kTablePauseMs);
+    form.download.channelClosing = {kVersionBlock, kChannelClose};
+    return form;
 }
 
 std::span<const hart::DecodedCommand<R>> DecodedCommands() {
@@ -54,6 +79,7 @@ const hart::ResponseDecoder<R>& Decoder() {
 
 plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection) {
     auto p = ostrel::Profile(modelWord, std::move(printSection));
+    p.AddResourceModule(std::string(kResourceModule));
     ChangeOptions<DeviceInfoOptions>(p, 1, 1, [](auto& o) { o.softwareRevisionLimit = kRevisionLimit; });
     ChangeOptions<DeviceInfoListOptions>(p, 1, 4, [](auto& o) { o.versionByte = &VersionCode; });
     p.SetOptions(2, 3, ostrel::DampingForm(false));
@@ -61,6 +87,7 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.ReplacePage(8, 1, {0, 0, CLinearTrimDlg::kDialogId, "CSavrentLinearTrimDlg",
                          &plugin::MakePage<CSavrentLinearTrimDlg>, plugin::HideRule::WhenVisible,
                          plugin::PageOptions::Of(LinearTrimForm())});
+    p.SetOptions(8, 2, TempCompForm());
     p.decoder = &Decoder();
     p.transport = TransportForm();
     return p;

@@ -2,6 +2,7 @@
 // decoders and options of pages 1.1, 1.4, 2.3 and 4.4.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/savrent/savrent_table.h"
+#include "tvx/pages/temp_comp_dlg.h"
 
 namespace tvx::pages::savrent {
 namespace {
@@ -66,6 +68,31 @@ TEST(SavrentLayer, TheEntriesCarryTheLayersOptions) {
     EXPECT_EQ(linear.closingBlocks, (std::vector<std::uint8_t>{255, 250}));
     EXPECT_EQ(linear.downloadSteps, 6);
     EXPECT_EQ(linear.rangeFlagSection, "TRIMPRESSTOMETER Morvane");
+
+    // 8.2: the frame's page in the six-row form, the layer's template first.
+    EXPECT_EQ(p.Find(8, 2)->className, "CTempCompDlg");
+    EXPECT_EQ(p.resourceModules.front(), "savrent");
+    const TempCompOptions comp = p.Find(8, 2)->options.Get<TempCompOptions>();
+    ASSERT_EQ(comp.rows.size(), 6u);
+    EXPECT_EQ(comp.rows[5].acquire, 19076);
+    EXPECT_EQ(comp.fullCountListRevision, std::optional<int>{32});
+    EXPECT_EQ(comp.showBlocks, (std::vector<std::uint8_t>{255}));
+    EXPECT_TRUE(comp.readChannelTemperatures);
+    EXPECT_FALSE(comp.readBackEnablesAcquire);
+    EXPECT_EQ(comp.sensorRangeText, "温度值不合理 ! ! !");
+    EXPECT_EQ(comp.doneText(3, 2), "已经过3点温度2点压力校准");
+    EXPECT_EQ(comp.download.steps, 7);
+    EXPECT_EQ(comp.download.sensorBlock, 48);
+    EXPECT_EQ(comp.download.pauseAfterTable, std::chrono::milliseconds(2000));
+    EXPECT_EQ(comp.download.channelClosing, (std::vector<std::uint8_t>{255, 254}));
+    ASSERT_NE(comp.download.noSensor, nullptr);
+    hart::DeviceRecord none;
+    none.sensorType = 240;
+    none.calBlock.param1 = 16;
+    EXPECT_TRUE(comp.download.noSensor(none));
+    none.sensorType = 16;
+    none.calBlock.param1 = 240;
+    EXPECT_FALSE(comp.download.noSensor(none));
 }
 
 }  // namespace

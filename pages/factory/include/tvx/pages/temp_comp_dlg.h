@@ -1,12 +1,17 @@
 // Page 8.2, the factory temperature compensation of a pressure transmitter.
-// At 2 to 5 calibration temperatures the page reads the instrument's
-// temperature-sensor output and captures the uncompensated pressure at 1 to
-// 3 calibration pressures; the finished table goes into the instrument as
-// calibration blocks. Each instrument's unfinished table is kept in
-// TrimData.ini (TrimRecordFile), so a calibration can be continued later.
+// At 2 to 5 calibration temperatures (6 on the six-row form) the page reads
+// the instrument's temperature-sensor output and captures the uncompensated
+// pressure at 1 to 3 calibration pressures; the finished table goes into the
+// instrument as calibration blocks. Each instrument's unfinished table is
+// kept in TrimData.ini (TrimRecordFile), so a calibration can be continued
+// later.
 //
-//   row r = 1..5:  calTemp[r]  sensorOut[r]  rowPressure[r][1..3]  acquire
+//   row r = 1..R:  calTemp[r]  sensorOut[r]  rowPressure[r][1..3]  acquire
 //   above:         calPressure[1..3]
+//
+// The rows are data (TempCompOptions::rows): the standard template's five,
+// or the six of a template with a sixth row. Everything the page does goes
+// over the rows it has; its record holds as many.
 //
 // A row takes P presses of its acquire button: the first reads the sensor
 // (command 200, byte 4) and captures pressure 1 in the popup (mode 0), each
@@ -15,10 +20,11 @@
 //
 // A family's form of the page derives from this class: the device read
 // (ReadDevice), how a read-back row is shown (ShowCompRow), the popup
-// (CapturePressure), and the texts of TempCompOptions on its entry.
+// (CapturePressure), and the options of TempCompOptions on its entry.
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -36,8 +42,42 @@ namespace tvx::pages {
 // The standard wording of a finished download in 19008.
 std::string TempCompDoneText(int temperatures, int pressures);
 
-// The options of page 8.2 on its entry: the popup's form and the texts a
-// family words otherwise.
+// One row of the table: the controls of one calibration temperature.
+struct TempCompRow {
+    int calTemp = 0;                                      // calibration temperature (°C)
+    int sensorOut = 0;                                    // temperature-sensor output
+    std::array<int, TrimRecord::kPressures> pressure{};   // uncompensated pressures 1..3
+    int acquire = 0;                                      // its acquire button
+};
+using TempCompRows = std::vector<TempCompRow>;
+
+// The standard template's five rows.
+const TempCompRows& StandardTempCompRows();
+// The six-row form: the five and row 6 (19007, 19066, 19072, 19073, 19084,
+// button 19076 "采集 6").
+const TempCompRows& SixTempCompRows();
+
+// The download's form: what it reads and writes around the table.
+struct TempCompDownloadForm {
+    // Progress: 2 × T + steps, and 5 more with the temperature channel.
+    int steps = 8;
+    // The sensor check before the table: this block is read (0: no check)
+    // and, when `noSensor` holds for the record afterwards (also after a
+    // failed read, on what an earlier read left), the download ends with
+    // the error box `noSensorText` / `noSensorCaption`, nothing written.
+    std::uint8_t sensorBlock = 0;
+    bool (*noSensor)(const hart::DeviceRecord&) = nullptr;
+    std::string noSensorText = "错误: 未连接传感器!";
+    std::string noSensorCaption = "错误";
+    // A pause after the table's closing block 249, before block 255; it
+    // also follows a failed download that got past the sensor check.
+    std::chrono::milliseconds pauseAfterTable{0};
+    // The blocks that close the temperature channel, in order.
+    std::vector<std::uint8_t> channelClosing{254, 255};
+};
+
+// The options of page 8.2 on its entry: the table's rows, the popup's form,
+// the texts a family words otherwise, the show read and the download.
 struct TempCompOptions {
     popups::CaptureOptions capture;
     std::string specialUnitText = "校准单位不能是Specal,建议更改主变量单位为KPa";
@@ -49,24 +89,24 @@ struct TempCompOptions {
     // counts) and shows each row's calibration temperature from its sensor
     // output: slope × output + offset.
     bool readChannelTemperatures = false;
+    TempCompRows rows = StandardTempCompRows();
+    // The temperature-count list rebuilt at every reset: "2" up to the row
+    // count from this software revision on, "2" and "3" below it. Without
+    // it the template's list stays.
+    std::optional<int> fullCountListRevision = std::nullopt;
+    // Blocks read (command 202) after the commands of the show read; each
+    // is one more progress step.
+    std::vector<std::uint8_t> showBlocks = {};
+    TempCompDownloadForm download = {};
 };
 
 class CTempCompDlg : public plugin::MenuPage {
 public:
     static constexpr int kDialogId = 19050;
-    static constexpr int kRows = TrimRecord::kTemperatures;
+    // The most rows a page can have (its record's).
+    static constexpr int kMostRows = TrimRecord::kMostTemperatures;
     static constexpr int kColumns = TrimRecord::kPressures;
-    static constexpr std::array<int, kRows> kCalTemp{19067, 19068, 19069, 19070, 19071};
-    static constexpr std::array<int, kRows> kSensorOut{19012, 19016, 19052, 19058, 19062};
-    static constexpr std::array<std::array<int, kColumns>, kRows> kRowPressure{{
-        {19013, 19014, 19015},
-        {19017, 19050, 19051},
-        {19055, 19056, 19057},
-        {19059, 19060, 19061},
-        {19063, 19064, 19065},
-    }};
     static constexpr std::array<int, kColumns> kCalPressure{19009, 19010, 19011};
-    static constexpr std::array<int, kRows> kAcquire{19001, 19002, 19003, 19039, 19040};
     static constexpr int kTempCount = 19018, kPressureCount = 19019, kInfo = 19008;
     static constexpr int kPressureUnitLabel = 19021, kColumnUnitLabel = 19022;
     static constexpr int kReadSettingsButton = 19000, kReadBackButton = 19053, kDownloadButton = 19054;
@@ -90,16 +130,21 @@ public:
     // The handlers of the page's controls.
     void OnTempCountChange();
     void OnPressureCountChange();
-    void OnAcquireTemp(int row);   // 0..4
+    void OnAcquireTemp(int row);   // 0..RowCount() - 1
     void ReadTempCompensation();
     void OnClear();
     void OnContinue();
     void OnReadSettings();
     void DownloadTempCompensation();
 
+    // The table's rows (at most kMostRows of the options' rows).
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    const TempCompRow& TableRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
+
 protected:
-    // ReadDevice (commands 1, 0, 13), then ResetPage.
+    // ReadDevice (commands 1, 0, 13 and the options' blocks), then ResetPage.
     void Refresh() override;
+    int ReadDevice() override;
     void InitPage() override;
     // Shows the pressures of one read-back row (block 13, `count` columns)
     // and enables its fields and its acquire button by `enable`.
@@ -121,8 +166,8 @@ private:
     void DisablePointFields();
     void Refuse(const std::string& text);
     void ShowSensorOutput(int row, float value, bool enable);
-    // "%.3f" of a calibration temperature in row 0..4 (nothing for a value
-    // that is no number); the field's enabled state stays.
+    // "%.3f" of a calibration temperature in row 0..RowCount() - 1 (nothing
+    // for a value that is no number); the field's enabled state stays.
     void ShowCalTemperature(int row, float value);
     void ShowCalPressure(int count, bool enable);
     bool CalTemperatureMissing() const;
@@ -146,16 +191,24 @@ private:
     void SavePointTexts();
     std::optional<float> SensorOutputValue(int row) const;
     std::optional<float> PressureKpa(int field, bool inUse) const;
+    // The table's blocks up to block 249 (true when all were taken).
     bool DownloadSequence(int t, int p, const std::vector<hart::CalBlock>& data, bool pressuresFall,
                           bool sensorsFall);
+    // The sensor check of the download form: false when it ends the download.
+    bool SensorConnected(bool& failed);
     int WriteTemperatureChannel(int t);
     double FieldNumber(int id) const;
 
+    void RebuildCountList();
+    // The table's edits: the calibration pressures and every row's.
+    std::vector<int> TableFields() const;
+
+    TempCompRows rows_;
     std::array<std::string, 4> trimWarnings_;
     plugin::PointMemory memory_;   // read-back values and texts, the texts taken for a download
-    std::array<int, kRows> acquireStep_{-1, -1, -1, -1, -1};
+    std::array<int, kMostRows> acquireStep_{-1, -1, -1, -1, -1, -1};
     int hasCalTemperatures_ = 0;
-    std::array<controls::CNumberEdit, 2 * kRows + kRows * kColumns + kColumns> numberEdits_;
+    std::array<controls::CNumberEdit, kMostRows * (2 + kColumns) + kColumns> numberEdits_;
 };
 
 }  // namespace tvx::pages

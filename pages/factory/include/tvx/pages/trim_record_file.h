@@ -10,7 +10,11 @@
 //   IDC_DEVICENO=<tag>
 //   IDC_ADDRESS=<device id as one 24-bit decimal number>
 //   IDC_TEMPPOINT, IDC_PRESSPOINT, IDC_UNIT, IDC_PRESS1..3,
-//   IDC_DEMTEMP1..5, IDC_TEMPSENSOR1..5, IDC_PRESS1_1 .. IDC_PRESS5_3
+//   IDC_DEMTEMP1..R, IDC_TEMPSENSOR1..R, IDC_PRESS1_1 .. IDC_PRESSR_3
+//
+// R is the number of rows of the page that saves: 5 on the standard page
+// (33 keys), 6 on the six-row form (38 keys). A page of fewer rows reads a
+// longer record's first rows; a row the record lacks reads "0.000".
 //
 // Records are never deleted or renumbered. A save looks for the
 // instrument's record among the 64 newest sections and overwrites it in
@@ -32,8 +36,13 @@ namespace tvx::pages {
 
 // One instrument's table: every value the text its field showed.
 struct TrimRecord {
-    static constexpr int kTemperatures = 5;
+    static constexpr int kStandardTemperatures = 5;
+    static constexpr int kMostTemperatures = 6;
     static constexpr int kPressures = 3;
+
+    // How many rows the record holds: a save writes the keys of rows 1 to
+    // `rows` (at most kMostTemperatures); a load reads every row there can be.
+    int rows = kStandardTemperatures;
 
     std::string tag;            // "IDC_DEVICENO", for the reader of the file
     std::string deviceId;       // "IDC_ADDRESS": the device id text
@@ -41,9 +50,9 @@ struct TrimRecord {
     int pressureCount = 0;      // "IDC_PRESSPOINT"
     std::string unit;           // "IDC_UNIT", for the reader of the file
     std::array<std::string, kPressures> calPressure;
-    std::array<std::string, kTemperatures> calTemp;
-    std::array<std::string, kTemperatures> sensorOut;
-    std::array<std::array<std::string, kPressures>, kTemperatures> rowPressure;   // [row][column]
+    std::array<std::string, kMostTemperatures> calTemp;
+    std::array<std::string, kMostTemperatures> sensorOut;
+    std::array<std::array<std::string, kPressures>, kMostTemperatures> rowPressure;   // [row][column]
 };
 
 class TrimRecordFile {
@@ -73,8 +82,8 @@ public:
     // The section of the record whose "IDC_ADDRESS" is `deviceId` among
     // start, start - 1, ... start - 63; else "<start>".
     std::string FindTrimRecord(int start, std::string_view deviceId) const;
-    // Writes `record` as its instrument's record (every key, in the layout's
-    // order, one write of the file). When the instrument has no record in
+    // Writes `record` as its instrument's record (every key of its rows, in
+    // the layout's order, one write of the file). When the instrument has no record in
     // the window and the newest section holds another instrument's, the
     // counter moves on first and the record starts in the new section.
     ini::IniStatus SaveTrimRecord(const TrimRecord& record);

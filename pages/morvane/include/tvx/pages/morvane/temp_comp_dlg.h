@@ -58,8 +58,8 @@ public:
 
     // Click of 19076.
     void OnExtendTempComp();
-    // True when a calibration temperature of rows 1 to `count` (1..5) is
-    // empty; false for any other count.
+    // True when a calibration temperature of rows 1 to `count` (1 to the
+    // row count) is empty; false for any other count.
     bool CheckExtendInputs(int count) const;
     // The sensor range code of the last successful read (0 before one).
     int SensorRangeCode() const { return rangeCode_; }
@@ -79,8 +79,8 @@ private:
     };
     // The three calibration pressures and each of the first `count` rows
     // with its pressures at them, in the primary-variable unit.
-    void ShowExtendedTable(int count, const double (&calPressures)[3], const Row (&rows)[kRows],
-                           const double (&rowPressures)[kRows][kColumns]);
+    void ShowExtendedTable(int count, const double (&calPressures)[3], const Row (&rows)[kMostRows],
+                           const double (&rowPressures)[kMostRows][kColumns]);
     void RefuseExtension(const char* text);
 
     int rangeCode_ = 0;

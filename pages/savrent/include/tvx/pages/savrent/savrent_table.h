@@ -16,7 +16,9 @@
 //    cancelled user calibration with block 251 and, write-protected,
 //    disables only the user-calibration box;
 //  - page 8.1 in its own form (savrent_linear_trim_dlg.h): 2 to 9 points,
-//    the sensor record read on show and checked before a download.
+//    the sensor record read on show and checked before a download;
+//  - page 8.2, the frame's temperature compensation in its six-row form
+//    (TempCompForm, on the layer's template of module "savrent").
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/transport_policy.h"
 #include "tvx/pages/calibrate_options.h"
+#include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/plugin/profile.h"
 
 namespace tvx::pages::savrent {
@@ -37,10 +40,23 @@ inline constexpr std::uint8_t kUserCalibrationCloseBlock = 251;
 // The response code of an instrument whose sensor does not answer.
 inline constexpr std::uint8_t kNoSensorCode = 15;
 
+// The layer's templates (page 8.2's six rows).
+inline constexpr std::string_view kResourceModule = "savrent";
+// Page 8.2: from this software revision on the temperature count goes up
+// to 6, below it to 3.
+inline constexpr int kSixTemperaturesRevision = 32;
+// The pause the instrument needs after a compensation table (block 249).
+inline constexpr int kTablePauseMs = 2000;
+
 // The transport: the host's buffer taken over after a failure, the code kept.
 hart::TransportPolicy TransportForm();
 // Page 4.4's form.
 CancelTrimOptions CancelForm();
+// Page 8.2's form: the frame's (read-back with the temperature channel, the
+// family's texts and popup) with six rows, the count list by revision, the
+// version block read on show, and a download that checks the sensor record
+// first, pauses after the table and closes the channel with 255, then 254.
+TempCompOptions TempCompForm();
 
 // The frame's decoded commands with the layer's 201 and 202.
 std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -40,6 +41,34 @@ inline Bytes Block201(std::uint8_t block, std::uint8_t p1, std::uint8_t p2,
         sim::wire::PutFloat(b, values ? (*values)[k] : 0.0f);
     }
     return b;
+}
+
+// Command 201 with a unit of its own in each pair (an empty pair: unit 0,
+// value 0).
+struct UnitValue {
+    std::uint8_t unit = 0;
+    float value = 0.0f;
+};
+inline Bytes Block201Units(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0,
+                           std::array<UnitValue, 3> pairs = {}) {
+    Bytes b{hart::RequestGuard()[0], hart::RequestGuard()[1], block, p1, p2};
+    for (const UnitValue& p : pairs) {
+        b.push_back(p.unit);
+        sim::wire::PutFloat(b, p.value);
+    }
+    return b;
+}
+
+// Every key of a TrimData.ini record of `rows` table rows, in the order
+// they are written.
+inline std::vector<std::string> TrimRecordKeys(int rows) {
+    std::vector<std::string> keys = {"IDC_DEVICENO", "IDC_ADDRESS", "IDC_TEMPPOINT", "IDC_PRESSPOINT", "IDC_UNIT",
+                                     "IDC_PRESS1",   "IDC_PRESS2",  "IDC_PRESS3"};
+    for (int t = 1; t <= rows; ++t) keys.push_back("IDC_DEMTEMP" + std::to_string(t));
+    for (int t = 1; t <= rows; ++t) keys.push_back("IDC_TEMPSENSOR" + std::to_string(t));
+    for (int t = 1; t <= rows; ++t)
+        for (int c = 1; c <= 3; ++c) keys.push_back("IDC_PRESS" + std::to_string(t) + "_" + std::to_string(c));
+    return keys;
 }
 
 // Command 201 of one linearisation point (block 4): the index, the
