@@ -33,6 +33,7 @@ Plugin::Plugin(PluginProfile profile)
     // The plug-in's own transport: an empty record and no host until
     // GetHartHandle, whatever an earlier plug-in object left.
     transport_.SetDecoder(*profile_.decoder);
+    transport_.SetPolicy(profile_.transport);
     hart::InstallPluginTransport(&transport_);
     // The missing-language-file message goes to the standard box, captioned
     // with the plug-in's name as the system box of a library is.

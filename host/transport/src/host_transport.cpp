@@ -91,6 +91,9 @@ int HostTransport::SendHartCommand(int command) {
             ShowProgress(progress_.Advance(), false);
             if (result == 0) ShowProgress(progress_.Reset(), true);
         } else {
+            // No answer: the thread's buffer holds none, so an earlier
+            // answer's code is never read as this command's.
+            mine.response.fill(0);
             LogNoResponse();
             std::lock_guard progressLock(progressMutex_);
             ShowProgress(progress_.Reset(), true);

@@ -170,6 +170,21 @@ TEST_F(HostTransportOnSimulator, NoAnswerAtAll) {
     EXPECT_EQ(sim->requestsToUs().size(), 3u) << "three attempts";
 }
 
+// A refusal's code stays in the thread's buffer until the next command;
+// a command with no answer leaves the buffer empty, never the code before.
+TEST_F(HostTransportOnSimulator, NoAnswerEmptiesTheResponseBuffer) {
+    Answer(202, 15, {});
+    EXPECT_EQ(transport.SendHartCommand(202), 0);
+    std::array<std::uint8_t, 128> buffer{};
+    transport.GetHartResponse(buffer.data());
+    EXPECT_EQ(buffer[1], 15);
+    sim->setFaultPlan({}, sim::Fault::Silence);
+    EXPECT_EQ(transport.SendHartCommand(202), 0);
+    buffer.fill(0xAA);
+    transport.GetHartResponse(buffer.data());
+    EXPECT_EQ(buffer, (std::array<std::uint8_t, 128>{}));
+}
+
 TEST_F(HostTransportOnSimulator, ProgressOverThreeCommands) {
     transport.SetProgressSteps(3);
     for (int i = 0; i < 3; ++i) ASSERT_EQ(transport.SendHartCommand(1), 1);

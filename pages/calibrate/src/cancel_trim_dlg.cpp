@@ -1,6 +1,7 @@
 #include "tvx/pages/cancel_trim_dlg.h"
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/plugin/block_requests.h"
 
 namespace tvx::pages {
@@ -27,11 +28,16 @@ int CCancelTrimDlg::ReadDevice() {
 void CCancelTrimDlg::FillControls() {
     const std::uint8_t state = Record().calBlock.param1;
     const bool writable = Record().writeProtect != 1;
+    const bool protectAll = !Entry().options.Get<CancelTrimOptions>().protectUserBoxOnly;
     for (const Row& row : kRows) {
         const bool held = (state & row.bit) != 0;
         SetItemText(row.stateText, held ? kCalibratedText : kNotCalibratedText);
         if (!held) GetButton(row.box).SetCheck(0);
-        Item(row.box).Enable(held && writable);
+        Item(row.box).Enable(held && (writable || !protectAll));
+    }
+    if (!writable && !protectAll) {
+        GetButton(kRows[0].box).SetCheck(0);
+        Item(kRows[0].box).Enable(false);
     }
 }
 
@@ -56,7 +62,9 @@ void CCancelTrimDlg::OnSend() {
         state.blockNumber = kStateBlock;
         state.param1 = CancelFlags(Record().calBlock.param1, ticked);
         state.param2 = Record().calBlock.param2;
-        ok = plugin::WriteBlock(state) && plugin::WriteBlock(hart::CalBlock{kCloseBlock});
+        const std::uint8_t userClose = Entry().options.Get<CancelTrimOptions>().userCloseBlock;
+        const std::uint8_t close = ticked[0] && userClose != 0 ? userClose : kCloseBlock;
+        ok = plugin::WriteBlock(state) && plugin::WriteBlock(hart::CalBlock{close});
     }
     if (!ok) plugin::ShowReadFailure();
     RereadState();

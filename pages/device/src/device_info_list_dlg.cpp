@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/device_info_options.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/texts/texts.h"
 
@@ -81,10 +82,11 @@ void CDeviceInfoListDlg::FillControls() {
 
 void CDeviceInfoListDlg::FillListValues() {
     const hart::DeviceRecord& r = Record();
+    const auto versionByte = Entry().options.Get<DeviceInfoListOptions>().versionByte;
     char date[32];
     std::snprintf(date, sizeof date, "%d-%02d-%02d", r.date[2] + 1900, r.date[1], r.date[0]);
     const std::string values[kRows] = {
-        FirmwareText(r.calBlock.param1),
+        FirmwareText(versionByte ? versionByte(r) : r.calBlock.param1),
         deviceName_,
         std::to_string(r.universalRevision),
         std::to_string(r.deviceRevision),

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "controls/message_box.h"
 #include "tvx/hart/codecs.h"
@@ -24,8 +25,6 @@ constexpr std::uint8_t kKpa = 12;
 constexpr std::uint8_t kStateBlock = 0;
 constexpr std::uint8_t kCountBlock = 2;
 constexpr std::uint8_t kPointBlock = 4;
-constexpr std::uint8_t kLinearisationClose = 250;
-constexpr std::uint8_t kSequenceClose = 255;
 // State flags: linearisation on; a download turns every calibration off
 // and keeps only the two top bits.
 constexpr std::uint8_t kLinearisation = 0x01;
@@ -46,6 +45,8 @@ CLinearTrimDlg::CLinearTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry)
 
 const LinearTrimOptions& CLinearTrimDlg::Options() const { return Entry().options.Get<LinearTrimOptions>(); }
 
+int CLinearTrimDlg::MostPoints() const { return std::clamp(Options().mostPoints, Options().fewestPoints, kPoints); }
+
 void CLinearTrimDlg::InitPage() {
     warnEmpty_ = texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1");
     warnMonotonic_ = texts::GetLangText(kWarnSection, "IDW_TRIMWARNING2");
@@ -62,13 +63,24 @@ void CLinearTrimDlg::InitPage() {
     OnClick(kRangeCheck, [this] { OnRangeCheck(); });
     for (int i = 0; i < kPoints; ++i) OnClick(kAcquire[i], [this, i] { OnAcquirePoint(i); });
     OnNotify(kCount, ui::Notify::SelChange, [this] { OnPointCountChanged(); });
+    // Fewer points than rows: the list holds the entry's counts, the rows
+    // after the most stay in the dialog hidden.
+    if (MostPoints() < kPoints) {
+        ui::ComboBox count = GetCombo(kCount);
+        count.ResetContent();
+        for (int n = Options().fewestPoints; n <= MostPoints(); ++n) count.AddString(std::to_string(n));
+    }
+    for (int i = MostPoints(); i < kPoints; ++i)
+        for (int id : {kCollected[i], kStandard[i], kAcquire[i]}) Item(id).Show(false);
 }
 
 int CLinearTrimDlg::ReadDevice() {
     const std::vector<int>& commands = Options().showCommands;
-    hart::StartProgress(static_cast<int>(commands.size()));
+    const std::optional<std::uint8_t> block = Options().showBlock;
+    hart::StartProgress(static_cast<int>(commands.size()) + (block ? 1 : 0));
     bool ok = true;
     for (int command : commands) ok = hart::RunHartCommand(command) == 1 && ok;
+    if (ok && block) ok = plugin::ReadBlock(*block) == 1;
     if (!ok) plugin::ShowReadFailure();
     return ok ? 1 : 0;
 }
@@ -147,7 +159,7 @@ void CLinearTrimDlg::ReadLinearization() {
             }
         } else {
             SetItemText(kPointCount, kNoTableText);
-            n = kPoints;
+            n = MostPoints();
         }
         Invalidate();
     }
@@ -249,8 +261,9 @@ bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
     if (!plugin::WriteBlock({kStateBlock, static_cast<std::uint8_t>(now.param1 | kLinearisation), options}))
         return false;
     // The closing writes: the block number, the rest zeros.
-    return plugin::WriteBlock(hart::CalBlock{kLinearisationClose}) &&
-           plugin::WriteBlock(hart::CalBlock{kSequenceClose});
+    for (std::uint8_t block : Options().closingBlocks)
+        if (!plugin::WriteBlock(hart::CalBlock{block})) return false;
+    return true;
 }
 
 void CLinearTrimDlg::DownloadLinearization() {
@@ -266,16 +279,23 @@ void CLinearTrimDlg::DownloadLinearization() {
     else return Refuse(warnMonotonic_);
     if (!controls::AskGoOn(warnQuestion_, texts::Warnings().warnTitle)) return;
     const bool setRange = GetButton(kRangeCheck).GetCheck() == 1;
-    hart::StartProgress(n + (setRange ? 8 : 7));
-    if (!DownloadSequence(n, direction)) {
-        Refuse(kFailedText);
-        SetItemText(kLinearised, "");
-        SetItemText(kPointCount, "");
-        return;
-    }
+    hart::StartProgress(n + Options().downloadSteps + (setRange ? 1 : 0));
+    if (!DownloadTable(n, direction)) return;
     SetItemText(kPointCount, std::to_string(n));
     SetItemText(kLinearised, kYesText);
     if (setRange) SetRangeFromTable(n);
+}
+
+bool CLinearTrimDlg::DownloadTable(int n, int direction) {
+    if (DownloadSequence(n, direction)) return true;
+    Refuse(kFailedText);
+    ClearTableState();
+    return false;
+}
+
+void CLinearTrimDlg::ClearTableState() {
+    SetItemText(kLinearised, "");
+    SetItemText(kPointCount, "");
 }
 
 void CLinearTrimDlg::SetRangeFromTable(int n) {

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin_tests/loaded_plugin.h"
@@ -40,7 +41,10 @@ class OstrelFixture : public plugin_tests::LoadedPlugin<Base> {
 protected:
     // The simulated instrument's software revision is 17, which page 1.1
     // warns about; the tests start below the limit unless they say otherwise.
-    OstrelFixture() : plugin_tests::LoadedPlugin<Base>("Ostrel.so", "ostrel") {
+    OstrelFixture() : OstrelFixture("Ostrel.so", "ostrel") {}
+    // Another plug-in of the frame against its simulated instrument.
+    OstrelFixture(std::string file, const std::string& model)
+        : plugin_tests::LoadedPlugin<Base>(std::move(file), model) {
         this->host.State().identity.softwareRevision = 0x10;
     }
 

@@ -55,6 +55,11 @@ void HartTransport::SetExtraDecoder(ExtraDecoder extra) {
     extra_ = std::move(extra);
 }
 
+void HartTransport::SetPolicy(TransportPolicy policy) {
+    std::lock_guard lock(mutex_);
+    policy_ = policy;
+}
+
 void HartTransport::SetRequestLength(unsigned n) {
     exchanges_.Local().requestLength = static_cast<std::uint8_t>(n & 0xFF);
 }
@@ -86,11 +91,14 @@ void HartTransport::SetRequest(std::span<const std::uint8_t> data) {
     x.requestLength = static_cast<std::uint8_t>(std::min<std::size_t>(n, 0xFF));
 }
 
-void HartTransport::ClearHartBuffers(Exchange& x) {
+void HartTransport::ClearHartBuffers(Exchange& x) { ClearHartBuffers(x, TransportPolicy{}); }
+
+void HartTransport::ClearHartBuffers(Exchange& x, const TransportPolicy& policy) {
     x.requestLength = 0;
     x.requestRefused = false;
     std::fill_n(x.requestData.begin(), kClearedBytes, std::uint8_t{0});
     std::fill_n(x.rawResponse.begin(), kClearedBytes, std::uint8_t{0});
+    if (policy.keepCodeOnClear) return;
     x.responseCode = 0;
     x.deviceStatus = 0;
     x.spare = 0;
@@ -112,26 +120,28 @@ int HartTransport::RunHartCommand(int command) {
     std::lock_guard lock(mutex_);
     Exchange& x = exchanges_.Local();
     if (!callbacks_.Complete() || x.requestRefused) {
+        // Nothing went out, so no answer of this command can be kept.
         ClearHartBuffers(x);
         return 0;
     }
     // The request goes over for this command only.
     callbacks_.setHartRequest(x.requestLength, x.requestData.data());
-    if (callbacks_.sendHartCommand(command & 0xFF) == 0) {
-        ClearHartBuffers(x);
+    const bool sent = callbacks_.sendHartCommand(command & 0xFF) != 0;
+    if (!sent && !policy_.fetchAfterFailure) {
+        ClearHartBuffers(x, policy_);
         return 0;
     }
     std::array<std::uint8_t, kResponseBufferSize> raw{};
     callbacks_.getHartResponse(raw.data());
     TakeResponse(x, raw);
-    if (!AcceptResponseCode(command, x.responseCode)) {
-        ClearHartBuffers(x);
+    if (!sent || !AcceptResponseCode(command, x.responseCode)) {
+        ClearHartBuffers(x, policy_);
         return 0;
     }
     const ByteReader data = AnswerData(x.rawResponse);
     decoder_.Decode(command, data, record_);
     if (extra_) extra_(command & 0xFF, data);
-    ClearHartBuffers(x);
+    ClearHartBuffers(x, policy_);
     return 1;
 }
 

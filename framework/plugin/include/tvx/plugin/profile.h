@@ -21,6 +21,7 @@
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/response_decoders.h"
+#include "tvx/hart/transport_policy.h"
 #include "tvx/hart/units.h"
 
 namespace tvx::plugin {
@@ -121,6 +122,8 @@ struct PluginProfile {
     const hart::UnitTable* units = &hart::DefaultUnitTable();
     // The commands whose answers fill the device record.
     const hart::ResponseDecoder<hart::DeviceRecord>* decoder = &hart::StandardDecoder();
+    // What the transport keeps of a failed transaction's answer.
+    hart::TransportPolicy transport;
 
     // What a derivation asked for and could not do (an entry that is not in
     // the table); the plug-in logs each when it is made.

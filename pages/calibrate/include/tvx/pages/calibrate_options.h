@@ -2,6 +2,7 @@
 // the refusal the trim and bias pages share.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace tvx::pages {
@@ -23,6 +24,17 @@ struct ZeroBiasOptions {
     int biasUnit = 19028;
     bool zeroTrimControls = true;
     bool specialUnitAsKpa = false;
+};
+
+// Page 4.4: the block that closes the send, and what write protection
+// disables.
+struct CancelTrimOptions {
+    // Written after block 0: 255, or `userCloseBlock` when the user
+    // calibration is cancelled (0: 255 then too).
+    std::uint8_t userCloseBlock = 0;
+    // Write protection disables every box (the standard page), or only the
+    // user-calibration box, leaving the instrument to judge the others.
+    bool protectUserBoxOnly = false;
 };
 
 }  // namespace tvx::pages

@@ -49,6 +49,17 @@ struct LinearTrimOptions {
     int loadButton = 19134;
     int saveButton = 19135;
     popups::CaptureOptions capture;
+    // The blocks a download writes without data after the table, in order.
+    std::vector<std::uint8_t> closingBlocks{250, 255};
+    // The most points: the count list loses its items past it, a read that
+    // finds no table reads that many, and the rows after it are hidden.
+    int mostPoints = 15;
+    // A calibration block read after the show commands when all of them
+    // succeeded (one progress step more), e.g. a sensor record.
+    std::optional<std::uint8_t> showBlock;
+    // The progress steps a download announces besides one per point (one
+    // more with the range box ticked).
+    int downloadSteps = 7;
 };
 
 class CLinearTrimDlg : public plugin::MenuPage {
@@ -113,7 +124,20 @@ protected:
     // from the standard values of rows 1 and n.
     virtual void SetRangeFromTable(int n);
 
+    // After the download's checks and its progress announcement: the
+    // writes, and on a failure the failure box with the state fields
+    // emptied. True when the table was written; a form with a check of
+    // its own before the table overrides it.
+    virtual bool DownloadTable(int n, int direction);
+    // The writes from the block-0 read to the closing blocks; true when all
+    // succeeded. Stops at the first failed transaction.
+    bool DownloadSequence(int n, int direction);
+    // The state fields (19084, 19085) emptied after a failed download.
+    void ClearTableState();
+
     const LinearTrimOptions& Options() const;
+    // The most points of the entry, within the page's rows.
+    int MostPoints() const;
     // The chosen count, 0 without a selection.
     int PointCount() const;
     void EnableRow(int i, bool collected, bool standard);
@@ -133,7 +157,6 @@ private:
     void SavePointTexts();
     std::optional<float> CollectedValue(int i) const;
     std::optional<float> StandardValueKpa(int i) const;
-    bool DownloadSequence(int n, int direction);
 
     bool linearisationActive_ = false;
     plugin::PointMemory memory_;

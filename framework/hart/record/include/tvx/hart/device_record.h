@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "tvx/hart/families/pressure_record.h"
+#include "tvx/hart/families/savrent_record.h"
 
 namespace tvx::hart {
 
@@ -85,10 +86,11 @@ struct UniversalRecord {
 
 // The plug-in's record: the universal part and the record of each device
 // family whose commands the plug-ins decode (the pressure family's
-// calibration and output blocks, key states and sensor configuration). A
-// family brings its own record and layouts (families/) and joins here; the
-// universal record stays as it is.
-struct DeviceRecord : UniversalRecord, PressureRecord {
+// calibration and output blocks, key states and sensor configuration; the
+// sensor record of the transmitters that keep one). A family brings its own
+// record and layouts (families/) and joins here; the universal record stays
+// as it is.
+struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

@@ -31,6 +31,7 @@
 #include "tvx/hart/per_thread.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/hart/response_decoders.h"
+#include "tvx/hart/transport_policy.h"
 
 namespace tvx::hart {
 
@@ -69,6 +70,7 @@ public:
 
     void SetDecoder(ResponseDecoder<DeviceRecord> decoder);
     void SetExtraDecoder(ExtraDecoder extra);
+    void SetPolicy(TransportPolicy policy);
 
     // ---- The calling thread's request ----
     void SetRequestLength(unsigned n);            // low byte
@@ -98,7 +100,9 @@ public:
 
     // ---- The calling thread's last answer ----
     // byteCount and responseData keep the last answer until the next answer
-    // with data; the code and status are cleared after every command.
+    // with data; the code and status are cleared after every command unless
+    // the policy keeps them (then they are the last answer's, 0 when the
+    // last command got no answer or was never sent).
     const Exchange& LastExchange();
     std::uint8_t ByteCount();
     const std::array<std::uint8_t, kResponseBufferSize>& ResponseData();
@@ -120,6 +124,8 @@ public:
 
     // ---- The steps of RunHartCommand, on the calling thread's buffers ----
     static void ClearHartBuffers(Exchange& x);
+    // The same under a policy that may keep the response code and status.
+    static void ClearHartBuffers(Exchange& x, const TransportPolicy& policy);
     // Copies a 128-byte response buffer in and splits it.
     static void TakeResponse(Exchange& x, std::span<const std::uint8_t, kResponseBufferSize> raw);
 
@@ -128,6 +134,7 @@ private:
     HartCallbacks callbacks_;
     ResponseDecoder<DeviceRecord> decoder_;
     ExtraDecoder extra_;
+    TransportPolicy policy_;
     DeviceRecord record_;
     PerThread<Exchange> exchanges_;
 };

@@ -1,0 +1,69 @@
+#include "tvx/pages/savrent/savrent_table.h"
+
+#include <utility>
+#include <vector>
+
+#include "tvx/hart/families/savrent_layouts.h"
+#include "tvx/pages/device_info_options.h"
+#include "tvx/pages/ostrel/ostrel_table.h"
+#include "tvx/pages/savrent/savrent_linear_trim_dlg.h"
+
+namespace tvx::pages::savrent {
+
+namespace {
+
+using R = hart::DeviceRecord;
+
+std::uint8_t VersionCode(const R& r) { return r.versionCode; }
+
+// The options the table before has at an entry, changed by `change`.
+template <class Options, class Change>
+void ChangeOptions(plugin::PluginProfile& p, int button, int sub, Change change) {
+    const plugin::PageEntry* entry = p.Find(button, sub);
+    Options options = entry ? entry->options.Get<Options>() : Options{};
+    change(options);
+    p.SetOptions(button, sub, std::move(options));
+}
+
+}  // namespace
+
+hart::TransportPolicy TransportForm() { return {.fetchAfterFailure = true, .keepCodeOnClear = true}; }
+
+CancelTrimOptions CancelForm() {
+    return {.userCloseBlock = kUserCalibrationCloseBlock, .protectUserBoxOnly = true};
+}
+
+std::span<const hart::DecodedCommand<R>> DecodedCommands() {
+    static const std::vector<hart::DecodedCommand<R>> commands = [] {
+        std::vector<hart::DecodedCommand<R>> all(ostrel::DecodedCommands().begin(), ostrel::DecodedCommands().end());
+        for (const auto& own : hart::SavrentLayouts<R>::kCommands) {
+            bool replaced = false;
+            for (auto& c : all)
+                if (c.command == own.command) c = own, replaced = true;
+            if (!replaced) all.push_back(own);
+        }
+        return all;
+    }();
+    return commands;
+}
+
+const hart::ResponseDecoder<R>& Decoder() {
+    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    return decoder;
+}
+
+plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection) {
+    auto p = ostrel::Profile(modelWord, std::move(printSection));
+    ChangeOptions<DeviceInfoOptions>(p, 1, 1, [](auto& o) { o.softwareRevisionLimit = kRevisionLimit; });
+    ChangeOptions<DeviceInfoListOptions>(p, 1, 4, [](auto& o) { o.versionByte = &VersionCode; });
+    p.SetOptions(2, 3, ostrel::DampingForm(false));
+    ChangeOptions<CancelTrimOptions>(p, 4, 4, [](auto& o) { o = CancelForm(); });
+    p.ReplacePage(8, 1, {0, 0, CLinearTrimDlg::kDialogId, "CSavrentLinearTrimDlg",
+                         &plugin::MakePage<CSavrentLinearTrimDlg>, plugin::HideRule::WhenVisible,
+                         plugin::PageOptions::Of(LinearTrimForm())});
+    p.decoder = &Decoder();
+    p.transport = TransportForm();
+    return p;
+}
+
+}  // namespace tvx::pages::savrent

@@ -1,0 +1,72 @@
+// The Savrent layer's profile: the Ostrel frame with Savrent's transport,
+// decoders and options of pages 1.1, 1.4, 2.3 and 4.4.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/device_info_options.h"
+#include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/ostrel/ostrel_table.h"
+#include "tvx/pages/print_header.h"
+#include "tvx/pages/savrent/savrent_table.h"
+
+namespace tvx::pages::savrent {
+namespace {
+
+using plugin::PluginProfile;
+
+TEST(SavrentLayer, TheFramesTableWithTheLayersTransportAndDecoders) {
+    const PluginProfile p = Profile("Savrent", "SavrentRPPRINT");
+    EXPECT_TRUE(p.problems.empty());
+    EXPECT_EQ(p.subButtons, (std::vector<int>{4, 4, 1, 4, 2, 3, 2, 3, 2}));
+    EXPECT_EQ(p.pages.size(), 25u);
+    EXPECT_EQ(p.decoder, &Decoder());
+    EXPECT_TRUE(p.transport.fetchAfterFailure);
+    EXPECT_TRUE(p.transport.keepCodeOnClear);
+    // The frame keeps the plain transport.
+    const PluginProfile frame = ostrel::Profile("Ostrel", "OstrelRPPRINT");
+    EXPECT_FALSE(frame.transport.fetchAfterFailure);
+    EXPECT_FALSE(frame.transport.keepCodeOnClear);
+    // Every command the frame decodes, 201 and 202 in the layer's layouts.
+    for (int c = 0; c < 256; ++c) {
+        const auto* own = Decoder().Find(c);
+        const auto* framed = ostrel::Decoder().Find(c);
+        ASSERT_EQ(own != nullptr, framed != nullptr) << c;
+        if (own && c != 201 && c != 202) {
+            EXPECT_EQ(own->layout, framed->layout) << c;
+        }
+    }
+    EXPECT_NE(Decoder().Find(202)->layout, ostrel::Decoder().Find(202)->layout);
+}
+
+TEST(SavrentLayer, TheEntriesCarryTheLayersOptions) {
+    const PluginProfile p = Profile("Savrent", "SavrentRPPRINT");
+    EXPECT_EQ(p.Find(1, 1)->options.Get<DeviceInfoOptions>().softwareRevisionLimit, 32);
+    hart::DeviceRecord r;
+    r.versionCode = 0x21;
+    r.calBlock.param1 = 0x13;
+    const auto version = p.Find(1, 4)->options.Get<DeviceInfoListOptions>().versionByte;
+    ASSERT_NE(version, nullptr);
+    EXPECT_EQ(version(r), 0x21);
+    EXPECT_EQ(p.Find(2, 3)->options.Get<DampingOptions>().readCommands, (std::vector<int>{15}));
+    const CancelTrimOptions cancel = p.Find(4, 4)->options.Get<CancelTrimOptions>();
+    EXPECT_EQ(cancel.userCloseBlock, 251);
+    EXPECT_TRUE(cancel.protectUserBoxOnly);
+    for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "SavrentRPPRINT");
+
+    EXPECT_EQ(p.Find(8, 1)->className, "CSavrentLinearTrimDlg");
+    const LinearTrimOptions linear = p.Find(8, 1)->options.Get<LinearTrimOptions>();
+    EXPECT_EQ(linear.fewestPoints, 2);
+    EXPECT_EQ(linear.mostPoints, 9);
+    EXPECT_EQ(linear.showCommands, (std::vector<int>{15}));
+    EXPECT_EQ(linear.showBlock, std::optional<std::uint8_t>{48});
+    EXPECT_EQ(linear.closingBlocks, (std::vector<std::uint8_t>{255, 250}));
+    EXPECT_EQ(linear.downloadSteps, 6);
+    EXPECT_EQ(linear.rangeFlagSection, "TRIMPRESSTOMETER Morvane");
+}
+
+}  // namespace
+}  // namespace tvx::pages::savrent

@@ -1,0 +1,31 @@
+// Savrent.so loaded with dlopen by a test main program, answered in-process
+// by the simulated Savrent instrument: the frame's fixture with Savrent's
+// texts and helpers for its calibration blocks.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "ostrel_fixture.h"
+
+namespace savrent::testing {
+
+using ostrel::testing::Box;
+using ostrel::testing::Bytes;
+using ostrel::testing::CommandBytes;
+using ostrel::testing::FloatBytes;
+using ostrel::testing::kBoxLeft;
+using ostrel::testing::kBoxRight;
+using ostrel::testing::kReadFailure;
+
+inline constexpr const char* kRevisionWarning = "组态软件版本过低,可能不支持部分仪表功能,请升级组态软件!";
+inline constexpr const char* kNoSensorText = "错误: 未连接传感器!";
+inline constexpr const char* kErrorCaption = "错误";
+
+template <class Base = ui::test::UiTest>
+class SavrentFixture : public ostrel::testing::OstrelFixture<Base> {
+protected:
+    SavrentFixture() : ostrel::testing::OstrelFixture<Base>("Savrent.so", "savrent") {}
+};
+
+}  // namespace savrent::testing

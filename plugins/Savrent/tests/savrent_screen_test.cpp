@@ -1,0 +1,71 @@
+// Savrent.so's page 8.1 drawn by the Qt backend offscreen, in both
+// languages, with a table of three points read back.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "savrent_fixture.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "ui/app.h"
+
+namespace savrent::testing {
+namespace {
+
+using tvx::plugin::testing::StoreBlock;
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class SavrentScreenTest : public SavrentFixture<QtUiTest> {
+protected:
+    void SetUp() override {
+        SavrentFixture<QtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        SavrentFixture<QtUiTest>::TearDown();
+        folder.reset();
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(SavrentScreenTest, TheLinearisationPageIsDrawn) {
+    struct Case {
+        int language;
+        const char* file;
+    };
+    const Case cases[] = {{0, "savrent_page_8_1.png"}, {1, "savrent_page_8_1_en.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.State().pvUnit = 12;
+        StoreBlock(host.State(), 0, 0x01, 0);
+        StoreBlock(host.State(), 2, 3, 0);
+        for (int i = 0; i < 3; ++i)
+            StoreBlock(host.State(), 4, static_cast<std::uint8_t>(i), 0, 10.0f * static_cast<float>(i + 1),
+                       50.0f * static_cast<float>(i), 136.0f);
+        LoadAndStart(c.language);
+        library->setBtnDown(8, 1);
+        const ui::Window page = Page(19049);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+        EXPECT_EQ(page.Child(19085).GetText(), "3");
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+        std::filesystem::create_directories(dir);
+        const std::string png = (dir / c.file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace savrent::testing
