@@ -76,6 +76,9 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
         ChangeOptions<PrintHeaderOptions>(p, 5, sub, [&](auto& o) { o.section = printSection; });
     ChangeOptions<LinearTrimOptions>(p, 8, 1, [](auto& o) { o.rangeFlagSection = kRangeFlagSection; });
     p.decoder = &Decoder();
+    p.SetOptions(9, 2, SettingsForm());
+    p.ReplacePage(6, 3, {0, 0, CThreeKeyTestDlg::kDialogId, "CKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(KeyTestForm())});
     return p;
 }
 
@@ -83,6 +86,35 @@ void UseZeroTrim(plugin::PluginProfile& p) {
     const plugin::PluginProfile family = morvane::Profile(p.modelWord);
     if (const plugin::PageEntry* zero = family.Find(4, 3)) p.ReplacePage(4, 3, *zero);
     std::erase(p.resourceModules, std::string(kZeroBiasModule));
+}
+
+SettingsOptions SettingsForm() {
+    SettingsOptions o;
+    // The template's 19120 names the flow cut-off's field.
+    o.sensitivityHintId = 0;
+    o.trimSlope = kTrimSlope;
+    o.rawFailedText = "读取当前温度传感器值失败 ! ! !";
+    o.trimReadFailedText = "读温度通道校准数据失败 ! ! !";
+    o.printUserCalLead = "用户校准：已经过";
+    o.printTempHeaderLead = "      温度传感器输出值       补偿数据    　";
+    o.printTempHeaderTail = "\n";
+    o.frame = SettingsFrameForm{};
+    return o;
+}
+
+KeyTestOptions KeyTestForm(KeyBits bits) {
+    const bool savrent = bits == KeyBits::Savrent;
+    KeyTestOptions o;
+    o.keys = {
+        {"+Z", 0, 0x02, 19020, 19029, 19024},
+        {"-Z", 0, 0x04, 19021, 19030, 19023},
+        {"+S", 0, static_cast<std::uint8_t>(savrent ? 0x08 : 0x10), 19022, 19031, 19025},
+        {"-S", savrent ? 0 : 2, static_cast<std::uint8_t>(savrent ? 0x10 : 0x01), 19027, 19108, 19028},
+    };
+    o.startCheck = true;
+    o.stopWait = kKeyStopWait;
+    o.nameFontSize = 17;
+    return o;
 }
 
 }  // namespace tvx::pages::ostrel

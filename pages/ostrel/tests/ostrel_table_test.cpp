@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <chrono>
 #include <string>
 #include <utility>
@@ -99,6 +101,28 @@ TEST(OstrelFrame, TheZeroTrimAtFourThreeLeavesTheZeroBiasTemplateOut) {
     EXPECT_TRUE(HasModule(p, "lumvar"));
     EXPECT_EQ(p.Find(2, 3)->className, "CDampingDlg");
     EXPECT_EQ(p.pages.size(), 25u);
+}
+
+TEST(OstrelFrame, NineTwoIsTheStandardPageInTheFramesFormAndSixThreeTheFourKeys) {
+    const PluginProfile p = Profile("Ostrel", "OstrelRPPRINT");
+    EXPECT_EQ(p.Find(9, 2)->className, "CSettingsDlg");
+    const SettingsOptions& settings = p.Find(9, 2)->options.Get<SettingsOptions>();
+    ASSERT_TRUE(settings.frame.has_value());
+    EXPECT_FALSE(settings.family.has_value());
+    EXPECT_EQ(settings.frame->sensitivityFromVersion, 0x20);
+    EXPECT_EQ(settings.sensitivityHintId, 0);
+    ASSERT_TRUE(settings.trimSlope.has_value());
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(*settings.trimSlope), 0xBC963D8Au);
+
+    EXPECT_EQ(p.Find(6, 3)->className, "CKeyTestDlg");
+    const KeyTestOptions& keys = p.Find(6, 3)->options.Get<KeyTestOptions>();
+    EXPECT_EQ(keys.keys.size(), 4u);
+    EXPECT_TRUE(keys.startCheck);
+    EXPECT_EQ(keys.stopWait, std::chrono::milliseconds(1000));
+    // The "-S" key: Ostrel's in the third key byte, Savrent's in the first.
+    EXPECT_EQ(keys.keys[3].byte, 2);
+    EXPECT_EQ(KeyTestForm(KeyBits::Savrent).keys[3].byte, 0);
+    EXPECT_EQ(KeyTestForm(KeyBits::Savrent).keys[2].bit, 0x08);
 }
 
 }  // namespace

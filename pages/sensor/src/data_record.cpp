@@ -167,7 +167,7 @@ int CSettingsDlg::ReadUserCalForPrint() {
     }
     if (!plugin::ReadBlock(kUserSummaryBlock)) return 0;
     print_.userCount = Clamp(Record().calBlock.param1, 0, kMaxUserPoints);
-    print_.userState = Count("用户校准：      已经过", print_.userCount, "点用户校准\n");
+    print_.userState = Count(Options().printUserCalLead.c_str(), print_.userCount, "点用户校准\n");
     for (int i = 0; i < print_.userCount; ++i) {
         if (!plugin::ReadBlock(kUserPointBlock, static_cast<std::uint8_t>(i))) return 0;
         print_.userPoints[static_cast<std::size_t>(i)] = {static_cast<float>(ToUnit(Record().calBlock.value1)),
@@ -224,7 +224,7 @@ int CSettingsDlg::ReadTempCompForPrint() {
                 ok = 0;
         }
     }
-    print_.tempHeader2 = "      温度传感器输出值       各温度下，补偿前压力值(" + unit + ")\n";
+    print_.tempHeader2 = Options().printTempHeaderLead + unit + Options().printTempHeaderTail;
     for (int j = 0; j < print_.temperatures; ++j) {
         if (!plugin::ReadBlock(kUncompensatedBlock, static_cast<std::uint8_t>(j))) {
             ok = 0;

@@ -129,8 +129,9 @@ void CSettingsDlg::InitPage() {
         InitFamilyPage();
         return;
     }
-    OnClick(kWriteSensitivity, [this] { OnWriteSensitivity(); });
-    OnClick(kWriteFlowCutoff, [this] { OnWriteFlowCutoff(); });
+    if (Frame()) sensitivityEdit_.SubclassDlgItem(kSensitivity, *this);
+    OnClick(SensitivityButton(), [this] { OnWriteSensitivity(); });
+    OnClick(FlowCutoffButton(), [this] { OnWriteFlowCutoff(); });
     OnClick(kPrint, [this] { OnDataPrint(); });
     OnClick(kSave, [this] { SaveDataRecord(); });
 }
@@ -139,9 +140,12 @@ void CSettingsDlg::InitPage() {
 
 int CSettingsDlg::ReadDevice() {
     if (Family()) return ReadFamilyDevice();
-    hart::StartProgress(6);
+    const SettingsFrameForm* frame = Frame();
+    hart::StartProgress(frame ? 7 : 6);
     estimate_ = 0;
-    const auto failed = [] {
+    outputHeld_ = false;
+    const auto failed = [this] {
+        if (estimate_ > kEstimateLimit) estimate_ = 0;
         plugin::ShowReadFailure();
         return 0;
     };
@@ -158,8 +162,11 @@ int CSettingsDlg::ReadDevice() {
     if (!plugin::ReadBlock(kTempSummaryBlock)) return failed();
     if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
     if (estimate_ > kEstimateLimit) estimate_ = 0;
-    hart::SetRequestLength(0);
-    if (!hart::RunHartCommand(kOutputReadCommand)) return failed();
+    if (!ReadOutputSettings()) return failed();
+    if (frame) {
+        if (!plugin::ReadBlock(kCloseBlock)) return failed();
+        dataVersion_ = Record().calBlock.param1;
+    }
     return 1;
 }
 
@@ -199,9 +206,16 @@ void CSettingsDlg::FillControls() {
     FillUserUnit();
     // 4., 5. Sensitivity in µA, flow cut-off in %.
     const hart::OutputBlock& out = Record().outputBlock;
-    Item(kSensitivity).Enable(true);
-    SetItemText(kSensitivity, hart::FormatFloat(out.sensitivity * kMicroampPerMilliamp, 3));
-    Item(kWriteFlowCutoff).Enable(true);
+    if (SensitivityOffered()) {
+        Item(kSensitivity).Enable(true);
+        SetItemText(kSensitivity, hart::FormatFloat(out.sensitivity * kMicroampPerMilliamp, 3));
+        if (Frame()) Item(SensitivityButton()).Enable(true);
+    } else {
+        SetItemText(kSensitivity, "");
+        Item(kSensitivity).Enable(false);
+        Item(SensitivityButton()).Enable(false);
+    }
+    Item(FlowCutoffButton()).Enable(true);
     SetItemText(kFlowCutoff, hart::FormatFloat(out.flowCutoff * kPercent, 3));
     // 6.
     SaveSettings();
@@ -250,11 +264,14 @@ void CSettingsDlg::EnableWriteControls() {
     }
     if (Record().writeProtect != 1) {
         for (int id : {kCutoffChoice, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kPrint, kWriteCutoff,
-                       kWriteTempTrim, kWriteUserUnit, kSensitivity, kWriteSensitivity})
+                       kWriteTempTrim, kWriteUserUnit})
             Item(id).Enable(true);
+        // Below the frame's data version the fill has disabled them.
+        if (SensitivityOffered())
+            for (int id : {kSensitivity, SensitivityButton()}) Item(id).Enable(true);
     } else {
         for (int id : {kCutoffChoice, kCutoffValue, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kWriteCutoff,
-                       kWriteTempTrim, kWriteUserUnit, kSensitivity, kWriteSensitivity})
+                       kWriteTempTrim, kWriteUserUnit, kSensitivity, SensitivityButton()})
             Item(id).Enable(false);
     }
 }
@@ -463,6 +480,10 @@ void CSettingsDlg::OnWriteUserUnit() {
         WriteFamilyUserUnit(codes, UserUnitFactor(*factor));
         return;
     }
+    if (Frame()) {
+        WriteFrameUserUnit(codes, UserUnitFactor(*factor));
+        return;
+    }
     hart::StartProgress(1);
     hart::RequestWriter request;
     request.Guard().Bytes(codes).Float(UserUnitFactor(*factor)).Byte(Record().outputBlock.userUnitFlag);
@@ -475,10 +496,10 @@ void CSettingsDlg::OnWriteUserUnit() {
     saved_[kUserFactor] = present_[kUserFactor];
 }
 
-bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, const std::optional<float>& flowCutoff) {
-    hart::StartProgress(2);
-    hart::SetRequestLength(0);
-    if (!hart::RunHartCommand(kOutputReadCommand)) return false;
+bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, const std::optional<float>& flowCutoff,
+                                    bool readFirst) {
+    hart::StartProgress(readFirst ? 2 : 1);
+    if (readFirst && !ReadOutputSettings()) return false;
     const hart::OutputBlock fresh = Record().outputBlock;
     hart::RequestWriter request;
     request.Guard()
@@ -487,7 +508,7 @@ bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, con
         .Byte(fresh.userUnitFlag)
         .Float(sensitivity.value_or(fresh.sensitivity));
     if (request.Size() < Options().sensitivityWriteLength) request.Float(flowCutoff.value_or(fresh.flowCutoff));
-    return hart::SendRequest(kOutputWriteCommand, request) == 1;
+    return WriteOutputSettings(request) == 1;
 }
 
 void CSettingsDlg::OnWriteSensitivity() {
@@ -511,6 +532,16 @@ void CSettingsDlg::OnWriteFlowCutoff() {
     GetSettings();
     if (!Changed(kFlowCutoff)) return;
     const std::optional<double> typed = plugin::ParseNumber(present_[kFlowCutoff]);
+    if (Frame()) {
+        // The range is that of the fraction the instrument keeps.
+        const float fraction = typed ? static_cast<float>(*typed / kPercent) : 0.0f;
+        if (!(fraction >= static_cast<float>(kFlowCutoffMin / kPercent)) || fraction > 1.0f) {
+            Warn(kFlowRefusalText, kWarningCaption, ui::kMbIconWarning);
+            return;
+        }
+        WriteFrameFlowCutoff(fraction);
+        return;
+    }
     if (!typed || *typed < kFlowCutoffMin || *typed > kFlowCutoffMax) {
         Warn(kFlowRefusalText, kWarningCaption, ui::kMbIconWarning);
         return;

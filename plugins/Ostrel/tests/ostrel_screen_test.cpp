@@ -62,5 +62,23 @@ TEST_F(OstrelScreenTest, TheZeroAndBiasAndTheDampingPagesAreDrawn) {
     }
 }
 
+TEST_F(OstrelScreenTest, TheSpecialFunctionsAndKeyTestPagesAreDrawn) {
+    struct Case {
+        int language, button, sub, dialogId;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 9, 2, 19054, "ostrel_page_9_2.png"}, {1, 9, 2, 19054, "ostrel_page_9_2_en.png"},
+        {0, 6, 3, 19043, "ostrel_page_6_3.png"}, {1, 6, 3, 19043, "ostrel_page_6_3_en.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        ExpectDrawn(c.dialogId, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 }  // namespace
 }  // namespace ostrel::testing

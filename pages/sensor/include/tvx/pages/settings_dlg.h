@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "controls/number_edit.h"
+#include "tvx/hart/request_writer.h"
 #include "tvx/plugin/menu_page.h"
 #include "ui/canvas.h"
 #include "ui/print.h"
@@ -62,6 +63,21 @@ struct SettingsFamilyForm {
     bool sensitivityNumberEdit = false;
 };
 
+// The Ostrel frame's form of the standard page, on the frame's template:
+// the sensitivity written from 19040 and the flow cut-off from 19053. The
+// show's read ends with block 255, the instrument's data version; from
+// `sensitivityFromVersion` on the sensitivity can be written (below it its
+// field is empty and both are disabled) and the user unit goes out with the
+// sensitivity and flow cut-off the instrument holds (239, then 238 of 20
+// bytes; below it 238 of 12 bytes). The flow cut-off goes out with the
+// output block the page holds from this showing, read first only when it
+// holds none. Every write of the output block fills the page again.
+struct SettingsFrameForm {
+    int sensitivityButton = 19040;
+    int flowCutoffButton = 19053;
+    std::uint8_t sensitivityFromVersion = 0x20;
+};
+
 // What a plug-in's page 9.2 does otherwise, on its entry.
 struct SettingsOptions {
     // Stands in front of the device-number line, every item and the status
@@ -87,6 +103,13 @@ struct SettingsOptions {
     std::string trimReadFailedText = "读温度通道校准数据失败!";
     // The Lumvar family's form (none: the standard page).
     std::optional<SettingsFamilyForm> family;
+    // The printed record's user-calibration status in front of its count,
+    // and the second header of its temperature table around the unit name.
+    std::string printUserCalLead = "用户校准：      已经过";
+    std::string printTempHeaderLead = "      温度传感器输出值       各温度下，补偿前压力值(";
+    std::string printTempHeaderTail = ")\n";
+    // The Ostrel frame's form (none: the standard page).
+    std::optional<SettingsFrameForm> frame;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a
@@ -214,7 +237,10 @@ private:
     bool StartCutoff();
     bool CancelCutoff();
     bool TrimTemperatureReading();
-    bool WriteOutputBlock(const std::optional<float>& sensitivity, const std::optional<float>& flowCutoff);
+    // 239, then 238 with the fields read and `sensitivity` or `flowCutoff`;
+    // without `readFirst` the fields the page holds, without a read.
+    bool WriteOutputBlock(const std::optional<float>& sensitivity, const std::optional<float>& flowCutoff,
+                          bool readFirst = true);
     void EnableWriteControls();
     bool Changed(int id) const;
     void Plain(const std::string& text) const;
@@ -233,6 +259,20 @@ private:
     bool IsUserUnitValid(const std::string& unit, std::array<std::uint8_t, 5>& codes) const;
     bool UserUnitChanged() const;
     void FillUserUnit();
+
+    // The Ostrel frame's form (settings_frame.cpp).
+    const SettingsFrameForm* Frame() const;
+    int SensitivityButton() const;
+    int FlowCutoffButton() const;
+    // The sensitivity can be written: always on the standard page, from the
+    // frame's data version on.
+    bool SensitivityOffered() const;
+    // Command 239, and 238 with `request`; both note that the page holds
+    // the instrument's whole output block when they fill it.
+    int ReadOutputSettings();
+    int WriteOutputSettings(const hart::RequestWriter& request);
+    void WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, float factor);
+    void WriteFrameFlowCutoff(float fraction);
 
     // The family's form (settings_family.cpp).
     const SettingsFamilyForm* Family() const;
@@ -266,6 +306,9 @@ private:
     float cutoffValue_ = 0.0f;
     int estimate_ = 0;
     std::uint8_t dataVersion_ = 0;
+    // The output block of the record came whole from the instrument since
+    // the page was last shown.
+    bool outputHeld_ = false;
     std::map<int, std::string> saved_, present_;
     std::string backupPrompt_;
     PrintRecord print_;

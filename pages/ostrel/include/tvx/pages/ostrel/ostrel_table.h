@@ -19,6 +19,7 @@
 //     tvx::pages::ostrel::UseZeroTrim(p);        // 4.3: Lumvar's zero trim
 #pragma once
 
+#include <chrono>
 #include <span>
 #include <string>
 #include <string_view>
@@ -26,6 +27,8 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
+#include "tvx/pages/settings_dlg.h"
+#include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/plugin/profile.h"
 
 namespace tvx::pages::ostrel {
@@ -69,5 +72,20 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
 // Entry 4.3 as the Morvane family has it (the zero-trim page on the Lumvar
 // family's template), without the frame's zero and bias template.
 void UseZeroTrim(plugin::PluginProfile& p);
+
+// Page 9.2, the special functions: the standard settings page on the
+// frame's template (sensitivity from data version 2.0 on, the user unit
+// written with it there, the flow cut-off without a read before it), its
+// temperature trim on one built-in slope without 141, and the two texts of
+// the printed record the frame words otherwise.
+inline constexpr float kTrimSlope = -0.018339891f;   // 0xBC963D8A
+SettingsOptions SettingsForm();
+
+// Page 6.3, the four local keys "+Z", "-Z", "+S" and "-S" of the frame's
+// template, in the bits of Ostrel and Morvane_RP or of Savrent; the test
+// starts once command 0 is answered and its stop waits at least 1000 ms.
+enum class KeyBits { Ostrel, Savrent };
+KeyTestOptions KeyTestForm(KeyBits bits = KeyBits::Ostrel);
+inline constexpr std::chrono::milliseconds kKeyStopWait{1000};
 
 }  // namespace tvx::pages::ostrel

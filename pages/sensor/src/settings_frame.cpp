@@ -1,0 +1,86 @@
+// The Ostrel frame's form of page 9.2 (SettingsOptions::frame): the
+// buttons of its template, the sensitivity by the data version, the user
+// unit written with the sensitivity and flow cut-off the instrument holds,
+// the flow cut-off written with the output block the page holds. The rest
+// is the standard page's (settings_dlg.cpp).
+#include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_writer.h"
+#include "tvx/pages/settings_dlg.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
+
+namespace tvx::pages {
+
+namespace {
+
+constexpr int kOutputReadCommand = 239;
+constexpr int kOutputWriteCommand = 238;
+// Guard, unit codes, factor, flag, sensitivity and flow cut-off.
+constexpr std::size_t kWholeBlockRequest = 20;
+
+}  // namespace
+
+const SettingsFrameForm* CSettingsDlg::Frame() const {
+    const std::optional<SettingsFrameForm>& frame = Options().frame;
+    return frame ? &*frame : nullptr;
+}
+
+int CSettingsDlg::SensitivityButton() const { return Frame() ? Frame()->sensitivityButton : kWriteSensitivity; }
+
+int CSettingsDlg::FlowCutoffButton() const { return Frame() ? Frame()->flowCutoffButton : kWriteFlowCutoff; }
+
+bool CSettingsDlg::SensitivityOffered() const {
+    return !Frame() || dataVersion_ >= Frame()->sensitivityFromVersion;
+}
+
+int CSettingsDlg::ReadOutputSettings() {
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(kOutputReadCommand)) return 0;
+    outputHeld_ = true;
+    return 1;
+}
+
+int CSettingsDlg::WriteOutputSettings(const hart::RequestWriter& request) {
+    if (!hart::SendRequest(kOutputWriteCommand, request)) return 0;
+    // The answer echoes the request: a whole block is what the instrument holds.
+    if (request.Size() >= kWholeBlockRequest) outputHeld_ = true;
+    return 1;
+}
+
+void CSettingsDlg::WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, float factor) {
+    if (dataVersion_ >= Frame()->sensitivityFromVersion) {
+        // The sensitivity and flow cut-off go with it as the instrument holds them.
+        hart::StartProgress(2);
+        if (!ReadOutputSettings()) {
+            plugin::ShowReadFailure();
+        } else {
+            const hart::OutputBlock& held = Record().outputBlock;
+            hart::RequestWriter request;
+            request.Guard().Bytes(codes).Float(factor).Byte(held.userUnitFlag).Float(held.sensitivity).Float(
+                held.flowCutoff);
+            if (!WriteOutputSettings(request)) Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+        }
+    } else {
+        // The flag goes back as read: without a block of this showing it is
+        // read first.
+        hart::StartProgress(outputHeld_ ? 1 : 2);
+        if (!outputHeld_ && !ReadOutputSettings()) {
+            plugin::ShowReadFailure();
+        } else {
+            hart::RequestWriter request;
+            request.Guard().Bytes(codes).Float(factor).Byte(Record().outputBlock.userUnitFlag);
+            if (!WriteOutputSettings(request)) plugin::ShowReadFailure();
+        }
+    }
+    FillControls();
+}
+
+void CSettingsDlg::WriteFrameFlowCutoff(float fraction) {
+    // Without a block of this showing the unit, factor and sensitivity are
+    // read first, never sent as the record happens to hold them.
+    if (!WriteOutputBlock(std::nullopt, fraction, !outputHeld_))
+        Warn(kFlowFailedText, kErrorCaption, ui::kMbIconError);
+    FillControls();
+}
+
+}  // namespace tvx::pages
