@@ -14,7 +14,31 @@ std::chrono::steady_clock::duration PageTime(std::chrono::milliseconds ms) {
     return timing.ms(static_cast<double>(ms.count()));
 }
 
+namespace {
+
+using Observer = std::function<void(std::chrono::milliseconds)>;
+
+std::mutex& ObserverMutex() {
+    static std::mutex m;
+    return m;
+}
+Observer& PauseObserver() {
+    static Observer observer;
+    return observer;
+}
+Observer& WaitObserver() {
+    static Observer observer;
+    return observer;
+}
+Observer Current(const Observer& slot) {
+    const std::lock_guard guard(ObserverMutex());
+    return slot;
+}
+
+}  // namespace
+
 void PageWait(std::chrono::milliseconds ms) {
+    if (const Observer observer = Current(WaitObserver())) observer(ms);
     const auto until = std::chrono::steady_clock::now() + PageTime(ms);
     if (ui::IsInitialised() && ui::IsUiThread()) {
         for (;;) {
@@ -27,32 +51,19 @@ void PageWait(std::chrono::milliseconds ms) {
     std::this_thread::sleep_until(until);
 }
 
-namespace {
-
-std::mutex& PauseObserverMutex() {
-    static std::mutex m;
-    return m;
-}
-std::function<void(std::chrono::milliseconds)>& PauseObserver() {
-    static std::function<void(std::chrono::milliseconds)> observer;
-    return observer;
-}
-
-}  // namespace
-
-void ObserveWorkerPauses(std::function<void(std::chrono::milliseconds)> observer) {
-    const std::lock_guard guard(PauseObserverMutex());
+void ObserveWorkerPauses(Observer observer) {
+    const std::lock_guard guard(ObserverMutex());
     PauseObserver() = std::move(observer);
+}
+
+void ObservePageWaits(Observer observer) {
+    const std::lock_guard guard(ObserverMutex());
+    WaitObserver() = std::move(observer);
 }
 
 bool PageWait(std::chrono::milliseconds ms, std::condition_variable& wake, std::unique_lock<std::mutex>& lock,
               const std::function<bool()>& stopped) {
-    std::function<void(std::chrono::milliseconds)> observer;
-    {
-        const std::lock_guard guard(PauseObserverMutex());
-        observer = PauseObserver();
-    }
-    if (observer) observer(ms);
+    if (const Observer observer = Current(PauseObserver())) observer(ms);
     wake.wait_for(lock, PageTime(ms), stopped);
     return !stopped();
 }

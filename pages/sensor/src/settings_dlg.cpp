@@ -141,7 +141,9 @@ void CSettingsDlg::InitPage() {
 int CSettingsDlg::ReadDevice() {
     if (Family()) return ReadFamilyDevice();
     const SettingsFrameForm* frame = Frame();
-    hart::StartProgress(frame ? 7 : 6);
+    const bool summaries = !frame || frame->readsCalSummaries;
+    const bool version = frame && frame->readsDataVersion;
+    hart::StartProgress(3 + (summaries ? 3 : 0) + (version ? 1 : 0));
     estimate_ = 0;
     outputHeld_ = false;
     const auto failed = [this] {
@@ -155,15 +157,17 @@ int CSettingsDlg::ReadDevice() {
     cutoffState_ = optionFlags_ & kCutoffOn;
     if (!plugin::ReadBlock(kCutoffBlock)) return failed();
     cutoffValue_ = Record().calBlock.value1;
-    if (!plugin::ReadBlock(kUserSummaryBlock)) return failed();
-    if (calFlags_ & kUserCalFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kLinearSummaryBlock)) return failed();
-    if (calFlags_ & kLinearFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kTempSummaryBlock)) return failed();
-    if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
-    if (estimate_ > kEstimateLimit) estimate_ = 0;
+    if (summaries) {
+        if (!plugin::ReadBlock(kUserSummaryBlock)) return failed();
+        if (calFlags_ & kUserCalFlag) estimate_ += Record().calBlock.param1;
+        if (!plugin::ReadBlock(kLinearSummaryBlock)) return failed();
+        if (calFlags_ & kLinearFlag) estimate_ += Record().calBlock.param1;
+        if (!plugin::ReadBlock(kTempSummaryBlock)) return failed();
+        if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
+        if (estimate_ > kEstimateLimit) estimate_ = 0;
+    }
     if (!ReadOutputSettings()) return failed();
-    if (frame) {
+    if (version) {
         if (!plugin::ReadBlock(kCloseBlock)) return failed();
         dataVersion_ = Record().calBlock.param1;
     }
@@ -273,6 +277,7 @@ void CSettingsDlg::EnableWriteControls() {
         for (int id : {kCutoffChoice, kCutoffValue, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kWriteCutoff,
                        kWriteTempTrim, kWriteUserUnit, kSensitivity, SensitivityButton()})
             Item(id).Enable(false);
+        if (Frame() && Frame()->flowCutoffFollowsProtection) Item(FlowCutoffButton()).Enable(false);
     }
 }
 

@@ -30,7 +30,7 @@ int CSettingsDlg::SensitivityButton() const { return Frame() ? Frame()->sensitiv
 int CSettingsDlg::FlowCutoffButton() const { return Frame() ? Frame()->flowCutoffButton : kWriteFlowCutoff; }
 
 bool CSettingsDlg::SensitivityOffered() const {
-    return !Frame() || dataVersion_ >= Frame()->sensitivityFromVersion;
+    return !Frame() || (Frame()->readsDataVersion && dataVersion_ >= Frame()->sensitivityFromVersion);
 }
 
 int CSettingsDlg::ReadOutputSettings() {

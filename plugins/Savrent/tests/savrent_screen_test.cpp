@@ -1,5 +1,6 @@
-// Savrent.so's page 8.1 drawn by the Qt backend offscreen, in both
-// languages, with a table of three points read back.
+// Savrent.so's pages drawn by the Qt backend offscreen: page 8.1 in both
+// languages with a table of three points read back, page 9.1 with a
+// ceramic sensor whose two calibration memories agree.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -55,6 +56,33 @@ TEST_F(SavrentScreenTest, TheLinearisationPageIsDrawn) {
         ASSERT_TRUE(page);
         ASSERT_TRUE(ui::test::Click(page.Child(19000)));
         EXPECT_EQ(page.Child(19085).GetText(), "3");
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+        std::filesystem::create_directories(dir);
+        const std::string png = (dir / c.file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(SavrentScreenTest, TheSensorEepromPageIsDrawn) {
+    struct Case {
+        int language;
+        const char* file;
+    };
+    const Case cases[] = {{0, "savrent_page_9_1.png"}, {1, "savrent_page_9_1_en.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tvx::sim::pressure::SetSensorRecord(host.State(), {32, 1, 1});
+        LoadAndStart(c.language);
+        library->setBtnDown(9, 1);
+        const ui::Window page = Page(19053);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page.Child(19030).GetText(), "陶瓷电容");
+        EXPECT_EQ(page.Child(19122).GetText(), "一致");
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         const std::filesystem::path dir = TVX_ARTIFACTS_DIR;

@@ -30,4 +30,9 @@ bool PageWait(std::chrono::milliseconds ms, std::condition_variable& wake, std::
 // empty: none.
 void ObserveWorkerPauses(std::function<void(std::chrono::milliseconds)> observer);
 
+// For tests: `observer` hears every wait of the first form (PageWait(ms))
+// with the milliseconds asked for, on the waiting thread, before the wait
+// begins; empty: none.
+void ObservePageWaits(std::function<void(std::chrono::milliseconds)> observer);
+
 }  // namespace tvx::plugin

@@ -16,7 +16,13 @@
 //    cancelled user calibration with block 251 and, write-protected,
 //    disables only the user-calibration box;
 //  - page 8.1 in its own form (savrent_linear_trim_dlg.h): 2 to 9 points,
-//    the sensor record read on show and checked before a download.
+//    the sensor record read on show and checked before a download;
+//  - page 9.1, the sensor EEPROM (sensor_eeprom_dlg.h), and 9.2, the
+//    settings of three groups with the sensor record in the text record
+//    (savrent_settings_dlg.h), on the layer's templates;
+//  - page 6.3 with the four keys in the first key byte, page 7.1 whose
+//    download checks the sensor first and closes with 255, then 251
+//    (savrent_user_trim_dlg.h).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +36,9 @@
 #include "tvx/plugin/profile.h"
 
 namespace tvx::pages::savrent {
+
+// The layer's templates (resources/templates/savrent), searched first.
+inline constexpr std::string_view kResourceModule = "savrent";
 
 inline constexpr int kRevisionLimit = 32;
 // The block that closes a send of page 4.4 that cancels the user calibration.
