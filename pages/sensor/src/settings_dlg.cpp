@@ -58,7 +58,6 @@ constexpr double kMicroampPerMilliamp = 1000.0;
 constexpr double kPercent = 100.0;
 constexpr double kFlowCutoffMin = 0.81, kFlowCutoffMax = 100.0;   // %
 
-constexpr int kOutputReadCommand = 239;
 constexpr int kOutputWriteCommand = 238;
 constexpr int kBackupCommand = 240;
 constexpr int kReadingCommand = 200;

@@ -33,6 +33,15 @@ protected:
         SavrentFixture<QtUiTest>::TearDown();
         folder.reset();
     }
+    // The page drawn into `file` of the build's artifacts.
+    static void Screenshot(const ui::Window& page, const char* file) {
+        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+        std::filesystem::create_directories(dir);
+        const std::string png = (dir / file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
@@ -58,12 +67,7 @@ TEST_F(SavrentScreenTest, TheLinearisationPageIsDrawn) {
         EXPECT_EQ(page.Child(19085).GetText(), "3");
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-        std::filesystem::create_directories(dir);
-        const std::string png = (dir / c.file).string();
-        std::filesystem::remove(png);
-        ASSERT_TRUE(ui::test::Screenshot(page, png));
-        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }
 }
@@ -85,12 +89,7 @@ TEST_F(SavrentScreenTest, TheSensorEepromPageIsDrawn) {
         EXPECT_EQ(page.Child(19122).GetText(), "一致");
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-        std::filesystem::create_directories(dir);
-        const std::string png = (dir / c.file).string();
-        std::filesystem::remove(png);
-        ASSERT_TRUE(ui::test::Screenshot(page, png));
-        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }
 }

@@ -40,11 +40,6 @@ constexpr const char* kConfirm = "请确认是否要执行该操作？";
 constexpr const char* kConfirmAgain = "警告：请再次确认是否要执行该操作？";
 constexpr const char* kCopyFailed = "错误：该操作执行失败!";
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
 
 class SavrentSensorEepromTest : public SavrentFixture<> {
 protected:
@@ -97,6 +92,10 @@ TEST_F(SavrentSensorEepromTest, ShowingReadsCommandFourteenThenTheSensorRecord) 
     EXPECT_EQ(ui::ComboBox(Page(kPage).Child(kTypeList)).Items(),
               (std::vector<std::string>{"PKD235/PKP731", "陶瓷电容"}));
     EXPECT_TRUE(boxes.empty());
+    // The edit cursor over the two limits alone.
+    for (int id : {kUpper, kLower}) EXPECT_EQ(Page(kPage).Child(id).GetCursor().id, 19071) << id;
+    for (int id : {kUnit, kTypeList, kWrite}) EXPECT_NE(Page(kPage).Child(id).GetCursor().id, 19071) << id;
+    EXPECT_EQ(Page(kPage).GetCursor().id, 19031);
 
     // The read button reads the same.
     Click(kRead);

@@ -34,10 +34,6 @@ constexpr int kBackup = 19000, kPrint = 19001, kSave = 19054;
 constexpr std::uint8_t kKpa = 12;
 constexpr float kFlowFraction = 0.02f;
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 class SavrentSettingsTest : public SavrentFixture<> {
 protected:
@@ -101,6 +97,10 @@ TEST_F(SavrentSettingsTest, ShowingReadsTheCutoffBlocksAndTheOutputBlockAlone) {
     // Three groups: the sensitivity, the user unit and the temperature trim are not there.
     for (int id : {19011, 19040, 19009, 19010, 19039, 19008, 19003}) EXPECT_FALSE(Page(kPage).Child(id)) << id;
     EXPECT_EQ(Text(19126), "设置流量切除值范围： 0.81～100");
+    // The edit cursor over the two values alone.
+    for (int id : {kCutoffValue, kFlowCutoff}) EXPECT_EQ(Page(kPage).Child(id).GetCursor().id, 19071) << id;
+    for (int id : {kCutoffChoice, kWriteFlowCutoff}) EXPECT_NE(Page(kPage).Child(id).GetCursor().id, 19071) << id;
+    EXPECT_EQ(Page(kPage).GetCursor().id, 19031);
 }
 
 TEST_F(SavrentSettingsTest, WriteProtectionDisablesTheFlowCutoffButtonTooAndLeavesFieldPrintAndSave) {
@@ -125,10 +125,7 @@ TEST_F(SavrentSettingsTest, TheFlowCutoffGoesWithTheHeldBlockAsOnTheFramesPage) 
     Type(kFlowCutoff, "100");
     Click(kWriteFlowCutoff);
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
-    const Bytes head = Cat(Cat(Cat({tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1], 10, 15, 0, 26, 26},
-                                   FloatBytes(0.248642f)),
-                               {3}),
-                           FloatBytes(0.0125f));
+    const Bytes head = Cat(Cat(Cat(Cat(Guard(), {10, 15, 0, 26, 26}), FloatBytes(0.248642f)), {3}), FloatBytes(0.0125f));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{238, Cat(head, FloatBytes(1.0f))}}));
     EXPECT_EQ(Text(kFlowCutoff), "100.000");
     // Unchanged: nothing; outside the range: the refusal, nothing sent.
