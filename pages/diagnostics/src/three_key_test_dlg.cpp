@@ -111,10 +111,10 @@ void CThreeKeyTestDlg::StopKeyTest() {
     } else {
         // The wait serves the windows, so the worker's last showing still
         // reaches the page; what comes after the wait is dropped.
-        ui::WaitCursor cursor;
-        const auto until = std::chrono::steady_clock::now() + PageTime(wait);
-        worker_.Stop();
         using Clock = std::chrono::steady_clock;
+        ui::WaitCursor cursor;
+        const auto until = Clock::now() + PageTime(wait);
+        worker_.Stop();
         const auto waited = [until] { return Clock::now() >= until; };
         if (!ui::IsInitialised() || !ui::IsUiThread()) std::this_thread::sleep_until(until);
         while (!waited()) ui::WaitServing(waited, std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()));

@@ -131,6 +131,17 @@ TEST_F(OstrelKeyTest, AnotherPageEndsThePollsBeforeItsFirstCommandAndComingBackS
     EXPECT_EQ(States(), (std::vector<std::string>{P, R, R, R}));
 }
 
+TEST_F(OstrelKeyTest, TerminalDllEndsThePolls) {
+    ShowKeyTest();
+    ASSERT_TRUE(StartAndWait(2));
+    library->terminalDll();
+    const std::size_t polls = Polls();
+    ui::WaitServing([] { return false; }, 50ms);
+    EXPECT_EQ(Polls(), polls);
+    EXPECT_FALSE(ui::IsWaitCursorShown());
+    EXPECT_TRUE(library.Unload());
+}
+
 TEST_F(OstrelKeyTest, TheStopWaitsWithTheWaitCursorServingTheWindow) {
     ShowKeyTest();
     // Stopped while idle: the wait cursor's wait and "启动" enabled.
