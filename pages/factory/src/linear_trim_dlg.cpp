@@ -375,12 +375,13 @@ void CLinearTrimDlg::LoadCalPoints() {
     dialog.mustExist = true;
     const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
     if (!path || path->empty()) return;
-    FillControls();
+    if (Options().resetBeforeLoad) FillControls();
     const CalPointFile::Contents file = CalPointFile(Options().pointKeyStem).Load(*path);
     const int n = file.count;
     const int fewest = Options().fewestPoints;
+    // A count past the list's last item leaves the list without a selection.
+    if (n >= fewest) GetCombo(kCount).SetCurSel(n - fewest);
     if (n >= fewest && n <= kPoints) {
-        GetCombo(kCount).SetCurSel(n - fewest);
         for (int i = n - 1; i >= 0; --i) {
             SetItemText(kStandard[i], file.texts[static_cast<std::size_t>(i)]);
             EnableRow(i, true, true);

@@ -175,6 +175,11 @@ void CTempCompDlg::ShowSensorOutput(int row, float value, bool enable) {
     Item(kCalTemp[row]).Enable(enable);
 }
 
+void CTempCompDlg::ShowCalTemperature(int row, float value) {
+    if (row < 0 || row >= kRows) return;
+    SetItemText(kCalTemp[row], std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string());
+}
+
 void CTempCompDlg::ShowReadPressure(int field, float kpa, bool enable) {
     const float value = static_cast<float>(hart::KpaToUnit(Record().pvUnit, kpa, *Profile().units));
     const std::string text = popups::FormatReading(value);
@@ -196,7 +201,7 @@ void CTempCompDlg::ShowCompRow(int row, int count, bool enable) {
     const std::array<float, kColumns> values{b.value1, b.value2, b.value3};
     if (count >= 1 && count <= kColumns)
         for (int c = count; c >= 1; --c) ShowReadPressure(kRowPressure[row][c - 1], values[c - 1], enable);
-    Item(kAcquire[row]).Enable(enable);
+    if (Options().readBackEnablesAcquire) Item(kAcquire[row]).Enable(enable);
 }
 
 void CTempCompDlg::ReadTempCompensation() {
@@ -235,13 +240,30 @@ void CTempCompDlg::ReadTempCompensation() {
             ok = false;
         }
     }
-    hart::StartProgress(2 * n + 1);
+    const bool channel = Options().readChannelTemperatures;
+    hart::StartProgress(2 * n + (channel ? 2 : 1));
+    // The temperature channel: temperature = slope × sensor output + offset.
+    float slope = 0, offset = 0;
+    if (ok && channel) {
+        if (read(kChannelBlock, 0)) {
+            slope = Record().calBlock.value1;
+            offset = Record().calBlock.value2;
+        } else {
+            ok = false;
+        }
+    }
     if (ok) {
         // A count beyond 255 rows cannot come from one byte; rows past the
         // page's five are read and not shown.
         for (int i = 0; i < n; ++i) {
-            if (read(kSensorBlock, i)) ShowSensorOutput(i, Record().calBlock.value1, enable);
-            else ok = false;
+            if (!read(kSensorBlock, i)) {
+                ok = false;
+                continue;
+            }
+            const float output = Record().calBlock.value1;
+            ShowSensorOutput(i, output, enable);
+            if (channel)
+                ShowCalTemperature(i, static_cast<float>(static_cast<double>(output) * slope + offset));
         }
     }
     if (ok) {
@@ -483,6 +505,11 @@ bool CTempCompDlg::ArePressuresFalling(int t, int p) const {
     return true;
 }
 
+bool CTempCompDlg::ChannelTemperaturesEqual(int t) const {
+    if (t < 2 || t > kRows) return false;
+    return static_cast<float>(FieldNumber(kCalTemp[0])) == static_cast<float>(FieldNumber(kCalTemp[t - 1]));
+}
+
 bool CTempCompDlg::CheckSensorOutputs() const {
     for (int id : kSensorOut)
         if (FieldNumber(id) > kLargestSensorOutput) return false;
@@ -565,6 +592,10 @@ void CTempCompDlg::DownloadTempCompensation() {
     else if (ArePressuresFalling(t, p)) pressuresFall = true;
     else return Refuse(trimWarnings_[1]);
     if (!CheckSensorOutputs()) return Refuse(Options().sensorRangeText);
+    // A channel from one temperature would write slope 0 and mark itself
+    // calibrated (a read of a channel never calibrated shows every row at
+    // 0.000): refused.
+    if (hasCalTemperatures_ == 1 && ChannelTemperaturesEqual(t)) return Refuse(kEqualTemperaturesText);
 
     // The values to send, all known before anything is sent.
     SavePointTexts();

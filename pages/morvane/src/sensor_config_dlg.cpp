@@ -87,7 +87,9 @@ void CSensorConfigDlg::EnableRangeControls() {
 void CSensorConfigDlg::OnMakerChange() {
     pages::CSensorConfigDlg::OnMakerChange();
     const int type = CheckedType();
-    if (type == ss::kMetalCapacitance || type == ss::kDiffusedSilicon)
+    if (type == ss::kMetalCapacitance)
+        SetItemText(kUnit, Entry().options.Get<SensorConfigOptions>().metalMakerUnit);
+    else if (type == ss::kDiffusedSilicon)
         SetItemText(kUnit, std::string(ss::RangeUnitText(type, GetCombo(kMaker).GetCurSel())));
 }
 

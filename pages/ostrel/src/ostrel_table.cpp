@@ -8,7 +8,10 @@
 #include "tvx/pages/damping_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/morvane/morvane_linear_trim_dlg.h"
 #include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/morvane/temp_comp_dlg.h"
+#include "tvx/pages/sensor_config_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/zero_bias_dlg.h"
 
@@ -46,6 +49,21 @@ ZeroBiasOptions ZeroBiasForm() {
     return form;
 }
 
+LinearTrimOptions LinearTrimForm() {
+    LinearTrimOptions form = morvane::LinearTrimForm();
+    form.rangeFlagSection = kRangeFlagSection;
+    form.fewestPoints = 2;
+    form.resetBeforeLoad = false;
+    return form;
+}
+
+TempCompOptions TempCompForm(bool channelTemperatures) {
+    TempCompOptions form = morvane::TempCompForm();
+    form.readBackEnablesAcquire = false;
+    form.readChannelTemperatures = channelTemperatures;
+    return form;
+}
+
 std::span<const hart::DecodedCommand<R>> DecodedCommands() {
     static const std::vector<hart::DecodedCommand<R>> commands = [] {
         std::vector<hart::DecodedCommand<R>> all(hart::StandardDecodedCommands().begin(),
@@ -74,7 +92,13 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          plugin::HideRule::ByPlacing, plugin::PageOptions::Of(ZeroBiasForm())});
     for (int sub : {1, 2})
         ChangeOptions<PrintHeaderOptions>(p, 5, sub, [&](auto& o) { o.section = printSection; });
-    ChangeOptions<LinearTrimOptions>(p, 8, 1, [](auto& o) { o.rangeFlagSection = kRangeFlagSection; });
+    // Pages 8.1 and 8.2: the standard pages in the family's forms, without
+    // the extensions, on the frame's templates; page 9.1 with its own unit text.
+    p.ReplacePage(8, 1, {0, 0, CLinearTrimDlg::kDialogId, "CLinearTrimDlg", &plugin::MakePage<CLinearTrimDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(LinearTrimForm())});
+    p.ReplacePage(8, 2, {0, 0, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(TempCompForm())});
+    ChangeOptions<SensorConfigOptions>(p, 9, 1, [](auto& o) { o.metalMakerUnit = kMetalMakerUnit; });
     p.decoder = &Decoder();
     p.SetOptions(9, 2, SettingsForm());
     p.ReplacePage(6, 3, {0, 0, CThreeKeyTestDlg::kDialogId, "CKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>,

@@ -15,6 +15,7 @@
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/sensor_config_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 
 namespace tvx::pages::ostrel {
@@ -101,6 +102,36 @@ TEST(OstrelFrame, TheZeroTrimAtFourThreeLeavesTheZeroBiasTemplateOut) {
     EXPECT_TRUE(HasModule(p, "lumvar"));
     EXPECT_EQ(p.Find(2, 3)->className, "CDampingDlg");
     EXPECT_EQ(p.pages.size(), 25u);
+}
+
+TEST(OstrelFrame, PagesEightOneAndEightTwoAreTheStandardOnesInTheFamilysForms) {
+    const PluginProfile p = Profile("Ostrel", "OstrelRPPRINT");
+    const PageEntry* linear = p.Find(8, 1);
+    ASSERT_NE(linear, nullptr);
+    EXPECT_EQ(linear->className, "CLinearTrimDlg");
+    EXPECT_EQ(linear->dialogId, 19049);
+    const LinearTrimOptions trim = linear->options.Get<LinearTrimOptions>();
+    EXPECT_EQ(trim.fewestPoints, 2);
+    EXPECT_TRUE(trim.limitsWithCountOnly);
+    EXPECT_FALSE(trim.resetBeforeLoad);
+    EXPECT_EQ(trim.loadButton, 19133);
+    EXPECT_EQ(trim.saveButton, 19134);
+    EXPECT_EQ(trim.closingBlocks, (std::vector<std::uint8_t>{250, 255}));
+    EXPECT_EQ(trim.specialUnitText, "校准单位不能是Specal,建议更改主变量单位为kPa");
+
+    const PageEntry* comp = p.Find(8, 2);
+    ASSERT_NE(comp, nullptr);
+    EXPECT_EQ(comp->className, "CTempCompDlg");
+    const TempCompOptions form = comp->options.Get<TempCompOptions>();
+    EXPECT_TRUE(form.readChannelTemperatures);
+    EXPECT_FALSE(form.readBackEnablesAcquire);
+    EXPECT_EQ(form.sensorRangeText, "温度值不合理 ! ! !");
+    EXPECT_EQ(form.capture.pause, std::chrono::milliseconds(0));
+    EXPECT_FALSE(TempCompForm(false).readChannelTemperatures);
+
+    EXPECT_EQ(p.Find(9, 1)->className, "CSensorConfigDlg");
+    EXPECT_EQ(p.Find(9, 1)->options.Get<SensorConfigOptions>().metalMakerUnit, "KPa");
+    EXPECT_EQ(p.Find(8, 3)->className, "CExplainDlg");
 }
 
 TEST(OstrelFrame, NineTwoIsTheStandardPageInTheFramesFormAndSixThreeTheFourKeys) {

@@ -2,7 +2,6 @@
 
 #include "tvx/hart/families/savrent_record.h"
 #include "tvx/hart/hart_transport.h"
-#include "tvx/pages/morvane/morvane_linear_trim_dlg.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/savrent/savrent_table.h"
 #include "tvx/plugin/block_requests.h"
@@ -11,28 +10,16 @@
 namespace tvx::pages::savrent {
 
 LinearTrimOptions LinearTrimForm() {
-    // The Morvane family's form (its popup, texts, point-file buttons and
-    // range flag) from two points.
-    LinearTrimOptions form = morvane::LinearTrimForm();
-    form.rangeFlagSection = ostrel::kRangeFlagSection;
-    form.fewestPoints = 2;
+    LinearTrimOptions form = ostrel::LinearTrimForm();
     form.mostPoints = CSavrentLinearTrimDlg::kMostPoints;
     form.showBlock = CSavrentLinearTrimDlg::kSensorRecordBlock;
     form.closingBlocks = {255, 250};
-    // The sensor-record read instead of the second closing block's step.
+    // The progress runs two steps short of the transactions that follow.
     form.downloadSteps = 6;
     return form;
 }
 
 CSavrentLinearTrimDlg::CSavrentLinearTrimDlg(const plugin::PageEntry& entry) : CLinearTrimDlg(entry) {}
-
-void CSavrentLinearTrimDlg::InitPage() {
-    CLinearTrimDlg::InitPage();
-    // The family's template carries the extension buttons this page lacks.
-    for (int id : {morvane::CMorvaneLinearTrimDlg::kExtendPositiveButton,
-                   morvane::CMorvaneLinearTrimDlg::kExtendPosNegButton})
-        if (Item(id)) Item(id).Show(false);
-}
 
 void CSavrentLinearTrimDlg::ShowNoSensor() {
     ui::MessageBox(GetWindow(), kNoSensorText, kErrorCaption, ui::kMbOk | ui::kMbIconError);

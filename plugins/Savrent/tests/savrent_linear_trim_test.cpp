@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,6 +175,28 @@ TEST_F(SavrentLinearTrimTest, AStoredCountPastNineFillsTheHiddenRowsAndChoosesNo
     EXPECT_EQ(Shown(kPage, kStandard[11]), "550.000");
     EXPECT_FALSE(Page(kPage).Child(kCollected[11]).IsVisible());
     // Without a chosen count a download does nothing.
+    host.ClearRecords();
+    ASSERT_TRUE(Press(kPage, kDownload));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(SavrentLinearTrimTest, APointFileOfTwelveFillsTheHiddenRowsAndChoosesNothing) {
+    std::string file = "[USERDATASTATE]\r\nTRIMPOINT=12\r\n";
+    for (int k = 0; k < 15; ++k) {
+        char key[32];
+        std::snprintf(key, sizeof key, "DEMARCATEPRESS%02d=", k);
+        file += key + std::to_string(10 * k) + "\r\n";
+    }
+    folder->Write("load.TXT", file);
+    ASSERT_TRUE(ShowLinear());
+    ui::test::ExpectFileDialog(folder->Path() + "load.TXT");
+    ASSERT_TRUE(Press(kPage, 19133));
+    EXPECT_EQ(Selection(), -1);
+    EXPECT_EQ(Shown(kPage, kStandard[8]), "80");
+    EXPECT_EQ(Shown(kPage, kStandard[11]), "110");
+    EXPECT_EQ(Shown(kPage, kStandard[12]), "");
+    EXPECT_FALSE(Page(kPage).Child(kStandard[11]).IsVisible());
     host.ClearRecords();
     ASSERT_TRUE(Press(kPage, kDownload));
     EXPECT_TRUE(host.Commands().empty());

@@ -60,6 +60,9 @@ struct LinearTrimOptions {
     // The progress steps a download announces besides one per point (one
     // more with the range box ticked).
     int downloadSteps = 7;
+    // Loading a point file resets the page first; without it the load
+    // changes only the count and the rows it fills.
+    bool resetBeforeLoad = true;
 };
 
 class CLinearTrimDlg : public plugin::MenuPage {

@@ -43,6 +43,12 @@ struct TempCompOptions {
     std::string specialUnitText = "校准单位不能是Specal,建议更改主变量单位为KPa";
     std::string sensorRangeText = "温度感器值不合理 ! ! !";
     std::string (*doneText)(int temperatures, int pressures) = &TempCompDoneText;
+    // A read-back row enables or disables its acquire button with its fields.
+    bool readBackEnablesAcquire = true;
+    // The read-back also takes the temperature channel (block 8, after the
+    // counts) and shows each row's calibration temperature from its sensor
+    // output: slope × output + offset.
+    bool readChannelTemperatures = false;
 };
 
 class CTempCompDlg : public plugin::MenuPage {
@@ -75,6 +81,8 @@ public:
     static constexpr const char* kRepeatedSensorText = "温度传感器输出值不合理!!!";
     static constexpr const char* kFailedText = "温度校准失败 ! ! !";
     static constexpr const char* kChannelFailedText = "写温度通道失败 ! ! !";
+    // Rows 1 and T at one calibration temperature give the channel no slope.
+    static constexpr const char* kEqualTemperaturesText = "温度值不合理 ! ! !";
     static constexpr const char* kRecordWriteFailedText = "温度补偿记录文件TrimData.ini写入失败, 记录未保存 ! ! !";
 
     explicit CTempCompDlg(const plugin::PageEntry& entry);
@@ -113,6 +121,9 @@ private:
     void DisablePointFields();
     void Refuse(const std::string& text);
     void ShowSensorOutput(int row, float value, bool enable);
+    // "%.3f" of a calibration temperature in row 0..4 (nothing for a value
+    // that is no number); the field's enabled state stays.
+    void ShowCalTemperature(int row, float value);
     void ShowCalPressure(int count, bool enable);
     bool CalTemperatureMissing() const;
     bool CalPressureMissing() const;
@@ -131,6 +142,7 @@ private:
     bool ArePressuresRising(int t, int p) const;
     bool ArePressuresFalling(int t, int p) const;
     bool CheckSensorOutputs() const;
+    bool ChannelTemperaturesEqual(int t) const;
     void SavePointTexts();
     std::optional<float> SensorOutputValue(int row) const;
     std::optional<float> PressureKpa(int field, bool inUse) const;

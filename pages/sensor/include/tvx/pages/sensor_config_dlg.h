@@ -38,6 +38,9 @@ struct SensorConfigOptions {
     // Whether an adaptive write asks before it takes a zero signal above the
     // full-scale signal (CheckZeroSpanSignals).
     bool askZeroAboveFull = false;
+    // The Morvane family's form: the unit text that choosing a maker of the
+    // metal-capacitance type shows (the limits read it without regard to case).
+    std::string metalMakerUnit = "kPa";
 };
 // Lumvar's page: a 4100 mV drive, the fitted pattern sent as encoded, the
 // question before a zero signal above the full-scale signal.

@@ -9,6 +9,10 @@
 //    19010, unit 19029, no zero-trim controls);
 //  - page 1.1's revision limit 16, the print-header section of 5.1 and 5.2
 //    and the range flag of 8.1 under "TRIMPRESSTOMETER Morvane";
+//  - the standard linearisation (8.1, 2 to 15 points) and temperature
+//    compensation (8.2, reading the temperature channel too) in the
+//    family's forms without their extensions, on the frame's templates,
+//    and the family's sensor page (9.1) showing "KPa" for a maker's ranges;
 //  - the standard decoders (the 18-byte output block of 238 and 239) with
 //    the three key bytes of command 244.
 //
@@ -27,6 +31,8 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
+#include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/settings_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/plugin/profile.h"
@@ -57,6 +63,20 @@ inline constexpr int kDampingExtraRead = 164;
 DampingOptions DampingForm(bool extraBytes = true);
 // Page 4.3's form on the frame's template.
 ZeroBiasOptions ZeroBiasForm();
+
+// Page 8.1: the standard linearisation page in the Morvane family's form
+// (its popup, the "…kPa" refusal, point-file buttons 19133 and 19134, the
+// limits opened by a read only with a chosen count, the family's range
+// flag), 2 to 15 points, a point file loaded without a reset, no
+// extension. A plug-in that closes the table otherwise sets closingBlocks.
+LinearTrimOptions LinearTrimForm();
+// Page 8.2: the standard temperature compensation with the Morvane
+// family's texts and read-back rows; `channelTemperatures` also reads the
+// temperature channel (block 8) and shows each row's calibration
+// temperature. Morvane_RP: TempCompForm(false).
+TempCompOptions TempCompForm(bool channelTemperatures = true);
+// The unit text of a metal-capacitance maker's ranges on page 9.1.
+inline constexpr const char* kMetalMakerUnit = "KPa";
 
 // The frame's decoded commands: the standard set with command 244 filling
 // key bytes 0 to 2 only. A plug-in with decoders of its own builds its set

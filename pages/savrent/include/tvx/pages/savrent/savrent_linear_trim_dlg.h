@@ -1,5 +1,5 @@
 // Savrent's form of page 8.1, the multi-point linearisation: the frame's
-// page for 2 to 9 points (rows 10 to 15 hidden, a read without a table
+// page (ostrel::LinearTrimForm) for 2 to 9 points (rows 10 to 15 hidden, a read without a table
 // reads 9), the sensor record read after command 15 on show, the table
 // closed with blocks 255 and 250, and a download that first makes sure a
 // sensor is connected:
@@ -28,7 +28,6 @@ public:
     explicit CSavrentLinearTrimDlg(const plugin::PageEntry& entry);
 
 protected:
-    void InitPage() override;
     bool DownloadTable(int n, int direction) override;
 
 private:
