@@ -1,6 +1,6 @@
 // Savrent.so's pages drawn by the Qt backend offscreen: page 8.1 in both
 // languages with a table of three points read back, page 9.1 with a
-// ceramic sensor whose two calibration memories agree.
+// ceramic sensor whose two calibration memories agree, page 9.2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -87,6 +87,25 @@ TEST_F(SavrentScreenTest, TheSensorEepromPageIsDrawn) {
         ASSERT_TRUE(page);
         EXPECT_EQ(page.Child(19030).GetText(), "陶瓷电容");
         EXPECT_EQ(page.Child(19122).GetText(), "一致");
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(SavrentScreenTest, TheSettingsPageOfThreeGroupsIsDrawn) {
+    struct Case {
+        int language;
+        const char* file;
+    };
+    const Case cases[] = {{0, "savrent_page_9_2.png"}, {1, "savrent_page_9_2_en.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadAndStart(c.language);
+        library->setBtnDown(9, 2);
+        const ui::Window page = Page(19054);
+        ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         Screenshot(page, c.file);
