@@ -8,6 +8,9 @@
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/savrent/savrent_linear_trim_dlg.h"
+#include "tvx/pages/savrent/savrent_settings_dlg.h"
+#include "tvx/pages/savrent/savrent_user_trim_dlg.h"
+#include "tvx/pages/savrent/sensor_eeprom_dlg.h"
 
 namespace tvx::pages::savrent {
 
@@ -88,6 +91,18 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          &plugin::MakePage<CSavrentLinearTrimDlg>, plugin::HideRule::WhenVisible,
                          plugin::PageOptions::Of(LinearTrimForm())});
     p.SetOptions(8, 2, TempCompForm());
+    p.SetOptions(6, 3, ostrel::KeyTestForm(ostrel::KeyBits::Savrent));
+    {
+        // The user calibration keeps the capture form of the table before.
+        const plugin::PageEntry* user = p.Find(7, 1);
+        plugin::PageOptions kept = user ? user->options : plugin::PageOptions{};
+        p.ReplacePage(7, 1, {0, 0, CUserTrimDlg::kDialogId, "CSavrentUserTrimDlg",
+                             &plugin::MakePage<CSavrentUserTrimDlg>, plugin::HideRule::WhenVisible, std::move(kept)});
+    }
+    p.ReplacePage(9, 1, {0, 0, CSensorEepromDlg::kDialogId, "CSensorEepromDlg", &plugin::MakePage<CSensorEepromDlg>,
+                         plugin::HideRule::WhenVisible});
+    p.ReplacePage(9, 2, {0, 0, CSettingsDlg::kDialogId, "CSavrentSettingsDlg", &plugin::MakePage<CSavrentSettingsDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(SettingsForm())});
     p.decoder = &Decoder();
     p.transport = TransportForm();
     return p;

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tvx/pages/configure_options.h"
@@ -12,8 +13,13 @@
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/print_header.h"
+#include "tvx/pages/savrent/savrent_settings_dlg.h"
 #include "tvx/pages/savrent/savrent_table.h"
 #include "tvx/pages/temp_comp_dlg.h"
+
+#include "tvx/pages/savrent/sensor_eeprom_dlg.h"
+#include "tvx/pages/three_key_test_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 
 namespace tvx::pages::savrent {
 namespace {
@@ -93,6 +99,49 @@ TEST(SavrentLayer, TheEntriesCarryTheLayersOptions) {
     none.sensorType = 16;
     none.calBlock.param1 = 240;
     EXPECT_FALSE(comp.download.noSensor(none));
+}
+
+TEST(SavrentLayer, ItsOwnPagesStandAtMenusSixSevenAndNine) {
+    const PluginProfile p = Profile("Savrent", "SavrentRPPRINT");
+    EXPECT_EQ(p.resourceModules.front(), kResourceModule);
+    // 6.3: the four keys in the first key byte.
+    std::vector<std::pair<int, int>> keys;
+    for (const auto& k : p.Find(6, 3)->options.Get<KeyTestOptions>().keys) keys.emplace_back(k.byte, k.bit);
+    EXPECT_EQ(keys, (std::vector<std::pair<int, int>>{{0, 0x02}, {0, 0x04}, {0, 0x08}, {0, 0x10}}));
+    // 7.1: the layer's download, the capture form of the table before.
+    const PluginProfile frame = ostrel::Profile("Ostrel", "OstrelRPPRINT");
+    EXPECT_EQ(p.Find(7, 1)->className, "CSavrentUserTrimDlg");
+    EXPECT_EQ(p.Find(7, 1)->options.Get<UserTrimOptions>().capture.pause,
+              frame.Find(7, 1)->options.Get<UserTrimOptions>().capture.pause);
+    EXPECT_EQ(p.Find(9, 1)->className, "CSensorEepromDlg");
+    EXPECT_EQ(p.Find(9, 1)->dialogId, 19053);
+    EXPECT_EQ(p.Find(9, 2)->className, "CSavrentSettingsDlg");
+    const SettingsOptions settings = p.Find(9, 2)->options.Get<SettingsOptions>();
+    ASSERT_TRUE(settings.frame);
+    EXPECT_FALSE(settings.frame->readsCalSummaries);
+    EXPECT_FALSE(settings.frame->readsDataVersion);
+    EXPECT_TRUE(settings.frame->flowCutoffFollowsProtection);
+    EXPECT_EQ(settings.recordTemperatures, 6);
+    // The printed texts are the frame's.
+    EXPECT_EQ(settings.printUserCalLead, ostrel::SettingsForm().printUserCalLead);
+}
+
+TEST(SensorEepromTables, TheTypeListWritesItsCodesAndNoSelectionTypeNotSpecified) {
+    EXPECT_EQ(SensorTypeCodeOf(0), 16);
+    EXPECT_EQ(SensorTypeCodeOf(1), 32);
+    EXPECT_EQ(SensorTypeCodeOf(2), 48);
+    EXPECT_EQ(SensorTypeCodeOf(-1), 224);
+    EXPECT_EQ(SensorTypeCodeOf(3), 224);
+    // Each listed type selects the item that writes it back.
+    for (const SensorTypeRow& row : SensorTypes()) {
+        if (row.listItem >= 0) {
+            EXPECT_EQ(SensorTypeCodeOf(row.listItem), row.code) << int{row.code};
+        }
+    }
+    EXPECT_EQ(&SensorTypeOf(0), &OtherSensorType());
+    EXPECT_EQ(&SensorTypeOf(99), &OtherSensorType());
+    EXPECT_EQ(EepromStateOf(2, 1), nullptr);
+    EXPECT_EQ(EepromStateOf(1, 1)->copyButton, CSensorEepromDlg::kCopyToBoard);
 }
 
 }  // namespace

@@ -132,6 +132,8 @@ std::string CSettingsDlg::PointRow(double collected, double calibrated) {
     return std::string(kPointIndent, ' ') + FormatReportField(collected) + F3(calibrated) + "\n";
 }
 
+int CSettingsDlg::RecordTemperatures() const { return Clamp(Options().recordTemperatures, 0, kMaxTemperatures); }
+
 double CSettingsDlg::ToUnit(float kpa) const { return hart::KpaToUnit(Record().pvUnit, kpa, *Profile().units); }
 
 std::string CSettingsDlg::Unit() const { return UnitText(Record().pvUnit); }
@@ -201,7 +203,7 @@ int CSettingsDlg::ReadTempCompForPrint() {
     const std::string unit = Unit();
     int ok = 1;
     const bool summary = plugin::ReadBlock(kTempSummaryBlock) == 1;
-    print_.temperatures = summary ? Clamp(Record().calBlock.param1, 0, kMaxTemperatures) : 0;
+    print_.temperatures = summary ? Clamp(Record().calBlock.param1, 0, RecordTemperatures()) : 0;
     print_.pressures = summary ? Clamp(Record().calBlock.param2, 1, kMaxPressures) : 0;
     if (!summary) ok = 0;
     print_.tempState = "温度补偿：经过" + std::to_string(print_.temperatures) + "点温度, " +
@@ -460,7 +462,7 @@ int CSettingsDlg::TempCompSection(std::string& out) {
     const std::string unit = Unit();
     int ok = 1;
     const bool summary = plugin::ReadBlock(kTempSummaryBlock) == 1;
-    const int temperatures = summary ? Clamp(Record().calBlock.param1, 0, kMaxTemperatures) : 0;
+    const int temperatures = summary ? Clamp(Record().calBlock.param1, 0, RecordTemperatures()) : 0;
     const int pressures = summary ? Clamp(Record().calBlock.param2, 1, kMaxPressures) : 0;
     if (summary)
         out += "        温度补偿：经过" + std::to_string(temperatures) + "点温度, " + std::to_string(pressures) +

@@ -144,9 +144,11 @@ void CSettingsDlg::InitPage() {
 int CSettingsDlg::ReadDevice() {
     if (Family()) return ReadFamilyDevice();
     const SettingsFrameForm* frame = Frame();
-    // Nothing printed, nothing counted: the summaries are not read.
-    const bool summaries = PrintsRecord();
-    hart::StartProgress(frame ? (summaries ? 7 : 4) : 6);
+    // Nothing printed, nothing counted: the summaries are not read; a form
+    // may leave them and the data version out of its read as well.
+    const bool summaries = PrintsRecord() && (!frame || frame->readsCalSummaries);
+    const bool version = frame && frame->readsDataVersion;
+    hart::StartProgress(3 + (summaries ? 3 : 0) + (version ? 1 : 0));
     estimate_ = 0;
     outputHeld_ = false;
     const auto failed = [this] {
@@ -162,7 +164,7 @@ int CSettingsDlg::ReadDevice() {
     cutoffValue_ = Record().calBlock.value1;
     if (summaries && !ReadSummaries()) return failed();
     if (!ReadOutputSettings()) return failed();
-    if (frame) {
+    if (version) {
         if (!plugin::ReadBlock(kCloseBlock)) return failed();
         dataVersion_ = Record().calBlock.param1;
     }
@@ -283,6 +285,7 @@ void CSettingsDlg::EnableWriteControls() {
         for (int id : {kCutoffChoice, kCutoffValue, kTrueTemperature, kUserUnit, kUserFactor, kBackup, kWriteCutoff,
                        kWriteTempTrim, kWriteUserUnit, kSensitivity, SensitivityButton()})
             Item(id).Enable(false);
+        if (Frame() && Frame()->flowCutoffFollowsProtection) Item(FlowCutoffButton()).Enable(false);
     }
 }
 

@@ -32,7 +32,7 @@ int CSettingsDlg::FlowCutoffButton() const { return Frame() ? Frame()->flowCutof
 bool CSettingsDlg::PrintsRecord() const { return !Frame() || Frame()->printedRecord; }
 
 bool CSettingsDlg::SensitivityOffered() const {
-    return !Frame() || dataVersion_ >= Frame()->sensitivityFromVersion;
+    return !Frame() || (Frame()->readsDataVersion && dataVersion_ >= Frame()->sensitivityFromVersion);
 }
 
 int CSettingsDlg::ReadOutputSettings() {

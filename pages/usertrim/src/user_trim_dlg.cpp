@@ -204,7 +204,7 @@ std::optional<float> CUserTrimDlg::StandardValueKpa(int i) const {
     return ToKpa(memory_.Value(kStandard[i]), Record().pvUnit, *Profile().units);
 }
 
-bool CUserTrimDlg::DownloadSequence(int n, int direction) {
+bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing) {
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock state = Record().calBlock;
     if (!WriteBlock(0, state.param1 & kKeptByUserCalibration, state.param2)) return false;
@@ -222,7 +222,14 @@ bool CUserTrimDlg::DownloadSequence(int n, int direction) {
     const std::uint8_t p2 = direction == 0 ? (now.param2 & ~kUserFalling) : (now.param2 | kUserFalling);
     if (!WriteBlock(0, now.param1 | kUserCalibration, static_cast<std::uint8_t>(p2))) return false;
     // The closing writes: the block number, the rest zeros.
-    return WriteBlock(251, 0, 0) && WriteBlock(255, 0, 0);
+    for (std::uint8_t block : closing)
+        if (!WriteBlock(block, 0, 0)) return false;
+    return true;
+}
+
+CUserTrimDlg::DownloadResult CUserTrimDlg::Download(int n, int direction) {
+    hart::StartProgress(DownloadSteps(n));
+    return DownloadSequence(n, direction, kClosingBlocks) ? DownloadResult::Written : DownloadResult::Failed;
 }
 
 void CUserTrimDlg::OnDownload() {
@@ -236,12 +243,16 @@ void CUserTrimDlg::OnDownload() {
     else if (CollectedDecreasing(n)) direction = 1;
     else return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING2"));
     if (!controls::AskGoOn(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING3"), texts::Warnings().warnTitle)) return;
-    hart::StartProgress(n + 7);
-    if (DownloadSequence(n, direction)) {
-        SetItemText(kInfo, CalibratedText(n));
-    } else {
-        Refuse(kFailedText);
-        SetItemText(kInfo, "");
+    switch (Download(n, direction)) {
+        case DownloadResult::Written:
+            SetItemText(kInfo, CalibratedText(n));
+            break;
+        case DownloadResult::Failed:
+            Refuse(kFailedText);
+            SetItemText(kInfo, "");
+            break;
+        case DownloadResult::Stopped:
+            break;
     }
 }
 

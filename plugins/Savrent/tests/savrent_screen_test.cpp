@@ -1,5 +1,6 @@
-// Savrent.so's page 8.1 drawn by the Qt backend offscreen, in both
-// languages, with a table of three points read back.
+// Savrent.so's pages drawn by the Qt backend offscreen: page 8.1 in both
+// languages with a table of three points read back, page 9.1 with a
+// ceramic sensor whose two calibration memories agree, page 9.2.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,6 +33,15 @@ protected:
         SavrentFixture<QtUiTest>::TearDown();
         folder.reset();
     }
+    // The page drawn into `file` of the build's artifacts.
+    static void Screenshot(const ui::Window& page, const char* file) {
+        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+        std::filesystem::create_directories(dir);
+        const std::string png = (dir / file).string();
+        std::filesystem::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(page, png));
+        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    }
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
@@ -57,12 +67,48 @@ TEST_F(SavrentScreenTest, TheLinearisationPageIsDrawn) {
         EXPECT_EQ(page.Child(19085).GetText(), "3");
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-        std::filesystem::create_directories(dir);
-        const std::string png = (dir / c.file).string();
-        std::filesystem::remove(png);
-        ASSERT_TRUE(ui::test::Screenshot(page, png));
-        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+        Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(SavrentScreenTest, TheSensorEepromPageIsDrawn) {
+    struct Case {
+        int language;
+        const char* file;
+    };
+    const Case cases[] = {{0, "savrent_page_9_1.png"}, {1, "savrent_page_9_1_en.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tvx::sim::pressure::SetSensorRecord(host.State(), {32, 1, 1});
+        LoadAndStart(c.language);
+        library->setBtnDown(9, 1);
+        const ui::Window page = Page(19053);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page.Child(19030).GetText(), "陶瓷电容");
+        EXPECT_EQ(page.Child(19122).GetText(), "一致");
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(SavrentScreenTest, TheSettingsPageOfThreeGroupsIsDrawn) {
+    struct Case {
+        int language;
+        const char* file;
+    };
+    const Case cases[] = {{0, "savrent_page_9_2.png"}, {1, "savrent_page_9_2_en.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadAndStart(c.language);
+        library->setBtnDown(9, 2);
+        const ui::Window page = Page(19054);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }
 }

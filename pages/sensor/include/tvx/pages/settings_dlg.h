@@ -80,6 +80,15 @@ struct SettingsFrameForm {
     // no 19054): the show reads blocks 0 and 10, 239 and block 255, no
     // summaries and no point counts, and there is no preview.
     bool printedRecord = true;
+
+    // The reduced page of three groups (cut-off, flow cut-off, data storage)
+    // leaves these out of the show's read: blocks 3, 2 and 1 (then the
+    // printed record announces no points of its own), and block 255 (then
+    // the sensitivity is never offered).
+    bool readsCalSummaries = true;
+    bool readsDataVersion = true;
+    // The flow cut-off's button is disabled under write protection.
+    bool flowCutoffFollowsProtection = false;
 };
 
 // What a plug-in's page 9.2 does otherwise, on its entry.
@@ -114,6 +123,9 @@ struct SettingsOptions {
     std::string printTempHeaderTail = ")\n";
     // The Ostrel frame's form (none: the standard page).
     std::optional<SettingsFrameForm> frame;
+    // The compensation temperatures the record keeps (at most
+    // CSettingsDlg::kMaxTemperatures).
+    int recordTemperatures = 5;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a
@@ -158,8 +170,9 @@ public:
     static constexpr const char* kWarningCaption = "警告";
     static constexpr const char* kErrorCaption = "错误";
 
-    // The record keeps at most this many points of each table.
-    static constexpr int kMaxUserPoints = 5, kMaxLinearPoints = 20, kMaxTemperatures = 5, kMaxPressures = 3;
+    // The record keeps at most this many points of each table (of the
+    // temperatures, as many as the options say).
+    static constexpr int kMaxUserPoints = 5, kMaxLinearPoints = 20, kMaxTemperatures = 6, kMaxPressures = 3;
 
     explicit CSettingsDlg(const plugin::PageEntry& entry);
 
@@ -233,9 +246,13 @@ protected:
     void InitPage() override;
     void SaveSettings() override;
     void GetSettings() override;
+    // The text record's sensor section (command 14 and the sensor limits);
+    // a plug-in with a sensor record of its own writes its own.
+    virtual int SensorSection(std::string& out);
 
 private:
     const SettingsOptions& Options() const;
+    int RecordTemperatures() const;
     // The owner of the page's boxes and of the preview: the host's main window.
     static ui::Window BoxOwnerWindow();
     bool StartCutoff();
@@ -302,7 +319,6 @@ private:
 
     int DeviceNoSection(std::string& out);
     int TimeSection(std::string& out);
-    int SensorSection(std::string& out);
     int TransmitterSection(std::string& out);
     int ZeroTrimSection(std::string& out);
     int UpperLowerTrimSection(std::string& out);

@@ -6,7 +6,9 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "tvx/popups/value_capture_dlg.h"
@@ -47,6 +49,19 @@ public:
     void OnPointCountChange();
 
 protected:
+    // What a confirmed download came to: the table written, a failure (the
+    // failure box and an empty state field follow), or stopped by the page
+    // after its own message (the state field stays).
+    enum class DownloadResult { Written, Failed, Stopped };
+    // The progress and the transactions of a confirmed download of `n`
+    // points (direction 0: rising collected values, 1: falling).
+    virtual DownloadResult Download(int n, int direction);
+    // The table's transactions, closed by the blocks of `closing` in order.
+    bool DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing);
+    static constexpr std::array<std::uint8_t, 2> kClosingBlocks{251, 255};
+    // Transactions of the table, closing blocks included, for `n` points.
+    static int DownloadSteps(int n) { return n + 7; }
+
     // Command 15, then the reset.
     void Refresh() override;
     void InitPage() override;
@@ -70,7 +85,6 @@ private:
     std::optional<float> StandardValueKpa(int i) const;
     bool ReadBlock(int block, int index);
     bool WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values = {});
-    bool DownloadSequence(int n, int direction);
 
     plugin::PointMemory memory_;
 };

@@ -18,7 +18,13 @@
 //  - page 8.1 in its own form (savrent_linear_trim_dlg.h): 2 to 9 points,
 //    the sensor record read on show and checked before a download;
 //  - page 8.2, the frame's temperature compensation in its six-row form
-//    (TempCompForm, on the layer's template of module "savrent").
+//    (TempCompForm, on the layer's template of module "savrent");
+//  - page 9.1, the sensor EEPROM (sensor_eeprom_dlg.h), and 9.2, the
+//    settings of three groups with the sensor record in the text record
+//    (savrent_settings_dlg.h), on the layer's templates;
+//  - page 6.3 with the four keys in the first key byte, page 7.1 whose
+//    download checks the sensor first and closes with 255, then 251
+//    (savrent_user_trim_dlg.h).
 #pragma once
 
 #include <cstdint>
@@ -34,14 +40,15 @@
 
 namespace tvx::pages::savrent {
 
+// The layer's templates (resources/templates/savrent), searched first.
+inline constexpr std::string_view kResourceModule = "savrent";
+
 inline constexpr int kRevisionLimit = 32;
 // The block that closes a send of page 4.4 that cancels the user calibration.
 inline constexpr std::uint8_t kUserCalibrationCloseBlock = 251;
 // The response code of an instrument whose sensor does not answer.
 inline constexpr std::uint8_t kNoSensorCode = 15;
 
-// The layer's templates (page 8.2's six rows).
-inline constexpr std::string_view kResourceModule = "savrent";
 // Page 8.2: from this software revision on the temperature count goes up
 // to 6, below it to 3.
 inline constexpr int kSixTemperaturesRevision = 32;
