@@ -71,7 +71,6 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(8, 1, {0, 0, CLinearTrimDlg::kDialogId, "CMorvaneLinearTrimDlg",
                          &plugin::MakePage<CMorvaneLinearTrimDlg>});
     p.SetOptions(8, 1, LinearTrimForm());
-    SetCaptureForm<TempCompOptions>(p, 8, 2);
     // Page 8.2 with the span-coefficient extension and the family's texts;
     // page 9.1 writing the sensor range alone.
     p.ReplacePage(8, 2, {0, 0, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>,
