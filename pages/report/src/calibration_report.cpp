@@ -69,7 +69,9 @@ void Line(ui::Canvas& c, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void CLinearityTestDlg::LoadPrintHeader() {
-    const auto value = [this](PrintHeaderKey k) { return PrintHeaderValue(options_.section, kPrintHeaderKeys[k]); };
+    const auto value = [this](PrintHeaderKey k) {
+        return PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[k]));
+    };
     const hart::DeviceRecord& r = Record();
     const hart::UnitTable& units = *Profile().units;
     ReportLines& l = reportLines_;
@@ -87,7 +89,7 @@ void CLinearityTestDlg::LoadPrintHeader() {
 }
 
 std::string CLinearityTestDlg::Verdict() const {
-    const double p = PrecisionValue(PrintHeaderValue(options_.section, kPrintHeaderKeys[kPrecisionKey]));
+    const double p = PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[kPrecisionKey])));
     for (std::size_t i = 0; i < kRows; ++i) {
         if (!RowJudged(i)) continue;
         const std::string text = GetItemText(kError[i]);
