@@ -36,9 +36,9 @@ struct ValueConversion {
     // value in `unit`'s terms from or to the stored value.
     using Step = std::function<double(int unit, double value, const ConversionInputs& inputs)>;
 
-    Step toShown;                      // stored -> shown; empty: hart::KpaToUnit
-    Step toStored;                     // shown -> stored; empty: hart::UnitToKpa
-    std::function<bool(int unit)> converts;   // empty: every unit
+    Step toShown{};                           // stored -> shown; empty: hart::KpaToUnit
+    Step toStored{};                          // shown -> stored; empty: hart::UnitToKpa
+    std::function<bool(int unit)> converts{};   // empty: every unit
 
     // The stored value `stored` in `unit` (the kPa step takes the value as
     // the float the instrument holds, as hart::KpaToUnit does).
