@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/page_wait.h"
 #include "ui/app.h"
 
 namespace tvx::popups {
@@ -31,6 +32,12 @@ std::string FormatReading(double x) {
     if (x > -10.0 && x < 10.0) return Printf("%.05f", x);
     if ((x >= 10.0 && x < 100.0) || (x >= -100.0 && x <= -10.0)) return Printf("%.04f", x);
     return Printf("%.03f", x);
+}
+
+CapturePoll StandardCapturePoll(std::uint8_t command, std::uint8_t mode) {
+    if (mode == CValueCaptureDlg::kVariablesMode)
+        return {kCommandVariables, std::vector<std::uint8_t>(std::begin(kVariableCodes), std::end(kVariableCodes))};
+    return {command, {mode}};
 }
 
 CaptureOptions LumvarCaptureOptions() {
@@ -65,19 +72,15 @@ void CValueCaptureDlg::StartCaptureThread() {
     const std::uint8_t pollCommand = command;
     const std::uint8_t pollMode = mode;
     const std::chrono::milliseconds pause = options_.pause;
-    worker_.Start([this, pollCommand, pollMode, pause](plugin::PageWorker& w) {
+    const CapturePoll poll = options_.poll ? options_.poll(pollCommand, pollMode)
+                                           : StandardCapturePoll(pollCommand, pollMode);
+    worker_.Start([this, poll, pause](plugin::PageWorker& w) {
         hart::HartTransport& hart = hart::PluginTransport();
-        while (w.ShouldRun()) {
-            int ok = 0;
-            if (pollMode == kVariablesMode) {
-                hart.SetRequestLength(sizeof kVariableCodes);
-                for (std::size_t i = 0; i < sizeof kVariableCodes; ++i) hart.SetRequestByte(i, kVariableCodes[i]);
-                ok = hart.RunHartCommand(kCommandVariables);
-            } else {
-                hart.SetRequestLength(1);
-                hart.SetRequestByte(0, pollMode);
-                ok = hart.RunHartCommand(pollCommand);
-            }
+        // A stop that was asked for ends the worker after its poll.
+        while (w.ShouldRun() && !stopRequested_) {
+            hart.SetRequestLength(poll.request.size());
+            for (std::size_t i = 0; i < poll.request.size(); ++i) hart.SetRequestByte(i, poll.request[i]);
+            const int ok = hart.RunHartCommand(poll.command);
             if (ok) {
                 ui::Post([this, reading = hart.RecordSnapshot()] {
                     // A reading that arrives after the stop was asked for is not shown.
@@ -95,14 +98,16 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
     switch (mode) {
     case 0:
     case 1:
-        value = hart::KpaToUnit(reading.pvUnit, reading.calMode.value, units_);
-        text = FormatReading(value);
+        value = reading.calMode.value;
+        if (options_.conversion.Converts(reading.pvUnit))
+            value = options_.conversion.ToShown(reading.pvUnit, value, plugin::ConversionInputs{units_, reading});
+        text = ReadingText(value);
         SetItemText(kUnitLabel, std::string(hart::UnitName(reading.pvUnit, units_)));
         break;
     case kTemperatureMode:
         // The temperature sensor reads in degC: no pressure unit applies.
         value = reading.calMode.value;
-        text = FormatReading(value);
+        text = ReadingText(value);
         SetItemText(kUnitLabel, kTemperatureUnit);
         break;
     case kVariablesMode:
@@ -126,8 +131,13 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
     GetButton(ui::kIdOk).Enable(true);
 }
 
+std::string CValueCaptureDlg::ReadingText(double value) const {
+    return options_.readingText ? options_.readingText(value) : FormatReading(value);
+}
+
 void CValueCaptureDlg::StopCaptureThread() {
-    stopRequested_ = true;
+    const bool first = !stopRequested_.exchange(true);
+    if (first && worker_.Running() && options_.stopPause.count() > 0) plugin::PageWait(options_.stopPause);
     worker_.Stop();
 }
 

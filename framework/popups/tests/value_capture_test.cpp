@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "pressure/pressure_commands.h"
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/testing/model_host.h"
@@ -249,6 +250,64 @@ TEST_F(ValueCaptureTest, WithoutAPauseThePollsFollowOneAnother) {
     });
     EXPECT_EQ(capture.DoModal(), ui::kIdCancel);
     EXPECT_EQ(unitBefore, "") << "this form starts with an empty unit";
+}
+
+// Each option of a family's form, with the default row first: what mode 1
+// shows, what the worker sends and whether OK waits before the stop.
+TEST_F(ValueCaptureTest, TheFormsOptionsTakeEffect) {
+    constexpr std::uint8_t kPsi = 6;
+    CaptureOptions milli;
+    milli.conversion = plugin::ScaledConversion(0.001);
+    CaptureOptions onlyKpa;
+    onlyKpa.conversion = plugin::ScaledConversion(0.001);
+    onlyKpa.conversion.converts = [](int unit) { return unit == sim::code::kUnitKpa; };
+    CaptureOptions threeDecimals;
+    threeDecimals.readingText = [](double v) { return hart::FormatFloat(v, 3); };
+    CaptureOptions variables;
+    variables.poll = [](std::uint8_t, std::uint8_t) { return CapturePoll{33, {9, 0, 1, 2}}; };
+    CaptureOptions pausing;
+    pausing.stopPause = 1000ms;
+    struct Case {
+        const char* what;
+        CaptureOptions options;
+        std::uint8_t pvUnit;
+        const char* shown;   // null: not looked at
+        CapturePoll firstPoll;
+        std::vector<std::chrono::milliseconds> waits;   // the box's own waits on OK
+    };
+    const Case cases[] = {
+        {"defaults: kPa in psi, FormatReading, command 200 with the mode, no pause", {}, kPsi, "21.7557",
+         {200, {1}}, {}},
+        {"a conversion of x0.001", milli, sim::code::kUnitKpa, "0.15000", {200, {1}}, {}},
+        {"a unit the conversion does not take: the reading as it came", onlyKpa, kPsi, "150.000", {200, {1}}, {}},
+        {"the reading in three decimals", threeDecimals, sim::code::kUnitKpa, "150.000", {200, {1}}, {}},
+        {"command 33 in every mode", variables, sim::code::kUnitKpa, nullptr, {33, {9, 0, 1, 2}}, {}},
+        {"a pause before the stop's wait", pausing, sim::code::kUnitKpa, "150.000", {200, {1}}, {1000ms}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host_.ClearRecords();
+        sim::pressure::ScriptPressures(host_.State(), {150.0f});
+        hart::PluginTransport().Record().pvUnit = c.pvUnit;
+        CValueCaptureDlg capture(ui::ResourceSet{"framework"}, c.options);
+        capture.mode = 1;
+        std::vector<std::chrono::milliseconds> waits;
+        std::string shown;
+        t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+            ASSERT_TRUE(WaitFor([&] { return !host_.Commands().empty(); }));
+            if (c.shown) ASSERT_TRUE(WaitFor([&] { return OkEnabled(box); }));
+            shown = box.GetItemText(CValueCaptureDlg::kValueEdit);
+            plugin::ObservePageWaits([&](std::chrono::milliseconds ms) { waits.push_back(ms); });
+            t::Click(box, OkEnabled(box) ? ui::kIdOk : ui::kIdCancel);
+        });
+        capture.DoModal();
+        plugin::ObservePageWaits({});
+        if (c.shown) EXPECT_EQ(shown, c.shown);
+        ASSERT_FALSE(host_.Commands().empty());
+        EXPECT_EQ(host_.Commands().front(), c.firstPoll.command);
+        EXPECT_EQ(host_.Requests().front(), c.firstPoll.request);
+        EXPECT_EQ(waits, c.waits);
+    }
 }
 
 }  // namespace

@@ -19,11 +19,14 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/units.h"
 #include "tvx/plugin/page_worker.h"
+#include "tvx/plugin/value_conversion.h"
 #include "ui/dialog.h"
 
 namespace tvx::popups {
@@ -32,6 +35,16 @@ namespace tvx::popups {
 // "%.05f" for -10 < x < 10, "%.04f" for 10 <= x < 100 and -100 <= x <= -10,
 // "%.03f" for every other value.
 std::string FormatReading(double value);
+
+// One poll of the popup: the command and its request bytes.
+struct CapturePoll {
+    std::uint8_t command = 0;
+    std::vector<std::uint8_t> request;
+    bool operator==(const CapturePoll&) const = default;
+};
+// The standard poll of a mode: command 33 with the variables 4, 0, 1, 2 in
+// mode 250, else `command` with the mode as its one request byte.
+CapturePoll StandardCapturePoll(std::uint8_t command, std::uint8_t mode);
 
 // What differs between the plug-in families' forms of the popup.
 struct CaptureOptions {
@@ -47,6 +60,19 @@ struct CaptureOptions {
     // labels 19022 and 19023, hidden in the other modes). The template
     // holds the line when this is set.
     bool sensorSignalLine = false;
+    // Modes 0 and 1: the reading (calMode) as kept by the instrument into
+    // the PV unit; a unit the conversion does not take shows the reading
+    // as it came. Default: kPa into the unit of the plug-in's table.
+    plugin::ValueConversion conversion{};
+    // The text of a reading in modes 0, 1 and 4; empty: FormatReading.
+    std::function<std::string(double)> readingText{};
+    // What the worker sends in a mode (the popup's command and mode given);
+    // empty: StandardCapturePoll.
+    std::function<CapturePoll(std::uint8_t command, std::uint8_t mode)> poll{};
+    // OK and Cancel tell the worker to stop, wait this long (on the link's
+    // time scale, serving the windows), then wait for it to end; zero: no
+    // such pause.
+    std::chrono::milliseconds stopPause{0};
 };
 
 // The Lumvar family's form: no unit before the first reading, and the
@@ -103,6 +129,8 @@ protected:
 
 private:
     void StartCaptureThread();
+    // A reading of modes 0, 1 and 4 as the form writes it.
+    std::string ReadingText(double value) const;
 
     CaptureOptions options_;
     const hart::UnitTable& units_;
