@@ -12,6 +12,17 @@
 
 namespace tvx::pages {
 
+ui::FileDialogOptions CalPointFileDialog(bool save) {
+    ui::FileDialogOptions dialog;
+    dialog.save = save;
+    dialog.filter = save ? "*.TXT|*.TXT|*.*|*.*|" : "*.TXT|*.TXT|*.TXT|*.TXT||";
+    dialog.defaultExtension = "TXT";
+    dialog.initialName = "*.TXT";
+    dialog.overwritePrompt = true;   // a save asks before it replaces a file
+    dialog.mustExist = true;         // a load takes only a file that is there
+    return dialog;
+}
+
 CalPointFile::CalPointFile(std::string keyStem, int keyCount)
     : stem_(std::move(keyStem)), keyCount_(std::clamp(keyCount, 0, kMostPointKeys)) {}
 

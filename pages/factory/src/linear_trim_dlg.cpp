@@ -352,13 +352,7 @@ void CLinearTrimDlg::SpreadCalPressures() {
 void CLinearTrimDlg::SaveCalPoints() {
     const int n = PointCount();
     if (n < 2) return;
-    ui::FileDialogOptions dialog;
-    dialog.save = true;
-    dialog.filter = kSaveFilter;
-    dialog.defaultExtension = kFileExtension;
-    dialog.initialName = kFileInitialName;
-    dialog.overwritePrompt = true;
-    const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(true));
     if (!path || path->empty()) return;
     CalPointFile::Texts texts;
     for (int i = 0; i < kPoints; ++i) texts[static_cast<std::size_t>(i)] = GetItemText(kStandard[i]);
@@ -367,13 +361,7 @@ void CLinearTrimDlg::SaveCalPoints() {
 }
 
 void CLinearTrimDlg::LoadCalPoints() {
-    ui::FileDialogOptions dialog;
-    dialog.save = false;
-    dialog.filter = kOpenFilter;
-    dialog.defaultExtension = kFileExtension;
-    dialog.initialName = kFileInitialName;
-    dialog.mustExist = true;
-    const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(false));
     if (!path || path->empty()) return;
     if (Options().resetBeforeLoad) FillControls();
     const CalPointFile::Contents file = CalPointFile(Options().pointKeyStem).Load(*path);

@@ -25,10 +25,6 @@ namespace {
 constexpr const char* kWarnSection = "IDD_TRIMWARN";
 constexpr std::uint8_t kUserCalibration = 0x04;
 constexpr std::uint8_t kUserFalling = 0x02;
-constexpr const char* kSaveFilter = "*.TXT|*.TXT|*.*|*.*|";
-constexpr const char* kOpenFilter = "*.TXT|*.TXT|*.TXT|*.TXT||";
-constexpr const char* kFileExtension = "TXT";
-constexpr const char* kFileInitialName = "*.TXT";
 
 std::string CalibratedText(int n) { return "已经过" + std::to_string(n) + "点用户校准"; }
 
@@ -270,22 +266,33 @@ std::optional<float> CUserTrimDlg::SentValue(Column column, int i) const {
     return StoredValue(column, *shown);
 }
 
+std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {
+    pointValues_.clear();
+    SavePointTexts();
+    std::vector<std::array<float, 3>> points;
+    for (int i = 0; i < n && i < RowCount(); ++i) {
+        // Each value as the float it is sent as: a number that is none in
+        // single precision refuses the download before any write.
+        const std::optional<float> collected = SentValue(Column::Collected, i);
+        if (!collected) return texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1");
+        const std::optional<float> standard = SentValue(Column::Standard, i);
+        if (!standard) return std::string(kStandardText);
+        points.push_back({*collected, *standard, 0.0f});
+    }
+    pointValues_ = std::move(points);
+    return std::nullopt;
+}
+
 bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing) {
-    if (n > RowCount()) return false;
+    // The points as the checks before the question worked them out.
+    if (n > RowCount() || pointValues_.size() != static_cast<std::size_t>(n)) return false;
     if (!DownloadPrelude()) return false;
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock state = Record().calBlock;
     if (!WriteBlock(0, state.param1 & ClearMask(), state.param2)) return false;
     if (!WriteBlock(3, static_cast<std::uint8_t>(n), 0)) return false;
-    SavePointTexts();
-    for (int i = 0; i < n; ++i) {
-        const std::optional<float> collected = SentValue(Column::Collected, i);
-        const std::optional<float> standard = SentValue(Column::Standard, i);
-        if (!collected || !standard) return false;
-        if (!WriteBlock(5, static_cast<std::uint8_t>(i), 0, std::array<float, 3>{*collected, *standard, 0.0f},
-                        PairCodes()))
-            return false;
-    }
+    for (std::size_t i = 0; i < pointValues_.size(); ++i)
+        if (!WriteBlock(5, static_cast<std::uint8_t>(i), 0, pointValues_[i], PairCodes())) return false;
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock now = Record().calBlock;
     const std::uint8_t p2 = direction == 0 ? (now.param2 & ~kUserFalling) : (now.param2 | kUserFalling);
@@ -311,6 +318,7 @@ void CUserTrimDlg::OnDownload() {
     if (CollectedIncreasing(n)) direction = 0;
     else if (CollectedDecreasing(n)) direction = 1;
     else return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING2"));
+    if (const std::optional<std::string> refusal = WorkOutPoints(n)) return Refuse(*refusal);
     if (!controls::AskGoOn(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING3"), texts::Warnings().warnTitle)) return;
     switch (Download(n, direction)) {
         case DownloadResult::Written:
@@ -363,13 +371,7 @@ void CUserTrimDlg::SaveCalPoints() {
     if (!Options().pointFile) return;
     const int n = PointCount();
     if (n < 2) return;
-    ui::FileDialogOptions dialog;
-    dialog.save = true;
-    dialog.filter = kSaveFilter;
-    dialog.defaultExtension = kFileExtension;
-    dialog.initialName = kFileInitialName;
-    dialog.overwritePrompt = true;
-    const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(true));
     if (!path || path->empty()) return;
     const CalPointFile file(Options().pointFile->keyStem, Options().pointFile->keyCount);
     CalPointFile::Texts texts;
@@ -380,13 +382,7 @@ void CUserTrimDlg::SaveCalPoints() {
 
 void CUserTrimDlg::LoadCalPoints() {
     if (!Options().pointFile) return;
-    ui::FileDialogOptions dialog;
-    dialog.save = false;
-    dialog.filter = kOpenFilter;
-    dialog.defaultExtension = kFileExtension;
-    dialog.initialName = kFileInitialName;
-    dialog.mustExist = true;
-    const std::optional<std::string> path = ui::FileDialog(GetWindow(), dialog);
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(false));
     if (!path || path->empty()) return;
     ResetPage();
     const CalPointFile file(Options().pointFile->keyStem, Options().pointFile->keyCount);

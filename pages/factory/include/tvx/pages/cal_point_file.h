@@ -23,8 +23,14 @@
 #include <string_view>
 
 #include "tvx/ini/ini.h"
+#include "ui/app.h"
 
 namespace tvx::pages {
+
+// The file dialogs of the pages' save and load buttons: the "*.TXT" filters,
+// the extension "TXT", the name "*.TXT"; the save asks before it
+// overwrites, the load takes only a file that exists.
+ui::FileDialogOptions CalPointFileDialog(bool save);
 
 class CalPointFile {
 public:

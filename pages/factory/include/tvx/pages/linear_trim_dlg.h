@@ -96,11 +96,7 @@ public:
     // special PV unit.
     static constexpr const char* kRawUnitText = "Specal";
     static constexpr const char* kSpecialStandardUnitText = "kPa";
-    // The file dialogs.
-    static constexpr const char* kSaveFilter = "*.TXT|*.TXT|*.*|*.*|";
-    static constexpr const char* kOpenFilter = "*.TXT|*.TXT|*.TXT|*.TXT||";
-    static constexpr const char* kFileExtension = "TXT";
-    static constexpr const char* kFileInitialName = "*.TXT";
+    // The file dialogs are the calibration-point file's (CalPointFileDialog).
 
     explicit CLinearTrimDlg(const plugin::PageEntry& entry);
 

@@ -125,8 +125,8 @@ protected:
     virtual DownloadResult Download(int n, int direction);
     // The table's transactions, closed by the blocks of `closing` in order:
     // the prelude, block 0 read and written with the flags masked, the
-    // count, the points, block 0 read and written with the user flag and
-    // the direction, the closing blocks.
+    // count, the points as worked out before the question, block 0 read and
+    // written with the user flag and the direction, the closing blocks.
     bool DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing);
     static constexpr std::array<std::uint8_t, 2> kClosingBlocks{251, 255};
     // Transactions of the table, closing blocks included, for `n` points
@@ -177,11 +177,16 @@ private:
     bool CollectedDecreasing(int n) const;
     void SavePointTexts();
     std::optional<float> SentValue(Column column, int i) const;
+    // Takes the point texts and works out the values of a download of n
+    // points before anything is sent; the refusal's text when a value
+    // cannot be sent.
+    std::optional<std::string> WorkOutPoints(int n);
     int FieldOf(Column column, int i) const;
     plugin::ConversionInputs Inputs() const;
 
     UserTrimRows rows_;
     plugin::PointMemory memory_;
+    std::vector<std::array<float, 3>> pointValues_;   // the download's points, worked out before its first write
 };
 
 }  // namespace tvx::pages
