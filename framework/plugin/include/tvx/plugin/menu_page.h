@@ -171,6 +171,8 @@ public:
 protected:
     // ---- Declarations (call in the constructor) ----
     void SetReadCommands(std::initializer_list<int> commands) { readCommands_.assign(commands); }
+    // The read sequence from an options record.
+    void SetReadCommands(std::vector<int> commands) { readCommands_ = std::move(commands); }
     // (Stated in the constructor, not as a table at namespace scope: a page
     // object may be made while its library's globals are being made.)
     void SetFills(std::initializer_list<FieldFill> fills) { fills_.assign(fills.begin(), fills.end()); }
