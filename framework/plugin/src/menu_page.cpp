@@ -1,5 +1,6 @@
 #include "tvx/plugin/menu_page.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "controls/message_box.h"
@@ -270,6 +271,25 @@ int MenuPage::RunReadSequence(std::span<const int> commands) {
         }
     }
     return 1;
+}
+
+bool MenuPage::TemplateHas(int controlId) const {
+    const ui::DialogTemplate* t = Resources().FindDialog(TemplateId());
+    if (t == nullptr) return false;
+    for (const ui::ControlTemplate& c : t->controls)
+        if (c.id == controlId) return true;
+    return false;
+}
+
+bool MenuPage::CheckOptionControl(int controlId, std::string_view what) {
+    if (TemplateHas(controlId)) return true;
+    if (std::find(notedMissing_.begin(), notedMissing_.end(), controlId) == notedMissing_.end()) {
+        notedMissing_.push_back(controlId);
+        if (const Plugin* p = Plugin::Current())
+            p->Log(std::string(entry_.className) + " " + section_ + ": " + std::string(what) + " names control " +
+                   std::to_string(controlId) + ", which its template " + std::to_string(TemplateId()) + " lacks");
+    }
+    return false;
 }
 
 controls::CColorLabel* MenuPage::Label(int controlId) {

@@ -17,8 +17,12 @@ namespace {
 
 Plugin* g_current = nullptr;
 
-std::string Numbered(std::string_view prefix, int n) {
-    return std::string(prefix) + std::to_string(n);
+// The missing-language-file message goes to the standard box with `caption`.
+void SetLanguageBoxCaption(std::string caption) {
+    texts::SetMessageSink([caption = std::move(caption)](std::string_view text) {
+        ui::MessageBox(Plugin::Current() ? Plugin::Current()->HostWindow() : ui::Window{},
+                       std::string(text), caption, ui::kMbOk | ui::kMbIconWarning);
+    });
 }
 
 }  // namespace
@@ -37,11 +41,7 @@ Plugin::Plugin(PluginProfile profile)
     hart::InstallPluginTransport(&transport_);
     // The missing-language-file message goes to the standard box, captioned
     // with the plug-in's name as the system box of a library is.
-    const std::string caption(profile_.modelWord);
-    texts::SetMessageSink([caption](std::string_view text) {
-        ui::MessageBox(Plugin::Current() ? Plugin::Current()->HostWindow() : ui::Window{},
-                       std::string(text), caption, ui::kMbOk | ui::kMbIconWarning);
-    });
+    SetLanguageBoxCaption(std::string(profile_.modelWord));
     // This library's copy of the INI engine reports failed writes and
     // unreadable files where the main program's does.
     ini::SetLogSink(ini::StandardLogSink(ini::DefaultLogFile()));
@@ -92,17 +92,22 @@ void Plugin::GetMainDlgPoint(void* mainWindow) {
 void Plugin::GetLanguage(int languageId) {
     languageId_ = languageId;
     controls::SetMessageBoxLanguage(languageId);
-    texts::LoadLanguageFile(languageId, profile_.modelWord);
+    const MissingLanguageBox& box = profile_.captions.missingLanguageFile[languageId != 0 ? 1 : 0];
+    SetLanguageBoxCaption(box.caption.empty() ? std::string(profile_.modelWord) : box.caption);
+    texts::LoadLanguageFile(languageId, profile_.modelWord, box.text);
 }
 
 int Plugin::GetListButtonNumber() const { return profile_.MainButtonCount(); }
 
 void Plugin::GetBtnName(int index, char* buffer) const {
     if (buffer == nullptr) return;
+    const MenuCaptions& captions = profile_.captions;
     std::string text;
-    if (index >= 0 && index < profile_.MainButtonCount())
-        text = texts::GetLangText("ListBtn", Numbered("IDC_BUTTON", index + 1));
-    CopyCaption(MenuCaption(text), buffer, kMainButtonTextSize);
+    if (index >= 0 && index < profile_.MainButtonCount()) {
+        const auto [section, key] = captions.MainKey(index + 1);
+        text = texts::GetLangText(section, key);
+    }
+    CopyCaption(captions.Caption(text, captions.noMainCaption), buffer, kMainButtonTextSize);
 }
 
 int Plugin::GetSubBtnState(int button) const {
@@ -112,10 +117,13 @@ int Plugin::GetSubBtnState(int button) const {
 
 void Plugin::GetSubBtnName(int button, int sub, char* buffer) const {
     if (buffer == nullptr) return;
+    const MenuCaptions& captions = profile_.captions;
     std::string text;
-    if (sub >= 1 && sub <= profile_.SubButtonCount(button))
-        text = texts::GetLangText(Numbered("FRAME", button), Numbered("IDC_BUTTON", sub));
-    CopyCaption(MenuCaption(text), buffer, kSubButtonTextSize);
+    if (sub >= 1 && sub <= profile_.SubButtonCount(button)) {
+        const EntryCaption entry = captions.Entry(button, sub);
+        text = entry.fixed ? *entry.fixed : texts::GetLangText(entry.section, entry.key);
+    }
+    CopyCaption(captions.Caption(text, captions.noSubCaption), buffer, kSubButtonTextSize);
 }
 
 const Plugin::Slot* Plugin::Chosen(int button, int sub) const {

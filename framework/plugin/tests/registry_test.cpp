@@ -526,6 +526,40 @@ TEST_F(RegistryLanguageTest, TheReadFailureBoxSpeaksTheLanguageOfGetLanguage) {
     controls::SetMessageBoxLanguage(0);
 }
 
+// The caption table's box of each language stands in for the standard one
+// (its text and caption); a language it leaves as it is keeps the standard
+// box.
+TEST_F(RegistryLanguageTest, TheMissingFileBoxIsTheCaptionTablesOfThatLanguage) {
+    struct Case {
+        const char* what;
+        MissingLanguageBox english;
+        std::string text, caption;
+    };
+    const Case cases[] = {
+        {"default", {}, "程序无法正常显示", "PluginTest"},
+        {"the table's box", {"The language file is missing", "Texts"}, "The language file is missing", "Texts"},
+        {"a text of its own under the model word", {"No texts", ""}, "No texts", "PluginTest"},
+    };
+    for (const Case& c : cases) {
+        plugin_.reset();
+        PluginProfile profile = TestProfile();
+        profile.captions.missingLanguageFile[1] = c.english;
+        // The Chinese box would read otherwise; its file is there.
+        profile.captions.missingLanguageFile[0] = {"中文文件缺少", "中文"};
+        plugin_ = std::make_unique<Plugin>(profile);
+        const std::size_t before = ui::test::MessageBoxes().size();
+        plugin_->GetLanguage(0);
+        EXPECT_EQ(ui::test::MessageBoxes().size(), before) << c.what;
+        ui::test::ExpectMessageBox(ui::kIdOk, c.text);
+        plugin_->GetLanguage(1);
+        const auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), before + 1) << c.what;
+        EXPECT_EQ(boxes.back().text, c.text) << c.what;
+        EXPECT_EQ(boxes.back().caption, c.caption) << c.what;
+    }
+    controls::SetMessageBoxLanguage(0);
+}
+
 // ---- Pictures of the pages ----
 
 // The skin and the two cursors come from the profile; without a choice

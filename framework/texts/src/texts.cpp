@@ -121,7 +121,7 @@ int MessageCount() {
     return s.messageCount;
 }
 
-bool LoadLanguageFile(int languageId, std::string_view modelWord) {
+bool LoadLanguageFile(int languageId, std::string_view modelWord, std::string_view missingText) {
     const std::string path = LanguageFilePath(languageId, modelWord);
     const ini::FileCheck check = ini::CheckReadable(path);
     const bool exists = check.access == ini::FileAccess::Readable;
@@ -141,10 +141,10 @@ bool LoadLanguageFile(int languageId, std::string_view modelWord) {
     }
     // Reported once the new path is in place: whatever the box lets run
     // meanwhile (a page painting, a worker) reads the new language's texts.
-    if (check.access == ini::FileAccess::Missing) Report(kMissingLanguageFileText);
+    if (check.access == ini::FileAccess::Missing) Report(missingText);
     // A file that is there but cannot be read is named, with the reason.
     if (check.access == ini::FileAccess::Unreadable)
-        Report(std::string(kMissingLanguageFileText) + "\n" + ini::ResolvePath(path).string() + ": " + check.Reason());
+        Report(std::string(missingText) + "\n" + ini::ResolvePath(path).string() + ": " + check.Reason());
     return exists;
 }
 

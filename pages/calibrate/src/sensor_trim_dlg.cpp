@@ -60,10 +60,11 @@ void CSensorTrimDlg::TakeEntries() {
 
 void CSensorTrimDlg::TakeBlockValues(const Column& column) {
     const hart::CalBlock& b = Record().calBlock;
-    const auto& units = *Profile().units;
+    const plugin::ValueConversion& conversion = Entry().options.Get<SensorTrimOptions>().conversion;
+    const plugin::ConversionInputs inputs{*Profile().units, Record()};
     const int pvUnit = Record().pvUnit;
-    members_[column.first] = hart::FormatFloat(static_cast<float>(hart::KpaToUnit(pvUnit, b.value1, units)), 3);
-    members_[column.second] = hart::FormatFloat(static_cast<float>(hart::KpaToUnit(pvUnit, b.value2, units)), 3);
+    members_[column.first] = hart::FormatFloat(static_cast<float>(conversion.ToShown(pvUnit, b.value1, inputs)), 3);
+    members_[column.second] = hart::FormatFloat(static_cast<float>(conversion.ToShown(pvUnit, b.value2, inputs)), 3);
 }
 
 void CSensorTrimDlg::OnSendTrim() {

@@ -15,13 +15,18 @@ namespace tvx::pages {
 
 namespace {
 
-constexpr int kReadCommand = 1;
 constexpr int kDownloadSteps = 6;
 constexpr int kOneButton = 1, kTwoButtons = 2;
 
 }  // namespace
 
-CZeroTrimDlg::CZeroTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry) { SetReadCommands({kReadCommand}); }
+CZeroTrimDlg::CZeroTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
+    SetReadCommands(Options().readCommands);
+}
+
+const ZeroTrimOptions& CZeroTrimDlg::Options() const { return Entry().options.Get<ZeroTrimOptions>(); }
+
+bool CZeroTrimDlg::SpecialUnitRefused() const { return Options().specialUnitRule && plugin::IsPvUnitSpecial(Record()); }
 
 void CZeroTrimDlg::InitPage() {
     OnClick(kZeroButton, [this] { OnZeroPv(); });
@@ -30,14 +35,14 @@ void CZeroTrimDlg::InitPage() {
 }
 
 void CZeroTrimDlg::FillControls() {
-    SetItemText(kUnit, plugin::IsPvUnitSpecial(Record()) ? std::string("kPa") : UnitText(Record().pvUnit));
+    SetItemText(kUnit, SpecialUnitRefused() ? std::string("kPa") : UnitText(Record().pvUnit));
     SetItemText(kState, "");
     SetItemText(kValue, "");
     EnableWriteControls();
 }
 
 void CZeroTrimDlg::OnZeroPv() {
-    if (plugin::IsPvUnitSpecial(Record())) {
+    if (SpecialUnitRefused()) {
         controls::ShowMessageBox(kSpecialUnitRefusal, texts::Warnings().warnTitle, kOneButton);
         return;
     }
@@ -55,7 +60,7 @@ void CZeroTrimDlg::OnZeroPv() {
 
 void CZeroTrimDlg::OnReadZeroTrim() {
     const std::optional<calibrate::ZeroTrimShown> shown =
-        calibrate::ReadZeroTrim(*Profile().units, kCalibratedText, kNotCalibratedText);
+        calibrate::ReadZeroTrim(Options().conversion, *Profile().units, kCalibratedText, kNotCalibratedText);
     if (!shown) {
         // The fields keep what they showed.
         plugin::ShowReadFailure();
@@ -69,21 +74,24 @@ void CZeroTrimDlg::OnReadZeroTrim() {
 void CZeroTrimDlg::OnDownloadZeroTrim() {
     const std::string entered = GetItemText(kValue);
     if (entered == remembered_) return;
-    if (plugin::IsPvUnitSpecial(Record())) {
+    if (SpecialUnitRefused()) {
         calibrate::PlainBox(kSpecialUnitRefusal);
         return;
     }
     // An emptied or non-numeric value is no zero trim: 0 kPa would be stored
     // and marked as trimmed.
+    const ZeroTrimOptions& options = Options();
     const std::optional<float> typed = calibrate::FiniteFloat(plugin::ParseNumber(entered));
-    const std::optional<float> kpa =
-        typed ? calibrate::FiniteFloat(hart::UnitToKpa(Record().pvUnit, *typed, *Profile().units)) : std::nullopt;
-    if (!kpa) {
+    const std::optional<float> stored =
+        typed ? calibrate::FiniteFloat(options.conversion.ToStored(Record().pvUnit, *typed,
+                                                                   plugin::ConversionInputs{*Profile().units, Record()}))
+              : std::nullopt;
+    if (!stored) {
         calibrate::PlainBox(kUnreasonableText);
         return;
     }
     hart::StartProgress(kDownloadSteps);
-    if (!calibrate::DownloadZeroTrim(*kpa)) {
+    if (!calibrate::DownloadZeroTrim(*stored, options.closingBlocks)) {
         plugin::ShowReadFailure();
         return;
     }

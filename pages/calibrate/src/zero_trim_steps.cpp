@@ -24,19 +24,28 @@ hart::CalBlock ZeroMarkedState(const hart::CalBlock& read) {
 
 std::optional<ZeroTrimShown> ReadZeroTrim(const hart::UnitTable& units, const char* calibratedText,
                                           const char* notCalibratedText) {
+    return ReadZeroTrim(plugin::KpaConversion(), units, calibratedText, notCalibratedText);
+}
+
+std::optional<ZeroTrimShown> ReadZeroTrim(const plugin::ValueConversion& conversion, const hart::UnitTable& units,
+                                          const char* calibratedText, const char* notCalibratedText) {
     if (!plugin::ReadBlock(kStateBlock)) return std::nullopt;
     ZeroTrimShown shown;
     shown.state = (hart::PluginTransport().Record().calBlock.param1 & kZeroTrimmed) ? calibratedText : notCalibratedText;
     if (!plugin::ReadBlock(kZeroTrimBlock)) return std::nullopt;
     const hart::DeviceRecord& record = hart::PluginTransport().Record();
-    shown.value = hart::FormatFloat(static_cast<float>(hart::KpaToUnit(record.pvUnit, record.calBlock.value1, units)), 3);
+    const double value = conversion.ToShown(record.pvUnit, record.calBlock.value1, plugin::ConversionInputs{units, record});
+    shown.value = hart::FormatFloat(static_cast<float>(value), 3);
     return shown;
 }
 
-bool DownloadZeroTrim(float kpa) {
-    return plugin::WriteBlock(KpaValueBlock(kZeroTrimBlock, kpa)) && plugin::ReadBlock(kStateBlock) &&
-           plugin::WriteBlock(ZeroMarkedState(hart::PluginTransport().Record().calBlock)) &&
-           plugin::WriteBlock(hart::CalBlock{kCommitBlock}) && plugin::WriteBlock(hart::CalBlock{kCloseBlock});
+bool DownloadZeroTrim(float stored, std::span<const std::uint8_t> closingBlocks) {
+    if (!(plugin::WriteBlock(KpaValueBlock(kZeroTrimBlock, stored)) && plugin::ReadBlock(kStateBlock) &&
+          plugin::WriteBlock(ZeroMarkedState(hart::PluginTransport().Record().calBlock))))
+        return false;
+    for (std::uint8_t block : closingBlocks)
+        if (!plugin::WriteBlock(hart::CalBlock{block})) return false;
+    return true;
 }
 
 }  // namespace tvx::pages::calibrate

@@ -6,10 +6,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/units.h"
+#include "tvx/plugin/value_conversion.h"
 
 namespace tvx::pages::calibrate {
 
@@ -29,12 +31,18 @@ struct ZeroTrimShown {
     std::string value;
 };
 // Block 0, then (only after it) block 9; nothing when either read failed
-// (no box shown here).
+// (no box shown here). The value is shown through `conversion` (kPa into
+// the PV unit unless a family's form gives another).
+std::optional<ZeroTrimShown> ReadZeroTrim(const plugin::ValueConversion& conversion, const hart::UnitTable& units,
+                                          const char* calibratedText, const char* notCalibratedText);
 std::optional<ZeroTrimShown> ReadZeroTrim(const hart::UnitTable& units, const char* calibratedText,
                                           const char* notCalibratedText);
-// Block 9 with `kpa`, block 0 read and written back marked, blocks 254 and
-// 255; stops at the first failure and returns false then. The progress is
-// the caller's.
-bool DownloadZeroTrim(float kpa);
+// The blocks that close the standard download.
+inline constexpr std::uint8_t kStandardClosingBlocks[] = {kCommitBlock, kCloseBlock};
+// Block 9 with `stored` (kPa unless a family's form converts otherwise),
+// block 0 read and written back marked, then the closing blocks in order;
+// stops at the first failure and returns false then. The progress is the
+// caller's.
+bool DownloadZeroTrim(float stored, std::span<const std::uint8_t> closingBlocks = kStandardClosingBlocks);
 
 }  // namespace tvx::pages::calibrate

@@ -1,6 +1,8 @@
 #include "tvx/pages/device_info_dlg.h"
 
+#include "tvx/hart/hart_transport.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/plugin/block_requests.h"
 #include "ui/app.h"
 
 namespace tvx::pages {
@@ -8,8 +10,12 @@ namespace tvx::pages {
 using hart::DeviceRecord;
 using namespace plugin;
 
+namespace {
+constexpr int kReadCommands[] = {0, 12, 14, 15};
+}  // namespace
+
 CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands({0, 12, 14, 15});
+    SetReadCommands(std::vector<int>(std::begin(kReadCommands), std::end(kReadCommands)));
     SetFills({
         {19007, RecordTextOf(&DeviceRecord::message)},
         {19008, UnitOf(&DeviceRecord::sensorLimitUnit)},
@@ -23,6 +29,26 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
         {19016, FloatOf(&DeviceRecord::damping, 3)},
         {19017, TransferFunctionOf(&DeviceRecord::transferFunction)},
     });
+}
+
+int CDeviceInfoDlg::ReadDevice() {
+    const DeviceInfoOptions& options = Entry().options.Get<DeviceInfoOptions>();
+    if (!options.blockAfterRead) return MenuPage::ReadDevice();
+    // The block after the commands: one more step of the same progress run.
+    hart::StartProgress(static_cast<int>(std::size(kReadCommands)) + 1);
+    hart::SetRequestLength(0);
+    for (int command : kReadCommands) {
+        if (!hart::RunHartCommand(command)) {
+            ShowReadFailure();
+            return 0;
+        }
+    }
+    if (!ReadBlock(*options.blockAfterRead)) {
+        ShowReadFailure();
+        return 0;
+    }
+    if (options.blockByte) *options.blockByte = Record().calBlock.param1;
+    return 1;
 }
 
 void CDeviceInfoDlg::ValuesFormatted() {

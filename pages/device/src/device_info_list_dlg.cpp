@@ -3,117 +3,137 @@
 #include <cstdio>
 
 #include "tvx/hart/hart_transport.h"
-#include "tvx/pages/device_info_options.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::pages {
 
 using namespace plugin;
+using Row = DeviceListRow;
+using Source = DeviceListSource;
 
 namespace {
 
-// The title keys of rows 1 to 25.
-constexpr const char* kTitleKeys[CDeviceInfoListDlg::kRows] = {
-    "IDC_STRING1",  "IDC_STRING2",  "IDC_STRING3",  "IDC_STRING4",  "IDC_STRING5",
-    "IDC_STRING6",  "IDC_STRING7",  "IDC_STRING8",  "IDC_STRING9",  "IDC_STRING10",
-    "IDC_STRING11", "IDC_STRING12", "IDC_STRING13", "IDC_STRING14", "IDC_STRING15",
-    "IDC_STRING16", "IDC_STRING17", "IDC_STRING18", "IDC_STRING28", "IDC_STRING19",
-    "IDC_STRING20", "IDC_STRING21", "IDC_STRING22", "IDC_STRING23", "IDC_STRING24",
-};
-
+// The standard chain; the blocks follow it.
 constexpr int kChain[] = {0, 12, 13, 14, 15, 16, 162};
-// The chain and command 202.
-constexpr int kReadSteps = static_cast<int>(std::size(kChain)) + 1;
+
+// A row titled by a key of the page's section.
+Row Titled(const char* key, std::function<std::string(const Source&)> value) {
+    return {PageText::Key("", key), std::move(value)};
+}
+
+std::string WriteProtectText(const Source& s) {
+    return s.text(s.record.writeProtect == 1 ? "IDC_STRING25" : "IDC_STRING26");
+}
+
+std::string AlarmCurrentText(const Source& s) {
+    switch (s.record.alarmCurrentSelect) {
+        case 0: return s.text("IDC_STRING30");
+        case 1: return s.text("IDC_STRING29");
+        default: return {};
+    }
+}
+
+std::string DateText(const hart::DeviceRecord& r) {
+    char date[32];
+    std::snprintf(date, sizeof date, "%d-%02d-%02d", r.date[2] + 1900, r.date[1], r.date[0]);
+    return date;
+}
 
 }  // namespace
 
-CDeviceInfoListDlg::CDeviceInfoListDlg(const PageEntry& entry) : MenuPage(entry) {}
+CDeviceInfoListDlg::CDeviceInfoListDlg(const PageEntry& entry) : MenuPage(entry) {
+    const DeviceInfoListOptions& options = entry.options.Get<DeviceInfoListOptions>();
+    rows_ = options.rows.empty() ? StandardRows(options.versionByte) : options.rows;
+}
 
 std::string CDeviceInfoListDlg::FirmwareText(std::uint8_t byte) {
     return std::to_string(byte >> 4) + "." + std::to_string(byte & 0x0F);
 }
 
+std::vector<DeviceListRow> CDeviceInfoListDlg::StandardRows(std::uint8_t (*versionByte)(const hart::DeviceRecord&)) {
+    const auto unitText = [](std::uint8_t hart::DeviceRecord::*unit) {
+        return [unit](const Source& s) { return std::string(hart::UnitName(s.record.*unit, s.units)); };
+    };
+    const auto float3 = [](float hart::DeviceRecord::*field) {
+        return [field](const Source& s) { return hart::FormatFloat(s.record.*field, 3); };
+    };
+    return {
+        Titled("IDC_STRING1",
+               [versionByte](const Source& s) {
+                   return FirmwareText(versionByte ? versionByte(s.record) : s.record.calBlock.param1);
+               }),
+        Titled("IDC_STRING2", [](const Source& s) { return s.deviceName; }),
+        Titled("IDC_STRING3", [](const Source& s) { return std::to_string(s.record.universalRevision); }),
+        Titled("IDC_STRING4", [](const Source& s) { return std::to_string(s.record.deviceRevision); }),
+        Titled("IDC_STRING5", [](const Source&) { return std::string("1.0"); }),
+        Titled("IDC_STRING6", [](const Source&) { return std::string("1.0"); }),
+        Titled("IDC_STRING7", [](const Source& s) { return Id24Text(s.record.deviceId); }),
+        Titled("IDC_STRING8", [](const Source& s) { return RecordText(s.record.message); }),
+        Titled("IDC_STRING9", [](const Source& s) { return RecordText(s.record.tag); }),
+        Titled("IDC_STRING10", [](const Source& s) { return RecordText(s.record.descriptor); }),
+        Titled("IDC_STRING11", [](const Source& s) { return Id24Text(s.record.finalAssembly); }),
+        Titled("IDC_STRING12", [](const Source& s) { return DateText(s.record); }),
+        Titled("IDC_STRING13", [](const Source& s) { return Id24Text(s.record.sensorSerial); }),
+        Titled("IDC_STRING14", unitText(&hart::DeviceRecord::sensorLimitUnit)),
+        Titled("IDC_STRING15", float3(&hart::DeviceRecord::sensorUpperLimit)),
+        Titled("IDC_STRING16", float3(&hart::DeviceRecord::sensorLowerLimit)),
+        Titled("IDC_STRING17", float3(&hart::DeviceRecord::sensorMinSpan)),
+        Titled("IDC_STRING18", [](const Source& s) { return s.text("IDC_STRING27"); }),
+        Titled("IDC_STRING28", AlarmCurrentText),
+        Titled("IDC_STRING19",
+               [](const Source& s) { return std::string(hart::TransferFunctionName(s.record.transferFunction)); }),
+        Titled("IDC_STRING20", unitText(&hart::DeviceRecord::pvUnit)),
+        Titled("IDC_STRING21", float3(&hart::DeviceRecord::upperRange)),
+        Titled("IDC_STRING22", float3(&hart::DeviceRecord::lowerRange)),
+        Titled("IDC_STRING23", float3(&hart::DeviceRecord::damping)),
+        Titled("IDC_STRING24", WriteProtectText),
+    };
+}
+
 void CDeviceInfoListDlg::InitPage() { InitListRows(); }
 
 void CDeviceInfoListDlg::InitListRows() {
-    for (int i = 0; i < kRows; ++i) titles_[static_cast<std::size_t>(i)] = Text(kTitleKeys[i]);
+    titles_.clear();
+    for (const Row& row : rows_) titles_.push_back(row.title.Resolve(Section()));
     list_.SubclassDlgItem(kListId, *this);
     list_.DeleteAllRows();
     list_.SetColumns(kColumns);
 }
 
 int CDeviceInfoListDlg::ReadDevice() {
+    const DeviceInfoListOptions& options = Entry().options.Get<DeviceInfoListOptions>();
+    std::vector<DeviceListRead> chain = options.chain;
+    if (chain.empty())
+        for (int command : kChain) chain.push_back(DeviceListRead::Command(command));
     hart::SetRequestLength(0);
-    hart::StartProgress(kReadSteps);
+    hart::StartProgress(static_cast<int>(chain.size() + options.blocksAfter.size()));
     bool ok = true;
-    for (int command : kChain) {
-        if (!hart::RunHartCommand(command)) {
+    for (const DeviceListRead& read : chain) {
+        if (!(read.block ? ReadBlock(*read.block) : hart::RunHartCommand(read.command))) {
             ok = false;
             break;
         }
     }
-    // The firmware block is read also after a failure of the chain.
-    if (!ReadBlock(kFirmwareBlock)) ok = false;
+    // The standard form reads its blocks also after a failure of the chain.
+    if (ok || options.blocksAfterFailure)
+        for (std::uint8_t block : options.blocksAfter)
+            if (!ReadBlock(block)) ok = false;
     if (!ok) ShowReadFailure();
     return ok ? 1 : 0;
 }
 
-std::string CDeviceInfoListDlg::WriteProtectText() const {
-    return Text(Record().writeProtect == 1 ? "IDC_STRING25" : "IDC_STRING26");
-}
-
-std::string CDeviceInfoListDlg::AlarmCurrentText() const {
-    switch (Record().alarmCurrentSelect) {
-        case 0: return Text("IDC_STRING30");
-        case 1: return Text("IDC_STRING29");
-        default: return {};
-    }
-}
-
-std::string CDeviceInfoListDlg::FixedRowText() const { return Text("IDC_STRING27"); }
-
 void CDeviceInfoListDlg::FillControls() {
     const hart::DeviceRecord& r = Record();
     deviceName_ = texts::LookupDeviceName(r.manufacturerId, r.deviceType);
-    writeProtectText_ = WriteProtectText();
     FillListValues();
 }
 
 void CDeviceInfoListDlg::FillListValues() {
-    const hart::DeviceRecord& r = Record();
-    const auto versionByte = Entry().options.Get<DeviceInfoListOptions>().versionByte;
-    char date[32];
-    std::snprintf(date, sizeof date, "%d-%02d-%02d", r.date[2] + 1900, r.date[1], r.date[0]);
-    const std::string values[kRows] = {
-        FirmwareText(versionByte ? versionByte(r) : r.calBlock.param1),
-        deviceName_,
-        std::to_string(r.universalRevision),
-        std::to_string(r.deviceRevision),
-        "1.0",
-        "1.0",
-        Id24Text(r.deviceId),
-        RecordText(r.message),
-        RecordText(r.tag),
-        RecordText(r.descriptor),
-        Id24Text(r.finalAssembly),
-        date,
-        Id24Text(r.sensorSerial),
-        UnitText(r.sensorLimitUnit),
-        hart::FormatFloat(r.sensorUpperLimit, 3),
-        hart::FormatFloat(r.sensorLowerLimit, 3),
-        hart::FormatFloat(r.sensorMinSpan, 3),
-        FixedRowText(),
-        AlarmCurrentText(),
-        std::string(hart::TransferFunctionName(r.transferFunction)),
-        UnitText(r.pvUnit),
-        hart::FormatFloat(r.upperRange, 3),
-        hart::FormatFloat(r.lowerRange, 3),
-        hart::FormatFloat(r.damping, 3),
-        writeProtectText_,
-    };
+    const Source source{Record(), *Profile().units, deviceName_, [this](std::string_view key) { return Text(key); }};
     list_.DeleteAllRows();
-    for (int i = 0; i < kRows; ++i) list_.AddRow({titles_[static_cast<std::size_t>(i)], values[i]});
+    for (std::size_t i = 0; i < rows_.size() && i < titles_.size(); ++i)
+        list_.AddRow({titles_[i], rows_[i].value ? rows_[i].value(source) : std::string()});
 }
 
 }  // namespace tvx::pages

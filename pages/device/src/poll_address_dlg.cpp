@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/device_info_options.h"
 #include "tvx/plugin/field_text.h"
 
 namespace tvx::pages {
@@ -15,7 +16,7 @@ constexpr int kPollingAddresses = 16;
 }  // namespace
 
 CPollAddressDlg::CPollAddressDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands({0});
+    SetReadCommands(entry.options.Get<PollAddressOptions>().readCommands);
     SetFills({
         {kLongAddressId, Id24Of(&DeviceRecord::deviceId)},
         {kPollingListId, ChoiceOf(&DeviceRecord::pollingAddress,
@@ -62,7 +63,7 @@ void CPollAddressDlg::InitPage() {
 
 void CPollAddressDlg::FillControls() {
     MenuPage::FillControls();
-    Item(kUpdateButtonId).SetFocus();
+    if (Entry().options.Get<PollAddressOptions>().focusUpdateAfterFill) Item(kUpdateButtonId).SetFocus();
 }
 
 }  // namespace tvx::pages

@@ -11,6 +11,7 @@ namespace tvx::pages {
 
 using hart::DeviceRecord;
 using namespace plugin;
+using plugin::PageText;
 
 namespace {
 
@@ -18,6 +19,8 @@ constexpr std::size_t kTagChars = 8;
 constexpr std::size_t kDescriptorChars = 16;
 constexpr std::size_t kMessageChars = 32;
 constexpr long kMaxAssembly = 16777215;
+// The largest number of the eight digits a date field may hold.
+constexpr long kMaxYearText = 99999999;
 
 // "%02d" of a date byte (plus `offset`), cut to `chars` characters.
 FieldFormat DateOf(std::size_t index, int offset, std::size_t chars) {
@@ -35,7 +38,10 @@ std::uint8_t Low8(long value) { return static_cast<std::uint8_t>(static_cast<uns
 }  // namespace
 
 CTagDateDlg::CTagDateDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands({12, 13, 16});
+    SetReadCommands(entry.options.Get<TagDateOptions>().readCommands);
+    // A template without the descriptor field sends back the descriptor as
+    // last read, never an empty one.
+    const bool descriptorField = TemplateHas(kDescriptorId);
     SetFills({
         {kTagId, RecordTextOf(&DeviceRecord::tag, kTagChars)},
         {kFinalAssemblyId, Id24Of(&DeviceRecord::finalAssembly)},
@@ -49,8 +55,10 @@ CTagDateDlg::CTagDateDlg(const PageEntry& entry) : MenuPage(entry) {
     SetEditGroups({
         {{kTagId, kDescriptorId, kYearId, kMonthId, kDayId},
          Sends(18,
-               [](hart::RequestWriter& r, const Entries& e) {
-                   r.Packed(e.Text(kTagId), kTagChars).Packed(e.Text(kDescriptorId), kDescriptorChars);
+               [descriptorField](hart::RequestWriter& r, const Entries& e) {
+                   const std::string descriptor =
+                       descriptorField ? e.Text(kDescriptorId) : RecordText(Record().descriptor);
+                   r.Packed(e.Text(kTagId), kTagChars).Packed(descriptor, kDescriptorChars);
                    r.Byte(Low8(DigitsOf(e.Text(kDayId)).value_or(0)));
                    r.Byte(Low8(DigitsOf(e.Text(kMonthId)).value_or(0)));
                    r.Byte(Low8(DigitsOf(e.Text(kYearId)).value_or(kFirstYear) - kFirstYear));
@@ -79,24 +87,32 @@ std::optional<long> CTagDateDlg::DigitsOf(const std::string& text) {
     return value;
 }
 
-bool CTagDateDlg::Refuse(const std::string& text) {
+bool CTagDateDlg::Refuse(const PageText& text) {
+    const TagDateOptions& options = Entry().options.Get<TagDateOptions>();
     const Plugin* p = Plugin::Current();
-    ui::MessageBox(p ? p->HostWindow() : GetWindow(), text, "", ui::kMbOk);
+    ShowPageBox({text, options.refusalCaption, options.refusalIcon, options.refusalBox}, Section(),
+                p ? p->HostWindow() : GetWindow());
     return false;
 }
 
 bool CTagDateDlg::ValidateInput() {
     GetSettings();
     const Entries& e = CurrentEntries();
-    const std::string& dateText = Entry().options.Get<TagDateOptions>().dateRefusalText;
+    const TagDateOptions& options = Entry().options.Get<TagDateOptions>();
+    const PageText dateText =
+        options.dateRefusal.Empty() ? PageText::Literal(options.dateRefusalText) : options.dateRefusal;
+    const PageText assemblyText =
+        options.assemblyRefusal.Empty() ? PageText::Literal(kAssemblyRefusalText) : options.assemblyRefusal;
     const auto inRange = [&e](int id, long first, long last) {
         const std::optional<long> v = DigitsOf(e.Text(id));
         return v && *v >= first && *v <= last;
     };
     if (!inRange(kMonthId, 1, 12)) return Refuse(dateText);
     if (!inRange(kDayId, 1, 31)) return Refuse(dateText);
-    if (!inRange(kYearId, kFirstYear, kLastYear)) return Refuse(dateText);
-    if (!inRange(kFinalAssemblyId, 0, kMaxAssembly)) return Refuse(kAssemblyRefusalText);
+    // Without the year's check it still has to be a number the date byte holds.
+    if (!inRange(kYearId, options.checkYear ? kFirstYear : 0, options.checkYear ? kLastYear : kMaxYearText))
+        return Refuse(dateText);
+    if (!inRange(kFinalAssemblyId, 0, kMaxAssembly)) return Refuse(assemblyText);
     return true;
 }
 

@@ -67,6 +67,11 @@ void PageHarness::Open(const InstrumentSetup& instrument) {
     if (!setup_.modelWord.empty()) plugin_->GetLanguage(setup_.languageId);
 }
 
+void PageHarness::SetEntryOptions(PageOptions options) {
+    setup_.entry.options = options;
+    profile_.pages.front().options = std::move(options);
+}
+
 MenuPage& PageHarness::Show() {
     plugin_->SetBtnDown(setup_.entry.button, setup_.entry.sub);
     return Page();

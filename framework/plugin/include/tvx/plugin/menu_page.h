@@ -171,6 +171,8 @@ public:
 protected:
     // ---- Declarations (call in the constructor) ----
     void SetReadCommands(std::initializer_list<int> commands) { readCommands_.assign(commands); }
+    // The read sequence from an options record.
+    void SetReadCommands(std::vector<int> commands) { readCommands_ = std::move(commands); }
     // (Stated in the constructor, not as a table at namespace scope: a page
     // object may be made while its library's globals are being made.)
     void SetFills(std::initializer_list<FieldFill> fills) { fills_.assign(fills.begin(), fills.end()); }
@@ -226,6 +228,12 @@ protected:
     static std::string UnitText(int code);
     // The plug-in's profile (the default profile outside a plug-in).
     static const PluginProfile& Profile();
+    // Whether the page's template holds the control (no window needed).
+    bool TemplateHas(int controlId) const;
+    // An option of the entry names a control the template lacks: noted once
+    // per page object and control in the plug-in's log; the page then shows
+    // nothing for it. False when the control is missing.
+    bool CheckOptionControl(int controlId, std::string_view what);
     // The caption label of a control id (null when it is not one of the page's).
     controls::CColorLabel* Label(int controlId);
     const Entries& CurrentEntries() const { return entries_; }
@@ -272,6 +280,7 @@ private:
     std::vector<int> grey_;
     int readButton_ = 0;
     int updateButton_ = 0;
+    std::vector<int> notedMissing_;
 };
 
 // The factory of a profile entry: the page object of class `Page` at `entry`.

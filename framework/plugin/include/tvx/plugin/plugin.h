@@ -59,16 +59,19 @@ public:
     void GetHartHandle(const hart::HartCallbacks& callbacks);
     // Keeps the main window (a token of the dialog layer) as HostWindow.
     void GetMainDlgPoint(void* mainWindow);
-    // Keeps the language id and opens the language file of the model word.
+    // Keeps the language id and opens the language file of the model word
+    // (a missing file: the caption table's box of that language).
     void GetLanguage(int languageId);
     int GetListButtonNumber() const;
-    // Section "ListBtn", keys "IDC_BUTTON1".."IDC_BUTTON<n>" for index 0..n-1;
-    // MenuCaption rules; at most kMainButtonTextSize bytes written.
+    // Section "ListBtn", keys "IDC_BUTTON1".."IDC_BUTTON<n>" for index 0..n-1
+    // unless the profile's caption table names others; MenuCaption rules;
+    // at most kMainButtonTextSize bytes written.
     void GetBtnName(int index, char* buffer) const;
     // The sub-button count of buttons 1..n; any other value comes back unchanged.
     int GetSubBtnState(int button) const;
-    // Section "FRAME<button>", key "IDC_BUTTON<sub>" for entries that exist;
-    // MenuCaption rules; at most kSubButtonTextSize bytes written.
+    // Section "FRAME<button>", key "IDC_BUTTON<sub>" for entries that exist,
+    // unless the caption table names others or a fixed text; MenuCaption
+    // rules; at most kSubButtonTextSize bytes written.
     void GetSubBtnName(int button, int sub, char* buffer) const;
     // Shows the page of the entry; pairs outside the table do nothing.
     void SetBtnDown(int button, int sub);

@@ -23,6 +23,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/transport_policy.h"
 #include "tvx/hart/units.h"
+#include "tvx/plugin/menu_captions.h"
 
 namespace tvx::plugin {
 
@@ -118,6 +119,10 @@ struct PluginProfile {
     std::vector<std::string> resourceModules;
     // The skin and the two cursors of the pages (found in resourceModules).
     PagePictures pictures;
+    // Where the menu's captions are in the language file, and the box of a
+    // missing language file (menu_captions.h); the defaults are the
+    // standard plug-ins'.
+    MenuCaptions captions;
 
     const hart::UnitTable* units = &hart::DefaultUnitTable();
     // The commands whose answers fill the device record.

@@ -65,7 +65,9 @@ int MessageCount();
 // (reporting kMissingLanguageFileText once through the sink when it is
 // missing; that text, the file and the reason when it is there but cannot
 // be read) and reads the failure texts. Returns true when it can be read.
-bool LoadLanguageFile(int languageId, std::string_view modelWord);
+// `missingText` is the message in place of kMissingLanguageFileText.
+bool LoadLanguageFile(int languageId, std::string_view modelWord,
+                      std::string_view missingText = kMissingLanguageFileText);
 // Back to the state before the first load (no file, "Not found" texts):
 // the end of a plug-in object, as when its library leaves the process.
 void CloseLanguageFile();

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "tvx/plugin/value_conversion.h"
 
 namespace tvx::pages {
 
@@ -13,6 +16,21 @@ inline constexpr const char* kSpecialUnitRefusal = "校准单位不能是Specal,
 // Page 4.2: the plain box that refuses an empty or non-numeric trim value.
 struct SensorTrimOptions {
     std::string emptyValueText = "数据不合理 !";
+    // The trim blocks' values (kept in kPa) into the PV unit.
+    plugin::ValueConversion conversion{};
+};
+
+// Page 4.3 of the Lumvar family (the zero trim).
+struct ZeroTrimOptions {
+    // Block 9's value between its stored unit (kPa) and the PV unit.
+    plugin::ValueConversion conversion{};
+    // The special PV unit refuses command 43 and the download, and the unit
+    // label reads "kPa" for it.
+    bool specialUnitRule = true;
+    // Written after block 0 at the end of the download, in order.
+    std::vector<std::uint8_t> closingBlocks = {254, 255};
+    // What the page reads on showing (one progress step each, no request data).
+    std::vector<int> readCommands = {1};
 };
 
 // Page 4.3: where its template keeps the bias and its unit, whether it

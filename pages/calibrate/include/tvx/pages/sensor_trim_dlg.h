@@ -52,7 +52,8 @@ private:
     // The members into the edits, and the edits into the members.
     void ShowMembers();
     void TakeEntries();
-    // The block just read into its column's values (kPa into the PV unit).
+    // The block just read into its column's values (kPa into the PV unit,
+    // or the entry's conversion).
     void TakeBlockValues(const Column& column);
 
     std::map<int, std::string> members_;

@@ -2,11 +2,14 @@
 // present primary variable zero (command 43, after a question); "读取"
 // shows block 0's zero-trim state and block 9's value in the PV unit;
 // "下载" stores a typed value (kPa) in block 9 and marks the zero trim as
-// done. Cancelling it is page 4.4's.
+// done. Cancelling it is page 4.4's. What a family's form changes (the
+// conversion, the special-unit rule, the closing blocks, the read) is the
+// entry's ZeroTrimOptions.
 #pragma once
 
 #include <string>
 
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
@@ -38,6 +41,10 @@ protected:
     void InitPage() override;
 
 private:
+    const ZeroTrimOptions& Options() const;
+    // The special PV unit, where the entry's rule refuses it.
+    bool SpecialUnitRefused() const;
+
     std::string remembered_;
 };
 

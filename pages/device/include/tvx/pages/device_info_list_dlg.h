@@ -7,12 +7,15 @@
 // block 255, whose byte 1 is the firmware version; one read-failure box
 // when anything failed) and the rows, rebuilt from the record on every
 // fill. A heading click sorts the rows; the next fill restores their order.
+// A family's form gives its own chain, blocks and rows
+// (DeviceInfoListOptions).
 #pragma once
 
-#include <array>
 #include <string>
+#include <vector>
 
 #include "controls/sort_list.h"
+#include "tvx/pages/device_info_options.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
@@ -31,24 +34,22 @@ public:
 
     // The firmware byte as "<high nibble>.<low nibble>" (0x12 gives "1.2").
     static std::string FirmwareText(std::uint8_t byte);
+    // The standard 25 rows; `versionByte` as DeviceInfoListOptions holds it.
+    static std::vector<DeviceListRow> StandardRows(std::uint8_t (*versionByte)(const hart::DeviceRecord&) = nullptr);
 
 protected:
     void InitPage() override;
     int ReadDevice() override;
     void FillControls() override;
 
-    std::string WriteProtectText() const;
-    std::string AlarmCurrentText() const;
-    std::string FixedRowText() const;
-
 private:
     void InitListRows();
     void FillListValues();
 
     controls::CColumnSortList list_;
-    std::array<std::string, kRows> titles_;
+    std::vector<DeviceListRow> rows_;
+    std::vector<std::string> titles_;
     std::string deviceName_;
-    std::string writeProtectText_;
 };
 
 }  // namespace tvx::pages

@@ -1,10 +1,18 @@
-// The options of page 1.1 on its menu entry (PageEntry::options).
+// The options of pages 1.1, 1.2 and 1.4 on their menu entries
+// (PageEntry::options).
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/hart/units.h"
+#include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
 
@@ -16,6 +24,48 @@ struct DeviceInfoOptions {
     // revision: after every fill this byte is 1 for an even revision, 0 for
     // an odd one.
     std::shared_ptr<std::uint8_t> sensorConfigPageFlag = nullptr;
+    // A calibration block read after the read commands, only when they all
+    // succeeded (one more progress step; its failure is the read's); none
+    // by default.
+    std::optional<std::uint8_t> blockAfterRead = std::nullopt;
+    // The plug-in's byte that takes that block's first parameter (param1)
+    // after a successful read of it; kept as it was when the read failed
+    // or was not made.
+    std::shared_ptr<std::uint8_t> blockByte = nullptr;
+};
+
+// Page 1.2.
+struct PollAddressOptions {
+    // After a fill the focus goes to the update button.
+    bool focusUpdateAfterFill = true;
+    std::vector<int> readCommands = {0};
+};
+
+// What a row of page 1.4 shows its value from.
+struct DeviceListSource {
+    const hart::DeviceRecord& record;
+    const hart::UnitTable& units;
+    // The device name of the device table.
+    const std::string& deviceName;
+    // A text of the page's section.
+    std::function<std::string(std::string_view key)> text;
+};
+
+// One row of page 1.4: its title (a key of the page's section or a fixed
+// text) and its value.
+struct DeviceListRow {
+    plugin::PageText title{};
+    std::function<std::string(const DeviceListSource&)> value{};
+};
+
+// One read of page 1.4: a command without request data, or (with `block`)
+// command 202 for a calibration block.
+struct DeviceListRead {
+    int command = 0;
+    std::optional<std::uint8_t> block = std::nullopt;
+
+    static DeviceListRead Command(int command) { return {command, std::nullopt}; }
+    static DeviceListRead Block(std::uint8_t block) { return {0, block}; }
 };
 
 // The options of page 1.4 on its menu entry.
@@ -24,6 +74,16 @@ struct DeviceInfoListOptions {
     // the page's block-255 read leaves (a plug-in whose decoder keeps the
     // version apart names its field).
     std::uint8_t (*versionByte)(const hart::DeviceRecord&) = nullptr;
+    // The read chain (its first failure ends it); empty: the standard
+    // chain 0, 12, 13, 14, 15, 16, 162.
+    std::vector<DeviceListRead> chain{};
+    // The blocks read after the chain, and whether they are read also after
+    // a failure of it.
+    std::vector<std::uint8_t> blocksAfter = {255};
+    bool blocksAfterFailure = true;
+    // The rows in their order; empty: the standard 25 rows
+    // (CDeviceInfoListDlg::StandardRows, which a family extends).
+    std::vector<DeviceListRow> rows{};
 };
 
 }  // namespace tvx::pages

@@ -6,7 +6,7 @@
 // Its own code: the long-address edit is a CNumberEdit (0 to 16777215,
 // whole-text check, range check on); the host's polling address is taken
 // into the record when the window is made; after a fill the focus goes to
-// the update button. The long-address write (command 181, then 0 whatever
+// the update button (unless the entry's PollAddressOptions say otherwise). The long-address write (command 181, then 0 whatever
 // 181 answered) is carried although the template keeps the field
 // read-only.
 #pragma once

@@ -7,13 +7,17 @@
 // month 1 to 12, day 1 to 31, year 1900 to 2155 (each a number of digits;
 // an empty field is refused), with the date text of its entry's
 // TagDateOptions; then the final assembly number 0 to 16777215 ("装配代码不合理!").
-// Day and month are not checked against each other.
+// Day and month are not checked against each other. A family's form
+// (TagDateOptions) may leave the year's range open, word the refusals by
+// language keys and read otherwise; a template without the descriptor
+// field writes the descriptor back as last read.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
 
@@ -41,8 +45,9 @@ protected:
     bool ValidateInput() override;
 
 private:
-    // The plain box with one OK button; false (the update is refused).
-    bool Refuse(const std::string& text);
+    // The entry's refusal box (a plain box with one OK button and no
+    // caption unless the entry says otherwise); false (the update is refused).
+    bool Refuse(const plugin::PageText& text);
 };
 
 }  // namespace tvx::pages

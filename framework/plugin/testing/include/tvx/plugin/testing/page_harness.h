@@ -90,6 +90,11 @@ protected:
     void Open(const InstrumentSetup& instrument = {});
     // The menu click on the entry (SetBtnDown): shows the page.
     MenuPage& Show();
+    // The options record of the entry from the next Open on (one row of a
+    // table of a page's options; the entry as a derived profile sets it).
+    void SetEntryOptions(PageOptions options);
+    template <class T>
+    void SetEntryOptions(T options) { SetEntryOptions(PageOptions::Of(std::move(options))); }
     // Types or chooses `edit` as a user does.
     void Apply(const Edit& edit);
     // The update button (the control declared action=update).
