@@ -1,9 +1,7 @@
 #include "tvx/pages/materials_dlg.h"
 
-#include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/plugin.h"
-#include "ui/app.h"
 
 namespace tvx::pages {
 
@@ -11,6 +9,11 @@ using hart::RequestWriter;
 using namespace plugin;
 
 namespace {
+
+ui::Window BoxOwner() {
+    const Plugin* p = Plugin::Current();
+    return p ? p->HostWindow() : ui::Window{};
+}
 
 const std::array<MaterialList, CMaterialsDlg::kItems>& StandardArray() {
     static const std::array<MaterialList, CMaterialsDlg::kItems> lists{{
@@ -65,11 +68,11 @@ std::uint8_t CMaterialsDlg::CodeOf(std::size_t item, int position, std::uint8_t 
 }
 
 CMaterialsDlg::CMaterialsDlg(const PageEntry& entry) : MenuPage(entry) {
-    // Only lists whose byte the record has; InitPage drops those the
-    // template lacks.
+    // Only lists whose byte the record has and whose control the template
+    // has (InitPage notes the others).
     const hart::DeviceRecord none{};
     for (const MaterialList& l : Options().lists)
-        if (l.recordByte < none.materials.size()) lists_.push_back(l);
+        if (l.recordByte < none.materials.size() && TemplateHas(l.control)) lists_.push_back(l);
     std::vector<FieldFill> fills;
     std::vector<int> controls;
     for (const MaterialList& l : lists_) {
@@ -96,31 +99,21 @@ CMaterialsDlg::CMaterialsDlg(const PageEntry& entry) : MenuPage(entry) {
     SetWriteForm(WriteForm::StopAtFirstFailure);
     SetEditGroups({{controls, [this, send](const Entries& e) {
                         if (send(e)) return true;
-                        ShowBox(*Options().writeFailure);
+                        plugin::ShowPageBox(*Options().writeFailure, Section(), BoxOwner());
                         return false;
                     }}});
 }
 
 void CMaterialsDlg::InitPage() {
-    const Plugin* p = Plugin::Current();
+    const hart::DeviceRecord none{};
     for (const MaterialList& l : Options().lists) {
-        const hart::DeviceRecord none{};
         if (l.recordByte >= none.materials.size()) {
-            if (p) p->Log(Section() + ": material list " + std::to_string(l.control) + " names record byte " +
-                          std::to_string(l.recordByte) + ", which the record lacks");
-        } else if (!Item(l.control)) {
-            if (p) p->Log(Section() + ": material list " + std::to_string(l.control) + " is not in the template");
+            if (const Plugin* p = Plugin::Current())
+                p->Log(Section() + ": material list " + std::to_string(l.control) + " names record byte " +
+                       std::to_string(l.recordByte) + ", which the record lacks");
+        } else {
+            CheckOptionControl(l.control, "a material list");
         }
-    }
-    std::erase_if(lists_, [this](const MaterialList& l) { return !Item(l.control); });
-}
-
-void CMaterialsDlg::ShowBox(const MaterialsBox& box) const {
-    if (box.plain) {
-        const Plugin* p = Plugin::Current();
-        ui::MessageBox(p ? p->HostWindow() : ui::Window{}, box.text, box.caption, ui::kMbOk | ui::kMbIconWarning);
-    } else {
-        controls::ShowMessageBox(box.text, box.caption, controls::kBoxNotice);
     }
 }
 
@@ -131,7 +124,7 @@ int CMaterialsDlg::ReadDevice() {
     hart::SetRequestLength(0);
     for (int command : commands) {
         if (!hart::RunHartCommand(command)) {
-            ShowBox(*Options().readFailure);
+            plugin::ShowPageBox(*Options().readFailure, Section(), BoxOwner());
             return 0;
         }
     }

@@ -14,6 +14,7 @@
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
+#include "ui/app.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -135,8 +136,10 @@ MaterialsOptions SevenCodeForm() {
                {19043, 4, {}}, {19044, 5, {}}, {19045, 6, {}}, {kMissingList, 7, {}}};
     o.fixedBytes = {255, 255, 255, 255};
     o.unselectedCode = 255;
-    o.readFailure = MaterialsBox{"读取信息失败!", "警告", false};
-    o.writeFailure = MaterialsBox{"命令发送失败!", "警告", true};
+    o.readFailure = plugin::PageBox{plugin::PageText::Literal("读取信息失败!"), plugin::PageText::Literal("警告"), 0,
+                                    plugin::BoxForm::Plugin};
+    o.writeFailure = plugin::PageBox{plugin::PageText::Literal("命令发送失败!"), plugin::PageText::Literal("警告"),
+                                     ui::kMbIconWarning, plugin::BoxForm::System};
     return o;
 }
 

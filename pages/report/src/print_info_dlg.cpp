@@ -20,15 +20,10 @@ int CPrintInfoDlg::ReadDevice() { return RunReadSequence(Options().readCommands)
 
 void CPrintInfoDlg::InitPage() {
     OnClick(kWriteButton, [this] { OnWrite(); });
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    if (!p) return;
     for (const PrintHeaderField& f : Options().fields)
-        if (f.edit != 0 && !Item(f.edit))
-            p->Log(Section() + ": print-header key " + f.key + " names edit " + std::to_string(f.edit) +
-                   ", which the template lacks");
+        if (f.edit != 0) CheckOptionControl(f.edit, "print-header key " + f.key);
     for (const TransmitterField& f : Options().transmitterFields)
-        if (!Item(f.control))
-            p->Log(Section() + ": transmitter field " + std::to_string(f.control) + " is not in the template");
+        CheckOptionControl(f.control, "a transmitter field");
 }
 
 void CPrintInfoDlg::FillControls() { LoadPrintHeader(); }

@@ -112,15 +112,9 @@ void CSettingsDlg::InitPage() {
     list.ResetContent();
     list.AddString(Text("IDC_LIST1001"));
     list.AddString(Text("IDC_LIST1002"));
-    const PageText& question = Options().backupQuestion;
-    backupPrompt_ = question.literal.empty() ? Text(question.key) : question.literal;
-    for (int id : Options().hiddenControls) {
-        if (Item(id)) {
-            Item(id).Show(false);
-        } else if (const plugin::Plugin* p = plugin::Plugin::Current()) {
-            p->Log(Section() + ": the hidden control " + std::to_string(id) + " is not in the template");
-        }
-    }
+    backupPrompt_ = Options().backupQuestion.Resolve(Section());
+    for (int id : Options().hiddenControls)
+        if (CheckOptionControl(id, "a hidden control")) Item(id).Show(false);
     if (Options().sensitivityHintId != 0) SetItemText(Options().sensitivityHintId, Options().sensitivityHint);
     cutoffEdit_.SubclassDlgItem(kCutoffValue, *this);
     temperatureEdit_.SubclassDlgItem(kTrueTemperature, *this);

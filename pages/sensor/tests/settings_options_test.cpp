@@ -47,7 +47,7 @@ protected:
 SettingsOptions LevelForm() {
     SettingsOptions o;
     o.cutoff = CutoffBounds{0.0, 20.0, "请输入切除值!", "切除值不合理!"};
-    o.backupQuestion = PageText{"", "确定备份数据吗?"};
+    o.backupQuestion = plugin::PageText::Literal("确定备份数据吗?");
     o.heading = RecordHeading{11, 42};
     o.recordPreReads = {12};
     o.recordProgress = 9;

@@ -49,14 +49,9 @@ CUserTrimDlg::CUserTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry), ro
 
 void CUserTrimDlg::InitPage() {
     // A row naming a control the template lacks is noted once and left out.
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    std::erase_if(rows_, [this, p](const UserTrimRow& r) {
-        for (int id : {r.collected, r.standard, r.acquire}) {
-            if (Item(id)) continue;
-            if (p) p->Log(Section() + ": user-calibration row names control " + std::to_string(id) +
-                          ", which the template lacks");
-            return true;
-        }
+    std::erase_if(rows_, [this](const UserTrimRow& r) {
+        for (int id : {r.collected, r.standard, r.acquire})
+            if (!CheckOptionControl(id, "a user-calibration row")) return true;
         return false;
     });
     OnClick(kReadButton, [this] { OnReadCalData(); });
@@ -68,11 +63,8 @@ void CUserTrimDlg::InitPage() {
         OnClick(kLoadPointsButton, [this] { LoadCalPoints(); });
         OnClick(kSavePointsButton, [this] { SaveCalPoints(); });
     }
-    if (Options().cancel) {
-        if (Item(Options().cancel->button)) OnClick(Options().cancel->button, [this] { OnCancelUserCal(); });
-        else if (p) p->Log(Section() + ": the cancel button " + std::to_string(Options().cancel->button) +
-                           " is not in the template");
-    }
+    if (Options().cancel && CheckOptionControl(Options().cancel->button, "the cancel button"))
+        OnClick(Options().cancel->button, [this] { OnCancelUserCal(); });
 }
 
 void CUserTrimDlg::Refresh() {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
 
@@ -29,14 +30,6 @@ using MaterialLists = std::vector<MaterialList>;
 // The standard eleven, in the order of the record's bytes and of the 129 request.
 const MaterialLists& StandardMaterialLists();
 
-// A failure box of the page: the plug-in's box (one button) or a plain
-// system box with the warning icon.
-struct MaterialsBox {
-    std::string text;
-    std::string caption;
-    bool plain = false;
-};
-
 // The options of page 6.1 on its entry.
 struct MaterialsOptions {
     MaterialLists lists = StandardMaterialLists();
@@ -47,8 +40,8 @@ struct MaterialsOptions {
     std::vector<int> readCommands = {128};
     // The boxes of a failed read and a failed write (none: the standard
     // read-failure box).
-    std::optional<MaterialsBox> readFailure = std::nullopt;
-    std::optional<MaterialsBox> writeFailure = std::nullopt;
+    std::optional<plugin::PageBox> readFailure = std::nullopt;
+    std::optional<plugin::PageBox> writeFailure = std::nullopt;
 };
 
 class CMaterialsDlg : public plugin::MenuPage {
@@ -73,7 +66,7 @@ public:
 
     // The lists the page works with: the options' lists whose control the
     // template has and whose byte the record has (the others are noted in
-    // the plug-in's log once, when the window is made, and show nothing).
+    // the plug-in's log when the window is made, and show nothing).
     const std::vector<MaterialList>& Lists() const { return lists_; }
 
 protected:
@@ -82,7 +75,6 @@ protected:
     const MaterialsOptions& Options() const { return Entry().options.Get<MaterialsOptions>(); }
 
 private:
-    void ShowBox(const MaterialsBox& box) const;
     std::vector<MaterialList> lists_;
 };
 

@@ -29,6 +29,7 @@
 #include "controls/number_edit.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_text.h"
 #include "ui/canvas.h"
 #include "ui/print.h"
 
@@ -102,12 +103,6 @@ struct CutoffBounds {
     std::string unreasonableText = "输入数据不合理 ！！！";
 };
 
-// A text a form gives literally or by a key of the page's language section.
-struct PageText {
-    std::string key;        // looked up in the page's section when `literal` is empty
-    std::string literal;
-};
-
 // The headings of the text record: dashes before and after the title, the
 // line cut to 68 columns.
 struct RecordHeading {
@@ -119,8 +114,8 @@ struct RecordHeading {
 struct SettingsOptions {
     // The cut-off's bounds and texts.
     CutoffBounds cutoff{};
-    // The backup's question.
-    PageText backupQuestion{"IDC_PROMPT", ""};
+    // The backup's question (a key of the page's section, or a literal text).
+    plugin::PageText backupQuestion = plugin::PageText::Key("", "IDC_PROMPT");
     RecordHeading heading{};
     // Commands read (without data) before the text record's sections, and
     // the progress announced for the record (none: no announcement).
