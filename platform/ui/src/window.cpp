@@ -175,6 +175,14 @@ std::string Window::GetText() const {
     return Get(node_, std::string(), [](Node& n) { return n.text; });
 }
 
+void Window::SetToolTip(const std::string& text) {
+    Set(node_, kSyncBasic, [&](Node& n) { n.toolTip = text; });
+}
+
+std::string Window::GetToolTip() const {
+    return Get(node_, std::string(), [](Node& n) { return n.toolTip; });
+}
+
 void Window::Enable(bool enable) {
     auto n = node_.lock();
     if (!n) return;
@@ -751,6 +759,14 @@ void Edit::TypeText(const std::string& utf8) {
 
 // ---- ComboBox --------------------------------------------------------------
 
+std::string ShownComboText(const Node& n) {
+    if (n.dropList && n.curSel >= 0 && n.curSel < static_cast<int>(n.items.size())) {
+        const ComboItem& item = n.items[static_cast<size_t>(n.curSel)];
+        if (!item.label.empty()) return item.label;
+    }
+    return n.text;
+}
+
 ComboBox::ComboBox(const Window& w) {
     if (IsKind(w, {ControlKind::ComboBox, ControlKind::LogCombo})) node_ = w.node();
 }
@@ -864,6 +880,16 @@ intptr_t ComboBox::GetItemData(int index) const {
         if (index < 0 || index >= static_cast<int>(n.items.size())) return intptr_t{0};
         return n.items[static_cast<size_t>(index)].data;
     });
+}
+
+void ComboBox::SetItemLabel(int index, const std::string& label) {
+    Set(node_, kSyncContent | kSyncRepaint, [&](Node& n) {
+        if (index >= 0 && index < static_cast<int>(n.items.size())) n.items[static_cast<size_t>(index)].label = label;
+    });
+}
+
+std::string ComboBox::ShownText() const {
+    return Get(node_, std::string(), [](Node& n) { return ShownComboText(n); });
 }
 
 bool ComboBox::IsDropDownList() const {
