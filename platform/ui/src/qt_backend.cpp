@@ -577,6 +577,8 @@ private:
 // ---- List views ------------------------------------------------------------
 
 class CellDelegate : public QStyledItemDelegate {
+    static constexpr int kRowPadding = 6;
+
 public:
     CellDelegate(QObject* parent, std::weak_ptr<Node> n) : QStyledItemDelegate(parent), node_(std::move(n)) {}
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
@@ -596,6 +598,13 @@ public:
         cp(c, idx.row(), idx.column(), Rect{0, 0, opt.rect.width(), opt.rect.height()},
            opt.state & QStyle::State_Selected);
         p->restore();
+    }
+    // A row is a line of the list's font with a few pixels above and below,
+    // as a classic report list spaces its rows.
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        QSize s = QStyledItemDelegate::sizeHint(opt, idx);
+        s.setHeight(std::max(s.height(), QFontMetrics(opt.font).height() + kRowPadding));
+        return s;
     }
 
 private:

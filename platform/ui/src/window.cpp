@@ -779,7 +779,7 @@ int ComboBox::AddString(const std::string& text) {
             at = 0;
             while (at < n.items.size() && n.items[at].text <= text) ++at;
         }
-        n.items.insert(n.items.begin() + static_cast<ptrdiff_t>(at), ComboItem{text, 0});
+        n.items.insert(n.items.begin() + static_cast<ptrdiff_t>(at), ComboItem{text, 0, {}});
         if (n.curSel >= static_cast<int>(at)) ++n.curSel;
         idx = static_cast<int>(at);
     });
@@ -792,7 +792,7 @@ int ComboBox::InsertString(int index, const std::string& text) {
         int count = static_cast<int>(n.items.size());
         if (index < 0) index = count;
         if (index > count) return;
-        n.items.insert(n.items.begin() + index, ComboItem{text, 0});
+        n.items.insert(n.items.begin() + index, ComboItem{text, 0, {}});
         if (n.curSel >= index) ++n.curSel;
         idx = index;
     });
