@@ -93,16 +93,32 @@ std::string ResolveFontFamily(const std::string& face) {
 }
 
 std::vector<std::string> FontFamilies(const std::string& face) {
+    static std::mutex mu;
+    static std::map<std::string, std::vector<std::string>> cache;
+    {
+        std::lock_guard<std::mutex> l(mu);
+        if (auto it = cache.find(face); it != cache.end()) return it->second;
+    }
     const std::string cjk = ResolveFontFamily("宋体");
     const std::string own = ResolveFontFamily(face);
     const FaceMap* hit = FaceOf(face);
-    // A Chinese face: its Latin text in the proportional face beside it,
-    // its Chinese text in its own.
-    if (hit != nullptr && !hit->latin.empty()) return {FirstInstalled(hit->latin), own};
-    // A Latin face takes the Chinese characters from the face that stands
-    // in for 宋体 (the classic system's font linking).
-    if (own == cjk) return {own};
-    return {own, cjk};
+    std::vector<std::string> out;
+    if (hit != nullptr && !hit->latin.empty()) {
+        // A Chinese face: its Latin text in the proportional face beside
+        // it, its Chinese text in its own.
+        out = {FirstInstalled(hit->latin), own};
+    } else if (own == cjk) {
+        out = {own};
+    } else {
+        // A Latin face takes the Chinese characters from the face that
+        // stands in for 宋体 (the classic system's font linking).
+        out = {own, cjk};
+    }
+    if (QGuiApplication::instance() != nullptr) {
+        std::lock_guard<std::mutex> l(mu);
+        cache[face] = out;
+    }
+    return out;
 }
 
 QFont ToQFont(const Font& f) {

@@ -101,7 +101,7 @@ TEST_F(UiQt, ChineseFacesDrawLatinTextProportionally) {
         wide = c.MeasureText("MMMMMMMM");
         chinese = c.MeasureText("主变量");
     });
-    d.Item(7018).UpdateNow();
+    ASSERT_TRUE(t::Screenshot(d, Artifact("ui_font_faces.png")));
     EXPECT_LT(narrow.cx * 2, wide.cx);
     EXPECT_GE(chinese.cx, 3 * 11);   // full-width characters of the Chinese face
 }
