@@ -318,6 +318,10 @@ struct TransmitterData {
     std::uint8_t dataVersion = 0x10;        // block 255, first parameter
     std::uint8_t sensorModule = 3;
     std::uint8_t rangeCode = 0x25;
+    // Codes the materials page lists: flange type, flange material, O-ring,
+    // meter, drain/vent valve, remote seal type, its fill fluid, its
+    // diaphragm, number of remote seals, module fill fluid, module diaphragm.
+    std::array<std::uint8_t, kMaterialCount> materials{12, 2, 10, 1, 2, 2, 2, 2, 1, 1, 2};
     SignalSource::Reading variable4 = SignalSource::Reading::Millivolts;
     float pv = 0.0f;
     std::uint8_t privateLabel = 0;
