@@ -67,7 +67,8 @@ TEST(FamilySearch, AddressZeroLoadsThePluginOfEachModel) {
         const char* plugin;
     };
     for (const Case& c : {Case{"savrent", "Savrent.so"}, Case{"ostrel", "Ostrel.so"}, Case{"morvane_rp", "Morvane_RP.so"},
-                        Case{"nalbet", "Nalbet.so"}, Case{"wendrik", "Wendrik.so"}}) {
+                        Case{"nalbet", "Nalbet.so"}, Case{"wendrik", "Wendrik.so"},
+                        Case{"kalvent", "Kalvent.so"}}) {
         Bench b(c.model, c.plugin);
         ASSERT_TRUE(b.program);
         ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;
