@@ -195,7 +195,9 @@ TEST_P(MaterialsFormTest, ShowsItsListsAndSendsItsRequest) {
     Show();   // a second show notes nothing again
     const std::size_t notes = c.lists == 11 ? 0 : 1;
     EXPECT_EQ(log.size(), notes);
-    if (notes) EXPECT_NE(log[0].find(std::to_string(kMissingList)), std::string::npos) << log[0];
+    if (notes) {
+        EXPECT_NE(log[0].find(std::to_string(kMissingList)), std::string::npos) << log[0];
+    }
     Instrument().ClearRecords();
     Apply(c.edit);
     PressUpdate();

@@ -245,7 +245,9 @@ TEST_P(PrintInfoFormTest, ReadsShowsAndWritesItsKeysInOrderInOneSave) {
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{static_cast<int>(c.read.size())}));
     EXPECT_EQ(Shown(19012).substr(0, 7), "LT 0007");
     for (const PrintHeaderField& f : c.options.fields)
-        if (f.edit != kMissingEdit) EXPECT_EQ(Shown(f.edit), f.fixed.value_or("0.000")) << f.key;
+        if (f.edit != kMissingEdit) {
+            EXPECT_EQ(Shown(f.edit), f.fixed.value_or("0.000")) << f.key;
+        }
     // Every edit typed (the fixed one too): the fixed value is what is written.
     for (const PrintHeaderField& f : c.options.fields)
         if (f.edit != kMissingEdit) Page().SetItemText(f.edit, "v" + std::to_string(f.edit));
@@ -260,7 +262,9 @@ TEST_P(PrintInfoFormTest, ReadsShowsAndWritesItsKeysInOrderInOneSave) {
                   f.fixed.value_or("v" + std::to_string(f.edit))) << key;
     }
     EXPECT_EQ(log.size(), c.notes);
-    if (c.notes) EXPECT_NE(log[0].find(std::to_string(kMissingEdit)), std::string::npos) << log[0];
+    if (c.notes) {
+        EXPECT_NE(log[0].find(std::to_string(kMissingEdit)), std::string::npos) << log[0];
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, PrintInfoFormTest, ::testing::ValuesIn(kFormCases),

@@ -132,7 +132,9 @@ TEST_P(SettingsOptionsTest, TheFormHidesItsControlsAndNotesAMissingOne) {
     EXPECT_TRUE(Page().Item(P::kBackup).IsVisible());
     Show();
     ASSERT_EQ(log.size(), GetParam().notes);
-    if (!log.empty()) EXPECT_NE(log[0].find(std::to_string(kMissingControl)), std::string::npos) << log[0];
+    if (!log.empty()) {
+        EXPECT_NE(log[0].find(std::to_string(kMissingControl)), std::string::npos) << log[0];
+    }
 }
 
 TEST_P(SettingsOptionsTest, TheRecordTakesItsPreReadsSectionsAndHeadings) {

@@ -282,7 +282,9 @@ TEST_P(UserTrimFormTest, ResetShowsThePresetLimitsAndTheSpecialUnitTexts) {
     Show();
     EXPECT_EQ(Shown(P::kUpper), Family() ? "100.000" : "50.000");
     EXPECT_EQ(Shown(P::kLower), Family() ? "0.000" : "-5.000");
-    if (!Family()) EXPECT_EQ(Shown(P::kCollectedUnit), "kPa");   // the family's template has no unit fields
+    if (!Family()) {   // the family's template has no unit fields
+        EXPECT_EQ(Shown(P::kCollectedUnit), "kPa");
+    }
     AnswerBox(controls::kMessageBoxMiddleId);
     ui::test::Click(Page(), P::kDownloadButton);
     EXPECT_EQ(boxTexts, (std::vector<std::string>{GetParam().options.specialUnitText}));
