@@ -107,6 +107,11 @@ inline constexpr std::uint8_t kModeFixedPoint = 2;
 inline constexpr std::uint8_t kModeTemperatureSensor = 4;
 inline constexpr std::uint8_t kLastVariableCode = 8;
 void AddLevelLiveCommands(DeviceModel& model);
+// A command-33 answer: code, unit and value of each of the first four codes
+// asked, once none is above `lastCode` (else code 2); the process values are
+// brought up to date first.
+using VariableReader = DeviceVariable (*)(const InstrumentState& state, std::uint8_t code);
+Reply AnswerDeviceVariables(InstrumentState& state, const Request& request, std::uint8_t lastCode, VariableReader variable);
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values);
 // The present level in mm (the primary variable in its unit).
 float LevelMillimetres(const InstrumentState& state);

@@ -57,20 +57,7 @@ DeviceVariable Variable(const InstrumentState& s, std::uint8_t variable) {
     return {variable, code::kUnitNone, 0.0f};
 }
 
-Reply DeviceVariables(InstrumentState& s, const Request& r) {
-    for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
-        if (r.data[i] > kLastVariableCode) return pressure::reply::Code(rc::kInvalidSelection);
-    }
-    RefreshProcessValues(s);
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
-        const DeviceVariable v = Variable(s, r.data[i]);
-        out.push_back(v.code);
-        out.push_back(v.unit);
-        wire::PutFloat(out, v.value);
-    }
-    return pressure::reply::Data(std::move(out));
-}
+Reply DeviceVariables(InstrumentState& s, const Request& r) { return AnswerDeviceVariables(s, r, kLastVariableCode, Variable); }
 
 Reply Reading(InstrumentState& s, const Request& r) {
     const std::uint8_t mode = r.data[0];
@@ -84,6 +71,22 @@ Reply Reading(InstrumentState& s, const Request& r) {
 }
 
 }  // namespace
+
+Reply AnswerDeviceVariables(InstrumentState& s, const Request& r, std::uint8_t lastCode, VariableReader variable) {
+    const std::size_t slots = std::min(r.data.size(), kMaxSlots);
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (r.data[i] > lastCode) return pressure::reply::Code(rc::kInvalidSelection);
+    }
+    RefreshProcessValues(s);
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < slots; ++i) {
+        const DeviceVariable v = variable(s, r.data[i]);
+        out.push_back(v.code);
+        out.push_back(v.unit);
+        wire::PutFloat(out, v.value);
+    }
+    return pressure::reply::Data(std::move(out));
+}
 
 float ToMillimetres(float value, std::uint8_t unit) {
     for (const LengthUnit& u : kLengthUnits) {

@@ -8,7 +8,6 @@ namespace tvx::sim::temperature {
 
 namespace {
 
-constexpr std::size_t kMaxSlots = 4;
 constexpr std::uint8_t kFirstInputVariable = 3;
 constexpr std::uint8_t kLastInputVariable = 6;
 constexpr std::string_view kInputValuesKey = "input values";
@@ -44,18 +43,7 @@ DeviceVariable Variable(const InstrumentState& s, std::uint8_t variable) {
 }
 
 Reply DeviceVariables(InstrumentState& s, const Request& r) {
-    for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
-        if (r.data[i] > kVariablePvNewFirmware) return pressure::reply::Code(rc::kInvalidSelection);
-    }
-    RefreshProcessValues(s);
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
-        const DeviceVariable v = Variable(s, r.data[i]);
-        out.push_back(v.code);
-        out.push_back(v.unit);
-        wire::PutFloat(out, v.value);
-    }
-    return pressure::reply::Data(std::move(out));
+    return level::AnswerDeviceVariables(s, r, kVariablePvNewFirmware, Variable);
 }
 
 Reply Reading(InstrumentState& s, const Request& r) {

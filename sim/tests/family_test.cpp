@@ -31,12 +31,11 @@ const char* const kOstrelFamily[] = {"ostrel", "morvane_rp", "savrent"};
 using testing::Answer;
 using testing::Block;
 using testing::Cat;
+using testing::DataVersion;
 using testing::Float;
 using testing::Guarded;
 using testing::Read;
 using testing::Transact;
-
-std::uint8_t DataVersion() { return Transact(202, Read(255)).data.at(1); }
 
 TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
     struct Case {

@@ -19,17 +19,16 @@ using testing::Answer;
 using testing::Block;
 using testing::Bytes;
 using testing::Cat;
+using testing::DataVersion;
 using testing::Float;
+using testing::FloatAt;
 using testing::Guarded;
+using testing::Pair;
 using testing::Read;
 using testing::Transact;
 namespace t = temperature;
 
 const char* const kTemperatureModels[] = {"jorvale", "lorvane"};
-
-Bytes Pair(std::uint8_t unit, float value) { return Cat({unit}, Float(value)); }
-float FloatAt(const Bytes& data, std::size_t offset) { return wire::GetFloat(data, offset); }
-std::uint8_t DataVersion() { return Transact(202, Read(255)).data.at(1); }
 
 // A 145 request: guard, sensor, wiring, cold junction, lead resistance, limits.
 Bytes Input(std::uint8_t sensor, std::uint8_t wiring, std::uint8_t coldJunction, float lead, float upper, float lower) {
