@@ -59,9 +59,13 @@ DeviceVariable Variable(const InstrumentState& s, std::uint8_t variable) {
 
 Reply DeviceVariables(InstrumentState& s, const Request& r) { return AnswerDeviceVariables(s, r, kLastVariableCode, Variable); }
 
+constexpr std::string_view kModeOneKey = "mode 1 is level";
+constexpr std::uint8_t kModeOne = 1;
+
 Reply Reading(InstrumentState& s, const Request& r) {
     const std::uint8_t mode = r.data[0];
-    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor)
+    const bool modeOne = mode == kModeOne && s.custom.contains(std::string(kModeOneKey));
+    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !modeOne)
         return pressure::reply::Code(rc::kInvalidSelection);
     float value = mode == kModeTemperatureSensor ? kTemperatureSensorOutput : LevelMillimetres(s);
     if (const std::optional<float> scripted = NextScripted(s, mode)) value = *scripted;
@@ -103,6 +107,8 @@ float FromMillimetres(float mm, std::uint8_t unit) {
 }
 
 float LevelMillimetres(const InstrumentState& state) { return ToMillimetres(state.pv, state.pvUnit); }
+
+void SetModeOneIsLevel(InstrumentState& state) { state.custom[std::string(kModeOneKey)] = {1}; }
 
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values) {
     std::vector<std::uint8_t> bytes;

@@ -32,7 +32,7 @@ DeviceModel LevelTransmitter(const LevelData& d) {
     t.pv = d.pv;
     DeviceModel m = pressure::PressureTransmitter(t);
     InstrumentState& s = m.state;
-    pressure::SetCalBlockLayout(s, LevelBlockLayout());
+    pressure::SetCalBlockLayout(s, d.blocks);
     pressure::SetFirmwareByte(s, d.dataVersion);
     // Variable 4 reads the sensor front end in mV from the start.
     SignalSource signal;

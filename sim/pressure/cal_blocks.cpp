@@ -20,13 +20,23 @@ bool IsControlBlock(std::uint8_t block) { return block >= kFirstControlBlock; }
 CalBlockLayout LayoutOf(const InstrumentState& s) {
     const auto it = s.custom.find(std::string(kLayoutKey));
     if (it == s.custom.end() || it->second.empty()) return {};
+    // The last data block, the number of point blocks, the point blocks,
+    // then the blocks kept besides when the store has gaps.
+    const std::vector<std::uint8_t>& b = it->second;
     CalBlockLayout layout;
-    layout.lastDataBlock = it->second.front();
-    layout.pointBlocks.assign(it->second.begin() + 1, it->second.end());
+    layout.lastDataBlock = b[0];
+    const std::size_t points = b.size() > 1 ? std::min<std::size_t>(b[1], b.size() - 2) : 0;
+    layout.pointBlocks.assign(b.begin() + 2, b.begin() + 2 + static_cast<std::ptrdiff_t>(points));
+    layout.onlyBlocks.assign(b.begin() + 2 + static_cast<std::ptrdiff_t>(points), b.end());
     return layout;
 }
 
-bool IsDataBlock(const InstrumentState& s, std::uint8_t block) { return block <= LayoutOf(s).lastDataBlock; }
+bool IsDataBlock(const InstrumentState& s, std::uint8_t block) {
+    const CalBlockLayout layout = LayoutOf(s);
+    if (block > layout.lastDataBlock) return false;
+    return layout.onlyBlocks.empty() ||
+           std::find(layout.onlyBlocks.begin(), layout.onlyBlocks.end(), block) != layout.onlyBlocks.end();
+}
 
 // Block 14 reads back the code of the last excitation write in its first pair.
 void StoreExcitationReadBack(InstrumentState& s, std::uint8_t code) {
@@ -49,8 +59,9 @@ bool IsPointBlock(const InstrumentState& state, std::uint8_t block) {
 }
 
 void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout) {
-    std::vector<std::uint8_t> bytes{layout.lastDataBlock};
+    std::vector<std::uint8_t> bytes{layout.lastDataBlock, static_cast<std::uint8_t>(layout.pointBlocks.size())};
     bytes.insert(bytes.end(), layout.pointBlocks.begin(), layout.pointBlocks.end());
+    bytes.insert(bytes.end(), layout.onlyBlocks.begin(), layout.onlyBlocks.end());
     state.custom[std::string(kLayoutKey)] = std::move(bytes);
 }
 

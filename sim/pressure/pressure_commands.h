@@ -117,6 +117,8 @@ inline constexpr std::uint8_t kMaxPointIndex = 15;
 struct CalBlockLayout {
     std::uint8_t lastDataBlock = 16;
     std::vector<std::uint8_t> pointBlocks{4, 5, 11, 13};
+    // When not empty: the only data blocks kept (a store with gaps).
+    std::vector<std::uint8_t> onlyBlocks;
 };
 void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout);
 bool IsPointBlock(const InstrumentState& state, std::uint8_t block);
@@ -142,6 +144,17 @@ void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
 void AddSensorTrimCommands(DeviceModel& model);
 inline constexpr std::uint8_t kUpperTrimBlock = 7;
 inline constexpr std::uint8_t kLowerTrimBlock = 6;
+
+// ---- Zero trim into a block (43) ----
+// Laid over the standard 43 (the present value becomes zero): the value it
+// had goes into the first pair of `block` with `unit`, and `stateBit` (when
+// not 0) is set in block 0's first parameter.
+struct ZeroTrimBlock {
+    std::uint8_t block = 9;
+    std::uint8_t unit = 0;
+    std::uint8_t stateBit = 0;
+};
+void AddZeroIntoBlock(DeviceModel& model, const ZeroTrimBlock& where);
 
 // ---- Live values (33, 200) ----
 // The process comes from InstrumentState::live: each command 33 and each
@@ -304,6 +317,9 @@ inline constexpr KeyBytes kThreeKeysReleased{0x16, 0x00, 0x00};
 inline constexpr KeyBytes kOstrelKeysReleased{0x16, 0x00, 0x01};
 inline constexpr KeyBytes kSavrentKeysReleased{0x1E, 0x00, 0x00};
 void SetKeyScript(InstrumentState& state, const std::vector<KeyBytes>& rows);
+// Command 244 from the key script (NextKeyBytes and two zero bytes), unless
+// a test scripted whole answers (ScriptKeyBytes).
+void AddScriptedKeyStates(DeviceModel& model);
 // The next row of the script (the last one again once it is used up).
 KeyBytes NextKeyBytes(InstrumentState& state);
 

@@ -16,13 +16,7 @@ void AddPanelCommands(DeviceModel& m) {
                        1, false});
     // 244: one row of the key script per poll (ZERO 0x02, SPAN 0x04, MODE
     // 0x10 of the first byte; a clear bit is a pressed key).
-    m.setCommand(244, {[](InstrumentState& s, const Request&) {
-                           const pressure::KeyBytes row = pressure::NextKeyBytes(s);
-                           std::vector<std::uint8_t> out(row.begin(), row.end());
-                           out.resize(row.size() + 2, 0);
-                           return pressure::reply::Data(std::move(out));
-                       },
-                       0, false});
+    pressure::AddScriptedKeyStates(m);
 }
 
 }  // namespace tvx::sim::temperature

@@ -134,8 +134,8 @@ void AddTemperatureBlockCommands(DeviceModel& model);
 // ---- Write protection and keys (169, 244) ----
 //   169  (0 or 1) write protection; while protected only 0 is taken
 //        (code 7 for 1). Echoes.
-//   244  the next key bytes of the key script (sim/pressure NextKeyBytes)
-//        and two zero bytes.
+//   244  the key script's next row and two zero bytes (sim/pressure
+//        AddScriptedKeyStates).
 void AddPanelCommands(DeviceModel& model);
 
 // ---- A temperature transmitter model from its data ----

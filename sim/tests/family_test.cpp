@@ -44,7 +44,8 @@ TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
     };
     const Case cases[] = {{"lumvar", "Lumvar"},   {"morvane", "Morvane"},       {"ostrel", "Ostrel"},
                           {"morvane_rp", "Morvane_RP"}, {"savrent", "Savrent"}, {"kestrin", "Kestrin_RP"},
-                          {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}, {"jorvale", "Jorvale"},
+                          {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}, {"kalvent", "Kalvent"},
+                          {"quellan", "Quellan"}, {"rostiv", "Rostiv"}, {"jorvale", "Jorvale"},
                           {"lorvane", "Lorvane"}};
     const fs::path table = ini::ResolvePath(fs::path(texts::ProgramFolder()) / "DEVICE.CFG");
     for (const Case& c : cases) {
