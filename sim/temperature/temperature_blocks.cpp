@@ -1,7 +1,5 @@
 // Commands 201 and 202 of the temperature transmitters: the block store of
 // sim/pressure, with the blocks and point indexes these instruments keep.
-#include <algorithm>
-
 #include "temperature/temperature_commands.h"
 
 namespace tvx::sim::temperature {
@@ -14,20 +12,23 @@ constexpr std::size_t kBlockByte = 2;
 // The point index: param1 of a write, the byte after the block of a read.
 constexpr std::size_t kIndexByte = 3;
 constexpr std::uint8_t kClosingBlock = 251;
-constexpr std::uint8_t kKeptBlocks[] = {0, 3, kUserPointBlock, kExcitationCurrentBlock, 24, 25, 26, 27, 28, 29,
-                                        kClosingBlock, pressure::kFirmwareBlock};
+// The control blocks begin here; of them these instruments take 251 and 255.
+constexpr std::uint8_t kFirstControlBlock = 249;
 
-bool IsKeptBlock(std::uint8_t block) { return std::find(std::begin(kKeptBlocks), std::end(kKeptBlocks), block) != std::end(kKeptBlocks); }
+bool IsRefusedControlBlock(std::uint8_t block) {
+    return block >= kFirstControlBlock && block != kClosingBlock && block != pressure::kFirmwareBlock;
+}
 
-// The store's handler behind the checks of this store: the exact length, a
-// kept block, a user point 0 to 4.
+// The store's handler behind the checks of this store: the exact length,
+// the two closing blocks, a user point 0 to 4 (the store refuses the data
+// blocks it does not keep).
 CommandEntry Restricted(const CommandEntry& store, std::size_t length) {
     const CommandHandler handler = store.handler;
     return {[handler, length](InstrumentState& s, const Request& r) {
                 if (r.data.size() != length) return pressure::reply::Code(rc::kTooFewDataBytes);
                 if (!pressure::Guarded(r)) return pressure::reply::Code(rc::kInvalidSelection);
                 const std::uint8_t block = r.data[kBlockByte];
-                if (!IsKeptBlock(block)) return pressure::reply::Code(rc::kInvalidSelection);
+                if (IsRefusedControlBlock(block)) return pressure::reply::Code(rc::kInvalidSelection);
                 if (block == kUserPointBlock && r.data[kIndexByte] > kLastUserPoint)
                     return pressure::reply::Code(rc::kInvalidSelection);
                 return handler(s, r);
@@ -39,7 +40,9 @@ CommandEntry Restricted(const CommandEntry& store, std::size_t length) {
 
 void AddTemperatureBlockCommands(DeviceModel& m) {
     pressure::AddCalBlockCommands(m);
-    pressure::SetCalBlockLayout(m.state, {.lastDataBlock = 29, .pointBlocks = {kUserPointBlock}});
+    pressure::SetCalBlockLayout(m.state, {.lastDataBlock = 29,
+                                          .pointBlocks = {kUserPointBlock},
+                                          .onlyBlocks = {0, 3, kUserPointBlock, kExcitationCurrentBlock, 24, 25, 26, 27, 28, 29}});
     m.setCommand(201, Restricted(m.commands.at(201), kWriteRequestBytes));
     m.setCommand(202, Restricted(m.commands.at(202), kReadRequestBytes));
 }
