@@ -118,7 +118,7 @@ struct CalBlockLayout {
     std::uint8_t lastDataBlock = 16;
     std::vector<std::uint8_t> pointBlocks{4, 5, 11, 13};
     // When not empty: the only data blocks kept (a store with gaps).
-    std::vector<std::uint8_t> onlyBlocks;
+    std::vector<std::uint8_t> onlyBlocks{};
 };
 void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout);
 bool IsPointBlock(const InstrumentState& state, std::uint8_t block);
