@@ -48,7 +48,8 @@ void UseBridgeSensor(InstrumentState& state) {
 pressure::CalBlockLayout QuellanBlockLayout() {
     return {.lastDataBlock = 23,
             .pointBlocks = {3, 5, 11, 12, 13},
-            .onlyBlocks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 19, 23}};
+            .onlyBlocks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 19, 23},
+            .lastIndexes = {}};
 }
 
 DeviceModel QuellanTransmitter(const LevelData& data) {
