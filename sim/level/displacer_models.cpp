@@ -36,10 +36,20 @@ LevelData DisplacerBench(std::string name, std::uint8_t type, std::string tag, s
             .pv = 500.0f};
 }
 
+void UseBridgeSensor(InstrumentState& state) {
+    SignalSource bridge;
+    bridge.bridge = true;
+    bridge.millivoltsPerCode = kBridgeMillivoltsPerCode;
+    bridge.offsetMillivolts = kBridgeOffsetMillivolts;
+    bridge.reading = SignalSource::Reading::Millivolts;
+    pressure::SetSensorSignal(state, bridge);
+}
+
 pressure::CalBlockLayout QuellanBlockLayout() {
     return {.lastDataBlock = 23,
             .pointBlocks = {3, 5, 11, 12, 13},
-            .onlyBlocks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 19, 23}};
+            .onlyBlocks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 19, 23},
+            .lastIndexes = {}};
 }
 
 DeviceModel QuellanTransmitter(const LevelData& data) {
@@ -56,12 +66,7 @@ DeviceModel QuellanTransmitter(const LevelData& data) {
     wire::PutFloat(temperature, 85.0f);
     std::copy(temperature.begin(), temperature.end(), install.begin() + 2);
     pressure::SetMaterials(s, install);
-    SignalSource bridge;
-    bridge.bridge = true;
-    bridge.millivoltsPerCode = kBridgeMillivoltsPerCode;
-    bridge.offsetMillivolts = kBridgeOffsetMillivolts;
-    bridge.reading = SignalSource::Reading::Millivolts;
-    pressure::SetSensorSignal(s, bridge);
+    UseBridgeSensor(s);
     return m;
 }
 

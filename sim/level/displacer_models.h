@@ -13,6 +13,10 @@ namespace tvx::sim::level {
 // device type, a 0 to 1000 mm range on a 2000 mm sensor, the level at 500 mm.
 LevelData DisplacerBench(std::string name, std::uint8_t type, std::string tag, std::string message);
 
+// Device variable 4 as the output of the bench bridge (2.5 mV, and 5 mV per
+// excitation code step of block 16), clipped to the window of the last 142.
+void UseBridgeSensor(InstrumentState& state);
+
 // Quellan's block store: data blocks 0 to 14, 16, 19 and 23; point blocks
 // 3, 5, 11, 12 and 13.
 pressure::CalBlockLayout QuellanBlockLayout();

@@ -96,9 +96,10 @@ void AddLengthTrimCommands(DeviceModel& model);
 //   33   (1 to 4 device-variable codes, 0 to 8) code, unit and value per
 //        code: 0 loop current (mA), 1 percent of range, 2 the level in the PV
 //        unit, 3 temperature (degC), 4 the sensor signal (mV, sensor front
-//        end), 5 to 8 the instrument's further variables
-//        (InstrumentState::transmitterVariables, or 0 without a unit);
-//        any other code: code 2.
+//        end, or the next of a scripted sequence, one per command), 5 on
+//        the instrument's further variables (InstrumentState::
+//        transmitterVariables, or 0 without a unit) up to the model's last
+//        code (8 unless set); any other code: code 2.
 //   200  (mode) the mode, 0 and a float: mode 0 the level in mm, mode 2 the
 //        fixed-point reading in mm, mode 4 the temperature sensor's output
 //        (with SetModeOneIsLevel also mode 1, the level in mm); other
@@ -110,11 +111,8 @@ inline constexpr std::uint8_t kModeTemperatureSensor = 4;
 inline constexpr std::uint8_t kLastVariableCode = 8;
 void AddLevelLiveCommands(DeviceModel& model);
 void SetModeOneIsLevel(InstrumentState& state);
-// A command-33 answer: code, unit and value of each of the first four codes
-// asked, once none is above `lastCode` (else code 2); the process values are
-// brought up to date first.
-using VariableReader = DeviceVariable (*)(const InstrumentState& state, std::uint8_t code);
-Reply AnswerDeviceVariables(InstrumentState& state, const Request& request, std::uint8_t lastCode, VariableReader variable);
+void SetLastVariableCode(InstrumentState& state, std::uint8_t code);
+void ScriptSensorReadings(InstrumentState& state, const std::vector<float>& values);
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values);
 // The present level in mm (the primary variable in its unit).
 float LevelMillimetres(const InstrumentState& state);

@@ -3,7 +3,9 @@
 
 namespace tvx::sim::level {
 
-pressure::CalBlockLayout LevelBlockLayout() { return {.lastDataBlock = 25, .pointBlocks = {5, 11, 13}}; }
+pressure::CalBlockLayout LevelBlockLayout() {
+    return {.lastDataBlock = 25, .pointBlocks = {5, 11, 13}, .onlyBlocks = {}, .lastIndexes = {}};
+}
 
 void SetCalFlags(InstrumentState& state, std::uint8_t first, std::uint8_t second) {
     pressure::CalBlock block = pressure::StoredCalBlock(state, 0);

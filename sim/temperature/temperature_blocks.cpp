@@ -9,8 +9,6 @@ namespace {
 constexpr std::size_t kWriteRequestBytes = 2 + pressure::CalBlock::kSize;
 constexpr std::size_t kReadRequestBytes = 5;
 constexpr std::size_t kBlockByte = 2;
-// The point index: param1 of a write, the byte after the block of a read.
-constexpr std::size_t kIndexByte = 3;
 constexpr std::uint8_t kClosingBlock = 251;
 // The control blocks begin here; of them these instruments take 251 and 255.
 constexpr std::uint8_t kFirstControlBlock = 249;
@@ -19,9 +17,9 @@ bool IsRefusedControlBlock(std::uint8_t block) {
     return block >= kFirstControlBlock && block != kClosingBlock && block != pressure::kFirmwareBlock;
 }
 
-// The store's handler behind the checks of this store: the exact length,
-// the two closing blocks, a user point 0 to 4 (the store refuses the data
-// blocks it does not keep).
+// The store's handler behind the checks of this store: the exact length and
+// the two closing blocks (the store refuses the data blocks it does not keep
+// and a user point above 4).
 CommandEntry Restricted(const CommandEntry& store, std::size_t length) {
     const CommandHandler handler = store.handler;
     return {[handler, length](InstrumentState& s, const Request& r) {
@@ -29,8 +27,6 @@ CommandEntry Restricted(const CommandEntry& store, std::size_t length) {
                 if (!pressure::Guarded(r)) return pressure::reply::Code(rc::kInvalidSelection);
                 const std::uint8_t block = r.data[kBlockByte];
                 if (IsRefusedControlBlock(block)) return pressure::reply::Code(rc::kInvalidSelection);
-                if (block == kUserPointBlock && r.data[kIndexByte] > kLastUserPoint)
-                    return pressure::reply::Code(rc::kInvalidSelection);
                 return handler(s, r);
             },
             length, store.writes};
@@ -42,7 +38,8 @@ void AddTemperatureBlockCommands(DeviceModel& m) {
     pressure::AddCalBlockCommands(m);
     pressure::SetCalBlockLayout(m.state, {.lastDataBlock = 29,
                                           .pointBlocks = {kUserPointBlock},
-                                          .onlyBlocks = {0, 3, kUserPointBlock, kExcitationCurrentBlock, 24, 25, 26, 27, 28, 29}});
+                                          .onlyBlocks = {0, 3, kUserPointBlock, kExcitationCurrentBlock, 24, 25, 26, 27, 28, 29},
+                                          .lastIndexes = {{kUserPointBlock, kLastUserPoint}}});
     m.setCommand(201, Restricted(m.commands.at(201), kWriteRequestBytes));
     m.setCommand(202, Restricted(m.commands.at(202), kReadRequestBytes));
 }

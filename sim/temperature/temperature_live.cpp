@@ -1,5 +1,6 @@
 // Commands 33 and 200 of the temperature transmitters: the device variables
 // of the measuring input and the temperature reading.
+#include <algorithm>
 #include <cstdio>
 
 #include "temperature/temperature_commands.h"
@@ -8,6 +9,7 @@ namespace tvx::sim::temperature {
 
 namespace {
 
+constexpr std::size_t kMaxSlots = 4;
 constexpr std::uint8_t kFirstInputVariable = 3;
 constexpr std::uint8_t kLastInputVariable = 6;
 constexpr std::string_view kInputValuesKey = "input values";
@@ -43,7 +45,19 @@ DeviceVariable Variable(const InstrumentState& s, std::uint8_t variable) {
 }
 
 Reply DeviceVariables(InstrumentState& s, const Request& r) {
-    return level::AnswerDeviceVariables(s, r, kVariablePvNewFirmware, Variable);
+    const std::size_t slots = std::min(r.data.size(), kMaxSlots);
+    for (std::size_t i = 0; i < slots; ++i) {
+        if (r.data[i] > kVariablePvNewFirmware) return pressure::reply::Code(rc::kInvalidSelection);
+    }
+    RefreshProcessValues(s);
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < slots; ++i) {
+        const DeviceVariable v = Variable(s, r.data[i]);
+        out.push_back(v.code);
+        out.push_back(v.unit);
+        wire::PutFloat(out, v.value);
+    }
+    return pressure::reply::Data(std::move(out));
 }
 
 Reply Reading(InstrumentState& s, const Request& r) {
