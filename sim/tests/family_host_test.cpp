@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
@@ -62,25 +63,36 @@ struct Bench {
     }
 };
 
-TEST(FamilySearch, AddressZeroLoadsThePluginOfEachModel) {
-    struct Case {
-        const char* model;
-        const char* plugin;
-    };
-    for (const Case& c : {Case{"savrent", "Savrent.so"}, Case{"ostrel", "Ostrel.so"}, Case{"morvane_rp", "Morvane_RP.so"},
-                        Case{"nalbet", "Nalbet.so"}, Case{"wendrik", "Wendrik.so"},
-                        Case{"kalvent", "Kalvent.so"}, Case{"quellan", "Quellan.so"}, Case{"rostiv", "Rostiv.so"},
-                        Case{"ulmarin", "Ulmarin.so"}, Case{"yorvant", "Yorvant.so"}, Case{"zelvain", "Zelvain.so"},
-                        Case{"vostrel", "Vostrel.so"}, Case{"jorvale", "Jorvale.so"}, Case{"lorvane", "Lorvane.so"}}) {
-        Bench b(c.model, c.plugin);
-        ASSERT_TRUE(b.program);
-        ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;
-        b.App().Session().PollAllAddresses();
-        ASSERT_TRUE(b.App().Session().DeviceOpen()) << c.model << ": " << b.App().Session().Loader().Record().error;
-        EXPECT_EQ(b.Loaded(), c.plugin);
-        b.App().Shutdown();
-    }
+struct SearchCase {
+    const char* model;
+    const char* plugin;
+};
+std::ostream& operator<<(std::ostream& out, const SearchCase& c) { return out << c.model; }
+
+// One case a model, so that each search runs as a test of its own.
+class FamilySearchOf : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(FamilySearchOf, AddressZeroLoadsThePluginOfTheModel) {
+    const SearchCase& c = GetParam();
+    Bench b(c.model, c.plugin);
+    ASSERT_TRUE(b.program);
+    ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;
+    b.App().Session().PollAllAddresses();
+    ASSERT_TRUE(b.App().Session().DeviceOpen()) << c.model << ": " << b.App().Session().Loader().Record().error;
+    EXPECT_EQ(b.Loaded(), c.plugin);
+    b.App().Shutdown();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FamilySearchOf,
+    ::testing::Values(SearchCase{"savrent", "Savrent.so"}, SearchCase{"ostrel", "Ostrel.so"},
+                      SearchCase{"morvane_rp", "Morvane_RP.so"}, SearchCase{"nalbet", "Nalbet.so"},
+                      SearchCase{"wendrik", "Wendrik.so"}, SearchCase{"kalvent", "Kalvent.so"},
+                      SearchCase{"quellan", "Quellan.so"}, SearchCase{"rostiv", "Rostiv.so"},
+                      SearchCase{"ulmarin", "Ulmarin.so"}, SearchCase{"yorvant", "Yorvant.so"},
+                      SearchCase{"zelvain", "Zelvain.so"}, SearchCase{"vostrel", "Vostrel.so"},
+                      SearchCase{"jorvale", "Jorvale.so"}, SearchCase{"lorvane", "Lorvane.so"}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {
     // Address 0 asks the Jorvale instrument for its version byte (202,
