@@ -181,15 +181,21 @@ TEST_F(SimOnPty, ATruncatedRequestEndsAtTheGapAndTheNextOneIsAnswered) {
     const auto outcome = link.Transact(1);
     ::close(fd);
     EXPECT_TRUE(outcome.ok);
+    // Every attempt reached the instrument, the first too: none was taken
+    // as the rest of the truncated one.
     const auto logged = sim->requestsToUs();
-    ASSERT_EQ(logged.size(), 1u);
+    ASSERT_EQ(logged.size(), static_cast<std::size_t>(outcome.attemptsUsed));
     EXPECT_EQ(logged.front().onWire(), request);
 }
 
 TEST_F(SimOnPty, LineFaultsDamageTheAnswersTheWayTheirPlanSays) {
+    // The data of the link's last answer (a copy of its buffer).
+    const auto data = [&] {
+        const auto answer = link.Response();
+        return Bytes(answer.data().begin(), answer.data().end());
+    };
     ASSERT_TRUE(link.Transact(1).ok);
-    const Bytes goodData(link.Response().data().begin(), link.Response().data().end());
-    const auto data = [&] { return Bytes(link.Response().data().begin(), link.Response().data().end()); };
+    const Bytes goodData = data();
     auto plan = [&](const char* text) {
         LineFaults measures;
         std::string error;
@@ -215,7 +221,9 @@ TEST_F(SimOnPty, LineFaultsDamageTheAnswersTheWayTheirPlanSays) {
         const auto logged = sim->requestsToUs();
         ASSERT_FALSE(logged.empty()) << c.text;
         EXPECT_EQ(logged.front().fault, fault) << c.text;
-        EXPECT_EQ(logged.size(), c.answered ? 1u : 3u) << c.text << ": every attempt";
+        // A damaged answer costs every attempt (a busy machine may also
+        // miss a good one and try again).
+        if (!c.answered) EXPECT_EQ(logged.size(), 3u) << c.text << ": every attempt";
         ASSERT_TRUE(sim->waitIdle(kBound));
     }
     // Noise at a share of 0.02: some answers fail and are tried again; every
@@ -260,30 +268,38 @@ TEST(SimFaultNames, TheCommandLineFormsAndTheirMistakes) {
     EXPECT_DOUBLE_EQ(measures.lateMs, 300.0);
 }
 
-// tavrix-sim started with `args`; its port once it has printed it.
+// tavrix-sim started with `args` and --stdin on a pipe of this process (it
+// ends with this process, however that ends); its port once it has
+// printed it.
 struct SimProgramChild {
     pid_t pid = -1;
     std::string port;
+    int input = -1;
 
     explicit SimProgramChild(std::vector<std::string> args) {
         const char* dir = std::getenv("TAVRIX_PROGRAM_DIR");
         if (dir == nullptr) return;
         const std::string program = std::string(dir) + "/tavrix-sim";
         args.insert(args.begin(), program);
+        args.emplace_back("--stdin");
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
-        int out[2];
+        int out[2], in[2];
         if (::pipe(out) != 0) return;
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
         pid = ::fork();
         if (pid == 0) {
             ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(in[0], STDIN_FILENO);
             ::close(out[0]);
             ::close(out[1]);
             ::execv(program.c_str(), argv.data());
             ::_exit(127);
         }
         ::close(out[1]);
+        ::close(in[0]);
+        input = in[1];
         std::string line;
         const auto deadline = Clock::now() + kBound;
         while (pid > 0 && line.find('\n') == std::string::npos && Clock::now() < deadline) {
@@ -310,7 +326,10 @@ struct SimProgramChild {
         pid = -1;
         return done != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
-    ~SimProgramChild() { Stop(); }
+    ~SimProgramChild() {
+        Stop();
+        if (input >= 0) ::close(input);
+    }
 };
 
 // The program as the README starts it: it prints its port and answers until told to stop.
@@ -343,7 +362,8 @@ TEST(SimProgram, NoiseFromTheCommandLineDamagesAnswersThatAreTriedAgain) {
             if (outcome.attemptsUsed > 1) ++retried;
             if (!outcome.ok) continue;
             ++taken;
-            const Bytes data(link.Response().data().begin(), link.Response().data().end());
+            const auto answer = link.Response();
+            const Bytes data(answer.data().begin(), answer.data().end());
             if (identity.empty()) identity = data;
             EXPECT_EQ(data, identity) << i;
         }

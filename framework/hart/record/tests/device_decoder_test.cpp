@@ -244,7 +244,7 @@ TEST(DeviceDecoder, ShortAnswersChangeNothingAndAbsentOptionalFieldsKeepTheirVal
          [](DeviceRecord& r) {
              r.alarmSelect = 0; r.transferFunction = 1; r.pvUnit = 12;
              r.upperRange = 100.0f; r.lowerRange = 0.0f;
-         }, 3, 3},
+         }, 3, 2},
         {"tag only of tag, descriptor, date", 13,
          {0x41, 0x4B, 0x71, 0xC3, 0x18, 0x20, 0x18, 0x51, 0x44},
          [](DeviceRecord& r) { SetText(r.tag, "PT-101  "); }, 2, 2},
@@ -420,7 +420,8 @@ TEST(LumvarDecoder, AnswersWriteExactlyTheirFields) {
          Concat({{0x00}, kOutputSettings, {0x41, 0x20, 0x00, 0x00}}), output},
         {"key states", 244, {0x16, 0x01, 0x02, 0x03, 0x04},
          [](DeviceRecord& r) { r.keyStates[0] = 0x16; r.keyStates[1] = 0x01; r.keyStates[2] = 0x02; }},
-        {"block number alone", 202, {10}, [](DeviceRecord& r) { r.calBlock.blockNumber = 10; }},
+        // Without the mode and the value: a short answer, nothing of it is taken.
+        {"block number alone", 202, {10}, [](DeviceRecord&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
