@@ -48,14 +48,15 @@ class MasterFrameParser {
 public:
     enum class Step { More, Frame };
 
-    explicit MasterFrameParser(Clock::duration interCharacter) : interCharacter_(interCharacter) {}
+    // Inside a frame (its preambles included): the line's silence ends it.
+    bool inFrame() const { return state_ != State::Hunt || preambles_ > 0; }
+    // The silence came: what was received of a frame is dropped.
+    void reset() {
+        state_ = State::Hunt;
+        preambles_ = 0;
+    }
 
     Step feed(std::uint8_t b, Clock::time_point now) {
-        if ((state_ != State::Hunt || preambles_ > 0) && now - last_ > interCharacter_) {
-            state_ = State::Hunt;
-            preambles_ = 0;
-        }
-        last_ = now;
         switch (state_) {
         case State::Hunt:
             if (b == 0xFF) {
@@ -101,8 +102,6 @@ private:
     std::size_t need_ = 0;
     Bytes frame_;
     Clock::time_point start_{};
-    Clock::duration interCharacter_;
-    Clock::time_point last_{};
 };
 
 struct NamedFault {
@@ -389,19 +388,26 @@ void Simulator::setCarrierHeld(bool held) { carrier_->held = held; }
 bool Simulator::carrierOn() const { return carrier_->carrierDetected(); }
 
 void Simulator::run() {
-    const Clock::duration shortest =
-        std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double, std::milli>(SimOptions::kShortestGapMs));
-    MasterFrameParser parser(std::max(scaled(options_.interCharacterMs), shortest));
+    // The inter-character time as poll's time-out: the kernel tells whether a
+    // byte came within it, however late this thread runs.
+    const int gapMs = static_cast<int>(
+        std::ceil(std::max(options_.interCharacterMs * scale_, SimOptions::kShortestGapMs)));
+    MasterFrameParser parser;
     std::uint8_t buffer[256];
     for (;;) {
         pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int rc = ::poll(p, 2, -1);
+        const int rc = ::poll(p, 2, parser.inFrame() ? gapMs : -1);
         if (rc < 0 && errno == EINTR) continue;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
         }
         if (rc < 0) return;
+        if (rc == 0) {
+            // A request that stopped: the next byte starts a new one.
+            parser.reset();
+            continue;
+        }
         if (p[1].revents & POLLIN) continue;
         if (!(p[0].revents & POLLIN)) {
             if (p[0].revents & (POLLHUP | POLLERR)) {

@@ -94,10 +94,10 @@ struct SimOptions {
     std::function<void(const std::string&)> trace;
     // A request whose bytes stop for longer than this (unscaled) ends
     // there: the next byte starts the hunt for a new one. Never less than
-    // kShortestGapMs of real time, so that a loaded machine's scheduling
-    // never cuts a request written at once.
+    // kShortestGapMs of real time, so that a loaded machine's terminal never
+    // cuts a request written at once.
     double interCharacterMs = 2.0 * 11.0 * 1000.0 / 1200.0;
-    static constexpr double kShortestGapMs = 20.0;
+    static constexpr double kShortestGapMs = 50.0;
     LineFaults lineFaults;
 };
 
