@@ -45,7 +45,9 @@ TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
     };
     const Case cases[] = {{"lumvar", "Lumvar"},   {"morvane", "Morvane"},       {"ostrel", "Ostrel"},
                           {"morvane_rp", "Morvane_RP"}, {"savrent", "Savrent"}, {"kestrin", "Kestrin_RP"},
-                          {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}};
+                          {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}, {"kalvent", "Kalvent"},
+                          {"quellan", "Quellan"}, {"rostiv", "Rostiv"}, {"ulmarin", "Ulmarin"},
+                          {"yorvant", "Yorvant"}, {"zelvain", "Zelvain"}, {"vostrel", "Vostrel"}};
     const fs::path table = ini::ResolvePath(fs::path(texts::ProgramFolder()) / "DEVICE.CFG");
     for (const Case& c : cases) {
         ModelHost host(c.model);
