@@ -86,6 +86,9 @@ public:
     void SetPollingAddress(std::uint8_t address);
     // The long address of the next long frame.
     void SetLongAddress(const std::array<std::uint8_t, 5>& address);
+    // Forgets the identity of the instrument found last, its long address
+    // included (the link's too): all zero, as before the first search.
+    void ForgetIdentity();
     // Polling address 0, request length 0 (the link's reset).
     void ResetLinkState();
     // Anything else on the link, under the mutex.
