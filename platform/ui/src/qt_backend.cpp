@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
@@ -746,6 +747,14 @@ public:
     bool TestMouse(Node& n, const char* what, Point p) override;
     bool TestFrameResize(Node& n, Size s) override;
     bool TestQueueClick(Node& n) override;
+    bool TestQueueClose(Node& n) override {
+        QWidget* w = W(n);
+        if (!w || !w->isWindow()) return false;
+        // What the window system delivers for the window manager's request.
+        if (QWindow* handle = w->windowHandle()) QCoreApplication::postEvent(handle, new QCloseEvent);
+        else QCoreApplication::postEvent(w, new QCloseEvent);
+        return true;
+    }
     std::vector<std::string> CutCaptions(Node& root) override;
     void SysColorsChanged() override { ApplyPalette(); }
     void Restore(Node& n) override {
@@ -1138,6 +1147,8 @@ void QtBackend::RunModalLoop(Node& dlg) {
         }
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         RunPosted();
+        // Back in the loop, no job runs: a close that waited for one goes now.
+        DeliverWaitingCloses();
     }
 }
 
@@ -1615,8 +1626,16 @@ bool IsUserInput(QEvent::Type t) {
 }
 
 bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
-    // While a job runs on this thread the user's input is thrown away.
-    if (DroppingInput() && IsUserInput(e->type())) return true;
+    // While a job runs on this thread the user's input is thrown away, but
+    // for a click on a close button, which waits for the job to end.
+    if (DroppingInput() && IsUserInput(e->type())) {
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
+            o->isWidgetType()) {
+            auto* w = static_cast<QWidget*>(o);
+            if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) KeepCloseClick(NodeOfWidget(o));
+        }
+        return true;
+    }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);
