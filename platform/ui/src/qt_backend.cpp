@@ -1551,10 +1551,18 @@ bool QtBackend::TestQueueClick(Node& n) {
     if (!b) return false;
     const QPointF local(b->width() / 2.0, b->height() / 2.0);
     const QPointF global = b->mapToGlobal(local);
-    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
+    // As the window system delivers a click: to the top-level window, which
+    // passes it to the widget under the pointer.
+    QObject* receiver = b;
+    QPointF at = local;
+    if (QWindow* handle = b->window()->windowHandle()) {
+        receiver = handle;
+        at = b->mapTo(b->window(), local);
+    }
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
     return true;
 }
 
@@ -1629,10 +1637,11 @@ bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
     // While a job runs on this thread the user's input is thrown away, but
     // for a click on a close button, which waits for the job to end.
     if (DroppingInput() && IsUserInput(e->type())) {
-        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton &&
-            o->isWidgetType()) {
-            auto* w = static_cast<QWidget*>(o);
-            if (w->rect().contains(static_cast<QMouseEvent*>(e)->position().toPoint())) KeepCloseClick(NodeOfWidget(o));
+        // The window system's events reach the top-level window first: the
+        // button is the widget under the pointer.
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            if (QWidget* under = QApplication::widgetAt(static_cast<QMouseEvent*>(e)->globalPosition().toPoint()))
+                KeepCloseClick(NodeOfWidget(under));
         }
         return true;
     }
