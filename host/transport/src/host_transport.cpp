@@ -60,8 +60,12 @@ thread_local bool t_inTransaction = false;
 }  // namespace
 
 bool HostTransport::CloseWaiting() {
-    std::lock_guard lock(uiMutex_);
-    return ui_ != nullptr && ui_->CloseWaiting();
+    HostUi* ui;
+    {
+        std::lock_guard lock(uiMutex_);
+        ui = ui_;
+    }
+    return ui != nullptr && ui->CloseWaiting();
 }
 
 int HostTransport::SendHartCommand(int command) {

@@ -166,8 +166,13 @@ namespace {
 // WaitServing): a close that arrives in one waits for the job to end.
 std::atomic<int> g_jobServing{0};
 struct JobServing {
-    JobServing() { ++g_jobServing; }
-    ~JobServing() { --g_jobServing; }
+    JobServing() : counted(IsUiThread()) {
+        if (counted) ++g_jobServing;
+    }
+    ~JobServing() {
+        if (counted) --g_jobServing;
+    }
+    const bool counted;
     JobServing(const JobServing&) = delete;
     JobServing& operator=(const JobServing&) = delete;
 };
