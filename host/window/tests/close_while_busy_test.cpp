@@ -95,7 +95,9 @@ protected:
             });
             menu::CPaneStackControl& stack = dlg_->PaneStack();
             ASSERT_GE(stack.PaneCount(), 1);
-            if (!stack.PanelOf(0).IsVisible()) ASSERT_TRUE(ui::test::Click(stack.MainButton(0).GetButton()));
+            if (!stack.PanelOf(0).IsVisible()) {
+                ASSERT_TRUE(ui::test::Click(stack.MainButton(0).GetButton()));
+            }
             ASSERT_TRUE(ui::test::Click(stack.PanelOf(0), 1004));
         }
         ui::test::OnBusyServe({});

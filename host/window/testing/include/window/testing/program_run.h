@@ -65,7 +65,9 @@ protected:
         program_ = std::make_unique<host::HostProgram>(prompts_, options);
         link_ = std::make_unique<host::TransportLink>(program_->Transport());
         dlg_ = std::make_unique<CMainDlg>(MainDlgServices{program_->App(), *link_, prompts_, &program_->Transport()});
-        if (create) ASSERT_TRUE(dlg_->Create());
+        if (create) {
+            ASSERT_TRUE(dlg_->Create());
+        }
     }
 
     void TearDown() override {
