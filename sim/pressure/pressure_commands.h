@@ -111,7 +111,15 @@ struct CalBlock {
 void AddCalBlockCommands(DeviceModel& model);
 inline constexpr std::uint8_t kFirmwareBlock = 255;
 inline constexpr std::uint8_t kMaxPointIndex = 15;
-bool IsPointBlock(std::uint8_t block);
+// Which blocks a model keeps: data blocks 0 to lastDataBlock, the point
+// blocks among them one record per index. The pressure transmitters' store
+// is the default; a model with another sets its own before the first write.
+struct CalBlockLayout {
+    std::uint8_t lastDataBlock = 16;
+    std::vector<std::uint8_t> pointBlocks{4, 5, 11, 13};
+};
+void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout);
+bool IsPointBlock(const InstrumentState& state, std::uint8_t block);
 // The stored block (a block never written reads as its number and zeros;
 // a point block's param1 is then the index).
 // `memory` names a second store (Savrent's sensor memory); "" is the main one.
@@ -120,7 +128,8 @@ CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::u
 void StoreCalBlock(InstrumentState& state, const CalBlock& block, std::string_view memory = {});
 // Where a calibration block is kept in InstrumentState::custom: "calblock
 // <block>.<index>" after the memory's prefix ("" for the main one).
-std::string CalBlockKey(std::uint8_t block, std::uint8_t index, std::string_view memory = {});
+std::string CalBlockKey(const InstrumentState& state, std::uint8_t block, std::uint8_t index,
+                        std::string_view memory = {});
 inline constexpr std::string_view kCalBlockPrefix = "calblock ";
 void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
 
@@ -237,6 +246,9 @@ enum class OutputForm {
     // The framework's: 238 of 12 or 20 bytes (and sensitivity and flow
     // cut-off); 239 answers a lead byte and the 18-byte block.
     Framework,
+    // The level and flow families: the Lumvar family's 239, and a 238 of
+    // the user unit alone (12 bytes).
+    UserUnitOnly,
 };
 //   238  (guard, the block's leading fields) stores the fields sent and
 //        echoes the request as sent; any other length: code 5.
@@ -306,6 +318,10 @@ struct TransmitterData {
     std::uint8_t dataVersion = 0x10;        // block 255, first parameter
     std::uint8_t sensorModule = 3;
     std::uint8_t rangeCode = 0x25;
+    // Codes the materials page lists: flange type, flange material, O-ring,
+    // meter, drain/vent valve, remote seal type, its fill fluid, its
+    // diaphragm, number of remote seals, module fill fluid, module diaphragm.
+    std::array<std::uint8_t, kMaterialCount> materials{12, 2, 10, 1, 2, 2, 2, 2, 1, 1, 2};
     SignalSource::Reading variable4 = SignalSource::Reading::Millivolts;
     float pv = 0.0f;
     std::uint8_t privateLabel = 0;
