@@ -84,6 +84,10 @@ public:
             std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
         failuresSeen_ = Failures().size();
         std::printf("demo walk: %d %-12s %s  %s\n", step_, name, good ? "ok    " : "FAILED", what.c_str());
+        // What the message log says of the failed step's transactions.
+        if (!good)
+            for (const std::string& line : program_.Transport().LogLines())
+                std::printf("               message log: %s\n", line.c_str());
         if (shot) std::printf("               picture %s\n", picture.c_str());
         std::fflush(stdout);
         return good;
