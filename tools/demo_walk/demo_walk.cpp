@@ -84,10 +84,7 @@ public:
             std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
         failuresSeen_ = Failures().size();
         std::printf("demo walk: %d %-12s %s  %s\n", step_, name, good ? "ok    " : "FAILED", what.c_str());
-        // What the message log says of the failed step's transactions.
-        if (!good)
-            for (const std::string& line : program_.Transport().LogLines())
-                std::printf("               message log: %s\n", line.c_str());
+        if (!good) PrintMessageLog();
         if (shot) std::printf("               picture %s\n", picture.c_str());
         std::fflush(stdout);
         return good;
@@ -143,6 +140,12 @@ public:
     }
 
 private:
+    // What the message log says of a failed step's transactions.
+    void PrintMessageLog() const {
+        for (const std::string& line : program_.Transport().LogLines())
+            std::printf("               message log: %s\n", line.c_str());
+    }
+
     // Each entry of the plug-in's left-hand menu in turn (its main button
     // first where its panel is folded), a picture of each; page 1.1 again
     // at the end.
@@ -163,6 +166,7 @@ private:
                     std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
                 failuresSeen_ = Failures().size();
                 std::printf("demo walk:   entry %d.%d    %s  %s\n", p + 1, j, ok ? "ok    " : "FAILED", picture.c_str());
+                if (!ok) PrintMessageLog();
                 good = good && ok;
             }
         }
