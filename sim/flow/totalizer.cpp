@@ -32,22 +32,8 @@ void AddTotalizerCommands(DeviceModel& m) {
                            return pressure::reply::Echo(r, 2);
                        },
                        2, false});
-    // 43 wraps the standard zero: the flow it takes away goes into block 9.
-    const CommandEntry standardZero = m.commands.at(43);
-    m.setCommand(43, {[standardZero](InstrumentState& s, const Request& r) {
-                          const float present = s.pv;
-                          Reply reply = standardZero.handler(s, r);
-                          if (reply.responseCode != rc::kSuccess) return reply;
-                          pressure::CalBlock trim;
-                          trim.blockNumber = kZeroTrimBlock;
-                          trim.pairs[0] = {kZeroTrimUnit, present};
-                          pressure::StoreCalBlock(s, trim);
-                          pressure::CalBlock state = pressure::StoredCalBlock(s, 0);
-                          state.param1 |= kZeroTrimBit;
-                          pressure::StoreCalBlock(s, state);
-                          return reply;
-                      },
-                      standardZero.minRequestBytes, true});
+    // 43: the flow it takes away goes into block 9, the zero trim in force.
+    pressure::AddZeroIntoBlock(m, {.block = kZeroTrimBlock, .unit = kZeroTrimUnit, .stateBit = kZeroTrimBit});
 }
 
 }  // namespace tvx::sim::flow

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -117,9 +118,15 @@ inline constexpr std::uint8_t kMaxPointIndex = 15;
 struct CalBlockLayout {
     std::uint8_t lastDataBlock = 16;
     std::vector<std::uint8_t> pointBlocks{4, 5, 11, 13};
+    // When not empty: the only data blocks kept (a store with gaps).
+    std::vector<std::uint8_t> onlyBlocks;
+    // Point blocks with fewer records than indexes 0 to 15: block, last index.
+    std::vector<std::array<std::uint8_t, 2>> lastIndexes;
 };
 void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout);
 bool IsPointBlock(const InstrumentState& state, std::uint8_t block);
+// The last point index a point block keeps (15 unless the layout says less).
+std::uint8_t LastPointIndex(const InstrumentState& state, std::uint8_t block);
 // The stored block (a block never written reads as its number and zeros;
 // a point block's param1 is then the index).
 // `memory` names a second store (Savrent's sensor memory); "" is the main one.
@@ -142,6 +149,24 @@ void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
 void AddSensorTrimCommands(DeviceModel& model);
 inline constexpr std::uint8_t kUpperTrimBlock = 7;
 inline constexpr std::uint8_t kLowerTrimBlock = 6;
+
+// ---- Scripted readings ----
+// A sequence of values under `key` in InstrumentState::custom: each call of
+// NextScriptedValue takes the next one, the last one repeated; nullopt
+// without a sequence.
+void ScriptValues(InstrumentState& state, std::string_view key, const std::vector<float>& values);
+std::optional<float> NextScriptedValue(InstrumentState& state, std::string_view key);
+
+// ---- Zero trim into a block (43) ----
+// Laid over the standard 43 (the present value becomes zero): the value it
+// had goes into the first pair of `block` with `unit`, and `stateBit` (when
+// not 0) is set in block 0's first parameter.
+struct ZeroTrimBlock {
+    std::uint8_t block = 9;
+    std::uint8_t unit = 0;
+    std::uint8_t stateBit = 0;
+};
+void AddZeroIntoBlock(DeviceModel& model, const ZeroTrimBlock& where);
 
 // ---- Live values (33, 200) ----
 // The process comes from InstrumentState::live: each command 33 and each
@@ -304,6 +329,9 @@ inline constexpr KeyBytes kThreeKeysReleased{0x16, 0x00, 0x00};
 inline constexpr KeyBytes kOstrelKeysReleased{0x16, 0x00, 0x01};
 inline constexpr KeyBytes kSavrentKeysReleased{0x1E, 0x00, 0x00};
 void SetKeyScript(InstrumentState& state, const std::vector<KeyBytes>& rows);
+// Command 244 from the key script (NextKeyBytes and two zero bytes), unless
+// a test scripted whole answers (ScriptKeyBytes).
+void AddScriptedKeyStates(DeviceModel& model);
 // The next row of the script (the last one again once it is used up).
 KeyBytes NextKeyBytes(InstrumentState& state);
 
