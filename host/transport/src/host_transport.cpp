@@ -59,8 +59,24 @@ namespace {
 thread_local bool t_inTransaction = false;
 }  // namespace
 
+bool HostTransport::CloseWaiting() {
+    HostUi* ui;
+    {
+        std::lock_guard lock(uiMutex_);
+        ui = ui_;
+    }
+    return ui != nullptr && ui->CloseWaiting();
+}
+
 int HostTransport::SendHartCommand(int command) {
     if (t_inTransaction) return 0;
+    if (CloseWaiting()) {
+        // The window is being closed: the running exchange ends here, and
+        // the closing (the plug-in's end, the port) follows it.
+        exchanges_.Local().request.clear();
+        exchanges_.Local().response.fill(0);
+        return 0;
+    }
     struct Mark {
         Mark() { t_inTransaction = true; }
         ~Mark() { t_inTransaction = false; }
