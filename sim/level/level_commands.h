@@ -80,7 +80,8 @@ void SetDisplacer(InstrumentState& state, const DisplacerRecord& record);
 inline constexpr std::size_t kNameplateSize = 22;
 //   172  answers the 22 bytes.
 //   173  (the 22 bytes) stores them and echoes.
-void AddNameplateCommands(DeviceModel& model);
+// `requestBytes`: what 173 takes (at least 22; bytes past 22 are not kept).
+void AddNameplateCommands(DeviceModel& model, std::size_t requestBytes = kNameplateSize);
 std::array<std::uint8_t, kNameplateSize> StoredNameplate(const InstrumentState& state);
 void SetNameplate(InstrumentState& state, const std::array<std::uint8_t, kNameplateSize>& bytes);
 
@@ -95,18 +96,23 @@ void AddLengthTrimCommands(DeviceModel& model);
 //   33   (1 to 4 device-variable codes, 0 to 8) code, unit and value per
 //        code: 0 loop current (mA), 1 percent of range, 2 the level in the PV
 //        unit, 3 temperature (degC), 4 the sensor signal (mV, sensor front
-//        end), 5 to 8 the instrument's further variables
-//        (InstrumentState::transmitterVariables, or 0 without a unit);
-//        any other code: code 2.
+//        end, or the next of a scripted sequence, one per command), 5 on
+//        the instrument's further variables (InstrumentState::
+//        transmitterVariables, or 0 without a unit) up to the model's last
+//        code (8 unless set); any other code: code 2.
 //   200  (mode) the mode, 0 and a float: mode 0 the level in mm, mode 2 the
-//        fixed-point reading in mm, mode 4 the temperature sensor's output;
-//        other modes: code 2. A mode with a scripted sequence answers its
+//        fixed-point reading in mm, mode 4 the temperature sensor's output
+//        (with SetModeOneIsLevel also mode 1, the level in mm); other
+//        modes: code 2. A mode with a scripted sequence answers its
 //        next value, the last one repeated.
 inline constexpr std::uint8_t kModeLevel = 0;
 inline constexpr std::uint8_t kModeFixedPoint = 2;
 inline constexpr std::uint8_t kModeTemperatureSensor = 4;
 inline constexpr std::uint8_t kLastVariableCode = 8;
 void AddLevelLiveCommands(DeviceModel& model);
+void SetModeOneIsLevel(InstrumentState& state);
+void SetLastVariableCode(InstrumentState& state, std::uint8_t code);
+void ScriptSensorReadings(InstrumentState& state, const std::vector<float>& values);
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values);
 // The present level in mm (the primary variable in its unit).
 float LevelMillimetres(const InstrumentState& state);
@@ -119,6 +125,19 @@ void SetCalFlags(InstrumentState& state, std::uint8_t first, std::uint8_t second
 // point blocks 5, 11 and 13 (index 0 to 15).
 pressure::CalBlockLayout LevelBlockLayout();
 
+// ---- Medium density and float data (144 / 145, 174 / 175) ----
+// The float level transmitters' forms in place of the displacer record.
+//   144  answers the medium density: unit and value (5 bytes).
+//   145  (guard, unit, value) 7 bytes: stores them; echoes. A value that is
+//        not finite: code 2.
+//   174  answers the float data (17 bytes: depth unit, depth, volume unit,
+//        volume, weight unit, weight, material, type).
+//   175  (the 17 bytes, no guard) stores them; echoes.
+inline constexpr std::size_t kFloatDataSize = 17;
+void AddFloatCommands(DeviceModel& model);
+void SetMediumDensity(InstrumentState& state, std::uint8_t unit, float density);
+void SetFloatData(InstrumentState& state, const std::array<std::uint8_t, kFloatDataSize>& bytes);
+
 // ---- A level transmitter model from its data ----
 struct LevelData {
     std::string name;
@@ -128,6 +147,7 @@ struct LevelData {
     RangeSetting range;
     std::uint8_t dataVersion = 0x10;   // block 255, first parameter
     float pv = 0.0f;                   // in the range unit
+    pressure::CalBlockLayout blocks = LevelBlockLayout();
 };
 // The standard commands, the pressure groups with the reduced output block
 // (238 of the user unit alone), the level groups, the level block store and

@@ -25,23 +25,6 @@ std::string ScriptKey(std::uint8_t mode) {
     std::snprintf(key, sizeof key, "mode %u readings", unsigned{mode});
     return key;
 }
-std::string NextKey(std::uint8_t mode) {
-    char key[32];
-    std::snprintf(key, sizeof key, "mode %u next", unsigned{mode});
-    return key;
-}
-
-// The next scripted value of the mode (the last one repeated), if any.
-std::optional<float> NextScripted(InstrumentState& s, std::uint8_t mode) {
-    const auto it = s.custom.find(ScriptKey(mode));
-    if (it == s.custom.end() || it->second.size() < 4) return std::nullopt;
-    const std::size_t count = it->second.size() / 4;
-    std::vector<std::uint8_t>& next = s.custom[NextKey(mode)];
-    if (next.empty()) next.push_back(0);
-    const std::size_t i = std::min<std::size_t>(next[0], count - 1);
-    if (next[0] < count && next[0] < 0xFF) ++next[0];
-    return wire::GetFloat(it->second, 4 * i);
-}
 
 DeviceVariable Variable(const InstrumentState& s, std::uint8_t variable) {
     switch (variable) {
@@ -57,14 +40,28 @@ DeviceVariable Variable(const InstrumentState& s, std::uint8_t variable) {
     return {variable, code::kUnitNone, 0.0f};
 }
 
+constexpr std::string_view kLastCodeKey = "last variable code";
+constexpr std::string_view kSensorScriptKey = "sensor readings";
+
+std::uint8_t LastVariableCode(const InstrumentState& s) {
+    const auto it = s.custom.find(std::string(kLastCodeKey));
+    return it != s.custom.end() && !it->second.empty() ? it->second[0] : kLastVariableCode;
+}
+
 Reply DeviceVariables(InstrumentState& s, const Request& r) {
+    const std::uint8_t last = LastVariableCode(s);
     for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
-        if (r.data[i] > kLastVariableCode) return pressure::reply::Code(rc::kInvalidSelection);
+        if (r.data[i] > last) return pressure::reply::Code(rc::kInvalidSelection);
     }
     RefreshProcessValues(s);
+    // A scripted sensor value: one reading per command, in every slot asking for it.
+    std::optional<float> sensor;
+    if (std::find(r.data.begin(), r.data.end(), pressure::kDeviceVariable4) != r.data.end())
+        sensor = pressure::NextScriptedValue(s, kSensorScriptKey);
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
-        const DeviceVariable v = Variable(s, r.data[i]);
+        DeviceVariable v = Variable(s, r.data[i]);
+        if (v.code == pressure::kDeviceVariable4 && sensor) v.value = *sensor;
         out.push_back(v.code);
         out.push_back(v.unit);
         wire::PutFloat(out, v.value);
@@ -72,12 +69,16 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
     return pressure::reply::Data(std::move(out));
 }
 
+constexpr std::string_view kModeOneKey = "mode 1 is level";
+constexpr std::uint8_t kModeOne = 1;
+
 Reply Reading(InstrumentState& s, const Request& r) {
     const std::uint8_t mode = r.data[0];
-    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor)
+    const bool modeOne = mode == kModeOne && s.custom.contains(std::string(kModeOneKey));
+    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !modeOne)
         return pressure::reply::Code(rc::kInvalidSelection);
     float value = mode == kModeTemperatureSensor ? kTemperatureSensorOutput : LevelMillimetres(s);
-    if (const std::optional<float> scripted = NextScripted(s, mode)) value = *scripted;
+    if (const std::optional<float> scripted = pressure::NextScriptedValue(s, ScriptKey(mode))) value = *scripted;
     std::vector<std::uint8_t> out{mode, 0};
     wire::PutFloat(out, value);
     return pressure::reply::Data(std::move(out));
@@ -101,11 +102,16 @@ float FromMillimetres(float mm, std::uint8_t unit) {
 
 float LevelMillimetres(const InstrumentState& state) { return ToMillimetres(state.pv, state.pvUnit); }
 
+void SetLastVariableCode(InstrumentState& state, std::uint8_t code) { state.custom[std::string(kLastCodeKey)] = {code}; }
+
+void ScriptSensorReadings(InstrumentState& state, const std::vector<float>& values) {
+    pressure::ScriptValues(state, kSensorScriptKey, values);
+}
+
+void SetModeOneIsLevel(InstrumentState& state) { state.custom[std::string(kModeOneKey)] = {1}; }
+
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values) {
-    std::vector<std::uint8_t> bytes;
-    for (const float v : values) wire::PutFloat(bytes, v);
-    state.custom[ScriptKey(mode)] = std::move(bytes);
-    state.custom[NextKey(mode)] = {0};
+    pressure::ScriptValues(state, ScriptKey(mode), values);
 }
 
 void AddLevelLiveCommands(DeviceModel& m) {

@@ -3,7 +3,9 @@
 
 namespace tvx::sim::level {
 
-pressure::CalBlockLayout LevelBlockLayout() { return {.lastDataBlock = 25, .pointBlocks = {5, 11, 13}}; }
+pressure::CalBlockLayout LevelBlockLayout() {
+    return {.lastDataBlock = 25, .pointBlocks = {5, 11, 13}, .onlyBlocks = {}, .lastIndexes = {}};
+}
 
 void SetCalFlags(InstrumentState& state, std::uint8_t first, std::uint8_t second) {
     pressure::CalBlock block = pressure::StoredCalBlock(state, 0);
@@ -32,7 +34,7 @@ DeviceModel LevelTransmitter(const LevelData& d) {
     t.pv = d.pv;
     DeviceModel m = pressure::PressureTransmitter(t);
     InstrumentState& s = m.state;
-    pressure::SetCalBlockLayout(s, LevelBlockLayout());
+    pressure::SetCalBlockLayout(s, d.blocks);
     pressure::SetFirmwareByte(s, d.dataVersion);
     // Variable 4 reads the sensor front end in mV from the start.
     SignalSource signal;

@@ -24,21 +24,22 @@ void SetNameplate(InstrumentState& state, const std::array<std::uint8_t, kNamepl
     state.custom[std::string(kNameplateKey)].assign(bytes.begin(), bytes.end());
 }
 
-void AddNameplateCommands(DeviceModel& m) {
+void AddNameplateCommands(DeviceModel& m, std::size_t requestBytes) {
     m.setCommand(172, {[](InstrumentState& s, const Request&) {
                            const auto bytes = StoredNameplate(s);
                            return pressure::reply::Data({bytes.begin(), bytes.end()});
                        },
                        0, false});
-    m.setCommand(173, {[](InstrumentState& s, const Request& r) {
-                           if (r.data.size() != kNameplateSize) return pressure::reply::Code(rc::kTooFewDataBytes);
+    requestBytes = std::max(requestBytes, kNameplateSize);
+    m.setCommand(173, {[requestBytes](InstrumentState& s, const Request& r) {
+                           if (r.data.size() != requestBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
                            std::array<std::uint8_t, kNameplateSize> bytes{};
-                           std::copy(r.data.begin(), r.data.end(), bytes.begin());
+                           std::copy_n(r.data.begin(), kNameplateSize, bytes.begin());
                            SetNameplate(s, bytes);
                            s.deviceStatus |= status::kConfigChanged;
                            return pressure::reply::Echo(r, kNameplateSize);
                        },
-                       kNameplateSize, true});
+                       requestBytes, true});
 }
 
 }  // namespace tvx::sim::level

@@ -17,16 +17,33 @@ constexpr std::string_view kLayoutKey = "calblock layout";
 
 bool IsControlBlock(std::uint8_t block) { return block >= kFirstControlBlock; }
 
+// The layout as kept: the last data block; the count and the numbers of the
+// point blocks; the count and the numbers of the only blocks kept; then
+// (block, last index) pairs.
 CalBlockLayout LayoutOf(const InstrumentState& s) {
     const auto it = s.custom.find(std::string(kLayoutKey));
     if (it == s.custom.end() || it->second.empty()) return {};
+    const std::vector<std::uint8_t>& b = it->second;
     CalBlockLayout layout;
-    layout.lastDataBlock = it->second.front();
-    layout.pointBlocks.assign(it->second.begin() + 1, it->second.end());
+    layout.lastDataBlock = b[0];
+    std::size_t at = 1;
+    const auto take = [&b, &at](std::vector<std::uint8_t>& out) {
+        const std::size_t n = at < b.size() ? std::min<std::size_t>(b[at], b.size() - at - 1) : 0;
+        out.assign(b.begin() + static_cast<std::ptrdiff_t>(at + 1), b.begin() + static_cast<std::ptrdiff_t>(at + 1 + n));
+        at += 1 + n;
+    };
+    take(layout.pointBlocks);
+    take(layout.onlyBlocks);
+    for (; at + 1 < b.size(); at += 2) layout.lastIndexes.push_back({b[at], b[at + 1]});
     return layout;
 }
 
-bool IsDataBlock(const InstrumentState& s, std::uint8_t block) { return block <= LayoutOf(s).lastDataBlock; }
+bool IsDataBlock(const InstrumentState& s, std::uint8_t block) {
+    const CalBlockLayout layout = LayoutOf(s);
+    if (block > layout.lastDataBlock) return false;
+    return layout.onlyBlocks.empty() ||
+           std::find(layout.onlyBlocks.begin(), layout.onlyBlocks.end(), block) != layout.onlyBlocks.end();
+}
 
 // Block 14 reads back the code of the last excitation write in its first pair.
 void StoreExcitationReadBack(InstrumentState& s, std::uint8_t code) {
@@ -49,9 +66,22 @@ bool IsPointBlock(const InstrumentState& state, std::uint8_t block) {
 }
 
 void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout) {
-    std::vector<std::uint8_t> bytes{layout.lastDataBlock};
+    std::vector<std::uint8_t> bytes{layout.lastDataBlock, static_cast<std::uint8_t>(layout.pointBlocks.size())};
     bytes.insert(bytes.end(), layout.pointBlocks.begin(), layout.pointBlocks.end());
+    bytes.push_back(static_cast<std::uint8_t>(layout.onlyBlocks.size()));
+    bytes.insert(bytes.end(), layout.onlyBlocks.begin(), layout.onlyBlocks.end());
+    for (const auto& [block, last] : layout.lastIndexes) {
+        bytes.push_back(block);
+        bytes.push_back(last);
+    }
     state.custom[std::string(kLayoutKey)] = std::move(bytes);
+}
+
+std::uint8_t LastPointIndex(const InstrumentState& state, std::uint8_t block) {
+    for (const auto& [b, last] : LayoutOf(state).lastIndexes) {
+        if (b == block) return last;
+    }
+    return kMaxPointIndex;
 }
 
 std::vector<std::uint8_t> CalBlock::bytes() const {
@@ -104,7 +134,7 @@ void AddCalBlockCommands(DeviceModel& m) {
                            const CalBlock block = CalBlock::FromBytes(r.data, 2);
                            if (!IsDataBlock(s, block.blockNumber) && !IsControlBlock(block.blockNumber))
                                return reply::Code(rc::kInvalidSelection);
-                           if (IsPointBlock(s, block.blockNumber) && block.param1 > kMaxPointIndex)
+                           if (IsPointBlock(s, block.blockNumber) && block.param1 > LastPointIndex(s, block.blockNumber))
                                return reply::Code(rc::kInvalidSelection);
                            if (block.blockNumber == kExcitationBlock) {
                                if (block.param1 != hart::ExcitationWriteKey()) return reply::Code(rc::kInvalidSelection);
@@ -122,7 +152,7 @@ void AddCalBlockCommands(DeviceModel& m) {
                            const std::uint8_t block = r.data[2];
                            const std::uint8_t index = r.data[3];
                            if (!IsDataBlock(s, block) && !IsControlBlock(block)) return reply::Code(rc::kInvalidSelection);
-                           if (IsPointBlock(s, block) && index > kMaxPointIndex) return reply::Code(rc::kInvalidSelection);
+                           if (IsPointBlock(s, block) && index > LastPointIndex(s, block)) return reply::Code(rc::kInvalidSelection);
                            return reply::Data(StoredCalBlock(s, block, index).bytes());
                        },
                        kReadRequestBytes, false});

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -117,9 +118,15 @@ inline constexpr std::uint8_t kMaxPointIndex = 15;
 struct CalBlockLayout {
     std::uint8_t lastDataBlock = 16;
     std::vector<std::uint8_t> pointBlocks{4, 5, 11, 13};
+    // When not empty: the only data blocks kept (a store with gaps).
+    std::vector<std::uint8_t> onlyBlocks;
+    // Point blocks with fewer records than indexes 0 to 15: block, last index.
+    std::vector<std::array<std::uint8_t, 2>> lastIndexes;
 };
 void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout);
 bool IsPointBlock(const InstrumentState& state, std::uint8_t block);
+// The last point index a point block keeps (15 unless the layout says less).
+std::uint8_t LastPointIndex(const InstrumentState& state, std::uint8_t block);
 // The stored block (a block never written reads as its number and zeros;
 // a point block's param1 is then the index).
 // `memory` names a second store (Savrent's sensor memory); "" is the main one.
@@ -142,6 +149,13 @@ void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
 void AddSensorTrimCommands(DeviceModel& model);
 inline constexpr std::uint8_t kUpperTrimBlock = 7;
 inline constexpr std::uint8_t kLowerTrimBlock = 6;
+
+// ---- Scripted readings ----
+// A sequence of values under `key` in InstrumentState::custom: each call of
+// NextScriptedValue takes the next one, the last one repeated; nullopt
+// without a sequence.
+void ScriptValues(InstrumentState& state, std::string_view key, const std::vector<float>& values);
+std::optional<float> NextScriptedValue(InstrumentState& state, std::string_view key);
 
 // ---- Zero trim into a block (43) ----
 // Laid over the standard 43 (the present value becomes zero): the value it

@@ -11,20 +11,7 @@ namespace {
 constexpr std::size_t kMaxSlots = 4;
 constexpr std::uint8_t kSensorVariable = 4;
 constexpr std::string_view kSensorScriptKey = "vibration sensor values";
-constexpr std::string_view kSensorNextKey = "vibration sensor next";
 constexpr std::uint8_t kZeroTrimBlock = 9;
-
-// The next scripted sensor value, the last one repeated; 0 without a script.
-float NextSensorValue(InstrumentState& s) {
-    const auto it = s.custom.find(std::string(kSensorScriptKey));
-    if (it == s.custom.end() || it->second.size() < 4) return 0.0f;
-    const std::size_t count = it->second.size() / 4;
-    std::vector<std::uint8_t>& next = s.custom[std::string(kSensorNextKey)];
-    next.resize(1, 0);
-    const std::size_t i = std::min<std::size_t>(next[0], count - 1);
-    if (next[0] < count && next[0] < 0xFF) ++next[0];
-    return wire::GetFloat(it->second, 4 * i);
-}
 
 Reply DeviceVariables(InstrumentState& s, const Request& r) {
     for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
@@ -32,7 +19,7 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
     }
     RefreshProcessValues(s);
     const bool sensorAsked = std::find(r.data.begin(), r.data.end(), kSensorVariable) != r.data.end();
-    const float sensor = sensorAsked ? NextSensorValue(s) : 0.0f;
+    const float sensor = sensorAsked ? pressure::NextScriptedValue(s, kSensorScriptKey).value_or(0.0f) : 0.0f;
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < r.data.size() && i < kMaxSlots; ++i) {
         const std::uint8_t variable = r.data[i];
@@ -54,10 +41,7 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
 }  // namespace
 
 void ScriptSensorValues(InstrumentState& state, std::vector<float> values) {
-    std::vector<std::uint8_t> bytes;
-    for (const float v : values) wire::PutFloat(bytes, v);
-    state.custom[std::string(kSensorScriptKey)] = std::move(bytes);
-    state.custom[std::string(kSensorNextKey)] = {0};
+    pressure::ScriptValues(state, kSensorScriptKey, values);
 }
 
 void AddVibrationLiveCommands(DeviceModel& m) {
