@@ -275,23 +275,6 @@ std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {
     return std::nullopt;
 }
 
-std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {
-    pointValues_.clear();
-    SavePointTexts();
-    std::vector<std::array<float, 3>> points;
-    for (int i = 0; i < n && i < kPoints; ++i) {
-        // Each value as the float it is sent as: a number that is none in
-        // single precision refuses the download before any write.
-        const std::optional<float> collected = CollectedValueKpa(i);
-        if (!collected) return texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1");
-        const std::optional<float> standard = StandardValueKpa(i);
-        if (!standard) return std::string(kStandardText);
-        points.push_back({*collected, *standard, 0.0f});
-    }
-    pointValues_ = std::move(points);
-    return std::nullopt;
-}
-
 bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing) {
     // The points as the checks before the question worked them out.
     if (n > RowCount() || pointValues_.size() != static_cast<std::size_t>(n)) return false;
