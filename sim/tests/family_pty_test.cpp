@@ -24,7 +24,7 @@ using Bytes = std::vector<std::uint8_t>;
 using link::HartLink;
 using testing::SimChild;
 
-Bytes Joined(Bytes a, const Bytes& b) {
+Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
@@ -106,7 +106,7 @@ protected:
 };
 
 Bytes UserUnit() {
-    Bytes out = Joined(pressure::GuardBytes(), {1, 2, 3, 4, 5});
+    Bytes out = Cat(pressure::GuardBytes(), {1, 2, 3, 4, 5});
     wire::PutFloat(out, 2.0f);
     out.push_back(1);
     return out;
@@ -125,17 +125,17 @@ TEST_F(FamilyOnPty, OstrelOutputBlockAndWriteProtection) {
     EXPECT_EQ(Code(238, fifteen), rc::kTooFewDataBytes);
 
     sim->updateState([](InstrumentState& s) { s.writeProtect = 1; });
-    Bytes write9 = Joined(pressure::GuardBytes(), {9});
+    Bytes write9 = Cat(pressure::GuardBytes(), {9});
     write9.resize(20, 0);
     EXPECT_EQ(Code(201, write9), rc::kWriteProtected);
     EXPECT_EQ(Code(238, UserUnit()), rc::kWriteProtected);
-    EXPECT_EQ(Code(202, Joined(pressure::GuardBytes(), {9, 0, 0})), rc::kSuccess);
+    EXPECT_EQ(Code(202, Cat(pressure::GuardBytes(), {9, 0, 0})), rc::kSuccess);
     EXPECT_EQ(Code(239, {}), rc::kSuccess);
 }
 
 TEST_F(FamilyOnPty, LumvarReadsTheSignalInCounts) {
     Start("lumvar", {0x05, 0x14, 0x14, 0x00, 0x01});
-    Bytes window = Joined(pressure::GuardBytes(), Bytes(7, 0));
+    Bytes window = Cat(pressure::GuardBytes(), Bytes(7, 0));
     wire::PutFloat(window, 4100.0f);
     wire::PutFloat(window, 0.0f);
     ASSERT_EQ(Code(142, window), rc::kSuccess);
@@ -149,11 +149,11 @@ TEST_F(FamilyOnPty, LumvarReadsTheSignalInCounts) {
 TEST_F(FamilyOnPty, SavrentCopiesTheBoardsDataIntoTheSensor) {
     Start("savrent", {0x05, 0x18, 0x18, 0x00, 0x01});
     const hart::KeyPair pair = hart::CopyGuard();
-    Bytes copy = Joined(pressure::GuardBytes(), {pressure::kCopyBoardToSensor, pair[0], pair[1]});
+    Bytes copy = Cat(pressure::GuardBytes(), {pressure::kCopyBoardToSensor, pair[0], pair[1]});
     copy.resize(20, 0);
     sim->updateState([](InstrumentState& s) { pressure::SetSensorRecord(s, {.type = 16, .sensorValid = 0, .boardValid = 1}); });
     ASSERT_EQ(Code(201, copy), rc::kSuccess);
-    ASSERT_EQ(Code(202, Joined(pressure::GuardBytes(), {48, 0, 0})), rc::kSuccess);
+    ASSERT_EQ(Code(202, Cat(pressure::GuardBytes(), {48, 0, 0})), rc::kSuccess);
     const Bytes record = Data(link);
     EXPECT_EQ(Bytes(record.begin(), record.begin() + 4), (Bytes{48, 16, 1, 1}));
     EXPECT_EQ(record.at(8), 1);

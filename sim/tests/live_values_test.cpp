@@ -14,12 +14,12 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace pressure;
 
-DeviceModel KestrinModel() {
+DeviceModel Kestrin() {
     std::optional<DeviceModel> model = ModelRegistry::Builtin().make("kestrin");
     EXPECT_TRUE(model.has_value());
     return model ? *model : DeviceModel{};
 }
-Reply HandleLive(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
+Reply Handle(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
     return m.handle(Request{command, data, true});
 }
 struct Slot {
@@ -36,10 +36,10 @@ std::vector<Slot> Slots(const Reply& r) {
 }
 
 TEST(SimLiveValues, CommandThirtyThreeAnswersTheFiveVariablesOfOneReading) {
-    DeviceModel m = KestrinModel();   // range 0..100 kPa, sensor -250..250 kPa
+    DeviceModel m = Kestrin();   // range 0..100 kPa, sensor -250..250 kPa
     ScriptPressures(m.state, {25.0f});
     m.state.live.temperature = 31.5f;
-    const Reply r = HandleLive(m, 33, {2, 0, 1, 3});
+    const Reply r = Handle(m, 33, {2, 0, 1, 3});
     ASSERT_EQ(r.responseCode, rc::kSuccess);
     const std::vector<Slot> slots = Slots(r);
     ASSERT_EQ(slots.size(), 4u);
@@ -53,30 +53,30 @@ TEST(SimLiveValues, CommandThirtyThreeAnswersTheFiveVariablesOfOneReading) {
     EXPECT_EQ(slots[3].unit, code::kUnitDegC);
     EXPECT_FLOAT_EQ(slots[3].value, 31.5f);
 
-    const std::vector<Slot> raw = Slots(HandleLive(m, 33, {4}));
+    const std::vector<Slot> raw = Slots(Handle(m, 33, {4}));
     ASSERT_EQ(raw.size(), 1u);
     EXPECT_EQ(raw[0].unit, code::kUnitNone);
     EXPECT_FLOAT_EQ(raw[0].value, 144177.0f) << "(25 + 250) / 500 of the full count, rounded";
 }
 
 TEST(SimLiveValues, EveryReadingTakesTheNextScriptedPressureAndTheLastStays) {
-    DeviceModel m = KestrinModel();
+    DeviceModel m = Kestrin();
     ScriptPressures(m.state, {10.0f, 20.0f, 30.0f});
     std::vector<float> seen;
-    for (int i = 0; i < 2; ++i) seen.push_back(Slots(HandleLive(m, 33, {2}))[0].value);
+    for (int i = 0; i < 2; ++i) seen.push_back(Slots(Handle(m, 33, {2}))[0].value);
     // Command 200 reads the same sequence in kPa, whatever the PV unit.
     m.state.pvUnit = 7;   // bar
-    const Reply reading = HandleLive(m, 200, {1});
+    const Reply reading = Handle(m, 200, {1});
     ASSERT_EQ(reading.data.size(), 6u);
     EXPECT_EQ(reading.data[0], 1);
     seen.push_back(wire::GetFloat(reading.data, 2));
     EXPECT_FLOAT_EQ(m.state.pv, 0.3f) << "the primary variable follows in its unit";
-    seen.push_back(Slots(HandleLive(m, 33, {2}))[0].value);
+    seen.push_back(Slots(Handle(m, 33, {2}))[0].value);
     EXPECT_EQ(seen, (std::vector<float>{10.0f, 20.0f, 30.0f, 0.3f}));
 }
 
 TEST(SimLiveValues, ReadingModesAndRefusals) {
-    DeviceModel m = KestrinModel();
+    DeviceModel m = Kestrin();
     ScriptPressures(m.state, {21.68432f});
     m.state.live.temperature = 24.75f;
     struct Case {
@@ -93,34 +93,34 @@ TEST(SimLiveValues, ReadingModesAndRefusals) {
         {{}, rc::kTooFewDataBytes, std::nullopt},
     };
     for (const Case& c : cases) {
-        const Reply r = HandleLive(m, 200, c.request);
+        const Reply r = Handle(m, 200, c.request);
         EXPECT_EQ(r.responseCode, c.code) << (c.request.empty() ? -1 : c.request[0]);
         if (c.value) {
             ASSERT_EQ(r.data.size(), 6u);
             EXPECT_FLOAT_EQ(wire::GetFloat(r.data, 2), *c.value);
         }
     }
-    EXPECT_EQ(HandleLive(m, 33, {2, 5}).responseCode, rc::kInvalidSelection);
-    EXPECT_EQ(HandleLive(m, 33, {}).responseCode, rc::kTooFewDataBytes);
+    EXPECT_EQ(Handle(m, 33, {2, 5}).responseCode, rc::kInvalidSelection);
+    EXPECT_EQ(Handle(m, 33, {}).responseCode, rc::kTooFewDataBytes);
 }
 
 TEST(SimLiveValues, FixedCurrentAndMultidropHoldTheLoopCurrent) {
-    DeviceModel m = KestrinModel();
+    DeviceModel m = Kestrin();
     ScriptPressures(m.state, {50.0f});
     m.state.pollingAddress = 3;
-    EXPECT_FLOAT_EQ(Slots(HandleLive(m, 33, {0}))[0].value, 4.0f);
+    EXPECT_FLOAT_EQ(Slots(Handle(m, 33, {0}))[0].value, 4.0f);
     m.state.currentFixed = true;
     m.state.fixedCurrent = 12.5f;
-    EXPECT_FLOAT_EQ(Slots(HandleLive(m, 33, {0}))[0].value, 12.5f);
+    EXPECT_FLOAT_EQ(Slots(Handle(m, 33, {0}))[0].value, 12.5f);
 }
 
 TEST(SimKeyStates, ScriptedKeyBytesOnePerPollThenTheLast) {
-    DeviceModel m = KestrinModel();
-    EXPECT_EQ(HandleLive(m, 244).data, Bytes(5, 0xFF)) << "no key pressed without a script";
+    DeviceModel m = Kestrin();
+    EXPECT_EQ(Handle(m, 244).data, Bytes(5, 0xFF)) << "no key pressed without a script";
     ScriptKeyBytes(m.state, {{0xED, 0xFF, 0x01, 0xFF, 0xFF}, {0xFF, 0xFF, 0x00, 0xFF, 0xFF}});
-    EXPECT_EQ(HandleLive(m, 244).data, (Bytes{0xED, 0xFF, 0x01, 0xFF, 0xFF}));
-    EXPECT_EQ(HandleLive(m, 244).data, (Bytes{0xFF, 0xFF, 0x00, 0xFF, 0xFF}));
-    EXPECT_EQ(HandleLive(m, 244).data, (Bytes{0xFF, 0xFF, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(Handle(m, 244).data, (Bytes{0xED, 0xFF, 0x01, 0xFF, 0xFF}));
+    EXPECT_EQ(Handle(m, 244).data, (Bytes{0xFF, 0xFF, 0x00, 0xFF, 0xFF}));
+    EXPECT_EQ(Handle(m, 244).data, (Bytes{0xFF, 0xFF, 0x00, 0xFF, 0xFF}));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ DeviceModel Kestrin() {
     EXPECT_TRUE(model.has_value());
     return model ? *model : DeviceModel{};
 }
-Reply HandleFront(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
+Reply Handle(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
     return m.handle(Request{command, data, true});
 }
 // Block 16 with the excitation marker and `code`, as the pages write it.
@@ -31,11 +31,11 @@ void Excite(DeviceModel& m, std::uint8_t code) {
     const Bytes rest{16, hart::ExcitationWriteKey(), code};
     r.insert(r.end(), rest.begin(), rest.end());
     r.resize(2 + CalBlock::kSize, 0);
-    ASSERT_EQ(HandleFront(m, 201, r).responseCode, rc::kSuccess);
+    ASSERT_EQ(Handle(m, 201, r).responseCode, rc::kSuccess);
 }
 // The first slot of command 33 (variable 4 in every slot).
 float Reading(DeviceModel& m) {
-    const Reply r = HandleFront(m, 33, {4, 4, 4, 4});
+    const Reply r = Handle(m, 33, {4, 4, 4, 4});
     EXPECT_EQ(r.responseCode, rc::kSuccess);
     return r.data.size() >= 6 ? wire::GetFloat(r.data, 2) : -1.0f;
 }

@@ -36,7 +36,7 @@ std::vector<int> Commands(const sim::Simulator& s) {
 }
 
 // The simulated pressure transmitter: maker 0xC5, type 0x0A, software revision 12.
-constexpr const char* kSimTable =
+constexpr const char* kTable =
     "[MANUFACTURER 0xC5]\r\n"
     "MANUFACTURER0xC5=Kestrin\r\n"
     "DEVICE_TYPE0x0A=KESTRIN RP\r\n"
@@ -60,7 +60,7 @@ struct Bench {
     std::unique_ptr<HostProgram> program;
 
     explicit Bench(const std::string& port) {
-        folder.WriteFile("DEVICE.CFG", kSimTable);
+        folder.WriteFile("DEVICE.CFG", kTable);
         folder.WriteFile("Language/ENGLISH.INI",
                          "[WARNING]\r\nTITLE=Warning\r\nTEXT3=Cannot load\r\nTEXT6=No port\r\n"
                          "[CMDWARN]\r\nIDW_WARNSTR34=no answer\r\n");

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kCaptionedDeviceInfoPage = 19001;
+constexpr int kDeviceInfoPage = 19001;
 constexpr int kOfflinePage = 22000;
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -107,7 +107,7 @@ TEST_P(ProgramCaptions, MainWindowPageOneOneAndTheOfflinePage) {
 
     // Page 1.1 from the instant slave.
     SearchAddressZero();
-    ui::Window page = ui::test::FindDialog(kCaptionedDeviceInfoPage);
+    ui::Window page = ui::test::FindDialog(kDeviceInfoPage);
     ASSERT_FALSE(page.IsNull());
     ASSERT_TRUE(page.IsShownOnScreen());
     ASSERT_NE(page.OwnerDialog(), nullptr);

@@ -58,7 +58,7 @@ protected:
 };
 
 const TempCompOptions kVariantTexts{{}, "校准单位不能是Specal,建议更改主变量单位为kPa", "温度值不合理 ! ! !", &VariantDone};
-const TempCompRows& kVariantRows = StandardTempCompRows();
+const TempCompRows& kRows = StandardTempCompRows();
 
 class TempCompVariantTest : public plugin::testing::PageHarness {
 protected:
@@ -90,10 +90,10 @@ TEST_F(TempCompVariantTest, TheFamilysTextsAndItsReadBackRowsComeFromTheDerivedP
     Open(StoreCompensation);
     Show();
     Page8().ReadTempCompensation();
-    EXPECT_EQ(Shown(kVariantRows[2].pressure[1]), "98.5000");
-    EXPECT_TRUE(Page().Item(kVariantRows[2].pressure[1]).IsEnabled());
-    for (const TempCompRow& row : kVariantRows) EXPECT_FALSE(Page().Item(row.acquire).IsEnabled()) << row.acquire;
-    Page().SetItemText(kVariantRows[4].sensorOut, "30001");
+    EXPECT_EQ(Shown(kRows[2].pressure[1]), "98.5000");
+    EXPECT_TRUE(Page().Item(kRows[2].pressure[1]).IsEnabled());
+    for (const TempCompRow& row : kRows) EXPECT_FALSE(Page().Item(row.acquire).IsEnabled()) << row.acquire;
+    Page().SetItemText(kRows[4].sensorOut, "30001");
     boxTexts.clear();
     AnswerBox();
     Page8().DownloadTempCompensation();

@@ -18,17 +18,17 @@ namespace tvx::pages {
 namespace {
 
 using plugin::testing::PageSetup;
-using InfoPage = CPrintInfoDlg;
+using P = CPrintInfoDlg;
 constexpr const char* kSection = "Kestrin_RP_PRINT";
 
 class PrintInfoPageTest : public plugin::testing::PageHarness {
 protected:
     PrintInfoPageTest()
-        : PageHarness(PageSetup{{5, 2, InfoPage::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
+        : PageHarness(PageSetup{{5, 2, P::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
                                  plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderOptions{kSection})},
                                 {"pages", "framework"},
                                 "Kestrin_RP"}) {}
-    InfoPage& Info() { return dynamic_cast<InfoPage&>(Page()); }
+    P& Info() { return dynamic_cast<P&>(Page()); }
     std::string Key(const char* key) { return texts::GetIniText(kSection, key, DataFilePath()); }
     void Type(int id, const std::string& text) { Info().SetItemText(id, text); }
     // Answers the next plug-in box: a button id, or 0 for Escape, -1 for the close box.
@@ -40,7 +40,7 @@ protected:
             else ui::test::Click(box, button);
         });
     }
-    void Write() { ASSERT_TRUE(ui::test::Click(Info(), InfoPage::kWriteButton)); }
+    void Write() { ASSERT_TRUE(ui::test::Click(Info(), P::kWriteButton)); }
 
     report_tests::ProgramFolderCopy folder;
     std::vector<std::string> boxTexts;
@@ -50,7 +50,7 @@ TEST_F(PrintInfoPageTest, WithoutDataFileSixZerosAreShownAndWrittenWithoutAQuest
     Show();
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{12, 14, 15}));
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{3}));
-    for (int id : InfoPage::kHeaderEdits) EXPECT_EQ(Shown(id), "0.000") << id;
+    for (int id : P::kHeaderEdits) EXPECT_EQ(Shown(id), "0.000") << id;
     Write();
     EXPECT_TRUE(boxTexts.empty());
     ASSERT_TRUE(std::filesystem::exists(folder.DataFile()));
@@ -68,11 +68,11 @@ TEST_F(PrintInfoPageTest, TheTransmitterDataUnderTheHeader) {
         s.damping = 0.5f;
     });
     Show();
-    EXPECT_EQ(Shown(InfoPage::kProductNo).substr(0, 7), "PT 0042");
-    EXPECT_EQ(Shown(InfoPage::kSensorLimits), "-250.000 ～ 250.000  kPa");
-    EXPECT_EQ(Shown(InfoPage::kRange), "0.000 ～ 100.000  kPa");
-    EXPECT_EQ(Shown(InfoPage::kDamping), "0.500S");
-    EXPECT_FALSE(Shown(InfoPage::kOutput).empty());
+    EXPECT_EQ(Shown(P::kProductNo).substr(0, 7), "PT 0042");
+    EXPECT_EQ(Shown(P::kSensorLimits), "-250.000 ～ 250.000  kPa");
+    EXPECT_EQ(Shown(P::kRange), "0.000 ～ 100.000  kPa");
+    EXPECT_EQ(Shown(P::kDamping), "0.500S");
+    EXPECT_FALSE(Shown(P::kOutput).empty());
 }
 
 TEST_F(PrintInfoPageTest, AnEmptyVerifierAsksAndOnlyTheConfirmingButtonWrites) {
@@ -100,7 +100,7 @@ TEST_F(PrintInfoPageTest, AnEmptyVerifierAsksAndOnlyTheConfirmingButtonWrites) {
         Type(19011, "");
         AnswerBox(c.answer);
         Write();
-        EXPECT_EQ(boxTexts, (std::vector<std::string>{InfoPage::kIncompleteText}));
+        EXPECT_EQ(boxTexts, (std::vector<std::string>{P::kIncompleteText}));
         EXPECT_EQ(std::filesystem::exists(folder.DataFile()), c.written);
         if (c.written) {
             EXPECT_EQ(Key("Title"), "校准报告");
@@ -115,7 +115,7 @@ TEST_F(PrintInfoPageTest, OneSaveKeepsTheOtherSectionsAndABackslashNReadsAsALine
     folder.WriteData("[PRINT]\nTitle=shared\n[Kestrin_RP_PRINT]\nTitle=old\nExtra=kept\n");
     Show();
     EXPECT_EQ(Shown(19017), "old");
-    for (int id : InfoPage::kHeaderEdits) Type(id, "x");
+    for (int id : P::kHeaderEdits) Type(id, "x");
     Type(19017, "第一行\\n第二行");
     Write();
     EXPECT_EQ(Key("Title"), "第一行\n第二行");
@@ -131,8 +131,8 @@ TEST_F(PrintInfoPageTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     // A folder in the file's place: it can be neither read nor replaced.
     std::filesystem::create_directory(folder.DataFile());
     Show();
-    for (int id : InfoPage::kHeaderEdits) Type(id, "x");
-    ui::test::ExpectMessageBox(ui::kIdOk, InfoPage::kNotWrittenText);
+    for (int id : P::kHeaderEdits) Type(id, "x");
+    ui::test::ExpectMessageBox(ui::kIdOk, P::kNotWrittenText);
     Write();
     EXPECT_TRUE(std::filesystem::is_directory(folder.DataFile()));
     ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);

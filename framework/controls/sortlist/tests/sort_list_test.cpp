@@ -14,7 +14,7 @@ namespace {
 
 using controls::CColumnSortList;
 
-constexpr const char* kSortListTemplate = R"(
+constexpr const char* kTemplate = R"(
 dialog 700 200 120
   font "宋体" 9
   style popup caption
@@ -31,7 +31,7 @@ class SortListTest : public ui::test::UiTest {
 protected:
     void SetUp() override {
         UiTest::SetUp();
-        ASSERT_EQ(ui::RegisterTemplates("sorttest", kSortListTemplate), "");
+        ASSERT_EQ(ui::RegisterTemplates("sorttest", kTemplate), "");
         ASSERT_TRUE(dlg.Create());
         ASSERT_TRUE(list.SubclassDlgItem(701, dlg));
     }

@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-HostDeviceRecord DirtyHost() {
+HostDeviceRecord Dirty() {
     HostDeviceRecord r;
     std::memset(static_cast<void*>(&r), 0x5A, sizeof r);
     return r;
@@ -31,18 +31,18 @@ TEST(HostDecoder, IdentityBuildsTheLongAddress) {
 TEST(HostDecoder, ShortIdentityLeavesTheLongAddress) {
     for (std::size_t n : {0u, 3u, 11u}) {
         SCOPED_TRACE(n);
-        HostDeviceRecord record = DirtyHost();
+        HostDeviceRecord record = Dirty();
         DecodeHostResponse(0, ByteReader(std::span(kIdentityAnswer).first(n)), record);
-        EXPECT_EQ(record.longAddress, DirtyHost().longAddress);
+        EXPECT_EQ(record.longAddress, Dirty().longAddress);
     }
 }
 
 TEST(HostDecoder, OutputInformationSetsTheRangeUnitNotThePvUnit) {
-    HostDeviceRecord record = DirtyHost();
+    HostDeviceRecord record = Dirty();
     const Bytes data = {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                         0x3F, 0x80, 0x00, 0x00, 0x01, 0xFA};
     DecodeHostResponse(15, ByteReader(data), record);
-    HostDeviceRecord expected = DirtyHost();
+    HostDeviceRecord expected = Dirty();
     expected.alarmSelect = 0; expected.transferFunction = 1; expected.rangeUnit = 12;
     expected.upperRange = 100.0f; expected.lowerRange = 0.0f; expected.damping = 1.0f;
     expected.writeProtect = 1; expected.privateLabel = 0xFA;
@@ -58,7 +58,7 @@ TEST(HostDecoder, SubTypeOnlyUnderItsMarker) {
         {{}, 0x5A, 0x5A},
     };
     for (const auto& c : cases) {
-        HostDeviceRecord record = DirtyHost();
+        HostDeviceRecord record = Dirty();
         DecodeHostResponse(202, ByteReader(c.data), record);
         EXPECT_EQ(record.cmd202FirstByte, c.firstByte);
         EXPECT_EQ(record.subType, c.subType);
@@ -68,11 +68,11 @@ TEST(HostDecoder, SubTypeOnlyUnderItsMarker) {
 TEST(HostDecoder, DecodesItsCommandsAndIgnoresTheRest) {
     const Bytes data(25, 0x41);
     for (int command : {2, 11, 33, 34, 35, 47, 48, 129, 201, 244}) {
-        HostDeviceRecord record = DirtyHost();
+        HostDeviceRecord record = Dirty();
         EXPECT_FALSE(DecodeHostResponse(command, ByteReader(data), record).decoded) << command;
-        EXPECT_TRUE(record == DirtyHost());
+        EXPECT_TRUE(record == Dirty());
     }
-    HostDeviceRecord record = DirtyHost();
+    HostDeviceRecord record = Dirty();
     DecodeHostResponse(6, ByteReader(Bytes{0x07}), record);
     EXPECT_EQ(record.pollingAddress, 7);
     DecodeHostResponse(128, ByteReader(data), record);
