@@ -12,6 +12,7 @@
 #include "app/host_program.h"
 #include "fakes.h"
 #include "hart_sim.h"
+#include "pressure/pressure_commands.h"
 #include "test_folder.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/texts/texts.h"
@@ -66,13 +67,40 @@ TEST(FamilySearch, AddressZeroLoadsThePluginOfEachModel) {
         const char* model;
         const char* plugin;
     };
-    for (const Case& c : {Case{"savrent", "Savrent.so"}, Case{"ostrel", "Ostrel.so"}, Case{"morvane_rp", "Morvane_RP.so"}}) {
+    for (const Case& c : {Case{"savrent", "Savrent.so"}, Case{"ostrel", "Ostrel.so"}, Case{"morvane_rp", "Morvane_RP.so"},
+                        Case{"nalbet", "Nalbet.so"}, Case{"wendrik", "Wendrik.so"},
+                        Case{"kalvent", "Kalvent.so"}, Case{"quellan", "Quellan.so"}, Case{"rostiv", "Rostiv.so"},
+                        Case{"ulmarin", "Ulmarin.so"}, Case{"yorvant", "Yorvant.so"}, Case{"zelvain", "Zelvain.so"},
+                        Case{"vostrel", "Vostrel.so"}, Case{"jorvale", "Jorvale.so"}, Case{"lorvane", "Lorvane.so"}}) {
         Bench b(c.model, c.plugin);
         ASSERT_TRUE(b.program);
         ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;
         b.App().Session().PollAllAddresses();
         ASSERT_TRUE(b.App().Session().DeviceOpen()) << c.model << ": " << b.App().Session().Loader().Record().error;
         EXPECT_EQ(b.Loaded(), c.plugin);
+        b.App().Shutdown();
+    }
+}
+
+TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {
+    // Address 0 asks the Jorvale instrument for its version byte (202,
+    // block 255); 0x50 loads "Ver30_Jorvale" when the program folder has it.
+    struct Case {
+        std::uint8_t version;
+        bool ver30Present;
+        const char* loaded;
+    };
+    for (const Case& c : {Case{0x50, true, "Ver30_Jorvale.so"}, Case{0x50, false, "Jorvale.so"},
+                          Case{0x23, true, "Jorvale.so"}, Case{0x22, true, "Jorvale.so"}}) {
+        Bench b("jorvale", "Jorvale.so");
+        ASSERT_TRUE(b.program);
+        b.sim->updateState([&c](InstrumentState& s) { pressure::SetFirmwareByte(s, c.version); });
+        if (c.ver30Present) b.folder.AddFixture("HostProbe.so", "Ver30_Jorvale.so");
+        ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready);
+        b.App().Session().PollAddress(0);
+        ASSERT_TRUE(b.App().Session().DeviceOpen()) << int{c.version} << ": " << b.App().Session().Loader().Record().error;
+        EXPECT_EQ(b.Loaded(), c.loaded) << int{c.version};
+        EXPECT_EQ(b.program->Transport().Record().subType, c.version);
         b.App().Shutdown();
     }
 }
