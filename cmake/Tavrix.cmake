@@ -33,46 +33,158 @@ function(tavrix_use_test_pch target)
   target_compile_options(${target} PRIVATE -fPIC)
 endfunction()
 
+# Which tests a configuration builds (TAVRIX_TEST_SET): "all" of them (the
+# sanitizer build, and a plain cmake), "release" (TAVRIX_RELEASE_TESTS: the
+# tests of the real program on optimised code) or "tsan" (TAVRIX_TSAN_TESTS:
+# the tests of threaded code). The calls of the other tests still make their
+# (empty) targets, so that what a folder says about them holds everywhere.
+set(TAVRIX_TEST_SET all CACHE STRING "The tests to build: all, release or tsan")
+set_property(CACHE TAVRIX_TEST_SET PROPERTY STRINGS all release tsan)
+if(NOT TAVRIX_TEST_SET MATCHES "^(all|release|tsan)$")
+  message(FATAL_ERROR "TAVRIX_TEST_SET must be all, release or tsan, not ${TAVRIX_TEST_SET}")
+endif()
+# The target "tavrix_tests" builds every test program of the configuration.
+add_custom_target(tavrix_tests)
+
 # tavrix_add_test(NAME name SOURCES ... LIBS ... [ENV K=V ...] [LABELS ...]
-#                 [UNPRIVILEGED])
-# One GoogleTest executable; every test case becomes a CTest test.
-# UNPRIVILEGED: tests of rights a user lacks (an unreadable file, a folder
-# without write access); run as root they run under a throw-away
-# unprivileged user instead (cmake/run_unprivileged), so they are never
-# skipped for root's rights.
+#                 [TIMEOUT s] [UNPRIVILEGED])
+# The test cases of SOURCES, each a CTest test with the call's environment,
+# labels and timeout. UNPRIVILEGED: tests of rights a user lacks (an
+# unreadable file, a folder without write access); run as root they run
+# under a throw-away unprivileged user instead (cmake/run_unprivileged), so
+# they are never skipped for root's rights.
+# The target `name` is the call's sources compiled (an object library, for
+# the folder's own compile definitions, include folders and dependencies);
+# the calls of one folder of the tree (pages/calibrate, plugins/Ostrel,
+# host/app: the room) are linked into one test program,
+# build/<configuration>/tests/tests_<room>, which keeps the link and
+# GoogleTest's start-up once per room instead of once per call.
+# CTest still runs one test case per process.
 function(tavrix_add_test)
   cmake_parse_arguments(T "UNPRIVILEGED" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
-  target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main)
-  tavrix_use_test_pch(${T_NAME})
-  set_target_properties(${T_NAME} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-  tavrix_rpath_to_program_folder(${T_NAME} ${CMAKE_BINARY_DIR}/tests)
-  if(T_UNPRIVILEGED)
-    set_target_properties(${T_NAME} PROPERTIES
-      CROSSCOMPILING_EMULATOR ${PROJECT_SOURCE_DIR}/cmake/run_unprivileged)
+  set(built ON)
+  if(TAVRIX_TEST_SET STREQUAL "release" AND NOT T_NAME IN_LIST TAVRIX_RELEASE_TESTS)
+    set(built OFF)
+  elseif(TAVRIX_TEST_SET STREQUAL "tsan" AND NOT T_NAME IN_LIST TAVRIX_TSAN_TESTS)
+    set(built OFF)
   endif()
+  if(NOT built)
+    add_library(${T_NAME} OBJECT EXCLUDE_FROM_ALL ${T_SOURCES})
+    target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest)
+    return()
+  endif()
+  add_library(${T_NAME} OBJECT ${T_SOURCES})
+  target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest)
+  tavrix_use_test_pch(${T_NAME})
+
+  set(sources "")
+  foreach(src ${T_SOURCES})
+    get_filename_component(abs ${src} ABSOLUTE BASE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    list(APPEND sources ${abs})
+  endforeach()
+  tavrix_test_room(room "${sources}")
+  # A source can be in a program only once (the same file compiled for two
+  # plug-ins): such a call opens a further program of the room.
+  get_property(group GLOBAL PROPERTY TAVRIX_TEST_ROOM_${room})
+  if(group)
+    get_property(taken GLOBAL PROPERTY TAVRIX_TEST_SOURCES_${group})
+    foreach(abs ${sources})
+      if(abs IN_LIST taken)
+        get_property(count GLOBAL PROPERTY TAVRIX_TEST_ROOM_COUNT_${room})
+        math(EXPR count "${count} + 1")
+        set_property(GLOBAL PROPERTY TAVRIX_TEST_ROOM_COUNT_${room} ${count})
+        set(group "")
+        set(suffix _${count})
+        break()
+      endif()
+    endforeach()
+  else()
+    set_property(GLOBAL PROPERTY TAVRIX_TEST_ROOM_COUNT_${room} 1)
+    set(suffix "")
+  endif()
+  if(NOT group)
+    set(group tests_${room}${suffix})
+    tavrix_add_test_program(${group})
+    set_property(GLOBAL PROPERTY TAVRIX_TEST_ROOM_${room} ${group})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY TAVRIX_TEST_SOURCES_${group} ${sources})
+  target_link_libraries(${group} PRIVATE ${T_NAME})
+
+  # What CTest gives the call's test cases (cmake/TavrixTestList.cmake).
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 120)
   endif()
   if(T_NAME IN_LIST TAVRIX_TSAN_TESTS)
     list(APPEND T_LABELS tsan)
   endif()
-  gtest_discover_tests(${T_NAME}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}/tests
-    PROPERTIES TIMEOUT ${T_TIMEOUT} LABELS "${T_LABELS}"
-    DISCOVERY_TIMEOUT 60)
-  # The environment is a list, which gtest_discover_tests would split into
-  # separate properties; set it on the discovered tests from a file of our own
-  # that CTest reads after the discovery file.
+  set(emulator "")
+  if(T_UNPRIVILEGED)
+    set(emulator ${PROJECT_SOURCE_DIR}/cmake/run_unprivileged)
+  endif()
   # The log file of the programs and plug-ins goes into the build tree.
   set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen
       XDG_STATE_HOME=${CMAKE_BINARY_DIR}/state ${T_ENV})
-  set(env_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_env.cmake)
-  file(WRITE ${env_file}
-    "if(${T_NAME}_TESTS)\n"
-    "  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES ENVIRONMENT \"${env}\")\n"
-    "endif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${env_file})
+  get_property(members_file TARGET ${group} PROPERTY TAVRIX_MEMBERS_FILE)
+  file(APPEND ${members_file}
+    "list(APPEND tavrix_members ${T_NAME})\n"
+    "set(${T_NAME}_sources [==[${sources}]==])\n"
+    "set(${T_NAME}_env [==[${env}]==])\n"
+    "set(${T_NAME}_labels [==[${T_LABELS}]==])\n"
+    "set(${T_NAME}_timeout ${T_TIMEOUT})\n"
+    "set(${T_NAME}_emulator [==[${emulator}]==])\n")
+endfunction()
+
+# tavrix_test_room(out sources): the room of a test call, from its folder
+# (or, for a call made from the top folder, its first source's): the first
+# two parts of the path below the source tree (leaving out "tests"), joined
+# by "_", lower case.
+function(tavrix_test_room out sources)
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  if(rel STREQUAL "")
+    list(GET sources 0 first)
+    get_filename_component(dir ${first} DIRECTORY)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${dir})
+  endif()
+  string(REPLACE "/" ";" parts "${rel}")
+  list(REMOVE_ITEM parts tests)
+  list(LENGTH parts n)
+  if(n GREATER 2)
+    list(SUBLIST parts 0 2 parts)
+  endif()
+  list(JOIN parts _ room)
+  string(TOLOWER "${room}" room)
+  string(MAKE_C_IDENTIFIER "${room}" room)
+  set(${out} ${room} PARENT_SCOPE)
+endfunction()
+
+# tavrix_add_test_program(name): one test program of a room. After each link
+# it lists its test cases (cmake/TavrixTestCases.cmake); CTest reads that list
+# with the settings of the calls (cmake/TavrixTestList.cmake).
+function(tavrix_add_test_program name)
+  add_executable(${name} ${PROJECT_SOURCE_DIR}/cmake/test_main.cpp)
+  target_link_libraries(${name} PRIVATE GTest::gtest GTest::gtest_main)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  tavrix_rpath_to_program_folder(${name} ${CMAKE_BINARY_DIR}/tests)
+  add_dependencies(tavrix_tests ${name})
+  set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir.tests)
+  set(members_file ${dir}/members.cmake)
+  set(cases_file ${dir}/cases.cmake)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${members_file} "# The tavrix_add_test calls linked into ${name}.\n")
+  set_property(TARGET ${name} PROPERTY TAVRIX_MEMBERS_FILE ${members_file})
+  # A changed listing script lists again.
+  set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${PROJECT_SOURCE_DIR}/cmake/TavrixTestCases.cmake)
+  add_custom_command(TARGET ${name} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -D EXE=$<TARGET_FILE:${name}> -D OUT=${cases_file}
+            -D WORKING_DIR=${CMAKE_BINARY_DIR}/tests -D BUILD_DIR=${CMAKE_BINARY_DIR}
+            -P ${PROJECT_SOURCE_DIR}/cmake/TavrixTestCases.cmake
+    VERBATIM)
+  set(include_file ${dir}/include.cmake)
+  file(WRITE ${include_file}
+    "include([==[${PROJECT_SOURCE_DIR}/cmake/TavrixTestList.cmake]==])\n"
+    "tavrix_test_list([==[${name}]==] [==[${CMAKE_BINARY_DIR}/tests/${name}]==] [==[${cases_file}]==]\n"
+    "  [==[${members_file}]==] [==[${CMAKE_BINARY_DIR}/tests]==])\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # tavrix_add_fuzz(NAME name SOURCES ... LIBS ... [CORPUS dir] [SECONDS n])
@@ -214,4 +326,28 @@ function(tavrix_add_program_target)
       add_dependencies(program ${t})
     endif()
   endforeach()
+endfunction()
+
+# With a test set other than "all", "all" builds what a user runs and the
+# tests of the set: libraries (and the fixture plug-ins of the tests) are
+# built only where something of that needs them.
+function(tavrix_only_what_the_tests_need)
+  if(TAVRIX_TEST_SET STREQUAL "all")
+    return()
+  endif()
+  get_property(program GLOBAL PROPERTY TAVRIX_PROGRAM_TARGETS)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$"
+         OR (type STREQUAL "MODULE_LIBRARY" AND NOT t IN_LIST program))
+        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
+      endif()
+    endforeach()
+  endwhile()
 endfunction()
