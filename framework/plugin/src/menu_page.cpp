@@ -20,6 +20,13 @@ ui::ResourceSet CurrentResources() {
     return ui::DefaultResources();
 }
 
+// The plug-in's resources, with the template the entry chooses.
+ui::ResourceSet PageResources(const PageEntry& entry) {
+    ui::ResourceSet set = CurrentResources();
+    if (!entry.templateModule.empty()) set.ChooseDialog(entry.dialogId, entry.templateModule);
+    return set;
+}
+
 bool IsSelectionKind(ui::ControlKind kind) {
     return kind == ui::ControlKind::ComboBox || kind == ui::ControlKind::CheckBox ||
            kind == ui::ControlKind::Radio;
@@ -87,8 +94,8 @@ std::function<bool(const Entries&)> NumbersRequired(std::vector<int> controls, s
 // ---- The page ----
 
 MenuPage::MenuPage(const PageEntry& entry)
-    : ui::Dialog(entry.dialogId, CurrentResources()), entry_(entry),
-      section_(PageSection(entry.button, entry.sub)) {}
+    : ui::Dialog(entry.dialogId, PageResources(entry)), entry_(entry),
+      section_(SectionOf(entry)) {}
 
 MenuPage::~MenuPage() = default;
 

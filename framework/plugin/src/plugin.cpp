@@ -31,6 +31,10 @@ std::string PageSection(int button, int sub) {
     return "IDD_DIALOG" + std::to_string(button) + "_" + std::to_string(sub);
 }
 
+std::string SectionOf(const PageEntry& entry) {
+    return entry.section.empty() ? PageSection(entry.button, entry.sub) : std::string(entry.section);
+}
+
 Plugin::Plugin(PluginProfile profile)
     : profile_(std::move(profile)), resources_(profile_.resourceModules) {
     g_current = this;

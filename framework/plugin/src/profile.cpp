@@ -28,8 +28,25 @@ PluginProfile& PluginProfile::ReplacePage(int button, int sub, PageEntry entry) 
     if (PageEntry* e = FindOrNote(button, sub, "replace")) {
         entry.button = button;
         entry.sub = sub;
+        if (entry.section.empty()) entry.section = e->section;
         *e = std::move(entry);
     }
+    return *this;
+}
+
+PluginProfile& PluginProfile::MovePage(int fromButton, int fromSub, int toButton, int toSub) {
+    const PageEntry* from = FindOrNote(fromButton, fromSub, "move");
+    if (!from) return *this;
+    PageEntry moved = *from;
+    // The section of its old place, named, so that the new position's does
+    // not take over.
+    moved.section = SectionOf(*from);
+    moved.button = toButton;
+    moved.sub = toSub;
+    std::erase_if(pages, [&](const PageEntry& e) {
+        return (e.button == fromButton && e.sub == fromSub) || (e.button == toButton && e.sub == toSub);
+    });
+    pages.push_back(std::move(moved));
     return *this;
 }
 
@@ -49,7 +66,10 @@ PluginProfile& PluginProfile::Add(PageEntry entry) {
 }
 
 PluginProfile& PluginProfile::AddAlternative(PageEntry entry) {
-    if (!FindOrNote(entry.button, entry.sub, "alternative")) return *this;
+    const PageEntry* first = FindOrNote(entry.button, entry.sub, "alternative");
+    if (!first) return *this;
+    // The pages of one entry share its language section.
+    if (entry.section.empty()) entry.section = first->section;
     auto after = pages.end();
     for (auto it = pages.begin(); it != pages.end(); ++it)
         if (it->button == entry.button && it->sub == entry.sub) after = it + 1;

@@ -118,8 +118,10 @@ void CLoopCurrentDlg::OnEnterCalibration() {
     GetCombo(kPoint).SetCurSel(0);
     point_ = 0;
     calibrationActive_ = 1;
-    SetItemText(kReading, ExpectedReading(kPointCurrents[0]));
+    ShowLowReading();
 }
+
+void CLoopCurrentDlg::ShowLowReading() { SetItemText(kReading, ExpectedReading(kPointCurrents[0])); }
 
 void CLoopCurrentDlg::OnCalPointChanged() {
     const int index = GetCombo(kPoint).GetCurSel();

@@ -1,9 +1,11 @@
 // Offscreen pictures of pages 4.1 (in a loop test) to 4.4 as the Qt
-// backend draws them, kept under artifacts/ for a look by eye.
+// backend draws them, kept under artifacts/ for a look by eye: no two
+// controls overlap and no caption is cut.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "pressure/pressure_commands.h"
 #include "tvx/pages/calibrate_options.h"
@@ -12,6 +14,7 @@
 #include "tvx/pages/sensor_trim_dlg.h"
 #include "tvx/pages/zero_bias_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/plugin/testing/screen_checks.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -61,6 +64,10 @@ TEST_P(CalibratePageScreenshot, IsDrawn) {
     const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / (std::string(GetParam().name) + ".png");
     ASSERT_TRUE(ui::test::Screenshot(page.GetWindow(), shot.string()));
     EXPECT_GT(fs::file_size(shot), 0u);
+    // Drawn soundly: nothing overlapping, no caption cut.
+    EXPECT_TRUE(page.GetWindow().IsShownOnScreen());
+    EXPECT_EQ(plugin::testing::OverlappingControls(page.GetWindow()), std::vector<std::string>{});
+    EXPECT_EQ(ui::test::CutCaptions(page.GetWindow()), std::vector<std::string>{});
     if (loop) loop->OnExitTest();
 }
 

@@ -12,6 +12,7 @@
 #include "tvx/pages/rerange_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/popups/transfer_dlg.h"
+#include "tvx/texts/texts.h"
 #include "ui/app.h"
 #include "ui/test.h"
 
@@ -166,6 +167,51 @@ TEST_F(RerangePageTest, WriteProtectionDisablesBothTransfers) {
     Show();
     EXPECT_FALSE(Page().Item(CRerangeDlg::kZeroButton).IsEnabled());
     EXPECT_FALSE(Page().Item(CRerangeDlg::kSpanButton).IsEnabled());
+}
+
+
+// The refusal of either transfer, or of the read after an accepted one:
+// the box carries the transfer's text and caption; the range shown is the
+// one read before.
+TEST_F(RerangePageTest, EachRefusalShowsTheTextAndCaptionOfItsTransfer) {
+    struct Case {
+        const char* what;
+        int mode;
+        int refused;
+        std::vector<int> after;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {"zero transfer refused", 1, 37, {37}, "IDC_WARNINT1", "IDC_WTITLE1"},
+        {"span transfer refused", 2, 36, {36}, "IDC_WARNINT2", "IDC_WTITLE2"},
+        {"37 accepted, the read refused", 1, 15, {37, 15}, "IDC_WARNINT1", "IDC_WTITLE1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([](InstrumentState& s) { s.pv = 20.0f; });
+        Show();
+        Instrument().Model().refusals.refuse(c.refused, sim::rc::kInvalidSelection);
+        Instrument().ClearRecords();
+        t::ClearScripts();
+        std::string text, caption;
+        int boxes = 0;
+        t::OnModal(19025, [&](ui::Dialog& box) {
+            ++boxes;
+            text = box.GetItemText(19033);
+            caption = box.GetText();
+            t::Click(box, 19001);
+        });
+        RunTransfer(c.mode, Confirm);
+        EXPECT_EQ(AfterPolls(), c.after);
+        EXPECT_EQ(boxes, 1);
+        EXPECT_EQ(text, texts::GetLangText("IDD_TRANSFERDLG", c.text));
+        EXPECT_EQ(caption, texts::GetLangText("IDD_TRANSFERDLG", c.caption));
+        EXPECT_FALSE(text.empty());
+        // The range of the read on showing: the instrument's new one was not read.
+        EXPECT_EQ(Page().GetItemText(19008), "100.000");
+        EXPECT_EQ(Page().GetItemText(19009), "0.000");
+    }
 }
 
 }  // namespace

@@ -34,7 +34,9 @@ protected:
     MaterialsPageTest()
         : PageHarness(PageSetup{{6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>},
                                 {"pages", "framework"},
-                                "Kestrin_RP"}) {}
+                                "Kestrin_RP"}) {
+        NameSection("IDD_DIALOG6_1_001");
+    }
     static void WithCodes(InstrumentState& s) { sim::pressure::SetMaterials(s, kCodes); }
     int List(std::size_t item) const { return CMaterialsDlg::MaterialLists()[item].control; }
     int Selected(std::size_t item) { return Page().GetCombo(List(item)).GetCurSel(); }

@@ -23,7 +23,9 @@ protected:
     SelfTestPageTest()
         : PageHarness(PageSetup{{6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>},
                                 {"pages", "framework"},
-                                "Kestrin_RP"}) {}
+                                "Kestrin_RP"}) {
+        NameSection("IDD_DIALOG6_2_001");
+    }
 };
 
 TEST_F(SelfTestPageTest, EachTestShowsItsStatusByte) {

@@ -172,6 +172,8 @@ void CTempCompDlg::ApplyCounts() {
         Item(row.sensorOut).Enable(true);
         for (int c = 0; c < columns && c < kColumns; ++c) Item(row.pressure[c]).Enable(true);
     }
+    // Without a temperature count nothing is enabled.
+    if (rows == 0 && !Options().calPressuresWithoutRows) return;
     for (int c = 0; c < columns && c < kColumns; ++c) Item(kCalPressure[c]).Enable(true);
 }
 
@@ -254,7 +256,7 @@ void CTempCompDlg::ShowCalPressure(int count, bool enable) {
     for (int c = count; c >= 1; --c) ShowReadPressure(kCalPressure[c - 1], values[c - 1], enable);
 }
 
-void CTempCompDlg::ShowCompRow(int row, int count, bool enable) {
+void CTempCompDlg::ShowRowPressures(int row, int count, bool enable) {
     if (row < 0 || row >= RowCount()) return;
     const CalBlock& b = Record().calBlock;
     const std::array<float, kColumns> values{b.value1, b.value2, b.value3};
@@ -330,7 +332,7 @@ void CTempCompDlg::ReadTempCompensation() {
         if (read(kCalPressureBlock, 0)) {
             ShowCalPressure(m, enable);
             for (int i = 0; i < n; ++i) {
-                if (read(kRowBlock, i)) ShowCompRow(i, m, enable);
+                if (read(kRowBlock, i)) ShowRowPressures(i, m, enable);
                 else ok = false;
             }
         } else {
@@ -594,8 +596,7 @@ std::optional<float> CTempCompDlg::SensorOutputValue(int row) const {
     return memory_.Value(TableRow(row).sensorOut);
 }
 
-std::optional<float> CTempCompDlg::PressureKpa(int field, bool inUse) const {
-    const std::optional<float> value = memory_.Value(field);
+std::optional<float> CTempCompDlg::ValueKpa(std::optional<float> value, bool inUse) const {
     // A column beyond the pressure count is not part of the table: its slot
     // carries the field's number when it holds one, else 0.
     if (!value) return inUse ? std::nullopt : std::optional<float>(0.0f);
@@ -605,6 +606,17 @@ std::optional<float> CTempCompDlg::PressureKpa(int field, bool inUse) const {
                                        : *value;
     if (!std::isfinite(kpa)) return inUse ? std::nullopt : std::optional<float>(0.0f);
     return kpa;
+}
+
+std::optional<float> CTempCompDlg::CalPressureKpa(int column) const {
+    if (column < 0 || column >= kColumns) return std::nullopt;
+    return ValueKpa(memory_.Value(kCalPressure[static_cast<std::size_t>(column)]), column < PressureCount());
+}
+
+std::optional<float> CTempCompDlg::RowPressureKpa(int column, int row) const {
+    if (column < 0 || column >= kColumns || row < 0 || row >= RowCount()) return std::nullopt;
+    return ValueKpa(memory_.Value(TableRow(row).pressure[static_cast<std::size_t>(column)]),
+                    column < PressureCount());
 }
 
 bool CTempCompDlg::DownloadSequence(int t, int p, const std::vector<CalBlock>& data, bool pressuresFall,
@@ -691,10 +703,11 @@ void CTempCompDlg::DownloadTempCompensation() {
         b.value1 = *sensor;
         data.push_back(b);
     }
-    auto pressures = [&](CalBlock b, const std::array<int, kColumns>& ids) -> std::optional<CalBlock> {
+    // The three pressures of block 12 (row -1) or of a row's block 13.
+    auto pressures = [&](CalBlock b, int row) -> std::optional<CalBlock> {
         std::array<float, kColumns> kpa{};
         for (int c = 0; c < kColumns; ++c) {
-            const std::optional<float> v = PressureKpa(ids[c], c < p);
+            const std::optional<float> v = row < 0 ? CalPressureKpa(c) : RowPressureKpa(c, row);
             if (!v) return std::nullopt;
             kpa[c] = *v;
         }
@@ -704,12 +717,11 @@ void CTempCompDlg::DownloadTempCompensation() {
         b.value3 = kpa[2];
         return b;
     };
-    const std::optional<CalBlock> calibration = pressures(Block(kCalPressureBlock), kCalPressure);
+    const std::optional<CalBlock> calibration = pressures(Block(kCalPressureBlock), -1);
     if (!calibration) return Refuse(trimWarnings_[0]);
     data.push_back(*calibration);
     for (int j = 0; j < t; ++j) {
-        const std::optional<CalBlock> row =
-            pressures(Block(kRowBlock, static_cast<std::uint8_t>(j)), TableRow(j).pressure);
+        const std::optional<CalBlock> row = pressures(Block(kRowBlock, static_cast<std::uint8_t>(j)), j);
         if (!row) return Refuse(trimWarnings_[0]);
         data.push_back(*row);
     }

@@ -24,7 +24,9 @@ protected:
                                 {"pages", "framework"},
                                 "Kestrin_RP",
                                 "kestrin",
-                                GetParam()}) {}
+                                GetParam()}) {
+        NameSection("IDD_DIALOG8_1_001");
+    }
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     plugin::testing::PrivateProgramFolder folder;
 };

@@ -49,7 +49,7 @@ public:
     using CTempCompDlg::CTempCompDlg;
 
 protected:
-    void ShowCompRow(int row, int count, bool enable) override {
+    void ShowRowPressures(int row, int count, bool enable) override {
         if (row < 0 || row >= RowCount() || count < 1 || count > kColumns) return;
         const hart::CalBlock& b = Record().calBlock;
         const float values[] = {b.value1, b.value2, b.value3};

@@ -124,31 +124,33 @@ void CPvMonitorDlg::SetGraphRanges() {
 void CPvMonitorDlg::StartPvMonitorThread() {
     stopRequested_ = false;
     const std::chrono::milliseconds pause = pause_;
-    worker_.Start([this, pause](PageWorker& w) {
-        hart::HartTransport& hart = hart::PluginTransport();
-        while (w.ShouldRun()) {
-            // Each slot's code read once for this request; rows 3 and 4 show
-            // the answer in the mode it was asked with.
-            SlotModes modes{};
-            hart.SetRequestLength(modes.size());
-            for (std::size_t slot = 0; slot < modes.size(); ++slot) {
-                modes[slot] = slotCodes_[slot].load();
-                hart.SetRequestByte(slot, modes[slot]);
-            }
-            if (hart.RunHartCommand(kCommandVariables)) {
-                ui::Post([this, modes, reading = hart.RecordSnapshot()] {
-                    if (stopRequested_) return;
-                    ShowPolledValues(reading, modes);
-                    PushGraphValues(reading);
-                });
-            } else {
-                ui::Post([this] {
-                    if (!stopRequested_) ClearPolledValues();
-                });
-            }
-            if (!w.Pause(pause)) break;
+    worker_.Start([this, pause](PageWorker& w) { PvMonitorThread(w, pause); });
+}
+
+void CPvMonitorDlg::PvMonitorThread(PageWorker& w, std::chrono::milliseconds pause) {
+    hart::HartTransport& hart = hart::PluginTransport();
+    while (w.ShouldRun()) {
+        // Each slot's code read once for this request; rows 3 and 4 show
+        // the answer in the mode it was asked with.
+        SlotModes modes{};
+        hart.SetRequestLength(modes.size());
+        for (std::size_t slot = 0; slot < modes.size(); ++slot) {
+            modes[slot] = slotCodes_[slot].load();
+            hart.SetRequestByte(slot, modes[slot]);
         }
-    });
+        if (hart.RunHartCommand(kCommandVariables)) {
+            ui::Post([this, modes, reading = hart.RecordSnapshot()] {
+                if (stopRequested_) return;
+                ShowPolledValues(reading, modes);
+                PushGraphValues(reading);
+            });
+        } else {
+            ui::Post([this] {
+                if (!stopRequested_) ClearPolledValues();
+            });
+        }
+        if (!w.Pause(pause)) break;
+    }
 }
 
 std::string CPvMonitorDlg::UnitTextOf(std::uint8_t mode, const DeviceRecord& reading, int slot) const {

@@ -14,6 +14,7 @@
 #include "tvx/hart/units.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
 #include "ui/test.h"
 
@@ -227,6 +228,50 @@ TEST_F(PvMonitorScreenTest, BothTrendsAfterThirtyScriptedPolls) {
     const std::string png = std::string(PAGE_ARTIFACTS_DIR) + "/pv_monitor_30_polls.png";
     ASSERT_TRUE(ui::test::Screenshot(Page().GetWindow(), png));
     EXPECT_GT(std::filesystem::file_size(png), 0u);
+    // Drawn soundly: nothing overlapping, no caption cut.
+    EXPECT_TRUE(Page().GetWindow().IsShownOnScreen());
+    EXPECT_EQ(plugin::testing::OverlappingControls(Page().GetWindow()), std::vector<std::string>{});
+    EXPECT_EQ(ui::test::CutCaptions(Page().GetWindow()), std::vector<std::string>{});
+}
+
+
+// The two trends as the page sets them up: green lines on a grid of 20,
+// labels shown, the three-part captions, the current graph's fixed range
+// and labels; each over its placeholder.
+TEST_F(PvMonitorPageTest, TheGraphsAreSetUpOverTheirPlaceholders) {
+    Open();
+    Show();
+    const ui::TrendGraph& primary = Monitor().PrimaryGraph();
+    const ui::TrendGraph& current = Monitor().CurrentGraph();
+    for (const ui::TrendGraph* g : {&primary, &current}) {
+        ASSERT_TRUE(g->IsCreated());
+        EXPECT_EQ(g->LineColor(0), ui::Color{0x00FF00});
+        EXPECT_EQ(g->GridSize(), 20);
+        EXPECT_TRUE(g->GridShown());
+        EXPECT_TRUE(g->LabelsShown());
+    }
+    EXPECT_EQ(primary.Caption(), (std::vector<std::string>{"主", "变", "量"}));
+    EXPECT_EQ(current.Caption(), (std::vector<std::string>{"电", "", "流"}));
+    EXPECT_EQ(current.TopLabel(), " 20mA");
+    EXPECT_EQ(current.BottomLabel(), " 4mA");
+    EXPECT_DOUBLE_EQ(current.RangeBottom(), 2.24);
+    EXPECT_DOUBLE_EQ(current.RangeTop(), 21.44);
+    // The range of 0..100: the primary graph from -11 to 111, its labels the range.
+    EXPECT_FLOAT_EQ(static_cast<float>(primary.RangeBottom()), -11.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(primary.RangeTop()), 111.0f);
+    EXPECT_EQ(primary.TopLabel(), "100.0~");
+    EXPECT_EQ(primary.BottomLabel(), "0.000");
+    // Graph 1 on the left, graph 2 on the right, each where its placeholder is.
+    const ui::Rect left = Page().Item(19136).GetRect();
+    const ui::Rect right = Page().Item(19137).GetRect();
+    EXPECT_LT(left.right, right.right);
+    const ui::Rect a = primary.Area().GetRect(), b = current.Area().GetRect();
+    EXPECT_EQ((std::vector<int>{a.left, a.top, a.right, a.bottom}),
+              (std::vector<int>{left.left, left.top, left.right, left.bottom}));
+    EXPECT_EQ((std::vector<int>{b.left, b.top, b.right, b.bottom}),
+              (std::vector<int>{right.left, right.top, right.right, right.bottom}));
+    EXPECT_FALSE(Page().Item(19136).IsVisible());
+    EXPECT_FALSE(Page().Item(19137).IsVisible());
 }
 
 }  // namespace

@@ -83,7 +83,7 @@ int CTempCompDlg::ReadDevice() {
     return 1;
 }
 
-void CTempCompDlg::ShowCompRow(int row, int count, bool enable) {
+void CTempCompDlg::ShowRowPressures(int row, int count, bool enable) {
     if (row < 0 || row >= RowCount() || count < 1 || count > kColumns) return;
     const hart::CalBlock& b = Record().calBlock;
     const float values[kColumns] = {b.value1, b.value2, b.value3};

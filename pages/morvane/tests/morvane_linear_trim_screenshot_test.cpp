@@ -27,7 +27,9 @@ protected:
                                 {std::string(kResourceModule), "lumvar", "pages", "framework"},
                                 "Morvane",
                                 "morvane",
-                                GetParam()}) {}
+                                GetParam()}) {
+        NameSection("IDD_DIALOG8_1_001");
+    }
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     plugin::testing::PrivateProgramFolder folder;
 };

@@ -99,6 +99,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(LinearTrimForm())});
     p.ReplacePage(8, 2, {0, 0, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(TempCompForm())});
+    // The standard template, without the family's extension button.
+    if (plugin::PageEntry* tempComp = p.Find(8, 2)) tempComp->templateModule = plugin::kPagesResourceModule;
     ChangeOptions<SensorConfigOptions>(p, 9, 1, [](auto& o) { o.metalMakerUnit = kMetalMakerUnit; });
     p.decoder = &Decoder();
     p.SetOptions(9, 2, SettingsForm());

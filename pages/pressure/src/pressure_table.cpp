@@ -41,6 +41,22 @@ using plugin::HideRule;
 using plugin::PageEntry;
 using plugin::PageOptions;
 
+namespace {
+
+// The pages whose texts stand in a section of their own name, not their
+// menu position's.
+struct NamedSection {
+    int button, sub;
+    const char* section;
+};
+constexpr NamedSection kNamedSections[] = {
+    {5, 1, "IDD_DIALOG5_1_001"}, {5, 2, "IDD_DIALOG5_2_001"}, {6, 1, "IDD_DIALOG6_1_001"},
+    {6, 2, "IDD_DIALOG6_2_001"}, {7, 1, "IDD_DIALOG7_1_001"}, {8, 1, "IDD_DIALOG8_1_001"},
+    {8, 2, "IDD_DIALOG8_2_001"}, {9, 1, "IDD_DIALOG9_1_001"}, {9, 2, "IDD_DIALOG9_2_001"},
+};
+
+}  // namespace
+
 std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 2, 3, 4}; }
 
 std::vector<PageEntry> PageTable(std::string_view modelWord) {
@@ -48,7 +64,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
     const PageOptions print = PageOptions::Of(PrintHeaderOptions{model + "_PRINT"});
     LinearTrimOptions linear;
     linear.rangeFlagSection = "TRIMPRESSTOMETER " + model;
-    return {
+    std::vector<PageEntry> table{
         {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &tvx::plugin::MakePage<CDeviceInfoDlg>, HideRule::WhenVisible,
          PageOptions::Of(DeviceInfoOptions{16})},
         {1, 2, CPollAddressDlg::kDialogId, "CPollAddressDlg", &tvx::plugin::MakePage<CPollAddressDlg>, HideRule::WhenVisible},
@@ -91,6 +107,10 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {9, 4, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg", &tvx::plugin::MakePage<CSensorAutoConfigDlg>,
          HideRule::WhenVisible},
     };
+    for (PageEntry& e : table)
+        for (const NamedSection& n : kNamedSections)
+            if (e.button == n.button && e.sub == n.sub) e.section = n.section;
+    return table;
 }
 
 plugin::PluginProfile Profile(std::string_view modelWord) {

@@ -158,10 +158,13 @@ void CLinearityTestDlg::OnAcquireRow(int row) {
     const double urv = r.upperRange, lrv = r.lowerRange;
     const bool percentMode = PercentMode();
     const std::string input = GetItemText(percentMode ? kPercent[i] : kPressure[i]);
-    // An empty entry, or one that is not a number, is no test point.
+    // An empty entry, or one that is not a number, is no test point: the
+    // first is refused as empty, the second as unreasonable.
     const std::optional<double> value = plugin::ParseNumber(input);
     if (!value) {
-        Warn(percentMode ? std::string(kPercentEmptyText) : ValueEmptyText());
+        const bool blank = input.find_first_not_of(" \t") == std::string::npos;
+        if (blank) Warn(percentMode ? std::string(kPercentEmptyText) : ValueEmptyText());
+        else Warn(percentMode ? kPercentRangeText : kPressureWrongText);
         return;
     }
     if (!HasCurrentRule(row)) return;

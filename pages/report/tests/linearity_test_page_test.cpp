@@ -7,11 +7,13 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/message_box.h"
 #include "pressure/pressure_commands.h"
 #include "program_folder.h"
+#include "tvx/hart/hart_transport.h"
 #include "tvx/pages/linearity_test_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/point_canvas.h"
@@ -48,7 +50,9 @@ protected:
         : PageHarness(PageSetup{{5, 1, P::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
                                  plugin::HideRule::WhenVisible, plugin::PageOptions::Of(std::move(options))},
                                 {"pages", "framework"},
-                                "Kestrin_RP"}) {}
+                                "Kestrin_RP"}) {
+        NameSection("IDD_DIALOG5_1_001");
+    }
     P& Test() { return dynamic_cast<P&>(Page()); }
     void Acquire(int row) { ASSERT_TRUE(ui::test::Click(Test(), P::kAcquire[static_cast<std::size_t>(row)])); }
     void Cell(const P::RowIds& column, int row, const std::string& text) {
@@ -202,8 +206,10 @@ TEST_F(LinearityPageTest, RefusedAcquisitionsSendNothingAndLeaveTheResultsEmpty)
         const char* box;
     } cases[] = {
         {"empty percent", false, "", 0, 100.0f, P::kPercentEmptyText},
-        {"percent not a number", false, "abc", 0, 100.0f, P::kPercentEmptyText},
+        {"blank percent", false, "  ", 0, 100.0f, P::kPercentEmptyText},
+        {"percent not a number", false, "abc", 0, 100.0f, P::kPercentRangeText},
         {"empty pressure", true, "", 0, 100.0f, P::kPressureEmptyText},
+        {"pressure not a number", true, "1,5", 0, 100.0f, P::kPressureWrongText},
         {"URV equal to LRV", true, "25", 0, 0.0f, P::kEqualRangeText},
         {"no rule for the current", false, "25", 2, 100.0f, P::kNoCurrentRuleText},
     };
@@ -229,7 +235,7 @@ TEST_F(LinearityPageTest, RefusedAcquisitionsSendNothingAndLeaveTheResultsEmpty)
         ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
         EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "警告");
         // A refused input leaves the row as it was; a refused rule empties its results.
-        const bool inputRefused = c.input.empty() || c.input == "abc";
+        const bool inputRefused = c.input.empty() || c.input == "  " || c.input == "abc" || c.input == "1,5";
         EXPECT_EQ(CellText(P::kError, 2), inputRefused ? "0.100" : "");
     }
 }
@@ -379,6 +385,77 @@ TEST_F(SharedHeaderPageTest, TheSharedSectionAndABoldBodyUnderANormalTitle) {
     EXPECT_EQ(Texts(ops, "shared")[0].font.weight, 400);
     EXPECT_EQ(Texts(ops, "制造单位：      仪表厂")[0].font.weight, 700);
     EXPECT_EQ(Texts(ops, "制造单位：      仪表厂")[0].font.height, 100);   // 12 points at 600 dpi
+}
+
+
+// The nine captions of the page: 14 pixels, upright, light grey and black.
+TEST_F(LinearityPageTest, TheNineCaptionsAreFourteenPixelsUpright) {
+    Show();
+    for (int id : {19020, 19021, 19022, 19023, 19024, 19026, 19027, 19028, 19029}) {
+        const ui::Window label = Page().Item(id);
+        EXPECT_EQ(label.GetFont().height, 14) << id;
+        EXPECT_FALSE(label.GetFont().italic) << id;
+        EXPECT_EQ(label.GetBkColor(), ui::Rgb(220, 220, 220)) << id;
+        EXPECT_EQ(label.GetTextColor(), ui::Rgb(0, 0, 0)) << id;
+    }
+}
+
+// The report's header lines, signatures, date, table heads and page number
+// where the drawer puts them on a page of 4800 x 6600 (X(n) = 48 n,
+// Y(n) = 66 n).
+TEST_F(LinearityPageTest, TheReportsLinesSignaturesDateAndHeadsStandWhereTheyBelong) {
+    folder.WriteData("[Kestrin_RP_PRINT]\nPrecision=0.5\nPeople=张工\nPeopleNo=李工\n");
+    Open([](sim::InstrumentState& s) {
+        s.message = "SN-2024-0815";
+        s.sensorLowerLimit = -50.0f;
+        s.sensorUpperLimit = 250.0f;
+        s.lowerRange = 0.0f;
+        s.upperRange = 160.0f;
+        s.damping = 0.25f;
+        s.transferFunction = 0;
+    });
+    // The product number is the message another page read.
+    hart::SetRequestLength(0);
+    ASSERT_EQ(hart::RunHartCommand(12), 1);
+    Show();
+    Rows({"0", "25", "50", "75", "100"}, {"0", "0", "0", "0", "0"});
+    Test().CheckTestData();
+    const auto ops = Report();
+    const auto at = [&](const std::string& text) -> std::vector<int> {
+        const auto found = Texts(ops, text);
+        if (found.size() != 1) return {static_cast<int>(found.size())};
+        return {found[0].rect.left, found[0].rect.top};
+    };
+    const std::string unit = Test().GetItemText(19026);
+    EXPECT_EQ(at(Test().Lines().productNoLine), (std::vector<int>{480, 1056}));
+    EXPECT_EQ(Test().Lines().productNoLine.rfind("产品编号：      SN-2024-0815", 0), 0u);
+    EXPECT_EQ(at("传感器上下限：  -50.000 ～ 250.000  " + unit), (std::vector<int>{480, 1188}));
+    EXPECT_EQ(at("变送器量程：    0.000 ～ 160.000  " + unit), (std::vector<int>{480, 1320}));
+    EXPECT_EQ(at(Test().Lines().outputLine), (std::vector<int>{480, 1452}));
+    EXPECT_EQ(Test().Lines().outputLine.rfind("输出特性：      ", 0), 0u);
+    EXPECT_EQ(at("阻尼：          0.250S"), (std::vector<int>{480, 1584}));
+    EXPECT_EQ(at("校验员：张工"), (std::vector<int>{2640, 5742}));
+    EXPECT_EQ(at("核验员：李工     "), (std::vector<int>{2640, 5940}));
+    EXPECT_EQ(at("第 1 页"), (std::vector<int>{2256, 6402}));
+    const std::vector<std::pair<std::string, int>> heads = {{"百分比", 720},   {"实际压力", 1344}, {"测量压力", 1968},
+                                                           {"理论电流", 2592}, {"测量电流", 3216}, {"误差％", 3840}};
+    for (const auto& [head, x] : heads) EXPECT_EQ(at(head), (std::vector<int>{x, 4092})) << head;
+    // "检验日期：" and the local date and time, "%d-%02d-%02d %02d:%02d".
+    int dates = 0;
+    for (const auto& o : ops) {
+        if (o.op != "text" || o.text.rfind("检验日期：", 0) != 0) continue;
+        ++dates;
+        const std::string when = o.text.substr(std::string("检验日期：").size());
+        EXPECT_EQ(when.size(), 16u) << when;
+        for (std::size_t i = 0; i < when.size(); ++i) {
+            const char expected = i == 4 || i == 7 ? '-' : i == 10 ? ' ' : i == 13 ? ':' : '0';
+            if (expected == '0') EXPECT_TRUE(when[i] >= '0' && when[i] <= '9') << when;
+            else EXPECT_EQ(when[i], expected) << when;
+        }
+        EXPECT_EQ(o.rect.left, 2640);
+        EXPECT_EQ(o.rect.top, 6138);
+    }
+    EXPECT_EQ(dates, 1);
 }
 
 }  // namespace

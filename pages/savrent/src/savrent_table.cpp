@@ -58,6 +58,7 @@ TempCompOptions TempCompForm() {
     form.download.noSensorCaption = CSavrentLinearTrimDlg::kErrorCaption;
     form.download.pauseAfterTable = std::chrono::milliseconds(kTablePauseMs);
     form.download.channelClosing = {kVersionBlock, kChannelClose};
+    form.calPressuresWithoutRows = true;
     return form;
 }
 
@@ -91,6 +92,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          &plugin::MakePage<CSavrentLinearTrimDlg>, plugin::HideRule::WhenVisible,
                          plugin::PageOptions::Of(LinearTrimForm())});
     p.SetOptions(8, 2, TempCompForm());
+    // Its own six-row template.
+    if (plugin::PageEntry* tempComp = p.Find(8, 2)) tempComp->templateModule = kResourceModule;
     p.SetOptions(6, 3, ostrel::KeyTestForm(ostrel::KeyBits::Savrent));
     {
         // The user calibration keeps the capture form of the table before.

@@ -211,28 +211,39 @@ void CSensorEepromDlg::OnWrite() {
     if (r.sensorEepromValid == 0 && r.boardEepromValid == 1)
         SystemBox(kBoardToSensorWarning, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
     GetSettings();
+    // A changed limit must be a number that a float holds in kPa: none is
+    // ever sent as 0.
+    const plugin::Entries& e = CurrentEntries();
+    for (int id : {kUpper, kLower}) {
+        if (e.Changed(id) && !LimitKpa(id)) {
+            SystemBox(kLimitsRefusedText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
+            return;
+        }
+    }
+    if (CountChanges()) WriteChanges();
+    FillControls();
+}
+
+bool CSensorEepromDlg::CountChanges() {
+    GetSettings();
     const plugin::Entries& e = CurrentEntries();
     const bool limits = e.Changed(kUpper) || e.Changed(kLower);
     const bool type = e.Changed(kTypeList);
-    if (limits || type) {
-        // A changed limit must be a number that a float holds in kPa: none
-        // is ever sent as 0.
-        for (int id : {kUpper, kLower}) {
-            if (e.Changed(id) && !LimitKpa(id)) {
-                SystemBox(kLimitsRefusedText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
-                return;
-            }
-        }
-        hart::StartProgress(2 + (limits ? 2 : 0) + (type ? 1 : 0));
-        const bool written = (!limits || WriteLimits()) && (!type || WriteType());
-        if (written) {
-            plugin::PageWait(kSettleTime);
-            ReadSensorRecord();
-        } else {
-            plugin::ShowReadFailure();
-        }
+    if (!limits && !type) return false;
+    hart::StartProgress(2 + (limits ? 2 : 0) + (type ? 1 : 0));
+    return true;
+}
+
+void CSensorEepromDlg::WriteChanges() {
+    const plugin::Entries& e = CurrentEntries();
+    const bool limits = e.Changed(kUpper) || e.Changed(kLower);
+    const bool type = e.Changed(kTypeList);
+    if ((!limits || WriteLimits()) && (!type || WriteType())) {
+        plugin::PageWait(kSettleTime);
+        ReadSensorRecord();
+    } else {
+        plugin::ShowReadFailure();
     }
-    FillControls();
 }
 
 // ---- Copies ----

@@ -127,11 +127,31 @@ std::string CSettingsDlg::LineItem(std::string_view text) const {
     return Options().linePrefix + std::string(text) + "\n\n";
 }
 
-std::string CSettingsDlg::Row(int indent, std::initializer_list<double> values) {
-    std::string out(static_cast<std::size_t>(indent), ' ');
-    for (double v : values) out += FormatReportField(v);
-    return out + "\n";
+// The rows of the temperature compensation: an indent, a column per value,
+// a line break.
+std::string CSettingsDlg::FourValueRow(double a, double b, double c, double d) {
+    return std::string(kNarrowIndent, ' ') + FormatReportField(a) + FormatReportField(b) + FormatReportField(c) +
+           FormatReportField(d) + "\n";
 }
+
+std::string CSettingsDlg::TempCompTableRow(double a, double b, double c) {
+    return std::string(kNarrowIndent, ' ') + FormatReportField(a) + FormatReportField(b) + FormatReportField(c) +
+           "\n";
+}
+
+std::string CSettingsDlg::TwoValueRow(double a, double b) {
+    return std::string(kNarrowIndent, ' ') + FormatReportField(a) + FormatReportField(b) + "\n";
+}
+
+std::string CSettingsDlg::ThreeValueRow(double a, double b, double c) {
+    return std::string(kWideIndent, ' ') + FormatReportField(a) + FormatReportField(b) + FormatReportField(c) + "\n";
+}
+
+std::string CSettingsDlg::TwoValueRowWide(double a, double b) {
+    return std::string(kWideIndent, ' ') + FormatReportField(a) + FormatReportField(b) + "\n";
+}
+
+std::string CSettingsDlg::OneValueRow(double a) { return std::string(kWideIndent, ' ') + FormatReportField(a) + "\n"; }
 
 std::string CSettingsDlg::PointRow(double collected, double calibrated) {
     return std::string(kPointIndent, ' ') + FormatReportField(collected) + F3(calibrated) + "\n";
@@ -480,13 +500,13 @@ int CSettingsDlg::TempCompSection(std::string& out) {
         const hart::CalBlock& b = Record().calBlock;
         const std::array<double, kMaxPressures> v{ToUnit(b.value1), ToUnit(b.value2), ToUnit(b.value3)};
         if (!withOutput) {
-            if (pressures == 3) return Row(kWideIndent, {v[0], v[1], v[2]});
-            if (pressures == 2) return Row(kWideIndent, {v[0], v[1]});
-            return Row(kWideIndent, {v[0]});
+            if (pressures == 3) return ThreeValueRow(v[0], v[1], v[2]);
+            if (pressures == 2) return TwoValueRowWide(v[0], v[1]);
+            return OneValueRow(v[0]);
         }
-        if (pressures == 3) return Row(kNarrowIndent, {output, v[0], v[1], v[2]});
-        if (pressures == 2) return Row(kNarrowIndent, {output, v[0], v[1]});
-        return Row(kNarrowIndent, {output, v[0]});
+        if (pressures == 3) return FourValueRow(output, v[0], v[1], v[2]);
+        if (pressures == 2) return TempCompTableRow(output, v[0], v[1]);
+        return TwoValueRow(output, v[0]);
     };
     if (plugin::ReadBlock(kCompPressureBlock))
         out += values(false, 0.0f);

@@ -277,10 +277,20 @@ ss::SensorCode CSensorConfigDlg::ShowTypeAndMaker(std::uint8_t rangeCode) {
     const ss::SensorCode code = ss::DecodeSensorCode(rangeCode);
     for (std::size_t i = 0; i < kTypeRadios.size(); ++i)
         GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == code.type ? 1 : 0);
-    if (code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon) FillMakerList(code.type);
-    else GetCombo(kMaker).ResetContent();
-    GetCombo(kMaker).SetCurSel(code.makerIndex);
+    SelectMakerFromRecord(code.type);
     return code;
+}
+
+int CSensorConfigDlg::SelectMakerFromRecord(int type) {
+    int maker = -1;
+    if (type == ss::kMetalCapacitance || type == ss::kDiffusedSilicon) {
+        FillMakerList(type);
+        maker = ss::DecodeSensorCode(Record().rangeCode).makerIndex;
+    } else {
+        GetCombo(kMaker).ResetContent();
+    }
+    GetCombo(kMaker).SetCurSel(maker);
+    return maker;
 }
 
 void CSensorConfigDlg::FillMakerList(int type) {
@@ -702,9 +712,24 @@ bool CSensorConfigDlg::WriteAdcWindow() {
     presetLower_ = static_cast<float>(lower);
     presetUpper_ = static_cast<float>(upper);
     ss::FitAdcWindow(upper, lower, ss::kAdcReference);
-    const RequestWriter r =
-        ss::AdcConfigRequest(ss::AdcPattern, presetUpper_, presetLower_, Options(Entry()).windowSend);
+    RequestWriter r;
+    r.Guard();
+    for (int i = 1; i <= kAdcPatternBytes; ++i) r.Byte(AdcPatternByte(i));
+    r.Byte(AdcPatternCheck()).Float(presetUpper_).Float(presetLower_);
     return hart::SendRequest(ss::kAdcConfigCommand, r) == 1;
+}
+
+std::uint8_t CSensorConfigDlg::AdcPatternByte(int i) const {
+    if (i < 1 || i > kAdcPatternBytes) return 0;
+    std::uint8_t byte = ss::AdcPattern[static_cast<std::size_t>(i - 1)];
+    if (i == 2 && Options(Entry()).windowSend == ss::AdcSendForm::BandBitSet) byte |= 0x02;
+    return byte;
+}
+
+std::uint8_t CSensorConfigDlg::AdcPatternCheck() const {
+    std::uint8_t check = 0;
+    for (int i = 1; i <= kAdcPatternBytes; ++i) check ^= AdcPatternByte(i);
+    return check;
 }
 
 }  // namespace tvx::pages

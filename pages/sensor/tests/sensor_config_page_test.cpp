@@ -88,7 +88,9 @@ public:
                                 {"pages", "framework"},
                                 "Kestrin_RP",
                                 "kestrin",
-                                languageId}) {}
+                                languageId}) {
+        NameSection("IDD_DIALOG9_1_001");
+    }
     P& Sensor() { return dynamic_cast<P&>(Page()); }
     ui::Button Box(int id) { return Page().GetButton(id); }
     ui::ComboBox Combo(int id) { return Page().GetCombo(id); }

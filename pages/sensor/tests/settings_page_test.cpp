@@ -85,7 +85,9 @@ public:
                                  plugin::HideRule::WhenVisible, std::move(options)},
                                 {"pages", "framework"},
                                 "Kestrin_RP",
-                                std::move(model)}) {}
+                                std::move(model)}) {
+        NameSection("IDD_DIALOG9_2_001");
+    }
     P& Settings() { return dynamic_cast<P&>(Page()); }
     bool Enabled(int id) { return Page().Item(id).IsEnabled(); }
     void Click(int id) { ASSERT_TRUE(ui::test::Click(Page(), id)) << id; }
@@ -781,6 +783,30 @@ TEST_F(PrintedRecordTest, TablesArePaddedToSixteenColumns) {
               texts.end());
     // The progress: one step, three flags, the estimate of 2 + 2 + 2 × 2.
     EXPECT_EQ(Instrument().ProgressSteps().back(), 1 + 3 + 8);
+}
+
+
+// A compensated instrument whose summary (block 1) cannot be read: the
+// section's header, no summary line, the calibration-pressure line alone,
+// and nothing read after it; the file ends there.
+TEST_F(TextRecordTest, AFailedSummaryReadLeavesTheCompensationSectionItsPressureLineOnly) {
+    ShowFresh([](InstrumentState& s) {
+        Calibrated(s);
+        StoreBlock(s, 0, 0x02);
+    });
+    RefuseBlockRead(1);
+    Instrument().ClearRecords();
+    const std::string text = Save();   // an unexpected box would fail the test
+    const std::string tail = Crlf(H("温度补偿", 29) + std::string(32, ' ') + "标定压力值    kPa\n");
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_EQ(text.find("点压力补偿校准"), std::string::npos);
+    EXPECT_EQ(text.find("温度传感器输出值"), std::string::npos);
+    // Of the compensation's blocks only the summary was asked for.
+    std::vector<int> blocks;
+    for (const auto& request : Instrument().Requests())
+        if (request.size() == 5) blocks.push_back(request[2]);
+    EXPECT_EQ(blocks, (std::vector<int>{1}));
 }
 
 }   // namespace

@@ -565,6 +565,11 @@ const ResourceSet& DefaultResources() {
 
 const DialogTemplate* ResourceSet::FindDialog(int id) const {
     std::lock_guard<std::mutex> l(R().mu);
+    for (const auto& [chosen, module] : chosenDialogs_) {
+        if (chosen != id) continue;
+        auto& m = ModuleLocked(R(), module);
+        if (auto it = m.dialogs.find(id); it != m.dialogs.end()) return it->second.get();
+    }
     for (auto& mod : Order(*this)) {
         auto& m = ModuleLocked(R(), mod);
         if (auto it = m.dialogs.find(id); it != m.dialogs.end()) return it->second.get();

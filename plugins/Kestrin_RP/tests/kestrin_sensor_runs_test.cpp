@@ -538,5 +538,54 @@ TEST_F(RtdRunTest, WriteProtectionDisablesTheCalibration) {
     EXPECT_EQ(page.Child(19007).GetText(), "Pt100 铂电阻");
 }
 
+
+// Pass 3 of the adaptive diffused-silicon run: a ratio of 0.24 to 0.28 marks
+// a sensor fault, a proportional one whose target falls below 0.105 mA a
+// bridge of too high an impedance. Either way the run writes the smallest
+// excitation (code 5) and the fitted window, then ends with the message of
+// its code.
+TEST_F(SensorRunsTest, PassThreesSensorFaultAndBridgeImpedanceEndTheRunWithTheirMessages) {
+    struct Case {
+        const char* what;
+        SignalSource signal;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Saturated at code 5: every pass reads the same output, pass 3 the ratio 5/19.
+        {"sensor fault", {.bridge = true, .millivoltsPerCode = 0.25f, .complianceCode = 5},
+         "错误代号0293: 传感器有故障，请检查!"},
+        // A drifting bridge held by the window: ratios 0.461, 0.518 and 0.282,
+        // target 0.100 mA.
+        {"bridge impedance",
+         {.bridge = true, .millivoltsPerCode = 2.375f, .complianceCode = 38, .driftPerReading = 13.0f},
+         "错误代号0294: 桥路阻抗过大，退出!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        simp::SetSensorSignal(host.State(), c.signal);
+        const ui::Window page = ShowAuto();
+        ASSERT_TRUE(page);
+        ui::test::ExpectMessageBox(ui::kIdOk, c.text);
+        ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+        const auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "警告");
+        EXPECT_EQ(boxes[0].flags & 0xF0u, static_cast<unsigned>(ui::kMbIconWarning));
+        EXPECT_EQ(ExcitationCodes(), (std::vector<int>{59, 0, 28, 33, 16, 19, 5, 5}));
+        // After the last excitation write the window goes out once more.
+        const auto sent = Sent();
+        std::size_t lastExcitation = 0, lastWindow = 0;
+        for (std::size_t i = 0; i < sent.size(); ++i) {
+            if (sent[i].first == 201 && sent[i].second.size() > 2 && sent[i].second[2] == 16) lastExcitation = i;
+            if (sent[i].first == 142) lastWindow = i;
+        }
+        EXPECT_GT(lastWindow, lastExcitation);
+        ASSERT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+        host.ClearRecords();
+    }
+}
+
 }  // namespace
 }  // namespace kestrin_rp::testing

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "morvane_fixture.h"
+#include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
 
 namespace morvane::testing {
@@ -25,37 +26,6 @@ protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
-// The height of a closed drop-down list: the template gives the dropped one.
-constexpr int kClosedListHeight = 24;
-
-bool Decoration(ui::ControlKind kind) {
-    // Group boxes and frames hold controls; lines and pictures lie under them.
-    return kind == ui::ControlKind::GroupBox || kind == ui::ControlKind::Frame || kind == ui::ControlKind::Line ||
-           kind == ui::ControlKind::Picture;
-}
-
-ui::Rect Area(const ui::Window& w) {
-    ui::Rect r = w.GetRect();
-    if (w.Kind() == ui::ControlKind::ComboBox) r.bottom = std::min(r.bottom, r.top + kClosedListHeight);
-    return r;
-}
-
-// The pairs of shown controls of `dialog` whose areas share a pixel, as
-// "a/b".
-std::vector<std::string> Overlaps(const ui::Window& dialog) {
-    std::vector<ui::Window> shown;
-    for (const ui::Window& c : dialog.Children())
-        if (c.IsVisible() && !Decoration(c.Kind())) shown.push_back(c);
-    std::vector<std::string> out;
-    for (std::size_t i = 0; i < shown.size(); ++i)
-        for (std::size_t j = i + 1; j < shown.size(); ++j) {
-            const ui::Rect a = Area(shown[i]), b = Area(shown[j]);
-            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
-                out.push_back(std::to_string(shown[i].Id()) + "/" + std::to_string(shown[j].Id()));
-        }
-    return out;
-}
-
 // The shown controls of `dialog` that reach down to the skin's blue rule
 // (14 pixels above the foot) or past the page; a list (page 1.4's fills the
 // page) draws over the skin.
@@ -64,7 +34,7 @@ std::vector<std::string> OnTheRule(const ui::Window& dialog) {
     const int rule = dialog.GetClientRect().bottom - kRuleFromFoot;
     std::vector<std::string> out;
     for (const ui::Window& c : dialog.Children())
-        if (c.IsVisible() && c.Kind() != ui::ControlKind::ListView && Area(c).bottom > rule)
+        if (c.IsVisible() && c.Kind() != ui::ControlKind::ListView && tvx::plugin::testing::ShownArea(c).bottom > rule)
             out.push_back(std::to_string(c.Id()));
     return out;
 }
@@ -84,7 +54,7 @@ void ExpectSoundlyDrawn(const ui::Window& w, const std::string& file) {
     const std::string png = Artifact(file);
     ASSERT_TRUE(ui::test::Screenshot(w, png));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
-    EXPECT_EQ(Overlaps(w), std::vector<std::string>{});
+    EXPECT_EQ(tvx::plugin::testing::OverlappingControls(w), std::vector<std::string>{});
     EXPECT_EQ(ui::test::CutCaptions(w), std::vector<std::string>{});
     EXPECT_EQ(OnTheRule(w), std::vector<std::string>{});
 }

@@ -69,9 +69,9 @@ TEST(KeyByteText, ParsesOneHexByteAndRefusesEverythingElse) {
 
 TEST_F(KeysFolder, WithoutAFileTheDefaultsStand) {
     const RequestKeys keys = ReadRequestKeys(folder);
-    EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
+    EXPECT_EQ(keys.requestGuard, (KeyPair{0x5A, 0x5A}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
-    EXPECT_EQ(keys.excitationWriteKey, 0x3C);
+    EXPECT_EQ(keys.excitationWriteKey, 0x55);
     EXPECT_TRUE(keys.problems.empty());
 }
 
@@ -88,11 +88,11 @@ TEST_F(KeysFolder, TheFileSetsBothPairsFoundWhateverItsCase) {
 TEST_F(KeysFolder, AnEntryThatIsNotTwoBytesIsRefusedAndTheDefaultUsed) {
     Write("[REQUEST KEYS]\nRequestGuard=\nCopyGuard=zz 00\nExcitationWriteKey=3C 3C\n");
     const RequestKeys keys = LoadRequestKeys(folder);
-    EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
+    EXPECT_EQ(keys.requestGuard, (KeyPair{0x5A, 0x5A}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
-    EXPECT_EQ(keys.excitationWriteKey, 0x3C);
+    EXPECT_EQ(keys.excitationWriteKey, 0x55);
     ASSERT_EQ(keys.problems.size(), 3u);
-    EXPECT_NE(keys.problems[2].find("not one byte; 3C is used"), std::string::npos);
+    EXPECT_NE(keys.problems[2].find("not one byte; 55 is used"), std::string::npos);
     EXPECT_NE(keys.problems[1].find("CopyGuard"), std::string::npos);
     EXPECT_NE(keys.problems[1].find("C3 3C is used"), std::string::npos);
 }

@@ -32,6 +32,11 @@ PageHarness::PageHarness(PageSetup setup) : setup_(std::move(setup)) {
     profile_.resourceModules = setup_.resourceModules;
 }
 
+void PageHarness::NameSection(const std::string& section) {
+    setup_.entry.section = section;
+    for (PageEntry& e : profile_.pages) e.section = section;
+}
+
 PageHarness::~PageHarness() = default;
 
 void PageHarness::SetUp() {

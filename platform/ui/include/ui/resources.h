@@ -69,6 +69,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/types.h"
@@ -228,6 +229,12 @@ public:
     ResourceSet(std::initializer_list<std::string> modules) : modules_(modules) {}
     explicit ResourceSet(std::vector<std::string> modules) : modules_(std::move(modules)) {}
     const std::vector<std::string>& Modules() const { return modules_; }
+    // Dialog `id` is the one of `module`, whatever the order (when `module`
+    // has no such dialog, the order decides). Every other id keeps the order.
+    ResourceSet& ChooseDialog(int id, std::string module) {
+        chosenDialogs_.emplace_back(id, std::move(module));
+        return *this;
+    }
 
     // Null / empty when not found in any module.
     const DialogTemplate* FindDialog(int id) const;
@@ -237,6 +244,7 @@ public:
     Cursor LoadCursor(int id) const;    // arrow when not found
 private:
     std::vector<std::string> modules_;
+    std::vector<std::pair<int, std::string>> chosenDialogs_;
 };
 
 // The resource set used when none is given (a Dialog without one).

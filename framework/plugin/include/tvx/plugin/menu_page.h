@@ -44,7 +44,8 @@
 // without a box. Only what departs from all this stays as code (overrides
 // of the steps below).
 //
-// Texts come from the plug-in's language file, section "IDD_DIALOG<k>_<j>".
+// Texts come from the plug-in's language file, the section its entry names
+// or else "IDD_DIALOG<k>_<j>" (SectionOf).
 #pragma once
 
 #include <cstdint>

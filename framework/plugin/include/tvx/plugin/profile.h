@@ -92,6 +92,13 @@ struct PageEntry {
     // For an entry with two page objects (AddAlternative): this one is shown
     // while it holds, asked at every click. Empty: always.
     std::function<bool()> shownWhen = nullptr;
+    // The page's section of the language file, where the page has one of its
+    // own name; empty: the menu position's (PageSection). A page moved to
+    // another entry (MovePage) takes it along.
+    std::string section;
+    // The resource module whose template `dialogId` the page takes; empty:
+    // the first of the profile's modules that has one.
+    std::string templateModule;
 };
 
 // The pictures every page of a plug-in shares, as ids in its resource
@@ -147,8 +154,13 @@ struct PluginProfile {
     // noted in `problems` and nothing changes.
 
     // Another page at the entry: its template, class, factory and hide rule;
-    // the position stays, the options go unless `entry` brings its own.
+    // the position stays, the options go unless `entry` brings its own, the
+    // language section stays unless `entry` names its own.
     PluginProfile& ReplacePage(int button, int sub, PageEntry entry);
+    // The page of one entry moved to another (replacing whatever stands
+    // there) with its template, class, options and language section; the
+    // entry it leaves goes.
+    PluginProfile& MovePage(int fromButton, int fromSub, int toButton, int toSub);
     // The entry leaves the table (its menu caption, if the menu still counts
     // it, then shows nothing).
     PluginProfile& Drop(int button, int sub);
@@ -157,7 +169,8 @@ struct PluginProfile {
     // A second page object at an entry already in the table, after those
     // there: a click shows the first of them whose `shownWhen` holds (so the
     // earlier ones carry a condition); HideAllPages and TerminalDll handle
-    // every one of them.
+    // every one of them. Unless it names its own, it shares the entry's
+    // language section.
     PluginProfile& AddAlternative(PageEntry entry);
     // Another menu (sub-button counts of main buttons 1..n); the entries
     // outside it leave the table.
@@ -176,7 +189,10 @@ private:
     PageEntry* FindOrNote(int button, int sub, std::string_view what);
 };
 
-// The language section of a page: "IDD_DIALOG<button>_<sub>".
+// The language section of a menu position: "IDD_DIALOG<button>_<sub>".
 std::string PageSection(int button, int sub);
+// The language section of the page at an entry: its own when the entry
+// names one, else its position's.
+std::string SectionOf(const PageEntry& entry);
 
 }  // namespace tvx::plugin

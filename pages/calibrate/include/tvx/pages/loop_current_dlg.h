@@ -80,6 +80,8 @@ protected:
 private:
     // The reading expected at `milliamps` in the present mode.
     std::string ExpectedReading(double milliamps) const;
+    // The reading field shows the expected reading at 4 mA.
+    void ShowLowReading();
     // The resistor of mode 3 when it lies within the limits (a box otherwise).
     std::optional<double> CheckedResistance() const;
     bool SendFixedCurrent(float milliamps);

@@ -19,7 +19,7 @@
 // accepted capture and before every confirmed download.
 //
 // A family's form of the page derives from this class: the device read
-// (ReadDevice), how a read-back row is shown (ShowCompRow), the popup
+// (ReadDevice), how a read-back row is shown (ShowRowPressures), the popup
 // (CapturePressure), and the options of TempCompOptions on its entry.
 #pragma once
 
@@ -109,6 +109,9 @@ struct TempCompOptions {
     // is one more progress step.
     std::vector<std::uint8_t> showBlocks = {};
     TempCompDownloadForm download = {};
+    // The calibration pressures of the pressure count are enabled also
+    // without a temperature count (else nothing is, then).
+    bool calPressuresWithoutRows = false;
 };
 
 class CTempCompDlg : public plugin::MenuPage {
@@ -159,7 +162,7 @@ protected:
     void InitPage() override;
     // Shows the pressures of one read-back row (block 13, `count` columns)
     // and enables its fields and its acquire button by `enable`.
-    virtual void ShowCompRow(int row, int count, bool enable);
+    virtual void ShowRowPressures(int row, int count, bool enable);
     // The popup in mode 0: the captured pressure in the PV unit, nothing
     // when cancelled.
     virtual std::optional<double> CapturePressure();
@@ -201,7 +204,13 @@ private:
     bool ChannelTemperaturesEqual(int t) const;
     void SavePointTexts();
     std::optional<float> SensorOutputValue(int row) const;
-    std::optional<float> PressureKpa(int field, bool inUse) const;
+    // The pressures to send, in kPa: calibration pressure `column` (0..2)
+    // and pressure `column` of `row`; nothing for a field of the pressure
+    // count that holds no number (a field beyond it gives 0).
+    std::optional<float> CalPressureKpa(int column) const;
+    std::optional<float> RowPressureKpa(int column, int row) const;
+    // A field's value, in the PV unit, converted into kPa.
+    std::optional<float> ValueKpa(std::optional<float> value, bool inUse) const;
     // The table's blocks up to block 249 (true when all were taken).
     bool DownloadSequence(int t, int p, const std::vector<hart::CalBlock>& data, bool pressuresFall,
                           bool sensorsFall);

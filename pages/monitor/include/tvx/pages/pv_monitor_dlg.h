@@ -82,6 +82,9 @@ private:
     void SetGraphRanges();
     void OnVariableChanged(int row);
     void StartPvMonitorThread();
+    // The body of the monitor thread: command 33 with the four slot codes,
+    // the results posted to the page, the pause; until it is stopped.
+    void PvMonitorThread(plugin::PageWorker& worker, std::chrono::milliseconds pause);
 
     // The codes sent for slots 1 to 4 (slots 3 and 4 the user's choice,
     // kept for as long as the plug-in is loaded). Rows 3 and 4 display in

@@ -39,6 +39,8 @@ public:
     static constexpr const char* kWarningCaption = "警告";
     static constexpr const char* kPercentEmptyText = "百分比数据不能为空";
     static constexpr const char* kPressureEmptyText = "实际压力数据不能为空";
+    // A pressure cell that holds text which is no number.
+    static constexpr const char* kPressureWrongText = "实际压力数据不合理!";
     static constexpr const char* kOrderText = "数据升降序不合理!";
     static constexpr const char* kPercentRangeText = "百分比数据不合理!";
     static constexpr const char* kNotAcquiredText = "请先完成采集操作，再进行打印!";

@@ -136,6 +136,12 @@ protected:
     bool WriteReference();
     bool WriteSensorRange();
     bool WriteAdcWindow();
+    // Byte i (1 to 6) of the fitted pattern as the window write sends it:
+    // the marker, byte 1 (with bit 1 set in the band-bit form), bytes 2 to
+    // 5; 0 for any other i. The check byte is the XOR of the six.
+    static constexpr int kAdcPatternBytes = 6;
+    std::uint8_t AdcPatternByte(int i) const;
+    std::uint8_t AdcPatternCheck() const;
     // Block 8 rescaled after a change of reference (when block 0 says it
     // follows the reference), closed with block 254.
     bool RescaleReferenceBlock(double factor);
@@ -148,6 +154,10 @@ protected:
     // The type radio and the maker list of a code byte, with its maker
     // selected; the decoded byte.
     sensor::SensorCode ShowTypeAndMaker(std::uint8_t rangeCode);
+    // The maker list of a type (emptied for types without makers) with the
+    // maker of the record's code byte selected; that maker's index, -1 for
+    // none.
+    int SelectMakerFromRecord(int type);
     void FillRangeListForMaker(int type, int maker);
     void SelectRangeFromRecord(int rangeIndex);
     void FillCurrentList();

@@ -232,7 +232,14 @@ public:
     static std::string PadText(double value);
     static std::string SectionHeader(std::string_view title);
     std::string LineItem(std::string_view text) const;
-    static std::string Row(int indent, std::initializer_list<double> values);
+    // Rows of 24-byte columns: 8 blanks and 4, 3 or 2 values; 32 blanks and
+    // 3, 2 or 1 value.
+    static std::string FourValueRow(double a, double b, double c, double d);
+    static std::string TempCompTableRow(double a, double b, double c);
+    static std::string TwoValueRow(double a, double b);
+    static std::string ThreeValueRow(double a, double b, double c);
+    static std::string TwoValueRowWide(double a, double b);
+    static std::string OneValueRow(double a);
     static std::string PointRow(double collected, double calibrated);
 
     // What the print readers gathered.

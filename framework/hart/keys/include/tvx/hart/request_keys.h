@@ -5,9 +5,10 @@
 //
 //     <program folder>/Keys.ini
 //     [REQUEST KEYS]
-//     RequestGuard=A5 5A     ; begins every guarded request
+//     RequestGuard=5A 5A     ; begins every guarded request (its first byte
+//                            ; is also the marker of the ADC configuration)
 //     CopyGuard=C3 3C        ; bytes 3 and 4 of the calibration-data copy records 49 and 50
-//     ExcitationWriteKey=3C  ; param1 of every excitation write (block 16)
+//     ExcitationWriteKey=55  ; param1 of every excitation write (block 16)
 //
 // A missing file or key gives the default below; an entry that is not two
 // bytes (hexadecimal, "A5 5A", "0xA5,0x5A"), or for a single key not one
@@ -38,9 +39,9 @@ inline constexpr std::string_view kCopyGuardKey = "CopyGuard";
 inline constexpr std::string_view kExcitationWriteKeyKey = "ExcitationWriteKey";
 
 struct RequestKeys {
-    KeyPair requestGuard{0xA5, 0x5A};
+    KeyPair requestGuard{0x5A, 0x5A};
     KeyPair copyGuard{0xC3, 0x3C};
-    std::uint8_t excitationWriteKey = 0x3C;
+    std::uint8_t excitationWriteKey = 0x55;
     // One text per refused entry (the default stands in its place).
     std::vector<std::string> problems;
 };

@@ -67,7 +67,7 @@ public:
 protected:
     int ReadDevice() override;
     void InitPage() override;
-    void ShowCompRow(int row, int count, bool enable) override;
+    void ShowRowPressures(int row, int count, bool enable) override;
 
 private:
     // One row of the table as the extension reads it; nothing in a field

@@ -98,6 +98,12 @@ protected:
     void FillControls() override;
     void InitPage() override;
     void StyleLabels() override;
+    // What changed since the fill (the limits, the type) and its progress
+    // steps; true when anything did.
+    bool CountChanges();
+    // The changed limits (command 132), then the changed type (block 48);
+    // after both the pause and the read, else the read-failure box.
+    void WriteChanges() override;
 
 private:
     // Command 14, then block 48, without a progress announcement; the

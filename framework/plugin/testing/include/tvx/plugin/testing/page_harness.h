@@ -81,6 +81,10 @@ class PageHarness : public ui::test::UiTest {
 protected:
     explicit PageHarness(PageSetup setup);
     ~PageHarness() override;
+    // The page's entry names the language section it reads, as the family's
+    // table does for the pages of a section of their own ("IDD_DIALOG5_1_001");
+    // before the first Open.
+    void NameSection(const std::string& section);
 
     void SetUp() override;
     void TearDown() override;

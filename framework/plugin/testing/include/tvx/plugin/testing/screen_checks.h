@@ -1,0 +1,47 @@
+// What a screen test checks of a drawn dialog besides the picture: no two
+// shown controls share a pixel (ui::test::CutCaptions tells the cut
+// captions).
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "ui/window.h"
+
+namespace tvx::plugin::testing {
+
+// The height of a closed drop-down list: the template gives the dropped one.
+inline constexpr int kClosedListHeight = 24;
+
+// Group boxes and frames hold controls; lines and pictures lie under them.
+inline bool IsDecoration(ui::ControlKind kind) {
+    return kind == ui::ControlKind::GroupBox || kind == ui::ControlKind::Frame || kind == ui::ControlKind::Line ||
+           kind == ui::ControlKind::Picture;
+}
+
+// The area a control takes on screen (a list closed).
+inline ui::Rect ShownArea(const ui::Window& w) {
+    ui::Rect r = w.GetRect();
+    if (w.Kind() == ui::ControlKind::ComboBox) r.bottom = std::min(r.bottom, r.top + kClosedListHeight);
+    return r;
+}
+
+// The pairs of shown controls of `dialog` whose areas share a pixel, as
+// "a/b".
+inline std::vector<std::string> OverlappingControls(const ui::Window& dialog) {
+    std::vector<ui::Window> shown;
+    for (const ui::Window& c : dialog.Children())
+        if (c.IsVisible() && !IsDecoration(c.Kind())) shown.push_back(c);
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const ui::Rect a = ShownArea(shown[i]), b = ShownArea(shown[j]);
+            if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
+                out.push_back(std::to_string(shown[i].Id()) + "/" + std::to_string(shown[j].Id()));
+        }
+    return out;
+}
+
+}  // namespace tvx::plugin::testing
