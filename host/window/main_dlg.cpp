@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "app/device_table.h"
+#include "app/port_list.h"
 #include "controls/color_label.h"
 #include "controls/owner_draw_button.h"
 #include "save/user_data_file.h"
@@ -207,9 +208,16 @@ void CMainDlg::ShowPortList() {
     const std::vector<std::string>& items = services_.app.PortItems();
     if (combo.Items() != items) {
         combo.ResetContent();
-        for (const std::string& item : items) combo.AddString(item);
+        for (const std::string& item : items) {
+            const int index = combo.AddString(item);
+            const std::string label = host::PortLabel(item);
+            if (label != item) combo.SetItemLabel(index, label);
+        }
     }
-    combo.SetCurSel(services_.app.SelectedPort());
+    const int selected = services_.app.SelectedPort();
+    combo.SetCurSel(selected);
+    // The box shows a device by its own name; the list and the tip the path.
+    combo.SetToolTip(combo.GetItemText(selected));
 }
 
 void CMainDlg::AttachTransport(bool attach) {

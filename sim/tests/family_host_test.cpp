@@ -66,7 +66,11 @@ TEST(FamilySearch, AddressZeroLoadsThePluginOfEachModel) {
         const char* model;
         const char* plugin;
     };
-    for (const Case& c : {Case{"savrent", "Savrent.so"}, Case{"ostrel", "Ostrel.so"}, Case{"morvane_rp", "Morvane_RP.so"}}) {
+    for (const Case& c : {Case{"savrent", "Savrent.so"}, Case{"ostrel", "Ostrel.so"}, Case{"morvane_rp", "Morvane_RP.so"},
+                        Case{"nalbet", "Nalbet.so"}, Case{"wendrik", "Wendrik.so"},
+                        Case{"kalvent", "Kalvent.so"}, Case{"quellan", "Quellan.so"}, Case{"rostiv", "Rostiv.so"},
+                        Case{"ulmarin", "Ulmarin.so"}, Case{"yorvant", "Yorvant.so"}, Case{"zelvain", "Zelvain.so"},
+                        Case{"vostrel", "Vostrel.so"}}) {
         Bench b(c.model, c.plugin);
         ASSERT_TRUE(b.program);
         ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;

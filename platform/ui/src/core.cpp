@@ -789,7 +789,7 @@ std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKin
                 auto at = n->items.end();
                 if (n->sorted)
                     at = std::find_if(n->items.begin(), n->items.end(), [&](const ComboItem& c) { return c.text > item; });
-                n->items.insert(at, ComboItem{item, 0});
+                n->items.insert(at, ComboItem{item, 0, {}});
             }
         }
         break;

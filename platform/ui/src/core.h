@@ -40,6 +40,7 @@ struct ListColumn {
 struct ComboItem {
     std::string text;
     intptr_t data = 0;
+    std::string label;   // shown in the closed box when chosen; empty: the text
 };
 struct TimerEntry {
     int interval = 0;
@@ -64,6 +65,7 @@ struct Node : std::enable_shared_from_this<Node> {
 
     // Common state.
     std::string text;
+    std::string toolTip;
     bool enabled = true;
     bool visible = false;
     Rect rect;
@@ -260,6 +262,9 @@ void PaintControl(Node& n, Canvas& c);
 bool SwallowsKeysFor(const Node& n);
 std::shared_ptr<Node> DialogOf(const std::shared_ptr<Node>& n);
 Font EffectiveFont(const Node& n);
+// What a combo's closed box shows: the chosen item's label, else its text
+// (the window text).
+std::string ShownComboText(const Node& n);
 Color EffectiveBk(const Node& n);              // background colour of a window (dialogs: BtnFace default)
 void DestroyNode(const std::shared_ptr<Node>& n);
 std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKind kind, int id,

@@ -36,6 +36,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTranslator>
@@ -537,6 +538,11 @@ public:
     }
     void showPopup() override {
         NotifyParent(node_.lock(), Notify::DropDown);
+        // The list is as wide as its longest item, however narrow the box.
+        const QFontMetrics fm(font());
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+        view()->setMinimumWidth(std::max(width(), widest + 2 * fm.averageCharWidth() + 8));
         QComboBox::showPopup();
     }
 
@@ -544,6 +550,24 @@ protected:
     void focusInEvent(QFocusEvent* e) override {
         QComboBox::focusInEvent(e);
         ModelFocus(node_.lock());
+    }
+    // The closed box shows the chosen item's label when it has one.
+    void paintEvent(QPaintEvent* e) override {
+        std::string label;
+        if (auto s = node_.lock()) {
+            Lock l(ModelMutex());
+            if (s->dropList) label = ShownComboText(*s);
+        }
+        if (label.empty() || QString::fromStdString(label) == currentText()) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText = QString::fromStdString(label);
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
     }
 
 private:
@@ -553,6 +577,8 @@ private:
 // ---- List views ------------------------------------------------------------
 
 class CellDelegate : public QStyledItemDelegate {
+    static constexpr int kRowPadding = 6;
+
 public:
     CellDelegate(QObject* parent, std::weak_ptr<Node> n) : QStyledItemDelegate(parent), node_(std::move(n)) {}
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
@@ -572,6 +598,13 @@ public:
         cp(c, idx.row(), idx.column(), Rect{0, 0, opt.rect.width(), opt.rect.height()},
            opt.state & QStyle::State_Selected);
         p->restore();
+    }
+    // A row is a line of the list's font with a few pixels above and below,
+    // as a classic report list spaces its rows.
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        QSize s = QStyledItemDelegate::sizeHint(opt, idx);
+        s.setHeight(std::max(s.height(), QFontMetrics(opt.font).height() + kRowPadding));
+        return s;
     }
 
 private:
@@ -985,6 +1018,8 @@ void QtBackend::Sync(Node& n, unsigned bits) {
         }
         if (pw) pw->syncing = false;
         v->setEnabled(n.enabled);
+        const QString tip = QString::fromStdString(n.toolTip);
+        if (v->toolTip() != tip) v->setToolTip(tip);
         v->setFont(ToQFont(EffectiveFont(n)));
         Cursor cur = Window(n.shared_from_this()).GetCursor();
         if (n.hasCursor || cur.Shape() != CursorShape::Arrow || cur.id != 0) v->setCursor(ToQCursor(cur));
