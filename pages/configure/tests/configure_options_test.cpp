@@ -276,7 +276,9 @@ TEST_F(WriteProtectOptionsTest, TheAlarmLimitGroupReadsThirdAndWritesBothWithThe
         for (std::size_t i = 0; i < Instrument().Commands().size(); ++i)
             sent.push_back({Instrument().Commands()[i], Instrument().Requests()[i]});
         EXPECT_EQ(sent, w.sent);
-        if (!w.sent.empty()) EXPECT_EQ(Shown(19008), "5.000");
+        if (!w.sent.empty()) {
+            EXPECT_EQ(Shown(19008), "5.000");
+        }
     }
 }
 
