@@ -10,6 +10,7 @@
 #include "tvx/host/host_transport.h"
 #include "ui/app.h"
 #include "ui/canvas.h"
+#include "ui/closing.h"
 
 namespace tvx::window {
 
@@ -169,6 +170,9 @@ private:
 
 bool CMainDlg::OnInitDialog() {
     host::HostApp& app = services_.app;
+    // A click on the close button while an exchange runs is not thrown away
+    // with the rest of the input: the window closes once the exchange ends.
+    ui::SetCloseButton(Item(kCloseButton));
     // The port list, shown as the application changes it.
     app.SetPortViewListener([this] { ShowPortList(); });
     StartupSteps steps(*this);
@@ -411,5 +415,7 @@ void CMainDlg::SetWaitCursor(bool on) {
 void CMainDlg::RepaintNow() { UpdateNow(); }
 
 void CMainDlg::ServeWhileBusy() { ui::ServeWhileBusy(); }
+
+bool CMainDlg::CloseWaiting() const { return ui::CloseWaitingFor(*this); }
 
 }  // namespace tvx::window

@@ -18,11 +18,11 @@ using testing::Block;
 using testing::Bytes;
 using testing::Cat;
 using testing::Float;
+using testing::FloatAt;
 using testing::Guarded;
 using testing::Read;
 using testing::Transact;
 
-float FloatAt(const Bytes& data, std::size_t offset) { return wire::GetFloat(data, offset); }
 
 TEST(DisplacerModels, InstallationDataIsStoredAsSentAndTheRangeCodeStays) {
     for (const char* model : {"quellan", "rostiv"}) {

@@ -31,12 +31,11 @@ const char* const kOstrelFamily[] = {"ostrel", "morvane_rp", "savrent"};
 using testing::Answer;
 using testing::Block;
 using testing::Cat;
+using testing::DataVersion;
 using testing::Float;
 using testing::Guarded;
 using testing::Read;
 using testing::Transact;
-
-std::uint8_t DataVersion() { return Transact(202, Read(255)).data.at(1); }
 
 TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
     struct Case {
@@ -47,7 +46,8 @@ TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
                           {"morvane_rp", "Morvane_RP"}, {"savrent", "Savrent"}, {"kestrin", "Kestrin_RP"},
                           {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}, {"kalvent", "Kalvent"},
                           {"quellan", "Quellan"}, {"rostiv", "Rostiv"}, {"ulmarin", "Ulmarin"},
-                          {"yorvant", "Yorvant"}, {"zelvain", "Zelvain"}, {"vostrel", "Vostrel"}};
+                          {"yorvant", "Yorvant"}, {"zelvain", "Zelvain"}, {"vostrel", "Vostrel"},
+                          {"jorvale", "Jorvale"}, {"lorvane", "Lorvane"}};
     const fs::path table = ini::ResolvePath(fs::path(texts::ProgramFolder()) / "DEVICE.CFG");
     for (const Case& c : cases) {
         ModelHost host(c.model);

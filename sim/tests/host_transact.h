@@ -23,6 +23,9 @@ inline Bytes Float(float v) {
     return out;
 }
 inline Bytes Guarded(const Bytes& rest) { return Cat(pressure::GuardBytes(), rest); }
+// A code byte (a unit) and a float, as the blocks and limits carry them.
+inline Bytes Pair(std::uint8_t unit, float value) { return Cat({unit}, Float(value)); }
+inline float FloatAt(const Bytes& data, std::size_t offset) { return wire::GetFloat(data, offset); }
 // A 201 request: guard, block, param1, param2, then zeros or the pairs given.
 inline Bytes Block(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0, Bytes pairs = {}) {
     pairs.resize(15, 0);
@@ -48,5 +51,8 @@ inline Answer Transact(int command, const Bytes& request = {}) {
     a.data.assign(buffer + 3, buffer + 3 + (buffer[0] >= 2 ? buffer[0] - 2 : 0));
     return a;
 }
+
+// The version byte: the first parameter of block 255.
+inline std::uint8_t DataVersion() { return Transact(202, Read(255)).data.at(1); }
 
 }  // namespace tvx::sim::testing

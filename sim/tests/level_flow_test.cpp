@@ -19,16 +19,15 @@ using testing::Answer;
 using testing::Block;
 using testing::Bytes;
 using testing::Cat;
+using testing::DataVersion;
 using testing::Float;
+using testing::FloatAt;
 using testing::Guarded;
+using testing::Pair;
 using testing::Read;
 using testing::Transact;
 
 const char* const kLevelAndFlow[] = {"nalbet", "wendrik"};
-
-Bytes Pair(std::uint8_t unit, float value) { return Cat({unit}, Float(value)); }
-float FloatAt(const Bytes& data, std::size_t offset) { return wire::GetFloat(data, offset); }
-std::uint8_t DataVersion() { return Transact(202, Read(255)).data.at(1); }
 
 TEST(LevelModels, IdentityRevisionProtectionUnitAndVersionAreSetPerTest) {
     for (const char* model : kLevelAndFlow) {

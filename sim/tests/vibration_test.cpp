@@ -17,17 +17,17 @@ using testing::Answer;
 using testing::Block;
 using testing::Bytes;
 using testing::Cat;
+using testing::DataVersion;
 using testing::Float;
+using testing::FloatAt;
 using testing::Guarded;
 using testing::Read;
 using testing::Transact;
 
-float FloatAt(const Bytes& data, std::size_t offset) { return wire::GetFloat(data, offset); }
 Bytes Setting(std::uint8_t kind, std::uint8_t index, float value) {
     return Guarded(Cat({kind, index, 0}, Float(value)));
 }
 Bytes BlockRead(std::uint8_t block, std::uint8_t p1, std::uint8_t p2) { return Guarded({block, p1, p2}); }
-std::uint8_t DataVersion() { return Transact(202, Read(255)).data.at(1); }
 
 TEST(VibrationModel, ALimitOfOneTypeIsWrittenAndReadAlone) {
     ModelHost host("kalvent");

@@ -1,69 +1,134 @@
 #include "tvx/pages/materials_dlg.h"
 
+#include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/plugin.h"
+
 namespace tvx::pages {
 
 using hart::RequestWriter;
 using namespace plugin;
 
-const std::array<MaterialList, CMaterialsDlg::kItems>& CMaterialsDlg::MaterialLists() {
-    static const std::array<MaterialList, kItems> lists{{
-        {19043, {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 251, 252, 253}},   // flange type
-        {19044, {0, 2, 3, 4, 251, 252, 253}},                               // flange material
-        {19045, {10, 11, 12, 13, 251, 252, 253}},                           // O-ring material
-        {19046, {1, 251, 252}},                                             // meter
-        {19047, {2, 3, 4, 251, 252, 253}},                                  // drain/vent valve
-        {19018, {2, 3, 4, 5, 6, 7, 8, 251, 252, 253}},                      // remote seal type
-        {19019, {2, 3, 4, 5, 6, 7, 8, 251, 252, 253}},                      // remote seal fill fluid
-        {19032, {2, 3, 5, 251, 252, 253}},                                  // remote seal diaphragm
-        {19042, {1, 2, 251, 252, 253}},                                     // number of remote seals
-        {19048, {1, 2, 252}},                                               // module fill fluid
-        {19049, {2, 3, 4, 5, 15, 251, 252, 253}},                           // module isolating diaphragm
+namespace {
+
+ui::Window BoxOwner() {
+    const Plugin* p = Plugin::Current();
+    return p ? p->HostWindow() : ui::Window{};
+}
+
+const std::array<MaterialList, CMaterialsDlg::kItems>& StandardArray() {
+    static const std::array<MaterialList, CMaterialsDlg::kItems> lists{{
+        {19043, 0, {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 251, 252, 253}},   // flange type
+        {19044, 1, {0, 2, 3, 4, 251, 252, 253}},                               // flange material
+        {19045, 2, {10, 11, 12, 13, 251, 252, 253}},                           // O-ring material
+        {19046, 3, {1, 251, 252}},                                             // meter
+        {19047, 4, {2, 3, 4, 251, 252, 253}},                                  // drain/vent valve
+        {19018, 5, {2, 3, 4, 5, 6, 7, 8, 251, 252, 253}},                      // remote seal type
+        {19019, 6, {2, 3, 4, 5, 6, 7, 8, 251, 252, 253}},                      // remote seal fill fluid
+        {19032, 7, {2, 3, 5, 251, 252, 253}},                                  // remote seal diaphragm
+        {19042, 8, {1, 2, 251, 252, 253}},                                     // number of remote seals
+        {19048, 9, {1, 2, 252}},                                               // module fill fluid
+        {19049, 10, {2, 3, 4, 5, 15, 251, 252, 253}},                          // module isolating diaphragm
     }};
     return lists;
 }
 
-std::optional<int> CMaterialsDlg::PositionOf(std::size_t item, std::uint8_t code) {
-    if (item >= kItems) return std::nullopt;
-    const std::vector<std::uint8_t>& codes = MaterialLists()[item].codes;
-    for (std::size_t i = 0; i < codes.size(); ++i)
-        if (codes[i] == code) return static_cast<int>(i);
+}  // namespace
+
+const MaterialLists& StandardMaterialLists() {
+    static const MaterialLists lists(StandardArray().begin(), StandardArray().end());
+    return lists;
+}
+
+const std::array<MaterialList, CMaterialsDlg::kItems>& CMaterialsDlg::MaterialLists() { return StandardArray(); }
+
+std::optional<int> CMaterialsDlg::PositionOf(const MaterialList& list, std::uint8_t code) {
+    if (list.codes.empty()) return code;
+    for (std::size_t i = 0; i < list.codes.size(); ++i)
+        if (list.codes[i] == code) return static_cast<int>(i);
     return std::nullopt;
 }
 
+std::uint8_t CMaterialsDlg::CodeOf(const MaterialList& list, int position, std::optional<std::uint8_t> unselected,
+                                   std::uint8_t instrumentCode) {
+    const std::uint8_t none = unselected.value_or(instrumentCode);
+    if (position < 0) return none;
+    const auto p = static_cast<std::size_t>(position);
+    if (list.codes.empty()) return p <= 0xFF ? static_cast<std::uint8_t>(p) : none;
+    return p < list.codes.size() ? list.codes[p] : none;
+}
+
+std::optional<int> CMaterialsDlg::PositionOf(std::size_t item, std::uint8_t code) {
+    if (item >= kItems) return std::nullopt;
+    return PositionOf(MaterialLists()[item], code);
+}
+
 std::uint8_t CMaterialsDlg::CodeOf(std::size_t item, int position, std::uint8_t instrumentCode) {
-    if (item >= kItems || position < 0) return instrumentCode;
-    const std::vector<std::uint8_t>& codes = MaterialLists()[item].codes;
-    return static_cast<std::size_t>(position) < codes.size() ? codes[static_cast<std::size_t>(position)]
-                                                             : instrumentCode;
+    if (item >= kItems) return instrumentCode;
+    return CodeOf(MaterialLists()[item], position, std::nullopt, instrumentCode);
 }
-
-namespace {
-
-// The list of one item shows the position of the record's code.
-FieldFill MaterialFill(std::size_t item) {
-    return {CMaterialsDlg::MaterialLists()[item].control, [item](const FillSource& s) {
-                FilledValue v;
-                v.isSelection = true;
-                v.selection = CMaterialsDlg::PositionOf(item, s.record.materials[item]).value_or(-1);
-                return v;
-            }};
-}
-
-}  // namespace
 
 CMaterialsDlg::CMaterialsDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands({128});
-    SetFills({MaterialFill(0), MaterialFill(1), MaterialFill(2), MaterialFill(3), MaterialFill(4), MaterialFill(5),
-              MaterialFill(6), MaterialFill(7), MaterialFill(8), MaterialFill(9), MaterialFill(10)});
-    std::vector<int> lists;
-    for (const MaterialList& l : MaterialLists()) lists.push_back(l.control);
-    // All eleven bytes go in one request whichever list changed.
-    SetEditGroups({
-        {lists, Sends(129, [](RequestWriter& r, const Entries& e) {
-             for (std::size_t item = 0; item < kItems; ++item)
-                 r.Byte(CodeOf(item, e.Selection(MaterialLists()[item].control), Record().materials[item]));
-         })},
+    // Only lists whose byte the record has and whose control the template
+    // has (InitPage notes the others).
+    const hart::DeviceRecord none{};
+    for (const MaterialList& l : Options().lists)
+        if (l.recordByte < none.materials.size() && TemplateHas(l.control)) lists_.push_back(l);
+    std::vector<FieldFill> fills;
+    std::vector<int> controls;
+    for (const MaterialList& l : lists_) {
+        fills.push_back({l.control, [l](const FillSource& s) {
+                             FilledValue v;
+                             v.isSelection = true;
+                             v.selection = PositionOf(l, s.record.materials[l.recordByte]).value_or(-1);
+                             return v;
+                         }});
+        controls.push_back(l.control);
+    }
+    SetFills(std::move(fills));
+    // All bytes go in one request whichever list changed.
+    auto send = Sends(129, [this](RequestWriter& r, const Entries& e) {
+        for (const MaterialList& l : lists_)
+            r.Byte(CodeOf(l, e.Selection(l.control), Options().unselectedCode, Record().materials[l.recordByte]));
+        for (std::uint8_t b : Options().fixedBytes) r.Byte(b);
     });
+    if (!Options().writeFailure) {
+        SetEditGroups({{controls, std::move(send)}});
+        return;
+    }
+    // The page's own box in place of the standard one.
+    SetWriteForm(WriteForm::StopAtFirstFailure);
+    SetEditGroups({{controls, [this, send](const Entries& e) {
+                        if (send(e)) return true;
+                        plugin::ShowPageBox(*Options().writeFailure, Section(), BoxOwner());
+                        return false;
+                    }}});
+}
+
+void CMaterialsDlg::InitPage() {
+    const hart::DeviceRecord none{};
+    for (const MaterialList& l : Options().lists) {
+        if (l.recordByte >= none.materials.size()) {
+            if (const Plugin* p = Plugin::Current())
+                p->Log(Section() + ": material list " + std::to_string(l.control) + " names record byte " +
+                       std::to_string(l.recordByte) + ", which the record lacks");
+        } else {
+            CheckOptionControl(l.control, "a material list");
+        }
+    }
+}
+
+int CMaterialsDlg::ReadDevice() {
+    const std::vector<int>& commands = Options().readCommands;
+    if (!Options().readFailure) return RunReadSequence(commands);
+    hart::StartProgress(static_cast<int>(commands.size()));
+    hart::SetRequestLength(0);
+    for (int command : commands) {
+        if (!hart::RunHartCommand(command)) {
+            plugin::ShowPageBox(*Options().readFailure, Section(), BoxOwner());
+            return 0;
+        }
+    }
+    return 1;
 }
 
 }  // namespace tvx::pages

@@ -4,12 +4,18 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
+
+#include "controls/message_box.h"
 
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/texts/texts.h"
+#include "ui/app.h"
+#include "ui/test.h"
 
 namespace tvx::pages {
 namespace {
@@ -117,6 +123,127 @@ TEST(MaterialCodes, APositionGivesItsCodeAndNoPositionTheInstrumentsOwn) {
     EXPECT_EQ(CMaterialsDlg::CodeOf(11, 0, 7), 7);
     EXPECT_EQ(CMaterialsDlg::PositionOf(11, 2), std::nullopt);
 }
+
+// ---- The options of the page on its entry ----
+
+// A form of seven lists whose positions are their codes, a no-selection
+// code, four fixed bytes and boxes of its own; one list names a control
+// the template lacks.
+constexpr int kMissingList = 29999;
+MaterialsOptions SevenCodeForm() {
+    MaterialsOptions o;
+    o.lists = {{19018, 0, {}}, {19019, 1, {}}, {19032, 2, {}}, {19042, 3, {}},
+               {19043, 4, {}}, {19044, 5, {}}, {19045, 6, {}}, {kMissingList, 7, {}}};
+    o.fixedBytes = {255, 255, 255, 255};
+    o.unselectedCode = 255;
+    o.readFailure = plugin::PageBox{plugin::PageText::Literal("读取信息失败!"), plugin::PageText::Literal("警告"), 0,
+                                    plugin::BoxForm::Plugin};
+    o.writeFailure = plugin::PageBox{plugin::PageText::Literal("命令发送失败!"), plugin::PageText::Literal("警告"),
+                                     ui::kMbIconWarning, plugin::BoxForm::System};
+    return o;
+}
+
+struct FormCase {
+    const char* what;
+    MaterialsOptions options;
+    std::vector<std::uint8_t> codes;        // the record's bytes
+    Edit edit;                              // one choice
+    std::vector<std::uint8_t> request;      // what 129 sends
+    std::size_t lists;                      // the lists the page works with
+};
+const FormCase kFormCases[] = {
+    {"Default", MaterialsOptions{}, std::vector<std::uint8_t>(kCodes.begin(), kCodes.end()), {19045, "", 4},
+     {17, 0, 251, 1, 2, 2, 2, 2, 1, 1, 2}, 11},
+    // Byte 0's code 200 is past its list: no selection, sent as 255.
+    {"SevenCodes", SevenCodeForm(), {200, 3, 1, 1, 0, 1, 2, 9, 9, 9, 9}, {19019, "", 2},
+     {255, 2, 1, 1, 0, 1, 2, 255, 255, 255, 255}, 7},
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
+
+class MaterialsFormTest : public plugin::testing::PageHarness, public ::testing::WithParamInterface<FormCase> {
+protected:
+    MaterialsFormTest()
+        : PageHarness(PageSetup{{6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>,
+                                 plugin::HideRule::WhenVisible, plugin::PageOptions::Of(GetParam().options)},
+                                {"pages", "framework"},
+                                "Kestrin_RP"}) {}
+    void OpenWithCodes() {
+        Open([](InstrumentState& s) {
+            std::array<std::uint8_t, 11> codes{};
+            std::copy(GetParam().codes.begin(), GetParam().codes.end(), codes.begin());
+            sim::pressure::SetMaterials(s, codes);
+        });
+        ThePlugin().SetLogSink([this](std::string_view line) { log.emplace_back(line); });
+    }
+    CMaterialsDlg& Materials() { return dynamic_cast<CMaterialsDlg&>(Page()); }
+    std::vector<std::string> log;
+};
+
+TEST_P(MaterialsFormTest, ShowsItsListsAndSendsItsRequest) {
+    const FormCase& c = GetParam();
+    OpenWithCodes();
+    Show();
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{128}));
+    ASSERT_EQ(Materials().Lists().size(), c.lists);
+    for (const MaterialList& l : Materials().Lists()) {
+        // A code past the list's items leaves it without a selection.
+        const int position = CMaterialsDlg::PositionOf(l, c.codes[l.recordByte]).value_or(-1);
+        EXPECT_EQ(Page().GetCombo(l.control).GetCurSel(), position < Page().GetCombo(l.control).GetCount() ? position : -1)
+            << l.control;
+    }
+    Show();   // a second show notes nothing again
+    const std::size_t notes = c.lists == 11 ? 0 : 1;
+    EXPECT_EQ(log.size(), notes);
+    if (notes) {
+        EXPECT_NE(log[0].find(std::to_string(kMissingList)), std::string::npos) << log[0];
+    }
+    Instrument().ClearRecords();
+    Apply(c.edit);
+    PressUpdate();
+    ASSERT_EQ(Instrument().Commands(), (std::vector<int>{129}));
+    EXPECT_EQ(Instrument().Requests()[0], c.request);
+}
+
+TEST_P(MaterialsFormTest, FailuresShowTheFormsBoxes) {
+    const FormCase& c = GetParam();
+    const bool own = c.options.readFailure.has_value();
+    OpenWithCodes();
+    Instrument().SetSilent({128});
+    std::vector<std::string> texts;
+    ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
+        texts.push_back(box.GetItemText(controls::kMessageBoxTextId));
+        ui::test::Click(box, controls::kMessageBoxMiddleId);   // the one button
+    });
+    Show();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], own ? "读取信息失败!" : texts::Warnings().warning[0]);
+    // A refused write.
+    Instrument().SetSilent({});
+    Instrument().State().writeProtect = 1;
+    Show();
+    Apply(c.edit);
+    if (own) {
+        ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!");
+        texts.push_back("命令发送失败!");
+    } else {
+        ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
+            texts.push_back(box.GetItemText(controls::kMessageBoxTextId));
+            ui::test::Click(box, controls::kMessageBoxMiddleId);   // the one button
+        });
+    }
+    PressUpdate();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[1], own ? "命令发送失败!" : texts::Warnings().warning[0]);
+    if (own) {
+        ASSERT_FALSE(ui::test::MessageBoxes().empty());
+        EXPECT_EQ(ui::test::MessageBoxes().back().caption, "警告");
+    }
+    EXPECT_TRUE(ui::test::ScriptsDone());
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, MaterialsFormTest, ::testing::ValuesIn(kFormCases),
+                         [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace tvx::pages

@@ -1,5 +1,6 @@
 #include "tvx/pages/cal_point_file.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +12,19 @@
 
 namespace tvx::pages {
 
-CalPointFile::CalPointFile(std::string keyStem) : stem_(std::move(keyStem)) {}
+ui::FileDialogOptions CalPointFileDialog(bool save) {
+    ui::FileDialogOptions dialog;
+    dialog.save = save;
+    dialog.filter = save ? "*.TXT|*.TXT|*.*|*.*|" : "*.TXT|*.TXT|*.TXT|*.TXT||";
+    dialog.defaultExtension = "TXT";
+    dialog.initialName = "*.TXT";
+    dialog.overwritePrompt = true;   // a save asks before it replaces a file
+    dialog.mustExist = true;         // a load takes only a file that is there
+    return dialog;
+}
+
+CalPointFile::CalPointFile(std::string keyStem, int keyCount)
+    : stem_(std::move(keyStem)), keyCount_(std::clamp(keyCount, 0, kMostPointKeys)) {}
 
 std::string CalPointFile::PointKey(int index) const {
     char number[16];
@@ -28,7 +41,7 @@ ini::IniStatus CalPointFile::Save(const std::filesystem::path& file, int count, 
         doc.emplace();
     }
     status = doc->Set(kSection, kCountKey, std::to_string(count));
-    for (int i = 0; i < kPointKeys && status == ini::IniStatus::Ok; ++i)
+    for (int i = 0; i < keyCount_ && status == ini::IniStatus::Ok; ++i)
         status = doc->Set(kSection, PointKey(i), texts[static_cast<std::size_t>(i)]);
     if (status != ini::IniStatus::Ok) return status;
     return doc->Save(file);
@@ -43,7 +56,7 @@ CalPointFile::Contents CalPointFile::Load(const std::filesystem::path& file) con
         return ini::CutToBuffer(value ? *value : std::string(kMissingText), texts::kTextBufferSize);
     };
     out.count = plugin::LeadingInteger(read(kSection, std::string(kCountKey)));
-    for (int i = 0; i < kPointKeys; ++i) out.texts[static_cast<std::size_t>(i)] = read(kSection, PointKey(i));
+    for (int i = 0; i < keyCount_; ++i) out.texts[static_cast<std::size_t>(i)] = read(kSection, PointKey(i));
     return out;
 }
 

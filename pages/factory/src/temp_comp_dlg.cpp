@@ -34,13 +34,9 @@ constexpr std::uint8_t kEndCompensation = 249, kEndSequence = 255;
 // written, and (in the standard form) its two closing blocks.
 constexpr int kChannelSteps = 5;
 constexpr std::uint8_t kCompensated = 0x02;
-constexpr std::uint8_t kKeptByCompensation = 0xC1;   // bits 1 to 5 cleared
 constexpr std::uint8_t kChannelCorrected = 0x40;
 constexpr std::uint8_t kSensorsFall = 0x04, kPressuresFall = 0x08;
 
-std::string CompensatedText(int n, int m) {
-    return "经过" + std::to_string(n) + "点温度, " + std::to_string(m) + "点压力补偿校准!";
-}
 
 CalBlock Block(std::uint8_t number, std::uint8_t p1 = 0, std::uint8_t p2 = 0) {
     CalBlock b;
@@ -83,6 +79,10 @@ const TempCompRows& SixTempCompRows() {
         return six;
     }();
     return rows;
+}
+
+std::string TempCompReadBackText(int temperatures, int pressures) {
+    return "经过" + std::to_string(temperatures) + "点温度, " + std::to_string(pressures) + "点压力补偿校准!";
 }
 
 std::string TempCompDoneText(int temperatures, int pressures) {
@@ -238,7 +238,9 @@ void CTempCompDlg::ShowCalTemperature(int row, float value) {
 }
 
 void CTempCompDlg::ShowReadPressure(int field, float kpa, bool enable) {
-    const float value = static_cast<float>(hart::KpaToUnit(Record().pvUnit, kpa, *Profile().units));
+    const plugin::ValueConversion& c = Options().conversion;
+    const int unit = Record().pvUnit;
+    const float value = c.Converts(unit) ? static_cast<float>(c.ToShown(unit, kpa, {*Profile().units, Record()})) : kpa;
     const std::string text = popups::FormatReading(value);
     memory_.Remember(field, value, text);
     SetItemText(field, text);
@@ -276,6 +278,7 @@ void CTempCompDlg::ReadTempCompensation() {
         if (!compensated) {
             info = kNotCompensatedText;
             enable = false;
+            if (Options().uncompensatedRows) n = std::clamp(*Options().uncompensatedRows, 0, RowCount());
         }
     } else {
         ok = false;
@@ -285,7 +288,7 @@ void CTempCompDlg::ReadTempCompensation() {
             if (compensated) {
                 n = Record().calBlock.param1;
                 m = Record().calBlock.param2;
-                info = CompensatedText(n, m);
+                info = Options().readBackText ? Options().readBackText(n, m) : TempCompReadBackText(n, m);
                 if (n >= 2 && m >= 1) {
                     SelectIfThere(GetCombo(kTempCount), n - 2);
                     SelectIfThere(GetCombo(kPressureCount), m - 1);
@@ -494,16 +497,17 @@ void CTempCompDlg::OnContinue() {
 // ---- Download ----
 
 bool CTempCompDlg::HasIncompleteTable(int t, int p) {
-    // Without a chosen temperature count there is no table to download.
+    // Without a chosen temperature count and a chosen pressure count there
+    // is no table to download (block 1 would announce no pressure at all).
     if (GetCombo(kTempCount).GetCurSel() < 0 || t < 2 || t > RowCount()) return true;
+    if (GetCombo(kPressureCount).GetCurSel() < 0 || p < 1 || p > kColumns) return true;
     // An entry that is no number counts as missing: it is never sent as 0.
     auto missing = [this](int id) { return !plugin::ParseNumber(GetItemText(id)); };
     bool incomplete = false;
     for (int r = 0; r < t; ++r) {
         if (missing(TableRow(r).sensorOut)) incomplete = true;
-        if (p >= 1 && p <= kColumns)
-            for (int c = 0; c < p; ++c)
-                if (missing(TableRow(r).pressure[c])) incomplete = true;
+        for (int c = 0; c < p; ++c)
+            if (missing(TableRow(r).pressure[c])) incomplete = true;
     }
     int filled = 0, empty = 0;
     for (int r = 0; r < t; ++r) {
@@ -595,7 +599,10 @@ std::optional<float> CTempCompDlg::PressureKpa(int field, bool inUse) const {
     // A column beyond the pressure count is not part of the table: its slot
     // carries the field's number when it holds one, else 0.
     if (!value) return inUse ? std::nullopt : std::optional<float>(0.0f);
-    const float kpa = static_cast<float>(hart::UnitToKpa(Record().pvUnit, *value, *Profile().units));
+    const plugin::ValueConversion& c = Options().conversion;
+    const int unit = Record().pvUnit;
+    const float kpa = c.Converts(unit) ? static_cast<float>(c.ToStored(unit, *value, {*Profile().units, Record()}))
+                                       : *value;
     if (!std::isfinite(kpa)) return inUse ? std::nullopt : std::optional<float>(0.0f);
     return kpa;
 }
@@ -604,7 +611,7 @@ bool CTempCompDlg::DownloadSequence(int t, int p, const std::vector<CalBlock>& d
                                     bool sensorsFall) {
     if (plugin::ReadBlock(kStateBlock) != 1) return false;
     const CalBlock read = Record().calBlock;
-    if (plugin::WriteBlock(Block(kStateBlock, read.param1 & kKeptByCompensation, read.param2)) != 1) return false;
+    if (plugin::WriteBlock(Block(kStateBlock, read.param1 & Options().firstMask, read.param2)) != 1) return false;
     if (plugin::WriteBlock(Block(kCountBlock, static_cast<std::uint8_t>(t), static_cast<std::uint8_t>(p))) != 1)
         return false;
     for (const CalBlock& b : data)

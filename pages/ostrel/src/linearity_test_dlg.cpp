@@ -69,7 +69,7 @@ float CLinearityTestDlg::ClippedError(double error, float precision) {
 bool CLinearityTestDlg::PrepareErrorCurve() {
     const float precision = DataPrecision();
     const auto error = [this, precision](std::size_t i) {
-        return ClippedError(std::strtod(GetItemText(kError[i]).c_str(), nullptr), precision);
+        return CurveError(std::strtod(GetItemText(kError[i]).c_str(), nullptr), precision);
     };
     std::array<float, kRows> points{};
     for (std::size_t i = 0; i < kRows; ++i) points[i] = PlotError(static_cast<int>(i));

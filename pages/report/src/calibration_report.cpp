@@ -69,7 +69,9 @@ void Line(ui::Canvas& c, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void CLinearityTestDlg::LoadPrintHeader() {
-    const auto value = [this](PrintHeaderKey k) { return PrintHeaderValue(options_.section, kPrintHeaderKeys[k]); };
+    const auto value = [this](PrintHeaderKey k) {
+        return PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[k]));
+    };
     const hart::DeviceRecord& r = Record();
     const hart::UnitTable& units = *Profile().units;
     ReportLines& l = reportLines_;
@@ -86,8 +88,21 @@ void CLinearityTestDlg::LoadPrintHeader() {
     l.dampingLine = "阻尼：          " + DampingText(r);
 }
 
+std::vector<CLinearityTestDlg::HeaderLine> CLinearityTestDlg::HeaderBlock() const {
+    const ReportLines& l = reportLines_;
+    std::vector<HeaderLine> lines{{l.manufacturerLine, 7},  {l.modelLine, 9},       {l.precisionLine, 11},
+                                  {l.productNoLine, 16},     {l.sensorLimitLine, 18}, {l.rangeLine, 20},
+                                  {l.outputLine, 22},        {l.dampingLine, 24}};
+    if (tempCompDone_ == 1) {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "温度补偿：      已经过%d点温度，%d点压力补偿", tempPointCount_, pressPointCount_);
+        lines.push_back({buf, 26});
+    }
+    return lines;
+}
+
 std::string CLinearityTestDlg::Verdict() const {
-    const double p = PrecisionValue(PrintHeaderValue(options_.section, kPrintHeaderKeys[kPrecisionKey]));
+    const double p = PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[kPrecisionKey])));
     for (std::size_t i = 0; i < kRows; ++i) {
         if (!RowJudged(i)) continue;
         const std::string text = GetItemText(kError[i]);
@@ -135,21 +150,14 @@ void CLinearityTestDlg::DrawReportPage(ui::Canvas& c, const ui::PrintInfo&) {
 
     // Header.
     c.SetFont(ReportFont("宋体", 12, options_.fonts.bodyWeight, dpi));
+    // The rule at 14 between the lines above it and those below.
+    const std::vector<HeaderLine> header = HeaderBlock();
     Line(c, u.X(8), u.Y(5), u.X(92), u.Y(5));
-    c.TextOut(u.X(10), u.Y(7), l.manufacturerLine);
-    c.TextOut(u.X(10), u.Y(9), l.modelLine);
-    c.TextOut(u.X(10), u.Y(11), l.precisionLine);
+    for (const HeaderLine& line : header)
+        if (line.row < 14) c.TextOut(u.X(10), u.Y(line.row), line.text);
     Line(c, u.X(8), u.Y(14), u.X(92), u.Y(14));
-    c.TextOut(u.X(10), u.Y(16), l.productNoLine);
-    c.TextOut(u.X(10), u.Y(18), l.sensorLimitLine);
-    c.TextOut(u.X(10), u.Y(20), l.rangeLine);
-    c.TextOut(u.X(10), u.Y(22), l.outputLine);
-    c.TextOut(u.X(10), u.Y(24), l.dampingLine);
-    if (tempCompDone_ == 1) {
-        char buf[160];
-        std::snprintf(buf, sizeof buf, "温度补偿：      已经过%d点温度，%d点压力补偿", tempPointCount_, pressPointCount_);
-        c.TextOut(u.X(10), u.Y(26), buf);
-    }
+    for (const HeaderLine& line : header)
+        if (line.row >= 14) c.TextOut(u.X(10), u.Y(line.row), line.text);
 
     // The error curve's axes, marks and labels.
     c.TextOut(u.X(8), u.Y(32), "误差曲线：");
@@ -174,7 +182,8 @@ void CLinearityTestDlg::DrawReportPage(ui::Canvas& c, const ui::PrintInfo&) {
     c.Rectangle(ui::Rect{u.X(12), u.Y(61), u.X(90), u.Y(82)});
     for (float y : {64.0f, 67.0f, 70.0f, 73.0f, 76.0f, 79.0f}) Line(c, u.X(12), u.Y(y), u.X(90), u.Y(y));
     for (float x : {25.0f, 38.0f, 51.0f, 64.0f, 77.0f}) Line(c, u.X(x), u.Y(61), u.X(x), u.Y(82));
-    const std::array<const char*, 6> heads{"百分比", "实际压力", "测量压力", "理论电流", "测量电流", "误差％"};
+    const std::array<std::string, 2> valueHeads = ValueColumnHeads();
+    const std::array<std::string, 6> heads{"百分比", valueHeads[0], valueHeads[1], "理论电流", "测量电流", "误差％"};
     for (std::size_t k = 0; k < heads.size(); ++k) c.TextOut(u.X(15.0f + 13.0f * static_cast<float>(k)), u.Y(62), heads[k]);
 
     DrawErrorCurve(c, u.ux, u.uy);

@@ -41,17 +41,27 @@ void CLinearityTestDlg::InitPage() {
     OnClick(kPrintButton, [this] { OnPrint(); });
 }
 
-void CLinearityTestDlg::Warn(const char* text) const {
+void CLinearityTestDlg::Warn(const std::string& text) const {
     const plugin::Plugin* p = plugin::Plugin::Current();
     ui::MessageBox(p ? p->HostWindow() : ui::Window{}, text, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
 }
 
 bool CLinearityTestDlg::PercentMode() const { return GetButton(kPercentMode).GetCheck() == 1; }
 
+void CLinearityTestDlg::ShowReadFailedBox() const { plugin::ShowReadFailure(); }
+
 int CLinearityTestDlg::ReadDevice() {
-    hart::StartProgress(3);   // announced so, although up to four follow
-    bool ok = hart::RunHartCommand(14) == 1 && hart::RunHartCommand(15) == 1;
+    const std::vector<int> commands = ReadCommands();
+    const bool blocks = ReadsCompensationBlocks();
+    // Announced so, although with the blocks up to one more follows.
+    hart::StartProgress(static_cast<int>(commands.size()) + (blocks ? 1 : 0));
+    bool ok = true;
+    for (std::size_t i = 0; i < commands.size() && ok; ++i) ok = hart::RunHartCommand(commands[i]) == 1;
     tempCompDone_ = 0;
+    if (!blocks) {
+        if (!ok) ShowReadFailedBox();
+        return ok ? 1 : 0;
+    }
     if (plugin::ReadBlock(0) == 1) {
         tempCompDone_ = (Record().calBlock.param1 & kTempCompDone) != 0 ? 1 : 0;
         if (tempCompDone_ == 1) {
@@ -65,7 +75,7 @@ int CLinearityTestDlg::ReadDevice() {
     } else {
         ok = false;
     }
-    if (!ok) plugin::ShowReadFailure();
+    if (!ok) ShowReadFailedBox();
     return ok ? 1 : 0;
 }
 
@@ -151,13 +161,13 @@ void CLinearityTestDlg::OnAcquireRow(int row) {
     // An empty entry, or one that is not a number, is no test point.
     const std::optional<double> value = plugin::ParseNumber(input);
     if (!value) {
-        Warn(percentMode ? kPercentEmptyText : kPressureEmptyText);
+        Warn(percentMode ? std::string(kPercentEmptyText) : ValueEmptyText());
         return;
     }
     if (!HasCurrentRule(row)) return;
     if (!std::isfinite(urv - lrv) || (!percentMode && urv == lrv)) {
         ClearResults(row);
-        Warn(kEqualRangeText);
+        Warn(EqualRangeText());
         return;
     }
     if (percentMode) SetItemText(kPressure[i], hart::FormatFloat(*value * 0.01 * (urv - lrv) + lrv, 3));
@@ -165,8 +175,18 @@ void CLinearityTestDlg::OnAcquireRow(int row) {
     MeasureRow(row);
 }
 
+std::optional<float> CLinearityTestDlg::CurrentRule(float percent) const {
+    return TheoreticalCurrent(percent, Record().transferFunction);
+}
+
+float CLinearityTestDlg::CurveError(double error, float precision) const {
+    if (error > precision) return precision + 0.2f;
+    if (error < -precision) return -precision - 0.2f;
+    return static_cast<float>(error);
+}
+
 bool CLinearityTestDlg::HasCurrentRule(int row) {
-    if (TheoreticalCurrent(0.0f, Record().transferFunction)) return true;
+    if (CurrentRule(0.0f)) return true;
     ClearResults(row);
     Warn(kNoCurrentRuleText);
     return false;
@@ -178,8 +198,7 @@ bool CLinearityTestDlg::MeasureRow(int row) {
     const hart::DeviceRecord& r = Record();
     hart::StartProgress(2);
     const bool read = hart::RunHartCommand(1) == 1 && hart::RunHartCommand(2) == 1;
-    const std::optional<float> t =
-        TheoreticalCurrent(static_cast<float>(CellNumber(GetItemText(kPercent[i]))), r.transferFunction);
+    const std::optional<float> t = CurrentRule(static_cast<float>(CellNumber(GetItemText(kPercent[i]))));
     // A reading that is not a number is no reading either.
     if (!read || !t || !std::isfinite(r.pvValue) || !std::isfinite(r.loopCurrent)) {
         plugin::ShowReadFailure();
@@ -193,7 +212,7 @@ bool CLinearityTestDlg::MeasureRow(int row) {
 }
 
 float CLinearityTestDlg::DataPrecision() const {
-    return static_cast<float>(PrecisionValue(PrintHeaderValue(options_.section, kPrintHeaderKeys[kPrecisionKey])));
+    return static_cast<float>(PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[kPrecisionKey]))));
 }
 
 void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::array<float, kRows>& points) {
@@ -210,11 +229,7 @@ int CLinearityTestDlg::CheckTestData() {
     }
     rowCount_ = GetItemText(kPercent[5]).empty() && GetItemText(kError[5]).empty() ? 5 : 6;
     const auto n = static_cast<std::size_t>(rowCount_);
-    for (std::size_t i = 0; i < n; ++i) {
-        if (error_[i] > precision_) plotError_[i] = precision_ + 0.2f;
-        else if (error_[i] < -precision_) plotError_[i] = -precision_ - 0.2f;
-        else plotError_[i] = static_cast<float>(error_[i]);
-    }
+    for (std::size_t i = 0; i < n; ++i) plotError_[i] = CurveError(error_[i], precision_);
     int result = 1;
     bool rising = true, neverRising = true;
     for (std::size_t i = 1; i < n; ++i) {

@@ -49,16 +49,44 @@ double PrecisionValue(std::string_view text) {
     return std::isfinite(v) ? v : 0.0;
 }
 
-bool WritePrintHeader(std::string_view section, const std::array<std::string, 6>& values) {
+const std::vector<PrintHeaderField>& StandardPrintHeaderFields() {
+    static const std::vector<PrintHeaderField> fields{
+        {"Title", 19017, std::nullopt, true},  {"Manufacture", 19007, std::nullopt, true},
+        {"Model", 19008, std::nullopt, true},  {"Precision", 19009, std::nullopt, true},
+        {"People", 19010, std::nullopt, true}, {"PeopleNo", 19011, std::nullopt, true},
+    };
+    return fields;
+}
+
+const std::vector<TransmitterField>& StandardTransmitterFields() {
+    static const std::vector<TransmitterField> fields{
+        {19012, TransmitterText::ProductNo}, {19013, TransmitterText::SensorLimits},
+        {19014, TransmitterText::Range},     {19015, TransmitterText::OutputFunction},
+        {19016, TransmitterText::Damping},
+    };
+    return fields;
+}
+
+std::string PrintHeaderKeyName(const PrintHeaderOptions& options, std::string_view key) {
+    return options.keyPrefix + std::string(key);
+}
+
+bool WritePrintHeader(std::string_view section, std::span<const std::pair<std::string, std::string>> values) {
     const std::filesystem::path file = ini::ResolvePath(ini::ToLinuxPath(DataFilePath()));
     ini::IniStatus status = ini::IniStatus::Ok;
     std::optional<ini::IniDocument> doc = ini::IniDocument::Load(file, &status);
     // A file that is there but cannot be read is never replaced by a new one.
     if (!doc && status != ini::IniStatus::Ok) return false;
     if (!doc) doc = ini::IniDocument();
-    for (std::size_t i = 0; i < values.size(); ++i)
-        if (doc->Set(section, kPrintHeaderKeys[i], StoredText(values[i])) != ini::IniStatus::Ok) return false;
+    for (const auto& [key, value] : values)
+        if (doc->Set(section, key, StoredText(value)) != ini::IniStatus::Ok) return false;
     return doc->Save(file) == ini::IniStatus::Ok;
+}
+
+bool WritePrintHeader(std::string_view section, const std::array<std::string, 6>& values) {
+    std::vector<std::pair<std::string, std::string>> keyed;
+    for (std::size_t i = 0; i < values.size(); ++i) keyed.emplace_back(std::string(kPrintHeaderKeys[i]), values[i]);
+    return WritePrintHeader(section, keyed);
 }
 
 std::string SensorLimitText(const hart::DeviceRecord& r, const hart::UnitTable& units) {

@@ -1,6 +1,9 @@
 #include "tvx/pages/print_info_dlg.h"
 
 #include <chrono>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "controls/message_box.h"
 #include "tvx/hart/units.h"
@@ -11,49 +14,64 @@
 
 namespace tvx::pages {
 
-namespace {
-constexpr std::chrono::milliseconds kWrittenWait{500};
-}
+CPrintInfoDlg::CPrintInfoDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
 
-CPrintInfoDlg::CPrintInfoDlg(const plugin::PageEntry& entry)
-    : MenuPage(entry), section_(entry.options.Get<PrintHeaderOptions>().section) {
-    SetReadCommands({12, 14, 15});
-}
+int CPrintInfoDlg::ReadDevice() { return RunReadSequence(Options().readCommands); }
 
-void CPrintInfoDlg::InitPage() { OnClick(kWriteButton, [this] { OnWrite(); }); }
+void CPrintInfoDlg::InitPage() {
+    OnClick(kWriteButton, [this] { OnWrite(); });
+    for (const PrintHeaderField& f : Options().fields)
+        if (f.edit != 0) CheckOptionControl(f.edit, "print-header key " + f.key);
+    for (const TransmitterField& f : Options().transmitterFields)
+        CheckOptionControl(f.control, "a transmitter field");
+}
 
 void CPrintInfoDlg::FillControls() { LoadPrintHeader(); }
 
 void CPrintInfoDlg::LoadPrintHeader() {
-    for (std::size_t i = 0; i < kHeaderEdits.size(); ++i)
-        SetItemText(kHeaderEdits[i], PrintHeaderValue(section_, kPrintHeaderKeys[i]));
+    const PrintHeaderOptions& o = Options();
+    for (const PrintHeaderField& f : o.fields) {
+        if (!HasControl(f.edit)) continue;
+        SetItemText(f.edit, f.fixed ? *f.fixed : PrintHeaderValue(o.section, PrintHeaderKeyName(o, f.key)));
+    }
     const hart::DeviceRecord& r = Record();
     const hart::UnitTable& units = *Profile().units;
-    SetItemText(kProductNo, ProductNoText(r));
-    SetItemText(kSensorLimits, SensorLimitText(r, units));
-    SetItemText(kRange, RangeText(r, units));
-    SetItemText(kOutput, std::string(hart::TransferFunctionName(r.transferFunction)));
-    SetItemText(kDamping, DampingText(r));
+    for (const TransmitterField& f : o.transmitterFields) {
+        if (!HasControl(f.control)) continue;
+        std::string text;
+        switch (f.text) {
+            case TransmitterText::ProductNo: text = ProductNoText(r); break;
+            case TransmitterText::SensorLimits: text = SensorLimitText(r, units); break;
+            case TransmitterText::Range: text = RangeText(r, units); break;
+            case TransmitterText::OutputFunction: text = std::string(hart::TransferFunctionName(r.transferFunction)); break;
+            case TransmitterText::Damping: text = DampingText(r); break;
+        }
+        SetItemText(f.control, text);
+    }
 }
 
 bool CPrintInfoDlg::AllFieldsFilled() const {
-    for (int id : kHeaderEdits)
-        if (GetItemText(id).empty()) return false;
+    for (const PrintHeaderField& f : Options().fields)
+        if (f.required && !f.fixed && HasControl(f.edit) && GetItemText(f.edit).empty()) return false;
     return true;
 }
 
 void CPrintInfoDlg::OnWrite() {
     if (!AllFieldsFilled() && !controls::AskGoOn(kIncompleteText, texts::Warnings().warnTitle)) return;
-    std::array<std::string, 6> values;
-    for (std::size_t i = 0; i < kHeaderEdits.size(); ++i) values[i] = GetItemText(kHeaderEdits[i]);
-    if (!WritePrintHeader(section_, values)) {
+    const PrintHeaderOptions& o = Options();
+    std::vector<std::pair<std::string, std::string>> values;
+    for (const PrintHeaderField& f : o.fields) {
+        if (f.fixed) values.emplace_back(PrintHeaderKeyName(o, f.key), *f.fixed);
+        else if (HasControl(f.edit)) values.emplace_back(PrintHeaderKeyName(o, f.key), GetItemText(f.edit));
+    }
+    if (!WritePrintHeader(o.section, values)) {
         const plugin::Plugin* p = plugin::Plugin::Current();
         ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kNotWrittenText, kNotWrittenCaption,
                        ui::kMbOk | ui::kMbIconWarning);
         return;
     }
     ui::WaitCursor wait;
-    plugin::PageWait(kWrittenWait);
+    plugin::PageWait(o.writtenWait);
 }
 
 }  // namespace tvx::pages

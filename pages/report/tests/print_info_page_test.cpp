@@ -3,6 +3,7 @@
 // file that cannot be written, and the transmitter texts.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "tvx/pages/print_info_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
+#include "ui/resources.h"
 
 namespace tvx::pages {
 namespace {
@@ -138,6 +140,135 @@ TEST_F(PrintInfoPageTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
     EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "警告");
 }
+
+// ---- The options of the page on its entry ----
+
+// A template with the level form's seventeen edits: the six, eight line
+// labels, three contents, and the two transmitter lines.
+constexpr const char* kSeventeenModule = "print17_test";
+constexpr const char* kSeventeenTemplate = R"(
+dialog 19040 420 318
+  font "宋体" 9
+  style child
+  edit 19017 10 10 100 12 editable
+  edit 19050 10 24 50 12 editable
+  edit 19007 70 24 100 12 editable
+  edit 19051 10 38 50 12 editable
+  edit 19008 70 38 100 12 editable
+  edit 19052 10 52 50 12 readonly
+  edit 19009 70 52 100 12 editable
+  edit 19010 10 66 100 12 editable
+  edit 19011 10 80 100 12 editable
+  edit 19055 10 94 50 12 editable
+  edit 19012 70 94 100 12 readonly
+  edit 19056 10 108 50 12 editable
+  edit 19013 70 108 100 12 readonly
+  edit 19057 10 122 50 12 editable
+  edit 19014 70 122 100 12 editable
+  edit 19058 10 136 50 12 editable
+  edit 19015 70 136 100 12 editable
+  edit 19059 10 150 50 12 editable
+  edit 19016 70 150 100 12 editable
+  button 19000 10 170 50 14 "写入"
+end
+)";
+constexpr int kMissingEdit = 29998;
+
+PrintHeaderOptions SeventeenKeys() {
+    PrintHeaderOptions o;
+    o.section = "LevelPRINT";
+    o.fields = {{"Title", 19017, std::nullopt, true},   {"Manufacture", 19007, std::nullopt, true},
+                {"Model", 19008, std::nullopt, true},   {"Precision", 19009, std::nullopt, true},
+                {"People", 19010, std::nullopt, true},  {"PeopleNo", 19011, std::nullopt, true},
+                {"Title01", 19050},                     {"Title02", 19051},
+                {"Title03", 19052, std::string("精度")}, {"Title04", 19055},
+                {"Title05", 19056},                     {"Title06", 19057},
+                {"Title07", 19058},                     {"Title08", 19059},
+                {"Content6", 19014},                    {"Content7", 19015},
+                {"Content8", 19016},                    {"Nowhere", kMissingEdit}};
+    o.readCommands = {12, 15};
+    o.writtenWait = std::chrono::milliseconds(666);
+    o.transmitterFields = {{19012, TransmitterText::ProductNo}, {19013, TransmitterText::Range}};
+    return o;
+}
+PrintHeaderOptions PrefixedKeys() {
+    PrintHeaderOptions o;
+    o.section = "JorvalePRINT";
+    o.keyPrefix = "Jorvale";
+    o.fields = {{"Title", 19017, std::nullopt, true},  {"Manufacture", 19007, std::nullopt, true},
+                {"Model", 19008, std::nullopt, true},  {"Precision", 19009, std::nullopt, true},
+                {"People", 19010, std::nullopt, true}, {"VerifiedPeople", 19011, std::nullopt, true}};
+    return o;
+}
+
+struct FormCase {
+    const char* what;
+    PrintHeaderOptions options;
+    std::vector<std::string> modules;
+    std::vector<int> read;
+    std::vector<std::string> keys;   // the section after a write, in order
+    std::size_t notes;               // lines of the plug-in's log
+};
+void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
+const FormCase kFormCases[] = {
+    {"Default", PrintHeaderOptions{"LevelPRINT"}, {"pages", "framework"}, {12, 14, 15},
+     {"Title", "Manufacture", "Model", "Precision", "People", "PeopleNo"}, 0},
+    {"SeventeenKeys", SeventeenKeys(), {kSeventeenModule, "pages", "framework"}, {12, 15},
+     {"Title", "Manufacture", "Model", "Precision", "People", "PeopleNo", "Title01", "Title02", "Title03", "Title04",
+      "Title05", "Title06", "Title07", "Title08", "Content6", "Content7", "Content8"},
+     1},
+    {"PrefixedKeys", PrefixedKeys(), {"pages", "framework"}, {12, 14, 15},
+     {"JorvaleTitle", "JorvaleManufacture", "JorvaleModel", "JorvalePrecision", "JorvalePeople",
+      "JorvaleVerifiedPeople"},
+     0},
+};
+
+class PrintInfoFormTest : public plugin::testing::PageHarness, public ::testing::WithParamInterface<FormCase> {
+protected:
+    PrintInfoFormTest()
+        : PageHarness(PageSetup{{5, 2, P::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
+                                 plugin::HideRule::WhenVisible, plugin::PageOptions::Of(GetParam().options)},
+                                GetParam().modules,
+                                "Kestrin_RP"}) {
+        ui::RegisterTemplates(kSeventeenModule, kSeventeenTemplate);
+    }
+    report_tests::ProgramFolderCopy folder;
+};
+
+TEST_P(PrintInfoFormTest, ReadsShowsAndWritesItsKeysInOrderInOneSave) {
+    const FormCase& c = GetParam();
+    Open([](sim::InstrumentState& s) { s.message = "LT 0007"; });
+    std::vector<std::string> log;
+    ThePlugin().SetLogSink([&log](std::string_view line) { log.emplace_back(line); });
+    Show();
+    EXPECT_EQ(Instrument().Commands(), c.read);
+    EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{static_cast<int>(c.read.size())}));
+    EXPECT_EQ(Shown(19012).substr(0, 7), "LT 0007");
+    for (const PrintHeaderField& f : c.options.fields)
+        if (f.edit != kMissingEdit) {
+            EXPECT_EQ(Shown(f.edit), f.fixed.value_or("0.000")) << f.key;
+        }
+    // Every edit typed (the fixed one too): the fixed value is what is written.
+    for (const PrintHeaderField& f : c.options.fields)
+        if (f.edit != kMissingEdit) Page().SetItemText(f.edit, "v" + std::to_string(f.edit));
+    ASSERT_TRUE(ui::test::Click(Page(), P::kWriteButton));
+    const auto doc = ini::IniDocument::Load(folder.DataFile());
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Keys(c.options.section), c.keys);
+    for (const PrintHeaderField& f : c.options.fields) {
+        if (f.edit == kMissingEdit) continue;
+        const std::string key = c.options.keyPrefix + f.key;
+        EXPECT_EQ(texts::GetIniText(c.options.section, key, DataFilePath()),
+                  f.fixed.value_or("v" + std::to_string(f.edit))) << key;
+    }
+    EXPECT_EQ(log.size(), c.notes);
+    if (c.notes) {
+        EXPECT_NE(log[0].find(std::to_string(kMissingEdit)), std::string::npos) << log[0];
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Options, PrintInfoFormTest, ::testing::ValuesIn(kFormCases),
+                         [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace tvx::pages

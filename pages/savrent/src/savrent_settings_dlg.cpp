@@ -43,7 +43,7 @@ int CSavrentSettingsDlg::SensorSection(std::string& out) {
             boardState = state->boardText;
         }
     }
-    out += SectionHeader("传感器信息");
+    out += Heading("传感器信息");
     out += LineItem("传感器类型：" + typeText);
     out += LineItem("传感器量程：" + hart::FormatFloat(r.sensorLowerLimit, 3) + " ～ " +
                     hart::FormatFloat(r.sensorUpperLimit, 3) + " " + UnitText(r.sensorLimitUnit));

@@ -52,6 +52,8 @@ constexpr int kWideIndent = 32, kNarrowIndent = 8, kPointIndent = 24;
 
 constexpr const char* kIdeographicSpace = "　";
 
+int Clamp(int n, int lo, int hi) { return n < lo ? lo : n > hi ? hi : n; }
+
 std::string F3(double v) { return hart::FormatFloat(v, 3); }
 std::string Repeat(const char* piece, int n) {
     std::string out;
@@ -86,7 +88,6 @@ std::string LocalTimeText() {
 
 std::string Count(const char* before, int n, const char* after) { return before + std::to_string(n) + after; }
 
-int Clamp(int n, int lo, int hi) { return n < lo ? lo : n > hi ? hi : n; }
 
 // A font of the record: `points` high on a device of `dpi` dots per inch.
 ui::Font RecordFont(const char* face, int points, int weight, int dpi) {
@@ -112,11 +113,15 @@ std::string CSettingsDlg::PadText(double value) {
     return text + std::string(kPadWidth - plugin::DisplayWidth(text), ' ');
 }
 
-std::string CSettingsDlg::SectionHeader(std::string_view title) {
-    const std::string line =
-        std::string(8, ' ') + std::string(22, '-') + " " + std::string(title) + std::string(58, '-');
+std::string CSettingsDlg::SectionHeader(std::string_view title) { return SectionHeader(title, RecordHeading{}); }
+
+std::string CSettingsDlg::SectionHeader(std::string_view title, RecordHeading heading) {
+    const auto dashes = [](int n) { return std::string(static_cast<std::size_t>(Clamp(n, 0, kHeaderWidth)), '-'); };
+    const std::string line = std::string(8, ' ') + dashes(heading.before) + " " + std::string(title) + dashes(heading.after);
     return CutToWidth(line, kHeaderWidth) + "\n\n";
 }
+
+std::string CSettingsDlg::Heading(std::string_view title) const { return SectionHeader(title, Options().heading); }
 
 std::string CSettingsDlg::LineItem(std::string_view text) const {
     return Options().linePrefix + std::string(text) + "\n\n";
@@ -355,7 +360,7 @@ int CSettingsDlg::DeviceNoSection(std::string& out) {
 }
 
 int CSettingsDlg::TimeSection(std::string& out) {
-    out += SectionHeader("时间") + LineItem("时间：" + LocalTimeText());
+    out += Heading("时间") + LineItem("时间：" + LocalTimeText());
     return 1;
 }
 
@@ -363,7 +368,7 @@ int CSettingsDlg::SensorSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(14);
     const hart::DeviceRecord& r = Record();
-    out += SectionHeader("传感器信息") + LineItem("传感器量程：" + F3(r.sensorLowerLimit) + " ～ " +
+    out += Heading("传感器信息") + LineItem("传感器量程：" + F3(r.sensorLowerLimit) + " ～ " +
                                                   F3(r.sensorUpperLimit) + " " + UnitText(r.sensorLimitUnit));
     return ok;
 }
@@ -372,7 +377,7 @@ int CSettingsDlg::TransmitterSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(15);
     const hart::DeviceRecord& r = Record();
-    out += SectionHeader("变送器信息");
+    out += Heading("变送器信息");
     out += LineItem("主变量量程单位：" + Unit());
     out += LineItem("主变量量程：" + F3(r.lowerRange) + " ～ " + F3(r.upperRange));
     out += LineItem("阻尼：" + F3(r.damping) + " S");
@@ -381,7 +386,7 @@ int CSettingsDlg::TransmitterSection(std::string& out) {
 }
 
 int CSettingsDlg::ZeroTrimSection(std::string& out) {
-    out += SectionHeader("零点校准");
+    out += Heading("零点校准");
     if (!(calFlags_ & kZeroTrimFlag)) {
         out += Options().linePrefix + "零点校准：未校准\n";
         return 1;
@@ -396,7 +401,7 @@ int CSettingsDlg::ZeroTrimSection(std::string& out) {
 int CSettingsDlg::UpperLowerTrimSection(std::string& out) {
     const std::string unit = Unit();
     int ok = 1;
-    out += SectionHeader("上下限校准");
+    out += Heading("上下限校准");
     const auto part = [&](const char* name, const char* columnTitle, std::uint8_t flag, std::uint8_t block) {
         out += LineItem(std::string(name) + ((calFlags_ & flag) ? "      已校准" : "      未校准"));
         if (!(calFlags_ & flag)) return;
@@ -413,7 +418,7 @@ int CSettingsDlg::UpperLowerTrimSection(std::string& out) {
 }
 
 int CSettingsDlg::UserCalSection(std::string& out) {
-    out += SectionHeader("用户校准");
+    out += Heading("用户校准");
     if (!(calFlags_ & kUserCalFlag)) {
         out += Options().linePrefix + "        用户校准：未校准\n";
         return 1;
@@ -434,7 +439,7 @@ int CSettingsDlg::UserCalSection(std::string& out) {
 }
 
 int CSettingsDlg::LinearizationSection(std::string& out) {
-    out += SectionHeader("线性化");
+    out += Heading("线性化");
     if (!(calFlags_ & kLinearFlag)) {
         out += "        线性化：未校准\n";
         return 1;
@@ -454,7 +459,7 @@ int CSettingsDlg::LinearizationSection(std::string& out) {
 }
 
 int CSettingsDlg::TempCompSection(std::string& out) {
-    out += SectionHeader("温度补偿");
+    out += Heading("温度补偿");
     if (!(calFlags_ & kTempCompFlag)) {
         out += Options().linePrefix + "温度补偿：未校准";
         return 1;
@@ -504,17 +509,30 @@ int CSettingsDlg::TempCompSection(std::string& out) {
     return ok;
 }
 
+std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
+    // Each standard section goes on whatever its reads gave.
+    const auto always = [this](int (CSettingsDlg::*section)(std::string&)) -> RecordSection {
+        return [this, section](std::string& out) {
+            (this->*section)(out);
+            return true;
+        };
+    };
+    return {always(&CSettingsDlg::DeviceNoSection),       always(&CSettingsDlg::TimeSection),
+            always(&CSettingsDlg::SensorSection),         always(&CSettingsDlg::TransmitterSection),
+            always(&CSettingsDlg::ZeroTrimSection),       always(&CSettingsDlg::UpperLowerTrimSection),
+            always(&CSettingsDlg::UserCalSection),        always(&CSettingsDlg::LinearizationSection),
+            always(&CSettingsDlg::TempCompSection)};
+}
+
 std::string CSettingsDlg::BuildTextRecord() {
     std::string text;
-    DeviceNoSection(text);
-    TimeSection(text);
-    SensorSection(text);
-    TransmitterSection(text);
-    ZeroTrimSection(text);
-    UpperLowerTrimSection(text);
-    UserCalSection(text);
-    LinearizationSection(text);
-    TempCompSection(text);
+    if (Options().recordProgress) hart::StartProgress(*Options().recordProgress);
+    for (int command : Options().recordPreReads) {
+        hart::SetRequestLength(0);
+        hart::RunHartCommand(command);   // a failed read leaves its rows as the record holds them
+    }
+    for (const RecordSection& section : RecordSections())
+        if (!section(text)) break;
     // Every line break of the file is CR LF.
     std::string crlf;
     crlf.reserve(text.size() + text.size() / 16);

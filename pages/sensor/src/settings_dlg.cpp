@@ -36,7 +36,6 @@ constexpr std::uint8_t kTempTrimFlag = 0x40;
 constexpr std::uint8_t kCutoffOn = 0x10;
 
 constexpr std::uint8_t kPercentUnit = 57;
-constexpr float kCutoffMax = 3.0f;
 constexpr int kEstimateLimit = 30;
 
 // The temperature channel's built-in slopes (°C per count) by bit 0 of the
@@ -113,7 +112,9 @@ void CSettingsDlg::InitPage() {
     list.ResetContent();
     list.AddString(Text("IDC_LIST1001"));
     list.AddString(Text("IDC_LIST1002"));
-    backupPrompt_ = Text("IDC_PROMPT");
+    backupPrompt_ = Options().backupQuestion.Resolve(Section());
+    for (int id : Options().hiddenControls)
+        if (CheckOptionControl(id, "a hidden control")) Item(id).Show(false);
     if (Options().sensitivityHintId != 0) SetItemText(Options().sensitivityHintId, Options().sensitivityHint);
     cutoffEdit_.SubclassDlgItem(kCutoffValue, *this);
     temperatureEdit_.SubclassDlgItem(kTrueTemperature, *this);
@@ -323,12 +324,13 @@ bool CSettingsDlg::ValidateCutoffInput(float& value) {
     // Every check runs, each with its own box.
     bool valid = true;
     const std::string text = GetItemText(kCutoffValue);
+    const CutoffBounds& bounds = Options().cutoff;
     if (text.empty()) {
-        Plain(kEnterDataText);
+        Plain(bounds.emptyText);
         valid = false;
     } else if (const std::optional<double> typed = plugin::ParseNumber(text);
-               !typed || !(*typed >= 0.0) || *typed > kCutoffMax) {
-        Plain(kUnreasonableText);
+               !typed || !(*typed >= bounds.lowest) || *typed > bounds.highest) {
+        Plain(bounds.unreasonableText);
         valid = false;
     } else {
         value = static_cast<float>(*typed);

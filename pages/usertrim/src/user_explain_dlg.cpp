@@ -1,5 +1,7 @@
 #include "tvx/pages/user_explain_dlg.h"
 
+#include <utility>
+
 #include "tvx/pages/explain_options.h"
 #include "tvx/texts/texts.h"
 
@@ -15,8 +17,10 @@ void CUserExplainDlg::LoadPageTexts() {
     MenuPage::LoadPageTexts();
     const ExplainOptions& o = Entry().options.Get<ExplainOptions>();
     std::string text;
-    for (int n = 1; n <= o.paragraphs; ++n)
+    for (int n = 1; n <= o.paragraphs; ++n) {
         text += AppendParagraphBreak(texts::GetLangText(o.section, "TEXT" + std::to_string(n)));
+        if (o.extraBreakAfter == n) text = AppendParagraphBreak(std::move(text));
+    }
     SetItemText(kTextField, text);
 }
 

@@ -2,10 +2,18 @@
 
 #include <cstdio>
 
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
 #include "controls/message_box.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/ini/ini.h"
+#include "tvx/pages/cal_point_file.h"
+#include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
+#include "ui/app.h"
 
 namespace tvx::pages {
 
@@ -15,23 +23,48 @@ using plugin::IsPvUnitSpecial;
 namespace {
 
 constexpr const char* kWarnSection = "IDD_TRIMWARN";
-constexpr std::uint8_t kKpa = 12;
 constexpr std::uint8_t kUserCalibration = 0x04;
-constexpr std::uint8_t kKeptByUserCalibration = 0xC3;   // linearisation, compensation, 0x40, 0x80
 constexpr std::uint8_t kUserFalling = 0x02;
 
 std::string CalibratedText(int n) { return "已经过" + std::to_string(n) + "点用户校准"; }
 
+ui::Window BoxOwner() {
+    const plugin::Plugin* p = plugin::Plugin::Current();
+    return p ? p->HostWindow() : ui::Window{};
+}
+
 }  // namespace
 
-CUserTrimDlg::CUserTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+const UserTrimRows& StandardUserTrimRows() {
+    static const UserTrimRows rows = [] {
+        UserTrimRows r;
+        for (int i = 0; i < CUserTrimDlg::kPoints; ++i)
+            r.push_back({CUserTrimDlg::kCollected[i], CUserTrimDlg::kStandard[i], CUserTrimDlg::kAcquire[i]});
+        return r;
+    }();
+    return rows;
+}
+
+CUserTrimDlg::CUserTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry), rows_(Options().rows) {}
 
 void CUserTrimDlg::InitPage() {
+    // A row naming a control the template lacks is noted once and left out.
+    std::erase_if(rows_, [this](const UserTrimRow& r) {
+        for (int id : {r.collected, r.standard, r.acquire})
+            if (!CheckOptionControl(id, "a user-calibration row")) return true;
+        return false;
+    });
     OnClick(kReadButton, [this] { OnReadCalData(); });
     OnClick(kDownloadButton, [this] { OnDownload(); });
     OnClick(kSpreadButton, [this] { OnSpreadPressures(); });
-    for (int i = 0; i < kPoints; ++i) OnClick(kAcquire[i], [this, i] { OnAcquirePoint(i); });
+    for (int i = 0; i < RowCount(); ++i) OnClick(TableRow(i).acquire, [this, i] { OnAcquirePoint(i); });
     OnNotify(kCount, ui::Notify::SelChange, [this] { OnPointCountChange(); });
+    if (Options().pointFile) {
+        OnClick(kLoadPointsButton, [this] { LoadCalPoints(); });
+        OnClick(kSavePointsButton, [this] { SaveCalPoints(); });
+    }
+    if (Options().cancel && CheckOptionControl(Options().cancel->button, "the cancel button"))
+        OnClick(Options().cancel->button, [this] { OnCancelUserCal(); });
 }
 
 void CUserTrimDlg::Refresh() {
@@ -42,34 +75,40 @@ void CUserTrimDlg::Refresh() {
 void CUserTrimDlg::ResetPage() {
     GetCombo(kCount).SetCurSel(-1);
     for (int id : {kCollectedUnit, kStandardUnit, kUpper, kLower, kInfo}) SetItemText(id, "");
-    for (int i = 0; i < kPoints; ++i) {
-        SetItemText(kCollected[i], "");
-        SetItemText(kStandard[i], "");
+    for (const UserTrimRow& r : rows_) {
+        SetItemText(r.collected, "");
+        SetItemText(r.standard, "");
     }
     Item(kUpper).Enable(false);
     Item(kLower).Enable(false);
     OpenRows(0);
     const std::string unit = UnitText(Record().pvUnit);
-    const std::string pointUnit = IsPvUnitSpecial(Record()) ? "kPa" : unit;
+    const std::string pointUnit = IsPvUnitSpecial(Record()) ? Options().specialUnitLabel : unit;
     SetItemText(kCollectedUnit, pointUnit);
     SetItemText(kStandardUnit, pointUnit);
     SetItemText(kPvUnit, unit);
-    SetItemText(kUpper, hart::FormatFloat(Record().upperRange, 3));
-    SetItemText(kLower, hart::FormatFloat(Record().lowerRange, 3));
+    const std::array<float, 2> limits = Options().spreadPreset.value_or(
+        std::array<float, 2>{Record().upperRange, Record().lowerRange});
+    SetItemText(kUpper, hart::FormatFloat(limits[0], 3));
+    SetItemText(kLower, hart::FormatFloat(limits[1], 3));
     EnableWriteControls();
 }
 
 int CUserTrimDlg::PointCount() const {
     const int sel = GetCombo(kCount).GetCurSel();
-    return sel < 0 ? 0 : sel + 2;
+    // A count past the page's rows (a list longer than the table) is no count.
+    return sel < 0 || sel + 2 > RowCount() ? 0 : sel + 2;
+}
+
+void CUserTrimDlg::EnableRow(int i, bool enable) {
+    const UserTrimRow& r = TableRow(i);
+    Item(r.collected).Enable(enable);
+    Item(r.standard).Enable(enable);
+    Item(r.acquire).Enable(enable);
 }
 
 void CUserTrimDlg::OpenRows(int n) {
-    for (int i = 0; i < kPoints; ++i) {
-        Item(kCollected[i]).Enable(i < n);
-        Item(kStandard[i]).Enable(i < n);
-        Item(kAcquire[i]).Enable(i < n);
-    }
+    for (int i = 0; i < RowCount(); ++i) EnableRow(i, i < n);
 }
 
 void CUserTrimDlg::OnPointCountChange() {
@@ -79,9 +118,9 @@ void CUserTrimDlg::OnPointCountChange() {
 }
 
 void CUserTrimDlg::DisablePointFields() {
-    for (int i = 0; i < kPoints; ++i) {
-        Item(kCollected[i]).Enable(false);
-        Item(kStandard[i]).Enable(false);
+    for (const UserTrimRow& r : rows_) {
+        Item(r.collected).Enable(false);
+        Item(r.standard).Enable(false);
     }
 }
 
@@ -95,11 +134,12 @@ bool CUserTrimDlg::ReadBlock(int block, int index) {
     return hart::SendRequest(202, r) == 1;
 }
 
-bool CUserTrimDlg::WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values) {
+bool CUserTrimDlg::WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values,
+                              std::array<std::uint8_t, 3> codes) {
     RequestWriter r;
     r.Guard().Byte(static_cast<std::uint8_t>(block)).Byte(p1).Byte(p2);
-    for (int k = 0; k < 3; ++k) {
-        r.Byte(values ? kKpa : 0);
+    for (std::size_t k = 0; k < 3; ++k) {
+        r.Byte(values ? codes[k] : 0);
         r.Float(values ? (*values)[k] : 0.0f);
     }
     return hart::SendRequest(201, r) == 1;
@@ -115,16 +155,24 @@ void CUserTrimDlg::OnReadCalData() {
         ok = ReadBlock(3, 0);
         if (ok) {
             if (calibrated) {
-                // The count indexes nothing past the page's five rows.
-                n = std::min<int>(Record().calBlock.param1, kPoints);
-                info = CalibratedText(Record().calBlock.param1);
-                if (n >= 2) {
-                    GetCombo(kCount).SetCurSel(n - 2);
+                const int count = Record().calBlock.param1;
+                info = CalibratedText(count);
+                if (count > Options().mostReadPoints && Options().tooManyPointsText) {
+                    SetItemText(kInfo, info);
+                    hart::StartProgress(0);
+                    ui::MessageBox(BoxOwner(), *Options().tooManyPointsText, "", ui::kMbOk);
+                    return;
+                }
+                // The count reads no more than the most points; rows past
+                // the table are read and not shown.
+                n = std::min(count, std::max(Options().mostReadPoints, 0));
+                if (count >= 2 && count <= RowCount()) {
+                    GetCombo(kCount).SetCurSel(count - 2);
                     Item(kUpper).Enable(true);
                     Item(kLower).Enable(true);
                 }
             } else {
-                n = kPoints;
+                n = RowCount();
             }
             SetItemText(kInfo, info);
         }
@@ -140,83 +188,103 @@ void CUserTrimDlg::OnReadCalData() {
     if (!ok) Refuse(kReadFailedText);
 }
 
+plugin::ConversionInputs CUserTrimDlg::Inputs() const { return {*Profile().units, Record()}; }
+
+double CUserTrimDlg::ShownValue(Column, double stored) const {
+    const plugin::ValueConversion& c = Options().conversion;
+    if (!c.Converts(Record().pvUnit)) return stored;
+    return c.ToShown(Record().pvUnit, stored, Inputs());
+}
+
+std::optional<float> CUserTrimDlg::StoredValue(Column, float shown) const {
+    const plugin::ValueConversion& c = Options().conversion;
+    const double stored = c.Converts(Record().pvUnit) ? c.ToStored(Record().pvUnit, shown, Inputs()) : shown;
+    const float value = static_cast<float>(stored);
+    if (!std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+int CUserTrimDlg::FieldOf(Column column, int i) const {
+    return column == Column::Collected ? TableRow(i).collected : TableRow(i).standard;
+}
+
 void CUserTrimDlg::ShowCalPoint(int i, bool calibrated) {
-    if (i < 0 || i >= kPoints) return;
+    if (i < 0 || i >= RowCount()) return;
     const hart::CalBlock& b = Record().calBlock;
-    const auto& units = *Profile().units;
-    const float collected = static_cast<float>(hart::KpaToUnit(Record().pvUnit, b.value1, units));
-    const float standard = static_cast<float>(hart::KpaToUnit(Record().pvUnit, b.value2, units));
-    const std::string collectedText = popups::FormatReading(collected);
-    const std::string standardText = popups::FormatReading(standard);
-    SetItemText(kCollected[i], collectedText);
-    SetItemText(kStandard[i], standardText);
-    memory_.Remember(kCollected[i], collected, collectedText);
-    memory_.Remember(kStandard[i], standard, standardText);
-    if (calibrated) {
-        Item(kCollected[i]).Enable(true);
-        Item(kStandard[i]).Enable(true);
-        Item(kAcquire[i]).Enable(true);
+    for (const auto& [column, stored] : {std::pair{Column::Collected, b.value1}, std::pair{Column::Standard, b.value2}}) {
+        const float shown = static_cast<float>(ShownValue(column, stored));
+        const std::string text = popups::FormatReading(shown);
+        SetItemText(FieldOf(column, i), text);
+        memory_.Remember(FieldOf(column, i), shown, text);
     }
+    if (calibrated) EnableRow(i, true);
+}
+
+std::optional<std::vector<double>> CUserTrimDlg::ColumnValues(Column column, int n) const {
+    std::vector<int> fields;
+    for (int i = 0; i < n && i < RowCount(); ++i) fields.push_back(FieldOf(column, i));
+    return plugin::ColumnNumbers(*this, fields, n);
 }
 
 bool CUserTrimDlg::AnyPointEmpty(int n) const {
-    return !plugin::ColumnNumbers(*this, kCollected, n) || !plugin::ColumnNumbers(*this, kStandard, n);
+    return !ColumnValues(Column::Collected, n) || !ColumnValues(Column::Standard, n);
 }
 
 bool CUserTrimDlg::StandardMonotonic(int n) const {
-    const auto values = plugin::ColumnNumbers(*this, kStandard, n);
+    const auto values = ColumnValues(Column::Standard, n);
     return values && plugin::StrictRun(*values) != plugin::ColumnRun::Neither;
 }
 
 bool CUserTrimDlg::CollectedIncreasing(int n) const {
-    const auto values = plugin::ColumnNumbers(*this, kCollected, n);
+    const auto values = ColumnValues(Column::Collected, n);
     return values && plugin::StrictRun(*values) == plugin::ColumnRun::Rising;
 }
 
 bool CUserTrimDlg::CollectedDecreasing(int n) const {
-    const auto values = plugin::ColumnNumbers(*this, kCollected, n);
+    const auto values = ColumnValues(Column::Collected, n);
     return values && plugin::StrictRun(*values) == plugin::ColumnRun::Falling;
 }
 
 void CUserTrimDlg::SavePointTexts() {
-    for (int i = 0; i < kPoints; ++i) {
-        memory_.Take(kCollected[i], GetItemText(kCollected[i]));
-        memory_.Take(kStandard[i], GetItemText(kStandard[i]));
+    for (const UserTrimRow& r : rows_) {
+        memory_.Take(r.collected, GetItemText(r.collected));
+        memory_.Take(r.standard, GetItemText(r.standard));
     }
 }
 
-namespace {
-
-std::optional<float> ToKpa(std::optional<float> value, int unit, const hart::UnitTable& units) {
-    if (!value) return std::nullopt;
-    const float kpa = static_cast<float>(hart::UnitToKpa(unit, *value, units));
-    if (!std::isfinite(kpa)) return std::nullopt;
-    return kpa;
+std::optional<float> CUserTrimDlg::SentValue(Column column, int i) const {
+    const std::optional<float> shown = memory_.Value(FieldOf(column, i));
+    if (!shown) return std::nullopt;
+    return StoredValue(column, *shown);
 }
 
-}  // namespace
-
-std::optional<float> CUserTrimDlg::CollectedValueKpa(int i) const {
-    return ToKpa(memory_.Value(kCollected[i]), Record().pvUnit, *Profile().units);
-}
-
-std::optional<float> CUserTrimDlg::StandardValueKpa(int i) const {
-    return ToKpa(memory_.Value(kStandard[i]), Record().pvUnit, *Profile().units);
+std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {
+    pointValues_.clear();
+    SavePointTexts();
+    std::vector<std::array<float, 3>> points;
+    for (int i = 0; i < n && i < RowCount(); ++i) {
+        // Each value as the float it is sent as: a number that is none in
+        // single precision refuses the download before any write.
+        const std::optional<float> collected = SentValue(Column::Collected, i);
+        if (!collected) return texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1");
+        const std::optional<float> standard = SentValue(Column::Standard, i);
+        if (!standard) return std::string(kStandardText);
+        points.push_back({*collected, *standard, 0.0f});
+    }
+    pointValues_ = std::move(points);
+    return std::nullopt;
 }
 
 bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing) {
+    // The points as the checks before the question worked them out.
+    if (n > RowCount() || pointValues_.size() != static_cast<std::size_t>(n)) return false;
+    if (!DownloadPrelude()) return false;
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock state = Record().calBlock;
-    if (!WriteBlock(0, state.param1 & kKeptByUserCalibration, state.param2)) return false;
+    if (!WriteBlock(0, state.param1 & ClearMask(), state.param2)) return false;
     if (!WriteBlock(3, static_cast<std::uint8_t>(n), 0)) return false;
-    SavePointTexts();
-    for (int i = 0; i < n; ++i) {
-        const std::optional<float> collected = CollectedValueKpa(i);
-        const std::optional<float> standard = StandardValueKpa(i);
-        if (!collected || !standard) return false;
-        if (!WriteBlock(5, static_cast<std::uint8_t>(i), 0, std::array<float, 3>{*collected, *standard, 0.0f}))
-            return false;
-    }
+    for (std::size_t i = 0; i < pointValues_.size(); ++i)
+        if (!WriteBlock(5, static_cast<std::uint8_t>(i), 0, pointValues_[i], PairCodes())) return false;
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock now = Record().calBlock;
     const std::uint8_t p2 = direction == 0 ? (now.param2 & ~kUserFalling) : (now.param2 | kUserFalling);
@@ -228,12 +296,12 @@ bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::u
 }
 
 CUserTrimDlg::DownloadResult CUserTrimDlg::Download(int n, int direction) {
-    hart::StartProgress(DownloadSteps(n));
+    hart::StartProgress(PreludeSteps() + DownloadSteps(n));
     return DownloadSequence(n, direction, kClosingBlocks) ? DownloadResult::Written : DownloadResult::Failed;
 }
 
 void CUserTrimDlg::OnDownload() {
-    if (IsPvUnitSpecial(Record())) return Refuse(kSpecialUnitText);
+    if (IsPvUnitSpecial(Record())) return Refuse(Options().specialUnitText);
     const int n = PointCount();
     if (n < 2) return;
     if (AnyPointEmpty(n)) return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1"));
@@ -242,6 +310,7 @@ void CUserTrimDlg::OnDownload() {
     if (CollectedIncreasing(n)) direction = 0;
     else if (CollectedDecreasing(n)) direction = 1;
     else return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING2"));
+    if (const std::optional<std::string> refusal = WorkOutPoints(n)) return Refuse(*refusal);
     if (!controls::AskGoOn(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING3"), texts::Warnings().warnTitle)) return;
     switch (Download(n, direction)) {
         case DownloadResult::Written:
@@ -257,7 +326,7 @@ void CUserTrimDlg::OnDownload() {
 }
 
 std::optional<double> CUserTrimDlg::Capture() {
-    popups::CValueCaptureDlg capture(Resources(), Entry().options.Get<UserTrimOptions>().capture, *Profile().units);
+    popups::CValueCaptureDlg capture(Resources(), Options().capture, *Profile().units);
     capture.mode = 1;
     capture.DoModal(GetWindow());
     if (!capture.accepted) return std::nullopt;
@@ -265,9 +334,11 @@ std::optional<double> CUserTrimDlg::Capture() {
 }
 
 void CUserTrimDlg::OnAcquirePoint(int point) {
-    if (point < 0 || point >= kPoints) return;
-    if (GetItemText(kStandard[point]).empty()) return Refuse(texts::Warnings().warning[5]);
-    if (const std::optional<double> value = Capture()) SetItemText(kCollected[point], popups::FormatReading(*value));
+    if (point < 0 || point >= RowCount()) return;
+    if (GetItemText(TableRow(point).standard).empty()) return Refuse(texts::Warnings().warning[5]);
+    if (!PrepareCapture()) return;
+    if (const std::optional<double> value = Capture())
+        SetItemText(TableRow(point).collected, popups::FormatReading(*value));
 }
 
 void CUserTrimDlg::OnSpreadPressures() {
@@ -281,9 +352,61 @@ void CUserTrimDlg::OnSpreadPressures() {
     if (!std::isfinite(u) || !std::isfinite(l)) return Refuse(texts::Warnings().warning[3]);
     const float step = (u - l) / static_cast<float>(n - 1);
     for (int k = 1; k <= n; ++k)
-        SetItemText(kStandard[k - 1], hart::FormatFloat(u - static_cast<float>(n - k) * step, 3));
+        SetItemText(TableRow(k - 1).standard, hart::FormatFloat(u - static_cast<float>(n - k) * step, 3));
     SetItemText(kUpper, hart::FormatFloat(u, 3));
     SetItemText(kLower, hart::FormatFloat(l, 3));
+}
+
+// ---- The calibration-point file and the cancel button ----
+
+void CUserTrimDlg::SaveCalPoints() {
+    if (!Options().pointFile) return;
+    const int n = PointCount();
+    if (n < 2) return;
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(true));
+    if (!path || path->empty()) return;
+    const CalPointFile file(Options().pointFile->keyStem, Options().pointFile->keyCount);
+    CalPointFile::Texts texts;
+    for (int i = 0; i < RowCount() && i < file.KeyCount(); ++i)
+        texts[static_cast<std::size_t>(i)] = GetItemText(TableRow(i).standard);
+    if (file.Save(*path, n, texts) != ini::IniStatus::Ok) ui::MessageBox(BoxOwner(), kPointFileFailedText, "", ui::kMbOk);
+}
+
+void CUserTrimDlg::LoadCalPoints() {
+    if (!Options().pointFile) return;
+    const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(false));
+    if (!path || path->empty()) return;
+    ResetPage();
+    const CalPointFile file(Options().pointFile->keyStem, Options().pointFile->keyCount);
+    const CalPointFile::Contents contents = file.Load(*path);
+    const int v = contents.count;
+    // A count past the list's last item leaves the list without a selection.
+    if (v > 1) GetCombo(kCount).SetCurSel(v - 2);
+    if (v >= 2 && v <= RowCount() && v <= file.KeyCount()) {
+        for (int k = v - 1; k >= 0; --k) {
+            SetItemText(TableRow(k).standard, contents.texts[static_cast<std::size_t>(k)]);
+            EnableRow(k, true);
+        }
+    }
+    Invalidate();
+}
+
+void CUserTrimDlg::OnCancelUserCal() {
+    if (!Options().cancel) return;
+    const UserTrimCancel& c = *Options().cancel;
+    if (ui::MessageBox(BoxOwner(), c.question, c.questionCaption, ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
+        return;
+    bool ok = ReadBlock(0, 0);
+    if (ok) {
+        const hart::CalBlock state = Record().calBlock;
+        ok = WriteBlock(0, state.param1 & c.keptFlags, state.param2);
+    }
+    for (std::size_t i = 0; ok && i < c.closing.size(); ++i) ok = WriteBlock(c.closing[i], 0, 0);
+    if (!ok) {
+        ui::MessageBox(BoxOwner(), c.failedText, c.failedCaption, ui::kMbOk | ui::kMbIconError);
+        return;
+    }
+    OnReadCalData();
 }
 
 }  // namespace tvx::pages

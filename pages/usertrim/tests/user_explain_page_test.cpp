@@ -2,6 +2,7 @@
 // entry's options; the text is Kestrin_RP's language file's.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "tvx/pages/explain_options.h"
@@ -88,6 +89,41 @@ TEST_F(UserExplainPageTest, TheTextIsLoadedAgainAtEveryShowOnThePageGrey) {
     Show();
     EXPECT_EQ(Shown(CUserExplainDlg::kTextField), first);
 }
+
+// The extra blank line after one paragraph: none by default, one after
+// "TEXT15" when the options name it, none for a paragraph past the text.
+struct BreakCase {
+    const char* what;
+    std::optional<int> after;
+    int expectedAfter;   // 0: none
+};
+const BreakCase kBreakCases[] = {
+    {"Default", std::nullopt, 0},
+    {"AfterText15", 15, 15},
+    {"PastTheParagraphs", 20, 0},
+};
+void PrintTo(const BreakCase& c, std::ostream* os) { *os << c.what; }
+ExplainOptions BreakOptions(const BreakCase& c) {
+    ExplainOptions o{"LINEEXPLAIN", 19};
+    o.extraBreakAfter = c.after;
+    return o;
+}
+class ExplainBreakTest : public ExplainHarness, public ::testing::WithParamInterface<BreakCase> {
+protected:
+    ExplainBreakTest() : ExplainHarness(ExplainSetup(8, 3, 19052, BreakOptions(GetParam()))) {}
+};
+
+TEST_P(ExplainBreakTest, OneMoreBlankLineFollowsOnlyTheNamedParagraph) {
+    Show();
+    std::string expected;
+    for (int n = 1; n <= 19; ++n) {
+        expected += texts::GetLangText("LINEEXPLAIN", "TEXT" + std::to_string(n)) + "\r\n\r\n";
+        if (n == GetParam().expectedAfter) expected += "\r\n\r\n";
+    }
+    EXPECT_EQ(Shown(CUserExplainDlg::kTextField), expected);
+}
+INSTANTIATE_TEST_SUITE_P(Options, ExplainBreakTest, ::testing::ValuesIn(kBreakCases),
+                         [](const ::testing::TestParamInfo<BreakCase>& i) { return std::string(i.param.what); });
 
 TEST(UserExplainText, AParagraphBreakIsOneBlankLine) {
     EXPECT_EQ(CUserExplainDlg::AppendParagraphBreak("a"), "a\r\n\r\n");

@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
@@ -779,6 +780,14 @@ public:
     bool TestMouse(Node& n, const char* what, Point p) override;
     bool TestFrameResize(Node& n, Size s) override;
     bool TestQueueClick(Node& n) override;
+    bool TestQueueClose(Node& n) override {
+        QWidget* w = W(n);
+        if (!w || !w->isWindow()) return false;
+        // What the window system delivers for the window manager's request.
+        if (QWindow* handle = w->windowHandle()) QCoreApplication::postEvent(handle, new QCloseEvent);
+        else QCoreApplication::postEvent(w, new QCloseEvent);
+        return true;
+    }
     std::vector<std::string> CutCaptions(Node& root) override;
     void SysColorsChanged() override { ApplyPalette(); }
     void Restore(Node& n) override {
@@ -1173,6 +1182,8 @@ void QtBackend::RunModalLoop(Node& dlg) {
         }
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         RunPosted();
+        // Back in the loop, no job runs: a close that waited for one goes now.
+        DeliverWaitingCloses();
     }
 }
 
@@ -1575,10 +1586,18 @@ bool QtBackend::TestQueueClick(Node& n) {
     if (!b) return false;
     const QPointF local(b->width() / 2.0, b->height() / 2.0);
     const QPointF global = b->mapToGlobal(local);
-    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
+    // As the window system delivers a click: to the top-level window, which
+    // passes it to the widget under the pointer.
+    QObject* receiver = b;
+    QPointF at = local;
+    if (QWindow* handle = b->window()->windowHandle()) {
+        receiver = handle;
+        at = b->mapTo(b->window(), local);
+    }
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
     return true;
 }
 
@@ -1650,8 +1669,17 @@ bool IsUserInput(QEvent::Type t) {
 }
 
 bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
-    // While a job runs on this thread the user's input is thrown away.
-    if (DroppingInput() && IsUserInput(e->type())) return true;
+    // While a job runs on this thread the user's input is thrown away, but
+    // for a click on a close button, which waits for the job to end.
+    if (DroppingInput() && IsUserInput(e->type())) {
+        // The window system's events reach the top-level window first: the
+        // button is the widget under the pointer.
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            if (QWidget* under = QApplication::widgetAt(static_cast<QMouseEvent*>(e)->globalPosition().toPoint()))
+                KeepCloseClick(NodeOfWidget(under));
+        }
+        return true;
+    }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);

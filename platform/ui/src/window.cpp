@@ -1265,7 +1265,7 @@ std::string CustomArea::ClassName() const {
 // ---- Menus -----------------------------------------------------------------
 
 int TrackPopupMenu(const Menu& menu, Point screenPos, MenuAlign align, Window owner) {
-    if (!IsUiThread() || !Active()) return 0;
+    if (!IsUiThread() || !Active() || ClosingSuppressesDialogs()) return 0;
     if (ScriptedMode()) {
         auto c = TakeMenuScript(menu);
         if (!c) {

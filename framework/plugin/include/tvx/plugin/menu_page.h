@@ -176,7 +176,7 @@ protected:
     // (Stated in the constructor, not as a table at namespace scope: a page
     // object may be made while its library's globals are being made.)
     void SetFills(std::initializer_list<FieldFill> fills) { fills_.assign(fills.begin(), fills.end()); }
-    // Fills built from an options record.
+    // Fills built from a page's options.
     void SetFills(std::vector<FieldFill> fills) { fills_ = std::move(fills); }
     void SetEditGroups(std::vector<EditGroup> groups) { groups_ = std::move(groups); }
     void SetWriteForm(WriteForm form) { writeForm_ = form; }

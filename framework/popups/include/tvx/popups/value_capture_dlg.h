@@ -11,8 +11,9 @@
 //
 // While the box is open its worker is the only one that sends: the page
 // waits in the modal loop. The worker hands each reading to the box as a
-// copy posted to the user-interface thread; one that arrives after the stop
-// was asked for is dropped. OK and Cancel stop the worker and wait, serving
+// copy for the user-interface thread; only the newest waits there (one that
+// arrives while another waits replaces it), and one that arrives after the
+// stop was asked for is dropped. OK and Cancel stop the worker and wait, serving
 // the windows, until it has ended its poll; only then does the box close.
 #pragma once
 
@@ -20,6 +21,8 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -112,6 +115,9 @@ public:
     bool WorkerRunning() const { return worker_.Running(); }
     // Whether the stop has been asked for.
     bool StopRequested() const { return stopRequested_.load(); }
+    // The readings handed to the user-interface thread that it has not
+    // taken yet: 0 or 1.
+    int ReadingsWaiting() const;
 
 protected:
     bool OnInitDialog() override;
@@ -131,10 +137,18 @@ private:
     void StartCaptureThread();
     // A reading of modes 0, 1 and 4 as the form writes it.
     std::string ReadingText(double value) const;
+    // On the worker: keeps `reading` as the newest and, when none waited,
+    // posts one task that shows it.
+    void HandOver(hart::DeviceRecord reading);
+    // On the user-interface thread: shows the newest reading.
+    void ShowNewest();
 
     CaptureOptions options_;
     const hart::UnitTable& units_;
     std::atomic<bool> stopRequested_{false};
+    mutable std::mutex newestMutex_;
+    std::optional<hart::DeviceRecord> newest_;   // the reading the posted task will show
+    int readingsWaiting_ = 0;                      // posted tasks not run yet
     plugin::PageWorker worker_;
 };
 

@@ -12,7 +12,9 @@
 // All fifteen point keys are written whatever the count. The file holds no
 // unit: a loaded text is read in whatever unit the page shows then. The key
 // stem belongs to the page ("DEMARCATEPRESS" for pressure; the flow pages
-// write "DEMARCATEFLUX" under the same section and count key).
+// write "DEMARCATEFLUX" under the same section and count key), and so does
+// the number of point keys (fifteen here; the user-calibration pages of the
+// level and flow instruments eleven and sixteen, at most kMostPointKeys).
 #pragma once
 
 #include <array>
@@ -21,30 +23,40 @@
 #include <string_view>
 
 #include "tvx/ini/ini.h"
+#include "ui/app.h"
 
 namespace tvx::pages {
+
+// The file dialogs of the pages' save and load buttons: the "*.TXT" filters,
+// the extension "TXT", the name "*.TXT"; the save asks before it
+// overwrites, the load takes only a file that exists.
+ui::FileDialogOptions CalPointFileDialog(bool save);
 
 class CalPointFile {
 public:
     static constexpr int kPointKeys = 15;
+    static constexpr int kMostPointKeys = 16;
     static constexpr std::string_view kSection = "USERDATASTATE";
     static constexpr std::string_view kCountKey = "TRIMPOINT";
     static constexpr std::string_view kPressureStem = "DEMARCATEPRESS";
     // What a missing key reads as (the INI readers' default).
     static constexpr std::string_view kMissingText = "0.000";
 
-    using Texts = std::array<std::string, kPointKeys>;
+    // One text per point key (those past the file's key count unused).
+    using Texts = std::array<std::string, kMostPointKeys>;
     struct Contents {
         int count = 0;   // "TRIMPOINT" read as a leading decimal integer; 0 without one
         Texts texts;     // kMissingText for each missing key
     };
 
-    explicit CalPointFile(std::string keyStem = std::string(kPressureStem));
+    // `keyCount` is cut to 0..kMostPointKeys.
+    explicit CalPointFile(std::string keyStem = std::string(kPressureStem), int keyCount = kPointKeys);
 
-    // "<stem>NN", NN the two-digit index 00..14.
+    int KeyCount() const { return keyCount_; }
+    // "<stem>NN", NN the two-digit index 00..KeyCount() - 1.
     std::string PointKey(int index) const;
 
-    // Writes the count and the fifteen texts into `file` (keeping whatever
+    // Writes the count and the KeyCount() texts into `file` (keeping whatever
     // else the file holds) with one save: a temporary file renamed over the
     // old one, so the file is written whole or not at all. Ok, or why not: a
     // file that exists but cannot be read or written is left alone, and a
@@ -57,6 +69,7 @@ public:
 
 private:
     std::string stem_;
+    int keyCount_;
 };
 
 }  // namespace tvx::pages

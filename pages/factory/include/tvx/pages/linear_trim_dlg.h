@@ -96,11 +96,7 @@ public:
     // special PV unit.
     static constexpr const char* kRawUnitText = "Specal";
     static constexpr const char* kSpecialStandardUnitText = "kPa";
-    // The file dialogs.
-    static constexpr const char* kSaveFilter = "*.TXT|*.TXT|*.*|*.*|";
-    static constexpr const char* kOpenFilter = "*.TXT|*.TXT|*.TXT|*.TXT||";
-    static constexpr const char* kFileExtension = "TXT";
-    static constexpr const char* kFileInitialName = "*.TXT";
+    // The file dialogs are the calibration-point file's (CalPointFileDialog).
 
     explicit CLinearTrimDlg(const plugin::PageEntry& entry);
 
@@ -160,9 +156,14 @@ private:
     void SavePointTexts();
     std::optional<float> CollectedValue(int i) const;
     std::optional<float> StandardValueKpa(int i) const;
+    // Takes the point texts and works out the point blocks of a download of
+    // n points before anything is sent; the refusal's text when a value
+    // cannot be sent.
+    std::optional<std::string> WorkOutPoints(int n);
 
     bool linearisationActive_ = false;
     plugin::PointMemory memory_;
+    std::vector<hart::CalBlock> pointBlocks_;   // the download's points, worked out before its first write
     std::string warnEmpty_, warnMonotonic_, warnQuestion_;
     std::array<controls::CNumberEdit, 2 * kPoints> pointEdits_;
 };

@@ -35,12 +35,15 @@
 #include "tvx/pages/trim_record_file.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/point_memory.h"
+#include "tvx/plugin/value_conversion.h"
 #include "tvx/popups/value_capture_dlg.h"
 
 namespace tvx::pages {
 
 // The standard wording of a finished download in 19008.
 std::string TempCompDoneText(int temperatures, int pressures);
+// The standard wording of a compensated instrument's read-back in 19008.
+std::string TempCompReadBackText(int temperatures, int pressures);
 
 // One row of the table: the controls of one calibration temperature.
 struct TempCompRow {
@@ -83,6 +86,14 @@ struct TempCompOptions {
     std::string specialUnitText = "校准单位不能是Specal,建议更改主变量单位为KPa";
     std::string sensorRangeText = "温度感器值不合理 ! ! !";
     std::string (*doneText)(int temperatures, int pressures) = &TempCompDoneText;
+    std::string (*readBackText)(int temperatures, int pressures) = &TempCompReadBackText;
+    // The flags of block 0 kept when a download clears them first.
+    std::uint8_t firstMask = 0xC1;
+    // The rows a read-back of an uncompensated instrument reads (none: all
+    // the table's; never more than it has).
+    std::optional<int> uncompensatedRows = std::nullopt;
+    // The pressures between the stored unit and the PV unit (the kPa pair).
+    plugin::ValueConversion conversion{};
     // A read-back row enables or disables its acquire button with its fields.
     bool readBackEnablesAcquire = true;
     // The read-back also takes the temperature channel (block 8, after the

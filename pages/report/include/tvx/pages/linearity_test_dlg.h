@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "tvx/pages/print_header.h"
 #include "tvx/plugin/menu_page.h"
@@ -100,6 +101,31 @@ protected:
     void InitPage() override;
 
     // ---- Where a form of the page departs (defaults: the page's own) ----
+    // The read: its commands (14, 15), whether blocks 0 and 1 follow, and
+    // the box of a failure (the read-failure box).
+    virtual std::vector<int> ReadCommands() const { return {14, 15}; }
+    virtual bool ReadsCompensationBlocks() const { return true; }
+    virtual void ShowReadFailedBox() const;
+    // One line of the report's header block: its text and its row (in
+    // hundredths of the page's height, at 10 across).
+    struct HeaderLine {
+        std::string text;
+        float row = 0.0f;
+    };
+    // The header block: the standard lines of Lines() and the compensation
+    // line when the instrument is compensated.
+    virtual std::vector<HeaderLine> HeaderBlock() const;
+    // The heads of the table's columns 2 and 3.
+    virtual std::array<std::string, 2> ValueColumnHeads() const { return {"实际压力", "测量压力"}; }
+    // The theoretical current at `percent` for the instrument (default:
+    // TheoreticalCurrent by the record's transfer function).
+    virtual std::optional<float> CurrentRule(float percent) const;
+    // The refusals of the actual-value mode: an empty entry, and a range
+    // whose limits are equal.
+    virtual std::string ValueEmptyText() const { return kPressureEmptyText; }
+    virtual std::string EqualRangeText() const { return kEqualRangeText; }
+    // An error as the curve plots it: beyond ±precision at ±(precision + 0.2).
+    virtual float CurveError(double error, float precision) const;
     // The two input columns after a read: the default percents, no pressures.
     virtual void ResetInputs();
     // Curve point `point` across the page, in hundredths: by its row's
@@ -128,7 +154,7 @@ protected:
     float DataPrecision() const;
     // The curve of the report: the precision, the point count and the points.
     void SetCurve(float precision, int pointCount, const std::array<float, kRows>& points);
-    void Warn(const char* text) const;
+    void Warn(const std::string& text) const;
     void ClearResults(int row);
 
 private:

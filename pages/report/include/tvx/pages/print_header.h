@@ -11,8 +11,13 @@
 #pragma once
 
 #include <array>
+#include <optional>
+#include <chrono>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/units.h"
@@ -28,19 +33,49 @@ struct ReportFonts {
 inline constexpr ReportFonts kStandardReportFonts{700, 400};
 inline constexpr ReportFonts kBoldBodyReportFonts{400, 700};
 
-// Pages 5.1 and 5.2: the section of the print header in Data.tva, and the
-// report's fonts (page 5.1).
-struct PrintHeaderOptions {
-    std::string section = "PRINT";
-    ReportFonts fonts = kStandardReportFonts;
-};
-
 inline constexpr std::string_view kDataFileName = "Data.tva";
 
 // The six keys in the order the page writes them.
 enum PrintHeaderKey { kTitleKey, kManufactureKey, kModelKey, kPrecisionKey, kPeopleKey, kPeopleNoKey };
 inline constexpr std::array<std::string_view, 6> kPrintHeaderKeys{"Title",     "Manufacture", "Model",
                                                                   "Precision", "People",      "PeopleNo"};
+
+// One key of the print-header page: the edit that shows and holds it, or a
+// fixed value the page shows (when it has an edit) and always writes; and
+// whether an empty edit asks before the write.
+struct PrintHeaderField {
+    std::string key;
+    int edit = 0;
+    std::optional<std::string> fixed = std::nullopt;
+    bool required = false;
+};
+// The standard six, in their write order.
+const std::vector<PrintHeaderField>& StandardPrintHeaderFields();
+
+// What a transmitter field of the page shows from the device record.
+enum class TransmitterText { ProductNo, SensorLimits, Range, OutputFunction, Damping };
+struct TransmitterField {
+    int control = 0;
+    TransmitterText text = TransmitterText::ProductNo;
+};
+const std::vector<TransmitterField>& StandardTransmitterFields();
+
+// Pages 5.1 and 5.2: the section of the print header in Data.tva, and the
+// report's fonts (page 5.1); of page 5.2 its keys (in their write order),
+// the prefix before every key, its read, the wait after a write and its
+// transmitter fields. The report (5.1) reads the prefixed keys.
+struct PrintHeaderOptions {
+    std::string section = "PRINT";
+    ReportFonts fonts = kStandardReportFonts;
+    std::vector<PrintHeaderField> fields = StandardPrintHeaderFields();
+    std::string keyPrefix = "";
+    std::vector<int> readCommands = {12, 14, 15};
+    std::chrono::milliseconds writtenWait{500};
+    std::vector<TransmitterField> transmitterFields = StandardTransmitterFields();
+};
+
+// The key as the file holds it: the options' prefix, then `key`.
+std::string PrintHeaderKeyName(const PrintHeaderOptions& options, std::string_view key);
 
 // ProgramFolder() + "Data.tva".
 std::string DataFilePath();
@@ -61,6 +96,8 @@ double PrecisionValue(std::string_view text);
 // cannot be read, or the new file cannot be written; the old file is then
 // whole.
 bool WritePrintHeader(std::string_view section, const std::array<std::string, 6>& values);
+// The same for any keys: {key, value} in write order, as one save.
+bool WritePrintHeader(std::string_view section, std::span<const std::pair<std::string, std::string>> values);
 
 // The transmitter texts of the header, from the device record:
 //   "%.03f ～ %0.3f  <unit>" of the lower and upper sensor limit and of the

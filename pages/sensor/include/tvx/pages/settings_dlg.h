@@ -24,9 +24,12 @@
 #include <utility>
 #include <vector>
 
+#include <functional>
+
 #include "controls/number_edit.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_text.h"
 #include "ui/canvas.h"
 #include "ui/print.h"
 
@@ -91,8 +94,35 @@ struct SettingsFrameForm {
     bool flowCutoffFollowsProtection = false;
 };
 
+// The small-signal cut-off a start takes: its bounds (the percent of the
+// span, both included) and the texts of an empty and of an unreasonable entry.
+struct CutoffBounds {
+    double lowest = 0.0;
+    double highest = 3.0;
+    std::string emptyText = "请输入数据 ！！！";
+    std::string unreasonableText = "输入数据不合理 ！！！";
+};
+
+// The headings of the text record: dashes before and after the title, the
+// line cut to 68 columns.
+struct RecordHeading {
+    int before = 22;
+    int after = 58;
+};
+
 // What a plug-in's page 9.2 does otherwise, on its entry.
 struct SettingsOptions {
+    // The cut-off's bounds and texts.
+    CutoffBounds cutoff{};
+    // The backup's question (a key of the page's section, or a literal text).
+    plugin::PageText backupQuestion = plugin::PageText::Key("", "IDC_PROMPT");
+    RecordHeading heading{};
+    // Commands read (without data) before the text record's sections, and
+    // the progress announced for the record (none: no announcement).
+    std::vector<int> recordPreReads = {};
+    std::optional<int> recordProgress = std::nullopt;
+    // Buttons and groups of the template the form hides when the page is made.
+    std::vector<int> hiddenControls = {};
     // Stands in front of the device-number line, every item and the status
     // texts of the text record.
     std::string linePrefix;
@@ -226,8 +256,16 @@ public:
     void PrintDataRecord(ui::Canvas& canvas);
     static void PrintRecordCallback(ui::Canvas& canvas, const ui::PrintInfo& info, void* page);
 
-    // The record's text as the section writers build it (the save writes it).
+    // The record's text as the section writers build it (the save writes it):
+    // the options' pre-reads, then the sections in order until one says
+    // the record stops there.
     std::string BuildTextRecord();
+    // One section of the text record: appends its text to `out`; false when
+    // the record ends after it.
+    using RecordSection = std::function<bool(std::string& out)>;
+    // A heading of the record by the options' dashes.
+    std::string Heading(std::string_view title) const;
+    static std::string SectionHeader(std::string_view title, RecordHeading heading);
 
     std::uint8_t CalFlags() const { return calFlags_; }
     int PointEstimate() const { return estimate_; }
@@ -249,6 +287,9 @@ protected:
     // The text record's sensor section (command 14 and the sensor limits);
     // a plug-in with a sensor record of its own writes its own.
     virtual int SensorSection(std::string& out);
+    // The sections of the text record in order (the standard nine, each
+    // going on whatever its reads gave); a form gives its own list.
+    virtual std::vector<RecordSection> RecordSections();
 
 private:
     const SettingsOptions& Options() const;

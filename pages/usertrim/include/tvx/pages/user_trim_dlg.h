@@ -3,6 +3,12 @@
 // through the calibration blocks (201/202). The page reads only command 15
 // on showing; the present calibration is read back on its read button.
 // Everything but the captions departs from the page pattern and is code.
+//
+// The rows are data (UserTrimOptions::rows): the standard template's five
+// by default; a family's template may have more (the level form eleven, the
+// flow form sixteen). What else a family words or converts otherwise is on
+// the entry's options; what its download does before and inside the
+// standard sequence are the virtual steps below.
 #pragma once
 
 #include <array>
@@ -10,21 +16,73 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/point_memory.h"
+#include "tvx/plugin/value_conversion.h"
 
 namespace tvx::pages {
 
-// The options of page 7.1 on its entry: the form of its capture popup.
+// One row of the table: its collected-value field, its standard-value
+// field and its acquire button.
+struct UserTrimRow {
+    int collected = 0;
+    int standard = 0;
+    int acquire = 0;
+};
+using UserTrimRows = std::vector<UserTrimRow>;
+
+// The standard template's five rows.
+const UserTrimRows& StandardUserTrimRows();
+
+// The calibration-point file of buttons 19134 (load) and 19135 (save): the
+// standard fields' texts under "<stem>NN" for NN = 00 up to keyCount - 1.
+struct UserTrimPointFile {
+    std::string keyStem = "DEMARCATEFLUX";
+    int keyCount = 11;
+};
+
+// The button that cancels the user calibration: the question (a plain box
+// with Yes and No; only Yes goes on), then block 0 read, block 0 written
+// with the flags masked by `keptFlags` and the option byte as read, and the
+// closing blocks; then the read-back. The first failure shows the error box.
+struct UserTrimCancel {
+    int button = 0;
+    std::string question;
+    std::string questionCaption;
+    std::string failedText;
+    std::string failedCaption;
+    std::uint8_t keptFlags = 0xC3;
+    std::vector<std::uint8_t> closing = {255};
+};
+
+// The options of page 7.1 on its entry.
 struct UserTrimOptions {
     popups::CaptureOptions capture;
+    UserTrimRows rows = StandardUserTrimRows();
+    // Both columns between the stored and the shown unit (the kPa pair).
+    plugin::ValueConversion conversion{};
+    // The most points a read-back reads; a larger count reads this many, or
+    // with `tooManyPointsText` shows it (a plain box) and reads none.
+    int mostReadPoints = 5;
+    std::optional<std::string> tooManyPointsText = std::nullopt;
+    // The file of buttons 19134 and 19135 (none: the buttons do nothing).
+    std::optional<UserTrimPointFile> pointFile = std::nullopt;
+    // The spread limits at every reset: {upper, lower}; none: the range.
+    std::optional<std::array<float, 2>> spreadPreset = std::nullopt;
+    std::optional<UserTrimCancel> cancel = std::nullopt;
+    // The download's refusal for PV unit 253, and what the two unit fields
+    // show for it.
+    std::string specialUnitText = "校准单位不能是Specal,建议更改主变量单位为kPa";
+    std::string specialUnitLabel = "kPa";
 };
 
 class CUserTrimDlg : public plugin::MenuPage {
 public:
     static constexpr int kDialogId = 19045;
+    // The standard rows (StandardUserTrimRows), column by column.
     static constexpr int kPoints = 5;
     static constexpr std::array<int, kPoints> kCollected{19011, 19012, 19013, 19014, 19015};
     static constexpr std::array<int, kPoints> kStandard{19016, 19017, 19050, 19051, 19052};
@@ -33,20 +91,29 @@ public:
     static constexpr int kCollectedUnit = 19007, kStandardUnit = 19008, kUpper = 19009, kLower = 19010;
     static constexpr int kInfo = 19055, kPvUnit = 19056;
     static constexpr int kReadButton = 19000, kDownloadButton = 19001, kSpreadButton = 19002;
+    static constexpr int kLoadPointsButton = 19134, kSavePointsButton = 19135;
 
     static constexpr const char* kSpecialUnitText = "校准单位不能是Specal,建议更改主变量单位为kPa";
     static constexpr const char* kStandardText = "标定压力不合理，请重新输入 ! ! !";
     static constexpr const char* kFailedText = "用户校准失败 ! ! !";
     static constexpr const char* kReadFailedText = "读取数据失败 ! ! !";
     static constexpr const char* kNotCalibratedText = "没有经过用户校准";
+    static constexpr const char* kPointFileFailedText = "文件保存失败!!!";
 
     explicit CUserTrimDlg(const plugin::PageEntry& entry);
 
     void OnReadCalData();
     void OnDownload();
     void OnSpreadPressures();
-    void OnAcquirePoint(int point);   // 0..4
+    void OnAcquirePoint(int point);   // 0..RowCount() - 1
     void OnPointCountChange();
+    void SaveCalPoints();
+    void LoadCalPoints();
+    void OnCancelUserCal();
+
+    // The table's rows: the options' rows whose three controls the template has.
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    const UserTrimRow& TableRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
 protected:
     // What a confirmed download came to: the table written, a failure (the
@@ -56,11 +123,32 @@ protected:
     // The progress and the transactions of a confirmed download of `n`
     // points (direction 0: rising collected values, 1: falling).
     virtual DownloadResult Download(int n, int direction);
-    // The table's transactions, closed by the blocks of `closing` in order.
+    // The table's transactions, closed by the blocks of `closing` in order:
+    // the prelude, block 0 read and written with the flags masked, the
+    // count, the points as worked out before the question, block 0 read and
+    // written with the user flag and the direction, the closing blocks.
     bool DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing);
     static constexpr std::array<std::uint8_t, 2> kClosingBlocks{251, 255};
-    // Transactions of the table, closing blocks included, for `n` points.
+    // Transactions of the table, closing blocks included, for `n` points
+    // (the prelude's not counted).
     static int DownloadSteps(int n) { return n + 7; }
+
+    // ---- The download's steps a family's form overrides ----
+    // Transactions before block 0 is read (default none) and their number.
+    virtual bool DownloadPrelude() { return true; }
+    virtual int PreludeSteps() const { return 0; }
+    // The flags of block 0 kept when the table is cleared.
+    virtual std::uint8_t ClearMask() const { return 0xC3; }
+    // The code bytes of the three pairs of a point's block 5.
+    virtual std::array<std::uint8_t, 3> PairCodes() const { return {12, 12, 12}; }
+    // A column's value between the stored and the shown unit (default: the
+    // options' conversion for both columns). Nothing when it is no number.
+    enum class Column { Collected, Standard };
+    virtual double ShownValue(Column column, double stored) const;
+    virtual std::optional<float> StoredValue(Column column, float shown) const;
+    // Before the capture popup of a row opens (default: nothing); false
+    // (after its own message) opens no popup.
+    virtual bool PrepareCapture() { return true; }
 
     // Command 15, then the reset.
     void Refresh() override;
@@ -68,25 +156,37 @@ protected:
     // The popup of an acquisition; tests give a scripted one.
     virtual std::optional<double> Capture();
 
+    const UserTrimOptions& Options() const { return Entry().options.Get<UserTrimOptions>(); }
+    bool ReadBlock(int block, int index);
+    bool WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values = {},
+                    std::array<std::uint8_t, 3> codes = {12, 12, 12});
+
 private:
     void ResetPage();
-    int PointCount() const;   // 0 without a selection
+    int PointCount() const;   // 0 without a selection or past the rows
     void ShowCalPoint(int i, bool calibrated);
     void DisablePointFields();
+    void EnableRow(int i, bool enable);
     void OpenRows(int n);
     void Refuse(const std::string& text);
     // The checks over points 1..n.
+    std::optional<std::vector<double>> ColumnValues(Column column, int n) const;
     bool AnyPointEmpty(int n) const;
     bool StandardMonotonic(int n) const;
     bool CollectedIncreasing(int n) const;
     bool CollectedDecreasing(int n) const;
     void SavePointTexts();
-    std::optional<float> CollectedValueKpa(int i) const;
-    std::optional<float> StandardValueKpa(int i) const;
-    bool ReadBlock(int block, int index);
-    bool WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values = {});
+    std::optional<float> SentValue(Column column, int i) const;
+    // Takes the point texts and works out the values of a download of n
+    // points before anything is sent; the refusal's text when a value
+    // cannot be sent.
+    std::optional<std::string> WorkOutPoints(int n);
+    int FieldOf(Column column, int i) const;
+    plugin::ConversionInputs Inputs() const;
 
+    UserTrimRows rows_;
     plugin::PointMemory memory_;
+    std::vector<std::array<float, 3>> pointValues_;   // the download's points, worked out before its first write
 };
 
 }  // namespace tvx::pages

@@ -57,6 +57,7 @@ protected:
     double CurvePosition(std::size_t point) const override;
     bool RowJudged(std::size_t row) const override;
     std::string PrintedCell(const std::string& text) const override;
+    float CurveError(double error, float precision) const override { return ClippedError(error, precision); }
 
 private:
     void ShowTestSize(bool six);
