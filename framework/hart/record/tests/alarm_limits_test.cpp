@@ -47,12 +47,13 @@ TEST(AlarmLimitLayouts, ReadFromDataZeroWriteEchoBehindTheGuard) {
     }
 }
 
-TEST(AlarmLimitLayouts, AShortAnswerKeepsWhatItDoesNotCarryAndTheStandardSetDecodesNeither) {
+TEST(AlarmLimitLayouts, AShortAnswerChangesNothingAndTheStandardSetDecodesNeither) {
     DeviceRecord record;
     record.alarmLimits = {{1, 2}, 57, 90.0f, 57, 10.0f};
-    // The lower limit's unit and value are missing.
-    FamilyDecoder().Decode(138, ByteReader(Cat({{45}, kTen})), record);
-    EXPECT_EQ(record.alarmLimits, (AlarmLimits{{1, 2}, 45, 10.0f, 57, 10.0f}));
+    // The lower limit's unit and value are missing: a short answer, of
+    // which the record takes nothing.
+    EXPECT_FALSE(FamilyDecoder().Decode(138, ByteReader(Cat({{45}, kTen})), record).Complete());
+    EXPECT_EQ(record.alarmLimits, (AlarmLimits{{1, 2}, 57, 90.0f, 57, 10.0f}));
     for (int command : {138, 139})
         EXPECT_FALSE(StandardDecoder().Decode(command, ByteReader(Cat({{57}, kNinety, {57}, kTen})), record).decoded);
 }
