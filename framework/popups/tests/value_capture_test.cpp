@@ -296,14 +296,18 @@ TEST_F(ValueCaptureTest, TheFormsOptionsTakeEffect) {
         std::string shown;
         t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
             ASSERT_TRUE(WaitFor([&] { return !host_.Commands().empty(); }));
-            if (c.shown) ASSERT_TRUE(WaitFor([&] { return OkEnabled(box); }));
+            if (c.shown) {
+                ASSERT_TRUE(WaitFor([&] { return OkEnabled(box); }));
+            }
             shown = box.GetItemText(CValueCaptureDlg::kValueEdit);
             plugin::ObservePageWaits([&](std::chrono::milliseconds ms) { waits.push_back(ms); });
             t::Click(box, OkEnabled(box) ? ui::kIdOk : ui::kIdCancel);
         });
         capture.DoModal();
         plugin::ObservePageWaits({});
-        if (c.shown) EXPECT_EQ(shown, c.shown);
+        if (c.shown) {
+            EXPECT_EQ(shown, c.shown);
+        }
         ASSERT_FALSE(host_.Commands().empty());
         EXPECT_EQ(host_.Commands().front(), c.firstPoll.command);
         EXPECT_EQ(host_.Requests().front(), c.firstPoll.request);

@@ -2,11 +2,9 @@
 
 #include <cmath>
 
-#include "controls/message_box.h"
 #include "plain_box.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
-#include "tvx/texts/texts.h"
 
 namespace tvx::pages {
 
@@ -86,10 +84,15 @@ std::string CLoopCurrentDlg::ExpectedReading(double milliamps) const {
     }
 }
 
+void CLoopCurrentDlg::ShowBox(const plugin::PageBox LoopCurrentOptions::*box) const {
+    const plugin::Plugin* p = plugin::Plugin::Current();
+    plugin::ShowPageBox(Entry().options.Get<LoopCurrentOptions>().*box, Section(), p ? p->HostWindow() : ui::Window{});
+}
+
 std::optional<double> CLoopCurrentDlg::CheckedResistance() const {
     const std::optional<double> ohms = plugin::ParseNumber(GetItemText(kResistance));
     if (!ohms || *ohms < kLowestOhms || *ohms > kHighestOhms) {
-        PlainBox(kResistorText);
+        ShowBox(&LoopCurrentOptions::resistor);
         return std::nullopt;
     }
     return ohms;
@@ -163,8 +166,7 @@ void CLoopCurrentDlg::OnSendCalibration() {
         return;
     }
     const int command = point_ == 0 ? kZeroTrimCommand : kGainTrimCommand;
-    if (hart::SendRequest(command, hart::RequestWriter().Float(*current)) != 1)
-        controls::ShowMessageBox(kTrimFailedText, texts::Warnings().warnTitle, controls::kBoxNotice);
+    if (hart::SendRequest(command, hart::RequestWriter().Float(*current)) != 1) ShowBox(&LoopCurrentOptions::trimFailed);
 }
 
 void CLoopCurrentDlg::OnExitCalibration() {
@@ -210,7 +212,7 @@ void CLoopCurrentDlg::OnSendTest() {
     const std::string text = GetItemText(kTestCurrent);
     const std::optional<double> x = plugin::ParseNumber(text);
     if (!x || !(*x == kSpecialTestCurrent || (*x >= kLowestTestCurrent && *x <= kHighestTestCurrent))) {
-        PlainBox(kUnreasonableText);
+        ShowBox(&LoopCurrentOptions::testCurrent);
         return;
     }
     if (!SendFixedCurrent(static_cast<float>(*x))) {
@@ -255,11 +257,11 @@ void CLoopCurrentDlg::OnOtherResistorMode() {
 
 void CLoopCurrentDlg::LeaveModes() {
     if (calibrationActive_ == 1) {
-        calibrate::PlainBox(kCalibrationLeftText);
+        ShowBox(&LoopCurrentOptions::calibrationLeft);
         OnExitCalibration();
     }
     if (testActive_ == 1) {
-        calibrate::PlainBox(kTestLeftText);
+        ShowBox(&LoopCurrentOptions::testLeft);
         OnExitTest();
     }
 }

@@ -8,6 +8,7 @@
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/calibrate_options.h"
+#include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/sensor_trim_dlg.h"
 #include "tvx/pages/zero_trim_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
@@ -173,6 +174,93 @@ TEST_F(ZeroTrimOptionsTest, TheClosingBlocksAndTheReadCommands) {
         for (std::size_t i = 3; i < commands.size() && commands[i] == 201; ++i) closedWith.push_back(requests[i][2]);
         EXPECT_EQ(closedWith, c.closedWith);
         EXPECT_EQ(sim::pressure::StoredCalBlock(Instrument().State(), 0).param1, 0x24);
+    }
+}
+
+class LoopCurrentOptionsTest : public plugin::testing::PageHarness {
+protected:
+    LoopCurrentOptionsTest()
+        : PageHarness(PageSetup{{4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>,
+                                 plugin::HideRule::ByPlacing},
+                                {"pages", "framework"},
+                                "Kestrin_RP"}) {}
+    CLoopCurrentDlg& Loop() { return dynamic_cast<CLoopCurrentDlg&>(Page()); }
+};
+
+TEST_F(LoopCurrentOptionsTest, TheBoxesAreWordedByTheEntry) {
+    using plugin::PageBox;
+    using plugin::PageText;
+    const PageText text = PageText::Key("WARING", "IDW_WARING1");
+    const PageText caption = PageText::Key("WARING", "IDW_WARNTITLE");
+    LoopCurrentOptions worded{PageBox{text, caption, ui::kMbIconWarning}, PageBox{text, caption},
+                              PageBox{PageText::Literal("电阻不对!"), caption},
+                              PageBox{text, caption, 0, plugin::BoxForm::Plugin}, PageBox{PageText::Literal("电流不对!")}};
+    struct Case {
+        const char* what;
+        LoopCurrentOptions options;
+        // The system boxes: leaving calibration, leaving the test, a resistor
+        // of 100 ohm, a test current of 30 mA.
+        std::vector<std::pair<std::string, std::string>> boxes;
+        unsigned leaveIcon;
+        std::string trimText;   // the plug-in's box on a refused trim
+    };
+    const std::string failure = "读取仪表数据失败，请检查HART通信连接！";
+    const Case cases[] = {
+        {"default",
+         {},
+         {{CLoopCurrentDlg::kCalibrationLeftText, ""},
+          {CLoopCurrentDlg::kTestLeftText, ""},
+          {CLoopCurrentDlg::kResistorText, ""},
+          {CLoopCurrentDlg::kUnreasonableText, ""}},
+         0,
+         CLoopCurrentDlg::kTrimFailedText},
+        {"by keys and texts of its own",
+         worded,
+         {{failure, "警告"}, {failure, "警告"}, {"电阻不对!", "警告"}, {"电流不对!", ""}},
+         ui::kMbIconWarning,
+         failure},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEntryOptions(c.options);
+        Open();
+        Show();
+        const std::size_t before = ui::test::MessageBoxes().size();
+        for (int k = 0; k < 4; ++k) ui::test::ExpectMessageBox(ui::kIdOk);
+        // Calibration entered, a refused trim, then left by a page switch.
+        ASSERT_TRUE(ui::test::Click(Page(), CLoopCurrentDlg::kEnterCal));
+        Instrument().Model().refusals.refuse(45, sim::rc::kBusy);
+        std::string trimText;
+        ui::test::OnModal(19025, [&](ui::Dialog& box) {
+            trimText = box.GetItemText(19033);
+            ui::test::Click(box, 19001);
+        });
+        Page().SetItemText(CLoopCurrentDlg::kReading, "4.01");
+        Loop().OnSendCalibration();
+        EXPECT_EQ(trimText, c.trimText);
+        Page().LeaveModes();
+        // The test entered and left the same way.
+        Loop().OnEnterTest();
+        Loop().OnOtherResistorMode();
+        Page().SetItemText(CLoopCurrentDlg::kResistance, "100");
+        Loop().OnEnterCalibration();
+        Loop().OnManualTestValue();
+        Page().SetItemText(CLoopCurrentDlg::kTestCurrent, "4.0");
+        Loop().OnSendTest();
+        ASSERT_EQ(Loop().TestActive(), 1);
+        Page().LeaveModes();
+        Page().SetItemText(CLoopCurrentDlg::kTestCurrent, "30");
+        Loop().OnSendTest();
+        const auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), before + 4);
+        // Shown in the order calibration left, resistor, test left, test current.
+        const std::vector<std::pair<std::string, std::string>> shown = {
+            {boxes[before].text, boxes[before].caption},
+            {boxes[before + 2].text, boxes[before + 2].caption},
+            {boxes[before + 1].text, boxes[before + 1].caption},
+            {boxes[before + 3].text, boxes[before + 3].caption}};
+        EXPECT_EQ(shown, c.boxes);
+        EXPECT_EQ(boxes[before].flags & 0xF0u, c.leaveIcon);
     }
 }
 

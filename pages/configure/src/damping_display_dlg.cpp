@@ -1,5 +1,6 @@
 #include "tvx/pages/damping_display_dlg.h"
 
+#include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
 
 namespace tvx::pages {
@@ -15,56 +16,89 @@ constexpr std::size_t kFirstVariableByte = 0;
 constexpr std::size_t kSecondVariableByte = 1;
 constexpr std::size_t kFirstDecimalsByte = 2;
 constexpr std::size_t kSecondDecimalsByte = 3;
-constexpr int kLastCode = 4;
 
-// Display byte `index` as a list position: codes `lowest` to 4 select their
-// own position; any other code selects `otherwise`.
-FieldFormat DisplayChoice(std::size_t index, int lowest, int otherwise) {
-    return [=](const FillSource& s) {
-        const int code = s.record.extraBytes[index];
+// The position of `code` in `list`, or the list's position for a code
+// outside its table.
+int PositionOf(const CodedList& list, int code) {
+    for (std::size_t i = 0; i < list.codes.size(); ++i)
+        if (list.codes[i] == code) return static_cast<int>(i);
+    return list.unknownPosition;
+}
+
+// The code a position of `list` sends: its table's, or the list's other code
+// (no selection: the code as read when the list says so).
+std::uint8_t CodeOf(const CodedList& list, int position, std::uint8_t read) {
+    if (position >= 0 && static_cast<std::size_t>(position) < list.codes.size())
+        return list.codes[static_cast<std::size_t>(position)];
+    if (position < 0 && list.noneSendsRead) return read;
+    return list.otherCode;
+}
+
+FieldFormat Coded(const CodedList& list, std::function<int(const DeviceRecord&)> code) {
+    return [list, code = std::move(code)](const FillSource& s) {
         FilledValue v;
         v.isSelection = true;
-        v.selection = code >= lowest && code <= kLastCode ? code : otherwise;
+        v.selection = PositionOf(list, code(s.record));
         return v;
     };
 }
 
-// A list position as the code 165 carries: positions `lowest` to 4 as
-// themselves, any other (none among them) as 0.
-std::uint8_t DisplayCode(int position, int lowest) {
-    return static_cast<std::uint8_t>(position >= lowest && position <= kLastCode ? position : 0);
+FieldFormat DisplayChoice(const CodedList& list, std::size_t index) {
+    return Coded(list, [index](const DeviceRecord& r) { return r.extraBytes[index]; });
 }
 
 }  // namespace
 
 CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry) {
+    const DampingDisplayOptions& o = entry.options.Get<DampingDisplayOptions>();
     SetReadCommands({15, 164});
     SetFills({
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
-        {kCharacteristic, ChoiceOf(&DeviceRecord::transferFunction, {0, 1})},
-        {kFirstVariable, DisplayChoice(kFirstVariableByte, 0, -1)},
-        {kFirstDecimals, DisplayChoice(kFirstDecimalsByte, 1, 0)},
-        {kSecondVariable, DisplayChoice(kSecondVariableByte, 0, -1)},
-        {kSecondDecimals, DisplayChoice(kSecondDecimalsByte, 1, 0)},
+        {kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) { return r.transferFunction; })},
+        {kFirstVariable, DisplayChoice(o.firstVariable, kFirstVariableByte)},
+        {kFirstDecimals, DisplayChoice(o.firstDecimals, kFirstDecimalsByte)},
+        {kSecondVariable, DisplayChoice(o.secondVariable, kSecondVariableByte)},
+        {kSecondDecimals, DisplayChoice(o.secondDecimals, kSecondDecimalsByte)},
     });
-    SetEditGroups({
-        {{kCharacteristic}, Sends(47, [](RequestWriter& r, const Entries& e) {
-             r.Byte(e.Selection(kCharacteristic) == 1 ? 1 : 0);
-         })},
-        {{kDamping}, Sends(34, [](RequestWriter& r, const Entries& e) {
-             r.Float(static_cast<float>(*e.Number(kDamping)));
-         }),
-         NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)},
-        {{kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals},
-         Sends(165, [](RequestWriter& r, const Entries& e) {
-             // Without a choice of first variable, the instrument's own byte.
-             const int first = e.Selection(kFirstVariable);
-             r.Byte(first >= 0 ? DisplayCode(first, 0) : Record().extraBytes[kFirstVariableByte]);
-             r.Byte(DisplayCode(e.Selection(kSecondVariable), 1));
-             r.Byte(DisplayCode(e.Selection(kFirstDecimals), 1));
-             r.Byte(DisplayCode(e.Selection(kSecondDecimals), 1));
-         })},
-    });
+    std::vector<EditGroup> groups;
+    if (o.characteristicWritable)
+        groups.push_back({{kCharacteristic}, Sends(47, [list = o.characteristic](RequestWriter& r, const Entries& e) {
+                              r.Byte(CodeOf(list, e.Selection(kCharacteristic), Record().transferFunction));
+                          })});
+    groups.push_back({{kDamping}, Sends(34, [](RequestWriter& r, const Entries& e) {
+                          r.Float(static_cast<float>(*e.Number(kDamping)));
+                      }),
+                      NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)});
+    groups.push_back({{kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals},
+                      Sends(165, [o](RequestWriter& r, const Entries& e) {
+                          const auto& read = Record().extraBytes;
+                          r.Byte(CodeOf(o.firstVariable, e.Selection(kFirstVariable), read[kFirstVariableByte]));
+                          r.Byte(CodeOf(o.secondVariable, e.Selection(kSecondVariable), read[kSecondVariableByte]));
+                          r.Byte(CodeOf(o.firstDecimals, e.Selection(kFirstDecimals), read[kFirstDecimalsByte]));
+                          r.Byte(CodeOf(o.secondDecimals, e.Selection(kSecondDecimals), read[kSecondDecimalsByte]));
+                      })});
+    SetEditGroups(std::move(groups));
+}
+
+void CDampingDisplayDlg::LoadComboLists() {
+    MenuPage::LoadComboLists();
+    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
+    const std::pair<int, const CodedList*> lists[] = {
+        {kCharacteristic, &o.characteristic}, {kFirstVariable, &o.firstVariable}, {kFirstDecimals, &o.firstDecimals},
+        {kSecondVariable, &o.secondVariable}, {kSecondDecimals, &o.secondDecimals},
+    };
+    for (const auto& [id, list] : lists) {
+        if (list->itemKeys.empty()) continue;
+        ui::ComboBox combo = GetCombo(id);
+        combo.ResetContent();
+        for (const std::string& key : list->itemKeys) combo.AddString(Text(key));
+    }
+}
+
+void CDampingDisplayDlg::FillControls() {
+    MenuPage::FillControls();
+    // A characteristic that cannot be changed here is only shown.
+    if (!Entry().options.Get<DampingDisplayOptions>().characteristicWritable) Item(kCharacteristic).Enable(false);
 }
 
 void CDampingDisplayDlg::InitPage() {

@@ -25,7 +25,6 @@ constexpr int kLowerRange = 19010;
 constexpr int kUnit = 19019;
 constexpr int kSensorLower = 19012;
 constexpr int kUpdate = 19001;
-constexpr int kFirstUnitKey = 2001;
 constexpr std::uint32_t kLargestSerial = 0xFFFFFF;
 
 // A whole number that fits the serial's three bytes.
@@ -52,7 +51,7 @@ void ShowUnreasonableValue() {
 
 CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
     : MenuPage(entry), units_(entry.options.Get<RangeUnitOptions>().units) {
-    SetReadCommands({14, 15, 128});
+    SetReadCommands(entry.options.Get<RangeUnitOptions>().readCommands);
     const std::vector<int> codes(units_.begin(), units_.end());
     SetFills({
         {kSerial, Id24Of(&DeviceRecord::sensorSerial)},
@@ -108,9 +107,11 @@ std::uint8_t CRangeSetupDlg::IndexToUnit(int index) const {
 
 void CRangeSetupDlg::LoadComboLists() {
     MenuPage::LoadComboLists();
+    const int firstKey = Entry().options.Get<RangeUnitOptions>().firstItemKey;
+    if (firstKey == 0) return;   // the template's items
     ui::ComboBox combo = GetCombo(kUnit);
     for (std::size_t i = 0; i < units_.size(); ++i)
-        combo.InsertString(static_cast<int>(i), Text("IDC_LIST" + std::to_string(kFirstUnitKey + i)));
+        combo.InsertString(static_cast<int>(i), Text("IDC_LIST" + std::to_string(firstKey + static_cast<int>(i))));
 }
 
 void CRangeSetupDlg::InitPage() {
@@ -132,7 +133,8 @@ void CRangeSetupDlg::OnUnitChanged() {
     const bool unitOk = hart::SendRequest(44, unit) == 1;
     const bool rangeOk = hart::SendRequest(15, RequestWriter{}) == 1;
     const bool sensorOk = rangeOk && hart::SendRequest(14, RequestWriter{}) == 1;
-    if (!(unitOk && rangeOk && sensorOk)) ui::MessageBox(GetWindow(), kUnitChangeFailedText, "", ui::kMbOk);
+    if (!(unitOk && rangeOk && sensorOk))
+        ShowPageBox(Entry().options.Get<RangeUnitOptions>().unitChangeFailure, Section(), GetWindow());
     FillControls();
     Item(kUpdate).SetFocus();
 }

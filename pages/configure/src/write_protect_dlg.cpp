@@ -1,6 +1,10 @@
 #include "tvx/pages/write_protect_dlg.h"
 
+#include <algorithm>
+
+#include "tvx/hart/request_keys.h"
 #include "tvx/pages/configure_options.h"
+#include "tvx/pages/configure_texts.h"
 
 namespace tvx::pages {
 
@@ -12,29 +16,88 @@ namespace {
 
 constexpr int kProtect = 19018;
 constexpr int kAlarm = 19019;
+constexpr int kAlarmLimitsRead = 138, kAlarmLimitsWrite = 139;
+
+FieldFormat LimitOf(float hart::AlarmLimits::*limit) {
+    return [limit](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.alarmLimits.*limit, 3)}; };
+}
+
+FieldFormat LimitUnitOf(std::uint8_t hart::AlarmLimits::*unit) {
+    return [unit](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.alarmLimits.*unit, s.units))}; };
+}
 
 }  // namespace
 
 CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands({15, 162});
-    SetFills({
+    const WriteProtectOptions& options = entry.options.Get<WriteProtectOptions>();
+    std::vector<int> read = options.readCommands;
+    if (options.alarmLimits) read.push_back(kAlarmLimitsRead);
+    SetReadCommands(std::move(read));
+    const std::vector<int> alarmCodes(options.alarmCodes.begin(), options.alarmCodes.end());
+    std::vector<FieldFill> fills = {
         {kProtect, ChoiceOf(&DeviceRecord::writeProtect, {0, 1})},
-        {kAlarm, ChoiceOf(&DeviceRecord::alarmCurrentSelect, {0, 1})},
-    });
+        {kAlarm, ChoiceOf(&DeviceRecord::alarmCurrentSelect, alarmCodes)},
+    };
     // Protection first, so that lifting it lets the alarm write through.
-    SetEditGroups({
+    std::vector<EditGroup> groups = {
         {{kProtect}, Sends(169, [](RequestWriter& r, const Entries& e) {
              r.Byte(static_cast<std::uint8_t>(e.Selection(kProtect)));
          })},
-        {{kAlarm}, Sends(163, [](RequestWriter& r, const Entries& e) {
-             r.Byte(static_cast<std::uint8_t>(e.Selection(kAlarm)));
+        {{kAlarm}, Sends(163, [codes = options.alarmCodes](RequestWriter& r, const Entries& e) {
+             const int position = e.Selection(kAlarm);
+             r.Byte(position >= 0 && static_cast<std::size_t>(position) < codes.size()
+                        ? codes[static_cast<std::size_t>(position)]
+                        : static_cast<std::uint8_t>(position));
          })},
-    });
+    };
+    // A control the template lacks shows nothing (InitPage notes it).
+    if (const std::optional<AlarmLimitGroup>& g = options.alarmLimits) {
+        if (TemplateHas(g->upperUnitLabel)) fills.push_back({g->upperUnitLabel, LimitUnitOf(&hart::AlarmLimits::upperUnit)});
+        if (TemplateHas(g->lowerUnitLabel)) fills.push_back({g->lowerUnitLabel, LimitUnitOf(&hart::AlarmLimits::lowerUnit)});
+        if (TemplateHas(g->upperEdit) && TemplateHas(g->lowerEdit)) {
+            fills.push_back({g->upperEdit, LimitOf(&hart::AlarmLimits::upper)});
+            fills.push_back({g->lowerEdit, LimitOf(&hart::AlarmLimits::lower)});
+            // Both limits go, each with its unit as last read; an empty or
+            // non-numeric limit is refused, never sent as 0.
+            groups.push_back({{g->upperEdit, g->lowerEdit},
+                              Sends(kAlarmLimitsWrite,
+                                    [upper = g->upperEdit, lower = g->lowerEdit](RequestWriter& r, const Entries& e) {
+                                        const hart::AlarmLimits& read = Record().alarmLimits;
+                                        r.Guard();
+                                        r.Byte(read.upperUnit).Float(static_cast<float>(*e.Number(upper)));
+                                        r.Byte(read.lowerUnit).Float(static_cast<float>(*e.Number(lower)));
+                                    }),
+                              NumbersRequired({g->upperEdit, g->lowerEdit}, kUnreasonableValueText,
+                                              kUnreasonableValueCaption)});
+        }
+    }
+    SetFills(std::move(fills));
+    SetEditGroups(std::move(groups));
+}
+
+void CWriteProtectDlg::InitPage() {
+    const std::optional<AlarmLimitGroup>& g = Entry().options.Get<WriteProtectOptions>().alarmLimits;
+    if (!g) return;
+    CheckOptionControl(g->upperEdit, "the alarm-limit group");
+    CheckOptionControl(g->lowerEdit, "the alarm-limit group");
+    if (g->upperUnitLabel) CheckOptionControl(g->upperUnitLabel, "the alarm-limit group");
+    if (g->lowerUnitLabel) CheckOptionControl(g->lowerUnitLabel, "the alarm-limit group");
 }
 
 void CWriteProtectDlg::FillControls() {
     MenuPage::FillControls();
     const WriteProtectOptions& options = Entry().options.Get<WriteProtectOptions>();
+    if (options.protectedControls) {
+        // Exactly the named controls follow protection; the page's others stay usable.
+        std::vector<int> controls = {kProtect, kAlarm};
+        if (options.alarmLimits) controls.insert(controls.end(), {options.alarmLimits->upperEdit, options.alarmLimits->lowerEdit});
+        const bool writable = Record().writeProtect != 1;
+        for (int id : controls) {
+            if (!TemplateHas(id)) continue;
+            const auto& named = *options.protectedControls;
+            Item(id).Enable(writable || std::find(named.begin(), named.end(), id) == named.end());
+        }
+    }
     if (!options.revisionLocksLists) return;
     if (Record().writeProtect == 1) return;   // the standard rule stands
     const bool unlocked = options.sensorConfigPageFlag ? *options.sensorConfigPageFlag == 1

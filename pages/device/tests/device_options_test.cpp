@@ -89,7 +89,9 @@ TEST_F(DeviceInfoOptionsTest, ABlockAfterTheReadGivesItsFirstParameterToThePlugI
         Show();
         EXPECT_EQ(Instrument().Commands(), c.commands);
         EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{c.steps}));
-        if (c.block && c.refused.empty()) EXPECT_EQ(Instrument().Requests().back(), Guarded(255));
+        if (c.block && c.refused.empty()) {
+            EXPECT_EQ(Instrument().Requests().back(), Guarded(255));
+        }
         EXPECT_EQ(*byte, c.byte);
         EXPECT_EQ(boxes ? boxes->count : 0, c.boxes);
     }
@@ -294,7 +296,9 @@ TEST_F(DeviceListOptionsTest, TheChainAndTheBlocksAfterIt) {
         Show();
         EXPECT_EQ(Instrument().Commands(), c.commands);
         EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{c.steps}));
-        if (boxes) EXPECT_EQ(boxes->count, 1);
+        if (boxes) {
+            EXPECT_EQ(boxes->count, 1);
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "tvx/pages/pv_monitor_dlg.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tvx/hart/hart_transport.h"
@@ -31,10 +32,13 @@ std::string Printf(const char* format, double value) {
 
 CPvMonitorDlg::CPvMonitorDlg(const PageEntry& entry)
     : MenuPage(entry),
-      pause_(entry.options.Get<PvMonitorOptions>().pause),
-      primaryGraphStatic_(entry.options.Get<PvMonitorOptions>().primaryGraphStatic),
-      currentGraphStatic_(entry.options.Get<PvMonitorOptions>().currentGraphStatic) {
-    SetReadCommands({15, 14});
+      options_(entry.options.Get<PvMonitorOptions>()),
+      pause_(options_.pause),
+      primaryGraphStatic_(options_.primaryGraphStatic),
+      currentGraphStatic_(options_.currentGraphStatic) {
+    slotCodes_[2] = options_.startCodes[0];
+    slotCodes_[3] = options_.startCodes[1];
+    SetReadCommands(options_.readCommands);
     SetFills({
         {19024, UnitOf(&DeviceRecord::pvUnit)},
         {19025, FloatOf(&DeviceRecord::upperRange, 3)},
@@ -59,11 +63,32 @@ void CPvMonitorDlg::InitPage() {
     for (int row = 0; row < 4; ++row) {
         if (auto* label = Label(kValueLabels[row])) label->SetFontSize(kLabelFontSize);
         if (auto* label = Label(kUnitLabels[row])) label->SetFontSize(kLabelFontSize);
-        GetCombo(kSlotLists[row]).SetCurSel(slotCodes_[row].load());
     }
+    FillRowLists();
+    SelectRows();
     OnNotify(kSlotLists[2], ui::Notify::SelChange, [this] { OnVariableChanged(2); });
     OnNotify(kSlotLists[3], ui::Notify::SelChange, [this] { OnVariableChanged(3); });
     CreateGraphs();
+}
+
+void CPvMonitorDlg::FillRowLists() {
+    if (!options_.rowItems) return;
+    for (int row = 0; row < 4; ++row) {
+        ui::ComboBox combo = GetCombo(kSlotLists[row]);
+        combo.ResetContent();
+        for (const PageText& item : options_.rowItems(row, Record())) combo.AddString(item.Resolve(Section()));
+    }
+}
+
+void CPvMonitorDlg::SelectRows() {
+    // Rows 1 and 2 are one variable each: their own lists show its code's
+    // position, the entry's lists their one item.
+    for (int row = 0; row < 2; ++row) GetCombo(kSlotLists[row]).SetCurSel(options_.rowItems ? 0 : slotCodes_[row].load());
+    for (int row = 2; row < 4; ++row) {
+        const auto& codes = options_.positionCodes;
+        const auto it = std::find(codes.begin(), codes.end(), slotCodes_[row].load());
+        GetCombo(kSlotLists[row]).SetCurSel(it == codes.end() ? -1 : static_cast<int>(it - codes.begin()));
+    }
 }
 
 void CPvMonitorDlg::CreateGraphs() {
@@ -90,12 +115,19 @@ void CPvMonitorDlg::CreateGraphs() {
 
 void CPvMonitorDlg::OnVariableChanged(int row) {
     const int index = GetCombo(kSlotLists[row]).GetCurSel();
-    if (index < 0 || index >= kVariableCount) return;
-    slotCodes_[row] = static_cast<std::uint8_t>(index);
+    if (index < 0) return;
+    if (static_cast<std::size_t>(index) < options_.positionCodes.size())
+        slotCodes_[row] = options_.positionCodes[static_cast<std::size_t>(index)];
+    else if (options_.otherPositionCode)
+        slotCodes_[row] = *options_.otherPositionCode;
 }
 
 void CPvMonitorDlg::Refresh() {
     ReadDevice();   // a failed read has shown its box; polling starts all the same
+    if (options_.refillEachShow) {
+        FillRowLists();
+        SelectRows();
+    }
     FillControls();
     ResetGraphs();
     SetGraphRanges();

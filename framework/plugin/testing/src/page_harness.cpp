@@ -30,6 +30,7 @@ PageHarness::PageHarness(PageSetup setup) : setup_(std::move(setup)) {
         std::max(setup_.entry.sub, 1);
     profile_.pages = {setup_.entry};
     profile_.resourceModules = setup_.resourceModules;
+    if (setup_.decoder) profile_.decoder = setup_.decoder;
 }
 
 void PageHarness::NameSection(const std::string& section) {

@@ -60,7 +60,9 @@ TEST_F(CaptionPlugin, TheTableNamesTheKeysTheTextsAndTheNoCaptionText) {
     int loaded = -1;
     for (const Case& c : cases) {
         if (c.language != loaded) {
-            if (loaded >= 0) ASSERT_TRUE(EndAndUnload());
+            if (loaded >= 0) {
+                ASSERT_TRUE(EndAndUnload());
+            }
             LoadAndStart(c.language);
             loaded = c.language;
         }

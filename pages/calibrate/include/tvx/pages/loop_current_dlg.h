@@ -10,7 +10,8 @@
 // The page reads nothing on showing; it resets. It keeps two flags, one
 // per mode; LeaveModes (every page switch and TerminalDll) leaves a mode
 // still set, with its message, so a fixed current is never left behind
-// another page.
+// another page. A family's form words its messages otherwise
+// (LoopCurrentOptions, below).
 #pragma once
 
 #include <array>
@@ -19,8 +20,11 @@
 
 #include "controls/number_edit.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
+
+struct LoopCurrentOptions;
 
 class CLoopCurrentDlg : public plugin::MenuPage {
 public:
@@ -78,6 +82,8 @@ protected:
     void LeaveModes() override;
 
 private:
+    // One of the entry's boxes.
+    void ShowBox(const plugin::PageBox LoopCurrentOptions::*box) const;
     // The reading expected at `milliamps` in the present mode.
     std::string ExpectedReading(double milliamps) const;
     // The reading field shows the expected reading at 4 mA.
@@ -94,6 +100,18 @@ private:
     std::string acceptedTest_;
     controls::CNumberEdit reading_;
     controls::CNumberEdit testCurrent_;
+};
+
+// The messages of page 4.1 a family's form words otherwise: each a box with
+// its text and caption, literal or by language key.
+struct LoopCurrentOptions {
+    plugin::PageBox calibrationLeft{plugin::PageText::Literal(CLoopCurrentDlg::kCalibrationLeftText)};
+    plugin::PageBox testLeft{plugin::PageText::Literal(CLoopCurrentDlg::kTestLeftText)};
+    plugin::PageBox resistor{plugin::PageText::Literal(CLoopCurrentDlg::kResistorText)};
+    // The plug-in's box with the failure caption of the language file.
+    plugin::PageBox trimFailed{plugin::PageText::Literal(CLoopCurrentDlg::kTrimFailedText),
+                               plugin::PageText::Key("WARING", "IDW_WARNTITLE"), 0, plugin::BoxForm::Plugin};
+    plugin::PageBox testCurrent{plugin::PageText::Literal(CLoopCurrentDlg::kUnreasonableText)};
 };
 
 }  // namespace tvx::pages

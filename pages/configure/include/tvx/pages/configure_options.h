@@ -1,12 +1,15 @@
 // The options of the pages of menu 2 on their menu entries (PageEntry::options).
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <algorithm>
+#include <string>
 #include <vector>
+
+#include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
 
@@ -19,21 +22,68 @@ struct DampingOptions {
     std::vector<int> readCommands = {15};
 };
 
+// One list of page 2.3 (Lumvar family): position -> code, what a code
+// outside the table selects, what no selection or a position outside the
+// table sends, and the items.
+struct CodedList {
+    std::vector<std::uint8_t> codes = {0, 1, 2, 3, 4};
+    int unknownPosition = -1;            // -1: no selection
+    std::uint8_t otherCode = 0;
+    bool noneSendsRead = false;          // no selection sends the code as last read
+    std::vector<std::string> itemKeys{};  // "IDC_LIST..." keys; empty: the template's items
+};
+
+// Page 2.3 of the Lumvar family: the tables of its five lists and whether
+// the characteristic can ever be changed (false: the list stays disabled
+// and command 47 is never sent).
+struct DampingDisplayOptions {
+    CodedList characteristic{{0, 1}, -1, 0};
+    CodedList firstVariable{{0, 1, 2, 3, 4}, -1, 0, true};
+    CodedList firstDecimals{{0, 1, 2, 3, 4}, 0, 0};
+    CodedList secondVariable{{0, 1, 2, 3, 4}, -1, 0};
+    CodedList secondDecimals{{0, 1, 2, 3, 4}, 0, 0};
+    bool characteristicWritable = true;
+};
+
 // Page 2.4: how the two lists follow the instrument's state. Standard: only
 // the alarm list is locked under write protection. With
 // `revisionLocksLists`, an unprotected instrument with an odd software
 // revision keeps both lists locked as well; the revision's verdict is then
 // `sensorConfigPageFlag` when the plug-in keeps one (0 locks, set by page
 // 1.1's fill), else the record's revision.
+//
+// A family's form adds the alarm-limit group (`alarmLimits`: command 138
+// read third, command 139 written with the guard pair and each limit's unit
+// as last read; the units' names in two labels when the form names them),
+// gives the alarm list's codes, and names the controls that follow write
+// protection (none named: the template's).
+struct AlarmLimitGroup {
+    int upperEdit = 19007;
+    int lowerEdit = 19008;
+    int upperUnitLabel = 0;   // 0: none
+    int lowerUnitLabel = 0;
+};
 struct WriteProtectOptions {
     bool revisionLocksLists = false;
     std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
+    std::optional<AlarmLimitGroup> alarmLimits = std::nullopt;
+    // Alarm list position -> the code of commands 162 and 163.
+    std::vector<std::uint8_t> alarmCodes = {0, 1};
+    std::optional<std::vector<int>> protectedControls = std::nullopt;
+    std::vector<int> readCommands = {15, 162};
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are
 // the texts "IDC_LIST2001" onwards of the page section, one per position.
 struct RangeUnitOptions {
     std::vector<std::uint8_t> units = StandardRangeUnits();
+    // The key number of the first item ("IDC_LIST<n>", one key per
+    // position); 0: the items as the template lists them.
+    int firstItemKey = 2001;
+    // What the page reads (one progress step each, no request data).
+    std::vector<int> readCommands = {14, 15, 128};
+    // The box when a unit change failed.
+    plugin::PageBox unitChangeFailure{plugin::PageText::Literal("更新失败")};
 
     static std::vector<std::uint8_t> StandardRangeUnits() {
         return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};

@@ -2,7 +2,8 @@
 // function) and the instrument's local display (first and second display
 // variable, their decimals). Read with commands 15 and 164; written in
 // three groups: the characteristic with 47, the damping with 34, the four
-// display bytes with 165.
+// display bytes with 165. The lists' codes, items and whether the
+// characteristic can be changed are the entry's DampingDisplayOptions.
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -24,6 +25,10 @@ public:
 protected:
     // A choice in any of the five lists sends the focus to the update button.
     void InitPage() override;
+    // The entry's item keys in place of the template's items.
+    void LoadComboLists() override;
+    // The fill; a characteristic that cannot be written stays disabled.
+    void FillControls() override;
 };
 
 }  // namespace tvx::pages

@@ -1,6 +1,8 @@
 // Page 2.4: write protection (command 15, written with 169) and the alarm
 // current selection (162, written with 163). The protect list stays usable
-// under write protection so that protection can be lifted here.
+// under write protection so that protection can be lifted here. A family's
+// form adds the alarm limits (commands 138 and 139) and its own lists
+// (WriteProtectOptions).
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -15,6 +17,8 @@ public:
 protected:
     // The entry's enable rule after the standard one.
     void FillControls() override;
+    // Notes the alarm-limit controls the template lacks.
+    void InitPage() override;
 };
 
 }  // namespace tvx::pages

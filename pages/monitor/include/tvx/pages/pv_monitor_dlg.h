@@ -2,7 +2,8 @@
 // instrument, and four device variables polled with command 33 on a worker
 // while the page is shown, with two scrolling trend graphs (the primary
 // variable on the left, the loop current on the right). Rows 1 and 2 show
-// variables 2 and 0; the user chooses the variables of rows 3 and 4.
+// variables 2 and 0; the user chooses the variables of rows 3 and 4 (list
+// position = code unless the entry's PvMonitorOptions map them).
 //
 // Showing reads 15 and 14, fills, clears the trends, sets the primary
 // graph's range from the record, and once the page is on screen starts the
@@ -16,21 +17,41 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tvx/hart/device_record.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_text.h"
 #include "tvx/plugin/page_worker.h"
 #include "ui/trend_graph.h"
 
 namespace tvx::pages {
 
-// The options of the monitor's entry: the pause between two polls, and the
-// two hidden statics of the template the trend graphs are laid over.
+// The options of the monitor's entry: the pause between two polls, the
+// two hidden statics of the template the trend graphs are laid over, and
+// what a family's form changes of the rows' lists and the read.
 struct PvMonitorOptions {
     std::chrono::milliseconds pause{700};
     int primaryGraphStatic = 19136;
     int currentGraphStatic = 19137;
+    // Rows 3 and 4: list position -> the device-variable code requested (a
+    // position past the table gives `otherPositionCode`, or is ignored
+    // without one) ...
+    std::vector<std::uint8_t> positionCodes = {0, 1, 2, 3, 4};
+    std::optional<std::uint8_t> otherPositionCode = std::nullopt;
+    // ... and the codes they start with.
+    std::array<std::uint8_t, 2> startCodes = {1, 3};
+    // The items of each row's list (rows 0 to 3), as fixed texts or language
+    // keys; empty: the template's lists. Filled when the window is made,
+    // and again at each show after the read when `refillEachShow` (items
+    // that depend on what was read).
+    std::function<std::vector<plugin::PageText>(int row, const hart::DeviceRecord&)> rowItems{};
+    bool refillEachShow = false;
+    // What the page reads on showing (one progress step each).
+    std::vector<int> readCommands = {15, 14};
 };
 
 class CPvMonitorDlg : public plugin::MenuPage {
@@ -77,6 +98,9 @@ protected:
     void ClearPolledValues();
 
 private:
+    // The entry's items into the four lists, with each row's selection.
+    void FillRowLists();
+    void SelectRows();
     void CreateGraphs();
     void ResetGraphs();
     void SetGraphRanges();
@@ -90,6 +114,7 @@ private:
     // kept for as long as the plug-in is loaded). Rows 3 and 4 display in
     // the mode of their code.
     std::atomic<std::uint8_t> slotCodes_[4] = {kPrimary, kLoopCurrent, kPercent, kTemperature};
+    PvMonitorOptions options_;
     std::chrono::milliseconds pause_;
     int primaryGraphStatic_;
     int currentGraphStatic_;

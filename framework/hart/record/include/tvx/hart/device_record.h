@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tvx/hart/families/alarm_limits.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
 
@@ -87,10 +88,11 @@ struct UniversalRecord {
 // The plug-in's record: the universal part and the record of each device
 // family whose commands the plug-ins decode (the pressure family's
 // calibration and output blocks, key states and sensor configuration; the
-// sensor record of the transmitters that keep one). A family brings its own
-// record and layouts (families/) and joins here; the universal record stays
-// as it is.
-struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord {
+// sensor record of the transmitters that keep one; the alarm limits of the
+// level, flow and temperature instruments). A family brings its own record
+// and layouts (families/) and joins here; the universal record stays as it
+// is.
+struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

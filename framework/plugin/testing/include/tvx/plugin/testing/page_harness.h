@@ -46,6 +46,8 @@ struct PageSetup {
                                                 // empty: no language file is opened
     std::string model = "kestrin";              // the simulated instrument
     int languageId = 0;
+    // The plug-in's decoder (null: the standard one), for a family's commands.
+    const hart::ResponseDecoder<hart::DeviceRecord>* decoder = nullptr;
 };
 
 // A change of the instrument's state before the page is shown.
