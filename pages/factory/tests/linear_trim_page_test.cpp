@@ -491,15 +491,18 @@ TEST_F(LinearTrimPageTest, LoadingTakesOnlyACountTheTableHolds) {
         std::string text;
         int selection;
         std::vector<std::string> standards;   // points 1 to 3
+        std::string refusal = {};             // the box shown, "" none
     };
     const Case cases[] = {
-        {"three with only the first key", "[USERDATASTATE]\r\nTRIMPOINT=3\r\nDEMARCATEPRESS00=1.5\r\n", 1,
-         {"1.5", "0.000", "0.000"}},
+        {"three with only the first key: refused, nothing loaded",
+         "[USERDATASTATE]\r\nTRIMPOINT=3\r\nDEMARCATEPRESS00=1.5\r\n", -1, {"", "", ""},
+         "文件 case.txt 缺少 DEMARCATEPRESS01，没有使用该文件的数据。"},
         {"a saved empty field", "[USERDATASTATE]\r\nTRIMPOINT=2\r\nDEMARCATEPRESS00=\r\nDEMARCATEPRESS01=2\r\n", 0,
          {"", "2", ""}},
         {"sixteen: reset only", "[USERDATASTATE]\r\nTRIMPOINT=16\r\nDEMARCATEPRESS00=1\r\n", -1, {"", "", ""}},
         {"one: reset only", "[USERDATASTATE]\r\nTRIMPOINT=1\r\nDEMARCATEPRESS00=1\r\n", -1, {"", "", ""}},
-        {"a file of another kind", "not a point file", -1, {"", "", ""}},
+        {"a file of another kind", "not a point file", -1, {"", "", ""},
+         "文件 case.txt 缺少 TRIMPOINT，没有使用该文件的数据。"},
     };
     for (const Case& c : cases) {
         Open();
@@ -510,7 +513,11 @@ TEST_F(LinearTrimPageTest, LoadingTakesOnlyACountTheTableHolds) {
         Page().SetItemText(P::kStandard[2], "typed");
         folder.Write("case.txt", c.text);
         ui::test::ExpectFileDialog(PointFile("case.txt"));
+        boxTexts.clear();
+        if (!c.refusal.empty()) AnswerBox(controls::kMessageBoxMiddleId);
         ui::test::Click(Page(), P::kLoadButton);
+        EXPECT_EQ(boxTexts, c.refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.refusal})
+            << c.what;
         EXPECT_EQ(Page().GetCombo(P::kCount).GetCurSel(), c.selection) << c.what;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Shown(P::kStandard[i]), c.standards[i]) << c.what << " " << i;
         EXPECT_EQ(Enabled(P::kStandard[0]), c.selection >= 0) << c.what;
