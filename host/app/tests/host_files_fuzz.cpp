@@ -7,8 +7,8 @@
 //  - DEVICE.CFG: a plug-in name is the stored text or "Not Found", and the
 //    file it names lies inside the program folder.
 //  - Keys.ini: a key is taken only when its whole text is its bytes (its
-//    own text again when written back), else the default stays and the
-//    refusal names the key.
+//    own text again when written back) and no line break split it, else
+//    the default stays and the refusal names the key.
 #include <cctype>
 #include <cstdint>
 #include <cstdlib>
@@ -80,7 +80,8 @@ void DeviceTable(const tvx::ini::IniDocument& doc, const std::string& folder, in
 template <class Value, class Parse>
 void KeyEntry(const tvx::ini::IniDocument& doc, const tvx::hart::RequestKeys& keys, std::string_view key,
               const Value& taken, const Value& fallback, Parse parse) {
-    const std::optional<std::string> text = doc.Get(tvx::hart::kKeysSection, key);
+    bool broken = false;
+    const std::optional<std::string> text = doc.GetChecked(tvx::hart::kKeysSection, key, broken);
     bool named = false;
     for (const std::string& p : keys.problems) named = named || p.find(std::string(key) + ":") != std::string::npos;
     if (!text) {
@@ -88,7 +89,7 @@ void KeyEntry(const tvx::ini::IniDocument& doc, const tvx::hart::RequestKeys& ke
         return;
     }
     Value parsed{};
-    if (parse(*text, parsed)) {
+    if (!broken && parse(*text, parsed)) {
         Check(taken == parsed && !named);
     } else {
         Check(taken == fallback && named);

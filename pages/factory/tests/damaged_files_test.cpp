@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -30,7 +31,7 @@ namespace tvx::pages {
 namespace {
 
 using namespace std::chrono_literals;
-using plugin::testing::Bytes;
+using plugin::testing::CommandBytes;
 using plugin::testing::PageSetup;
 using plugin::testing::PrivateProgramFolder;
 
@@ -95,7 +96,6 @@ std::string Broken(const std::string& file, const std::string& key) {
 // The refusal both pages show for a table entry that is no number.
 std::string IncompleteTable() { return texts::GetLangText("IDD_TRIMWARN", "IDW_TRIMWARNING1"); }
 
-template <class Page>
 class DamagedFileTest : public plugin::testing::PageHarness {
 protected:
     explicit DamagedFileTest(PageSetup setup) : PageHarness(std::move(setup)) {}
@@ -126,12 +126,23 @@ protected:
             });
     }
     void Press(int id) { ASSERT_TRUE(ui::test::Click(Page().Item(id))); }
-    std::vector<std::pair<int, Bytes>> Sent() {
-        std::vector<std::pair<int, Bytes>> out;
-        const auto commands = Instrument().Commands();
-        const auto requests = Instrument().Requests();
-        for (std::size_t i = 0; i < commands.size(); ++i) out.emplace_back(commands[i], requests[i]);
-        return out;
+    std::vector<CommandBytes> Sent() { return plugin::testing::SentWithData(Instrument()); }
+    // Each damage of `file` through `run` (the load and the download): a
+    // refusal with its box and nothing sent, or the undamaged download.
+    void ExpectRefusedOrUnchanged(const std::string& file, const std::vector<Damage>& damages,
+                                  const std::vector<CommandBytes>& undamaged,
+                                  const std::function<std::vector<CommandBytes>(const std::string&)>& run) {
+        for (const Damage& d : damages) {
+            SCOPED_TRACE(d.what + " (" + d.original + ")");
+            const std::vector<CommandBytes> sent = run(Damaged(file, d));
+            if (d.box.empty()) {
+                EXPECT_EQ(sent, undamaged);
+                continue;
+            }
+            EXPECT_TRUE(sent.empty()) << sent.size() << " commands sent";
+            ASSERT_FALSE(boxTexts.empty());
+            if (d.box != "*") EXPECT_TRUE(BoxShown(d.box)) << boxTexts.front();
+        }
     }
     bool BoxShown(const std::string& text) const {
         for (const std::string& b : boxTexts)
@@ -145,7 +156,7 @@ protected:
 
 // ---- Page 8.2 and TrimData.ini ----
 
-class DamagedTrimRecordTest : public DamagedFileTest<CTempCompDlg> {
+class DamagedTrimRecordTest : public DamagedFileTest {
 protected:
     DamagedTrimRecordTest()
         : DamagedFileTest(PageSetup{{8, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>,
@@ -171,7 +182,7 @@ protected:
         }
         return text;
     }
-    std::vector<std::pair<int, Bytes>> ContinueAndDownload(const std::string& file) {
+    std::vector<CommandBytes> ContinueAndDownload(const std::string& file) {
         OpenPage();
         WriteBytes(std::filesystem::path(folder.Path()) / "TrimData.ini", file);
         AnswerEveryBox();
@@ -184,7 +195,7 @@ protected:
 
 TEST_F(DamagedTrimRecordTest, ADamagedRecordIsRefusedAndSendsNothing) {
     const std::string file = Record();
-    const std::vector<std::pair<int, Bytes>> undamaged = ContinueAndDownload(file);
+    const std::vector<CommandBytes> undamaged = ContinueAndDownload(file);
     ASSERT_FALSE(undamaged.empty());
     EXPECT_EQ(Page().GetItemText(CTempCompDlg::kInfo), "已经过2点温度, 1点压力校准!");
 
@@ -199,22 +210,12 @@ TEST_F(DamagedTrimRecordTest, ADamagedRecordIsRefusedAndSendsNothing) {
     damages.push_back({"a key the record needs, removed", "IDC_PRESS1=0.000\r\n", "", false,
                        Missing("TrimData.ini", "IDC_PRESS1")});
 
-    for (const Damage& d : damages) {
-        SCOPED_TRACE(d.what + " (" + d.original + ")");
-        const std::vector<std::pair<int, Bytes>> sent = ContinueAndDownload(Damaged(file, d));
-        if (d.box.empty()) {
-            EXPECT_EQ(sent, undamaged);
-            continue;
-        }
-        EXPECT_TRUE(sent.empty()) << sent.size() << " commands sent";
-        ASSERT_FALSE(boxTexts.empty());
-        if (d.box != "*") EXPECT_TRUE(BoxShown(d.box)) << boxTexts.front();
-    }
+    ExpectRefusedOrUnchanged(file, damages, undamaged, [this](const std::string& f) { return ContinueAndDownload(f); });
 }
 
 // ---- Page 8.1 and the calibration-point file ----
 
-class DamagedPointFileTest : public DamagedFileTest<CLinearTrimDlg> {
+class DamagedPointFileTest : public DamagedFileTest {
 protected:
     DamagedPointFileTest()
         : DamagedFileTest(PageSetup{{8, 1, CLinearTrimDlg::kDialogId, "CLinearTrimDlg",
@@ -230,7 +231,7 @@ protected:
             text += CalPointFile().PointKey(i) + "=" + (i < 3 ? points[i] : "0.000") + "\r\n";
         return text;
     }
-    std::vector<std::pair<int, Bytes>> LoadAndDownload(const std::string& file) {
+    std::vector<CommandBytes> LoadAndDownload(const std::string& file) {
         OpenPage();
         const std::string path = folder.Path() + "points.txt";
         WriteBytes(path, file);
@@ -247,7 +248,7 @@ protected:
 
 TEST_F(DamagedPointFileTest, ADamagedPointFileIsRefusedAndSendsNothing) {
     const std::string file = PointFile();
-    const std::vector<std::pair<int, Bytes>> undamaged = LoadAndDownload(file);
+    const std::vector<CommandBytes> undamaged = LoadAndDownload(file);
     ASSERT_FALSE(undamaged.empty());
 
     std::vector<Damage> damages;
@@ -262,17 +263,7 @@ TEST_F(DamagedPointFileTest, ADamagedPointFileIsRefusedAndSendsNothing) {
     damages.push_back({"a NUL in a point the count does not use", "DEMARCATEPRESS09=0.000",
                        std::string("DEMARCATEPRESS09=0\0.000", 23), false, ""});
 
-    for (const Damage& d : damages) {
-        SCOPED_TRACE(d.what + " (" + d.original + ")");
-        const std::vector<std::pair<int, Bytes>> sent = LoadAndDownload(Damaged(file, d));
-        if (d.box.empty()) {
-            EXPECT_EQ(sent, undamaged);
-            continue;
-        }
-        EXPECT_TRUE(sent.empty()) << sent.size() << " commands sent";
-        ASSERT_FALSE(boxTexts.empty());
-        if (d.box != "*") EXPECT_TRUE(BoxShown(d.box)) << boxTexts.front();
-    }
+    ExpectRefusedOrUnchanged(file, damages, undamaged, [this](const std::string& f) { return LoadAndDownload(f); });
 }
 
 }  // namespace

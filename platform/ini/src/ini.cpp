@@ -793,21 +793,8 @@ std::optional<IniDocument> IniDocument::Load(const fs::path& file, IniStatus* st
 }
 
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
-    section = Trim(section);
-    key = Trim(key);
-    bool inSection = false;
-    bool seen = false;
-    for (const std::string& line : lines_) {
-        LineInfo info = Classify(line);
-        if (info.kind == LineInfo::Section) {
-            if (seen) return std::nullopt;
-            inSection = EqualNoCase(info.name, section);
-            seen = inSection;
-        } else if (info.kind == LineInfo::Entry && inSection && EqualNoCase(info.name, key)) {
-            return std::string(info.value);
-        }
-    }
-    return std::nullopt;
+    bool broken = false;
+    return GetChecked(section, key, broken);
 }
 
 std::optional<std::string> IniDocument::GetChecked(std::string_view section, std::string_view key,
