@@ -174,7 +174,7 @@ struct InstrumentState {
     float lowerRange = 0.0f;
     float damping = 0.0f;
     std::uint8_t transferFunction = 0;  // 0 linear, 1 square root
-    std::uint8_t alarmSelect = 0;       // 0 high, 1 low
+    std::uint8_t alarmSelect = 0;       // 0 low alarm (minimum output), 1 high
     std::uint8_t writeProtect = 0;      // 1: protected (code 251 none, 250 not used are not modelled)
     std::uint8_t privateLabel = 0;
 

@@ -9,7 +9,10 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "tvx/hart/wire/hart_frame.h"
 #include "tvx/hart/wire/hart_timing.h"
@@ -38,10 +41,20 @@ bool SetNonBlocking(int fd) {
 }
 
 // Parses master frames from a byte stream: preambles, 0x02/0x82, address,
-// command, count, data, checksum. Frames with a bad checksum are skipped.
+// command, count, data, checksum. Frames with a bad checksum are skipped,
+// and so is a frame whose bytes stop for longer than the inter-character
+// time: the byte after such a gap is looked at as the start of a new one.
 class MasterFrameParser {
 public:
     enum class Step { More, Frame };
+
+    // Inside a frame (its preambles included): the line's silence ends it.
+    bool inFrame() const { return state_ != State::Hunt || preambles_ > 0; }
+    // The silence came: what was received of a frame is dropped.
+    void reset() {
+        state_ = State::Hunt;
+        preambles_ = 0;
+    }
 
     Step feed(std::uint8_t b, Clock::time_point now) {
         switch (state_) {
@@ -91,6 +104,26 @@ private:
     Clock::time_point start_{};
 };
 
+struct NamedFault {
+    const char* name;
+    Fault fault;
+    const char* measure;   // the form of the number after the colon, or null
+};
+constexpr NamedFault kNamedFaults[] = {
+    {"silence", Fault::Silence, nullptr},
+    {"one-preamble", Fault::OnePreamble, nullptr},
+    {"bad-checksum", Fault::BadChecksum, nullptr},
+    {"wrong-address", Fault::WrongAddress, nullptr},
+    {"wrong-command", Fault::WrongCommand, nullptr},
+    {"byte-count-over-27", Fault::ByteCountOver27, nullptr},
+    {"comm-error", Fault::CommError, nullptr},
+    {"echo", Fault::EchoRequest, nullptr},
+    {"noise", Fault::Noise, "SHARE"},
+    {"lost", Fault::LostBytes, "SHARE"},
+    {"late", Fault::LateAnswer, "MS"},
+    {"split", Fault::SplitAnswer, "MS"},
+};
+
 }  // namespace
 
 std::vector<std::uint8_t> RequestRecord::onWire() const {
@@ -112,8 +145,54 @@ const char* FaultName(Fault fault) {
     case Fault::EchoRequest: return "echo of the request";
     case Fault::AnswerDuringSend: return "answer during the send";
     case Fault::HoldCarrier: return "carrier held";
+    case Fault::Noise: return "noise";
+    case Fault::LostBytes: return "lost bytes";
+    case Fault::LateAnswer: return "late answer";
+    case Fault::SplitAnswer: return "split answer";
     }
     return "?";
+}
+
+std::optional<Fault> ParseFault(std::string_view text, LineFaults& measures, std::string* error) {
+    const std::size_t colon = text.find(':');
+    const std::string_view name = text.substr(0, colon);
+    const NamedFault* named = nullptr;
+    for (const NamedFault& f : kNamedFaults)
+        if (name == f.name) named = &f;
+    auto fail = [&](const std::string& why) -> std::optional<Fault> {
+        if (error) *error = why;
+        return std::nullopt;
+    };
+    if (!named) return fail("no fault \"" + std::string(name) + "\"");
+    if (colon == std::string_view::npos) return named->fault;
+    if (!named->measure) return fail("the fault \"" + std::string(name) + "\" takes no number");
+    const std::string number(text.substr(colon + 1));
+    char* end = nullptr;
+    errno = 0;
+    const double value = std::strtod(number.c_str(), &end);
+    const bool share = std::string_view(named->measure) == "SHARE";
+    const bool fits = share ? value >= 0.0 && value <= 1.0 : value >= 0.0 && value <= 60000.0;
+    if (number.empty() || *end != '\0' || errno != 0 || !std::isfinite(value) || !fits)
+        return fail("\"" + std::string(text) + "\": " +
+                    (share ? "the share is a number from 0 to 1" : "the milliseconds are a number from 0 to 60000"));
+    switch (named->fault) {
+    case Fault::Noise:
+    case Fault::LostBytes: measures.share = value; break;
+    case Fault::LateAnswer: measures.lateMs = value; break;
+    case Fault::SplitAnswer: measures.gapMs = value; break;
+    default: break;
+    }
+    return named->fault;
+}
+
+std::string FaultNamesHelp() {
+    std::string out;
+    for (const NamedFault& f : kNamedFaults) {
+        std::string line = f.name;
+        if (f.measure) line += std::string("[:") + f.measure + "]";
+        out += line + "\n";
+    }
+    return out;
 }
 
 class Simulator::Carrier final : public serial::CarrierSource {
@@ -126,6 +205,8 @@ public:
 Simulator::Simulator(DeviceModel model, SimOptions options)
     : model_(std::move(model)), options_(std::move(options)), carrier_(std::make_shared<Carrier>()) {
     scale_ = options_.timeScale > 0.0 ? options_.timeScale : hart_wire::TimeScale();
+    lineFaults_ = options_.lineFaults;
+    random_.seed(lineFaults_.seed);
 }
 
 Simulator::~Simulator() { stop(); }
@@ -223,6 +304,40 @@ void Simulator::setFaultPlan(std::vector<Fault> perRequest, Fault thereafter) {
     thereafter_ = thereafter;
 }
 
+void Simulator::setLineFaults(const LineFaults& measures) {
+    std::lock_guard lock(mutex_);
+    lineFaults_ = measures;
+    random_.seed(measures.seed);
+}
+
+void Simulator::damage(Bytes& answer, std::size_t frameStart, Fault fault) {
+    if (fault != Fault::Noise && fault != Fault::LostBytes) return;
+    std::bernoulli_distribution hit(std::clamp(lineFaults_.share, 0.0, 1.0));
+    if (fault == Fault::LostBytes) {
+        Bytes kept;
+        for (std::uint8_t b : answer)
+            if (!hit(random_)) kept.push_back(b);
+        answer = std::move(kept);
+        return;
+    }
+    std::uniform_int_distribution<int> other(1, 255);
+    bool covered = false;      // a byte the check byte covers was replaced
+    std::uint8_t change = 0;   // what the replacements did to the check
+    for (std::size_t i = 0; i < answer.size(); ++i) {
+        if (!hit(random_)) continue;
+        const auto delta = static_cast<std::uint8_t>(other(random_));
+        answer[i] ^= delta;
+        if (i >= frameStart) {
+            covered = true;
+            change ^= delta;
+        }
+    }
+    // Two replaced bytes may cancel in the check byte; the noise made here is
+    // always noise the check byte shows, so a changed answer is never a
+    // good one.
+    if (covered && change == 0) answer.back() ^= 0x01;
+}
+
 std::vector<RequestRecord> Simulator::requests() const {
     std::lock_guard lock(mutex_);
     return log_;
@@ -273,17 +388,26 @@ void Simulator::setCarrierHeld(bool held) { carrier_->held = held; }
 bool Simulator::carrierOn() const { return carrier_->carrierDetected(); }
 
 void Simulator::run() {
+    // The inter-character time as poll's time-out: the kernel tells whether a
+    // byte came within it, however late this thread runs.
+    const int gapMs = static_cast<int>(
+        std::ceil(std::max(options_.interCharacterMs * scale_, SimOptions::kShortestGapMs)));
     MasterFrameParser parser;
     std::uint8_t buffer[256];
     for (;;) {
         pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
-        const int rc = ::poll(p, 2, -1);
+        const int rc = ::poll(p, 2, parser.inFrame() ? gapMs : -1);
         if (rc < 0 && errno == EINTR) continue;
         {
             std::lock_guard lock(mutex_);
             if (stopping_) return;
         }
         if (rc < 0) return;
+        if (rc == 0) {
+            // A request that stopped: the next byte starts a new one.
+            parser.reset();
+            continue;
+        }
         if (p[1].revents & POLLIN) continue;
         if (!(p[0].revents & POLLIN)) {
             if (p[0].revents & (POLLHUP | POLLERR)) {
@@ -314,6 +438,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
     Bytes answer;
     Fault fault = Fault::None;
     Bytes requestOnWire;
+    Clock::duration late{}, gap{};
     {
         std::lock_guard lock(mutex_);
         const InstrumentState& s = model_.state;
@@ -387,6 +512,9 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         answer.insert(answer.end(), body.begin(), body.end());
         answer.push_back(hart_wire::HartChecksum({answer.data() + start, answer.size() - start}));
         if (fault == Fault::BadChecksum) answer.back() ^= 0xFF;
+        damage(answer, start, fault);
+        if (fault == Fault::LateAnswer) late = scaled(lineFaults_.lateMs);
+        if (fault == Fault::SplitAnswer) gap = scaled(lineFaults_.gapMs);
 
         if (fault == Fault::EchoRequest) {
             requestOnWire.assign(static_cast<std::size_t>(preambles), 0xFF);
@@ -401,11 +529,16 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
 
     const auto now = Clock::now();
     if (fault == Fault::EchoRequest) writeAll(requestOnWire);
+    // A split answer: its first half, the gap, then the rest.
+    const std::size_t splitAt = gap > Clock::duration::zero() ? answer.size() / 2 : answer.size();
     if (fault == Fault::AnswerDuringSend) {
         writeAll(answer);
     } else if (options_.instant) {
+        const bool waited = !waitOrStop(now + late);
         carrier_->sending = true;
-        writeAll(answer);
+        if (waited) writeAll(Bytes(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(splitAt)));
+        if (waited && splitAt < answer.size() && !waitOrStop(Clock::now() + gap))
+            writeAll(Bytes(answer.begin() + static_cast<std::ptrdiff_t>(splitAt), answer.end()));
         {
             std::lock_guard lock(mutex_);
             noteTalkedOver(readBehind);
@@ -417,8 +550,9 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         const std::size_t requestBytes = static_cast<std::size_t>(preambles) + frame.size();
         const auto answerStart =
             std::max(now, frameStart + scaled(hart_wire::HartTiming::kByteTimeMs * static_cast<double>(requestBytes)) +
-                              scaled(options_.turnaroundMs));
-        sendPaced(answer, answerStart, readBehind);
+                              scaled(options_.turnaroundMs)) +
+            late;
+        sendPaced(answer, answerStart, readBehind, splitAt, gap);
     }
     if (fault == Fault::HoldCarrier) carrier_->held = true;
     {
@@ -443,12 +577,20 @@ void Simulator::writeAll(const Bytes& bytes) {
     }
 }
 
-void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool readBehind) {
+bool Simulator::waitOrStop(Clock::time_point until) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_until(lock, until, [this] { return stopping_; });
+}
+
+void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool readBehind, std::size_t splitAt,
+                          Clock::duration gap) {
     const auto byteTime = scaled(hart_wire::HartTiming::kByteTimeMs);
     std::unique_lock lock(mutex_);
     if (changed_.wait_until(lock, start, [this] { return stopping_; })) return;
     carrier_->sending = true;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
+        // The bytes from `splitAt` on come a gap later.
+        if (i == splitAt) start += gap;
         const auto due = start + byteTime * static_cast<long>(i);
         if (changed_.wait_until(lock, due, [this] { return stopping_; })) break;
         lock.unlock();

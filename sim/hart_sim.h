@@ -21,6 +21,8 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -43,8 +45,29 @@ enum class Fault {
     EchoRequest,      // the request echoed back at once, then the answer as usual
     AnswerDuringSend, // the answer at once, while the master still holds RTS; nothing after it
     HoldCarrier,      // the answer as usual, then the carrier stays on until released
+    // The line's faults, measured by the LineFaults of the simulator:
+    Noise,            // a share of the answer's bytes replaced by others
+    LostBytes,        // a share of the answer's bytes left out
+    LateAnswer,       // the answer starts a delay later than usual
+    SplitAnswer,      // the answer stops halfway for a gap, then goes on
 };
 const char* FaultName(Fault fault);
+
+// The measures of the line's faults.
+struct LineFaults {
+    double share = 0.02;     // Noise, LostBytes: the share of an answer's bytes hit
+    double lateMs = 1000.0;  // LateAnswer: the delay (unscaled)
+    double gapMs = 100.0;    // SplitAnswer: the gap (unscaled)
+    std::uint32_t seed = 1;  // the bytes hit follow from it
+};
+
+// A fault as the command line names it: "silence", "bad-checksum", ...,
+// "noise:0.02", "lost:0.01", "late:1000", "split:100" (a share from 0 to 1,
+// or milliseconds on the line's time scale). Null (with a reason in *error)
+// for any other text; `measures` takes the number when one is given.
+std::optional<Fault> ParseFault(std::string_view text, LineFaults& measures, std::string* error = nullptr);
+// The names ParseFault takes, with the form of their number, one a line.
+std::string FaultNamesHelp();
 
 struct RequestRecord {
     std::uint8_t command = 0;
@@ -69,6 +92,13 @@ struct SimOptions {
     bool instant = false;
     // A line per frame (FormatHartFrame), called on the simulator's thread.
     std::function<void(const std::string&)> trace;
+    // A request whose bytes stop for longer than this (unscaled) ends
+    // there: the next byte starts the hunt for a new one. Never less than
+    // kShortestGapMs of real time, so that a loaded machine's terminal never
+    // cuts a request written at once.
+    double interCharacterMs = 2.0 * 11.0 * 1000.0 / 1200.0;
+    static constexpr double kShortestGapMs = 50.0;
+    LineFaults lineFaults;
 };
 
 class Simulator {
@@ -105,6 +135,7 @@ public:
 
     // Faults.
     void setFaultPlan(std::vector<Fault> perRequest, Fault thereafter = Fault::None);
+    void setLineFaults(const LineFaults& measures);
     void clearFaults() { setFaultPlan({}); }
 
     // Request log.
@@ -134,11 +165,19 @@ private:
     // `readBehind`: bytes after the frame came in with it.
     void handleFrame(const std::vector<std::uint8_t>& frame, std::chrono::steady_clock::time_point frameStart,
                      int preambles, bool readBehind);
+    // The bytes at the line's pace from `start`; from `splitAt` on a `gap`
+    // later.
     void sendPaced(const std::vector<std::uint8_t>& bytes, std::chrono::steady_clock::time_point start,
-                   bool readBehind);
+                   bool readBehind, std::size_t splitAt = SIZE_MAX,
+                   std::chrono::steady_clock::duration gap = std::chrono::steady_clock::duration::zero());
+    // Waits until `until`; true when the simulator stops meanwhile.
+    bool waitOrStop(std::chrono::steady_clock::time_point until);
     // Called with mutex_ held as an answer's last byte leaves.
     void noteTalkedOver(bool readBehind);
     void writeAll(const std::vector<std::uint8_t>& bytes);
+    // Noise and LostBytes applied to an answer (`frameStart`: where its
+    // delimiter is), under mutex_.
+    void damage(std::vector<std::uint8_t>& answer, std::size_t frameStart, Fault fault);
     std::chrono::steady_clock::duration scaled(double ms) const;
 
     mutable std::mutex mutex_;
@@ -148,6 +187,8 @@ private:
     double scale_ = 1.0;
     std::deque<Fault> plan_;
     Fault thereafter_ = Fault::None;
+    LineFaults lineFaults_;
+    std::mt19937 random_;
     std::vector<RequestRecord> log_;
     std::size_t talkedOver_ = 0;
     bool busy_ = false;

@@ -1,6 +1,7 @@
 // tavrix-sim: a simulated HART instrument on a pseudo-terminal.
 //
 //   tavrix-sim [--model NAME] [--address N] [--folder DIR] [--instant] [--trace] [--stdin]
+//              [--fault FAULT]
 //   tavrix-sim --list | --help
 //
 // The request keys (Keys.ini, see tvx/hart/request_keys.h) are read from the
@@ -21,6 +22,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "hart_sim.h"
 #include "port_announcement.h"
@@ -63,9 +65,31 @@ void PrintModels(std::FILE* out, const char* indent) {
     for (const std::string& name : Models().names()) std::fprintf(out, "%s%s\n", indent, ModelLine(name).c_str());
 }
 
+// What a fault of the command line does to each answer.
+const char* FaultMeaning(const std::string& name) {
+    static const std::pair<const char*, const char*> kMeanings[] = {
+        {"silence", "no answer"},
+        {"one-preamble", "a single preamble byte"},
+        {"bad-checksum", "the check byte inverted"},
+        {"wrong-address", "another instrument's address"},
+        {"wrong-command", "another command's number"},
+        {"byte-count-over-27", "byte count 28"},
+        {"comm-error", "response code 0x88, no data"},
+        {"echo", "the request echoed before the answer"},
+        {"noise", "that share of the bytes replaced by others"},
+        {"lost", "that share of the bytes left out"},
+        {"late", "the answer that much later"},
+        {"split", "a gap that long halfway through"},
+    };
+    for (const auto& [n, meaning] : kMeanings)
+        if (name == n) return meaning;
+    return "";
+}
+
 int Help() {
     std::printf(
         "usage: tavrix-sim [--model NAME] [--address N] [--folder DIR] [--instant] [--trace] [--stdin]\n"
+        "                  [--fault FAULT]\n"
         "       tavrix-sim --list | --help\n"
         "\n"
         "A simulated HART instrument on a pseudo-terminal. It prints \"PORT /dev/pts/N\"\n"
@@ -78,11 +102,19 @@ int Help() {
         "  --instant      answer at once, without the line's pace (software slaves)\n"
         "  --trace        print every request and answer on standard error\n"
         "  --stdin        stop also when standard input closes\n"
+        "  --fault FAULT  damage every answer with FAULT (below); the master should\n"
+        "                 see each damaged answer fail and try again\n"
         "  --list         print the model names, one a line\n"
         "  --help         print this text\n"
         "\n"
-        "Models:\n",
+        "Faults (SHARE: a number from 0 to 1, default 0.02; MS: milliseconds on the\n"
+        "line's time scale, default 1000 for late, 100 for split):\n",
         kMaxAddress);
+    std::string names = tvx::sim::FaultNamesHelp();
+    for (std::size_t start = 0, end; (end = names.find('\n', start)) != std::string::npos; start = end + 1)
+        std::printf("  %-22s%s\n", names.substr(start, end - start).c_str(),
+                    FaultMeaning(names.substr(start, names.find_first_of(":[\n", start) - start)));
+    std::printf("\nModels:\n");
     PrintModels(stdout, "  ");
     return 0;
 }
@@ -107,6 +139,8 @@ int main(int argc, char** argv) {
     bool watchStdin = false;
     bool instant = false;
     std::string folder;
+    std::optional<tvx::sim::Fault> fault;
+    tvx::sim::LineFaults lineFaults;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -134,6 +168,12 @@ int main(int argc, char** argv) {
             watchStdin = true;
         } else if (arg == "--instant") {
             instant = true;
+        } else if (arg == "--fault") {
+            if (!hasValue) return Wrong("--fault needs a value, e.g. --fault noise:0.02");
+            if (fault) return Wrong("--fault is given once");
+            std::string why;
+            fault = tvx::sim::ParseFault(argv[++i], lineFaults, &why);
+            if (!fault) return Wrong("--fault " + why);
         } else if (arg == "--list") {
             for (const auto& name : Models().names()) std::printf("%s\n", name.c_str());
             return 0;
@@ -141,7 +181,8 @@ int main(int argc, char** argv) {
             return Help();
         } else {
             return Wrong("unknown option \"" + std::string(arg) +
-                         "\"; the options are --model, --address, --folder, --instant, --trace, --stdin, --list, --help");
+                         "\"; the options are --model, --address, --folder, --instant, --trace, --stdin, --fault, --list, "
+                         "--help");
         }
     }
 
@@ -157,6 +198,7 @@ int main(int argc, char** argv) {
 
     tvx::sim::SimOptions options;
     options.instant = instant;
+    options.lineFaults = lineFaults;
     if (trace) options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     std::string error;
     auto sim = tvx::sim::Simulator::StartModel(model, static_cast<std::uint8_t>(address), &error, options);
@@ -164,6 +206,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavrix-sim: %s\n", error.c_str());
         return 1;
     }
+    if (fault) sim->setFaultPlan({}, *fault);
     // Announced before the PORT line, so whoever reads that line finds the file.
     tvx::sim::PortAnnouncement announcement;
     if (!announcement.Announce(sim->portPath(), &error))

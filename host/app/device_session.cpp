@@ -53,6 +53,8 @@ void DeviceSession::PollAllAddresses() {
         return;
     }
     if (!CloseCurrentDevice()) return;
+    // A search that finds nobody leaves no identity behind.
+    link_.ForgetIdentity();
     bool found = false;
     for (int address = kFirstPollingAddress; address <= kLastPollingAddress && !found; ++address) {
         link_.SetPollingAddress(static_cast<std::uint8_t>(address));
@@ -69,6 +71,8 @@ void DeviceSession::PollAddress(int address, bool skipQuestion) {
         return;
     }
     if (!CloseCurrentDevice(skipQuestion)) return;
+    // A search that finds nobody leaves no identity behind.
+    link_.ForgetIdentity();
     link_.SetPollingAddress(static_cast<std::uint8_t>(address));
     link_.SetProgressSteps(kSingleProgressSteps);
     bool ok = link_.SendHartCommand(0);

@@ -28,6 +28,9 @@ public:
 
     // ---- Transport ----
     virtual void SetPollingAddress(std::uint8_t address) = 0;
+    // Forgets the identity and long address of the instrument found last:
+    // until command 0 answers whole again, no long frame goes to it.
+    virtual void ForgetIdentity() = 0;
     virtual void SetProgressSteps(int steps) = 0;
     virtual uint32_t SetHartRequest(std::span<const std::uint8_t> data) = 0;
     virtual bool SendHartCommand(int command) = 0;

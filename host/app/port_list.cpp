@@ -218,6 +218,15 @@ std::string StoredPortName(std::string_view item) {
     return std::string(name);
 }
 
+std::string PortLabel(std::string_view item) {
+    constexpr std::string_view kDevFolder = "/dev/";
+    if (item.substr(0, kDevFolder.size()) != kDevFolder || item.size() == kDevFolder.size()) return std::string(item);
+    std::string_view rest = item.substr(kDevFolder.size());
+    constexpr std::string_view kById = "serial/by-id/";
+    if (rest.substr(0, kById.size()) == kById && rest.size() > kById.size()) rest.remove_prefix(kById.size());
+    return std::string(rest);
+}
+
 int PortItemForStoredName(const std::vector<std::string>& items, std::string_view storedName) {
     const size_t com = storedName.find("COM");
     const std::string_view wanted = com == std::string_view::npos ? storedName : storedName.substr(com);

@@ -70,6 +70,12 @@ std::vector<std::string> AnnouncedSimulatorPorts(const std::string& runtimeFolde
 // characters ("COM12" gives "\\.\COM12"). Device paths stay as they are.
 std::string StoredPortName(std::string_view item);
 
+// What the closed port box shows for a list item (the list and the box's
+// tip show the item itself): a device path by the device's own name, the
+// path below /dev ("ttyUSB0", "pts/3"; a /dev/serial/by-id link by its link
+// name); a COM name and any other item as it stands.
+std::string PortLabel(std::string_view item);
+
 // The notice of a port that cannot be opened, as the link gives it: "创建COM3失败".
 inline std::string PortOpenFailedText(std::string_view name) { return "创建" + std::string(name) + "失败"; }
 

@@ -23,6 +23,8 @@ bool TransportLink::PortOpen() const { return transport_.HasOpenPort(); }
 
 void TransportLink::SetPollingAddress(std::uint8_t address) { transport_.SetPollingAddress(address); }
 
+void TransportLink::ForgetIdentity() { transport_.ForgetIdentity(); }
+
 void TransportLink::SetProgressSteps(int steps) { transport_.SetProgressSteps(steps); }
 
 uint32_t TransportLink::SetHartRequest(std::span<const std::uint8_t> data) {

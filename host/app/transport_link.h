@@ -19,6 +19,7 @@ public:
     bool PortOpen() const override;
 
     void SetPollingAddress(std::uint8_t address) override;
+    void ForgetIdentity() override;
     void SetProgressSteps(int steps) override;
     uint32_t SetHartRequest(std::span<const std::uint8_t> data) override;
     bool SendHartCommand(int command) override;

@@ -3,12 +3,14 @@
 #include <chrono>
 
 #include "app/device_table.h"
+#include "app/port_list.h"
 #include "controls/color_label.h"
 #include "controls/owner_draw_button.h"
 #include "save/user_data_file.h"
 #include "tvx/host/host_transport.h"
 #include "ui/app.h"
 #include "ui/canvas.h"
+#include "ui/closing.h"
 
 namespace tvx::window {
 
@@ -168,6 +170,9 @@ private:
 
 bool CMainDlg::OnInitDialog() {
     host::HostApp& app = services_.app;
+    // A click on the close button while an exchange runs is not thrown away
+    // with the rest of the input: the window closes once the exchange ends.
+    ui::SetCloseButton(Item(kCloseButton));
     // The port list, shown as the application changes it.
     app.SetPortViewListener([this] { ShowPortList(); });
     StartupSteps steps(*this);
@@ -207,9 +212,16 @@ void CMainDlg::ShowPortList() {
     const std::vector<std::string>& items = services_.app.PortItems();
     if (combo.Items() != items) {
         combo.ResetContent();
-        for (const std::string& item : items) combo.AddString(item);
+        for (const std::string& item : items) {
+            const int index = combo.AddString(item);
+            const std::string label = host::PortLabel(item);
+            if (label != item) combo.SetItemLabel(index, label);
+        }
     }
-    combo.SetCurSel(services_.app.SelectedPort());
+    const int selected = services_.app.SelectedPort();
+    combo.SetCurSel(selected);
+    // The box shows a device by its own name; the list and the tip the path.
+    combo.SetToolTip(combo.GetItemText(selected));
 }
 
 void CMainDlg::AttachTransport(bool attach) {
@@ -403,5 +415,7 @@ void CMainDlg::SetWaitCursor(bool on) {
 void CMainDlg::RepaintNow() { UpdateNow(); }
 
 void CMainDlg::ServeWhileBusy() { ui::ServeWhileBusy(); }
+
+bool CMainDlg::CloseWaiting() const { return ui::CloseWaitingFor(*this); }
 
 }  // namespace tvx::window

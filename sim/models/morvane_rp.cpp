@@ -7,7 +7,7 @@ namespace {
 
 DeviceModel Make() {
     return pressure::BenchPressureTransmitter({.name = "morvane_rp", .deviceType = 0x17, .tag = "PT-R1",
-                                               .softwareRevision = 0x12, .dataVersion = 0x22});
+                                               .softwareRevision = 0x0F, .dataVersion = 0x22});
 }
 
 }  // namespace

@@ -107,6 +107,19 @@ DeviceModel Maker85(std::uint8_t type) {
     SetLabels(s, {.tag = "TT-85", .descriptor = "MAKER 85", .message = "TEMPERATURE"});
     SetSensor(s, {.unit = code::kUnitDegC, .upper = 850.0f, .lower = -200.0f});
     SetRange(s, {.unit = code::kUnitDegC, .lower = 0.0f, .upper = 400.0f});
+    if (type == 0x0A) {
+        // 202: the sub-type that the search asks this maker's type 0x0A for
+        // (guarded, 0xFF first): 0xFF and the sub-type, one that names no
+        // revision-specific plug-in.
+        m.setCommand(202, {[](InstrumentState&, const Request& r) {
+                               if (!pressure::Guarded(r) || r.data[2] != 0xFF)
+                                   return pressure::reply::Code(rc::kInvalidSelection);
+                               Reply reply;
+                               reply.data = {0xFF, 0x20, 0x00};
+                               return reply;
+                           },
+                           3, false});
+    }
     return m;
 }
 

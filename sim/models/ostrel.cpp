@@ -8,7 +8,7 @@ namespace {
 
 DeviceModel Make() {
     return pressure::BenchPressureTransmitter({.name = "ostrel", .deviceType = 0x16, .tag = "PT-O1",
-                                               .softwareRevision = 0x11, .dataVersion = 0x21});
+                                               .softwareRevision = 0x10, .dataVersion = 0x21});
 }
 
 }  // namespace

@@ -24,4 +24,13 @@ void ScriptKeyBytes(InstrumentState& state, std::vector<std::array<std::uint8_t,
 
 void AddKeyStateCommands(DeviceModel& m) { m.setCommand(244, {KeyStates, 0, false}); }
 
+void AddScriptedKeyStates(DeviceModel& m) {
+    m.setCommand(244, {[](InstrumentState& s, const Request& r) {
+                           if (!s.live.keyBytes.empty()) return KeyStates(s, r);
+                           const KeyBytes keys = NextKeyBytes(s);
+                           return reply::Data({keys[0], keys[1], keys[2], 0, 0});
+                       },
+                       0, false});
+}
+
 }  // namespace tvx::sim::pressure

@@ -33,7 +33,12 @@ std::vector<std::uint8_t> Bytes(const OutputBlock& b, OutputForm form) {
 
 bool LengthFits(std::size_t n, OutputForm form) {
     if (n == kUserUnitRequest) return true;
-    return form == OutputForm::Lumvar ? n == kSensitivityRequest : n == kFlowCutoffRequest;
+    switch (form) {
+    case OutputForm::Lumvar: return n == kSensitivityRequest;
+    case OutputForm::Framework: return n == kFlowCutoffRequest;
+    case OutputForm::UserUnitOnly: return false;
+    }
+    return false;
 }
 
 // The fields a 238 request reaches, over `block`; false when a float is not a number.

@@ -24,6 +24,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -111,7 +112,21 @@ struct CalBlock {
 void AddCalBlockCommands(DeviceModel& model);
 inline constexpr std::uint8_t kFirmwareBlock = 255;
 inline constexpr std::uint8_t kMaxPointIndex = 15;
-bool IsPointBlock(std::uint8_t block);
+// Which blocks a model keeps: data blocks 0 to lastDataBlock, the point
+// blocks among them one record per index. The pressure transmitters' store
+// is the default; a model with another sets its own before the first write.
+struct CalBlockLayout {
+    std::uint8_t lastDataBlock = 16;
+    std::vector<std::uint8_t> pointBlocks{4, 5, 11, 13};
+    // When not empty: the only data blocks kept (a store with gaps).
+    std::vector<std::uint8_t> onlyBlocks;
+    // Point blocks with fewer records than indexes 0 to 15: block, last index.
+    std::vector<std::array<std::uint8_t, 2>> lastIndexes;
+};
+void SetCalBlockLayout(InstrumentState& state, const CalBlockLayout& layout);
+bool IsPointBlock(const InstrumentState& state, std::uint8_t block);
+// The last point index a point block keeps (15 unless the layout says less).
+std::uint8_t LastPointIndex(const InstrumentState& state, std::uint8_t block);
 // The stored block (a block never written reads as its number and zeros;
 // a point block's param1 is then the index).
 // `memory` names a second store (Savrent's sensor memory); "" is the main one.
@@ -120,7 +135,8 @@ CalBlock StoredCalBlock(const InstrumentState& state, std::uint8_t block, std::u
 void StoreCalBlock(InstrumentState& state, const CalBlock& block, std::string_view memory = {});
 // Where a calibration block is kept in InstrumentState::custom: "calblock
 // <block>.<index>" after the memory's prefix ("" for the main one).
-std::string CalBlockKey(std::uint8_t block, std::uint8_t index, std::string_view memory = {});
+std::string CalBlockKey(const InstrumentState& state, std::uint8_t block, std::uint8_t index,
+                        std::string_view memory = {});
 inline constexpr std::string_view kCalBlockPrefix = "calblock ";
 void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
 
@@ -133,6 +149,24 @@ void SetFirmwareByte(InstrumentState& state, std::uint8_t firmware);
 void AddSensorTrimCommands(DeviceModel& model);
 inline constexpr std::uint8_t kUpperTrimBlock = 7;
 inline constexpr std::uint8_t kLowerTrimBlock = 6;
+
+// ---- Scripted readings ----
+// A sequence of values under `key` in InstrumentState::custom: each call of
+// NextScriptedValue takes the next one, the last one repeated; nullopt
+// without a sequence.
+void ScriptValues(InstrumentState& state, std::string_view key, const std::vector<float>& values);
+std::optional<float> NextScriptedValue(InstrumentState& state, std::string_view key);
+
+// ---- Zero trim into a block (43) ----
+// Laid over the standard 43 (the present value becomes zero): the value it
+// had goes into the first pair of `block` with `unit`, and `stateBit` (when
+// not 0) is set in block 0's first parameter.
+struct ZeroTrimBlock {
+    std::uint8_t block = 9;
+    std::uint8_t unit = 0;
+    std::uint8_t stateBit = 0;
+};
+void AddZeroIntoBlock(DeviceModel& model, const ZeroTrimBlock& where);
 
 // ---- Live values (33, 200) ----
 // The process comes from InstrumentState::live: each command 33 and each
@@ -237,6 +271,9 @@ enum class OutputForm {
     // The framework's: 238 of 12 or 20 bytes (and sensitivity and flow
     // cut-off); 239 answers a lead byte and the 18-byte block.
     Framework,
+    // The level and flow families: the Lumvar family's 239, and a 238 of
+    // the user unit alone (12 bytes).
+    UserUnitOnly,
 };
 //   238  (guard, the block's leading fields) stores the fields sent and
 //        echoes the request as sent; any other length: code 5.
@@ -292,6 +329,9 @@ inline constexpr KeyBytes kThreeKeysReleased{0x16, 0x00, 0x00};
 inline constexpr KeyBytes kOstrelKeysReleased{0x16, 0x00, 0x01};
 inline constexpr KeyBytes kSavrentKeysReleased{0x1E, 0x00, 0x00};
 void SetKeyScript(InstrumentState& state, const std::vector<KeyBytes>& rows);
+// Command 244 from the key script (NextKeyBytes and two zero bytes), unless
+// a test scripted whole answers (ScriptKeyBytes).
+void AddScriptedKeyStates(DeviceModel& model);
 // The next row of the script (the last one again once it is used up).
 KeyBytes NextKeyBytes(InstrumentState& state);
 
@@ -306,6 +346,10 @@ struct TransmitterData {
     std::uint8_t dataVersion = 0x10;        // block 255, first parameter
     std::uint8_t sensorModule = 3;
     std::uint8_t rangeCode = 0x25;
+    // Codes the materials page lists: flange type, flange material, O-ring,
+    // meter, drain/vent valve, remote seal type, its fill fluid, its
+    // diaphragm, number of remote seals, module fill fluid, module diaphragm.
+    std::array<std::uint8_t, kMaterialCount> materials{12, 2, 10, 1, 2, 2, 2, 2, 1, 1, 2};
     SignalSource::Reading variable4 = SignalSource::Reading::Millivolts;
     float pv = 0.0f;
     std::uint8_t privateLabel = 0;

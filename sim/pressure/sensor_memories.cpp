@@ -31,12 +31,12 @@ std::vector<std::uint8_t> Record48(const InstrumentState& s) {
 // Every calibration block of memory `from` into memory `to`.
 void CopyMemory(InstrumentState& s, std::string_view from, std::string_view to) {
     for (std::uint8_t block = 0; block <= kLastCalibrationBlock; ++block) {
-        const int indices = IsPointBlock(block) ? kMaxPointIndex + 1 : 1;
+        const int indices = IsPointBlock(s, block) ? kMaxPointIndex + 1 : 1;
         for (int i = 0; i < indices; ++i) {
             const auto index = static_cast<std::uint8_t>(i);
-            const auto source = s.custom.find(CalBlockKey(block, index, from));
-            if (source != s.custom.end()) s.custom[CalBlockKey(block, index, to)] = source->second;
-            else s.custom.erase(CalBlockKey(block, index, to));
+            const auto source = s.custom.find(CalBlockKey(s, block, index, from));
+            if (source != s.custom.end()) s.custom[CalBlockKey(s, block, index, to)] = source->second;
+            else s.custom.erase(CalBlockKey(s, block, index, to));
         }
     }
 }
@@ -80,7 +80,7 @@ CalBlock SensorCalBlock(const InstrumentState& state, std::uint8_t block, std::u
 
 bool MemoriesConsistent(const InstrumentState& state) {
     for (std::uint8_t block = 0; block <= kLastCalibrationBlock; ++block) {
-        const int indices = IsPointBlock(block) ? kMaxPointIndex + 1 : 1;
+        const int indices = IsPointBlock(state, block) ? kMaxPointIndex + 1 : 1;
         for (int i = 0; i < indices; ++i) {
             const auto index = static_cast<std::uint8_t>(i);
             if (StoredCalBlock(state, block, index).bytes() != SensorCalBlock(state, block, index).bytes()) return false;

@@ -18,6 +18,7 @@ DeviceModel PressureTransmitter(const TransmitterData& d) {
     AddPressureCommands(m);
     AddOutputBlockCommands(m, d.outputForm);
     SetModuleData(s, d.sensorModule, d.rangeCode);
+    SetMaterials(s, d.materials);
     SetFirmwareByte(s, d.dataVersion);
     // The family models read their signal in ADC counts from the start; the
     // kestrin model's variable 4 follows the scripted pressure until a test

@@ -6,12 +6,14 @@
 
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 
 #include "app/host_program.h"
 #include "fakes.h"
 #include "hart_sim.h"
+#include "pressure/pressure_commands.h"
 #include "test_folder.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/texts/texts.h"
@@ -61,18 +63,56 @@ struct Bench {
     }
 };
 
-TEST(FamilySearch, AddressZeroLoadsThePluginOfEachModel) {
+struct SearchCase {
+    const char* model;
+    const char* plugin;
+};
+std::ostream& operator<<(std::ostream& out, const SearchCase& c) { return out << c.model; }
+
+// One case a model, so that each search runs as a test of its own.
+class FamilySearchOf : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(FamilySearchOf, AddressZeroLoadsThePluginOfTheModel) {
+    const SearchCase& c = GetParam();
+    Bench b(c.model, c.plugin);
+    ASSERT_TRUE(b.program);
+    ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;
+    b.App().Session().PollAllAddresses();
+    ASSERT_TRUE(b.App().Session().DeviceOpen()) << c.model << ": " << b.App().Session().Loader().Record().error;
+    EXPECT_EQ(b.Loaded(), c.plugin);
+    b.App().Shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FamilySearchOf,
+    ::testing::Values(SearchCase{"savrent", "Savrent.so"}, SearchCase{"ostrel", "Ostrel.so"},
+                      SearchCase{"morvane_rp", "Morvane_RP.so"}, SearchCase{"nalbet", "Nalbet.so"},
+                      SearchCase{"wendrik", "Wendrik.so"}, SearchCase{"kalvent", "Kalvent.so"},
+                      SearchCase{"quellan", "Quellan.so"}, SearchCase{"rostiv", "Rostiv.so"},
+                      SearchCase{"ulmarin", "Ulmarin.so"}, SearchCase{"yorvant", "Yorvant.so"},
+                      SearchCase{"zelvain", "Zelvain.so"}, SearchCase{"vostrel", "Vostrel.so"},
+                      SearchCase{"jorvale", "Jorvale.so"}, SearchCase{"lorvane", "Lorvane.so"}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
+
+TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {
+    // Address 0 asks the Jorvale instrument for its version byte (202,
+    // block 255); 0x50 loads "Ver30_Jorvale" when the program folder has it.
     struct Case {
-        const char* model;
-        const char* plugin;
+        std::uint8_t version;
+        bool ver30Present;
+        const char* loaded;
     };
-    for (const Case& c : {Case{"savrent", "Savrent.so"}, Case{"ostrel", "Ostrel.so"}, Case{"morvane_rp", "Morvane_RP.so"}}) {
-        Bench b(c.model, c.plugin);
+    for (const Case& c : {Case{0x50, true, "Ver30_Jorvale.so"}, Case{0x50, false, "Jorvale.so"},
+                          Case{0x23, true, "Jorvale.so"}, Case{0x22, true, "Jorvale.so"}}) {
+        Bench b("jorvale", "Jorvale.so");
         ASSERT_TRUE(b.program);
-        ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;
-        b.App().Session().PollAllAddresses();
-        ASSERT_TRUE(b.App().Session().DeviceOpen()) << c.model << ": " << b.App().Session().Loader().Record().error;
-        EXPECT_EQ(b.Loaded(), c.plugin);
+        b.sim->updateState([&c](InstrumentState& s) { pressure::SetFirmwareByte(s, c.version); });
+        if (c.ver30Present) b.folder.AddFixture("HostProbe.so", "Ver30_Jorvale.so");
+        ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready);
+        b.App().Session().PollAddress(0);
+        ASSERT_TRUE(b.App().Session().DeviceOpen()) << int{c.version} << ": " << b.App().Session().Loader().Record().error;
+        EXPECT_EQ(b.Loaded(), c.loaded) << int{c.version};
+        EXPECT_EQ(b.program->Transport().Record().subType, c.version);
         b.App().Shutdown();
     }
 }

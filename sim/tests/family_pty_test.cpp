@@ -49,18 +49,20 @@ TEST(FamilySimProgram, EachModelPrintsItsPortAndAnswersAsItself) {
     struct Case {
         const char* model;
         std::uint8_t type;
+        std::uint8_t maker = 0xC5;
     };
     const TempFolder runtime;
     ASSERT_FALSE(runtime.path.empty());
     for (const Case& c : {Case{"savrent", 0x18}, Case{"ostrel", 0x16}, Case{"morvane_rp", 0x17},
-                          Case{"lumvar", 0x14}, Case{"morvane", 0x15}}) {
+                          Case{"lumvar", 0x14}, Case{"morvane", 0x15}, Case{"jorvale", 0x0A, 0x85},
+                          Case{"lorvane", 0x0C, 0x85}}) {
         SimChild child(runtime.path.string(), false, {"--model", c.model});
         const std::string port = child.Port();
         ASSERT_EQ(port.rfind("/dev/", 0), 0u) << c.model << ": " << port;
         HartLink link;
         ASSERT_EQ(link.OpenCommPort(port), 1) << c.model;
         ASSERT_TRUE(link.Transact(0).ok) << c.model;
-        EXPECT_EQ(Data(link).at(1), 0xC5) << c.model;
+        EXPECT_EQ(Data(link).at(1), c.maker) << c.model;
         EXPECT_EQ(Data(link).at(2), c.type) << c.model;
     }
 }

@@ -14,6 +14,7 @@
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
+#include "host_transact.h"
 #include "tvx/plugin/testing/model_host.h"
 #include "tvx/texts/texts.h"
 
@@ -21,49 +22,20 @@ namespace tvx::sim {
 namespace {
 
 using plugin::testing::ModelHost;
-using Bytes = std::vector<std::uint8_t>;
+using testing::Bytes;
 namespace fs = std::filesystem;
 
 const char* const kLumvarFamily[] = {"lumvar", "morvane"};
 const char* const kOstrelFamily[] = {"ostrel", "morvane_rp", "savrent"};
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes Float(float v) {
-    Bytes out;
-    wire::PutFloat(out, v);
-    return out;
-}
-Bytes Guarded(const Bytes& rest) { return Cat(pressure::GuardBytes(), rest); }
-// A 201 request: guard, block, param1, param2, then zeros or the pairs given.
-Bytes Block(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0, Bytes pairs = {}) {
-    pairs.resize(15, 0);
-    return Guarded(Cat({block, p1, p2}, pairs));
-}
-Bytes Read(std::uint8_t block, std::uint8_t index = 0) { return Guarded({block, index, 0}); }
-
-struct Answer {
-    int ok = 0;
-    std::uint8_t code = 0;
-    Bytes data;
-};
-
-// One transaction through the host's five functions.
-Answer Transact(int command, const Bytes& request = {}) {
-    const hart::HartCallbacks cb = ModelHost::Callbacks();
-    cb.setHartRequest(static_cast<std::uint32_t>(request.size()), request.data());
-    Answer a;
-    a.ok = cb.sendHartCommand(command);
-    std::uint8_t buffer[128] = {};
-    cb.getHartResponse(buffer);
-    a.code = buffer[1];
-    a.data.assign(buffer + 3, buffer + 3 + (buffer[0] >= 2 ? buffer[0] - 2 : 0));
-    return a;
-}
-
-std::uint8_t DataVersion() { return Transact(202, Read(255)).data.at(1); }
+using testing::Answer;
+using testing::Block;
+using testing::Cat;
+using testing::DataVersion;
+using testing::Float;
+using testing::Guarded;
+using testing::Read;
+using testing::Transact;
 
 TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
     struct Case {
@@ -71,7 +43,11 @@ TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
         const char* word;
     };
     const Case cases[] = {{"lumvar", "Lumvar"},   {"morvane", "Morvane"},       {"ostrel", "Ostrel"},
-                          {"morvane_rp", "Morvane_RP"}, {"savrent", "Savrent"}, {"kestrin", "Kestrin_RP"}};
+                          {"morvane_rp", "Morvane_RP"}, {"savrent", "Savrent"}, {"kestrin", "Kestrin_RP"},
+                          {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}, {"kalvent", "Kalvent"},
+                          {"quellan", "Quellan"}, {"rostiv", "Rostiv"}, {"ulmarin", "Ulmarin"},
+                          {"yorvant", "Yorvant"}, {"zelvain", "Zelvain"}, {"vostrel", "Vostrel"},
+                          {"jorvale", "Jorvale"}, {"lorvane", "Lorvane"}};
     const fs::path table = ini::ResolvePath(fs::path(texts::ProgramFolder()) / "DEVICE.CFG");
     for (const Case& c : cases) {
         ModelHost host(c.model);

@@ -39,7 +39,8 @@ SimRun RunSim(const std::string& args) {
 TEST(SimCommandLine, HelpListsTheOptionsAndEveryModelOneLineEach) {
     const SimRun run = RunSim("--help");
     EXPECT_EQ(run.exitCode, 0);
-    for (const char* option : {"--model", "--address", "--trace", "--stdin", "--list", "--help", "0 to 15"})
+    for (const char* option : {"--model", "--address", "--trace", "--stdin", "--fault", "noise[:SHARE]", "lost[:SHARE]",
+                               "late[:MS]", "split[:MS]", "--list", "--help", "0 to 15"})
         EXPECT_NE(run.output.find(option), std::string::npos) << option;
     for (const std::string& name : ModelRegistry::Builtin().names()) {
         const std::string line = "\n  " + name + " ";
@@ -86,7 +87,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, SimWrongArguments,
                                            WrongCase{"ModelUnknownListsKestrin", "--model foo", "\n  kestrin "},
                                            WrongCase{"ModelUnknownListsOfflineA", "--model foo", "\n  offline_a "},
                                            WrongCase{"ModelMissing", "--model", "needs a value"},
-                                           WrongCase{"UnknownOption", "--colour red", "--model, --address"}),
+                                           WrongCase{"UnknownOption", "--colour red", "--model, --address"},
+                                           WrongCase{"FaultUnknown", "--fault thunder", "no fault \"thunder\""},
+                                           WrongCase{"FaultShareTooLarge", "--fault noise:2", "from 0 to 1"},
+                                           WrongCase{"FaultMissing", "--fault", "needs a value"},
+                                           WrongCase{"FaultTwice", "--fault silence --fault echo", "once"}),
                          [](const ::testing::TestParamInfo<WrongCase>& info) { return std::string(info.param.name); });
 
 TEST(SimCommandLine, ListPrintsTheNamesOnly) {

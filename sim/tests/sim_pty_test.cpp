@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "hart_link.h"
 #include "hart_sim.h"
@@ -164,56 +166,213 @@ TEST_F(SimOnPty, CountsARequestThatCameInWhileTheAnswerWasSent) {
     EXPECT_EQ(sim->answersTalkedOver(), 0u);
 }
 
+TEST_F(SimOnPty, ATruncatedRequestEndsAtTheGapAndTheNextOneIsAnswered) {
+    ASSERT_TRUE(link.Transact(1).ok);
+    const Bytes request = sim->requestsToUs().back().onWire();
+    sim->clearRequests();
+    // Half a request, then the line stays silent longer than the
+    // inter-character time (this pause is the gap on the line).
+    const int fd = ::open(sim->portPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    const std::size_t half = request.size() / 2;
+    ASSERT_EQ(::write(fd, request.data(), half), static_cast<ssize_t>(half));
+    std::this_thread::sleep_for(std::chrono::milliseconds(static_cast<int>(4 * SimOptions::kShortestGapMs)));
+    // The next request is taken whole and answered.
+    const auto outcome = link.Transact(1);
+    ::close(fd);
+    EXPECT_TRUE(outcome.ok);
+    // Every attempt reached the instrument, the first too: none was taken
+    // as the rest of the truncated one.
+    const auto logged = sim->requestsToUs();
+    ASSERT_EQ(logged.size(), static_cast<std::size_t>(outcome.attemptsUsed));
+    EXPECT_EQ(logged.front().onWire(), request);
+}
+
+TEST_F(SimOnPty, LineFaultsDamageTheAnswersTheWayTheirPlanSays) {
+    // The data of the link's last answer (a copy of its buffer).
+    const auto data = [&] {
+        const auto answer = link.Response();
+        return Bytes(answer.data().begin(), answer.data().end());
+    };
+    ASSERT_TRUE(link.Transact(1).ok);
+    const Bytes goodData = data();
+    auto plan = [&](const char* text) {
+        LineFaults measures;
+        std::string error;
+        const std::optional<Fault> fault = ParseFault(text, measures, &error);
+        EXPECT_TRUE(fault) << text << ": " << error;
+        sim->setLineFaults(measures);
+        sim->setFaultPlan({}, fault.value_or(Fault::None));
+        sim->clearRequests();
+        return fault.value_or(Fault::None);
+    };
+    struct Case {
+        const char* text;
+        bool answered;   // whether an answer gets through
+    };
+    const Case cases[] = {
+        {"noise:1", false}, {"lost:1", false}, {"noise:0", true}, {"split:100", true},
+    };
+    for (const Case& c : cases) {
+        const Fault fault = plan(c.text);
+        const bool ok = link.Transact(1).ok;
+        EXPECT_EQ(ok, c.answered) << c.text;
+        if (ok) EXPECT_EQ(data(), goodData) << c.text;
+        const auto logged = sim->requestsToUs();
+        ASSERT_FALSE(logged.empty()) << c.text;
+        EXPECT_EQ(logged.front().fault, fault) << c.text;
+        // A damaged answer costs every attempt (a busy machine may also
+        // miss a good one and try again).
+        if (!c.answered) EXPECT_EQ(logged.size(), 3u) << c.text << ": every attempt";
+        ASSERT_TRUE(sim->waitIdle(kBound));
+    }
+    // Noise at a share of 0.02: some answers fail and are tried again; every
+    // answer taken is the instrument's own.
+    plan("noise:0.02");
+    int taken = 0;
+    for (int i = 0; i < 12; ++i) {
+        if (!link.Transact(1).ok) continue;
+        ++taken;
+        EXPECT_EQ(data(), goodData) << i;
+    }
+    EXPECT_GT(taken, 0);
+    EXPECT_GT(sim->requestsToUs().size(), 12u) << "no answer was damaged and tried again";
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    // An answer later than the master waits: no answer (the simulator's stop
+    // ends the wait).
+    plan("late:60000");
+    EXPECT_FALSE(link.Transact(1).ok);
+}
+
+TEST(SimFaultNames, TheCommandLineFormsAndTheirMistakes) {
+    struct Case {
+        const char* text;
+        std::optional<Fault> fault;
+    };
+    const Case cases[] = {
+        {"silence", Fault::Silence}, {"bad-checksum", Fault::BadChecksum}, {"noise", Fault::Noise},
+        {"noise:0.5", Fault::Noise}, {"split:20", Fault::SplitAnswer},    {"noise:2", std::nullopt},
+        {"noise:x", std::nullopt},   {"late:-1", std::nullopt},           {"silence:3", std::nullopt},
+        {"thunder", std::nullopt},   {"noise:", std::nullopt},            {"lost:nan", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        LineFaults measures;
+        std::string error;
+        EXPECT_EQ(ParseFault(c.text, measures, &error), c.fault) << c.text;
+        EXPECT_EQ(error.empty(), c.fault.has_value()) << c.text;
+    }
+    LineFaults measures;
+    ParseFault("noise:0.25", measures);
+    EXPECT_DOUBLE_EQ(measures.share, 0.25);
+    ParseFault("late:300", measures);
+    EXPECT_DOUBLE_EQ(measures.lateMs, 300.0);
+}
+
+// tavrix-sim started with `args` and --stdin on a pipe of this process (it
+// ends with this process, however that ends); its port once it has
+// printed it.
+struct SimProgramChild {
+    pid_t pid = -1;
+    std::string port;
+    int input = -1;
+
+    explicit SimProgramChild(std::vector<std::string> args) {
+        const char* dir = std::getenv("TAVRIX_PROGRAM_DIR");
+        if (dir == nullptr) return;
+        const std::string program = std::string(dir) + "/tavrix-sim";
+        args.insert(args.begin(), program);
+        args.emplace_back("--stdin");
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int out[2], in[2];
+        if (::pipe(out) != 0) return;
+        if (::pipe2(in, O_CLOEXEC) != 0) return;
+        pid = ::fork();
+        if (pid == 0) {
+            ::dup2(out[1], STDOUT_FILENO);
+            ::dup2(in[0], STDIN_FILENO);
+            ::close(out[0]);
+            ::close(out[1]);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(127);
+        }
+        ::close(out[1]);
+        ::close(in[0]);
+        input = in[1];
+        std::string line;
+        const auto deadline = Clock::now() + kBound;
+        while (pid > 0 && line.find('\n') == std::string::npos && Clock::now() < deadline) {
+            pollfd p{out[0], POLLIN, 0};
+            if (::poll(&p, 1, 100) <= 0) continue;
+            char buffer[128];
+            const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+            if (n <= 0) break;
+            line.append(buffer, static_cast<std::size_t>(n));
+        }
+        ::close(out[0]);
+        if (line.rfind("PORT /dev/pts/", 0) == 0) port = line.substr(5, line.find('\n') - 5);
+    }
+    // SIGTERM, then its exit status (-1 when it did not end in time).
+    int Stop() {
+        if (pid <= 0) return -1;
+        if (::kill(pid, SIGTERM) != 0) return -1;
+        int status = 0;
+        pid_t done = 0;
+        const auto exitDeadline = Clock::now() + kBound;
+        while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < exitDeadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (done == 0) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
+        pid = -1;
+        return done != 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    ~SimProgramChild() {
+        Stop();
+        if (input >= 0) ::close(input);
+    }
+};
+
 // The program as the README starts it: it prints its port and answers until told to stop.
 TEST(SimProgram, PrintsItsPortAndAnswersUntilStopped) {
-    const char* dir = std::getenv("TAVRIX_PROGRAM_DIR");
-    ASSERT_NE(dir, nullptr);
-    const std::string program = std::string(dir) + "/tavrix-sim";
-    int out[2];
-    ASSERT_EQ(::pipe(out), 0);
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execl(program.c_str(), program.c_str(), "--model", "kestrin", "--address", "2", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string line;
-    const auto deadline = Clock::now() + kBound;
-    while (line.find('\n') == std::string::npos && Clock::now() < deadline) {
-        pollfd p{out[0], POLLIN, 0};
-        if (::poll(&p, 1, 100) <= 0) continue;
-        char buffer[128];
-        const ssize_t n = ::read(out[0], buffer, sizeof buffer);
-        if (n <= 0) break;
-        line.append(buffer, static_cast<std::size_t>(n));
-    }
-    ::close(out[0]);
-    ASSERT_EQ(line.rfind("PORT /dev/pts/", 0), 0u) << line;
-    const std::string port = line.substr(5, line.find('\n') - 5);
-
+    SimProgramChild child({"--model", "kestrin", "--address", "2"});
+    ASSERT_EQ(child.port.rfind("/dev/pts/", 0), 0u) << child.port;
     {
         HartLink link;
-        ASSERT_EQ(link.OpenCommPort(port), 1);
+        ASSERT_EQ(link.OpenCommPort(child.port), 1);
         link.SetPollingAddress(2);
         EXPECT_TRUE(link.Transact(0).ok);
         EXPECT_EQ(link.Response().data()[1], 0xC5);
     }
+    EXPECT_EQ(child.Stop(), 0);
+}
 
-    ASSERT_EQ(::kill(pid, SIGTERM), 0);
-    int status = 0;
-    pid_t done = 0;
-    const auto exitDeadline = Clock::now() + kBound;
-    while ((done = ::waitpid(pid, &status, WNOHANG)) == 0 && Clock::now() < exitDeadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+// With --fault noise:0.02 some answers come damaged: the master tries
+// again, and every answer it takes is the instrument's own.
+TEST(SimProgram, NoiseFromTheCommandLineDamagesAnswersThatAreTriedAgain) {
+    SimProgramChild child({"--model", "kestrin", "--fault", "noise:0.02"});
+    ASSERT_EQ(child.port.rfind("/dev/pts/", 0), 0u) << child.port;
+    {
+        HartLink link;
+        ASSERT_EQ(link.OpenCommPort(child.port), 1);
+        link.SetPollingAddress(0);
+        Bytes identity;
+        int retried = 0, taken = 0;
+        for (int i = 0; i < 12; ++i) {
+            const auto outcome = link.Transact(0);
+            if (outcome.attemptsUsed > 1) ++retried;
+            if (!outcome.ok) continue;
+            ++taken;
+            const auto answer = link.Response();
+            const Bytes data(answer.data().begin(), answer.data().end());
+            if (identity.empty()) identity = data;
+            EXPECT_EQ(data, identity) << i;
+        }
+        EXPECT_GT(taken, 0);
+        EXPECT_GT(retried, 0) << "no answer was damaged";
+        ASSERT_GE(identity.size(), 12u);
+        EXPECT_EQ(identity[1], 0xC5);
     }
-    if (done == 0) ::kill(pid, SIGKILL), ::waitpid(pid, &status, 0);
-    ASSERT_EQ(done, pid);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(child.Stop(), 0);
 }
 
 }  // namespace

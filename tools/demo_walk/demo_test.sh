@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# scripts/demo without a display, against a build: it says so, ends with a
-# picture of each step and a saved file that Sarnive opened, and leaves the
-# program folder's Infor.sys as it was: absent, or byte for byte.
+# scripts/demo without a display, against a build.
 #
 #   demo_test.sh SOURCE_DIR BUILD_DIR
+#     kestrin: the demo says there is no display, announces its steps, ends
+#     with a picture of each step and a saved file that Sarnive opened, says
+#     nothing of Qt's runtime folder or size hints, leaves nothing in the
+#     temporary folder, and leaves the program folder's Infor.sys as it was:
+#     absent, or byte for byte.
+#   demo_test.sh SOURCE_DIR BUILD_DIR --model NAME
+#     that model in Chinese and in English: the walk ends well, with a
+#     picture of each step and of each menu entry, and no box, dialog or
+#     menu that the walk did not expect.
 set -euo pipefail
 src=$1
 build=$2
+model=${4:-}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/tavrix-demo-test-XXXXXX")
 trap 'rm -rf "$tmp"' EXIT
 
@@ -20,17 +28,52 @@ ln -s "$build/tools" "$tmp/build/tools"
 settings=$tmp/build/bin/Infor.sys
 
 fail() { echo "FAILED: $*" >&2; cat "$tmp/log" >&2; exit 1; }
+# run_demo ARGS...: the demo without a display, its temporary files in a
+# folder of their own, which must be empty again afterwards.
 run_demo() {
-  rm -rf "$tmp/out"
-  env -u DISPLAY -u WAYLAND_DISPLAY "$src/scripts/demo" --build-dir "$tmp/build" --no-build --out "$tmp/out" \
-    > "$tmp/log" 2>&1 || fail "the demo exited with $?"
+  rm -rf "$tmp/out" "$tmp/scratch"
+  mkdir "$tmp/scratch"
+  env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR TMPDIR="$tmp/scratch" \
+    "$src/scripts/demo" --build-dir "$tmp/build" --no-build --out "$tmp/out" "$@" \
+    > "$tmp/log" 2>&1 || fail "the demo ($*) exited with $?"
   grep -q "no display found" "$tmp/log" || fail "the demo does not say that there is no display"
-  for step in 1_start 2_page_1_1 3_online_save 4_sarnive; do
+  if grep -q 'FAILED\|unexpected' "$tmp/log"; then fail "a step or an entry failed ($*)"; fi
+  if grep -q 'XDG_RUNTIME_DIR\|propagateSizeHints' "$tmp/log"; then fail "Qt's messages reach the console"; fi
+  [ -z "$(ls -A "$tmp/scratch")" ] || fail "the demo left $(ls -A "$tmp/scratch") in the temporary folder"
+  # A picture of each entry the walk clicked.
+  local entries
+  entries=$(grep -c 'entry [0-9]\.[0-9] *ok' "$tmp/log" || true)
+  [ "$entries" -gt 0 ] || fail "no menu entry was walked"
+  [ "$(ls "$tmp/out"/menu_*.png | wc -l)" = "$entries" ] || fail "not a picture of each menu entry"
+}
+pictures() {
+  for step in "$@"; do
     [ -s "$tmp/out/$step.png" ] || fail "no picture $step.png"
   done
-  # Every entry of the Kestrin_RP menu, each without a surprise.
+}
+
+if [ -n "$model" ]; then
+  for language in zh en; do
+    run_demo --model "$model" --language "$language"
+    case $language in zh) name=Chinese ;; en) name=English ;; esac
+    grep -q "main window in $name" "$tmp/log" || fail "Tavrix did not run in $name"
+    if grep -q 'online save and Sarnive are left out' "$tmp/log"; then
+      pictures 1_start 2_page_1_1
+    else
+      pictures 1_start 2_page_1_1 3_online_save 4_sarnive
+      grep -q '4 sarnive *ok' "$tmp/log" || fail "Sarnive did not open the saved file ($language)"
+    fi
+    echo "demo --model $model --language $language: ok"
+  done
+  exit 0
+fi
+
+check_kestrin() {
+  grep -q 'building\|starting the simulated instrument' "$tmp/log" || fail "the demo does not announce its steps"
+  grep -q '在线保存: reading' "$tmp/log" || fail "the walk does not announce the online save"
+  pictures 1_start 2_page_1_1 3_online_save 4_sarnive
+  # Every entry of the Kestrin_RP menu.
   [ "$(ls "$tmp/out"/menu_*.png | wc -l)" = 27 ] || fail "not a picture of each of the 27 menu entries"
-  if grep -q 'entry .* FAILED' "$tmp/log"; then fail "a menu entry failed"; fi
   # kestrin: device id 12 34 56, tag PT-101.
   grep -q '^DeviceNo=1193046' "$tmp/out/demo.tva" || fail "demo.tva lacks the instrument's device id"
   grep -q '^StationTag="PT-101 ' "$tmp/out/demo.tva" || fail "demo.tva lacks the instrument's tag"
@@ -39,13 +82,16 @@ run_demo() {
 
 # No settings file before: none after.
 run_demo
+check_kestrin
 [ ! -e "$settings" ] || fail "the demo left an Infor.sys in the program folder"
 
 # A settings file of the user's: the same bytes after, though the demo's
-# own named the simulator's port.
+# own named the simulator's port and, with --language, another language.
 printf '[COM port]\r\nCOM=COM3\r\n[LANGUAGE]\r\nLanguage=Simple Chinese\r\n[Kestrin_RP]\r\nnFlag=1\r\n' > "$settings"
 cp "$settings" "$tmp/before"
-run_demo
+run_demo --language en
+check_kestrin
+grep -q "main window in English" "$tmp/log" || fail "--language en did not run Tavrix in English"
 cmp "$settings" "$tmp/before" || fail "the demo changed the program folder's Infor.sys"
 [ ! -L "$settings" ] || fail "Infor.sys became a link"
 echo "demo left the program folder as it was"

@@ -13,9 +13,14 @@
 // scripts/demo); the walk answers the menus, dialogs and questions itself
 // through the dialog layer's scripting, as a technician's clicks would.
 //
-//   tavrix-demo-walk --port /dev/pts/N --out FOLDER
+//   tavrix-demo-walk --port /dev/pts/N --out FOLDER [--no-save]
+//
+// --no-save ends the walk after the menu, for an instrument that does not
+// answer the online save's commands (the program would say "命令发送失败!!!").
 #include <stdlib.h>
 
+#include <QString>
+#include <QtGlobal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,8 +50,16 @@ std::vector<std::string>& Failures() {
     return failures;
 }
 
+// The offscreen platform has no window manager to pass a window's size
+// hints to and says so for every window; nothing the walk's reader needs.
+QtMessageHandler g_qtHandler = nullptr;
+void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    if (text.contains(QLatin1String("does not support propagateSizeHints"))) return;
+    if (g_qtHandler) g_qtHandler(type, context, text);
+}
+
 int Usage() {
-    std::fprintf(stderr, "usage: tavrix-demo-walk --port DEVICE --out FOLDER\n");
+    std::fprintf(stderr, "usage: tavrix-demo-walk --port DEVICE --out FOLDER [--no-save]\n");
     return 2;
 }
 
@@ -54,6 +67,12 @@ class Walk {
 public:
     Walk(window::CMainDlg& dlg, tvx::host::HostProgram& program, fs::path out)
         : dlg_(dlg), program_(program), out_(std::move(out)) {}
+
+    // What the next step does, before it runs (some take seconds).
+    void Announce(const std::string& what) const {
+        std::printf("demo walk: %s ...\n", what.c_str());
+        std::fflush(stdout);
+    }
 
     bool Step(const char* name, bool ok, const std::string& what) {
         ++step_;
@@ -65,28 +84,40 @@ public:
             std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
         failuresSeen_ = Failures().size();
         std::printf("demo walk: %d %-12s %s  %s\n", step_, name, good ? "ok    " : "FAILED", what.c_str());
+        if (!good) PrintMessageLog();
         if (shot) std::printf("               picture %s\n", picture.c_str());
         std::fflush(stdout);
         return good;
     }
 
-    bool Run(const std::string& port) {
+    bool Run(const std::string& port, bool save) {
         const fs::path file = out_ / "demo.tva";
         const ui::ComboBox ports = dlg_.GetCombo(window::kPortCombo);
         const bool portChosen = ports.GetCurSel() >= 0 && ports.GetItemText(ports.GetCurSel()) == port;
-        if (!Step("start", portChosen, "the main window, port " + port + (portChosen ? " chosen" : " NOT chosen")))
+        const std::string language = program_.App().LanguageId() == 1 ? "English" : "Chinese";
+        if (!Step("start", portChosen,
+                  "the main window in " + language + ", port " + port + (portChosen ? " chosen" : " NOT chosen")))
             return false;
 
+        Announce("查找地址0: searching for the instrument at polling address 0");
         ui::test::ExpectMenu(window::kCmdSearchAddress0);
         ui::test::Click(dlg_, window::kPollMenuButton);
         ui::ServePosted();
         const bool found = program_.App().Session().DeviceOpen();
         if (!Step("page_1_1", found, found ? "查找地址0 found the instrument; page 1.1" : "查找地址0 found no instrument"))
             return false;
+        Announce("every entry of the left-hand menu in turn");
         if (!WalkMenu()) return false;
+        if (!save) {
+            std::printf("demo walk: the online save and Sarnive are left out: this instrument does not answer "
+                        "the save's commands\n");
+            return true;
+        }
 
         std::error_code ec;
         fs::remove(file, ec);
+        Announce("在线保存: reading the instrument's configuration into " + file.string() +
+                 " (some seconds)");
         ui::test::ExpectMenu(window::kCmdOnlineSave);
         ui::test::ExpectFileDialog(file.string());
         ui::test::Click(dlg_, window::kFileMenuButton);
@@ -95,6 +126,7 @@ public:
         if (!Step("online_save", saved, saved ? "在线保存 wrote " + file.string() : "在线保存 wrote no complete file"))
             return false;
 
+        Announce("打开文件: Sarnive opens the saved file");
         // Opening a file gives the instrument up: the question goes on with
         // its left button, "确定".
         ui::test::ExpectMenu(window::kCmdOpenFile);
@@ -108,6 +140,12 @@ public:
     }
 
 private:
+    // What the message log says of a failed step's transactions.
+    void PrintMessageLog() const {
+        for (const std::string& line : program_.Transport().LogLines())
+            std::printf("               message log: %s\n", line.c_str());
+    }
+
     // Each entry of the plug-in's left-hand menu in turn (its main button
     // first where its panel is folded), a picture of each; page 1.1 again
     // at the end.
@@ -128,6 +166,7 @@ private:
                     std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
                 failuresSeen_ = Failures().size();
                 std::printf("demo walk:   entry %d.%d    %s  %s\n", p + 1, j, ok ? "ok    " : "FAILED", picture.c_str());
+                if (!ok) PrintMessageLog();
                 good = good && ok;
             }
         }
@@ -169,13 +208,15 @@ private:
 int main(int argc, char** argv) {
     std::string port;
     fs::path out;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    bool save = true;
+    for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--port") port = argv[i + 1];
-        else if (arg == "--out") out = argv[i + 1];
+        if (arg == "--no-save") save = false;
+        else if (arg == "--port" && i + 1 < argc) port = argv[++i];
+        else if (arg == "--out" && i + 1 < argc) out = argv[++i];
         else return Usage();
     }
-    if (argc % 2 == 0 || port.empty() || out.empty()) return Usage();
+    if (port.empty() || out.empty()) return Usage();
     std::error_code ec;
     fs::create_directories(out, ec);
     if (!fs::is_directory(out)) {
@@ -184,6 +225,7 @@ int main(int argc, char** argv) {
     }
 
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    g_qtHandler = qInstallMessageHandler(QuietQtMessages);
     if (!ui::Init(ui::Backend::Qt)) {
         std::fprintf(stderr, "tavrix-demo-walk: the user interface cannot start\n");
         return 1;
@@ -204,7 +246,7 @@ int main(int argc, char** argv) {
         if (dlg.Create()) {
             dlg.Move(0, 0);
             ui::ServePosted();
-            ok = Walk(dlg, program, out).Run(port);
+            ok = Walk(dlg, program, out).Run(port, save);
         } else {
             std::fprintf(stderr, "tavrix-demo-walk: the main window did not start\n");
         }

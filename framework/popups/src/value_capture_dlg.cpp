@@ -78,15 +78,39 @@ void CValueCaptureDlg::StartCaptureThread() {
                 hart.SetRequestByte(0, pollMode);
                 ok = hart.RunHartCommand(pollCommand);
             }
-            if (ok) {
-                ui::Post([this, reading = hart.RecordSnapshot()] {
-                    // A reading that arrives after the stop was asked for is not shown.
-                    if (!stopRequested_) ShowValue(reading);
-                });
-            }
+            if (ok) HandOver(hart.RecordSnapshot());
             if (!w.Pause(pause)) break;
         }
     });
+}
+
+void CValueCaptureDlg::HandOver(hart::DeviceRecord reading) {
+    bool post = false;
+    {
+        std::lock_guard lock(newestMutex_);
+        // A reading that waits for the window thread is replaced, not queued
+        // behind: one task at most is on its way, whatever the line's speed.
+        post = !newest_.has_value();
+        newest_ = std::move(reading);
+        if (post) ++readingsWaiting_;
+    }
+    if (post) ui::Post([this] { ShowNewest(); });
+}
+
+void CValueCaptureDlg::ShowNewest() {
+    std::optional<hart::DeviceRecord> reading;
+    {
+        std::lock_guard lock(newestMutex_);
+        reading.swap(newest_);
+        --readingsWaiting_;
+    }
+    // A reading that arrives after the stop was asked for is not shown.
+    if (reading && !stopRequested_) ShowValue(*reading);
+}
+
+int CValueCaptureDlg::ReadingsWaiting() const {
+    std::lock_guard lock(newestMutex_);
+    return readingsWaiting_;
 }
 
 void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {

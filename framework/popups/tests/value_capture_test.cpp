@@ -1,5 +1,6 @@
 // The value-acquisition popup against the simulated kestrin transmitter,
 // answered in-process; the popup's pause runs at a tenth of its time.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -249,6 +250,66 @@ TEST_F(ValueCaptureTest, WithoutAPauseThePollsFollowOneAnother) {
     });
     EXPECT_EQ(capture.DoModal(), ui::kIdCancel);
     EXPECT_EQ(unitBefore, "") << "this form starts with an empty unit";
+}
+
+// The popup's form that counts the readings the window thread showed.
+class CountingCaptureDlg : public CValueCaptureDlg {
+public:
+    using CValueCaptureDlg::CValueCaptureDlg;
+    int shown = 0;
+
+protected:
+    void ShowValue(const hart::DeviceRecord& reading) override {
+        ++shown;
+        CValueCaptureDlg::ShowValue(reading);
+    }
+};
+
+TEST_F(ValueCaptureTest, AWindowThreadThatFallsBehindFindsOnlyTheNewestReadingWaiting) {
+    // Readings 1 to 40 kPa, then 40 for ever; no pause between the polls.
+    std::vector<float> script;
+    for (int i = 1; i <= 40; ++i) script.push_back(static_cast<float>(i));
+    sim::pressure::ScriptPressures(host_.State(), script);
+    std::mutex m;
+    std::condition_variable cv;
+    int sends = 0;
+    SetHook([&](int) {
+        std::lock_guard lock(m);
+        ++sends;
+        cv.notify_all();
+    });
+    // Holds the window thread, serving nothing, until the worker has sent
+    // `more` further polls.
+    auto holdFor = [&](int more) {
+        std::unique_lock lock(m);
+        const int target = sends + more;
+        return cv.wait_for(lock, 10s, [&] { return sends >= target; });
+    };
+    CountingCaptureDlg capture(ui::ResourceSet{"framework"}, CaptureOptions{0ms, false, ""});
+    int most = 0, rounds = 0;
+    t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+        // Every scripted reading has been answered while nothing was served:
+        // one waits, the newest, and one showing takes it.
+        ASSERT_TRUE(holdFor(45));
+        EXPECT_EQ(capture.ReadingsWaiting(), 1);
+        ui::ServePosted();
+        EXPECT_GE(capture.shown, 1);
+        EXPECT_EQ(box.GetItemText(CValueCaptureDlg::kValueEdit), "40.0000");
+        // The window thread falling behind again and again, for half a minute
+        // on the link's time scale: never more than one reading waits.
+        const auto end = std::chrono::steady_clock::now() + plugin::PageTime(30000ms);
+        while (std::chrono::steady_clock::now() < end) {
+            ASSERT_TRUE(holdFor(5));
+            most = std::max(most, capture.ReadingsWaiting());
+            ui::ServePosted();
+            ++rounds;
+        }
+        t::Click(box, ui::kIdCancel);
+    });
+    EXPECT_EQ(capture.DoModal(), ui::kIdCancel);
+    EXPECT_GT(rounds, 0);
+    EXPECT_EQ(most, 1);
+    EXPECT_EQ(capture.ReadingsWaiting(), 0) << "the stop served what was posted";
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "tvx/hart/response_decoders.h"
+
 namespace tvx::host::testing {
 
 namespace {
@@ -55,6 +57,8 @@ uint32_t FakeLink::SetHartRequest(std::span<const std::uint8_t> data) {
     request_.assign(data.begin(), data.end());
     return static_cast<uint32_t>(data.size());
 }
+
+void FakeLink::ForgetIdentity() { hart::ForgetIdentity(record_); }
 
 bool FakeLink::SendHartCommand(int command) {
     requests.push_back(request_);

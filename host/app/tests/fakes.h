@@ -37,6 +37,7 @@ public:
     int OpenCommPort(const std::string& name) override;
     bool PortOpen() const override { return open_; }
     void SetPollingAddress(std::uint8_t address) override;
+    void ForgetIdentity() override;
     void SetProgressSteps(int steps) override;
     uint32_t SetHartRequest(std::span<const std::uint8_t> data) override;
     bool SendHartCommand(int command) override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <array>
 #include <memory>
 
 #include "app/host_program.h"
@@ -170,6 +171,55 @@ TEST(HostAppOnSimulator, SubTypeCommandOfTheTemperatureInstrument) {
             EXPECT_EQ(b.prompts.Texts().back(), kNoInstrumentText);
             EXPECT_EQ(b.prompts.shown.back().caption, "Warning");
         }
+    }
+}
+
+// After finding address 0, an instrument at address 1 whose command-0 answer
+// holds fewer than the 12 identity bytes: no instrument is found, and the
+// identity of the one at address 0 is forgotten, so the next command goes to
+// no instrument's long address.
+TEST(HostAppOnSimulator, ACommandZeroAnswerWithoutItsIdentityFindsNobodyAndForgetsTheOneBefore) {
+    for (const std::size_t bytes : {2u, 8u}) {
+        SCOPED_TRACE(bytes);
+        auto at0 = Start(0);
+        auto at1 = Start(1);
+        ASSERT_TRUE(at0 && at1);
+        at1->updateState([](sim::InstrumentState& s) { s.identity.deviceId = {0x65, 0x43, 0x21}; });
+        at1->registerHandler(0, [bytes](sim::InstrumentState& s, const sim::Request&) {
+            sim::Reply r;
+            r.data = {0xFE, s.identity.manufacturerId, s.identity.deviceType, 5, 5, 1, 12, 1};
+            r.data.resize(bytes);
+            return r;
+        });
+        PtyBus bus({at0->portPath(), at1->portPath()});
+        ASSERT_TRUE(bus.Ok());
+        Bench b(bus.PortPath());
+        ASSERT_EQ(b.App().Startup(), HostApp::StartResult::Ready);
+        b.App().Session().PollAddress(0);
+        ASSERT_TRUE(b.App().Session().DeviceOpen());
+        ASSERT_NE(b.program->Transport().Record().longAddress, (std::array<std::uint8_t, 5>{}));
+
+        b.prompts.answers = {1};   // "go on" at the question before the search
+        b.App().Session().PollAddress(1);
+        EXPECT_EQ(b.prompts.Texts().back(), kNoInstrumentText);
+        EXPECT_FALSE(b.App().Session().DeviceOpen());
+        EXPECT_EQ(b.Loaded(), "");
+        const hart::HostDeviceRecord record = b.program->Transport().Record();
+        EXPECT_EQ(record.longAddress, (std::array<std::uint8_t, 5>{}));
+        EXPECT_EQ(record.manufacturerId, 0);
+        EXPECT_EQ(record.deviceId, (std::array<std::uint8_t, 3>{}));
+
+        // The next command: a long frame to the zero address, for nobody.
+        at0->clearRequests();
+        at1->clearRequests();
+        EXPECT_FALSE(b.program->Transport().SendHartCommand(12));
+        EXPECT_TRUE(at0->requestsToUs().empty());
+        EXPECT_TRUE(at1->requestsToUs().empty());
+        const auto seen = at0->requests();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(std::vector<std::uint8_t>(seen.back().frame.begin() + 1, seen.back().frame.begin() + 6),
+                  (std::vector<std::uint8_t>{0x80, 0, 0, 0, 0}));
+        b.App().Shutdown();
     }
 }
 

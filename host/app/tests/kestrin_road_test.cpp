@@ -9,6 +9,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "app/host_program.h"
 #include "fakes.h"
@@ -142,6 +145,48 @@ TEST_F(HostAppKestrinRoad, FoundLoadedStartedEndedAndReleased) {
     EXPECT_FALSE(app.PortOpen());
     EXPECT_FALSE(app.Session().Loader().Loaded());
     EXPECT_FALSE(Mapped());
+}
+
+// Noise on the line (what `tavrix-sim --fault noise:0.02` does to every
+// answer): damaged answers fail and are tried again, and page 1.1 shows
+// only what the instrument holds, read again and again.
+TEST_F(HostAppKestrinRoad, NoiseOnTheLineIsTriedAgainAndNoWrongValueIsShown) {
+    constexpr int kFailureBox = 19025;
+    const int fields[] = {19007, 19008, 19009, 19010, 19011, 19012, 19013, 19014, 19015, 19016, 19017};
+    HostApp& app = program->App();
+    ASSERT_EQ(app.Startup(), HostApp::StartResult::Ready);
+    app.Session().PollAddress(0);
+    ui::ServePosted();
+    ASSERT_TRUE(app.Session().DeviceOpen());
+    const ui::Window page = ui::test::FindDialog(kFirstPageTemplate);
+    ASSERT_TRUE(page);
+    std::vector<std::string> shown;
+    for (int id : fields) shown.push_back(page.Child(id).GetText());
+
+    sim::LineFaults measures;
+    const std::optional<sim::Fault> noise = sim::ParseFault("noise:0.02", measures);
+    ASSERT_TRUE(noise);
+    sim->setLineFaults(measures);
+    sim->setFaultPlan({}, *noise);
+    sim->clearRequests();
+    constexpr int kRounds = 6;
+    int boxes = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        // A read that fails for good shows its box; the page is read again.
+        ui::test::OnModal(kFailureBox, [&](ui::Dialog& box) {
+            ++boxes;
+            ui::test::PressKey(box.GetWindow(), ui::Key::Escape);
+        });
+        app.Session().SelectPage(1, 1);
+        ui::ServePosted();
+        ui::test::ClearScripts();
+        for (std::size_t i = 0; i < shown.size(); ++i)
+            EXPECT_EQ(page.Child(fields[i]).GetText(), shown[i]) << "round " << round << ", control " << fields[i];
+    }
+    // More requests than commands: damaged answers were tried again.
+    EXPECT_GT(sim->requestsToUs().size(), Commands().size());
+    EXPECT_LE(boxes, kRounds);
+    app.Shutdown();
 }
 
 // DEVICE.CFG names a file that is not in the program folder, or names none:

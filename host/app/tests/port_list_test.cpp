@@ -136,6 +136,16 @@ TEST(HostAppPortList, StoredNamesAndTheItemTheySelect) {
     EXPECT_EQ(PortItemForStoredName(items, ""), -1);
 }
 
+TEST(HostAppPortList, TheBoxShowsADeviceByItsOwnName) {
+    struct Case { const char* item; const char* label; };
+    const Case cases[] = {
+        {"COM1", "COM1"}, {"COM199", "COM199"}, {"/dev/ttyUSB0", "ttyUSB0"}, {"/dev/ttyACM1", "ttyACM1"},
+        {"/dev/pts/3", "pts/3"}, {"/dev/serial/by-id/usb-FTDI_A1-if00-port0", "usb-FTDI_A1-if00-port0"},
+        {"/dev/", "/dev/"}, {"/tmp/pty", "/tmp/pty"}, {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(PortLabel(c.item), c.label) << c.item;
+}
+
 TEST(HostAppPortList, OnlyTerminalDevicesArePresent) {
     TestFolder folder;
     folder.WriteFile("regular", "");

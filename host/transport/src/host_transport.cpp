@@ -59,8 +59,24 @@ namespace {
 thread_local bool t_inTransaction = false;
 }  // namespace
 
+bool HostTransport::CloseWaiting() {
+    HostUi* ui;
+    {
+        std::lock_guard lock(uiMutex_);
+        ui = ui_;
+    }
+    return ui != nullptr && ui->CloseWaiting();
+}
+
 int HostTransport::SendHartCommand(int command) {
     if (t_inTransaction) return 0;
+    if (CloseWaiting()) {
+        // The window is being closed: the running exchange ends here, and
+        // the closing (the plug-in's end, the port) follows it.
+        exchanges_.Local().request.clear();
+        exchanges_.Local().response.fill(0);
+        return 0;
+    }
     struct Mark {
         Mark() { t_inTransaction = true; }
         ~Mark() { t_inTransaction = false; }
@@ -78,14 +94,20 @@ int HostTransport::SendHartCommand(int command) {
             const link::HartResponseBuffer answer = link_.Response();
             mine.response = answer.bytes;
             if (CheckAndLogResponse(command, answer.responseCode(), answer.deviceStatus())) {
+                bool whole = true;
                 {
                     std::lock_guard recordLock(recordMutex_);
-                    hart::DecodeHostResponse(command, hart::AnswerData(mine.response), record_);
+                    // A short answer (one without a field its layout needs)
+                    // is a failed transaction and changes no record field.
+                    whole = hart::DecodeHostResponse(command, hart::AnswerData(mine.response), record_).Complete();
+                    if (whole && command8 == 6) link_.SetPollingAddress(record_.pollingAddress);
+                    // A command-0 answer without the whole identity leaves
+                    // no identity: nothing goes to the instrument found before.
+                    if (!whole && command8 == 0) hart::ForgetIdentity(record_);
                     if (command8 == 0) link_.SetLongAddress(record_.longAddress);
-                    if (command8 == 6) link_.SetPollingAddress(record_.pollingAddress);
                 }
                 pollingAddress_ = link_.PollingAddress();
-                result = 1;
+                result = whole ? 1 : 0;
             }
             std::lock_guard progressLock(progressMutex_);
             ShowProgress(progress_.Advance(), false);
@@ -209,6 +231,13 @@ void HostTransport::SetLongAddress(const std::array<std::uint8_t, 5>& address) {
     link_.SetLongAddress(address);
     std::lock_guard recordLock(recordMutex_);
     record_.longAddress = address;
+}
+
+void HostTransport::ForgetIdentity() {
+    std::lock_guard lock(linkMutex_);
+    std::lock_guard recordLock(recordMutex_);
+    hart::ForgetIdentity(record_);
+    link_.SetLongAddress(record_.longAddress);
 }
 
 void HostTransport::ResetLinkState() {

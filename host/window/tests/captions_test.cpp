@@ -90,20 +90,24 @@ protected:
         fs::create_directories(TAVRIX_ARTIFACT_DIR);
     }
 
-    // The main window's "COM:" label (17 units, 30 pixels) is narrower than
-    // its text in a Times New Roman of cell height 14 (34 pixels, whose
-    // metrics the face standing in for it keeps): the one caption the
-    // layout itself cuts.
+    // No caption of the window or its page is cut, "COM:" beside the
+    // clear-log icon included.
     void Shot(ui::Window w, const std::string& name) {
         const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / (name + "_" + GetParam().tag + ".png");
         ASSERT_TRUE(ui::test::Screenshot(w, shot.string()));
-        const std::vector<std::string> layoutCuts = {"102/1026 \"COM:\": width (34 > 30)"};
-        EXPECT_EQ(ui::test::CutCaptions(w), layoutCuts) << name << Lines(ui::test::CutCaptions(w));
+        EXPECT_EQ(ui::test::CutCaptions(w), std::vector<std::string>{}) << name << Lines(ui::test::CutCaptions(w));
     }
 };
 
 TEST_P(ProgramCaptions, MainWindowPageOneOneAndTheOfflinePage) {
     ASSERT_NO_FATAL_FAILURE(Shot(*dlg_, "captions_main_window"));
+    // The simulator's terminal: its own name in the box, the path in the
+    // list and in the box's tip.
+    const ui::ComboBox port(dlg_->Item(1014));
+    const std::string path = port.GetItemText(port.GetCurSel());
+    ASSERT_EQ(path.rfind("/dev/pts/", 0), 0u) << path;
+    EXPECT_EQ(port.ShownText(), path.substr(5));
+    EXPECT_EQ(port.GetToolTip(), path);
 
     // Page 1.1 from the instant slave.
     SearchAddressZero();

@@ -1,6 +1,7 @@
 // Page 2.4 in-process against the simulated instrument.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "configure_test_support.h"
@@ -55,6 +56,16 @@ TEST_F(WriteProtectPageTest, ReadsProtectionAndAlarmAndShowsThem) {
         EXPECT_EQ(Selected(kProtect), c.protectShown);
         EXPECT_EQ(Selected(kAlarm), c.alarmShown);
     }
+}
+
+TEST_F(WriteProtectPageTest, TheAlarmCodesAreNamedAsTheOfflineFileNamesThem) {
+    // Code 0 is the low alarm, the minimum output; a saved file's "Alarm" 0
+    // shows the same text in the offline page.
+    Open([](InstrumentState& s) { s.alarmSelect = 0; });
+    Show();
+    const ui::ComboBox alarm = Page().GetCombo(kAlarm);
+    EXPECT_EQ(alarm.Items(), (std::vector<std::string>{"输出最小值", "输出最大值"}));
+    EXPECT_EQ(alarm.GetItemText(alarm.GetCurSel()), "输出最小值");
 }
 
 TEST_F(WriteProtectPageTest, WritesProtectionBeforeTheAlarm) {

@@ -2,6 +2,7 @@
 // instrument per row; tables of {instrument state, control, text shown}.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,53 @@ TEST_F(DeviceInfoPageTest, AFailedReadShowsZerosOfTheEmptyRecord) {
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{0}));
     const ShownCase shown[] = {{"", {}, 19007, ""}, {"", {}, 19012, "0"}, {"", {}, 19009, "0.000"}};
     for (const ShownCase& c : shown) EXPECT_EQ(Shown(c.control), c.text) << c.control;
+}
+
+// Command 15 answered with only its first `bytes` data bytes.
+void CutOutputInfo(sim::DeviceModel& model, std::size_t bytes) {
+    sim::CommandEntry whole = model.commands.at(15);
+    sim::CommandEntry cut = whole;
+    cut.handler = [handler = whole.handler, bytes](InstrumentState& s, const sim::Request& r) {
+        sim::Reply reply = handler(s, r);
+        reply.data.resize(std::min(reply.data.size(), bytes));
+        return reply;
+    };
+    model.setCommand(15, cut);
+}
+
+TEST_F(DeviceInfoPageTest, AnAnswerWithoutTheBytesThePageShowsIsAFailedRead) {
+    // Two bytes of command 15 (alarm and transfer function): the failure
+    // box, and neither they nor anything else of the answer is shown.
+    Open([](InstrumentState& s) {
+        s.transferFunction = 1;
+        s.damping = 1.23f;
+    });
+    CutOutputInfo(Instrument().Model(), 2);
+    int boxes = 0;
+    ui::test::OnModal(19025, [&](ui::Dialog& box) {
+        ++boxes;
+        ui::test::Click(box, 19001);
+    });
+    Show();
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Instrument().Commands().back(), 15);
+    EXPECT_NE(Shown(19017), "开方");
+    EXPECT_EQ(Shown(19014), "0.000");
+    EXPECT_EQ(Shown(19016), "0.000");
+
+    // Without only the private label, which no page shows: a good read.
+    Open([](InstrumentState& s) { s.damping = 1.23f; });
+    CutOutputInfo(Instrument().Model(), 16);
+    boxes = 0;
+    ui::test::OnModal(19025, [&](ui::Dialog& box) {
+        ++boxes;
+        ui::test::Click(box, 19001);
+    });
+    Show();
+    EXPECT_EQ(boxes, 0);
+    ui::test::ClearScripts();
+    EXPECT_EQ(Shown(19014), "100.000");
+    EXPECT_EQ(Shown(19016), "1.230");
 }
 
 TEST_F(DeviceInfoPageTest, TheRevisionWarningComesOnceAndBeforeTheValuesReachTheControls) {

@@ -332,7 +332,7 @@ TEST_F(DeviceInfoListPageTest, ReadsTheChainThenTheFirmwareBlock) {
 TEST_F(DeviceInfoListPageTest, ARefusedOneSixtyTwoStillReadsTheBlockWithOneBox) {
     Open([](InstrumentState& s) { s.alarmSelect = 1; });
     Show();
-    EXPECT_EQ(Row(19), "低报警");
+    EXPECT_EQ(Row(19), "输出最大值");
     Instrument().State().alarmSelect = 0;
     Instrument().State().tag = "NEW";
     Instrument().ClearRecords();
@@ -342,7 +342,7 @@ TEST_F(DeviceInfoListPageTest, ARefusedOneSixtyTwoStillReadsTheBlockWithOneBox) 
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16, 162, 202}));
     EXPECT_EQ(boxes.count, 1);
     EXPECT_EQ(Row(9), "NEW");       // commands 0 to 16 filled their rows
-    EXPECT_EQ(Row(19), "低报警");   // the earlier alarm selection
+    EXPECT_EQ(Row(19), "输出最大值");   // the earlier alarm selection
 }
 
 TEST_F(DeviceInfoListPageTest, AFailedChainStillSendsTheBlockRead) {
@@ -374,7 +374,7 @@ TEST_F(DeviceInfoListPageTest, ShowsEachRowInItsFormat) {
         {"sensor unit", {}, 14, "kPa"},
         {"sensor upper limit", {}, 15, "250.000"},
         {"fixed row", {}, 18, "4～20mA"},
-        {"alarm high", {}, 19, "高报警"},
+        {"alarm selection 0, the low alarm", {}, 19, "输出最小值"},
         {"alarm selection 2", [](InstrumentState& s) { s.alarmSelect = 2; }, 19, ""},
         {"transfer function", {}, 20, "线性"},
         {"damping", [](InstrumentState& s) { s.damping = 0.5f; }, 24, "0.500"},

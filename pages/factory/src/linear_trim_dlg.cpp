@@ -239,21 +239,34 @@ std::optional<float> CLinearTrimDlg::StandardValueKpa(int i) const {
 
 // ---- The download ----
 
+std::optional<std::string> CLinearTrimDlg::WorkOutPoints(int n) {
+    pointBlocks_.clear();
+    SavePointTexts();
+    std::vector<hart::CalBlock> points;
+    for (int i = 0; i < n && i < kPoints; ++i) {
+        // Each value as the float it is sent as: a number that is none in
+        // single precision (1e40) refuses the download before any write.
+        const std::optional<float> collected = CollectedValue(i);
+        if (!collected) return warnEmpty_;
+        const std::optional<float> standard = StandardValueKpa(i);
+        if (!standard) return std::string(kStandardText);
+        const auto index = static_cast<std::uint8_t>(i);
+        points.push_back({kPointBlock, index, 0, kKpa, *collected, kKpa, *standard, kKpa, kPointConstant});
+    }
+    pointBlocks_ = std::move(points);
+    return std::nullopt;
+}
+
 bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
     if (!plugin::ReadBlock(kStateBlock)) return false;
     const hart::CalBlock state = Record().calBlock;
     const auto kept = static_cast<std::uint8_t>(state.param1 & kKeptByLinearisation);
     if (!plugin::WriteBlock({kStateBlock, kept, state.param2})) return false;
     if (!plugin::WriteBlock({kCountBlock, static_cast<std::uint8_t>(n), 0})) return false;
-    SavePointTexts();
-    for (int i = 0; i < n; ++i) {
-        const std::optional<float> collected = CollectedValue(i);
-        const std::optional<float> standard = StandardValueKpa(i);
-        if (!collected || !standard) return false;
-        const auto index = static_cast<std::uint8_t>(i);
-        if (!plugin::WriteBlock({kPointBlock, index, 0, kKpa, *collected, kKpa, *standard, kKpa, kPointConstant}))
-            return false;
-    }
+    // The points as the checks before the question worked them out.
+    if (pointBlocks_.size() != static_cast<std::size_t>(n)) return false;
+    for (const hart::CalBlock& point : pointBlocks_)
+        if (!plugin::WriteBlock(point)) return false;
     if (!plugin::ReadBlock(kStateBlock)) return false;
     const hart::CalBlock now = Record().calBlock;
     const std::uint8_t options = static_cast<std::uint8_t>(direction == 0 ? (now.param2 & ~kLinearFalling)
@@ -277,6 +290,7 @@ void CLinearTrimDlg::DownloadLinearization() {
     if (CollectedIncreasing(n)) direction = 0;
     else if (CollectedDecreasing(n)) direction = 1;
     else return Refuse(warnMonotonic_);
+    if (const std::optional<std::string> refusal = WorkOutPoints(n)) return Refuse(*refusal);
     if (!controls::AskGoOn(warnQuestion_, texts::Warnings().warnTitle)) return;
     const bool setRange = GetButton(kRangeCheck).GetCheck() == 1;
     hart::StartProgress(n + Options().downloadSteps + (setRange ? 1 : 0));

@@ -498,16 +498,17 @@ void CTempCompDlg::OnContinue() {
 // ---- Download ----
 
 bool CTempCompDlg::HasIncompleteTable(int t, int p) {
-    // Without a chosen temperature count there is no table to download.
+    // Without a chosen temperature count and a chosen pressure count there
+    // is no table to download (block 1 would announce no pressure at all).
     if (GetCombo(kTempCount).GetCurSel() < 0 || t < 2 || t > RowCount()) return true;
+    if (GetCombo(kPressureCount).GetCurSel() < 0 || p < 1 || p > kColumns) return true;
     // An entry that is no number counts as missing: it is never sent as 0.
     auto missing = [this](int id) { return !plugin::ParseNumber(GetItemText(id)); };
     bool incomplete = false;
     for (int r = 0; r < t; ++r) {
         if (missing(TableRow(r).sensorOut)) incomplete = true;
-        if (p >= 1 && p <= kColumns)
-            for (int c = 0; c < p; ++c)
-                if (missing(TableRow(r).pressure[c])) incomplete = true;
+        for (int c = 0; c < p; ++c)
+            if (missing(TableRow(r).pressure[c])) incomplete = true;
     }
     int filled = 0, empty = 0;
     for (int r = 0; r < t; ++r) {

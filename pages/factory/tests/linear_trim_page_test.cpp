@@ -223,6 +223,12 @@ TEST_F(LinearTrimPageTest, RefusalsSendNothing) {
         {"a point that is not a number", 12, {"1", "2"}, {"1", "1e"}, {warn1}},
         {"standards not strictly monotonic", 12, {"1", "2", "3"}, {"1", "2", "2"}, {P::kStandardText}},
         {"collected 5, 5", 12, {"5", "5"}, {"1", "2"}, {warn2}},
+        // Numbers as doubles that are none as the floats sent: refused
+        // before the question, not after the first points went out.
+        {"a standard of 1e40 in the last of five rows", 12, {"1", "2", "3", "4", "5"}, {"1", "2", "3", "4", "1e40"},
+         {P::kStandardText}},
+        {"a collected 1e40 in the last row", 12, {"1", "2", "1e40"}, {"1", "2", "3"}, {warn1}},
+        {"a standard of 3e38 MPa, past a float in kPa", 237, {"1", "2"}, {"1", "3e38"}, {P::kStandardText}},
         {"\"exit\" at the question", 12, {"1", "2"}, {"1", "2"}, {warn3}, controls::kMessageBoxRightId},
         {"Escape at the question", 12, {"1", "2"}, {"1", "2"}, {warn3}, 0},
     };

@@ -479,6 +479,8 @@ TEST_F(TempCompPageTest, EachCheckRefusesWithItsTextAndNothingIsSentOrSaved) {
     const Case cases[] = {
         {"special unit", 253, 3, 2, {}, {"100", "200", "300"}, rows3, {"0", "1"}, "校准单位不能是Specal,建议更改主变量单位为KPa"},
         {"no temperature count", 12, 0, 0, {}, {"100"}, {}, {}, "warn1"},
+        {"three temperatures and no pressure count", 12, 3, 0, {"20", "40", "60"}, {"100", "200", "300"}, rows3,
+         {"0", "1"}, "warn1"},
         {"an empty row pressure", 12, 3, 2, {}, {"100", "200", "300"}, {{"1", "2"}, {"1", ""}, {"1", "2"}}, {"0", "1"}, "warn1"},
         {"a sensor output that is no number", 12, 2, 1, {}, {"100", "x"}, {{"1"}, {"1"}}, {"0"}, "warn1"},
         {"temperatures partly filled", 12, 3, 2, {"20", "", "60"}, {"100", "200", "300"}, rows3, {"0", "1"}, "warn1"},

@@ -204,19 +204,32 @@ std::optional<float> CUserTrimDlg::StandardValueKpa(int i) const {
     return ToKpa(memory_.Value(kStandard[i]), Record().pvUnit, *Profile().units);
 }
 
+std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {
+    pointValues_.clear();
+    SavePointTexts();
+    std::vector<std::array<float, 3>> points;
+    for (int i = 0; i < n && i < kPoints; ++i) {
+        // Each value as the float it is sent as: a number that is none in
+        // single precision refuses the download before any write.
+        const std::optional<float> collected = CollectedValueKpa(i);
+        if (!collected) return texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1");
+        const std::optional<float> standard = StandardValueKpa(i);
+        if (!standard) return std::string(kStandardText);
+        points.push_back({*collected, *standard, 0.0f});
+    }
+    pointValues_ = std::move(points);
+    return std::nullopt;
+}
+
 bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::uint8_t> closing) {
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock state = Record().calBlock;
     if (!WriteBlock(0, state.param1 & kKeptByUserCalibration, state.param2)) return false;
     if (!WriteBlock(3, static_cast<std::uint8_t>(n), 0)) return false;
-    SavePointTexts();
-    for (int i = 0; i < n; ++i) {
-        const std::optional<float> collected = CollectedValueKpa(i);
-        const std::optional<float> standard = StandardValueKpa(i);
-        if (!collected || !standard) return false;
-        if (!WriteBlock(5, static_cast<std::uint8_t>(i), 0, std::array<float, 3>{*collected, *standard, 0.0f}))
-            return false;
-    }
+    // The points as the checks before the question worked them out.
+    if (pointValues_.size() != static_cast<std::size_t>(n)) return false;
+    for (std::size_t i = 0; i < pointValues_.size(); ++i)
+        if (!WriteBlock(5, static_cast<std::uint8_t>(i), 0, pointValues_[i])) return false;
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock now = Record().calBlock;
     const std::uint8_t p2 = direction == 0 ? (now.param2 & ~kUserFalling) : (now.param2 | kUserFalling);
@@ -242,6 +255,7 @@ void CUserTrimDlg::OnDownload() {
     if (CollectedIncreasing(n)) direction = 0;
     else if (CollectedDecreasing(n)) direction = 1;
     else return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING2"));
+    if (const std::optional<std::string> refusal = WorkOutPoints(n)) return Refuse(*refusal);
     if (!controls::AskGoOn(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING3"), texts::Warnings().warnTitle)) return;
     switch (Download(n, direction)) {
         case DownloadResult::Written:

@@ -164,14 +164,39 @@ void OnUi(std::function<void()> f) {
     else Post(std::move(f));
 }
 
+namespace {
+// Servings from inside a job on the user-interface thread (ServeWhileBusy,
+// WaitServing): a close that arrives in one waits for the job to end.
+std::atomic<int> g_jobServing{0};
+struct JobServing {
+    JobServing() : counted(IsUiThread()) {
+        if (counted) ++g_jobServing;
+    }
+    ~JobServing() {
+        if (counted) --g_jobServing;
+    }
+    const bool counted;
+    JobServing(const JobServing&) = delete;
+    JobServing& operator=(const JobServing&) = delete;
+};
+std::atomic<int> g_modalLoops{0};
+}  // namespace
+
+ModalLoopScope::ModalLoopScope() { ++g_modalLoops; }
+ModalLoopScope::~ModalLoopScope() { --g_modalLoops; }
+bool InModalLoop() { return g_modalLoops.load() > 0; }
+
 void ServePosted() {
     if (!IsUiThread()) return;
     RunPosted();
     if (g_backend) g_backend->ServeEvents(false, 0);
     RunPosted();
+    // A window without a modal loop gets the closes that waited here.
+    if (!InModalLoop()) DeliverWaitingCloses();
 }
 
 bool WaitServing(const std::function<bool()>& done, std::chrono::milliseconds timeout) {
+    const JobServing job;
     auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {
         ServePosted();
@@ -212,6 +237,7 @@ std::function<void()> g_busyObserver;
 
 void ServeWhileBusy() {
     if (!IsUiThread() || !g_backend || g_busyServing.load() > 0) return;
+    const JobServing job;
     ++g_busyServing;
     std::function<void()> observer;
     {
@@ -693,13 +719,116 @@ bool KeyNow(const std::shared_ptr<Node>& n, Key key) {
     return true;
 }
 
+// ---- Closes that wait for a job (ui/closing.h) -------------------------------
+
+namespace {
+// The dialogs whose close waits, in arrival order (under the model lock);
+// the count is readable from any thread.
+std::vector<std::weak_ptr<Node>>& WaitingCloses() {
+    static std::vector<std::weak_ptr<Node>> waiting;
+    return waiting;
+}
+std::atomic<int> g_closesWaiting{0};
+
+// Under the model lock: `dlg` waits for the job to end, with `button` when
+// it was the close button; a second close of the same dialog adds nothing.
+void KeepClose(const std::shared_ptr<Node>& dlg, const std::shared_ptr<Node>& button) {
+    if (!dlg || !dlg->alive || !dlg->isDialog || dlg->closeWaiting) return;
+    dlg->closeWaiting = true;
+    dlg->closeWaitingButton = button;
+    WaitingCloses().push_back(dlg);
+    g_closesWaiting = static_cast<int>(WaitingCloses().size());
+}
+
+// Under the model lock: forgets the waiting closes of windows that are gone.
+void ForgetDeadCloses() {
+    auto& v = WaitingCloses();
+    v.erase(std::remove_if(v.begin(), v.end(),
+                           [](const std::weak_ptr<Node>& w) {
+                               auto n = w.lock();
+                               return !n || !n->alive;
+                           }),
+            v.end());
+    g_closesWaiting = static_cast<int>(v.size());
+}
+}  // namespace
+
 void CloseNow(const std::shared_ptr<Node>& dlg) {
     Dialog* d = nullptr;
     {
         Lock l(ModelMutex());
-        if (dlg && dlg->alive && dlg->isDialog) d = dlg->dialog;
+        if (!dlg || !dlg->alive || !dlg->isDialog) return;
+        if (g_jobServing.load() > 0) {
+            // Inside a job's wait: the job ends first.
+            KeepClose(dlg, nullptr);
+            return;
+        }
+        d = dlg->dialog;
     }
     if (d) DialogAccess::Close(*d);
+}
+
+bool KeepCloseClick(const std::shared_ptr<Node>& n) {
+    if (!n) return false;
+    Lock l(ModelMutex());
+    if (!n->alive || !n->closeButton || !ShownChain(*n) || !EnabledChain(*n)) return false;
+    KeepClose(DialogOf(n), n);
+    return true;
+}
+
+void DeliverWaitingCloses() {
+    if (!IsUiThread() || g_jobServing.load() > 0) return;
+    while (g_closesWaiting.load() > 0) {
+        std::shared_ptr<Node> dlg;
+        std::shared_ptr<Node> button;
+        {
+            Lock l(ModelMutex());
+            ForgetDeadCloses();
+            auto& v = WaitingCloses();
+            if (v.empty()) return;
+            dlg = v.front().lock();
+            v.erase(v.begin());
+            g_closesWaiting = static_cast<int>(v.size());
+            dlg->closeWaiting = false;
+            button = dlg->closeWaitingButton.lock();
+            dlg->closeWaitingButton.reset();
+        }
+        if (button) {
+            ClickNow(button);
+            RunPosted();
+        } else {
+            CloseNow(dlg);
+        }
+    }
+}
+
+bool ClosingSuppressesDialogs() { return g_closesWaiting.load() > 0; }
+
+void SetCloseButton(Window button) {
+    auto n = button.node();
+    if (!n) return;
+    Lock l(ModelMutex());
+    n->closeButton = true;
+}
+
+bool CloseWaitingFor(Window dialog) {
+    if (g_closesWaiting.load() == 0) return false;
+    auto n = dialog.node();
+    if (!n) return false;
+    Lock l(ModelMutex());
+    return n->alive && n->closeWaiting;
+}
+
+bool CloseWaiting() { return g_closesWaiting.load() > 0; }
+
+void test::QueueCloseBox(Window topLevel) {
+    auto n = topLevel.node();
+    if (!n || !IsUiThread() || !g_backend) return;
+    if (g_backend->TestQueueClose(*n)) return;
+    std::weak_ptr<Node> weak = n;
+    Post([weak] {
+        if (auto s = weak.lock()) CloseNow(s);
+    });
 }
 
 void DestroyNode(const std::shared_ptr<Node>& n) {
@@ -738,6 +867,7 @@ void DestroyNode(const std::shared_ptr<Node>& n) {
         for (auto& c : x.children) kill(*c);
     };
     kill(*n);
+    ForgetDeadCloses();
     if (auto p = n->parent.lock()) {
         auto& v = p->children;
         v.erase(std::remove(v.begin(), v.end(), n), v.end());
@@ -793,7 +923,7 @@ std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKin
                 auto at = n->items.end();
                 if (n->sorted)
                     at = std::find_if(n->items.begin(), n->items.end(), [&](const ComboItem& c) { return c.text > item; });
-                n->items.insert(at, ComboItem{item, 0});
+                n->items.insert(at, ComboItem{item, 0, {}});
             }
         }
         break;

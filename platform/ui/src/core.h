@@ -15,6 +15,7 @@
 
 #include "ui/app.h"
 #include "ui/canvas.h"
+#include "ui/closing.h"
 #include "ui/dialog.h"
 #include "ui/print.h"
 #include "ui/resources.h"
@@ -40,6 +41,7 @@ struct ListColumn {
 struct ComboItem {
     std::string text;
     intptr_t data = 0;
+    std::string label;   // shown in the closed box when chosen; empty: the text
 };
 struct TimerEntry {
     int interval = 0;
@@ -64,6 +66,7 @@ struct Node : std::enable_shared_from_this<Node> {
 
     // Common state.
     std::string text;
+    std::string toolTip;
     bool enabled = true;
     bool visible = false;
     Rect rect;
@@ -141,6 +144,13 @@ struct Node : std::enable_shared_from_this<Node> {
     bool sizing = false;                       // a drag of the sizing area is on
     Point sizingFrom;                          // where it started (client pixels)
     Size sizingSize;                           // and the size then
+    // A close that arrived while a job ran (ui/closing.h): waiting for the
+    // job to end; the button when it was the dialog's close button.
+    bool closeWaiting = false;
+    std::weak_ptr<Node> closeWaitingButton;
+
+    // Buttons: the dialog's close button (ui::SetCloseButton).
+    bool closeButton = false;
 
     // Backend view (QWidget* for Qt).
     void* view = nullptr;
@@ -199,6 +209,9 @@ public:
     // A press and a release queued for a button as the user's input arrives
     // (delivered by a later serving of events); false: the model queues it.
     virtual bool TestQueueClick(Node&) { return false; }
+    // The window manager's close request queued for a top-level window
+    // (delivered by a later serving of events); false: the model queues it.
+    virtual bool TestQueueClose(Node&) { return false; }
     // Captions of n and the windows inside it that their controls cut.
     virtual std::vector<std::string> CutCaptions(Node&) { return {}; }
     // The window manager resizing a top-level window.
@@ -250,8 +263,23 @@ Size ClampToTrackLimits(const Node& dlg, Size s);
 bool KeyNow(const std::shared_ptr<Node>& n, Key key);
 // A click by the user (button, check box, radio).
 bool ClickNow(const std::shared_ptr<Node>& n);
-// The closing box.
+// The closing box: OnClose now, or, while a job runs, once it has ended.
 void CloseNow(const std::shared_ptr<Node>& dlg);
+// A click on `n` that arrived while input is thrown away: kept when `n` is
+// its dialog's close button (true), else thrown away (false).
+bool KeepCloseClick(const std::shared_ptr<Node>& n);
+// Delivers the closes that waited for a job, once none runs (the modal
+// loops and ServePosted outside any modal loop call it).
+void DeliverWaitingCloses();
+// Whether a modal loop runs now (DoModal counts them).
+struct ModalLoopScope {
+    ModalLoopScope();
+    ~ModalLoopScope();
+};
+bool InModalLoop();
+// A box, dialog, menu or preview asked for while a close waits opens not
+// at all: it returns at once as if closed.
+bool ClosingSuppressesDialogs();
 // Dialog paint: background then OnPaint.
 void PaintDialog(Node& n, Canvas& c);
 // The default look of a control kind (statics, frames, progress, ...).
@@ -260,6 +288,9 @@ void PaintControl(Node& n, Canvas& c);
 bool SwallowsKeysFor(const Node& n);
 std::shared_ptr<Node> DialogOf(const std::shared_ptr<Node>& n);
 Font EffectiveFont(const Node& n);
+// What a combo's closed box shows: the chosen item's label, else its text
+// (the window text).
+std::string ShownComboText(const Node& n);
 Color EffectiveBk(const Node& n);              // background colour of a window (dialogs: BtnFace default)
 void DestroyNode(const std::shared_ptr<Node>& n);
 std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKind kind, int id,

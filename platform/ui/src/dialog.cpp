@@ -180,6 +180,8 @@ int Dialog::DoModal(Window parent) {
     if (!IsUiThread() || !Active() || IsCreated()) return -1;
     const DialogTemplate* t = resources_.FindDialog(templateId_);
     if (!t) return -1;
+    // A close waits for the job that asks: the dialog is closed at once.
+    if (ClosingSuppressesDialogs()) return kIdCancel;
     std::shared_ptr<Node> owner = parent.node();
     if (!owner) owner = MainWindow().node();
     if (owner && !owner->alive) owner = nullptr;
@@ -201,6 +203,8 @@ int Dialog::DoModal(Window parent) {
             } else if (Active()->Kind() == Backend::Headless) {
                 (*act)(*this);
                 RunPosted();
+                // The script has ended: a close it made during its job goes now.
+                DeliverWaitingCloses();
                 if (n->alive && !n->ended) {
                     ReportFailure("dialog " + std::to_string(templateId_) + " still open after its script");
                     EndDialog(kIdCancel);
@@ -213,6 +217,9 @@ int Dialog::DoModal(Window parent) {
                     if (!s || !s->alive || s->ended) return;
                     (*fn)(*this);
                     Post([this, w] {
+                        // A close the script made while its job ran waits
+                        // for the job; the modal loop delivers it next.
+                        if (CloseWaitingFor(*this)) return;
                         auto s2 = w.lock();
                         if (s2 && s2->alive && !s2->ended) {
                             ReportFailure("dialog " + std::to_string(templateId_) + " still open after its script");
@@ -220,9 +227,11 @@ int Dialog::DoModal(Window parent) {
                         }
                     });
                 });
+                const ModalLoopScope loop;
                 Active()->RunModalLoop(*n);
             }
         } else {
+            const ModalLoopScope loop;
             Active()->RunModalLoop(*n);
         }
     }

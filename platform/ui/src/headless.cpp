@@ -22,7 +22,10 @@ public:
     void Repaint(Node&, bool) override {}
     void RunModalLoop(Node& dlg) override {
         // Only reached when a script left a dialog open; serve what was posted.
-        for (int i = 0; i < 1000 && dlg.alive && !dlg.ended && HasPosted(); ++i) RunPosted();
+        for (int i = 0; i < 1000 && dlg.alive && !dlg.ended && HasPosted(); ++i) {
+            RunPosted();
+            DeliverWaitingCloses();
+        }
     }
     void Wake() override {}
     void ServeEvents(bool, int) override {}
@@ -69,6 +72,7 @@ int MessageBox(Window owner, const std::string& text, const std::string& caption
     if (!Active()) return 0;
     return OnUiAndWait<int>([owner, text, caption, flags]() -> int {
         if (!Active()) return 0;
+        if (ClosingSuppressesDialogs()) return EscapeAnswer(flags);   // as closed at once
         int answer;
         if (ScriptedMode()) {
             bool matched = true;
@@ -91,7 +95,7 @@ int MessageBox(Window owner, const std::string& text, const std::string& caption
 std::optional<std::string> FileDialog(Window owner, const FileDialogOptions& options) {
     if (!Active()) return std::nullopt;
     return OnUiAndWait<std::optional<std::string>>([owner, options]() -> std::optional<std::string> {
-        if (!Active()) return std::nullopt;
+        if (!Active() || ClosingSuppressesDialogs()) return std::nullopt;
         if (ScriptedMode()) {
             auto a = TakeFileScript(options);
             if (!a) {
@@ -106,7 +110,7 @@ std::optional<std::string> FileDialog(Window owner, const FileDialogOptions& opt
 }
 
 bool ShowPrintPreview(Window owner, const PrintDrawFn& draw, const PrintPreviewOptions& options) {
-    if (!Active() || !IsUiThread() || !draw) return false;
+    if (!Active() || !IsUiThread() || !draw || ClosingSuppressesDialogs()) return false;
     if (ScriptedMode()) {
         PrintInfo info = ScriptedPrintPage();
         info.preview = true;
@@ -150,7 +154,8 @@ Point CursorPos() { return Active() ? Active()->CursorPos() : Point{}; }
 namespace test {
 
 bool Click(Window w) {
-    if (DroppingInput()) return false;   // thrown away while a job runs
+    // Thrown away while a job runs, but for a close button's click, which waits.
+    if (DroppingInput()) return KeepCloseClick(w.node());
     auto n = w.node();
     if (!n || !IsUiThread() || !Active()) return false;
     if (Active()->Kind() == Backend::Qt) {
@@ -183,8 +188,15 @@ void QueueClick(Window w) {
     if (Active()->Kind() == Backend::Qt && Active()->TestQueueClick(*n)) return;
     std::weak_ptr<Node> weak = n;
     Post([weak] {
-        if (DroppingInput()) return;   // thrown away as the backend throws the user's input away
-        if (auto s = weak.lock()) ClickNow(s);
+        auto s = weak.lock();
+        if (!s) return;
+        if (DroppingInput()) {
+            // Thrown away as the backend throws the user's input away
+            // (a close button's click waits).
+            KeepCloseClick(s);
+            return;
+        }
+        ClickNow(s);
     });
 }
 

@@ -505,7 +505,7 @@ void PaintControl(Node& n, Canvas& c) {
         c.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
         c.SetBkMode(BkMode::Transparent);
         c.SetTextColor(!s.enabled ? Sys(SysColor::GrayText) : s.textColor != kNoColor ? s.textColor : Sys(SysColor::WindowText));
-        c.DrawText(s.text, Rect{4, 0, arrow.left - 2, h}, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
+        c.DrawText(ShownComboText(s), Rect{4, 0, arrow.left - 2, h}, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
         break;
     }
     case ControlKind::ListView:

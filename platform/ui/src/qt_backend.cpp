@@ -6,6 +6,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QClipboard>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
 #include <QEventLoop>
@@ -36,6 +37,7 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QStyledItemDelegate>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTranslator>
@@ -537,6 +539,11 @@ public:
     }
     void showPopup() override {
         NotifyParent(node_.lock(), Notify::DropDown);
+        // The list is as wide as its longest item, however narrow the box.
+        const QFontMetrics fm(font());
+        int widest = 0;
+        for (int i = 0; i < count(); ++i) widest = std::max(widest, fm.horizontalAdvance(itemText(i)));
+        view()->setMinimumWidth(std::max(width(), widest + 2 * fm.averageCharWidth() + 8));
         QComboBox::showPopup();
     }
 
@@ -544,6 +551,24 @@ protected:
     void focusInEvent(QFocusEvent* e) override {
         QComboBox::focusInEvent(e);
         ModelFocus(node_.lock());
+    }
+    // The closed box shows the chosen item's label when it has one.
+    void paintEvent(QPaintEvent* e) override {
+        std::string label;
+        if (auto s = node_.lock()) {
+            Lock l(ModelMutex());
+            if (s->dropList) label = ShownComboText(*s);
+        }
+        if (label.empty() || QString::fromStdString(label) == currentText()) {
+            QComboBox::paintEvent(e);
+            return;
+        }
+        QStylePainter p(this);
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        opt.currentText = QString::fromStdString(label);
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
     }
 
 private:
@@ -553,6 +578,8 @@ private:
 // ---- List views ------------------------------------------------------------
 
 class CellDelegate : public QStyledItemDelegate {
+    static constexpr int kRowPadding = 6;
+
 public:
     CellDelegate(QObject* parent, std::weak_ptr<Node> n) : QStyledItemDelegate(parent), node_(std::move(n)) {}
     void paint(QPainter* p, const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
@@ -572,6 +599,13 @@ public:
         cp(c, idx.row(), idx.column(), Rect{0, 0, opt.rect.width(), opt.rect.height()},
            opt.state & QStyle::State_Selected);
         p->restore();
+    }
+    // A row is a line of the list's font with a few pixels above and below,
+    // as a classic report list spaces its rows.
+    QSize sizeHint(const QStyleOptionViewItem& opt, const QModelIndex& idx) const override {
+        QSize s = QStyledItemDelegate::sizeHint(opt, idx);
+        s.setHeight(std::max(s.height(), QFontMetrics(opt.font).height() + kRowPadding));
+        return s;
     }
 
 private:
@@ -746,6 +780,14 @@ public:
     bool TestMouse(Node& n, const char* what, Point p) override;
     bool TestFrameResize(Node& n, Size s) override;
     bool TestQueueClick(Node& n) override;
+    bool TestQueueClose(Node& n) override {
+        QWidget* w = W(n);
+        if (!w || !w->isWindow()) return false;
+        // What the window system delivers for the window manager's request.
+        if (QWindow* handle = w->windowHandle()) QCoreApplication::postEvent(handle, new QCloseEvent);
+        else QCoreApplication::postEvent(w, new QCloseEvent);
+        return true;
+    }
     std::vector<std::string> CutCaptions(Node& root) override;
     void SysColorsChanged() override { ApplyPalette(); }
     void Restore(Node& n) override {
@@ -985,6 +1027,8 @@ void QtBackend::Sync(Node& n, unsigned bits) {
         }
         if (pw) pw->syncing = false;
         v->setEnabled(n.enabled);
+        const QString tip = QString::fromStdString(n.toolTip);
+        if (v->toolTip() != tip) v->setToolTip(tip);
         v->setFont(ToQFont(EffectiveFont(n)));
         Cursor cur = Window(n.shared_from_this()).GetCursor();
         if (n.hasCursor || cur.Shape() != CursorShape::Arrow || cur.id != 0) v->setCursor(ToQCursor(cur));
@@ -1138,6 +1182,8 @@ void QtBackend::RunModalLoop(Node& dlg) {
         }
         loop.processEvents(QEventLoop::WaitForMoreEvents | QEventLoop::AllEvents);
         RunPosted();
+        // Back in the loop, no job runs: a close that waited for one goes now.
+        DeliverWaitingCloses();
     }
 }
 
@@ -1540,10 +1586,18 @@ bool QtBackend::TestQueueClick(Node& n) {
     if (!b) return false;
     const QPointF local(b->width() / 2.0, b->height() / 2.0);
     const QPointF global = b->mapToGlobal(local);
-    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonPress, local, local, global, Qt::LeftButton,
-                                                   Qt::LeftButton, Qt::NoModifier));
-    QCoreApplication::postEvent(b, new QMouseEvent(QEvent::MouseButtonRelease, local, local, global, Qt::LeftButton,
-                                                   Qt::NoButton, Qt::NoModifier));
+    // As the window system delivers a click: to the top-level window, which
+    // passes it to the widget under the pointer.
+    QObject* receiver = b;
+    QPointF at = local;
+    if (QWindow* handle = b->window()->windowHandle()) {
+        receiver = handle;
+        at = b->mapTo(b->window(), local);
+    }
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonPress, at, at, global, Qt::LeftButton,
+                                                          Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(receiver, new QMouseEvent(QEvent::MouseButtonRelease, at, at, global, Qt::LeftButton,
+                                                          Qt::NoButton, Qt::NoModifier));
     return true;
 }
 
@@ -1615,8 +1669,17 @@ bool IsUserInput(QEvent::Type t) {
 }
 
 bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
-    // While a job runs on this thread the user's input is thrown away.
-    if (DroppingInput() && IsUserInput(e->type())) return true;
+    // While a job runs on this thread the user's input is thrown away, but
+    // for a click on a close button, which waits for the job to end.
+    if (DroppingInput() && IsUserInput(e->type())) {
+        // The window system's events reach the top-level window first: the
+        // button is the widget under the pointer.
+        if (e->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent*>(e)->button() == Qt::LeftButton) {
+            if (QWidget* under = QApplication::widgetAt(static_cast<QMouseEvent*>(e)->globalPosition().toPoint()))
+                KeepCloseClick(NodeOfWidget(under));
+        }
+        return true;
+    }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);

@@ -17,14 +17,20 @@ namespace {
 struct FaceMap {
     std::vector<std::string> faces;
     std::vector<std::string> families;
+    // For a Chinese face: the proportional face its Latin letters, digits
+    // and signs are drawn with (the Chinese fonts' own Latin glyphs are of
+    // one width, as on a typewriter).
+    std::vector<std::string> latin = {};
 };
 
 const std::vector<FaceMap>& FaceTable() {
     static const std::vector<FaceMap> t = {
         {{"宋体", "simsun", "新宋体", "nsimsun", "宋体-18030", "仿宋", "fangsong", "楷体", "kaiti", "楷体_gb2312"},
-         {"AR PL UMing CN", "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"}},
+         {"AR PL UMing CN", "Noto Serif CJK SC", "Noto Sans CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"},
+         {"Liberation Serif", "DejaVu Serif", "Noto Serif"}},
         {{"黑体", "simhei", "微软雅黑", "microsoft yahei", "幼圆"},
-         {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"}},
+         {"Noto Sans CJK SC", "WenQuanYi Zen Hei", "Droid Sans Fallback"},
+         {"Liberation Sans", "DejaVu Sans", "Noto Sans"}},
         {{"times new roman", "times"}, {"Liberation Serif", "Nimbus Roman", "DejaVu Serif", "Noto Serif"}},
         {{"arial", "helvetica", "arial black"}, {"Liberation Sans", "Nimbus Sans", "DejaVu Sans", "Noto Sans"}},
         {{"ms sans serif", "ms shell dlg", "ms shell dlg 2", "tahoma", "system", "verdana", "ms serif"},
@@ -47,6 +53,26 @@ bool IsCjkFace(const std::string& face) {
     return l == "simsun" || l == "nsimsun" || l == "simhei" || l == "microsoft yahei" || l == "kaiti" || l == "fangsong";
 }
 
+const FaceMap* FaceOf(const std::string& face) {
+    const std::string lower = LowerAscii(face);
+    const FaceMap* hit = nullptr;
+    for (auto& m : FaceTable())
+        for (auto& f : m.faces)
+            if (f == lower || f == face) hit = &m;
+    return hit;
+}
+
+// The first of `candidates` that is installed; the first one when none is
+// (or before the application exists).
+std::string FirstInstalled(const std::vector<std::string>& candidates) {
+    if (QGuiApplication::instance() != nullptr) {
+        const QStringList fams = QFontDatabase::families();
+        for (auto& cand : candidates)
+            if (fams.contains(QString::fromStdString(cand), Qt::CaseInsensitive)) return cand;
+    }
+    return candidates.front();
+}
+
 }  // namespace
 
 std::string ResolveFontFamily(const std::string& face) {
@@ -54,23 +80,11 @@ std::string ResolveFontFamily(const std::string& face) {
     static std::map<std::string, std::string> cache;
     std::lock_guard<std::mutex> l(mu);
     if (auto it = cache.find(face); it != cache.end()) return it->second;
-    std::string l2 = LowerAscii(face);
-    const FaceMap* hit = nullptr;
-    for (auto& m : FaceTable())
-        for (auto& f : m.faces)
-            if (f == l2 || f == face) hit = &m;
+    const FaceMap* hit = FaceOf(face);
     std::string out = face.empty() ? "DejaVu Sans" : face;
     bool haveDb = QGuiApplication::instance() != nullptr;
     if (hit) {
-        out = hit->families.front();
-        if (haveDb) {
-            QStringList fams = QFontDatabase::families();
-            for (auto& cand : hit->families)
-                if (fams.contains(QString::fromStdString(cand), Qt::CaseInsensitive)) {
-                    out = cand;
-                    break;
-                }
-        }
+        out = FirstInstalled(hit->families);
     } else if (haveDb && IsCjkFace(face)) {
         out = "Noto Sans CJK SC";
     }
@@ -78,13 +92,41 @@ std::string ResolveFontFamily(const std::string& face) {
     return out;
 }
 
+std::vector<std::string> FontFamilies(const std::string& face) {
+    static std::mutex mu;
+    static std::map<std::string, std::vector<std::string>> cache;
+    {
+        std::lock_guard<std::mutex> l(mu);
+        if (auto it = cache.find(face); it != cache.end()) return it->second;
+    }
+    const std::string cjk = ResolveFontFamily("宋体");
+    const std::string own = ResolveFontFamily(face);
+    const FaceMap* hit = FaceOf(face);
+    std::vector<std::string> out;
+    if (hit != nullptr && !hit->latin.empty()) {
+        // A Chinese face: its Latin text in the proportional face beside
+        // it, its Chinese text in its own.
+        out = {FirstInstalled(hit->latin), own};
+    } else if (own == cjk) {
+        out = {own};
+    } else {
+        // A Latin face takes the Chinese characters from the face that
+        // stands in for 宋体 (the classic system's font linking).
+        out = {own, cjk};
+    }
+    if (QGuiApplication::instance() != nullptr) {
+        std::lock_guard<std::mutex> l(mu);
+        cache[face] = out;
+    }
+    return out;
+}
+
 QFont ToQFont(const Font& f) {
-    QFont q(QString::fromStdString(ResolveFontFamily(f.face.empty() ? "MS Sans Serif" : f.face)));
-    // Latin faces take the Chinese characters from the face that stands in
-    // for 宋体 (the classic system's font linking), whose lines are no
-    // taller than the face's own.
-    const QString cjk = QString::fromStdString(ResolveFontFamily("宋体"));
-    if (q.family() != cjk) q.setFamilies({q.family(), cjk});
+    const std::vector<std::string> families = FontFamilies(f.face.empty() ? "MS Sans Serif" : f.face);
+    QStringList list;
+    for (const std::string& family : families) list << QString::fromStdString(family);
+    QFont q(list.front());
+    q.setFamilies(list);
     q.setStyleStrategy(QFont::PreferAntialias);
     int h = f.height == 0 ? 12 : std::abs(f.height);
     q.setPixelSize(std::max(1, h));

@@ -175,6 +175,14 @@ std::string Window::GetText() const {
     return Get(node_, std::string(), [](Node& n) { return n.text; });
 }
 
+void Window::SetToolTip(const std::string& text) {
+    Set(node_, kSyncBasic, [&](Node& n) { n.toolTip = text; });
+}
+
+std::string Window::GetToolTip() const {
+    return Get(node_, std::string(), [](Node& n) { return n.toolTip; });
+}
+
 void Window::Enable(bool enable) {
     auto n = node_.lock();
     if (!n) return;
@@ -751,6 +759,14 @@ void Edit::TypeText(const std::string& utf8) {
 
 // ---- ComboBox --------------------------------------------------------------
 
+std::string ShownComboText(const Node& n) {
+    if (n.dropList && n.curSel >= 0 && n.curSel < static_cast<int>(n.items.size())) {
+        const ComboItem& item = n.items[static_cast<size_t>(n.curSel)];
+        if (!item.label.empty()) return item.label;
+    }
+    return n.text;
+}
+
 ComboBox::ComboBox(const Window& w) {
     if (IsKind(w, {ControlKind::ComboBox, ControlKind::LogCombo})) node_ = w.node();
 }
@@ -763,7 +779,7 @@ int ComboBox::AddString(const std::string& text) {
             at = 0;
             while (at < n.items.size() && n.items[at].text <= text) ++at;
         }
-        n.items.insert(n.items.begin() + static_cast<ptrdiff_t>(at), ComboItem{text, 0});
+        n.items.insert(n.items.begin() + static_cast<ptrdiff_t>(at), ComboItem{text, 0, {}});
         if (n.curSel >= static_cast<int>(at)) ++n.curSel;
         idx = static_cast<int>(at);
     });
@@ -776,7 +792,7 @@ int ComboBox::InsertString(int index, const std::string& text) {
         int count = static_cast<int>(n.items.size());
         if (index < 0) index = count;
         if (index > count) return;
-        n.items.insert(n.items.begin() + index, ComboItem{text, 0});
+        n.items.insert(n.items.begin() + index, ComboItem{text, 0, {}});
         if (n.curSel >= index) ++n.curSel;
         idx = index;
     });
@@ -864,6 +880,16 @@ intptr_t ComboBox::GetItemData(int index) const {
         if (index < 0 || index >= static_cast<int>(n.items.size())) return intptr_t{0};
         return n.items[static_cast<size_t>(index)].data;
     });
+}
+
+void ComboBox::SetItemLabel(int index, const std::string& label) {
+    Set(node_, kSyncContent | kSyncRepaint, [&](Node& n) {
+        if (index >= 0 && index < static_cast<int>(n.items.size())) n.items[static_cast<size_t>(index)].label = label;
+    });
+}
+
+std::string ComboBox::ShownText() const {
+    return Get(node_, std::string(), [](Node& n) { return ShownComboText(n); });
 }
 
 bool ComboBox::IsDropDownList() const {
@@ -1239,7 +1265,7 @@ std::string CustomArea::ClassName() const {
 // ---- Menus -----------------------------------------------------------------
 
 int TrackPopupMenu(const Menu& menu, Point screenPos, MenuAlign align, Window owner) {
-    if (!IsUiThread() || !Active()) return 0;
+    if (!IsUiThread() || !Active() || ClosingSuppressesDialogs()) return 0;
     if (ScriptedMode()) {
         auto c = TakeMenuScript(menu);
         if (!c) {

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "all_controls.h"
+#include "ui/closing.h"
 #include "ui/gtest.h"
 
 namespace {
@@ -519,3 +520,59 @@ TEST_F(UiHeadless, AScriptedPreviewDrawsOnThePageTheTestSets) {
 }
 
 }  // namespace
+
+// A close that arrives while a job serves the windows (ServeWhileBusy)
+// waits for the job: the close box and the dialog's close button alike.
+// Meanwhile no box or dialog opens (each returns as closed), and the close
+// goes at the next serving outside the job; a window that goes first takes
+// its waiting close with it.
+TEST_F(UiHeadless, ACloseDuringAJobWaitsForItsEnd) {
+    PlainDlg dlg(8200);
+    ASSERT_TRUE(dlg.Create());
+    dlg.Show(true);
+    ui::SetCloseButton(dlg.Item(8201));
+    struct Case {
+        const char* what;
+        bool byButton;
+    };
+    for (const Case c : {Case{"close box", false}, Case{"close button", true}}) {
+        SCOPED_TRACE(c.what);
+        dlg.commands.clear();
+        dlg.cancels = 0;
+        t::OnBusyServe([&] {
+            if (c.byButton) {
+                EXPECT_TRUE(t::Click(dlg.Item(8201)));
+            } else {
+                t::CloseBox(dlg);
+            }
+        });
+        ui::ServeWhileBusy();
+        t::OnBusyServe({});
+        EXPECT_TRUE(ui::CloseWaitingFor(dlg));
+        EXPECT_EQ(dlg.cancels, 0);
+        EXPECT_TRUE(dlg.commands.empty());
+        EXPECT_EQ(ui::MessageBox(dlg, "go on?", "question", ui::kMbYesNo), ui::kIdNo);
+        PlainDlg box(8000);
+        EXPECT_EQ(box.DoModal(), ui::kIdCancel);
+        EXPECT_TRUE(t::MessageBoxes().empty());
+        EXPECT_TRUE(t::ModalsShown().empty());
+
+        ui::ServePosted();   // the job has ended
+        EXPECT_FALSE(ui::CloseWaiting());
+        if (c.byButton) {
+            EXPECT_EQ(dlg.commands, (std::vector<std::pair<int, ui::Notify>>{{8201, ui::Notify::Clicked}}));
+        } else {
+            EXPECT_EQ(dlg.cancels, 1);
+        }
+        dlg.Show(true);
+    }
+
+    t::OnBusyServe([&] { t::CloseBox(dlg); });
+    ui::ServeWhileBusy();
+    t::OnBusyServe({});
+    EXPECT_TRUE(ui::CloseWaiting());
+    dlg.DestroyWindow();
+    EXPECT_FALSE(ui::CloseWaiting());
+    ui::ServePosted();
+    EXPECT_EQ(dlg.cancels, 0);
+}

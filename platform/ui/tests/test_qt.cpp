@@ -82,6 +82,30 @@ TEST_F(UiQt, ChineseFacesMapToAnInstalledCjkFont) {
     EXPECT_EQ(ui::ResolveFontFamily("Arial"), "Liberation Sans");
 }
 
+// A Chinese face draws Latin text with a proportional Latin face (the
+// Chinese fonts' Latin glyphs are all of one width) and Chinese text with
+// its own.
+TEST_F(UiQt, ChineseFacesDrawLatinTextProportionally) {
+    EXPECT_EQ(ui::FontFamilies("宋体"), (std::vector<std::string>{"Liberation Serif", "AR PL UMing CN"}));
+    EXPECT_EQ(ui::FontFamilies("Arial"), (std::vector<std::string>{"Liberation Sans", "AR PL UMing CN"}));
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    d.Show(true);
+    ui::Size narrow, wide, chinese;
+    d.GetCustom(7018).SetPaintHandler([&](ui::Canvas& c) {
+        ui::Font f;
+        f.face = "宋体";
+        f.height = -12;
+        c.SetFont(f);
+        narrow = c.MeasureText("iiiiiiii");
+        wide = c.MeasureText("MMMMMMMM");
+        chinese = c.MeasureText("主变量");
+    });
+    ASSERT_TRUE(t::Screenshot(d, Artifact("ui_font_faces.png")));
+    EXPECT_LT(narrow.cx * 2, wide.cx);
+    EXPECT_GE(chinese.cx, 3 * 11);   // full-width characters of the Chinese face
+}
+
 TEST_F(UiQt, RealKeyPressesGoThroughTheCharHook) {
     uitest::AllControlsDlg d;
     ASSERT_TRUE(d.Create());

@@ -1,7 +1,9 @@
 // Morvane.so's pages that carry templates of the family's own (1.2, 2.1,
-// 2.2, 3.1, 4.1, 4.2, 4.3, 6.2) and its value-acquisition popup, drawn by
-// the Qt backend offscreen in both languages: no two controls overlap and no
-// caption is cut; and the pages still work with these templates.
+// 2.2, 3.1, 4.1, 4.2, 4.3, 4.4, 6.2, 9.2), a few of the standard ones (1.4,
+// 5.1, 6.1, 8.3) and its value-acquisition popup, drawn by the Qt backend
+// offscreen in both languages: no two controls overlap, no caption is cut,
+// nothing reaches the skin's rule; and the pages
+// still work with these templates.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -54,6 +56,19 @@ std::vector<std::string> Overlaps(const ui::Window& dialog) {
     return out;
 }
 
+// The shown controls of `dialog` that reach down to the skin's blue rule
+// (14 pixels above the foot) or past the page; a list (page 1.4's fills the
+// page) draws over the skin.
+std::vector<std::string> OnTheRule(const ui::Window& dialog) {
+    constexpr int kRuleFromFoot = 14;
+    const int rule = dialog.GetClientRect().bottom - kRuleFromFoot;
+    std::vector<std::string> out;
+    for (const ui::Window& c : dialog.Children())
+        if (c.IsVisible() && c.Kind() != ui::ControlKind::ListView && Area(c).bottom > rule)
+            out.push_back(std::to_string(c.Id()));
+    return out;
+}
+
 std::string Artifact(const std::string& file) {
     const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
     std::filesystem::create_directories(dir);
@@ -71,6 +86,7 @@ void ExpectSoundlyDrawn(const ui::Window& w, const std::string& file) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_EQ(Overlaps(w), std::vector<std::string>{});
     EXPECT_EQ(ui::test::CutCaptions(w), std::vector<std::string>{});
+    EXPECT_EQ(OnTheRule(w), std::vector<std::string>{});
 }
 
 using MorvaneScreenTest = MorvaneFixture<QtUiTest>;
@@ -79,8 +95,9 @@ TEST_F(MorvaneScreenTest, ThePagesWithTheFamilysTemplatesAreDrawnWithoutOverlapO
     struct Case {
         int button, sub, dialog;
     };
-    const Case cases[] = {{1, 2, 19002}, {2, 1, 19006}, {2, 2, 19007}, {3, 1, 19011},
-                          {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018}, {6, 2, 19042}};
+    const Case cases[] = {{1, 2, 19002}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007}, {3, 1, 19011},
+                          {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018}, {4, 4, 19019}, {5, 1, 19039},
+                          {6, 1, 19041}, {6, 2, 19042}, {8, 3, 19052}, {9, 2, 19054}};
     for (int language : {0, 1}) {
         LoadAndStart(language);
         for (const Case& c : cases) {

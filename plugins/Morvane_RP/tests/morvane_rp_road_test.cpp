@@ -25,7 +25,6 @@ namespace sim = ::tvx::sim;
 [[maybe_unused]] const bool g_timeScaled = ::setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0;
 
 constexpr int kFirstPage = 19001;
-constexpr const char* kRevisionWarning = "组态软件版本过低,可能不支持部分仪表功能,请升级组态软件!";
 
 class MorvaneRpRoad : public tvx::window::testing::ProgramRun<tvx::host::testing::FakePrompts> {
 protected:
@@ -54,7 +53,8 @@ protected:
 
 TEST_F(MorvaneRpRoad, FoundAtAddressZeroLoadedStartedEndedAndReleased) {
     sim_->clearRequests();
-    ui::test::ExpectMessageBox(ui::kIdOk, kRevisionWarning);
+    // The instrument's software revision is within the plug-in's limit: no
+    // box (an unexpected one fails the test).
     ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     const tvx::host::PluginRecord& record = program_->App().Session().Loader().Record();
     EXPECT_EQ(record.path, (folder_ / "Morvane_RP.so").string());

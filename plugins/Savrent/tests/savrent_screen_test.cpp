@@ -67,6 +67,11 @@ TEST_F(SavrentScreenTest, TheLinearisationPageIsDrawn) {
         EXPECT_EQ(page.Child(19085).GetText(), "3");
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        // Every group, the data storage at the foot too, ends above the
+        // skin's rule, 14 pixels above the page's foot.
+        const int rule = page.GetClientRect().bottom - 14;
+        for (const ui::Window& control : page.Children())
+            if (control.IsVisible()) EXPECT_LE(control.GetRect().bottom, rule) << control.Id();
         Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }

@@ -396,6 +396,7 @@ TEST_F(SavrentTempCompTest, EachCheckRefusesWithItsTextAndNothingIsSent) {
         {"temperatures partly filled", 3, 2, {"20", "", "60"}, {"100", "200", "300"}, "warn1"},
         {"rows 1 and 3 at one temperature", 3, 2, {"20", "40", "20"}, {"100", "200", "300"}, "温度值不合理 ! ! !"},
         {"no count", 0, 0, {}, {"100", "200"}, "warn1"},
+        {"three temperatures and no pressure count", 3, 0, {"20", "40", "60"}, {"100", "200", "300"}, "warn1"},
     };
     const std::vector<std::vector<std::string>> rows = {{"1", "2"}, {"1", "2"}, {"1", "2"}};
     for (const Case& c : cases) {

@@ -1,5 +1,7 @@
 #include "tvx/hart/response_decoders.h"
 
+#include <algorithm>
+
 #include "common_layouts.h"
 
 namespace tvx::hart {
@@ -11,7 +13,8 @@ using Common = CommonLayouts<H>;
 constexpr TextTable kUnit = TextTable::Unit;
 
 // The long address is built only from an answer that carries the whole
-// identity: a short answer must not leave an address made of two instruments.
+// identity; a shorter one is a short answer that the decoder set does not
+// take, and the search that sent it forgets the identity (ForgetIdentity).
 void BuildLongAddress(H& r, const ByteReader& data) {
     if (!data.Has(0, 12)) return;
     r.longAddress = {static_cast<std::uint8_t>(r.manufacturerId & 0x3F), r.deviceType,
@@ -27,7 +30,8 @@ constexpr F kOutputInfoFields[] = {
     FloatField<H>("lowerRange", 7, FloatAt<H, &H::lowerRange>),
     FloatField<H>("damping", 11, FloatAt<H, &H::damping>),
     ByteField<H>("writeProtect", 15, ByteAt<H, &H::writeProtect>, TextTable::WriteProtect),
-    ByteField<H>("privateLabel", 16, ByteAt<H, &H::privateLabel>),
+    // No page shows it: an answer may end before it.
+    Optional(ByteField<H>("privateLabel", 16, ByteAt<H, &H::privateLabel>)),
 };
 constexpr F kCmd128Fields[] = {
     BytesField<H>("cmd128Bytes", 0, 14, BytesAt<H, &H::cmd128Bytes>),
@@ -74,6 +78,20 @@ const DecodedCommand<H> kHost[] = {
 }  // namespace
 
 std::span<const DecodedCommand<HostDeviceRecord>> HostDecodedCommands() { return kHost; }
+
+void ForgetIdentity(HostDeviceRecord& record) {
+    // Every field of the command-0 answer and the address built from it.
+    for (const Field<H>& f : Common::kIdentityFields) {
+        for (std::size_t k = 0; k < f.count; ++k) {
+            if (f.byteRef) f.byteRef(record, k) = 0;
+            if (f.bytesRef) {
+                const std::span<std::uint8_t> bytes = f.bytesRef(record, k);
+                std::fill(bytes.begin(), bytes.end(), std::uint8_t{0});
+            }
+        }
+    }
+    record.longAddress = {};
+}
 
 const ResponseDecoder<HostDeviceRecord>& HostDecoder() {
     static const ResponseDecoder<HostDeviceRecord> decoder{HostDecodedCommands()};

@@ -37,13 +37,15 @@ constexpr F kOutputInfoFields[] = {
     FloatField<R>("lowerRange", 7, FloatAt<R, &R::lowerRange>),
     FloatField<R>("damping", 11, FloatAt<R, &R::damping>),
     ByteField<R>("writeProtect", 15, ByteAt<R, &R::writeProtect>, TextTable::WriteProtect),
-    ByteField<R>("privateLabel", 16, ByteAt<R, &R::privateLabel>),
+    // No page shows it: an answer may end before it.
+    Optional(ByteField<R>("privateLabel", 16, ByteAt<R, &R::privateLabel>)),
 };
-// Four slots of (code, unit, value), six bytes each.
+// Four slots of (code, unit, value), six bytes each; the answer carries the
+// slots asked for, at least the first.
 constexpr F kVariableFields[] = {
-    Repeated(ByteField<R>("code", 0, ByteAtIndex<R, &R::variables, &DeviceVariable::code>), 4, 6),
-    Repeated(ByteField<R>("unit", 1, ByteAtIndex<R, &R::variables, &DeviceVariable::unit>, kUnit), 4, 6),
-    Repeated(FloatField<R>("value", 2, FloatAtIndex<R, &R::variables, &DeviceVariable::value>), 4, 6),
+    Optional(Repeated(ByteField<R>("code", 0, ByteAtIndex<R, &R::variables, &DeviceVariable::code>), 4, 6), 1),
+    Optional(Repeated(ByteField<R>("unit", 1, ByteAtIndex<R, &R::variables, &DeviceVariable::unit>, kUnit), 4, 6), 1),
+    Optional(Repeated(FloatField<R>("value", 2, FloatAtIndex<R, &R::variables, &DeviceVariable::value>), 4, 6), 1),
 };
 constexpr F kDampingFields[] = {
     FloatField<R>("damping", 0, FloatAt<R, &R::damping>),

@@ -216,13 +216,15 @@ struct ShortAnswer {
     const char* name;
     int command;
     Bytes data;
-    std::function<void(DeviceRecord&)> expect;   // the fields the short answer still carries
+    std::function<void(DeviceRecord&)> expect;   // the fields the answer carries
     int absent;
+    int missing;   // of the absent ones, those the layout needs
 };
 
-// A short answer leaves every field it does not carry whole, including a
-// field it carries only in part.
-TEST(DeviceDecoder, ShortAnswersKeepTheFieldsTheyDoNotCarry) {
+// An answer without a field its layout needs is a short answer: the record
+// keeps every field, also those the answer carries. An answer that lacks
+// only optional fields is taken, and they keep their values.
+TEST(DeviceDecoder, ShortAnswersChangeNothingAndAbsentOptionalFieldsKeepTheirValues) {
     const std::vector<ShortAnswer> cases = {
         {"identity cut inside the device id", 0,
          {0xFE, 0xC5, 0x0A, 0x05, 0x05, 0x01, 0x1A, 0x01, 0x00, 0x12, 0x34},
@@ -230,51 +232,59 @@ TEST(DeviceDecoder, ShortAnswersKeepTheFieldsTheyDoNotCarry) {
              r.manufacturerId = 0xC5; r.deviceType = 0x0A; r.preambleCount = 5;
              r.universalRevision = 5; r.deviceRevision = 1; r.softwareRevision = 0x1A;
              r.hardwareRevision = 1; r.deviceFlags = 0;
-         }, 1},
+         }, 1, 1},
         {"value cut after two bytes", 1, {0x0C, 0x40, 0xA0},
-         [](DeviceRecord& r) { r.pvUnit = 12; }, 1},
+         [](DeviceRecord& r) { r.pvUnit = 12; }, 1, 1},
         {"two of four variable slots (byte count 14)", 33,
          {0x04, 0x0C, 0x40, 0xA0, 0x00, 0x00, 0x00, 0x27, 0x41, 0x60, 0x00, 0x00},
          [](DeviceRecord& r) { r.variables[0] = {4, 12, 5.0f}; r.variables[1] = {0, 39, 14.0f}; },
-         6},
+         6, 0},
         {"output information without damping", 15,
          {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x80},
          [](DeviceRecord& r) {
              r.alarmSelect = 0; r.transferFunction = 1; r.pvUnit = 12;
              r.upperRange = 100.0f; r.lowerRange = 0.0f;
-         }, 3},
+         }, 3, 2},
         {"tag only of tag, descriptor, date", 13,
          {0x41, 0x4B, 0x71, 0xC3, 0x18, 0x20, 0x18, 0x51, 0x44},
-         [](DeviceRecord& r) { SetText(r.tag, "PT-101  "); }, 2},
+         [](DeviceRecord& r) { SetText(r.tag, "PT-101  "); }, 2, 2},
         {"message one byte short", 12,
          {0x30, 0xF3, 0xD0, 0x83, 0x38, 0x03, 0x20, 0x50, 0xCB, 0x14, 0x48, 0x32,
           0xC3, 0x2D, 0x20, 0x09, 0x98, 0x13, 0x20, 0x91, 0x94, 0x80, 0x28},
-         [](DeviceRecord&) {}, 1},
+         [](DeviceRecord&) {}, 1, 1},
         {"calibration block without its third pair", 202,
          {0x00, 0x19, 0x05, 0x0C, 0x40, 0xA0, 0x00, 0x00, 0x0C, 0x3F, 0x80, 0x00, 0x00, 0x20},
          [](DeviceRecord& r) {
              r.calBlock.blockNumber = 0; r.calBlock.param1 = 0x19; r.calBlock.param2 = 5;
              r.calBlock.unit1 = 12; r.calBlock.value1 = 5.0f;
              r.calBlock.unit2 = 12; r.calBlock.value2 = 1.0f; r.calBlock.unit3 = 32;
-         }, 1},
+         }, 1, 1},
         {"guarded calibration block with the guard only", 201, {0xA5, 0x5A},
-         [](DeviceRecord&) {}, 9},
+         [](DeviceRecord&) {}, 9, 9},
         {"sensor configuration after the guard, window cut", 142,
          {0xA5, 0x5A, 0x10, 0x22, 0x30, 0x44, 0x50, 0x01, 0x6E, 0x44, 0x9C, 0x40, 0x00, 0xC4},
          [](DeviceRecord& r) {
              r.sensorConfig.pattern = {0x10, 0x22, 0x30, 0x44, 0x50, 0x01, 0x6E};
              r.sensorConfig.windowUpper = 1250.0f;
-         }, 1},
-        {"status bytes only (byte count 2)", 15, {}, [](DeviceRecord&) {}, 8},
+         }, 1, 1},
+        {"status bytes only (byte count 2)", 15, {}, [](DeviceRecord&) {}, 8, 7},
+        {"output information without the private label", 15,
+         {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00, 0x01},
+         [](DeviceRecord& r) {
+             r.alarmSelect = 0; r.transferFunction = 1; r.pvUnit = 12;
+             r.upperRange = 100.0f; r.lowerRange = 0.0f; r.damping = 1.0f; r.writeProtect = 1;
+         }, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         DeviceRecord record = Dirty();
         DeviceRecord expected = Dirty();
-        c.expect(expected);
+        if (c.missing == 0) c.expect(expected);
         const auto out = StandardDecoder().Decode(c.command, ByteReader(c.data), record);
         EXPECT_TRUE(out.decoded);
         EXPECT_EQ(out.absent, c.absent);
+        EXPECT_EQ(out.missing, c.missing);
+        EXPECT_EQ(out.Complete(), c.missing == 0);
         EXPECT_TRUE(record == expected);
     }
 }
@@ -410,7 +420,8 @@ TEST(LumvarDecoder, AnswersWriteExactlyTheirFields) {
          Concat({{0x00}, kOutputSettings, {0x41, 0x20, 0x00, 0x00}}), output},
         {"key states", 244, {0x16, 0x01, 0x02, 0x03, 0x04},
          [](DeviceRecord& r) { r.keyStates[0] = 0x16; r.keyStates[1] = 0x01; r.keyStates[2] = 0x02; }},
-        {"block number alone", 202, {10}, [](DeviceRecord& r) { r.calBlock.blockNumber = 10; }},
+        // Without the mode and the value: a short answer, nothing of it is taken.
+        {"block number alone", 202, {10}, [](DeviceRecord&) {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -37,6 +37,20 @@ TEST(HostDecoder, ShortIdentityLeavesTheLongAddress) {
     }
 }
 
+TEST(HostDecoder, ForgettingTheIdentityClearsTheAnswerOfCommandZeroAndTheLongAddress) {
+    HostDeviceRecord record = Dirty();
+    ASSERT_TRUE(DecodeHostResponse(0, ByteReader(kIdentityAnswer), record).Complete());
+    ForgetIdentity(record);
+    EXPECT_EQ(record.longAddress, (std::array<std::uint8_t, 5>{}));
+    EXPECT_EQ(record.manufacturerId, 0);
+    EXPECT_EQ(record.deviceType, 0);
+    EXPECT_EQ(record.softwareRevision, 0);
+    EXPECT_EQ(record.deviceId, (std::array<std::uint8_t, 3>{}));
+    // What other commands told stays.
+    EXPECT_EQ(record.pollingAddress, Dirty().pollingAddress);
+    EXPECT_EQ(record.upperRange, Dirty().upperRange);
+}
+
 TEST(HostDecoder, OutputInformationSetsTheRangeUnitNotThePvUnit) {
     HostDeviceRecord record = Dirty();
     const Bytes data = {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,

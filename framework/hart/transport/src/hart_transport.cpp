@@ -139,7 +139,12 @@ int HartTransport::RunHartCommand(int command) {
         return 0;
     }
     const ByteReader data = AnswerData(x.rawResponse);
-    decoder_.Decode(command, data, record_);
+    // A short answer (without a field its layout needs) is a failed read: the
+    // record keeps what it held, and no page shows a value as read.
+    if (!decoder_.Decode(command, data, record_).Complete()) {
+        ClearHartBuffers(x, policy_);
+        return 0;
+    }
     if (extra_) extra_(command & 0xFF, data);
     ClearHartBuffers(x, policy_);
     return 1;

@@ -173,7 +173,10 @@ TEST_F(HartTransportTest, RequestGoesWithItsCommandOnly) {
 }
 
 TEST_F(HartTransportTest, GuardedRequest) {
-    Answer(202, 0, {0x00, 0x19, 0x05});
+    Bytes block(18, 0);   // a whole calibration block
+    block[1] = 0x19;
+    block[2] = 0x05;
+    Answer(202, 0, block);
     transport.SetRequestLength(5);
     transport.SetRequestGuard();
     transport.SetRequestByte(2, 0);
@@ -196,7 +199,7 @@ TEST_F(HartTransportTest, TheGuardComesFromKeysIniAtAttach) {
     else ::unsetenv("TAVRIX_PROGRAM_DIR");
     std::filesystem::remove_all(folder);
 
-    Answer(202, 0, {0x00});
+    Answer(202, 0, Bytes(18, 0));
     transport.SetRequestLength(5);
     transport.SetRequestGuard();
     EXPECT_EQ(transport.RunHartCommand(202), 1);
@@ -230,12 +233,12 @@ TEST_F(HartTransportTest, NonFiniteFloatFailsTheCommandWithoutSending) {
 
 // An answer without data (byte count 2) leaves the earlier data bytes in the
 // buffer; the decoder must not take them.
-TEST_F(HartTransportTest, AnswerWithoutDataDecodesNothing) {
+TEST_F(HartTransportTest, AnAnswerWithoutDataFailsAndDecodesNothing) {
     Answer(34, 0, kDampingAnswer);
     ASSERT_EQ(transport.RunHartCommand(34), 1);
     transport.Record().damping = 7.0f;
     Answer(34, 0, {});
-    EXPECT_EQ(transport.RunHartCommand(34), 1);
+    EXPECT_EQ(transport.RunHartCommand(34), 0);
     EXPECT_EQ(transport.Record().damping, 7.0f);
     EXPECT_EQ(transport.ByteCount(), 2);
     EXPECT_EQ(transport.ResponseData()[0], 0x40);   // kept from the last answer with data
@@ -256,15 +259,21 @@ TEST(HartTransportBuffers, ByteCountBeyondTheBufferStaysInside) {
     EXPECT_EQ(AnswerData(x.rawResponse).size(), 125u);
 }
 
-TEST_F(HartTransportTest, ShortAnswerKeepsFieldsItDoesNotCarry) {
+TEST_F(HartTransportTest, AShortAnswerIsAFailedReadAndChangesNothing) {
     transport.Record().upperRange = 1.0f;
     transport.Record().lowerRange = 2.0f;
-    Answer(35, 0, kRangeAnswer);
     Answer(15, 0, {0x00, 0x01, 0x0C, 0x42, 0xC8});   // cut inside the upper range
-    EXPECT_EQ(transport.RunHartCommand(15), 1);
-    EXPECT_EQ(transport.Record().transferFunction, 1);
+    EXPECT_EQ(transport.RunHartCommand(15), 0);
+    EXPECT_EQ(transport.Record().transferFunction, 0);
     EXPECT_EQ(transport.Record().upperRange, 1.0f);
     EXPECT_EQ(transport.Record().lowerRange, 2.0f);
+    // Without only the private label, an optional field: a good read.
+    transport.Record().privateLabel = 0x77;
+    Answer(15, 0, {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00, 0x00});
+    EXPECT_EQ(transport.RunHartCommand(15), 1);
+    EXPECT_EQ(transport.Record().transferFunction, 1);
+    EXPECT_EQ(transport.Record().upperRange, 100.0f);
+    EXPECT_EQ(transport.Record().privateLabel, 0x77);
 }
 
 TEST_F(HartTransportTest, WithoutTheHostNothingIsSent) {

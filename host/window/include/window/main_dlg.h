@@ -13,7 +13,10 @@
 //
 // Enter, Escape and Space do nothing anywhere in the window. Leaving the
 // program (the close button or the system's close command) ends the plug-in
-// first, then closes the port, then ends the window.
+// first, then closes the port, then ends the window. A close that arrives
+// while an exchange with the instrument runs (a search, a page's sequence,
+// the online save) waits for it: the exchange ends at its next transaction
+// and asks nothing more, then the window closes in the same order.
 #pragma once
 
 #include <filesystem>
@@ -146,6 +149,7 @@ public:
     void SetWaitCursor(bool on) override;
     void ServeWhileBusy() override;
     void RepaintNow() override;
+    bool CloseWaiting() const override;
 
 protected:
     bool OnInitDialog() override;

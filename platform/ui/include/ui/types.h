@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace ui {
 
@@ -93,6 +94,11 @@ struct Font {
 // The installed family a face name is drawn with (Qt backend; the headless
 // backend answers the same mapping table).
 std::string ResolveFontFamily(const std::string& face);
+// The installed families a face's text is drawn with, in order: a Chinese
+// face draws Latin letters, digits and signs with a proportional Latin face
+// and Chinese characters with its own; a Latin face takes the Chinese
+// characters from the face that stands in for 宋体.
+std::vector<std::string> FontFamilies(const std::string& face);
 
 enum class Align { Left, Center, Right };
 

@@ -83,6 +83,9 @@ public:
     // dialogs: the caption bar.
     void SetText(const std::string& text);
     std::string GetText() const;
+    // The tip shown while the pointer rests on the window; empty: none.
+    void SetToolTip(const std::string& text);
+    std::string GetToolTip() const;
 
     // State.
     void Enable(bool enable);
@@ -283,6 +286,10 @@ public:
     int FindStringExact(const std::string& text) const;  // -1 when absent
     void SetItemData(int index, intptr_t data);
     intptr_t GetItemData(int index) const;
+    // A shorter form of an item that the closed box shows while the item is
+    // chosen (the list shows the item's text); empty: the text itself.
+    void SetItemLabel(int index, const std::string& label);
+    std::string ShownText() const;                    // what the closed box shows
     bool IsDropDownList() const;                      // not editable
     // Acts as the user choosing an item: SetCurSel and Notify::SelChange.
     bool Select(int index);

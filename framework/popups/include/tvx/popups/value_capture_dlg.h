@@ -11,14 +11,17 @@
 //
 // While the box is open its worker is the only one that sends: the page
 // waits in the modal loop. The worker hands each reading to the box as a
-// copy posted to the user-interface thread; one that arrives after the stop
-// was asked for is dropped. OK and Cancel stop the worker and wait, serving
+// copy for the user-interface thread; only the newest waits there (one that
+// arrives while another waits replaces it), and one that arrives after the
+// stop was asked for is dropped. OK and Cancel stop the worker and wait, serving
 // the windows, until it has ended its poll; only then does the box close.
 #pragma once
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "tvx/hart/device_record.h"
@@ -86,6 +89,9 @@ public:
     bool WorkerRunning() const { return worker_.Running(); }
     // Whether the stop has been asked for.
     bool StopRequested() const { return stopRequested_.load(); }
+    // The readings handed to the user-interface thread that it has not
+    // taken yet: 0 or 1.
+    int ReadingsWaiting() const;
 
 protected:
     bool OnInitDialog() override;
@@ -103,10 +109,18 @@ protected:
 
 private:
     void StartCaptureThread();
+    // On the worker: keeps `reading` as the newest and, when none waited,
+    // posts one task that shows it.
+    void HandOver(hart::DeviceRecord reading);
+    // On the user-interface thread: shows the newest reading.
+    void ShowNewest();
 
     CaptureOptions options_;
     const hart::UnitTable& units_;
     std::atomic<bool> stopRequested_{false};
+    mutable std::mutex newestMutex_;
+    std::optional<hart::DeviceRecord> newest_;   // the reading the posted task will show
+    int readingsWaiting_ = 0;                      // posted tasks not run yet
     plugin::PageWorker worker_;
 };
 

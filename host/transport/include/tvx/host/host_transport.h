@@ -5,6 +5,11 @@
 // log, decodes the answer into the host's own record, and drives the
 // progress bar and the wait cursor.
 //
+// A close of the window that arrives while a transaction serves the windows
+// waits for the exchange to end: the transaction in progress runs to its
+// end, every later command fails at once without being sent, and the
+// window closes once the exchange has returned (HostUi::CloseWaiting).
+//
 // Threads: one mutex covers each whole SendHartCommand, and opening,
 // closing or changing the port takes the same mutex, so a transaction never
 // meets a port that is going away and two threads never interleave their
@@ -86,6 +91,9 @@ public:
     void SetPollingAddress(std::uint8_t address);
     // The long address of the next long frame.
     void SetLongAddress(const std::array<std::uint8_t, 5>& address);
+    // Forgets the identity of the instrument found last, its long address
+    // included (the link's too): all zero, as before the first search.
+    void ForgetIdentity();
     // Polling address 0, request length 0 (the link's reset).
     void ResetLinkState();
     // Anything else on the link, under the mutex.
@@ -114,6 +122,8 @@ private:
     template <class Fn>
     void OnUi(Fn&& fn);
     void ShowProgress(std::optional<int> position, bool repaint);
+    // The window's close waits for the running exchange (HostUi::CloseWaiting).
+    bool CloseWaiting();
 
     link::HartLink& link_;
     mutable std::mutex linkMutex_;   // one transaction, or a port change, at a time

@@ -35,6 +35,11 @@ public:
     // user-interface thread waits: the windows are served meanwhile, the
     // user's input is thrown away.
     virtual void ServeWhileBusy() {}
+    // A close of the window waits for the running exchange to end (it came
+    // while the exchange served the windows): the transport then sends
+    // nothing more, so that the exchange ends at its next transaction. Any
+    // thread.
+    virtual bool CloseWaiting() const { return false; }
 };
 
 }  // namespace tvx::host

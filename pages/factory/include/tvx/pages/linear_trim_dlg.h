@@ -160,9 +160,14 @@ private:
     void SavePointTexts();
     std::optional<float> CollectedValue(int i) const;
     std::optional<float> StandardValueKpa(int i) const;
+    // Takes the point texts and works out the point blocks of a download of
+    // n points before anything is sent; the refusal's text when a value
+    // cannot be sent.
+    std::optional<std::string> WorkOutPoints(int n);
 
     bool linearisationActive_ = false;
     plugin::PointMemory memory_;
+    std::vector<hart::CalBlock> pointBlocks_;   // the download's points, worked out before its first write
     std::string warnEmpty_, warnMonotonic_, warnQuestion_;
     std::array<controls::CNumberEdit, 2 * kPoints> pointEdits_;
 };

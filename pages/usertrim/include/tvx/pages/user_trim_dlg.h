@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/plugin/menu_page.h"
@@ -83,10 +84,15 @@ private:
     void SavePointTexts();
     std::optional<float> CollectedValueKpa(int i) const;
     std::optional<float> StandardValueKpa(int i) const;
+    // Takes the point texts and works out the values of a download of n
+    // points before anything is sent; the refusal's text when a value
+    // cannot be sent.
+    std::optional<std::string> WorkOutPoints(int n);
     bool ReadBlock(int block, int index);
     bool WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values = {});
 
     plugin::PointMemory memory_;
+    std::vector<std::array<float, 3>> pointValues_;   // the download's points, worked out before its first write
 };
 
 }  // namespace tvx::pages

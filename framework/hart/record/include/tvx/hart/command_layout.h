@@ -8,7 +8,10 @@
 //
 // Decoding reads through ByteReader: a field that lies, even partly, beyond
 // the answer's data count is absent and its record field keeps its value.
-// Nothing is read from an earlier answer or past the buffer.
+// Nothing is read from an earlier answer or past the buffer. A field is
+// required unless the layout marks it optional: an answer without one of
+// its required fields is a short answer, and a decoder set takes nothing of
+// it (the read failed).
 #pragma once
 
 #include <algorithm>
@@ -52,6 +55,7 @@ struct Field {
     TextTable text = TextTable::None;
     std::uint8_t count = 1;      // the field repeats `count` times ...
     std::uint8_t stride = 0;     // ... `stride` bytes apart; the index goes to the target
+    std::uint8_t required = 0xFF;   // the first repetitions an answer must carry (all by default)
     ByteRef byteRef = nullptr;
     FloatRef floatRef = nullptr;
     BytesRef bytesRef = nullptr;
@@ -121,6 +125,14 @@ constexpr Field<Record> Repeated(Field<Record> field, std::uint8_t count, std::u
     return field;
 }
 
+// `field` as one an answer may leave out; `from`: the repetitions from
+// that index on (the first `from` stay required).
+template <class Record>
+constexpr Field<Record> Optional(Field<Record> field, std::uint8_t from = 0) {
+    field.required = from;
+    return field;
+}
+
 template <class Record>
 struct CommandLayout;
 
@@ -175,6 +187,8 @@ struct DecodeOutcome {
     bool decoded = false;        // the command has a layout in the set
     std::uint16_t stored = 0;    // field values written (repetitions counted)
     std::uint16_t absent = 0;    // field values the answer did not carry
+    std::uint16_t missing = 0;   // of those, the required ones: nonzero for a short answer
+    bool Complete() const { return missing == 0; }
 };
 
 // Decodes the answer's data bytes `data` into `record`, the layout starting
@@ -215,7 +229,12 @@ DecodeOutcome ApplyLayout(const CommandLayout<Record>& layout, std::size_t base,
                 }
                 break;
             }
-            if (stored) ++out.stored; else ++out.absent;
+            if (stored) {
+                ++out.stored;
+            } else {
+                ++out.absent;
+                if (k < f.required) ++out.missing;
+            }
         }
     }
     if (layout.finish) layout.finish(record, data);

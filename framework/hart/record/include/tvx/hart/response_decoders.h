@@ -45,11 +45,16 @@ public:
     }
 
     // Decodes the answer's data bytes (the count of this answer only) into
-    // `record`. A command outside the set changes nothing.
+    // `record`. A command outside the set changes nothing; nor does a short
+    // answer (one without a required field of its layout: the outcome is
+    // not Complete), so no value a failed read did not bring is kept.
     DecodeOutcome Decode(int command, const ByteReader& data, Record& record) const {
         const auto* e = Find(command);
         if (!e) return {};
-        return ApplyLayout(*e->layout, e->base, data, record);
+        Record decoded = record;
+        const DecodeOutcome out = ApplyLayout(*e->layout, e->base, data, decoded);
+        if (out.Complete()) record = std::move(decoded);
+        return out;
     }
 
     // The debug rendering of an answer, or "" for a command outside the set.
@@ -81,6 +86,10 @@ const ResponseDecoder<DeviceRecord>& LumvarDecoder();
 // Commands 0, 1, 6, 12, 13, 14, 15, 16, 17, 18, 19, 128 and 202.
 std::span<const DecodedCommand<HostDeviceRecord>> HostDecodedCommands();
 const ResponseDecoder<HostDeviceRecord>& HostDecoder();
+// Clears what command 0 told of an instrument (identity and long address,
+// all zero as before the first search): after a search that found nobody
+// no command goes to the instrument found before.
+void ForgetIdentity(HostDeviceRecord& record);
 inline DecodeOutcome DecodeHostResponse(int command, const ByteReader& data,
                                         HostDeviceRecord& record) {
     return HostDecoder().Decode(command, data, record);

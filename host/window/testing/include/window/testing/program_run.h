@@ -47,8 +47,11 @@ protected:
 
     // The program against the started simulator: the settings file names its
     // port and the language (Simple Chinese unless given), the port list shows it, and the main window
-    // is created (the caller serves what it posted).
-    void StartProgram(std::unique_ptr<sim::Simulator> simulator, const std::string& language = "Simple Chinese") {
+    // is created (the caller serves what it posted); with `create` false the
+    // window is made but not created (the test runs it with DoModal, as the
+    // program does).
+    void StartProgram(std::unique_ptr<sim::Simulator> simulator, const std::string& language = "Simple Chinese",
+                      bool create = true) {
         sim_ = std::move(simulator);
         std::ofstream(folder_ / "Infor.sys")
             << "[COM port]\r\nCOM=" << sim_->portPath() << "\r\n[LANGUAGE]\r\nLanguage=" << language << "\r\n";
@@ -62,7 +65,9 @@ protected:
         program_ = std::make_unique<host::HostProgram>(prompts_, options);
         link_ = std::make_unique<host::TransportLink>(program_->Transport());
         dlg_ = std::make_unique<CMainDlg>(MainDlgServices{program_->App(), *link_, prompts_, &program_->Transport()});
-        ASSERT_TRUE(dlg_->Create());
+        if (create) {
+            ASSERT_TRUE(dlg_->Create());
+        }
     }
 
     void TearDown() override {

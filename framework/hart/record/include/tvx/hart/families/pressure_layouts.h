@@ -43,8 +43,9 @@ struct PressureLayouts {
         BytesField<R>("userUnitCodes", 0, 5, BytesAt<R, &R::outputBlock, &OutputBlock::userUnitCodes>),
         FloatField<R>("userUnitFactor", 5, FloatAt<R, &R::outputBlock, &OutputBlock::userUnitFactor>),
         ByteField<R>("userUnitFlag", 9, ByteAt<R, &R::outputBlock, &OutputBlock::userUnitFlag>),
-        FloatField<R>("sensitivity", 10, FloatAt<R, &R::outputBlock, &OutputBlock::sensitivity>),
-        FloatField<R>("flowCutoff", 14, FloatAt<R, &R::outputBlock, &OutputBlock::flowCutoff>),
+        // The short form of the block ends after the flag.
+        Optional(FloatField<R>("sensitivity", 10, FloatAt<R, &R::outputBlock, &OutputBlock::sensitivity>)),
+        Optional(FloatField<R>("flowCutoff", 14, FloatAt<R, &R::outputBlock, &OutputBlock::flowCutoff>)),
     };
 
     static constexpr CommandLayout<R> kSensorConfig{"sensor configuration", kSensorConfigFields};
