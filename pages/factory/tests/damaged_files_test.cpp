@@ -141,7 +141,9 @@ protected:
             }
             EXPECT_TRUE(sent.empty()) << sent.size() << " commands sent";
             ASSERT_FALSE(boxTexts.empty());
-            if (d.box != "*") EXPECT_TRUE(BoxShown(d.box)) << boxTexts.front();
+            if (d.box != "*") {
+                EXPECT_TRUE(BoxShown(d.box)) << boxTexts.front();
+            }
         }
     }
     bool BoxShown(const std::string& text) const {
