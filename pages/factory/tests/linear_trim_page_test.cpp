@@ -224,9 +224,10 @@ TEST_F(LinearTrimPageTest, RefusalsSendNothing) {
         {"standards not strictly monotonic", 12, {"1", "2", "3"}, {"1", "2", "2"}, {P::kStandardText}},
         {"collected 5, 5", 12, {"5", "5"}, {"1", "2"}, {warn2}},
         // Numbers as doubles that are none as the floats sent: refused
-        // before the question, not after the first points went out.
+        // before the question, not after the first points went out (1e40
+        // is no number a float holds: refused as an entry that is none).
         {"a standard of 1e40 in the last of five rows", 12, {"1", "2", "3", "4", "5"}, {"1", "2", "3", "4", "1e40"},
-         {P::kStandardText}},
+         {warn1}},
         {"a collected 1e40 in the last row", 12, {"1", "2", "1e40"}, {"1", "2", "3"}, {warn1}},
         {"a standard of 3e38 MPa, past a float in kPa", 237, {"1", "2"}, {"1", "3e38"}, {P::kStandardText}},
         {"\"exit\" at the question", 12, {"1", "2"}, {"1", "2"}, {warn3}, controls::kMessageBoxRightId},
