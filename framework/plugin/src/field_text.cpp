@@ -5,8 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/ini/number_text.h"
 
 namespace tvx::plugin {
 
@@ -25,15 +27,15 @@ std::string TrimTrailingSpace(std::string_view text) {
 }
 
 std::optional<double> ParseNumber(std::string_view text) {
-    const std::string copy(text);  // strtod needs the terminator
-    const char* begin = copy.c_str();
-    char* end = nullptr;
-    errno = 0;
-    const double value = std::strtod(begin, &end);
-    if (end == begin || errno == ERANGE || !std::isfinite(value)) return std::nullopt;
-    for (const char* p = end; *p != '\0'; ++p)
-        if (*p != ' ' && *p != '\t') return std::nullopt;
+    const std::optional<double> value = ini::ParseDecimal(text);
+    if (!value || std::fabs(*value) > std::numeric_limits<float>::max()) return std::nullopt;
     return value;
+}
+
+std::optional<int> ParseCount(std::string_view text) {
+    const std::optional<long long> value = ini::ParseDecimalInteger(text, INT_MIN, INT_MAX);
+    if (!value) return std::nullopt;
+    return static_cast<int>(*value);
 }
 
 int LeadingInteger(std::string_view text) {
@@ -42,6 +44,14 @@ int LeadingInteger(std::string_view text) {
     if (value > INT_MAX) return INT_MAX;
     if (value < INT_MIN) return INT_MIN;
     return static_cast<int>(value);
+}
+
+std::string MissingKeyText(std::string_view file, std::string_view key) {
+    return "文件 " + std::string(file) + " 缺少 " + std::string(key) + "，没有使用该文件的数据。";
+}
+
+std::string BrokenValueText(std::string_view file, std::string_view key) {
+    return "文件 " + std::string(file) + " 中的 " + std::string(key) + " 不是完整的数值，没有使用该文件的数据。";
 }
 
 std::string RecordText(std::span<const char> field) {

@@ -1,10 +1,13 @@
 #include "tvx/plugin/menu_page.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstdlib>
+#include <string_view>
 
 #include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/ini/number_text.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
@@ -36,11 +39,13 @@ bool IsSelectionKind(ui::ControlKind kind) {
 bool ParseRange(const std::string& text, int& first, int& last) {
     const std::size_t dash = text.find('-');
     if (dash == std::string::npos || dash == 0) return false;
-    char* end = nullptr;
-    first = static_cast<int>(std::strtol(text.c_str(), &end, 10));
-    if (end != text.c_str() + dash) return false;
-    last = static_cast<int>(std::strtol(text.c_str() + dash + 1, &end, 10));
-    return *end == '\0' && last >= first;
+    const std::string_view whole(text);
+    const std::optional<long long> a = ini::ParseDecimalInteger(whole.substr(0, dash), 0, INT_MAX);
+    const std::optional<long long> b = ini::ParseDecimalInteger(whole.substr(dash + 1), 0, INT_MAX);
+    if (!a || !b || *b < *a) return false;
+    first = static_cast<int>(*a);
+    last = static_cast<int>(*b);
+    return true;
 }
 
 }  // namespace
@@ -59,8 +64,6 @@ const Entries::Value& Entries::Entered(int controlId) const {
 }
 
 std::optional<double> Entries::Number(int controlId) const { return ParseNumber(Text(controlId)); }
-
-long Entries::Integer(int controlId) const { return std::strtol(Text(controlId).c_str(), nullptr, 10); }
 
 bool Entries::Changed(int controlId) const {
     const auto s = shown.find(controlId);

@@ -379,6 +379,7 @@ void CLinearTrimDlg::LoadCalPoints() {
     if (!path || path->empty()) return;
     if (Options().resetBeforeLoad) FillControls();
     const CalPointFile::Contents file = CalPointFile(Options().pointKeyStem).Load(*path);
+    if (const std::string refusal = file.Refusal(Options().fewestPoints); !refusal.empty()) return Refuse(refusal);
     const int n = file.count;
     const int fewest = Options().fewestPoints;
     // A count past the list's last item leaves the list without a selection.

@@ -434,6 +434,8 @@ void CTempCompDlg::LoadLatestSettings() {
     ResetPage();
     const TrimRecordFile file = TrimRecordFile::InProgramFolder();
     const TrimRecord r = file.LoadTrimRecord(file.FindLatestRecord());
+    if (const std::string refusal = r.Refusal(TrimRecord::Use::Settings, RowCount()); !refusal.empty())
+        return Refuse(refusal);
     const int t = r.tempCount, p = r.pressureCount;
     SelectIfThere(GetCombo(kTempCount), t - 2);
     SelectIfThere(GetCombo(kPressureCount), p - 1);
@@ -466,6 +468,8 @@ void CTempCompDlg::LoadTrimRecord(const std::string& section) {
     ResetPage();
     Item(kPressureCount).Enable(true);
     const TrimRecord r = TrimRecordFile::InProgramFolder().LoadTrimRecord(section);
+    if (const std::string refusal = r.Refusal(TrimRecord::Use::Table, RowCount()); !refusal.empty())
+        return Refuse(refusal);
     const int t = r.tempCount, p = r.pressureCount;
     SelectIfThere(GetCombo(kTempCount), t - 2);
     SelectIfThere(GetCombo(kPressureCount), p - 1);

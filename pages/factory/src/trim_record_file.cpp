@@ -47,7 +47,8 @@ int Counter(const IniDocument& doc) {
     return plugin::LeadingInteger(Text(doc, TrimRecordFile::kCounterSection, TrimRecordFile::kCounterKey));
 }
 
-bool Filled(const IniDocument& doc, int number) { return !doc.Entries(Name(number)).empty(); }
+bool Filled(const IniDocument& doc, std::string_view section) { return !doc.Entries(section).empty(); }
+bool Filled(const IniDocument& doc, int number) { return Filled(doc, Name(number)); }
 
 // The number of the section among start .. start - 63 whose address is `id`.
 std::optional<int> Find(const IniDocument& doc, int start, std::string_view id) {
@@ -160,19 +161,55 @@ TrimRecord TrimRecordFile::LoadTrimRecord(std::string_view section) const {
     const IniDocument doc = loaded ? *loaded : IniDocument{};
     TrimRecord r;
     r.rows = TrimRecord::kMostTemperatures;
-    r.tag = Text(doc, section, "IDC_DEVICENO");
-    r.deviceId = Text(doc, section, kAddressKey);
-    r.tempCount = plugin::LeadingInteger(Text(doc, section, "IDC_TEMPPOINT"));
-    r.pressureCount = plugin::LeadingInteger(Text(doc, section, "IDC_PRESSPOINT"));
-    r.unit = Text(doc, section, "IDC_UNIT");
-    for (int c = 0; c < TrimRecord::kPressures; ++c) r.calPressure[c] = Text(doc, section, Indexed("IDC_PRESS", c + 1));
+    r.found = Filled(doc, section);
+    const auto read = [&](const std::string& key) {
+        bool broken = false;
+        const std::optional<std::string> value = doc.GetChecked(section, key, broken);
+        if (!value) r.missingKeys.push_back(key);
+        if (broken) r.brokenKeys.push_back(key);
+        return Text(doc, section, key);
+    };
+    const auto count = [&](const std::string& key) {
+        const std::string text = read(key);
+        const std::optional<int> value = plugin::ParseCount(text);
+        if (!value && doc.Get(section, key)) r.brokenKeys.push_back(key);
+        return value.value_or(0);
+    };
+    r.tag = read("IDC_DEVICENO");
+    r.deviceId = read(std::string(kAddressKey));
+    r.tempCount = count("IDC_TEMPPOINT");
+    r.pressureCount = count("IDC_PRESSPOINT");
+    r.unit = read("IDC_UNIT");
+    for (int c = 0; c < TrimRecord::kPressures; ++c) r.calPressure[c] = read(Indexed("IDC_PRESS", c + 1));
     for (int t = 0; t < TrimRecord::kMostTemperatures; ++t) {
-        r.calTemp[t] = Text(doc, section, Indexed("IDC_DEMTEMP", t + 1));
-        r.sensorOut[t] = Text(doc, section, Indexed("IDC_TEMPSENSOR", t + 1));
+        r.calTemp[t] = read(Indexed("IDC_DEMTEMP", t + 1));
+        r.sensorOut[t] = read(Indexed("IDC_TEMPSENSOR", t + 1));
         for (int c = 0; c < TrimRecord::kPressures; ++c)
-            r.rowPressure[t][c] = Text(doc, section, Indexed("IDC_PRESS", t + 1) + "_" + std::to_string(c + 1));
+            r.rowPressure[t][c] = read(Indexed("IDC_PRESS", t + 1) + "_" + std::to_string(c + 1));
     }
     return r;
+}
+
+std::string TrimRecord::Refusal(Use use, int pageRows) const {
+    if (!found) return "";
+    std::vector<std::string> needed = {"IDC_TEMPPOINT", "IDC_PRESSPOINT"};
+    const int p = pressureCount >= 1 && pressureCount <= kPressures ? pressureCount : 0;
+    const int t = tempCount >= 1 && tempCount <= std::min(pageRows, kMostTemperatures) ? tempCount : 0;
+    for (int c = 0; c < p; ++c) needed.push_back(Indexed("IDC_PRESS", c + 1));
+    for (int row = 0; row < t; ++row) {
+        needed.push_back(Indexed("IDC_DEMTEMP", row + 1));
+        if (use == Use::Settings) continue;
+        needed.push_back(Indexed("IDC_TEMPSENSOR", row + 1));
+        for (int c = 0; c < p; ++c) needed.push_back(Indexed("IDC_PRESS", row + 1) + "_" + std::to_string(c + 1));
+    }
+    const auto listed = [](const std::vector<std::string>& keys, const std::string& key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    for (const std::string& key : needed) {
+        if (listed(missingKeys, key)) return plugin::MissingKeyText(TrimRecordFile::kFileName, key);
+        if (listed(brokenKeys, key)) return plugin::BrokenValueText(TrimRecordFile::kFileName, key);
+    }
+    return "";
 }
 
 }  // namespace tvx::pages

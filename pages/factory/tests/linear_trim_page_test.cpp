@@ -224,9 +224,10 @@ TEST_F(LinearTrimPageTest, RefusalsSendNothing) {
         {"standards not strictly monotonic", 12, {"1", "2", "3"}, {"1", "2", "2"}, {P::kStandardText}},
         {"collected 5, 5", 12, {"5", "5"}, {"1", "2"}, {warn2}},
         // Numbers as doubles that are none as the floats sent: refused
-        // before the question, not after the first points went out.
+        // before the question, not after the first points went out (1e40
+        // is no number a float holds: refused as an entry that is none).
         {"a standard of 1e40 in the last of five rows", 12, {"1", "2", "3", "4", "5"}, {"1", "2", "3", "4", "1e40"},
-         {P::kStandardText}},
+         {warn1}},
         {"a collected 1e40 in the last row", 12, {"1", "2", "1e40"}, {"1", "2", "3"}, {warn1}},
         {"a standard of 3e38 MPa, past a float in kPa", 237, {"1", "2"}, {"1", "3e38"}, {P::kStandardText}},
         {"\"exit\" at the question", 12, {"1", "2"}, {"1", "2"}, {warn3}, controls::kMessageBoxRightId},
@@ -497,15 +498,18 @@ TEST_F(LinearTrimPageTest, LoadingTakesOnlyACountTheTableHolds) {
         std::string text;
         int selection;
         std::vector<std::string> standards;   // points 1 to 3
+        std::string refusal = {};             // the box shown, "" none
     };
     const Case cases[] = {
-        {"three with only the first key", "[USERDATASTATE]\r\nTRIMPOINT=3\r\nDEMARCATEPRESS00=1.5\r\n", 1,
-         {"1.5", "0.000", "0.000"}},
+        {"three with only the first key: refused, nothing loaded",
+         "[USERDATASTATE]\r\nTRIMPOINT=3\r\nDEMARCATEPRESS00=1.5\r\n", -1, {"", "", ""},
+         "文件 case.txt 缺少 DEMARCATEPRESS01，没有使用该文件的数据。"},
         {"a saved empty field", "[USERDATASTATE]\r\nTRIMPOINT=2\r\nDEMARCATEPRESS00=\r\nDEMARCATEPRESS01=2\r\n", 0,
          {"", "2", ""}},
         {"sixteen: reset only", "[USERDATASTATE]\r\nTRIMPOINT=16\r\nDEMARCATEPRESS00=1\r\n", -1, {"", "", ""}},
         {"one: reset only", "[USERDATASTATE]\r\nTRIMPOINT=1\r\nDEMARCATEPRESS00=1\r\n", -1, {"", "", ""}},
-        {"a file of another kind", "not a point file", -1, {"", "", ""}},
+        {"a file of another kind", "not a point file", -1, {"", "", ""},
+         "文件 case.txt 缺少 TRIMPOINT，没有使用该文件的数据。"},
     };
     for (const Case& c : cases) {
         Open();
@@ -516,7 +520,11 @@ TEST_F(LinearTrimPageTest, LoadingTakesOnlyACountTheTableHolds) {
         Page().SetItemText(P::kStandard[2], "typed");
         folder.Write("case.txt", c.text);
         ui::test::ExpectFileDialog(PointFile("case.txt"));
+        boxTexts.clear();
+        if (!c.refusal.empty()) AnswerBox(controls::kMessageBoxMiddleId);
         ui::test::Click(Page(), P::kLoadButton);
+        EXPECT_EQ(boxTexts, c.refusal.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.refusal})
+            << c.what;
         EXPECT_EQ(Page().GetCombo(P::kCount).GetCurSel(), c.selection) << c.what;
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Shown(P::kStandard[i]), c.standards[i]) << c.what << " " << i;
         EXPECT_EQ(Enabled(P::kStandard[0]), c.selection >= 0) << c.what;

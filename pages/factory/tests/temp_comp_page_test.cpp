@@ -357,6 +357,8 @@ TEST_F(TempCompPageTest, ContinuingFindsTheRecordAndTheNewestSettingsSkipAnEmpty
     put("36", "IDC_DEMTEMP2", "60");
     put("36", "IDC_TEMPSENSOR1", "1000.000");
     put("36", "IDC_PRESS1_1", "0.51200");
+    put("36", "IDC_TEMPSENSOR2", "");
+    put("36", "IDC_PRESS2_1", "");
     put("99", "IDC_ADDRESS", "77");
     put("99", "IDC_TEMPPOINT", "3");
     put("99", "IDC_PRESSPOINT", "0");
@@ -368,7 +370,7 @@ TEST_F(TempCompPageTest, ContinuingFindsTheRecordAndTheNewestSettingsSkipAnEmpty
     EXPECT_EQ(F(kSensor[0]), "1000.000");
     EXPECT_EQ(F(kRow[0][0]), "0.51200");
     EXPECT_EQ(F(kCalTemp[1]), "60");
-    EXPECT_EQ(F(kSensor[1]), "0.000") << "a key missing from the record";
+    EXPECT_EQ(F(kSensor[1]), "") << "not captured yet";
     EXPECT_TRUE(C(kAcquire[1]).IsEnabled());
 
     // A save of this instrument: 36 is outside the save's window, so the
@@ -610,6 +612,8 @@ TEST_F(TempCompPageTest, ClearEmptiesTheTableOnlyAndARecordWithoutPressuresLoads
     put("IDC_PRESSPOINT", "0");
     put("IDC_PRESS1", "5");
     put("IDC_DEMTEMP1", "20");
+    put("IDC_DEMTEMP2", "");
+    put("IDC_TEMPSENSOR1", "");
     put("IDC_TEMPSENSOR2", "2000.000");
     put("IDC_PRESS1_1", "0.5");
     Open();

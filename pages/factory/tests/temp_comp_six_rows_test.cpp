@@ -158,6 +158,9 @@ protected:
         ASSERT_EQ(ini::WriteString(TrimFile(), section, key, value), ini::IniStatus::Ok);
         ini::testing::ClearReadCache();
     }
+    void EmptyRecord(const std::string& section, int rows) {
+        plugin::testing::WriteEmptyTrimRecord(TrimFile(), section, rows);
+    }
     std::string Warning(int n) const {
         return ini::ReadString(folder_.Path() + "Language/CHINESE/Kestrin_RP_CH.INI", "IDD_TRIMWARN",
                                "IDW_TRIMWARNING" + std::to_string(n), "", 1024);
@@ -275,6 +278,7 @@ TEST_F(TempCompSixRowsTest, RowSixTakesPartInTheCountsTheAcquisitionAndTheRecord
 
 TEST_F(TempCompSixRowsTest, ContinuingAndTheNewestSettingsLoadSixRowsOrAFiveRowRecordsFive) {
     Put("FILERECORD", "RecordCount", "1");
+    EmptyRecord("0", 6);
     for (const auto& [key, value] : std::vector<std::pair<std::string, std::string>>{
              {"IDC_ADDRESS", kDeviceId}, {"IDC_TEMPPOINT", "6"}, {"IDC_PRESSPOINT", "2"}, {"IDC_PRESS1", "0"},
              {"IDC_PRESS2", "100"}, {"IDC_DEMTEMP1", "-20"}, {"IDC_DEMTEMP6", "85"}, {"IDC_TEMPSENSOR6", "6000"},
@@ -287,12 +291,13 @@ TEST_F(TempCompSixRowsTest, ContinuingAndTheNewestSettingsLoadSixRowsOrAFiveRowR
     EXPECT_EQ(Shown(kRow6.calTemp), "85");
     EXPECT_EQ(Shown(kRow6.sensorOut), "6000");
     EXPECT_EQ(Shown(kRow6.pressure[1]), "99.1");
-    EXPECT_EQ(Shown(kRows[4].sensorOut), "0.000") << "a key the record lacks";
+    EXPECT_EQ(Shown(kRows[4].sensorOut), "") << "not captured yet";
     EXPECT_TRUE(Enabled(kRow6.acquire));
     EXPECT_FALSE(Enabled(kRow6.pressure[2]));
 
     // The newest settings: counts, calibration pressures and temperatures;
     // every output and row pressure empty and open; then the counter on.
+    EmptyRecord("1", 6);
     Put("1", "IDC_ADDRESS", "99");
     Put("1", "IDC_TEMPPOINT", "6");
     Put("1", "IDC_PRESSPOINT", "3");
@@ -311,6 +316,7 @@ TEST_F(TempCompSixRowsTest, ContinuingAndTheNewestSettingsLoadSixRowsOrAFiveRowR
     EXPECT_EQ(Key("FILERECORD", "RecordCount"), "2");
 
     // A five-row record of another page: rows 1 to 5, the sixth untouched.
+    EmptyRecord("2", 5);
     Put("2", "IDC_ADDRESS", "77");
     Put("2", "IDC_TEMPPOINT", "5");
     Put("2", "IDC_PRESSPOINT", "1");

@@ -232,3 +232,53 @@ TEST_F(TrimRecordFileTest, AFileThatCannotBeReadIsLeftAlone) {
 
 }  // namespace
 }  // namespace tvx::pages
+
+namespace tvx::pages {
+namespace {
+
+// What a use of a record needs, by its counts; the first key it lacks or
+// holds broken is named, with the file; a record with all it needs, or no
+// record at all, is not refused.
+TEST(TrimRecordRefusalTest, NamesTheFirstNeededKeyThatIsMissingOrBroken) {
+    const auto record = [](int t, int p, std::vector<std::string> missing, std::vector<std::string> broken) {
+        TrimRecord r;
+        r.found = true;
+        r.tempCount = t;
+        r.pressureCount = p;
+        r.missingKeys = std::move(missing);
+        r.brokenKeys = std::move(broken);
+        return r;
+    };
+    using U = TrimRecord::Use;
+    struct Case {
+        const char* what;
+        TrimRecord record;
+        U use;
+        int rows;
+        std::string refusal;
+    };
+    const std::string miss = "文件 TrimData.ini 缺少 ", bad = "文件 TrimData.ini 中的 ";
+    const std::string tail = "，没有使用该文件的数据。";
+    const Case cases[] = {
+        {"all there", record(3, 2, {}, {}), U::Table, 5, ""},
+        {"no record", TrimRecord{}, U::Table, 5, ""},
+        {"a row pressure", record(3, 2, {"IDC_PRESS3_2"}, {}), U::Table, 5, miss + "IDC_PRESS3_2" + tail},
+        {"a row pressure beyond the pressure count", record(3, 2, {"IDC_PRESS3_3"}, {}), U::Table, 5, ""},
+        {"a row beyond the temperature count", record(3, 2, {"IDC_TEMPSENSOR4"}, {}), U::Table, 5, ""},
+        {"a sensor output, for the settings", record(3, 2, {"IDC_TEMPSENSOR2"}, {}), U::Settings, 5, ""},
+        {"a temperature, for the settings", record(3, 2, {"IDC_DEMTEMP3"}, {}), U::Settings, 5,
+         miss + "IDC_DEMTEMP3" + tail},
+        {"a calibration pressure, split", record(3, 2, {}, {"IDC_PRESS2"}), U::Settings, 5,
+         bad + "IDC_PRESS2 不是完整的数值" + tail},
+        {"the count", record(0, 0, {"IDC_TEMPPOINT"}, {}), U::Settings, 5, miss + "IDC_TEMPPOINT" + tail},
+        {"the first of two", record(2, 1, {"IDC_PRESS2_1"}, {"IDC_PRESS1"}), U::Table, 5,
+         bad + "IDC_PRESS1 不是完整的数值" + tail},
+        {"a sixth row on a five-row page", record(6, 1, {"IDC_DEMTEMP6"}, {}), U::Table, 5, ""},
+        {"a sixth row on the six-row page", record(6, 1, {"IDC_DEMTEMP6"}, {}), U::Table, 6,
+         miss + "IDC_DEMTEMP6" + tail},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.record.Refusal(c.use, c.rows), c.refusal) << c.what;
+}
+
+}  // namespace
+}  // namespace tvx::pages

@@ -1,9 +1,11 @@
 #include "tvx/pages/morvane/temp_comp_dlg.h"
 
 #include <cmath>
+#include <filesystem>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/units.h"
+#include "tvx/ini/ini.h"
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/texts/texts.h"
@@ -43,12 +45,16 @@ std::string CoefficientKey(int code) {
     return std::to_string(code % 10) + "ECOEFFICIENT";
 }
 
-std::optional<double> LoadRangeCoefficient(int code) {
+RangeCoefficient LoadRangeCoefficient(int code) {
     const std::string key = CoefficientKey(code);
-    if (key.empty()) return 0.0;
-    // A missing file, section or key reads as "0.000".
-    const std::string text = texts::GetIniText(kCoefficientSection, key, texts::ProgramFolder() + kCoefficientFile);
-    return plugin::ParseNumber(text);
+    if (key.empty()) return {0.0, ""};
+    const std::optional<ini::IniDocument> doc =
+        ini::IniDocument::Load(std::filesystem::path(texts::ProgramFolder()) / kCoefficientFile);
+    bool broken = false;
+    const std::optional<std::string> text = doc ? doc->GetChecked(kCoefficientSection, key, broken) : std::nullopt;
+    if (!text) return {std::nullopt, plugin::MissingKeyText(kCoefficientFile, key)};
+    if (broken) return {std::nullopt, ""};
+    return {plugin::ParseNumber(texts::ExpandLineBreaks(ini::CutToBuffer(*text, texts::kTextBufferSize))), ""};
 }
 
 double ApplyTempCoefficient(double value, double coefficient, double t, double t0) {
@@ -123,8 +129,10 @@ void CTempCompDlg::OnExtendTempComp() {
         rows[r].sensor = plugin::ParseNumber(GetItemText(ids.sensorOut));
         rows[r].zeroPressure = plugin::ParseNumber(GetItemText(ids.pressure[0]));
     }
-    const std::optional<double> coefficient = LoadRangeCoefficient(code);
-    if (!coefficient) return RefuseExtension(kBadCoefficientText);
+    const RangeCoefficient loaded = LoadRangeCoefficient(code);
+    if (!loaded.missing.empty()) return RefuseExtension(loaded.missing.c_str());
+    if (!loaded.value) return RefuseExtension(kBadCoefficientText);
+    const std::optional<double> coefficient = loaded.value;
 
     if (ui::MessageBox(GetWindow(), kConfirmText, kConfirmCaption, ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
         return;

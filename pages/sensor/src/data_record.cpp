@@ -14,6 +14,7 @@
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/units.h"
+#include "tvx/ini/ini.h"
 #include "tvx/pages/settings_dlg.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
@@ -575,24 +576,19 @@ void CSettingsDlg::SaveDataRecord() {
     recordPath_ = *chosen;
     namespace fs = std::filesystem;
     const fs::path target(recordPath_);
-    const fs::path temporary = target.parent_path() / ("." + target.filename().string() + ".tmp");
+    const fs::path probe = target.parent_path() / ("." + target.filename().string() + ".tmp");
     const auto refuse = [this] { Plain(kFileFailedText + recordPath_); };
     // The file must be there to be written before the instrument is read.
-    std::FILE* file = std::fopen(temporary.c_str(), "wb");
+    std::FILE* file = std::fopen(probe.c_str(), "wb");
     if (file == nullptr) {
         refuse();
         return;
     }
-    const std::string text = BuildTextRecord();
-    bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    written = std::fflush(file) == 0 && written;
-    written = std::fclose(file) == 0 && written;
+    std::fclose(file);
     std::error_code ec;
-    if (written) fs::rename(temporary, target, ec);
-    if (!written || ec) {
-        fs::remove(temporary, ec);
-        refuse();
-    }
+    fs::remove(probe, ec);
+    // Written whole or not at all, as every other file of the system.
+    if (ini::WriteFileAtomically(target, BuildTextRecord()) != ini::IniStatus::Ok) refuse();
 }
 
 }   // namespace tvx::pages

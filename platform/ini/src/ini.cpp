@@ -793,17 +793,30 @@ std::optional<IniDocument> IniDocument::Load(const fs::path& file, IniStatus* st
 }
 
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
+    bool broken = false;
+    return GetChecked(section, key, broken);
+}
+
+std::optional<std::string> IniDocument::GetChecked(std::string_view section, std::string_view key,
+                                                   bool& broken) const {
+    broken = false;
     section = Trim(section);
     key = Trim(key);
     bool inSection = false;
     bool seen = false;
-    for (const std::string& line : lines_) {
-        LineInfo info = Classify(line);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        LineInfo info = Classify(lines_[i]);
         if (info.kind == LineInfo::Section) {
             if (seen) return std::nullopt;
             inSection = EqualNoCase(info.name, section);
             seen = inSection;
         } else if (info.kind == LineInfo::Entry && inSection && EqualNoCase(info.name, key)) {
+            if (i + 1 == lines_.size()) {
+                broken = !finalNewline_;
+            } else {
+                const std::string_view next = Trim(lines_[i + 1]);
+                broken = !next.empty() && next.front() != ';' && Classify(lines_[i + 1]).kind == LineInfo::Other;
+            }
             return std::string(info.value);
         }
     }
@@ -940,9 +953,11 @@ std::string IniDocument::Serialize() const {
     return out;
 }
 
-IniStatus IniDocument::Save(const fs::path& file) const {
+IniStatus IniDocument::Save(const fs::path& file) const { return WriteFileAtomically(file, Serialize()); }
+
+IniStatus WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     int error = 0;
-    const IniStatus status = AtomicWrite(file, Serialize(), &error);
+    const IniStatus status = AtomicWrite(file, bytes, &error);
     if (status != IniStatus::Ok) {
         std::string text = "cannot write " + file.string() + ": " + std::string(IniStatusText(status));
         if (error != 0) text += std::string(" (") + std::strerror(error) + ")";

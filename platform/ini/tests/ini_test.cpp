@@ -506,3 +506,42 @@ TEST_F(IniTest, ConcurrentWritersLoseNothing) {
 }
 
 }  // namespace
+
+// A value a line break split, or one a cut file may end inside, is told
+// apart from a whole one; the value itself reads as Get reads it.
+TEST(IniCheckedReadTest, ASplitOrCutValueIsBroken) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::optional<std::string> value;
+        bool broken;
+    };
+    const Case cases[] = {
+        {"whole", "[A]\r\nk=25.000\r\nnext=1\r\n", "25.000", false},
+        {"followed by a blank line and a comment", "[A]\r\nk=25.000\r\n\r\n; note\r\nx", "25.000", false},
+        {"followed by a section", "[A]\r\nk=25.000\r\n[B]\r\n", "25.000", false},
+        {"split by a line break", "[A]\r\nk=2\r\n5.000\r\nnext=1\r\n", "2", true},
+        {"split by a bare line feed", "[A]\nk=2\n5.000\n", "2", true},
+        {"the last line, the file ending with a line break", "[A]\r\nk=25.000\r\n", "25.000", false},
+        {"the last line of a cut file", "[A]\r\nk=25.0", "25.0", true},
+        {"missing", "[A]\r\nj=1\r\n", std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(c.text);
+        bool broken = !c.broken;
+        EXPECT_EQ(doc.GetChecked("A", "k", broken), c.value);
+        EXPECT_EQ(broken, c.broken);
+        EXPECT_EQ(doc.Get("A", "k"), c.value);
+    }
+}
+
+TEST_F(IniTest, AWholeFileIsWrittenThroughATemporaryFileOrNotAtAll) {
+    WriteBytes(File("record.txt"), "old");
+    EXPECT_EQ(tvx::ini::WriteFileAtomically(File("record.txt"), "new\r\ntext"), IniStatus::Ok);
+    EXPECT_EQ(ReadBytes(File("record.txt")), "new\r\ntext");
+    tvx::ini::testing::SetWriteHook([](tvx::ini::testing::WriteStage, const fs::path&) { return false; });
+    EXPECT_EQ(tvx::ini::WriteFileAtomically(File("record.txt"), "newer"), IniStatus::WriteFailed);
+    EXPECT_EQ(ReadBytes(File("record.txt")), "new\r\ntext");
+    EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"record.txt"});
+}

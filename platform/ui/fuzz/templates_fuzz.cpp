@@ -1,11 +1,118 @@
 // Feeds arbitrary text to the template parser. A parsed dialog must convert
-// to pixels without overflow at every font size the parser takes, and a
-// refusal must name its line.
+// to pixels without overflow at every font size the parser takes, a refusal
+// must name its line, and every number the parser took must be the decimal
+// text of its line (never octal, hexadecimal or a cut-off prefix).
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
+#include <sstream>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "ui/resources.h"
+
+namespace {
+
+// The words of a line as blanks separate them (enough for the number
+// positions, which come before any quoted text), up to a comment.
+std::vector<std::string> Words(const std::string& line) {
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : line) {
+        if (c == ' ' || c == '\t' || c == '\r') {
+            if (!word.empty()) words.push_back(word);
+            word.clear();
+        } else if (c == '#' && word.empty()) {
+            break;
+        } else {
+            word += c;
+        }
+    }
+    if (!word.empty()) words.push_back(word);
+    return words;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// The number a word stands for, read independently: an optional sign and
+// decimal digits only ("-" alone is -1); the parse must have taken it.
+void ExpectNumber(const std::vector<std::string>& words, std::size_t i, int parsed) {
+    if (i >= words.size()) std::abort();
+    const std::string& w = words[i];
+    if (w == "-") {
+        if (parsed != -1) std::abort();
+        return;
+    }
+    std::size_t start = (w[0] == '+' || w[0] == '-') ? 1 : 0;
+    if (start == w.size() || w.find_first_not_of("0123456789", start) != std::string::npos) std::abort();
+    long long value = 0;
+    for (std::size_t k = start; k < w.size(); ++k) {
+        value = value * 10 + (w[k] - '0');
+        if (value > 2147483648LL) std::abort();   // the parse took a number past the int range
+    }
+    if (w[0] == '-') value = -value;
+    if (value != parsed) std::abort();
+}
+
+void CheckNumbers(std::string_view text, const ui::TemplateParseResult& r) {
+    std::istringstream in{std::string(text)};
+    std::string line;
+    std::size_t dialog = 0, control = 0;
+    bool inDialog = false, inMenu = false;
+    int depth = 0;
+    bool first = true;
+    while (std::getline(in, line)) {
+        if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line = line.substr(3);
+        first = false;
+        const std::vector<std::string> w = Words(line);
+        if (w.empty()) continue;
+        const std::string head = Lower(w[0]);
+        if (inMenu) {
+            if (head == "popup") ++depth;
+            if (head == "end" && depth-- == 0) inMenu = false;
+            continue;
+        }
+        if (!inDialog) {
+            if (head == "menu") {
+                inMenu = true;
+                depth = 0;
+                continue;
+            }
+            if (dialog >= r.dialogs.size()) std::abort();
+            const ui::DialogTemplate& d = r.dialogs[dialog];
+            ExpectNumber(w, 1, d.id);
+            ExpectNumber(w, 2, d.cx);
+            ExpectNumber(w, 3, d.cy);
+            inDialog = true;
+            control = 0;
+            continue;
+        }
+        const ui::DialogTemplate& d = r.dialogs[dialog];
+        if (head == "end") {
+            if (control != d.controls.size()) std::abort();
+            inDialog = false;
+            ++dialog;
+        } else if (head == "font") {
+            // The face is quoted and may hold blanks or '#': the points follow it.
+            ExpectNumber(Words(line.substr(line.rfind('"') + 1)), 0, d.fontPoints);
+        } else if (head != "caption" && head != "style") {
+            if (control >= d.controls.size()) std::abort();
+            const ui::ControlTemplate& c = d.controls[control++];
+            ExpectNumber(w, 1, c.id);
+            ExpectNumber(w, 2, c.x);
+            ExpectNumber(w, 3, c.y);
+            ExpectNumber(w, 4, c.cx);
+            ExpectNumber(w, 5, c.cy);
+        }
+    }
+    if (dialog != r.dialogs.size()) std::abort();
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -26,5 +133,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)c.IntValue("items", 0);
         }
     }
+    CheckNumbers(text, r);
     return 0;
 }

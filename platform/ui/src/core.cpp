@@ -9,6 +9,9 @@
 #include <cstring>
 #include <deque>
 #include <thread>
+#include <limits>
+
+#include "tvx/ini/number_text.h"
 
 namespace ui {
 
@@ -908,7 +911,8 @@ std::shared_ptr<Node> NewControl(const std::shared_ptr<Node>& parent, ControlKin
         n->numberOnly = n->Has("number");
         n->multiLine = n->Has("multiline");
         n->password = n->Has("password");
-        if (auto it = n->values.find("maxlen"); it != n->values.end()) n->limit = std::max(0, std::atoi(it->second.c_str()));
+        if (auto it = n->values.find("maxlen"); it != n->values.end())
+            n->limit = static_cast<int>(tvx::ini::ParseDecimalInteger(it->second, 0, std::numeric_limits<int>::max()).value_or(0));
         break;
     case ControlKind::ComboBox:
     case ControlKind::LogCombo:

@@ -15,12 +15,16 @@
 #include <sstream>
 
 #include "core.h"
+#include "tvx/ini/number_text.h"
 
 namespace ui {
 
 // ---- Kinds -----------------------------------------------------------------
 
 namespace {
+
+// Why a template text without a dialog or a menu (an empty file) is refused.
+constexpr const char* kNoTemplateText = "line 1: no dialog and no menu";
 
 struct KindName {
     ControlKind kind;
@@ -63,10 +67,9 @@ std::optional<std::string> ControlTemplate::Value(const std::string& key) const 
 int ControlTemplate::IntValue(const std::string& key, int fallback) const {
     auto v = Value(key);
     if (!v || v->empty()) return fallback;
-    char* end = nullptr;
-    long x = std::strtol(v->c_str(), &end, 0);
-    if (end == v->c_str() || *end) return fallback;
-    return static_cast<int>(x);
+    const std::optional<long long> x =
+        tvx::ini::ParseDecimalInteger(*v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    return x ? static_cast<int>(*x) : fallback;
 }
 
 bool DialogTemplate::HasStyle(const std::string& style) const {
@@ -201,11 +204,11 @@ bool ToInt(const Token& t, int& v) {
         v = -1;
         return true;
     }
-    char* end = nullptr;
-    long x = std::strtol(t.text.c_str(), &end, 0);
-    if (*end) return false;
-    if (x < -2147483647L - 1 || x > 2147483647L) return false;
-    v = static_cast<int>(x);
+    // Decimal only: "0340" is 340, never an octal 224, and "0x10" no number.
+    const std::optional<long long> x =
+        tvx::ini::ParseDecimalInteger(t.text, std::numeric_limits<int>::min(), std::numeric_limits<int>::max());
+    if (!x) return false;
+    v = static_cast<int>(*x);
     return true;
 }
 
@@ -462,7 +465,7 @@ ModuleData& ModuleLocked(Registry& r, const std::string& module) {
             continue;
         }
         auto res = ParseTemplates(ss.str());
-        if (res.ok() && res.dialogs.empty() && res.menus.empty()) res.error = "line 1: no dialog and no menu";
+        if (res.ok() && res.dialogs.empty() && res.menus.empty()) res.error = kNoTemplateText;
         if (!res.ok()) {
             r.errors.push_back(f.string() + ": " + res.error);
             continue;
@@ -523,6 +526,7 @@ void SetResourceRoot(const std::filesystem::path& root) {
 
 std::string RegisterTemplates(const std::string& module, std::string_view text) {
     auto res = ParseTemplates(text);
+    if (res.ok() && res.dialogs.empty() && res.menus.empty()) res.error = kNoTemplateText;
     if (!res.ok()) return res.error;
     std::lock_guard<std::mutex> l(R().mu);
     Registry& r = R();

@@ -76,6 +76,10 @@ TEST(UiTemplate, RefusesBrokenTextWithTheLine) {
         {"dialog 1 10 10\n  static 1 30000 0 3000 10\nend\n", "line 2: control position or size out of range"},
         {"dialog 1 10 10\n  static 1 -40000 0 10 10\nend\n", "line 2: control position or size out of range"},
         {"dialog 1 40000 10\nend\n", "line 1: dialog size out of range"},
+        // Numbers are decimal: no hexadecimal, no cut at a NUL, no text after the digits.
+        {"dialog 0x10 10 10\nend\n", "line 1"},
+        {"dialog 1 10 10\n  static 1 0 0 40px 10\nend\n", "line 2"},
+        {"dialog 1 10 10\n  static 1 0 0 4.0 10\nend\n", "line 2"},
     };
     for (const Case& c : cases) {
         auto r = ui::ParseTemplates(c.text);
@@ -83,6 +87,32 @@ TEST(UiTemplate, RefusesBrokenTextWithTheLine) {
         EXPECT_NE(r.error.find(c.error), std::string::npos) << c.text << " -> " << r.error;
         EXPECT_TRUE(r.dialogs.empty());
     }
+}
+
+TEST(UiTemplate, NumbersAreDecimalAndAttributesRangeChecked) {
+    auto r = ui::ParseTemplates(
+        "dialog 19008 0340 +319\n  edit 1 -0 010 100 13 maxlen=012 image=0x10 items=99999999999 x=-7\nend\n");
+    ASSERT_TRUE(r.ok()) << r.error;
+    const ui::DialogTemplate& d = r.dialogs[0];
+    EXPECT_EQ(d.cx, 340) << "never octal";
+    EXPECT_EQ(d.cy, 319);
+    const ui::ControlTemplate& c = d.controls[0];
+    EXPECT_EQ(c.x, 0);
+    EXPECT_EQ(c.y, 10);
+    EXPECT_EQ(c.IntValue("maxlen", -1), 12);
+    EXPECT_EQ(c.IntValue("image", -1), -1) << "hexadecimal is no number";
+    EXPECT_EQ(c.IntValue("items", -1), -1) << "beyond an int";
+    EXPECT_EQ(c.IntValue("x", 0), -7);
+    // A width "3<NUL>" is no number, though a C string of it would read 3.
+    const std::string nul("dialog 1 10 10\n  static 1 0 0 3\0 10\nend\n", 40);
+    const ui::TemplateParseResult cut = ui::ParseTemplates(nul);
+    EXPECT_FALSE(cut.ok());
+    EXPECT_NE(cut.error.find("line 2"), std::string::npos) << cut.error;
+}
+
+TEST(UiTemplate, AnEmptyTemplateTextIsAnError) {
+    EXPECT_NE(ui::RegisterTemplates("uitest-empty", ""), "");
+    EXPECT_NE(ui::RegisterTemplates("uitest-empty", "# only a comment\n"), "");
 }
 
 TEST(UiTemplate, TheLargestCoordinatesConvertWithoutOverflow) {

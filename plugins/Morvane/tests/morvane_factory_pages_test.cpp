@@ -523,8 +523,15 @@ TEST_F(MorvaneTempCompTest, TheExtensionRefusesWhatItCannotServe) {
         {"a temperature that is no number", 0x25, three,
          [](const ui::Window& p) { p.Child(kCalTemp[1]).SetText("abc"); }, "错误: 扩展温度补偿, 必须填写标定温度!"},
         {"a coefficient that is no number", 0x26, three, none, "错误: 温度系数不合理!"},
+        {"a coefficient with a NUL inside", 0x28, three, none, "错误: 温度系数不合理!"},
+        {"a coefficient split by a line break", 0x29, three, none, "错误: 温度系数不合理!"},
+        {"a range whose key Data.tva lacks", 0x27, three, none,
+         "文件 Data.tva 缺少 7ECOEFFICIENT，没有使用该文件的数据。"},
     };
-    folder->Write("Data.tva", "[COEFFICIENT]\r\n5ECOEFFICIENT=0.02\r\n6ECOEFFICIENT=nan\r\n");
+    static constexpr char kDataTva[] =
+        "[COEFFICIENT]\r\n5ECOEFFICIENT=0.02\r\n6ECOEFFICIENT=nan\r\n8ECOEFFICIENT=0\0.05\r\n"
+        "9ECOEFFICIENT=0\r\n.05\r\n";
+    folder->Write("Data.tva", std::string(kDataTva, sizeof kDataTva - 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SetRangeCode(c.rangeCode);
@@ -556,7 +563,6 @@ TEST_F(MorvaneTempCompTest, RangeTenTakesTheLargestSpanAndItsOwnKey) {
         // Two temperatures: row 1 is the reference.
         {"coefficient of 0E", "[COEFFICIENT]\r\n0ECOEFFICIENT=0.05\r\n9ECOEFFICIENT=1\r\n", {"20", "60"},
          {"0.500", "25318.940", "42197.900"}},
-        {"no Data.tva", "", {"20", "60"}, {"0.500", "24822.500", "41370.500"}},
         // Five temperatures: row 3 is the reference.
         {"five temperatures", "[COEFFICIENT]\r\n0ECOEFFICIENT=0.05\r\n", {"0", "10", "20", "40", "60"},
          {"0.500", "25318.940", "42197.900"}},

@@ -334,6 +334,7 @@ TEST_F(SavrentTempCompTest, RecordsOfSixRowsAreSavedFoundAndLoaded) {
 
     // The first instrument's record written again higher up: that one is found.
     Put("FILERECORD", "RecordCount", "3");
+    tvx::plugin::testing::WriteEmptyTrimRecord(TrimFile(), "3", 6);
     Put("3", "IDC_ADDRESS", kDeviceId);
     Put("3", "IDC_TEMPPOINT", "6");
     Put("3", "IDC_PRESSPOINT", "1");
@@ -361,6 +362,7 @@ TEST_F(SavrentTempCompTest, RecordsOfSixRowsAreSavedFoundAndLoaded) {
     EXPECT_EQ(Key("FILERECORD", "RecordCount"), "4");
 
     // A five-row record of another plug-in: rows 1 to 5.
+    tvx::plugin::testing::WriteEmptyTrimRecord(TrimFile(), "4", 5);
     Put("4", "IDC_ADDRESS", "77");
     Put("4", "IDC_TEMPPOINT", "5");
     Put("4", "IDC_PRESSPOINT", "1");

@@ -27,10 +27,11 @@ bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == ','; }
 void ReadPair(const std::optional<ini::IniDocument>& doc, std::string_view key, KeyPair& out,
               std::vector<std::string>& problems) {
     if (!doc) return;
-    const std::optional<std::string> value = doc->Get(kKeysSection, key);
+    bool broken = false;
+    const std::optional<std::string> value = doc->GetChecked(kKeysSection, key, broken);
     if (!value) return;
     KeyPair pair{};
-    if (ParseKeyPair(*value, pair)) {
+    if (!broken && ParseKeyPair(*value, pair)) {
         out = pair;
         return;
     }
@@ -41,10 +42,11 @@ void ReadPair(const std::optional<ini::IniDocument>& doc, std::string_view key, 
 void ReadByte(const std::optional<ini::IniDocument>& doc, std::string_view key, std::uint8_t& out,
               std::vector<std::string>& problems) {
     if (!doc) return;
-    const std::optional<std::string> value = doc->Get(kKeysSection, key);
+    bool broken = false;
+    const std::optional<std::string> value = doc->GetChecked(kKeysSection, key, broken);
     if (!value) return;
     std::uint8_t byte = 0;
-    if (ParseKeyByte(*value, byte)) {
+    if (!broken && ParseKeyByte(*value, byte)) {
         out = byte;
         return;
     }

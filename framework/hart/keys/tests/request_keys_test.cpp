@@ -97,5 +97,16 @@ TEST_F(KeysFolder, AnEntryThatIsNotTwoBytesIsRefusedAndTheDefaultUsed) {
     EXPECT_NE(keys.problems[1].find("C3 3C is used"), std::string::npos);
 }
 
+// A NUL, a line break inside an entry, or a file cut inside its last entry:
+// the entry is refused as a whole, never its head taken.
+TEST_F(KeysFolder, ADamagedEntryIsRefusedWhole) {
+    Write(std::string("[REQUEST KEYS]\nRequestGuard=12\0 34\nCopyGuard=56 78\r\n9\nExcitationWriteKey=9", 74));
+    const RequestKeys keys = LoadRequestKeys(folder);
+    EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
+    EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C})) << "split by a line break";
+    EXPECT_EQ(keys.excitationWriteKey, 0x3C) << "the file cut inside the entry";
+    EXPECT_EQ(keys.problems.size(), 3u);
+}
+
 }  // namespace
 }  // namespace tvx::hart

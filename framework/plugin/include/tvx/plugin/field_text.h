@@ -33,15 +33,29 @@ namespace tvx::plugin {
 // white space stays.
 std::string TrimTrailingSpace(std::string_view text);
 
-// An entered text as a finite number: strtod's reading of the leading
-// number, blanks and tabs allowed after it and nothing else. Nothing for an
-// empty or non-numeric text, one out of range, infinity or NaN.
+// An entered text, or a value read from a file, as a number: the whole
+// text must be one decimal number (ini::ParseDecimal: blanks, an optional
+// sign, digits with an optional point and exponent, blanks). Nothing for an
+// empty text, an inner NUL or line break, trailing text, hexadecimal, "inf"
+// or "nan", a text as long as a cut one, and a number whose magnitude a
+// float cannot hold: every number of this system reaches the instrument,
+// or a calculation for it, as a float.
 std::optional<double> ParseNumber(std::string_view text);
+
+// A count read from a file as a whole decimal integer (blanks and a sign
+// allowed around it) inside the range of an int; nothing for anything else.
+std::optional<int> ParseCount(std::string_view text);
 
 // A count or code read from a file as the usual conversion reads it: the
 // leading decimal integer (blanks and a sign allowed before it), 0 without
 // digits, held inside the range of an int.
 int LeadingInteger(std::string_view text);
+
+// The refusals of a file read for a download: a key the download needs that
+// the file lacks, and one whose value is no whole number (cut, split by a
+// line break, or not a number at all). Each names the file and the key.
+std::string MissingKeyText(std::string_view file, std::string_view key);
+std::string BrokenValueText(std::string_view file, std::string_view key);
 
 // A text field of the record (message, tag, descriptor): up to its
 // terminator, never past the field, trailing white space removed.

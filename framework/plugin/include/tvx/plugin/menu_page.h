@@ -95,13 +95,9 @@ public:
     };
     const std::string& Text(int controlId) const { return Entered(controlId).text; }
     int Selection(int controlId) const { return Entered(controlId).selection; }
-    // The entered text as a finite number (the whole text, blanks around it
-    // allowed); nothing for an empty or non-numeric text.
+    // The entered text as a number (ParseNumber: the whole text, blanks
+    // around it allowed); nothing for an empty or non-numeric text.
     std::optional<double> Number(int controlId) const;
-    // The entered text as a decimal integer by the usual conversion (leading
-    // blanks, a sign, the digits up to the first other character; 0 without
-    // digits).
-    long Integer(int controlId) const;
     bool Changed(int controlId) const;
 
     // Kept by the page.

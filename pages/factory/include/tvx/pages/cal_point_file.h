@@ -21,6 +21,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tvx/ini/ini.h"
 #include "ui/app.h"
@@ -45,8 +46,21 @@ public:
     // One text per point key (those past the file's key count unused).
     using Texts = std::array<std::string, kMostPointKeys>;
     struct Contents {
-        int count = 0;   // "TRIMPOINT" read as a leading decimal integer; 0 without one
+        int count = 0;   // "TRIMPOINT" read as a whole decimal integer; 0 without one
         Texts texts;     // kMissingText for each missing key
+        // The keys the file lacks, and those it holds broken (see
+        // ini::IniDocument::GetChecked; the count: no whole integer).
+        std::vector<std::string> missingKeys;
+        std::vector<std::string> brokenKeys;
+        std::string fileName;   // the file's own name, for the refusal
+        Texts pointKeys;        // the names of the point keys, "<stem>NN"
+        int keyCount = kPointKeys;   // the point keys the file was read with
+
+        // The refusal naming the file and the first key a load needs that
+        // the file lacks or holds broken: the count, and points 1 to count
+        // when the page takes the count (fewest to keyCount); "" when
+        // there is none. A missing or unreadable file needs nothing.
+        std::string Refusal(int fewest) const;
     };
 
     // `keyCount` is cut to 0..kMostPointKeys.
@@ -64,7 +78,7 @@ public:
     ini::IniStatus Save(const std::filesystem::path& file, int count, const Texts& texts) const;
 
     // The file as the page loads it. A file that is missing or cannot be
-    // read gives count 0 and kMissingText for every point.
+    // read gives count 0 and kMissingText for every point (and no refusal).
     Contents Load(const std::filesystem::path& file) const;
 
 private:

@@ -14,7 +14,10 @@
 //
 // R is the number of rows of the page that saves: 5 on the standard page
 // (33 keys), 6 on the six-row form (38 keys). A page of fewer rows reads a
-// longer record's first rows; a row the record lacks reads "0.000".
+// longer record's first rows; a row the record lacks reads "0.000", and is
+// never used: a record that lacks a key its use needs, or holds its value
+// broken (see ini::IniDocument::GetChecked) or a count that is no whole
+// integer, is refused by name (TrimRecord::Refusal).
 //
 // Records are never deleted or renumbered. A save looks for the
 // instrument's record among the 64 newest sections and overwrites it in
@@ -29,6 +32,7 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tvx/ini/ini.h"
 
@@ -53,6 +57,20 @@ struct TrimRecord {
     std::array<std::string, kMostTemperatures> calTemp;
     std::array<std::string, kMostTemperatures> sensorOut;
     std::array<std::array<std::string, kPressures>, kMostTemperatures> rowPressure;   // [row][column]
+
+    // What a load found: whether the section held any entry, and the keys
+    // it lacks or holds broken (the counts: no whole integer).
+    bool found = false;
+    std::vector<std::string> missingKeys;
+    std::vector<std::string> brokenKeys;
+
+    // How a page uses a loaded record: the newest settings (counts,
+    // calibration pressures and temperatures) or the whole table.
+    enum class Use { Settings, Table };
+    // The refusal naming the file and the first key this use needs (for a
+    // page of `rows` rows, by the record's counts) that the record lacks or
+    // holds broken; "" when it holds them all, or when there is no record.
+    std::string Refusal(Use use, int rows) const;
 };
 
 class TrimRecordFile {
@@ -92,8 +110,8 @@ public:
     int FindDeviceRecord(std::string_view deviceId) const;
     // The newest of the 64 newest sections that has entries; "0" when none.
     std::string FindLatestRecord() const;
-    // The record of a section; a missing key reads "0.000" (the counts then
-    // read 0).
+    // The record of a section; a missing key reads "0.000" (a count then
+    // reads 0) and is listed in missingKeys.
     TrimRecord LoadTrimRecord(std::string_view section) const;
 
 private:

@@ -146,6 +146,13 @@ public:
 
     // The value of section/key, trimmed and unquoted; nullopt when missing.
     std::optional<std::string> Get(std::string_view section, std::string_view key) const;
+    // The value as Get gives it, and whether it may not be whole: `broken`
+    // is set when lines follow the entry that are not blank, a comment, an
+    // entry or a section (a line break split the value, and the rest went
+    // to those lines), or when the entry is the last line of a file that
+    // does not end with a line break (a file cut short may end inside it).
+    // A reader of numbers for a download takes no broken value.
+    std::optional<std::string> GetChecked(std::string_view section, std::string_view key, bool& broken) const;
 
     // Section names in file order (first spelling of each, duplicates once).
     std::vector<std::string> Sections() const;
@@ -178,6 +185,13 @@ private:
     bool crlf_ = true;
     bool finalNewline_ = true;
 };
+
+// Writes `bytes` as the whole new content of `file` the way every save of
+// this engine does (a temporary file in the same folder, flushed to disk,
+// renamed over the old one, the folder flushed): the file is written whole
+// or left as it was. The same refusals as a save (NotWritable for a file
+// without write permission); failures go to the log sink.
+IniStatus WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // ---- Profile-string functions on a file ----
 

@@ -12,7 +12,8 @@
 //
 // A missing file or key gives the default below; an entry that is not two
 // bytes (hexadecimal, "A5 5A", "0xA5,0x5A"), or for a single key not one
-// byte, is refused with a message on
+// byte, or one that may not be whole (split by a line break, on the last
+// line of a file cut short), is refused with a message on
 // standard error and the default is used.
 //
 // The settings are read once per library copy (each plug-in has its own)

@@ -28,9 +28,16 @@ double RangeSpanKpa(int code);
 std::string CoefficientKey(int code);
 
 // The temperature coefficient of a range code from section "COEFFICIENT" of
-// Data.tva in the program folder; 0 when the file, the section or the key is
-// missing; nothing when the value is not a finite number.
-std::optional<double> LoadRangeCoefficient(int code);
+// Data.tva in the program folder (0 for a code without a key). A file,
+// section or key that is missing gives no coefficient but the refusal naming
+// the file and the key (a coefficient is never taken as 0 for want of one);
+// a value that is no whole number (plugin::ParseNumber, or one a line break
+// split) gives none either, and no refusal text of its own.
+struct RangeCoefficient {
+    std::optional<double> value;
+    std::string missing;   // the refusal of a missing file, section or key; else ""
+};
+RangeCoefficient LoadRangeCoefficient(int code);
 
 // value × (1 − (t − t0) × coefficient × 0.01).
 double ApplyTempCoefficient(double value, double coefficient, double t, double t0);

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <utility>
@@ -18,6 +19,7 @@
 
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/model_host.h"
 
 namespace tvx::plugin::testing {
@@ -69,6 +71,13 @@ inline std::vector<std::string> TrimRecordKeys(int rows) {
     for (int t = 1; t <= rows; ++t)
         for (int c = 1; c <= 3; ++c) keys.push_back("IDC_PRESS" + std::to_string(t) + "_" + std::to_string(c));
     return keys;
+}
+
+// An unfinished record as a page saves it: every key of a record of `rows`
+// rows with an empty value, for the test to fill the ones it needs.
+inline void WriteEmptyTrimRecord(const std::filesystem::path& file, const std::string& section, int rows) {
+    for (const std::string& key : TrimRecordKeys(rows)) ini::WriteString(file, section, key, "");
+    ini::testing::ClearReadCache();
 }
 
 // Command 201 of one linearisation point (block 4): the index, the

@@ -1,0 +1,122 @@
+// Any answer to any command through the decoder of every plug-in family
+// (the standard pressure set, Lumvar's, Ostrel's, Savrent's, the main
+// program's): the decoder reads only the answer's own bytes, leaves every
+// field the answer does not reach as it was, decodes the same answer the
+// same way whatever the record held, and what pages and reports show of the
+// record (numbers "%.3f", unit and transfer-function names, texts, ids) is a
+// number or the not-a-number text, a name, or a text inside its field.
+#include <array>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/response_decoders.h"
+#include "tvx/hart/units.h"
+#include "tvx/ini/number_text.h"
+#include "tvx/pages/ostrel/ostrel_table.h"
+#include "tvx/pages/savrent/savrent_table.h"
+#include "tvx/plugin/field_text.h"
+
+namespace {
+
+void Check(bool ok) {
+    if (!ok) std::abort();
+}
+
+// A record whose every byte (padding too) is `fill`, then left to the
+// decoder: byte images compare exactly, NaN and padding alike.
+template <class Record>
+struct Image {
+    alignas(Record) unsigned char bytes[sizeof(Record)];
+    explicit Image(unsigned char fill) { std::memset(bytes, fill, sizeof bytes); }
+    Record& record() { return *std::launder(reinterpret_cast<Record*>(bytes)); }
+};
+
+void CheckShown(float value) {
+    const std::string text = tvx::hart::FormatFloat(value, 3);
+    Check(text == tvx::hart::kNotANumberText || tvx::ini::ParseDecimal(text).has_value());
+}
+
+template <std::size_t N>
+void CheckText(const std::array<char, N>& field) {
+    const std::string text = tvx::plugin::RecordText(field);
+    Check(text.size() < N + 1 && text.find('\0') == std::string::npos);
+}
+
+void CheckShown(const tvx::hart::DeviceRecord& r) {
+    for (float v : {r.pvValue, r.loopCurrent, r.percentOfRange, r.sensorUpperLimit, r.sensorLowerLimit,
+                    r.sensorMinSpan, r.upperRange, r.lowerRange, r.damping, r.moduleValues[0], r.moduleValues[1],
+                    r.calBlock.value1, r.calBlock.value2, r.calBlock.value3, r.cutoffValue})
+        CheckShown(v);
+    for (const tvx::hart::DeviceVariable& v : r.variables) CheckShown(v.value);
+    for (int unit : {r.pvUnit, r.sensorLimitUnit, r.calBlock.unit1, r.calBlock.unit2, r.calBlock.unit3})
+        Check(!tvx::hart::UnitName(unit).empty() || unit == 255);   // 255: "no unit", shown empty
+    Check(!tvx::hart::TransferFunctionName(r.transferFunction).empty());
+    CheckText(r.message);
+    CheckText(r.tag);
+    CheckText(r.descriptor);
+    for (const auto& id : {r.deviceId, r.sensorSerial, r.finalAssembly}) {
+        const std::string text = tvx::plugin::Id24Text(id);
+        Check(!text.empty() && text.find_first_not_of("0123456789") == std::string::npos);
+    }
+}
+
+void CheckShown(const tvx::hart::HostDeviceRecord& r) {
+    for (float v : {r.pvValue, r.sensorUpperLimit, r.sensorLowerLimit, r.sensorMinSpan, r.upperRange, r.lowerRange,
+                    r.damping, r.cmd128Values[0], r.cmd128Values[1]})
+        CheckShown(v);
+    CheckText(r.message);
+    CheckText(r.tag);
+    CheckText(r.descriptor);
+}
+
+template <class Record>
+void CheckDecoder(const tvx::hart::ResponseDecoder<Record>& decoder, int command, const std::uint8_t* answer,
+                  std::size_t count) {
+    // The answer alone, and the answer followed by bytes of an earlier,
+    // longer answer in the same buffer: the count bounds the reading.
+    std::vector<std::uint8_t> exact(answer, answer + count);
+    std::vector<std::uint8_t> longer(exact);
+    longer.resize(count + 64, 0xA5);
+    Image<Record> zero(0x00), padded(0x00), ones(0xFF);
+    const tvx::hart::DecodeOutcome outcome =
+        decoder.Decode(command, tvx::hart::ByteReader(exact.data(), count), zero.record());
+    decoder.Decode(command, tvx::hart::ByteReader(longer.data(), count), padded.record());
+    decoder.Decode(command, tvx::hart::ByteReader(exact.data(), count), ones.record());
+    Check(std::memcmp(zero.bytes, padded.bytes, sizeof zero.bytes) == 0);
+    // Each byte is the answer's (the same from both starting records) or the
+    // record's own, untouched.
+    bool touched = false;
+    for (std::size_t i = 0; i < sizeof zero.bytes; ++i) {
+        if (zero.bytes[i] == ones.bytes[i]) {
+            touched = true;
+            continue;
+        }
+        Check(zero.bytes[i] == 0x00 && ones.bytes[i] == 0xFF);
+    }
+    if (!outcome.decoded || outcome.stored == 0) Check(!touched);
+    (void)decoder.Describe(command, tvx::hart::ByteReader(exact.data(), count));
+    CheckShown(zero.record());
+    CheckShown(ones.record());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const int command = data[0];
+    const std::uint8_t* answer = data + 2;
+    const std::size_t count = size - 2;
+    switch (data[1] % 5) {
+        case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
+        case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
+        case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
+        case 3: CheckDecoder(tvx::pages::savrent::Decoder(), command, answer, count); break;
+        default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
+    }
+    return 0;
+}
