@@ -47,8 +47,9 @@ std::string Artifact(const std::string& file) {
     return png;
 }
 
-// Drawn into the artifacts folder, with nothing overlapping and no caption cut.
-void ExpectSoundlyDrawn(const ui::Window& w, const std::string& file) {
+// Drawn into the artifacts folder, with nothing overlapping and no caption
+// cut; a page (which stands on the skin) also keeps clear of its rule.
+void ExpectSoundlyDrawn(const ui::Window& w, const std::string& file, bool onSkin = true) {
     ASSERT_TRUE(w);
     EXPECT_TRUE(w.IsShownOnScreen());
     const std::string png = Artifact(file);
@@ -56,7 +57,7 @@ void ExpectSoundlyDrawn(const ui::Window& w, const std::string& file) {
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_EQ(tvx::plugin::testing::OverlappingControls(w), std::vector<std::string>{});
     EXPECT_EQ(ui::test::CutCaptions(w), std::vector<std::string>{});
-    EXPECT_EQ(OnTheRule(w), std::vector<std::string>{});
+    if (onSkin) EXPECT_EQ(OnTheRule(w), std::vector<std::string>{});
 }
 
 using MorvaneScreenTest = MorvaneFixture<QtUiTest>;
@@ -93,7 +94,9 @@ TEST_F(MorvaneScreenTest, TheCapturePopupIsDrawnWithoutOverlapOrCutCaption) {
         bool drawn = false;
         ui::test::OnModal(19063, [&](ui::Dialog& box) {
             EXPECT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
-            ExpectSoundlyDrawn(box, language == 0 ? "morvane_capture_popup.png" : "morvane_capture_popup_en.png");
+            // The popup is a dialog of its own, without the pages' skin.
+            ExpectSoundlyDrawn(box, language == 0 ? "morvane_capture_popup.png" : "morvane_capture_popup_en.png",
+                               false);
             drawn = true;
             ui::test::Click(box, ui::kIdCancel);
         });
