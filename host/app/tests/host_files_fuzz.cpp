@@ -83,7 +83,11 @@ void KeyEntry(const tvx::ini::IniDocument& doc, const tvx::hart::RequestKeys& ke
     bool broken = false;
     const std::optional<std::string> text = doc.GetChecked(tvx::hart::kKeysSection, key, broken);
     bool named = false;
-    for (const std::string& p : keys.problems) named = named || p.find(std::string(key) + ":") != std::string::npos;
+    // A problem names its key right after the section, before the quoted
+    // value (which may hold any text, another key's name too).
+    const std::string prefix = std::string(tvx::hart::kKeysFile) + " [" + std::string(tvx::hart::kKeysSection) + "] " +
+                               std::string(key) + ": ";
+    for (const std::string& p : keys.problems) named = named || p.rfind(prefix, 0) == 0;
     if (!text) {
         Check(taken == fallback && !named);
         return;

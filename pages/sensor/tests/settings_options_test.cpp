@@ -81,7 +81,9 @@ protected:
         : PageHarness(PageSetup{{9, 2, P::kDialogId, "CSettingsDlg", GetParam().factory, plugin::HideRule::WhenVisible,
                                  plugin::PageOptions::Of(GetParam().options)},
                                 {"pages", "framework"},
-                                "Kestrin_RP"}) {}
+                                "Kestrin_RP"}) {
+        NameSection("IDD_DIALOG9_2_001");
+    }
     void ShowFresh() {
         Open();
         ThePlugin().SetLogSink([this](std::string_view line) { log.emplace_back(line); });

@@ -545,7 +545,7 @@ TEST_F(MorvanePdfTest, AFullReportPrintedFromThePreviewIntoAPdf) {
     const std::optional<std::string> text = plugin_tests::PdfText(pdf, artifacts + "/morvane_calibration_report.txt");
     if (!text) GTEST_SKIP() << "pdftotext (poppler-utils) is not installed: the PDF's text is not read";
     for (const char* line : {"校准报告", "MV-3051", "已经过3点温度，5点压力补偿", "核验员：李四", "第 1 页"})
-        EXPECT_NE(text->find(line), std::string::npos) << line << "\n" << *text;
+        EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
 }
 
 }  // namespace

@@ -553,7 +553,7 @@ TEST_F(OstrelPdfTest, ASixPointReportPrintedFromThePreviewIntoAPdfAndItsPicture)
     ASSERT_EQ(std::system(("pdftoppm -png -r 80 -singlefile '" + pdf + "' '" + picture + "'").c_str()), 0);
     EXPECT_TRUE(fs::exists(picture + ".png"));
     for (const char* line : {"校准报告", "OS-3051DP", "已经过3点温度，5点压力补偿", "2.000S", "核验员：李四", "第 1 页"})
-        EXPECT_NE(text->find(line), std::string::npos) << line << "\n" << *text;
+        EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
 }
 
 }  // namespace

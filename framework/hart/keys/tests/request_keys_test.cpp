@@ -102,9 +102,10 @@ TEST_F(KeysFolder, AnEntryThatIsNotTwoBytesIsRefusedAndTheDefaultUsed) {
 TEST_F(KeysFolder, ADamagedEntryIsRefusedWhole) {
     Write(std::string("[REQUEST KEYS]\nRequestGuard=12\0 34\nCopyGuard=56 78\r\n9\nExcitationWriteKey=9", 74));
     const RequestKeys keys = LoadRequestKeys(folder);
-    EXPECT_EQ(keys.requestGuard, (KeyPair{0xA5, 0x5A}));
-    EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C})) << "split by a line break";
-    EXPECT_EQ(keys.excitationWriteKey, 0x3C) << "the file cut inside the entry";
+    const RequestKeys defaults;
+    EXPECT_EQ(keys.requestGuard, defaults.requestGuard);
+    EXPECT_EQ(keys.copyGuard, defaults.copyGuard) << "split by a line break";
+    EXPECT_EQ(keys.excitationWriteKey, defaults.excitationWriteKey) << "the file cut inside the entry";
     EXPECT_EQ(keys.problems.size(), 3u);
 }
 

@@ -112,4 +112,16 @@ inline std::optional<std::string> PdfText(const std::string& pdf, const std::str
     return std::string((std::istreambuf_iterator<char>(textIn)), {});
 }
 
+// Whether the PDF's text holds `line`, blanks aside: poppler rejoins runs of
+// Latin and CJK faces without the blanks drawn between them ("第1页").
+inline bool PdfTextHas(const std::string& text, const std::string& line) {
+    const auto squeeze = [](const std::string& s) {
+        std::string out;
+        for (const char c : s)
+            if (c != ' ' && c != '\t') out.push_back(c);
+        return out;
+    };
+    return squeeze(text).find(squeeze(line)) != std::string::npos;
+}
+
 }  // namespace plugin_tests
