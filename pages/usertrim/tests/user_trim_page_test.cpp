@@ -148,9 +148,8 @@ TEST_F(UserTrimPageTest, RefusalsSendNothing) {
         {"standards not strictly monotonic", 12, {"1", "2", "3"}, {"1", "2", "2"}, P::kStandardText},
         {"collected 1.0, 2.0, 1.5", 12, {"1.0", "2.0", "1.5"}, {"1", "2", "3"}, warn2},
         // Numbers as doubles that are none as the floats sent.
-        // 1e40 is no number a float holds: a standard is refused as one out of
-        // reason, a collected value as an entry that is none.
-        {"a standard of 1e40 in the last row", 12, {"1", "2", "3"}, {"1", "2", "1e40"}, P::kStandardText},
+        // 1e40 is no number a float holds: refused as an entry that is none.
+        {"a standard of 1e40 in the last row", 12, {"1", "2", "3"}, {"1", "2", "1e40"}, warn1},
         {"a collected 1e40 in the last row", 12, {"1", "2", "1e40"}, {"1", "2", "3"}, warn1},
         {"\"exit\" at the question", 12, {"1", "2"}, {"1", "2"}, warn3, controls::kMessageBoxRightId},
         {"Escape at the question", 12, {"1", "2"}, {"1", "2"}, warn3, 0},
