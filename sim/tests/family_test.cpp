@@ -28,14 +28,8 @@ namespace fs = std::filesystem;
 const char* const kLumvarFamily[] = {"lumvar", "morvane"};
 const char* const kOstrelFamily[] = {"ostrel", "morvane_rp", "savrent"};
 
-using testing::Answer;
-using testing::Block;
-using testing::Cat;
-using testing::DataVersion;
-using testing::Float;
-using testing::Guarded;
-using testing::Read;
-using testing::Transact;
+// The model tests' transaction helpers and request builders.
+using namespace testing;
 
 TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
     struct Case {

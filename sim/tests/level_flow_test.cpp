@@ -15,17 +15,8 @@ namespace tvx::sim {
 namespace {
 
 using plugin::testing::ModelHost;
-using testing::Answer;
-using testing::Block;
-using testing::Bytes;
-using testing::Cat;
-using testing::DataVersion;
-using testing::Float;
-using testing::FloatAt;
-using testing::Guarded;
-using testing::Pair;
-using testing::Read;
-using testing::Transact;
+// The model tests' transaction helpers and request builders.
+using namespace testing;
 
 const char* const kLevelAndFlow[] = {"nalbet", "wendrik"};
 

@@ -15,14 +15,8 @@ namespace tvx::sim {
 namespace {
 
 using plugin::testing::ModelHost;
-using testing::Answer;
-using testing::Block;
-using testing::Bytes;
-using testing::Cat;
-using testing::Float;
-using testing::Guarded;
-using testing::Read;
-using testing::Transact;
+// The model tests' transaction helpers and request builders.
+using namespace testing;
 
 const char* const kTargetModels[] = {"ulmarin", "yorvant", "zelvain"};
 
