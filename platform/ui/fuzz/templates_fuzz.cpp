@@ -14,22 +14,50 @@
 
 namespace {
 
-// The words of a line as blanks separate them (enough for the number
-// positions, which come before any quoted text), up to a comment.
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> words;
-    std::string word;
-    for (char c : line) {
-        if (c == ' ' || c == '\t' || c == '\r') {
-            if (!word.empty()) words.push_back(word);
-            word.clear();
-        } else if (c == '#' && word.empty()) {
-            break;
-        } else {
-            word += c;
+struct Word {
+    std::string text;   // a quoted word without its quotes
+    bool quoted = false;
+};
+
+// The words of a line up to a comment: blanks separate them, a word that
+// starts with a quote runs to the closing quote (a backslash escapes the
+// character after it; \n and \t are a line break and a tab), and a quote
+// inside a word runs to the next quote.
+std::vector<Word> Words(const std::string& line) {
+    std::vector<Word> words;
+    std::size_t i = 0;
+    auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (i < line.size()) {
+        if (blank(line[i])) {
+            ++i;
+            continue;
         }
+        if (line[i] == '#') break;
+        Word w;
+        if (line[i] == '"') {
+            w.quoted = true;
+            for (++i; i < line.size() && line[i] != '"'; ++i) {
+                char c = line[i];
+                if (c == '\\' && i + 1 < line.size()) {
+                    c = line[++i];
+                    if (c == 'n') c = '\n';
+                    else if (c == 't') c = '\t';
+                }
+                w.text += c;
+            }
+            ++i;
+        } else {
+            while (i < line.size() && !blank(line[i])) {
+                if (line[i] == '"') {
+                    w.text += line[i++];
+                    while (i < line.size() && line[i] != '"') w.text += line[i++];
+                    if (i == line.size()) break;
+                }
+                w.text += line[i++];
+            }
+        }
+        words.push_back(std::move(w));
     }
-    if (!word.empty()) words.push_back(word);
     return words;
 }
 
@@ -40,9 +68,9 @@ std::string Lower(std::string s) {
 
 // The number a word stands for, read independently: an optional sign and
 // decimal digits only ("-" alone is -1); the parse must have taken it.
-void ExpectNumber(const std::vector<std::string>& words, std::size_t i, int parsed) {
-    if (i >= words.size()) std::abort();
-    const std::string& w = words[i];
+void ExpectNumber(const std::vector<Word>& words, std::size_t i, int parsed) {
+    if (i >= words.size() || words[i].quoted) std::abort();
+    const std::string& w = words[i].text;
     if (w == "-") {
         if (parsed != -1) std::abort();
         return;
@@ -63,14 +91,15 @@ void CheckNumbers(std::string_view text, const ui::TemplateParseResult& r) {
     std::string line;
     std::size_t dialog = 0, control = 0;
     bool inDialog = false, inMenu = false;
+    std::string fontLine;
     int depth = 0;
     bool first = true;
     while (std::getline(in, line)) {
         if (first && line.rfind("\xEF\xBB\xBF", 0) == 0) line = line.substr(3);
         first = false;
-        const std::vector<std::string> w = Words(line);
+        const std::vector<Word> w = Words(line);
         if (w.empty()) continue;
-        const std::string head = Lower(w[0]);
+        const std::string head = Lower(w[0].text);
         if (inMenu) {
             if (head == "popup") ++depth;
             if (head == "end" && depth-- == 0) inMenu = false;
@@ -89,16 +118,19 @@ void CheckNumbers(std::string_view text, const ui::TemplateParseResult& r) {
             ExpectNumber(w, 3, d.cy);
             inDialog = true;
             control = 0;
+            fontLine.clear();
             continue;
         }
         const ui::DialogTemplate& d = r.dialogs[dialog];
         if (head == "end") {
             if (control != d.controls.size()) std::abort();
+            if (!fontLine.empty()) ExpectNumber(Words(fontLine), 2, d.fontPoints);
             inDialog = false;
             ++dialog;
         } else if (head == "font") {
-            // The face is quoted and may hold blanks or '#': the points follow it.
-            ExpectNumber(Words(line.substr(line.rfind('"') + 1)), 0, d.fontPoints);
+            // The points follow the quoted face; a later font line of the
+            // same dialog replaces an earlier one.
+            fontLine = line;
         } else if (head != "caption" && head != "style") {
             if (control >= d.controls.size()) std::abort();
             const ui::ControlTemplate& c = d.controls[control++];
