@@ -7,6 +7,7 @@
 #include "fakes.h"
 #include "test_folder.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/damaged_files.h"
 
 namespace tvx::host {
 namespace {
@@ -15,6 +16,9 @@ using testing::FakeInstrument;
 using testing::FakeLink;
 using testing::FakePrompts;
 using testing::TestFolder;
+using plugin::testing::Damage;
+using plugin::testing::ValueDamages;
+using plugin::testing::ValueKind;
 
 constexpr const char* kTable =
     "[MANUFACTURER 0x26]\r\n"
@@ -152,6 +156,47 @@ TEST(HostAppDeviceSession, TableNamesThatAreNotLoaded) {
         for (const std::string& call : s.folder.Calls()) {
             EXPECT_EQ(call.rfind("Normal.so ", 0), 0u) << call;
         }
+    }
+}
+
+// The device table damaged: the plug-in it names for the instrument is the
+// undamaged table's, or, where the damage reached that name, the fallback
+// with the loader's note, as for a missing key; never a file named by a
+// part of the damaged entry. The search itself sends what it always sends.
+TEST(HostAppDeviceSession, ADamagedTableLoadsTheNamedPlugInOrTheFallback) {
+    const auto search = [](const std::string& table, std::string& note) {
+        Session s;
+        s.folder.AddFixture("HostProbe.so", "Kestrin_RP.so");
+        s.folder.AddFixture("HostProbe.so", "Normal.so");
+        plugin::testing::WriteBytes(s.folder.Path() + "DEVICE.CFG", table);
+        s.link.instruments[0] = FakeInstrument{};
+        s.session->PollAddress(0);
+        EXPECT_TRUE(s.prompts.shown.empty());
+        EXPECT_EQ(s.Polled(), std::vector<std::string>{"cmd 0 @0 ok"});
+        note = s.session->Loader().Record().note;
+        return s.Loaded();
+    };
+    std::string note;
+    ASSERT_EQ(search(kTable, note), "Kestrin_RP.so");
+    EXPECT_EQ(note, "");
+
+    std::vector<Damage> damages =
+        ValueDamages("DEVICE_DLL0x05", "Kestrin_RP.dll", "Normal.so", "Normal.so", "Normal.so", ValueKind::Text);
+    damages.push_back({"a NUL after the name", "DEVICE_DLL0x05=Kestrin_RP.dll",
+                       std::string("DEVICE_DLL0x05=Kestrin_RP.dll\0\0\0", 32), true, "Normal.so"});
+    damages.push_back({"the section name damaged", "[MANUFACTURER 0x26]", "[MANUF\xFF" "CTURER 0x26]", false,
+                       "Normal.so"});
+    damages.push_back({"a NUL in another row", "DEVICE_DLL0x08=Missing.dll",
+                       std::string("DEVICE_DLL0x08=M\0issing.dll", 27), false, ""});
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what);
+        const std::string loaded = search(plugin::testing::Damaged(kTable, d), note);
+        if (d.box.empty()) {
+            EXPECT_EQ(loaded, "Kestrin_RP.so");
+            continue;
+        }
+        EXPECT_EQ(loaded, d.box == "*" ? "Normal.so" : d.box);
+        EXPECT_NE(note.find("loading Normal.dll"), std::string::npos) << note;
     }
 }
 

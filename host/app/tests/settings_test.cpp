@@ -10,6 +10,7 @@
 #include "fakes.h"
 #include "test_folder.h"
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/damaged_files.h"
 
 namespace tvx::host {
 namespace {
@@ -189,6 +190,74 @@ TEST(HostAppSettings, SavedPortNames) {
             ASSERT_FALSE(prompts.Texts().empty());
             EXPECT_EQ(prompts.Texts().back(), "创建" + c.saved + "失败");
         }
+    }
+}
+
+// The settings file damaged: the port opened is the stored one or none
+// (the open failure's notice, as for a missing key), never a port named by
+// a part of the entry; the language is the stored one or, for any other
+// word, English without the question, as a missing key gives. The start
+// writes nothing into the damaged file.
+TEST(HostAppSettings, ADamagedSettingsFileOpensTheStoredPortOrNone) {
+    using plugin::testing::Damage;
+    using plugin::testing::ValueDamages;
+    using plugin::testing::ValueKind;
+    const std::string settings = "[COM port]\r\nCOM=COM3\r\n[LANGUAGE]\r\nLanguage=Simple Chinese\r\n";
+    struct Started {
+        std::vector<std::string> opened;   // the port that is open after the start
+        int languageId = -1;
+        int asked = 0;
+        std::vector<std::string> notices;
+        bool tried = false;   // an open was tried (its failure the link's own notice)
+    };
+    const auto start = [](const std::string& file) {
+        TestFolder folder;
+        WriteLanguageFiles(folder);
+        plugin::testing::WriteBytes(folder.Path() + "Infor.sys", file);
+        FakeLink link;
+        link.openable = {"COM3", "\\\\.\\COM12"};
+        FakePrompts prompts;
+        HostApp app(link, prompts, Options(folder));
+        EXPECT_EQ(app.Startup(), HostApp::StartResult::Ready);
+        EXPECT_EQ(folder.ReadFile("Infor.sys"), file) << "the file is only read";
+        Started s;
+        if (link.PortOpen()) s.opened.push_back(link.OpenName());
+        for (const std::string& call : link.calls) s.tried = s.tried || call.rfind("open ", 0) == 0;
+        s.languageId = HostLanguageId();
+        s.asked = prompts.languageAsked;
+        s.notices = prompts.Texts();
+        return s;
+    };
+    const Started undamaged = start(settings);
+    ASSERT_EQ(undamaged.opened, std::vector<std::string>{"COM3"});
+    ASSERT_EQ(undamaged.languageId, 0);
+
+    // The box: "port" where the port is refused, "language" where the word is.
+    std::vector<Damage> damages;
+    for (Damage d : ValueDamages("COM", "COM3", "port", "port", "port", ValueKind::Text)) damages.push_back(d);
+    for (Damage d : ValueDamages("Language", "Simple Chinese", "language", "language", "language", ValueKind::Text))
+        damages.push_back(d);
+    damages.push_back({"the port's NUL-filled tail", "COM=COM3", std::string("COM=COM3\0\0\0\0", 12), false, "port"});
+    // Chosen in the list from "COM" on, as a stored name is; the name as
+    // stored is no serial port and fails to open.
+    damages.push_back({"the port after a damaged head", "COM=COM3", "COM=\xFF\xFE" "COM3", false, "port"});
+    damages.push_back({"the port's section damaged", "[COM port]", "[COM\x01port]", false, "port"});
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what + " (" + d.original + ")");
+        const Started s = start(plugin::testing::Damaged(settings, d));
+        EXPECT_EQ(s.asked, 0);
+        // Cut inside the port's entry, the language is missing too.
+        const bool cut = d.cutHere;
+        if (d.box == "port" || (cut && d.original.rfind("COM=", 0) == 0)) {
+            EXPECT_TRUE(s.opened.empty()) << s.opened.front();
+            if (!s.tried) {
+                ASSERT_FALSE(s.notices.empty());
+                EXPECT_EQ(s.notices.back().rfind("创建", 0), 0u) << s.notices.back();
+            }
+        } else {
+            EXPECT_EQ(s.opened, undamaged.opened);
+        }
+        EXPECT_EQ(s.languageId, d.box == "port" ? 0 : 1);
     }
 }
 

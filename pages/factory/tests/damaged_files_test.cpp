@@ -1,4 +1,5 @@
-// The files pages 8.1 and 8.2 download from, damaged as power losses, disks
+// The files pages 8.1 and 8.2 download from, and the settings they send
+// with (the request keys, the range flag), damaged as power losses, disks
 // and editors damage them: a NUL, a line break or a stray byte inside a
 // value, a damaged key name, a file cut short, a value longer than the
 // readers' buffer, and values that are no number a float holds (1e40,
@@ -19,10 +20,12 @@
 #include <vector>
 
 #include "controls/message_box.h"
+#include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/damaged_files.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/texts/texts.h"
@@ -32,59 +35,12 @@ namespace {
 
 using namespace std::chrono_literals;
 using plugin::testing::CommandBytes;
+using plugin::testing::Damage;
+using plugin::testing::Damaged;
+using plugin::testing::ValueDamages;
+using plugin::testing::WriteBytes;
 using plugin::testing::PageSetup;
 using plugin::testing::PrivateProgramFolder;
-
-// One damage: `value` replaces the text `original` of the file (the whole
-// file from `original` on when `cutHere`).
-struct Damage {
-    std::string what;
-    std::string original;
-    std::string value;
-    bool cutHere = false;
-    // The box the page shows for it; "" when the damage lies where the
-    // download does not look (the download is then the undamaged one).
-    std::string box;
-};
-
-std::string Damaged(const std::string& file, const Damage& d) {
-    const std::size_t at = file.find(d.original);
-    EXPECT_NE(at, std::string::npos) << d.what;
-    if (at == std::string::npos) return file;
-    if (d.cutHere) return file.substr(0, at) + d.value;
-    return file.substr(0, at) + d.value + file.substr(at + d.original.size());
-}
-
-void WriteBytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-    ini::testing::ClearReadCache();
-}
-
-// The damages of one value `key=good` of a file, and the box each brings:
-// `broken` and `missing` for what the reader refuses by name, `notNumber`
-// for a value the page's download refuses as no number ("*": any box). A
-// value of one character cannot be split or cut inside.
-std::vector<Damage> ValueDamages(const std::string& key, const std::string& good, const std::string& broken,
-                                 const std::string& missing, const std::string& notNumber) {
-    const std::string entry = key + "=" + good;
-    const std::string head = good.substr(0, 1), tail = good.substr(1);
-    std::vector<Damage> damages = {
-        {"a NUL inside", entry, key + "=" + head + std::string(1, '\0') + tail, false, notNumber},
-        {"a stray byte inside", entry, key + "=" + head + "\xFF" + tail, false, notNumber},
-        {"a damaged key name", entry, key.substr(0, 3) + "\x01" + key.substr(3) + "=" + good, false, missing},
-        {"an overlong value", entry, key + "=" + std::string(1100, '0') + good, false, notNumber},
-        {"1e40", entry, key + "=1e40", false, notNumber},
-        {"hexadecimal", entry, key + "=0x1p4", false, notNumber},
-        {"nan", entry, key + "=nan", false, notNumber},
-    };
-    if (!tail.empty()) {
-        damages.push_back({"a line break inside", entry, key + "=" + head + "\r\n" + tail, false, broken});
-        // Cut there, the later keys are missing too: the first one the load
-        // needs is named.
-        damages.push_back({"the file cut inside the value", entry, key + "=" + head, true, "*"});
-    }
-    return damages;
-}
 
 std::string Missing(const std::string& file, const std::string& key) {
     return "文件 " + file + " 缺少 " + key + "，没有使用该文件的数据。";
@@ -266,6 +222,82 @@ TEST_F(DamagedPointFileTest, ADamagedPointFileIsRefusedAndSendsNothing) {
                        std::string("DEMARCATEPRESS09=0\0.000", 23), false, ""});
 
     ExpectRefusedOrUnchanged(file, damages, undamaged, [this](const std::string& f) { return LoadAndDownload(f); });
+}
+
+// ---- Keys.ini and the range flag of Infor.sys, through page 8.1 ----
+
+// A damaged request key is refused with its problem and its default
+// stands, as for a missing key: the download sends what it sends without
+// the entry (the simulated instrument, reading the same setting, takes it),
+// never a key made from a part of the entry. A damaged key the page does
+// not send changes nothing.
+TEST_F(DamagedPointFileTest, ADamagedRequestKeyLeavesItsDefault) {
+    const std::string keys = "[REQUEST KEYS]\r\nRequestGuard=12 34\r\nCopyGuard=56 78\r\nExcitationWriteKey=9A\r\n";
+    const std::filesystem::path keysPath = std::filesystem::path(folder.Path()) / "Keys.ini";
+    std::vector<std::string> problems;
+    const auto run = [&](const std::string& text) {
+        std::filesystem::remove(keysPath);
+        WriteBytes(keysPath, text);
+        problems = hart::ReadRequestKeys(folder.Path()).problems;
+        return LoadAndDownload(PointFile());
+    };
+    const auto guard = [](const std::vector<CommandBytes>& sent) {
+        for (const CommandBytes& c : sent)
+            if (c.first == 201 && c.second.size() >= 2) return plugin::testing::Bytes(c.second.begin(), c.second.begin() + 2);
+        return plugin::testing::Bytes{};
+    };
+    const std::vector<CommandBytes> undamaged = run(keys);
+    ASSERT_FALSE(undamaged.empty());
+    ASSERT_TRUE(problems.empty());
+    EXPECT_EQ(guard(undamaged), (plugin::testing::Bytes{0x12, 0x34}));
+    const std::vector<CommandBytes> withoutGuard = run("[REQUEST KEYS]\r\nCopyGuard=56 78\r\nExcitationWriteKey=9A\r\n");
+    EXPECT_EQ(guard(withoutGuard), (plugin::testing::Bytes{0x5A, 0x5A}));
+
+    // The box: the problem's head ("" for a key that is missing, which is
+    // no problem); `used` the damaged entry is the one the page sends.
+    struct KeyDamage {
+        Damage damage;
+        bool used;
+    };
+    std::vector<KeyDamage> damages;
+    for (const char* key : {"RequestGuard", "CopyGuard"}) {
+        const std::string named = "Keys.ini [REQUEST KEYS] " + std::string(key) + ": ";
+        const std::string good = std::string(key) == "RequestGuard" ? "12 34" : "56 78";
+        for (Damage d : ValueDamages(key, good, named, "", named)) damages.push_back({d, key == std::string("RequestGuard")});
+        damages.push_back({{"a NUL-filled tail", key + ("=" + good), key + ("=" + good) + std::string(3, '\0'), false,
+                            named},
+                           key == std::string("RequestGuard")});
+    }
+    for (const auto& [d, used] : damages) {
+        SCOPED_TRACE(d.what + " (" + d.original + ")");
+        const std::vector<CommandBytes> sent = run(Damaged(keys, d));
+        EXPECT_EQ(sent, used ? withoutGuard : undamaged);
+        if (d.box == "*" || d.box.empty()) continue;
+        bool shown = false;
+        for (const std::string& p : problems) shown = shown || p.rfind(d.box, 0) == 0;
+        EXPECT_TRUE(shown) << (problems.empty() ? "no problem" : problems.front());
+    }
+    // The next test's page reads the keys of a folder without the file.
+    std::filesystem::remove(keysPath);
+    hart::LoadRequestKeys(folder.Path());
+}
+
+// The range flag damaged: only the exact "0" reads as clear, so every
+// damage of a stored "0" shows the box ticked, as a missing key does (the
+// user sees it before the download); a damaged "1" stays ticked.
+TEST_F(DamagedPointFileTest, ADamagedRangeFlagShowsTheBoxTickedAsAMissingFlag) {
+    const std::string section = "[TRIMPRESSTOMETER Kestrin_RP]\r\n";
+    const auto ticked = [&](const std::string& text) {
+        std::filesystem::remove(std::filesystem::path(folder.Path()) / "Infor.sys");
+        WriteBytes(std::filesystem::path(folder.Path()) / "Infor.sys", text);
+        OpenPage();
+        return Page().GetButton(CLinearTrimDlg::kRangeCheck).GetCheck() == 1;
+    };
+    ASSERT_FALSE(ticked(section + "nFlag=0\r\n"));
+    ASSERT_TRUE(ticked(section));
+    for (const std::string& good : {"0", "1"})
+        for (const Damage& d : ValueDamages("nFlag", good, "", "", ""))
+            EXPECT_TRUE(ticked(Damaged(section + "nFlag=" + good + "\r\n", d))) << d.what << " of " << good;
 }
 
 }  // namespace
