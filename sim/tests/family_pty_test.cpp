@@ -15,6 +15,7 @@
 #include "hart_sim.h"
 #include "pressure/pressure_commands.h"
 #include "sim_child.h"
+#include "tvx/plugin/testing/damaged_files.h"
 
 namespace tvx::sim {
 namespace {
@@ -85,6 +86,40 @@ TEST(FamilySimProgram, TheFolderOptionGivesTheRequestKeysOfThatFolder) {
     copy.resize(20, 0);
     ASSERT_TRUE(link.Transact(201, copy).ok);
     EXPECT_EQ(link.Response().responseCode(), rc::kSuccess);
+}
+
+// The folder's Keys.ini damaged in the pair the program checks: the entry
+// is refused whole and the program checks the default pair, as without the
+// entry, never a pair made of a part of it.
+TEST(FamilySimProgram, ADamagedRequestKeyOfTheFolderLeavesTheDefault) {
+    using tvx::plugin::testing::Damage;
+    const std::string keys = "[REQUEST KEYS]\r\nRequestGuard=12 34\r\nCopyGuard=56 78\r\n";
+    const TempFolder runtime, folder;
+    ASSERT_FALSE(folder.path.empty());
+    // The response code of a read of block 9 with each guard.
+    const auto codes = [&](const std::string& text) {
+        tvx::plugin::testing::WriteBytes(folder.path / "Keys.ini", text);
+        SimChild child(runtime.path.string(), false, {"--model", "savrent", "--folder", folder.path.string()});
+        const std::string port = child.Port();
+        EXPECT_FALSE(port.empty());
+        HartLink link;
+        EXPECT_EQ(link.OpenCommPort(port), 1);
+        link.SetLongAddress({0x05, 0x18, 0x18, 0x00, 0x01});
+        std::vector<int> out;
+        for (const Bytes& guard : {Bytes{0x12, 0x34}, Bytes{0x5A, 0x5A}, Bytes{0x12, 0x00}, Bytes{0x01, 0x00}}) {
+            const bool ok = link.Transact(202, Cat(guard, {9, 0, 0})).ok;
+            out.push_back(ok ? link.Response().responseCode() : -1);
+        }
+        return out;
+    };
+    const std::vector<int> file = {rc::kSuccess, rc::kInvalidSelection, rc::kInvalidSelection, rc::kInvalidSelection};
+    const std::vector<int> defaults = {rc::kInvalidSelection, rc::kSuccess, rc::kInvalidSelection, rc::kInvalidSelection};
+    ASSERT_EQ(codes(keys), file);
+    ASSERT_EQ(codes("[REQUEST KEYS]\r\nCopyGuard=56 78\r\n"), defaults);
+    std::vector<Damage> damages = tvx::plugin::testing::ValueDamages("RequestGuard", "12 34", "", "", "");
+    damages.push_back({"a NUL-filled tail", "RequestGuard=12 34", std::string("RequestGuard=12 34\0\0", 20), false, ""});
+    damages.push_back({"the file cut after the first byte", "RequestGuard=12 34", "RequestGuard=12", true, ""});
+    for (const Damage& d : damages) EXPECT_EQ(codes(tvx::plugin::testing::Damaged(keys, d)), defaults) << d.what;
 }
 
 // An in-process simulator of the model on its pseudo-terminal.

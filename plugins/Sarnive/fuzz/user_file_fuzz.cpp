@@ -1,7 +1,9 @@
 // Any bytes as a .tva user file, read as the offline page reads it and
 // checked as its download does: the file's state and missing keys are what
-// the file holds, a file with a missing key is never downloaded, and every
-// number downloaded is the whole decimal text of its key, never a prefix.
+// the file holds, a file with a missing key or a value that may not be
+// whole (split by a line break, at the end of a file cut short, cut by the
+// buffer, holding a NUL) is never downloaded, and every number downloaded is the whole
+// decimal text of its key, never a prefix.
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -59,7 +61,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::string_view key : sarnive::UsedKeys())
         if (!doc.Get(sarnive::kUserDataSection, key)) missing.emplace_back(key);
     Check(file.MissingKeys() == missing);
-    Check(sarnive::MissingReport(file, path).empty() == (section && missing.empty()));
+    std::vector<std::string> broken;
+    for (std::string_view key : sarnive::UsedKeys()) {
+        bool split = false;
+        const std::optional<std::string> v = doc.GetChecked(sarnive::kUserDataSection, key, split);
+        if (v && (split || v->size() >= tvx::ini::kTextBufferSize || v->find('\0') != std::string::npos))
+            broken.emplace_back(key);
+    }
+    Check(file.BrokenKeys() == broken);
+    Check(sarnive::MissingReport(file, path).empty() == (section && missing.empty() && broken.empty()));
 
     namespace key = sarnive::key;
     sarnive::DownloadInput in;
@@ -76,6 +86,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.lowerRange = file.Text(key::kMasterLow);
     in.damping = file.Text(key::kDamping);
     in.unreplacedMissingKeys = missing;
+    in.brokenKeys = broken;
     in.module = file.Value(key::kModule);
     in.rangeCode = file.Value(key::kRangeCode);
     in.masterUnit = file.Value(key::kMasterUnit);
@@ -85,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(!std::get<sarnive::Refusal>(r).key.empty());
         return 0;
     }
-    Check(missing.empty());
+    Check(missing.empty() && broken.empty());
     const sarnive::DownloadValues& v = std::get<sarnive::DownloadValues>(r);
     CheckNumber(file, key::kDamping, v.damping);
     CheckNumber(file, key::kMasterHigh, v.upperRange);

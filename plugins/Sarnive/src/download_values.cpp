@@ -38,6 +38,13 @@ std::optional<std::uint32_t> Digits(std::string_view text, std::uint32_t max) {
     return static_cast<std::uint32_t>(value);
 }
 
+bool Unreadable(std::string_view text) {
+    if (tvx::ini::HasReplacementChar(text)) return true;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return true;
+    return false;
+}
+
 std::string RangeText(std::uint32_t max) {
     return "应为 0 至 " + std::to_string(max) + " 之间的整数";
 }
@@ -186,9 +193,11 @@ std::optional<float> SensorLimitInKpa(std::uint8_t unit, float value) {
 CheckResult CheckDownload(const DownloadInput& in, SensorFields sensor) {
     Checker c;
     for (const std::string& k : in.unreplacedMissingKeys) c.Refuse(k, "配置文件中没有该项");
+    for (const std::string& k : in.brokenKeys) c.Refuse(k, std::string(kBrokenRefusal));
     for (const auto& [k, value] : in.unmatchedLists) c.Refuse(k, "配置文件中的值 \"" + value + "\" 不是列表中的选项");
-    // A byte of the file that could not be decoded shows as U+FFFD; such a
-    // value is never sent.
+    // A byte of the file that could not be decoded shows as U+FFFD, and no
+    // text an instrument holds has a control character (a NUL left by a
+    // damaged file); such a value is never sent.
     const std::pair<std::string_view, const std::string*> texts[] = {
         {key::kDeviceNo, &in.deviceId},     {key::kMessage, &in.message},       {key::kStationTag, &in.tag},
         {key::kDescribe, &in.descriptor},   {key::kDate, &in.date},             {key::kFinialNo, &in.finalAssembly},
@@ -196,7 +205,7 @@ CheckResult CheckDownload(const DownloadInput& in, SensorFields sensor) {
         {key::kSensorLow, &in.sensorLow},   {key::kMasterHigh, &in.upperRange}, {key::kMasterLow, &in.lowerRange},
     };
     for (const auto& [k, text] : texts)
-        if (tvx::ini::HasReplacementChar(*text)) c.Refuse(k, "含有无法识别的字符");
+        if (Unreadable(*text)) c.Refuse(k, "含有无法识别的字符");
     const std::pair<std::string_view, const std::optional<std::string>*> fileCodes[] = {
         {key::kModule, &in.module},
         {key::kRangeCode, &in.rangeCode},
@@ -204,7 +213,7 @@ CheckResult CheckDownload(const DownloadInput& in, SensorFields sensor) {
         {key::kMasterUnit, &in.masterUnit},
     };
     for (const auto& [k, text] : fileCodes)
-        if (*text && tvx::ini::HasReplacementChar(**text)) c.Refuse(k, "含有无法识别的字符");
+        if (*text && Unreadable(**text)) c.Refuse(k, "含有无法识别的字符");
 
     DownloadValues v;
     c.Unsigned(key::kDeviceNo, in.deviceId, kMaxId24, v.deviceId);

@@ -93,6 +93,7 @@ void COfflineFileDlg::InitPage() {
         OnNotify(f.id, ui::Notify::SelChange, [this, k] {
             missing_.erase(k);
             unmatched_.erase(k);
+            broken_.erase(k);
         });
     }
 }
@@ -102,6 +103,7 @@ void COfflineFileDlg::LoadFile() {
     missing_.clear();
     for (const std::string& k : file.MissingKeys()) missing_.insert(k);
 
+    broken_.clear();
     for (const FileField& f : kFileFields) {
         const std::string text = file.Text(f.key);
         switch (f.shown) {
@@ -110,6 +112,8 @@ void COfflineFileDlg::LoadFile() {
         case Shown::UnitName: SetItemText(f.id, UnitText(LeadingByte(text))); break;
         case Shown::FirstItem: GetCombo(f.id).SetCurSel(text == f.firstItem ? 0 : 1); break;
         }
+        // A unit is sent from the file itself (judged at the download).
+        if (f.shown != Shown::UnitName && file.Broken(f.key)) broken_.emplace(std::string(f.key), GetItemText(f.id));
     }
     // A value that names neither item shows as item 1, but is not downloaded
     // as it until the user chooses.
@@ -155,8 +159,16 @@ DownloadInput COfflineFileDlg::CollectInput() const {
     for (const FileField& f : kFileFields)
         if (f.shown == Shown::FirstItem && missing_.count(f.key) != 0) in.unreplacedMissingKeys.emplace_back(f.key);
     for (const auto& [k, value] : unmatched_) in.unmatchedLists.emplace_back(k, value);
+    // A value that may not be whole goes only once the user has replaced it.
+    for (const FileField& f : kFileFields) {
+        const auto it = broken_.find(f.key);
+        if (it == broken_.end() || f.key == key::kSensorSpan) continue;
+        if (f.shown == Shown::FirstItem || GetItemText(f.id) == it->second) in.brokenKeys.emplace_back(f.key);
+    }
 
     const UserFile file = UserFile::Open(path_);
+    for (std::string_view k : {key::kModule, key::kRangeCode, key::kMasterUnit, key::kSensorUnit})
+        if (file.Broken(k)) in.brokenKeys.emplace_back(k);
     in.module = file.Value(key::kModule);
     in.rangeCode = file.Value(key::kRangeCode);
     in.masterUnit = file.Value(key::kMasterUnit);

@@ -63,6 +63,33 @@ std::vector<std::string> UserFile::MissingKeys() const {
     return missing;
 }
 
+bool UserFile::Broken(std::string_view key) const {
+    if (!doc_) return false;
+    bool broken = false;
+    const std::optional<std::string> value = doc_->GetChecked(kUserDataSection, key, broken);
+    return value && (broken || value->size() >= tvx::ini::kTextBufferSize || value->find('\0') != std::string::npos);
+}
+
+std::vector<std::string> UserFile::BrokenKeys() const {
+    std::vector<std::string> broken;
+    for (std::string_view k : kUsedKeys)
+        if (Broken(k)) broken.emplace_back(k);
+    return broken;
+}
+
+namespace {
+
+std::string KeyList(const std::vector<std::string>& keys) {
+    std::string text;
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += keys[i];
+    }
+    return text;
+}
+
+}  // namespace
+
 std::string MissingReport(const UserFile& file, const std::filesystem::path& path) {
     switch (file.State()) {
         case FileState::Missing:
@@ -75,12 +102,10 @@ std::string MissingReport(const UserFile& file, const std::filesystem::path& pat
             break;
     }
     const std::vector<std::string> missing = file.MissingKeys();
-    if (missing.empty()) return {};
-    std::string text = "配置文件中缺少以下项目:\n";
-    for (std::size_t i = 0; i < missing.size(); ++i) {
-        if (i > 0) text += ", ";
-        text += missing[i];
-    }
+    const std::vector<std::string> broken = file.BrokenKeys();
+    std::string text;
+    if (!missing.empty()) text = "配置文件中缺少以下项目:\n" + KeyList(missing);
+    if (!broken.empty()) text += (text.empty() ? "" : "\n") + std::string(kBrokenReport) + "\n" + KeyList(broken);
     return text;
 }
 

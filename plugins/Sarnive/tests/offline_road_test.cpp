@@ -17,6 +17,7 @@
 #include "tvx/hart/hart_callbacks.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/damaged_files.h"
 
 namespace sarnive::testing {
 namespace {
@@ -690,6 +691,76 @@ TEST_F(OfflineRoadTest, UndecodableAndUnmatchedValuesRefuseTheDownload) {
     const std::vector<sim::RequestRecord> got = Download(target);
     ASSERT_EQ(got.size(), 13u) << Render(got);
     EXPECT_EQ(FindRequest(got, 163)->data, Bytes({1}));
+}
+
+// The user file damaged, each variant opened on the file road and
+// downloaded with every question answered "go on": a value the download
+// would send from the damage is refused, naming its key, and nothing is
+// sent; a damage where the download does not look sends what the undamaged
+// file sends. A value that may not be whole (split by a line break, at the
+// end of a file cut short, longer than the reader's buffer) is named when
+// the file is read as well.
+TEST_F(OfflineRoadTest, ADamagedUserFileIsRefusedAndSendsNothing) {
+    using tvx::plugin::testing::Damage;
+    using tvx::plugin::testing::ValueDamages;
+    using tvx::plugin::testing::ValueKind;
+    sim::Simulator& target = StartInstrument("offline_b", kTargetAddress);
+    Connect(target, kTargetAddress);
+    const std::string file = UserFileText();
+    bool opened = false;
+    std::vector<std::string> boxes;
+    const auto openAndDownload = [&](const std::string& text) {
+        ui::test::ClearScripts();
+        for (int i = 0; i < 3; ++i) ui::test::ExpectMessageBox(ui::kIdYes);
+        const std::filesystem::path path = folder_ / "user.tva";
+        tvx::plugin::testing::WriteBytes(path, text);
+        if (opened) {
+            EXPECT_TRUE(loader_->SelectPage(1, 1));
+        } else {
+            OpenFile(path);
+            opened = true;
+        }
+        EXPECT_TRUE(target.waitIdle(kBound));
+        target.clearRequests();
+        EXPECT_TRUE(ui::test::Click(*Page(), kDownloadButton));
+        EXPECT_TRUE(target.waitIdle(kBound));
+        boxes.clear();
+        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) boxes.push_back(b.text);
+        ui::test::ClearScripts();
+        return FoldRetries(target.requestsToUs());
+    };
+    const std::vector<sim::RequestRecord> undamaged = openAndDownload(file);
+    ExpectRequests(undamaged, StandardRequests());
+    ASSERT_EQ(boxes, std::vector<std::string>{std::string(kDownloadQuestion)});
+
+    std::vector<Damage> damages;
+    const std::pair<const char*, const char*> numbers[] = {
+        {"DeviceNo", "1193046"}, {"Damping", "0.400"}, {"MasterLow", "0.000"}, {"RANGE_CODE", "37"}};
+    for (const auto& [key, good] : numbers)
+        for (Damage d : ValueDamages(key, good, key, key, key)) damages.push_back(std::move(d));
+    const std::pair<const char*, const char*> texts[] = {
+        {"Message", "KESTRIN PRESSURE TRANSMITTER"}, {"StationTag", "PT-101"}, {"Function", "开方"}};
+    for (const auto& [key, good] : texts)
+        for (Damage d : ValueDamages(key, good, key, key, key, ValueKind::Text)) damages.push_back(std::move(d));
+    // Shown or kept in the file, never sent.
+    damages.push_back({"a NUL in the sensor span", "SensorSpan=2.500", std::string("SensorSpan=2\0.500", 17), false, ""});
+    damages.push_back({"a line break in the software version", "SoftwareVer=1.0", "SoftwareVer=1\r\n.0", false, ""});
+
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what + " (" + d.original.substr(0, 40) + ")");
+        const std::vector<sim::RequestRecord> sent = openAndDownload(tvx::plugin::testing::Damaged(file, d));
+        if (d.box.empty()) {
+            EXPECT_EQ(Render(sent), Render(undamaged));
+            continue;
+        }
+        EXPECT_TRUE(sent.empty()) << Render(sent);
+        ASSERT_FALSE(boxes.empty());
+        // The refusal comes instead of the question.
+        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(kDownloadQuestion)), 0);
+        if (d.box != "*") {
+            EXPECT_EQ(boxes.back().rfind(d.box + ": ", 0), 0u) << boxes.back();
+        }
+    }
 }
 
 // Types 9 and 10 of maker 0x85 never get the sensor fields, so a bad one does

@@ -45,6 +45,10 @@ struct DownloadInput {
     // Keys that were missing when the page loaded the file and whose field
     // still shows what a missing key shows (the user did not replace it).
     std::vector<std::string> unreplacedMissingKeys;
+    // Keys whose value in the file may not be whole (UserFile::Broken) and
+    // that the user has not replaced since, the codes read from the file at
+    // the download among them.
+    std::vector<std::string> brokenKeys;
     // Lists whose value in the file matched none of their items (the list
     // shows its fallback item) and that the user has not chosen since:
     // (key, value in the file).
@@ -114,9 +118,10 @@ enum class SensorFields {
 };
 
 using CheckResult = std::variant<DownloadValues, Refusal>;
-// Refuses, naming the key, a value that is missing, empty, not a number,
-// out of range, holds an undecodable character (U+FFFD), or a list value of
-// the file that matched no item.
+// Refuses, naming the key, a value that is missing, may not be whole,
+// empty, not a number, out of range, holds an undecodable character
+// (U+FFFD) or a control character (a NUL among them), or a list value of the
+// file that matched no item.
 CheckResult CheckDownload(const DownloadInput& input, SensorFields sensor = SensorFields::Sent);
 
 // ---- The conversions, one named function each ----

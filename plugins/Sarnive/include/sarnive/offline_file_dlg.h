@@ -107,6 +107,9 @@ private:
     // Lists whose file value matched no item at the last load and that the
     // user has not chosen since: key -> the file's value.
     std::map<std::string, std::string, std::less<>> unmatched_;
+    // Fields whose file value may not be whole at the last load: key -> the
+    // text the field was given (a list's entry goes once the user chooses).
+    std::map<std::string, std::string, std::less<>> broken_;
 };
 
 }  // namespace sarnive

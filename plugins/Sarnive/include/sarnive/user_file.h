@@ -23,6 +23,10 @@ namespace sarnive {
 inline constexpr std::string_view kUserDataSection = "UserData";
 // What a missing file, section or key reads as (the profile-string default).
 inline constexpr std::string_view kNotFoundText = "Not found";
+// The head of the load report's list of values that may not be whole, and
+// the download's refusal of such a value.
+inline constexpr std::string_view kBrokenReport = "配置文件中以下项目的值不完整 (文件可能已损坏):";
+inline constexpr std::string_view kBrokenRefusal = "配置文件中的值不完整, 请重新输入";
 
 // The keys Sarnive reads.
 namespace key {
@@ -78,6 +82,15 @@ public:
     // The keys of UsedKeys() that are missing (all of them when the file or
     // the section is missing).
     std::vector<std::string> MissingKeys() const;
+    // Whether the stored value of `key` in section "UserData" may not be
+    // whole: a line break split it (its rest went to lines that are no
+    // entry), the file ends inside it (a last line without a line break:
+    // a file cut short), it is longer than the reader's buffer and was
+    // cut, or it holds a NUL (where a text ends for whatever reads it as a
+    // C text). False for a missing key.
+    bool Broken(std::string_view key) const;
+    // The keys of UsedKeys() whose value may not be whole.
+    std::vector<std::string> BrokenKeys() const;
 
 private:
     FileState state_ = FileState::Missing;
@@ -85,8 +98,8 @@ private:
     std::optional<tvx::ini::IniDocument> doc_;
 };
 
-// The text of a missing file, section or keys as the page reports it, or ""
-// when nothing is missing.
+// The text of a missing file, section or keys, and of values that may not
+// be whole, as the page reports it; "" when nothing is missing or broken.
 std::string MissingReport(const UserFile& file, const std::filesystem::path& path);
 
 // The usual text-to-integer conversion: leading blanks and tabs skipped, an
