@@ -295,7 +295,7 @@ TEST_F(DamagedPointFileTest, ADamagedRangeFlagShowsTheBoxTickedAsAMissingFlag) {
     };
     ASSERT_FALSE(ticked(section + "nFlag=0\r\n"));
     ASSERT_TRUE(ticked(section));
-    for (const std::string& good : {"0", "1"})
+    for (const char* good : {"0", "1"})
         for (const Damage& d : ValueDamages("nFlag", good, "", "", ""))
             EXPECT_TRUE(ticked(Damaged(section + "nFlag=" + good + "\r\n", d))) << d.what << " of " << good;
 }
