@@ -161,8 +161,9 @@ TEST(HostAppDeviceSession, TableNamesThatAreNotLoaded) {
 
 // The device table damaged: the plug-in it names for the instrument is the
 // undamaged table's, or, where the damage reached that name, the fallback
-// with the loader's note, as for a missing key; never a file named by a
-// part of the damaged entry. The search itself sends what it always sends.
+// with the loader's note, as for a missing key (what is left of a damaged
+// name is no plain file name, or none of the program folder). The search
+// itself sends what it always sends.
 TEST(HostAppDeviceSession, ADamagedTableLoadsTheNamedPlugInOrTheFallback) {
     const auto search = [](const std::string& table, std::string& note) {
         Session s;
