@@ -217,13 +217,17 @@ TEST_F(SimOnPty, LineFaultsDamageTheAnswersTheWayTheirPlanSays) {
         const Fault fault = plan(c.text);
         const bool ok = link.Transact(1).ok;
         EXPECT_EQ(ok, c.answered) << c.text;
-        if (ok) EXPECT_EQ(data(), goodData) << c.text;
+        if (ok) {
+            EXPECT_EQ(data(), goodData) << c.text;
+        }
         const auto logged = sim->requestsToUs();
         ASSERT_FALSE(logged.empty()) << c.text;
         EXPECT_EQ(logged.front().fault, fault) << c.text;
         // A damaged answer costs every attempt (a busy machine may also
         // miss a good one and try again).
-        if (!c.answered) EXPECT_EQ(logged.size(), 3u) << c.text << ": every attempt";
+        if (!c.answered) {
+            EXPECT_EQ(logged.size(), 3u) << c.text << ": every attempt";
+        }
         ASSERT_TRUE(sim->waitIdle(kBound));
     }
     // Noise at a share of 0.02: some answers fail and are tried again; every
