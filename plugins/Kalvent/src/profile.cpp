@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "device_info_dlg.h"
 #include "measurement_types.h"
@@ -66,16 +68,6 @@ DeviceInfoListOptions DeviceInfoListForm() {
 }
 
 }  // namespace
-
-const tvx::hart::UnitTable& Units() {
-    static constexpr tvx::hart::UnitNameEntry kVibrationUnits[] = {
-        {kUnitMmPerSecond, "mm/s"},
-        {kUnitMicrometre, "um"},
-        {kUnitMmPerSecondSquared, "mm/s2"},
-    };
-    static const tvx::hart::UnitTable table(tvx::hart::DefaultUnitTable(), kVibrationUnits, {});
-    return table;
-}
 
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 2, 2, 1}; }
 

@@ -26,6 +26,8 @@ using KalventInfoPageTest = KalventFixture<>;
 
 TEST_F(KalventInfoPageTest, TheReadIsFiveTransactionsTheLastForTheTypesLimits) {
     SetVibration(1, 1, {2.0f, 7.5f, 12.25f});
+    // No revision warning on this page, whatever the instrument's revision.
+    host.State().identity.softwareRevision = 0x30;
     LoadAndStart();
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{5}));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{12, {}}, {14, {}}, {15, {}}, {148, {0, 0}}, {148, {1, 1}}}));
