@@ -4,6 +4,9 @@
 // from the program folder and started (page 1.1 read through the host's
 // transport, with the frame's warning for the instrument's revision 18) and
 // gives its menu of nine buttons; ending the device releases it again.
+// Another plug-in of the Ostrel frame builds this file into a road test of
+// its own, naming itself in TVX_ROAD_PLUGIN (its model word and file) and its
+// simulated instrument in TVX_ROAD_MODEL.
 #include <dlfcn.h>
 #include <stdlib.h>
 
@@ -24,15 +27,22 @@ namespace sim = ::tvx::sim;
 
 [[maybe_unused]] const bool g_timeScaled = ::setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0;
 
+#ifndef TVX_ROAD_PLUGIN
+#define TVX_ROAD_PLUGIN "Morvane_RP"
+#define TVX_ROAD_MODEL "morvane_rp"
+#endif
+constexpr const char* kPluginFile = TVX_ROAD_PLUGIN ".so";
+constexpr const char* kModel = TVX_ROAD_MODEL;
+
 constexpr int kFirstPage = 19001;
 
 class MorvaneRpRoad : public tvx::window::testing::ProgramRun<tvx::host::testing::FakePrompts> {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("morvane-rp-road", {"Morvane_RP.so", "DEVICE.CFG"}));
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(std::string(kModel) + "-road", {kPluginFile, "DEVICE.CFG"}));
         std::string error;
-        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel("morvane_rp", 0, &error);
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(kModel, 0, &error);
         ASSERT_TRUE(simulator) << error;
         ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator)));
         ui::ServePosted();
@@ -45,7 +55,7 @@ protected:
         return out;
     }
     bool Mapped() const {
-        void* h = dlopen((folder_ / "Morvane_RP.so").c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        void* h = dlopen((folder_ / kPluginFile).c_str(), RTLD_LAZY | RTLD_NOLOAD);
         if (h) dlclose(h);
         return h != nullptr;
     }
@@ -57,7 +67,7 @@ TEST_F(MorvaneRpRoad, FoundAtAddressZeroLoadedStartedEndedAndReleased) {
     // box (an unexpected one fails the test).
     ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     const tvx::host::PluginRecord& record = program_->App().Session().Loader().Record();
-    EXPECT_EQ(record.path, (folder_ / "Morvane_RP.so").string());
+    EXPECT_EQ(record.path, (folder_ / kPluginFile).string());
     EXPECT_EQ(record.state, tvx::host::PluginState::Running);
     EXPECT_TRUE(ui::test::ScriptsDone());
     EXPECT_EQ(Commands(), (std::vector<int>{0, 12, 14, 15}));
@@ -85,7 +95,7 @@ TEST_F(MorvaneRpRoad, FoundAtAddressZeroLoadedStartedEndedAndReleased) {
     // Ended (its pages go) and released.
     program_->App().Session().EndPlugin();
     EXPECT_FALSE(ui::test::FindDialog(kFirstPage));
-    EXPECT_FALSE(Mapped()) << "Morvane_RP.so stayed in the process";
+    EXPECT_FALSE(Mapped()) << kPluginFile << " stayed in the process";
 }
 
 }  // namespace

@@ -6,6 +6,8 @@
 // for the host window, and a full report printed from the preview into a PDF
 // that stays under artifacts/ with a picture of its page. Each test has a
 // program folder of its own, so that Data.tva starts known.
+// Another plug-in of the frame builds this file into a test of its own with
+// its names in TVX_FRAME_PLUGIN, TVX_FRAME_MODEL and TVX_FRAME_PRINT_SECTION.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -50,7 +52,12 @@ constexpr int kEditCursor = 19071, kPageCursor = 19031;
 constexpr int kPrintPage = 19040, kWriteButton = 19000;
 constexpr std::array<int, 6> kHeaderEdits{19017, 19007, 19008, 19009, 19010, 19011};
 constexpr std::array<const char*, 6> kHeaderKeys{"Title", "Manufacture", "Model", "Precision", "People", "PeopleNo"};
+// The frame's plug-in under test keeps its header in a section of its own.
+#ifdef TVX_FRAME_PRINT_SECTION
+constexpr const char* kSection = TVX_FRAME_PRINT_SECTION;
+#else
 constexpr const char* kSection = "OstrelRPPRINT";
+#endif
 
 constexpr ui::Color kRed = ui::Rgb(255, 0, 0);
 constexpr const char* kPass = "合  格";

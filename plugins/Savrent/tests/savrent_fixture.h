@@ -31,10 +31,20 @@ inline constexpr const char* kRevisionWarning = "组态软件版本过低,可能
 inline constexpr const char* kNoSensorText = "错误: 未连接传感器!";
 inline constexpr const char* kErrorCaption = "错误";
 
+// The plug-in of the layer under test: Savrent, unless the test program
+// names another plug-in of the layer (TVX_FRAME_PLUGIN, TVX_FRAME_MODEL).
+#if defined(TVX_FRAME_PLUGIN) && defined(TVX_FRAME_MODEL)
+inline constexpr const char* kLayerPluginFile = TVX_FRAME_PLUGIN ".so";
+inline constexpr const char* kLayerModel = TVX_FRAME_MODEL;
+#else
+inline constexpr const char* kLayerPluginFile = "Savrent.so";
+inline constexpr const char* kLayerModel = "savrent";
+#endif
+
 template <class Base = ui::test::UiTest>
 class SavrentFixture : public ostrel::testing::OstrelFixture<Base> {
 protected:
-    SavrentFixture() : ostrel::testing::OstrelFixture<Base>("Savrent.so", "savrent") {}
+    SavrentFixture() : ostrel::testing::OstrelFixture<Base>(kLayerPluginFile, kLayerModel) {}
 };
 
 }  // namespace savrent::testing
