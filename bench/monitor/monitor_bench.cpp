@@ -35,6 +35,7 @@
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/ui.h"
@@ -96,7 +97,12 @@ double PollCycle(int command, int skip) {
 bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
     using tvx::pages::CKeyTestDlg;
     constexpr int kKeys = CKeyTestDlg::kCommandKeys;
-    const double buttonWait = Ms(tvx::plugin::PageTime(CKeyTestDlg::kButtonWait)).count();
+    // The stop button's wait: the entry's own where its page has one.
+    const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, 3);
+    const std::chrono::milliseconds wait = entry && entry->options.Holds<tvx::pages::KeyTestOptions>()
+                                               ? entry->options.Get<tvx::pages::KeyTestOptions>().stopWait
+                                               : CKeyTestDlg::kButtonWait;
+    const double buttonWait = Ms(tvx::plugin::PageTime(wait)).count();
 
     struct Round {
         bool byStop;

@@ -36,24 +36,13 @@ inline Bytes FloatBytes(float v) {
     return b;
 }
 
-// The plug-in of the frame a test program runs against, and its simulated
-// instrument: Ostrel's, unless the program names another plug-in of the frame
-// (TVX_FRAME_PLUGIN, its model word, and TVX_FRAME_MODEL).
-#if defined(TVX_FRAME_PLUGIN) && defined(TVX_FRAME_MODEL)
-inline constexpr const char* kFramePluginFile = TVX_FRAME_PLUGIN ".so";
-inline constexpr const char* kFrameModel = TVX_FRAME_MODEL;
-#else
-inline constexpr const char* kFramePluginFile = "Ostrel.so";
-inline constexpr const char* kFrameModel = "ostrel";
-#endif
-
 template <class Base = ui::test::UiTest>
 class OstrelFixture : public plugin_tests::LoadedPlugin<Base> {
 protected:
     // The simulated instrument's software revision is above 16, which page
     // 1.1 warns about; the tests start at the limit unless they say otherwise.
     // Another plug-in of the frame: its file and simulated instrument.
-    explicit OstrelFixture(std::string file = kFramePluginFile, const std::string& model = kFrameModel)
+    explicit OstrelFixture(std::string file = "Ostrel.so", const std::string& model = "ostrel")
         : plugin_tests::LoadedPlugin<Base>(std::move(file), model) {
         this->host.State().identity.softwareRevision = 0x10;
     }
