@@ -239,26 +239,31 @@ TEST_P(SavrentSensorEepromTest, ChangingOnlyTheTypeWritesOnlyBlock48ThenReadsAga
 }
 
 TEST_P(SavrentSensorEepromTest, ChangingOnlyALimitSendsBothInKpaFromTheUnitTheyAreShownIn) {
-    // The limits are in bar, the primary variable in kPa.
-    SetRecord(16);
-    host.State().sensorUnit = kBar;
-    host.State().sensorUpperLimit = 1.0f;
-    host.State().sensorLowerLimit = -0.5f;
-    ASSERT_TRUE(ShowEeprom());
-    ASSERT_EQ(Text(kUnit), "bar");
-    Type(kUpper, "2");
-    Click(kWrite);
-    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
-    // The module as the instrument holds it (128), the limits in kPa; the
-    // unchanged lower one as read.
-    const Bytes limits = Cat(Cat(Cat(Guard(), {3, 0, kKpa}), FloatBytes(200.0f)), FloatBytes(-50.0f));
-    std::vector<CommandBytes> expected{{128, {}}, {132, limits}};
-    expected.insert(expected.end(), kReread.begin(), kReread.end());
-    EXPECT_EQ(Sent(), expected);
-    // The instrument now holds kPa; the page shows what it answers.
-    EXPECT_EQ(Text(kUnit), "kPa");
-    EXPECT_EQ(Text(kUpper), "200.000");
-    EXPECT_EQ(Text(kLower), "-50.000");
+    // A digital sensor's limits are written as any other's.
+    for (const std::uint8_t type : {16, 48}) {
+        SCOPED_TRACE(int{type});
+        // The limits are in bar, the primary variable in kPa.
+        SetRecord(type);
+        host.State().sensorUnit = kBar;
+        host.State().sensorUpperLimit = 1.0f;
+        host.State().sensorLowerLimit = -0.5f;
+        ASSERT_TRUE(ShowEeprom());
+        ASSERT_EQ(Text(kUnit), "bar");
+        Type(kUpper, "2");
+        Click(kWrite);
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
+        // The module as the instrument holds it (128), the limits in kPa; the
+        // unchanged lower one as read.
+        const Bytes limits = Cat(Cat(Cat(Guard(), {3, 0, kKpa}), FloatBytes(200.0f)), FloatBytes(-50.0f));
+        std::vector<CommandBytes> expected{{128, {}}, {132, limits}};
+        expected.insert(expected.end(), kReread.begin(), kReread.end());
+        EXPECT_EQ(Sent(), expected);
+        // The instrument now holds kPa; the page shows what it answers.
+        EXPECT_EQ(Text(kUnit), "kPa");
+        EXPECT_EQ(Text(kUpper), "200.000");
+        EXPECT_EQ(Text(kLower), "-50.000");
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_P(SavrentSensorEepromTest, LimitsAndTypeGoTogetherLimitsFirst) {
