@@ -2,14 +2,19 @@
 
 #include <utility>
 
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/temperature/sensor_config_dlg.h"
+#include "tvx/pages/write_protect_dlg.h"
 
 namespace tvx::pages::temperature {
 
@@ -24,6 +29,7 @@ namespace {
 constexpr int kCaptionKey = 1;
 constexpr int kDateRefusalKey = 14;
 constexpr int kAssemblyRefusalKey = 15;
+constexpr int kUnitChangeFailedKey = 16;
 constexpr int kModesLeftKey = 20;
 
 constexpr const char* kNoLanguageFileChinese = "没有找到程序文本库文件，程序将无法正常显示!";
@@ -36,6 +42,8 @@ struct NamedSection {
 constexpr NamedSection kNamedSections[] = {
     {5, 1, "IDD_DIALOG5_1_001"}, {5, 2, "IDD_DIALOG5_2_001"}, {6, 1, "IDD_DIALOG6_2_001"},
     {7, 1, "IDD_DIALOG7_1_001"}, {9, 1, "IDD_DIALOG9_1_001"},
+    // Menu 2 stands one entry before the sections of its texts.
+    {2, 2, "IDD_DIALOG2_3"}, {2, 3, "IDD_DIALOG2_4"},
 };
 
 // The options the entry holds, changed by `change`.
@@ -86,6 +94,38 @@ LoopCurrentOptions LoopCurrentForm(std::string_view model) {
     return o;
 }
 
+// Page 2.1: the temperature units of the range (degC, degF, degR, K, mV,
+// ohm), read with 14 and 15; a failed unit change in the plug-in's box.
+RangeUnitOptions RangeForm(std::string_view model) {
+    RangeUnitOptions o;
+    o.units = {kDegC, kDegF, kDegR, kKelvin, kMillivolt, kOhm};
+    o.firstItemKey = 2001;
+    o.readCommands = {14, 15};
+    o.unitChangeFailure = {WarnText(model, kUnitChangeFailedKey), WarnText(model, kCaptionKey), 0,
+                           plugin::BoxForm::Plugin};
+    return o;
+}
+
+// Page 2.2 with the local display: the one output characteristic (linear),
+// the three display variables and the decimals 0 to 3.
+DampingDisplayOptions DampingDisplayForm() {
+    DampingDisplayOptions o;
+    o.characteristic = {{0}, -1, 0, false, {"IDC_LIST2001"}};
+    o.firstVariable = {{0, 1, 2}, -1, 0, true, {"IDC_LIST1001", "IDC_LIST1002", "IDC_LIST1003"}};
+    o.firstDecimals = {{0, 1, 2, 3}, 0, 0};
+    o.secondVariable = {{0, 1, 2}, -1, 0, true, {"IDC_LIST3001", "IDC_LIST3002", "IDC_LIST3003"}};
+    o.secondDecimals = {{0, 1, 2, 3}, 0, 0};
+    return o;
+}
+
+// Page 2.3: the alarm-limit group with each limit's unit name.
+WriteProtectOptions WriteProtectForm() {
+    WriteProtectOptions o;
+    o.alarmLimits = AlarmLimitGroup{19007, 19008, 19024, 19025};
+    o.readCommands = {15, 162};
+    return o;
+}
+
 plugin::MenuCaptions Captions(std::string_view model) {
     plugin::MenuCaptions c;
     c.entries[{2, 2}] = {.key = "IDC_BUTTON3"};
@@ -127,9 +167,12 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
          PageOptions::Of(TagDateForm(modelWord))},
         {1, 4, CDeviceInfoListDlg::kDialogId, "CDeviceInfoListDlg", &plugin::MakePage<CDeviceInfoListDlg>, hide,
          PageOptions::Of(DeviceListForm([model](const hart::DeviceRecord&) { return model; }))},
-        {2, 1, 19006, "CRangeSetupDlg"},
-        {2, 2, 19008, "CDampingDisplayDlg"},
-        {2, 3, 19009, "CWriteProtectDlg"},
+        {2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CRangeSetupDlg>, hide,
+         PageOptions::Of(RangeForm(modelWord))},
+        {2, 2, CDampingDisplayDlg::kDialogId, "CDampingDisplayDlg", &plugin::MakePage<CDampingDisplayDlg>, hide,
+         PageOptions::Of(DampingDisplayForm())},
+        {2, 3, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &plugin::MakePage<CWriteProtectDlg>, hide,
+         PageOptions::Of(WriteProtectForm())},
         {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", nullptr, hide, PageOptions::Of(std::move(monitor))},
         {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", nullptr, hide,
          PageOptions::Of(LoopCurrentForm(modelWord))},
@@ -140,7 +183,8 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
         {7, 1, 19045, "CUserTrimDlg"},
         {7, 2, 19047, "CUserExplainDlg"},
         {8, 1, 19049, "CFactoryTrimDlg"},
-        {9, 1, 19053, "CSensorConfigDlg"},
+        {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>, hide,
+         PageOptions::Of(SensorConfigOptions{})},
         {9, 2, 19054, "CSettingsDlg"},
     };
     for (PageEntry& e : table)

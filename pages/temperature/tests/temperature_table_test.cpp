@@ -1,5 +1,5 @@
 // The temperature family's profile: its menu and captions, its page table
-// and the options of its pages of menu 1.
+// and the options of its pages of menus 1 and 2 and of the sensor page.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/temperature/sensor_config_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
 
 namespace tvx::pages::temperature {
@@ -49,8 +51,9 @@ TEST(TemperatureProfile, IsTheFamilysMenuAndTable) {
     const Case cases[] = {
         {1, 1, 19001, "CDeviceInfoDlg", true},    {1, 2, 19002, "CPollAddressDlg", true},
         {1, 3, 19003, "CTagDateDlg", true},       {1, 4, 19004, "CDeviceInfoListDlg", true},
-        {2, 2, 19008, "CDampingDisplayDlg", false}, {4, 1, 19016, "CLoopCurrentDlg", false},
-        {8, 1, 19049, "CFactoryTrimDlg", false},  {9, 1, 19053, "CSensorConfigDlg", false},
+        {2, 1, 19006, "CRangeSetupDlg", true},    {2, 2, 19008, "CDampingDisplayDlg", true},
+        {2, 3, 19009, "CWriteProtectDlg", true},  {4, 1, 19016, "CLoopCurrentDlg", false},
+        {8, 1, 19049, "CFactoryTrimDlg", false},  {9, 1, 19053, "CSensorConfigDlg", true},
         {9, 2, 19054, "CSettingsDlg", false},
     };
     for (const Case& c : cases) {
@@ -64,6 +67,10 @@ TEST(TemperatureProfile, IsTheFamilysMenuAndTable) {
     EXPECT_EQ(plugin::SectionOf(*p.Find(9, 1)), "IDD_DIALOG9_1_001");
     EXPECT_EQ(plugin::SectionOf(*p.Find(6, 1)), "IDD_DIALOG6_2_001");
     EXPECT_EQ(plugin::SectionOf(*p.Find(1, 3)), "IDD_DIALOG1_3");
+    // Menu 2's pages read the sections one entry on.
+    EXPECT_EQ(plugin::SectionOf(*p.Find(2, 1)), "IDD_DIALOG2_1");
+    EXPECT_EQ(plugin::SectionOf(*p.Find(2, 2)), "IDD_DIALOG2_3");
+    EXPECT_EQ(plugin::SectionOf(*p.Find(2, 3)), "IDD_DIALOG2_4");
     EXPECT_EQ(p.Find(3, 1)->options.Get<PvMonitorOptions>().pause, std::chrono::milliseconds(500));
 }
 
@@ -120,6 +127,61 @@ TEST(TemperatureProfile, MenuOnePagesTakeTheFamilysOptions) {
     EXPECT_EQ(p.Find(1, 1)->options.Get<DeviceInfoOptions>().softwareRevisionLimit, 0x20);
     EXPECT_EQ(VersionByte(p), versionByte);
     EXPECT_TRUE(p.problems.empty());
+}
+
+TEST(TemperatureProfile, MenuTwoAndTheSensorPageTakeTheFamilysOptions) {
+    const PluginProfile p = Profile("Lorvane");
+    const RangeUnitOptions& range = p.Find(2, 1)->options.Get<RangeUnitOptions>();
+    EXPECT_EQ(range.units, (std::vector<std::uint8_t>{32, 33, 34, 35, 36, 37}));
+    EXPECT_EQ(range.firstItemKey, 2001);
+    EXPECT_EQ(range.readCommands, (std::vector<int>{14, 15}));
+    EXPECT_EQ(range.unitChangeFailure.text.section, "LorvaneWARNSTRING");
+    EXPECT_EQ(range.unitChangeFailure.text.key, "LorvaneSTRING16");
+    EXPECT_EQ(range.unitChangeFailure.caption.key, "LorvaneSTRING1");
+    EXPECT_EQ(range.unitChangeFailure.form, plugin::BoxForm::Plugin);
+
+    const DampingDisplayOptions& display = p.Find(2, 2)->options.Get<DampingDisplayOptions>();
+    EXPECT_EQ(display.characteristic.codes, std::vector<std::uint8_t>{0});
+    EXPECT_EQ(display.characteristic.itemKeys, std::vector<std::string>{"IDC_LIST2001"});
+    EXPECT_EQ(display.firstVariable.codes, (std::vector<std::uint8_t>{0, 1, 2}));
+    EXPECT_TRUE(display.firstVariable.noneSendsRead);
+    EXPECT_TRUE(display.secondVariable.noneSendsRead);
+    EXPECT_EQ(display.secondVariable.itemKeys.front(), "IDC_LIST3001");
+    EXPECT_EQ(display.firstDecimals.codes, (std::vector<std::uint8_t>{0, 1, 2, 3}));
+    EXPECT_EQ(display.secondDecimals.unknownPosition, 0);
+    EXPECT_TRUE(display.characteristicWritable);
+
+    const WriteProtectOptions& protect = p.Find(2, 3)->options.Get<WriteProtectOptions>();
+    ASSERT_TRUE(protect.alarmLimits.has_value());
+    EXPECT_EQ(protect.alarmLimits->upperUnitLabel, 19024);
+    EXPECT_EQ(protect.alarmLimits->lowerUnitLabel, 19025);
+    EXPECT_EQ(protect.readCommands, (std::vector<int>{15, 162}));
+    EXPECT_EQ(protect.alarmCodes, (std::vector<std::uint8_t>{0, 1}));
+
+    const SensorConfigOptions& sensor = p.Find(9, 1)->options.Get<SensorConfigOptions>();
+    EXPECT_EQ(sensor.resistanceItems.size(), 6u);
+    EXPECT_EQ(sensor.thermocoupleItems.size(), 10u);
+    EXPECT_EQ(sensor.coldJunctionItems.size(), 3u);
+    const SensorConfigOptions keyed = SensorConfigOptions::FromLanguageFile();
+    EXPECT_EQ(keyed.resistanceItems.back().key, "IDC_LIST2007");
+    EXPECT_EQ(keyed.thermocoupleItems.size(), 11u);
+    EXPECT_EQ(keyed.coldJunctionItems.back().key, "IDC_LIST5002");
+}
+
+TEST(TemperatureProfile, TheSensorTableCoversBothClasses) {
+    ASSERT_EQ(SensorTypes().size(), 18u);
+    const SensorType* k = SensorTypeOfCode(131);
+    ASSERT_NE(k, nullptr);
+    EXPECT_TRUE(k->thermocouple);
+    EXPECT_EQ(k->position, 3);
+    EXPECT_EQ(k->upper, 1372.0f);
+    EXPECT_EQ(SensorTypeAt(false, 6)->unit, 37);
+    EXPECT_EQ(SensorTypeAt(true, 8)->unit, 36);
+    EXPECT_EQ(SensorTypeAt(true, 10)->code, 138);
+    EXPECT_EQ(SensorTypeOfCode(7), nullptr);
+    EXPECT_EQ(SensorTypeOfCode(139), nullptr);
+    EXPECT_EQ(SensorTypeAt(true, 11), nullptr);
+    EXPECT_EQ(SensorTypeAt(false, -1), nullptr);
 }
 
 TEST(TemperatureProfile, TheDeviceListShowsTheModelNameAndTheRevisionsByNibbles) {

@@ -1,5 +1,8 @@
 #include "profile.h"
 
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/damping_dlg.h"
+#include "tvx/pages/temperature/sensor_config_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
 
 namespace jorvale {
@@ -30,6 +33,16 @@ tvx::plugin::PluginProfile LorvaneProfile() {
     p.captions.entries.erase({8, 1});
     p.captions.buttons[8] = {"IDC_BUTTON9", "FRAME9"};
     p.decoder = &temperature::Decoder(temperature::FactoryBlocks::General);
+    // Its own page 2.2 (no local display: the plain damping page on its own
+    // template) and the sensor lists of its language file.
+    p.AddResourceModule(kLorvaneResourceModule);
+    tvx::pages::DampingOptions damping;
+    damping.quietRefusalValue = std::nullopt;
+    damping.readCommands = {15};
+    p.ReplacePage(2, 2, {0, 0, tvx::pages::CDampingDlg::kDialogId, "CDampingDlg",
+                         &tvx::plugin::MakePage<tvx::pages::CDampingDlg>, tvx::plugin::HideRule::WhenVisible,
+                         tvx::plugin::PageOptions::Of(std::move(damping))});
+    p.SetOptions(8, 1, temperature::SensorConfigOptions::FromLanguageFile());
     return p;
 }
 

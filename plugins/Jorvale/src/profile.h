@@ -13,6 +13,8 @@ namespace jorvale {
 
 inline constexpr int kJorvaleRevisionLimit = 0x30;
 inline constexpr int kLorvaneRevisionLimit = 0x20;
+// Lorvane's own templates (its plain page 2.2), searched before the family's.
+inline constexpr const char* kLorvaneResourceModule = "Lorvane";
 
 // Jorvale's model name by the instrument's hardware revision: 16 "Jorvale",
 // 32 "Trusket", any other "Brannel".

@@ -1,10 +1,12 @@
-// Pages 1.1 and 1.4 of Jorvale.so and Lorvane.so drawn by the Qt backend
-// offscreen, in both languages, without a caption cut short.
+// Pages 1.1, 1.4 and the sensor configuration of Jorvale.so and Lorvane.so
+// drawn by the Qt backend offscreen, in both languages, without a caption
+// cut short.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "temperature/temperature_commands.h"
 #include "temperature_fixture.h"
 // After the fixture: it takes the dialog layer's test header from there.
 #include "screen_fixture.h"
@@ -34,6 +36,29 @@ TEST_P(ScreenTest, DeviceInformationPagesAreDrawnInBothLanguages) {
         LoadAndStart(c.language);
         library->setBtnDown(1, c.sub);
         ostrel::testing::ExpectDrawn(Page(c.dialog), TVX_ARTIFACTS_DIR, file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(ScreenTest, TheSensorPageIsDrawnForBothClassesInBothLanguages) {
+    namespace st = tvx::sim::temperature;
+    struct Case {
+        int language;
+        std::uint8_t sensor, wiring;
+        const char* suffix;
+    };
+    const Case cases[] = {
+        {0, 131, 3, "sensor_tc"}, {1, 131, 3, "sensor_tc_en"}, {0, st::kPt100, 2, "sensor_rtd"},
+        {1, st::kPt100, 2, "sensor_rtd_en"},
+    };
+    const int button = word == "Jorvale" ? 9 : 8;
+    for (const Case& c : cases) {
+        const std::string file = word + "_page_" + c.suffix + ".png";
+        SCOPED_TRACE(file);
+        st::SetInputConfig(host.State(), {c.sensor, c.wiring, 1, 1.5f});
+        LoadAndStart(c.language);
+        library->setBtnDown(button, 1);
+        ostrel::testing::ExpectDrawn(Page(19053), TVX_ARTIFACTS_DIR, file);
         ASSERT_TRUE(EndAndUnload());
     }
 }

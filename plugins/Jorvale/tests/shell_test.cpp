@@ -1,7 +1,7 @@
 // Jorvale.so and Lorvane.so as the main program sees them, against their
 // simulated instruments: the menus and their captions, the language files
-// and the box of a missing one, TerminalDll before any page, and pages 1.3
-// and 1.4 in the family's form.
+// and the box of a missing one, TerminalDll before any page, pages 1.3
+// and 1.4 in the family's form, and the setup pages of menus 2 and 9 (8).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -11,6 +11,7 @@
 
 #include "plugin_api.h"
 #include "pressure/pressure_commands.h"
+#include "temperature/temperature_commands.h"
 #include "temperature_fixture.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/ini/ini.h"
@@ -110,12 +111,71 @@ TEST_P(ShellTest, EntriesOutsideTheMenuShowNothing) {
     for (auto [b, s] : outside) library->setBtnDown(b, s);
     EXPECT_TRUE(host.Commands().empty());
     EXPECT_TRUE(PageWindow().IsVisible());
-    // Lorvane's 8.1 is the sensor configuration page's entry (dialog 19053):
-    // a click there leaves page 1.1 even while that page is not built.
+    // Lorvane's 8.1 is the sensor configuration page's entry (dialog 19053).
     if (word == "Lorvane") {
         library->setBtnDown(8, 1);
         EXPECT_FALSE(PageWindow().IsVisible());
+        EXPECT_TRUE(Page(19053).IsVisible());
     }
+}
+
+// ---- The setup pages ----
+
+// Every text of a page's window and its children that the language file
+// left unresolved.
+std::vector<std::string> NotFoundTexts(ui::Window page) {
+    std::vector<std::string> out;
+    for (const ui::Window& child : page.Children())
+        if (child.GetText().find("Not found") != std::string::npos) out.push_back(std::to_string(child.Id()));
+    return out;
+}
+
+TEST_P(ShellTest, TheSetupPagesShowWithTheirTextsInBothLanguages) {
+    const int sensorButton = word == "Jorvale" ? 9 : 8;
+    struct Entry {
+        int button, sub, dialog;
+        std::vector<int> commands;
+    };
+    const std::vector<Entry> entries = {
+        {2, 1, 19006, {14, 15}},
+        {2, 2, 19008, word == "Jorvale" ? std::vector<int>{15, 164} : std::vector<int>{15}},
+        {2, 3, 19009, {15, 162, 138}},
+        {sensorButton, 1, 19053, {15, 14, 144}},
+    };
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        for (const Entry& e : entries) {
+            SCOPED_TRACE(e.dialog);
+            host.ClearRecords();
+            library->setBtnDown(e.button, e.sub);
+            ASSERT_TRUE(Page(e.dialog));
+            EXPECT_TRUE(Page(e.dialog).IsVisible());
+            EXPECT_EQ(host.Commands(), e.commands);
+            EXPECT_EQ(NotFoundTexts(Page(e.dialog)), std::vector<std::string>{});
+        }
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(ShellTest, TheRangeUnitsAndTheSensorListsAreTheFamilysAndThePluginsOwn) {
+    LoadAndStart();
+    library->setBtnDown(2, 1);
+    const ui::ComboBox units(Page(19006).Child(19019));
+    ASSERT_EQ(units.GetCount(), 6);
+    EXPECT_EQ(units.GetItemText(0), "degC");
+    EXPECT_EQ(units.GetItemText(5), "ohm");
+    tvx::sim::temperature::SetInputConfig(host.State(), {131, 3, 1, 0.0f});
+    library->setBtnDown(word == "Jorvale" ? 9 : 8, 1);
+    const ui::ComboBox sensors(Page(19053).Child(19019));
+    const ui::ComboBox coldJunction(Page(19053).Child(19042));
+    EXPECT_EQ(sensors.GetCount(), word == "Jorvale" ? 10 : 11);
+    EXPECT_EQ(sensors.GetItemText(sensors.GetCurSel()), "K");
+    EXPECT_EQ(coldJunction.GetItemText(coldJunction.GetCurSel()), word == "Jorvale" ? "开启外部冷补" : "开启冷端补偿");
+    // Lorvane's 2.2 is the plain page on its own template.
+    library->setBtnDown(2, 2);
+    EXPECT_EQ(static_cast<bool>(Page(19008).Child(19019)), word == "Jorvale");
 }
 
 TEST_P(ShellTest, TerminalDllBeforeAnyPageWasShownIsClean) {

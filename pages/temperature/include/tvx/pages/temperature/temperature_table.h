@@ -8,12 +8,14 @@
 //         tvx::pages::temperature::SetRevisionLimit(p, 0x20);
 //         p.MovePage(9, 1, 8, 1).MovePage(9, 2, 8, 2).SetMenu({4, 3, 1, 1, 2, 1, 2, 2});
 //         p.decoder = &tvx::pages::temperature::Decoder(tvx::pages::temperature::FactoryBlocks::General);
+//         p.SetOptions(8, 1, tvx::pages::temperature::SensorConfigOptions::FromLanguageFile());
 //         return p;
 //     }
 //
 // and its language files hold its own keys (the "<model>WARNSTRING" section
-// among them) over the shared text sets "temperature" and "pages"
-// (cmake/TavrixLanguage.cmake).
+// among them) over the shared text sets "pages" and "temperature", in that
+// order, so that the family's texts of the shared pages replace the
+// standard ones (cmake/TavrixLanguage.cmake).
 //
 // What the family changes of the standard pages of menu 1:
 //  - 1.1 warns above software revision 0x30 and reads calibration block 255
@@ -25,6 +27,17 @@
 //  - 1.4 reads block 255 only after its whole chain and shows the model
 //    name (SetModelName; the model word by default) and the software and
 //    hardware revisions by their nibbles.
+// And of menu 2:
+//  - 2.1 lists the six temperature units (32 to 37, items "IDC_LIST2001"
+//    onwards), reads 14 then 15, and shows a failed unit change with
+//    "<model>STRING16" under "<model>STRING1" in the plug-in's box;
+//  - 2.2 is the display form (CDampingDisplayDlg on the family's template:
+//    one characteristic, three display variables, decimals 0 to 3) with
+//    the texts of "IDD_DIALOG2_3";
+//  - 2.3 adds the alarm-limit group (138, 139) with each limit's unit name,
+//    texts of "IDD_DIALOG2_4".
+// 9.1 is the family's own sensor configuration page (CSensorConfigDlg,
+// sensor_config_dlg.h) with its fixed lists.
 // Its menu captions: 2.2 and 2.3 read keys "IDC_BUTTON3" and "IDC_BUTTON4"
 // of "FRAME2", 6.1 and 6.2 keys "IDC_BUTTON2" and "IDC_BUTTON3" of
 // "FRAME6", 8.1 is the fixed text "制造商校准"; an empty text or a position
