@@ -15,6 +15,7 @@
 #include "tvx/hart/families/alarm_limits.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
+#include "tvx/hart/families/temperature_record.h"
 #include "tvx/hart/families/vibration_record.h"
 
 namespace tvx::hart {
@@ -90,11 +91,13 @@ struct UniversalRecord {
 // family whose commands the plug-ins decode (the pressure family's
 // calibration and output blocks, key states and sensor configuration; the
 // sensor record of the transmitters that keep one; the alarm limits of the
-// level, flow and temperature instruments; the vibration transmitter's
+// level, flow and temperature instruments; the temperature transmitters'
+// measuring input and factory values; the vibration transmitter's
 // measurement types and blocks). A family brings its own record
 // and layouts (families/) and joins here; the universal record stays as it
 // is.
-struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, VibrationRecord {
+struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, TemperatureRecord,
+                      VibrationRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 
