@@ -1,0 +1,74 @@
+// The level family's room: the displacer and target-flow instruments'
+// menu, page table, decoders and profile, from which each plug-in of the
+// family derives its own.
+//
+// A plug-in of the family writes only what differs:
+//
+//     tvx::plugin::PluginProfile Profile() {
+//         auto p = tvx::pages::level::Profile("Nalbet");
+//         p.AddResourceModule("<Name>");          // templates of its own
+//         p.ReplacePage(8, 1, {...});             // a page that differs
+//         return p;
+//     }
+//
+// and its language files hold only its own keys (cmake/TavrixLanguage.cmake,
+// shared text sets "pages" and "level").
+//
+// What the family changes of the standard plug-in:
+//  - the menu: nine main buttons with 4, 4, 1, 4, 2, 3, 3, 1, 3 entries;
+//    main button 8 takes key "IDC_BUTTON10" of "ListBtn" and its entry
+//    section "FRAME10", entry 9.3 key "IDC_BUTTON4" of "FRAME9"; a main
+//    button outside the menu reads "Not Found";
+//  - the record: the alarm limits, displacer parameters, nameplate and
+//    calibration slots of the level instruments (level_layouts.h);
+//  - the units: the family's unit names and lengths in millimetres in the
+//    calibration blocks (level_units.h);
+//  - page 1.2 leaves the focus where it is after a fill; page 4.1 on the
+//    family's template, its leave messages with one "!".
+#pragma once
+
+#include <string_view>
+#include <vector>
+
+#include "tvx/hart/response_decoders.h"
+#include "tvx/pages/loop_current_dlg.h"
+#include "tvx/plugin/menu_captions.h"
+#include "tvx/plugin/profile.h"
+
+namespace tvx::pages::level {
+
+// The family's templates (resources/templates/level), searched first.
+inline constexpr std::string_view kResourceModule = "level";
+
+// Page 1.1 warns above this software revision.
+inline constexpr int kRevisionLimit = 16;
+
+inline constexpr const char* kCalibrationLeftText = "回路电流校准未退出，系统将自动退出!";
+inline constexpr const char* kTestLeftText = "回路电流测试未退出，系统将自动退出!";
+
+// The family's menu.
+std::vector<int> MenuSizes();
+
+// The family's 25 entries in menu order, with the options the family's
+// pages take. An entry whose page is not yet part of the build has no
+// factory.
+std::vector<plugin::PageEntry> PageTable(std::string_view modelWord);
+
+// Where the menu's captions stand in the family's language files.
+plugin::MenuCaptions Captions();
+
+// Page 4.1's messages.
+LoopCurrentOptions LoopCurrentForm();
+
+// The standard decoded commands with the family's (level_layouts.h):
+// alarm limits, displacer parameters, nameplate, the calibration block by
+// its number, the reduced output block and three key bytes.
+const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
+
+// The profile of a plug-in that is the family as it stands: the model word
+// (a text that lives as long as the program, a literal), the menu and its
+// captions, the page table, the resource modules ("level", "pages",
+// "framework"), the family's unit names and decoders.
+plugin::PluginProfile Profile(std::string_view modelWord);
+
+}  // namespace tvx::pages::level

@@ -1,0 +1,68 @@
+// Nalbet.so's pages drawn by the Qt backend offscreen: page 1.1 with a
+// level range in centimetres and page 4.1 on the family's template, both
+// languages, no caption cut.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_fixture.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
+
+namespace level::testing {
+namespace {
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class NalbetScreenTest : public LevelFixture<QtUiTest> {
+protected:
+    NalbetScreenTest() : LevelFixture<QtUiTest>({"Nalbet", "nalbet"}) {}
+    void SetUp() override {
+        LevelFixture<QtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        LevelFixture<QtUiTest>::TearDown();
+        folder.reset();
+    }
+    // The page drawn into `file` of the build's artifacts.
+    static void Screenshot(const ui::Window& page, const std::string& file) {
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, file), 1000u);
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(NalbetScreenTest, TheDeviceInformationAndLoopCurrentPagesAreDrawn) {
+    struct Case {
+        int language;
+        int button, sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 1, 1, 19001, "nalbet_page_1_1.png"}, {1, 1, 1, 19001, "nalbet_page_1_1_en.png"},
+        {0, 4, 1, 19016, "nalbet_page_4_1.png"}, {1, 4, 1, 19016, "nalbet_page_4_1_en.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.State().rangeUnit = 48;
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19001) EXPECT_EQ(page.Child(19013).GetText(), "cm");
+        Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace level::testing
