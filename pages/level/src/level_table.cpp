@@ -1,12 +1,19 @@
 #include "tvx/pages/level/level_table.h"
 
+#include <cstdio>
 #include <string>
 
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/pages/device_info_dlg.h"
-#include "tvx/pages/device_info_options.h"
+#include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
+#include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/rerange_dlg.h"
+#include "tvx/pages/tag_date_dlg.h"
+#include "tvx/plugin/field_text.h"
+#include "ui/app.h"
 
 namespace tvx::pages::level {
 
@@ -23,10 +30,13 @@ std::vector<PageEntry> PageTable(std::string_view) {
          PageOptions::Of(DeviceInfoOptions{kRevisionLimit})},
         {1, 2, CPollAddressDlg::kDialogId, "CPollAddressDlg", &plugin::MakePage<CPollAddressDlg>, kVisible,
          PageOptions::Of(PollAddressOptions{.focusUpdateAfterFill = false})},
-        {1, 3, 19003, "CTagDateDlg"},
-        {1, 4, 19004, "CDeviceInfoListDlg"},
-        {2, 1, 19006, "CRangeSetupDlg"},
-        {2, 2, 19007, "CRerangeDlg"},
+        {1, 3, CTagDateDlg::kDialogId, "CTagDateDlg", &plugin::MakePage<CTagDateDlg>, kVisible,
+         PageOptions::Of(TagDateForm())},
+        {1, 4, CDeviceInfoListDlg::kDialogId, "CDeviceInfoListDlg", &plugin::MakePage<CDeviceInfoListDlg>, kVisible,
+         PageOptions::Of(DeviceListForm())},
+        {2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CRangeSetupDlg>, kVisible,
+         PageOptions::Of(RangeUnitForm())},
+        {2, 2, CRerangeDlg::kDialogId, "CRerangeDlg", &plugin::MakePage<CRerangeDlg>, kVisible},
         {2, 3, 19008, "CDampingDlg"},
         {2, 4, 19009, "CWriteProtectDlg"},
         {3, 1, 19011, "CPvMonitorDlg"},
@@ -56,6 +66,63 @@ plugin::MenuCaptions Captions() {
     c.entries[{9, 3}] = {.key = "IDC_BUTTON4"};
     c.noMainCaption = {"Not Found", false};
     return c;
+}
+
+TagDateOptions TagDateForm() {
+    TagDateOptions o;
+    o.dateRefusalText = kDateRefusalText;
+    o.refusalCaption = plugin::PageText::Literal(kWarningCaption);
+    o.refusalIcon = ui::kMbIconWarning;
+    return o;
+}
+
+DeviceInfoListOptions DeviceListForm() {
+    constexpr std::uint8_t kListedBlock = 19;
+    DeviceInfoListOptions o;
+    for (int command : {0, 12, 13, 14, 15, 16, 162, 144, 144}) o.chain.push_back(DeviceListRead::Command(command));
+    o.chain.push_back(DeviceListRead::Block(kListedBlock));
+    o.chain.push_back(DeviceListRead::Command(172));
+    o.blocksAfter = {CDeviceInfoListDlg::kFirmwareBlock};
+    o.blocksAfterFailure = true;
+    o.rows = DeviceListRows();
+    return o;
+}
+
+std::string NameplateDateText(const std::array<std::uint8_t, 3>& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date[0] + 2000, date[1] + 1, date[2] + 1);
+    return text;
+}
+
+std::vector<DeviceListRow> DeviceListRows() {
+    using plugin::PageText;
+    using Source = DeviceListSource;
+    std::vector<DeviceListRow> rows = CDeviceInfoListDlg::StandardRows();
+    // Rows 8 to 10: the product number, the instrument model and the tag.
+    rows.at(7) = {PageText::Literal("产品编号"), [](const Source& s) { return plugin::RecordText(s.record.message); }};
+    rows.at(8) = {PageText::Literal("仪表型号"),
+                  [](const Source& s) { return plugin::RecordText(s.record.descriptor); }};
+    rows.at(9) = {PageText::Literal("工位号"), [](const Source& s) { return plugin::RecordText(s.record.tag); }};
+    rows.push_back({PageText::Literal("检验员"),
+                    [](const Source& s) { return plugin::RecordText(s.record.nameplate.inspector); }});
+    rows.push_back({PageText::Literal("出厂日期"),
+                    [](const Source& s) { return NameplateDateText(s.record.nameplate.manufactureDate); }});
+    rows.push_back({PageText::Literal("安装日期"),
+                    [](const Source& s) { return NameplateDateText(s.record.nameplate.installDate); }});
+    rows.push_back({PageText::Literal("浮筒号"),
+                    [](const Source& s) { return plugin::RecordText(s.record.nameplate.displacerNo); }});
+    rows.push_back({PageText::Literal("浮筒高度"),
+                    [](const Source& s) { return hart::FormatFloat(s.record.displacer.height, 3); }});
+    return rows;
+}
+
+RangeUnitOptions RangeUnitForm() {
+    RangeUnitOptions o;
+    o.units = {kUnitMetre, kUnitCentimetre, kUnitMillimetre, kUnitGramPerCm3, kUnitSpecial};
+    o.firstItemKey = 0;
+    o.unitChangeFailure = {plugin::PageText::Literal(CRangeSetupDlg::kUnitChangeFailedText),
+                           plugin::PageText::Literal(kWarningCaption), ui::kMbIconWarning};
+    return o;
 }
 
 LoopCurrentOptions LoopCurrentForm() {

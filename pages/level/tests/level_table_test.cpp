@@ -11,6 +11,11 @@
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
+#include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/rerange_dlg.h"
+#include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/tag_date_dlg.h"
+#include "ui/app.h"
 
 namespace tvx::pages::level {
 namespace {
@@ -52,7 +57,34 @@ TEST(LevelProfile, IsTheFamilysMenuAndTable) {
     // The pages built so far.
     EXPECT_EQ(p.Find(1, 1)->make, &plugin::MakePage<CDeviceInfoDlg>);
     EXPECT_EQ(p.Find(1, 2)->make, &plugin::MakePage<CPollAddressDlg>);
+    EXPECT_EQ(p.Find(1, 3)->make, &plugin::MakePage<CTagDateDlg>);
+    EXPECT_EQ(p.Find(1, 4)->make, &plugin::MakePage<CDeviceInfoListDlg>);
+    EXPECT_EQ(p.Find(2, 1)->make, &plugin::MakePage<CRangeSetupDlg>);
+    EXPECT_EQ(p.Find(2, 2)->make, &plugin::MakePage<CRerangeDlg>);
     EXPECT_EQ(p.Find(4, 1)->make, &plugin::MakePage<CLoopCurrentDlg>);
+}
+
+TEST(LevelProfile, TheFormsOfMenusOneAndTwo) {
+    const PluginProfile p = Profile("Nalbet");
+    const auto& tag = p.Find(1, 3)->options.Get<TagDateOptions>();
+    EXPECT_EQ(tag.dateRefusalText, "输入日期数据不合理!");
+    EXPECT_EQ(tag.refusalCaption.literal, "警告");
+    EXPECT_EQ(tag.refusalIcon, ui::kMbIconWarning);
+    EXPECT_TRUE(tag.checkYear);
+    const auto& list = p.Find(1, 4)->options.Get<DeviceInfoListOptions>();
+    EXPECT_EQ(list.chain.size() + list.blocksAfter.size(), 12u);
+    EXPECT_EQ(list.rows.size(), 30u);
+    EXPECT_TRUE(list.blocksAfterFailure);
+    const auto& range = p.Find(2, 1)->options.Get<RangeUnitOptions>();
+    EXPECT_EQ(range.units, (std::vector<std::uint8_t>{45, 48, 49, 91, 253}));
+    EXPECT_EQ(range.firstItemKey, 0);
+    EXPECT_EQ(range.unitChangeFailure.caption.literal, "警告");
+}
+
+TEST(LevelProfile, NameplateDatesCountFromZero) {
+    EXPECT_EQ(NameplateDateText({8, 2, 14}), "2008-03-15");
+    EXPECT_EQ(NameplateDateText({0, 0, 0}), "2000-01-01");
+    EXPECT_EQ(NameplateDateText({255, 255, 255}), "2255-256-256");
 }
 
 TEST(LevelProfile, TheOptionsOfItsPages) {

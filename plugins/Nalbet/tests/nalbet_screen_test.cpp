@@ -1,6 +1,6 @@
-// Nalbet.so's pages drawn by the Qt backend offscreen: page 1.1 with a
-// level range in centimetres and page 4.1 on the family's template, both
-// languages, no caption cut.
+// Nalbet.so's pages drawn by the Qt backend offscreen, both languages, no
+// caption cut: page 1.1 with a level range in centimetres, the family's
+// templates of 1.3 and 2.1, the list of 1.4 with its 30 rows, and 4.1.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,7 +39,7 @@ protected:
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
-TEST_F(NalbetScreenTest, TheDeviceInformationAndLoopCurrentPagesAreDrawn) {
+TEST_F(NalbetScreenTest, ThePagesOfMenusOneTwoAndFourAreDrawn) {
     struct Case {
         int language;
         int button, sub, dialog;
@@ -47,6 +47,9 @@ TEST_F(NalbetScreenTest, TheDeviceInformationAndLoopCurrentPagesAreDrawn) {
     };
     const Case cases[] = {
         {0, 1, 1, 19001, "nalbet_page_1_1.png"}, {1, 1, 1, 19001, "nalbet_page_1_1_en.png"},
+        {0, 1, 3, 19003, "nalbet_page_1_3.png"}, {1, 1, 3, 19003, "nalbet_page_1_3_en.png"},
+        {0, 1, 4, 19004, "nalbet_page_1_4.png"}, {1, 1, 4, 19004, "nalbet_page_1_4_en.png"},
+        {0, 2, 1, 19006, "nalbet_page_2_1.png"}, {1, 2, 1, 19006, "nalbet_page_2_1_en.png"},
         {0, 4, 1, 19016, "nalbet_page_4_1.png"}, {1, 4, 1, 19016, "nalbet_page_4_1_en.png"},
     };
     for (const Case& c : cases) {
@@ -59,6 +62,8 @@ TEST_F(NalbetScreenTest, TheDeviceInformationAndLoopCurrentPagesAreDrawn) {
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         if (c.dialog == 19001) EXPECT_EQ(page.Child(19013).GetText(), "cm");
+        if (c.dialog == 19006) EXPECT_EQ(ui::ComboBox(page.Child(19019)).GetCurSel(), 1);
+        if (c.dialog == 19004) EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
         Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }

@@ -23,15 +23,26 @@
 //    calibration slots of the level instruments (level_layouts.h);
 //  - the units: the family's unit names and lengths in millimetres in the
 //    calibration blocks (level_units.h);
-//  - page 1.2 leaves the focus where it is after a fill; page 4.1 on the
-//    family's template, its leave messages with one "!".
+//  - page 1.2 leaves the focus where it is after a fill; page 1.3 has no
+//    descriptor or message field (its tag write sends the descriptor back
+//    as last read) and refuses a date or an assembly number with a warning
+//    box; page 1.4 reads the displacer and the nameplate as well and lists
+//    them in five more rows; page 2.1 shows no sensor limits and offers the
+//    four level units of its template; page 4.1 on the family's template,
+//    its leave messages with one "!".
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/device_info_options.h"
 #include "tvx/pages/loop_current_dlg.h"
+#include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 
@@ -56,6 +67,28 @@ std::vector<plugin::PageEntry> PageTable(std::string_view modelWord);
 
 // Where the menu's captions stand in the family's language files.
 plugin::MenuCaptions Captions();
+
+inline constexpr const char* kDateRefusalText = "输入日期数据不合理!";
+inline constexpr const char* kWarningCaption = "警告";
+
+// Page 1.3's refusals.
+TagDateOptions TagDateForm();
+
+// Page 1.4: the standard chain with the displacer (twice), block 19 and
+// the nameplate, then block 255 in every case.
+DeviceInfoListOptions DeviceListForm();
+// Its 30 rows: the standard 25 with the fixed titles "产品编号" (message),
+// "仪表型号" (descriptor) and "工位号" (tag) in rows 8 to 10, then the
+// inspector, the two nameplate dates, the displacer number and the
+// displacer height (mm, no unit).
+std::vector<DeviceListRow> DeviceListRows();
+// A nameplate date as "%04d-%02d-%02d" (each byte counted from zero,
+// the year from 2000).
+std::string NameplateDateText(const std::array<std::uint8_t, 3>& date);
+
+// Page 2.1: m, cm, mm, g/cm3 and the special unit; the items of the
+// template; a failed unit change in a warning box.
+RangeUnitOptions RangeUnitForm();
 
 // Page 4.1's messages.
 LoopCurrentOptions LoopCurrentForm();
