@@ -14,7 +14,11 @@
 // first command starts is compared with one transaction time: the key test
 // may finish the transaction it is in, nothing more.
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N]
+// --level: the level family's entry instead (Nalbet's table against the
+// simulated "nalbet", its monitor pausing 300 ms); its key test is not
+// built, so only the poll and the click on page 1.1 are measured.
+//
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--level]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -28,6 +32,7 @@
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/page_wait.h"
@@ -165,21 +170,24 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
 int main(int argc, char** argv) {
     int polls = 30;
     int rounds = 4;
+    bool level = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--polls" && i + 1 < argc) {
             polls = std::atoi(argv[++i]);
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (arg == "--level") {
+            level = true;
         } else {
-            std::fprintf(stderr, "usage: tavrix-monitor-bench [--polls N] [--rounds N]\n");
+            std::fprintf(stderr, "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--level]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1) return 2;
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
-    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, level ? "nalbet" : "kestrin");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
@@ -188,7 +196,7 @@ int main(int argc, char** argv) {
 
     const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
     {
-        tvx::plugin::Plugin plugin(tvx::pages::pressure::Profile("Kestrin_RP"));
+        tvx::plugin::Plugin plugin(level ? tvx::pages::level::Profile("Nalbet") : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
         if (hart.RunHartCommand(0) != 1) {
@@ -222,7 +230,7 @@ int main(int argc, char** argv) {
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
         std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
                     toFirst, transaction);
-        const bool keyTestOk = MeasureKeyTestStops(plugin, rounds);
+        const bool keyTestOk = level || MeasureKeyTestStops(plugin, rounds);
         const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);

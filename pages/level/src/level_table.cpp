@@ -1,17 +1,21 @@
 #include "tvx/pages/level/level_table.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/level_layouts.h"
+#include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/level/level_pv_monitor_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/rerange_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/write_protect_dlg.h"
 #include "tvx/plugin/field_text.h"
 #include "ui/app.h"
 
@@ -37,9 +41,12 @@ std::vector<PageEntry> PageTable(std::string_view) {
         {2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CRangeSetupDlg>, kVisible,
          PageOptions::Of(RangeUnitForm())},
         {2, 2, CRerangeDlg::kDialogId, "CRerangeDlg", &plugin::MakePage<CRerangeDlg>, kVisible},
-        {2, 3, 19008, "CDampingDlg"},
-        {2, 4, 19009, "CWriteProtectDlg"},
-        {3, 1, 19011, "CPvMonitorDlg"},
+        {2, 3, CDampingDisplayDlg::kDialogId, "CDampingDisplayDlg", &plugin::MakePage<CDampingDisplayDlg>, kVisible,
+         PageOptions::Of(DampingDisplayForm())},
+        {2, 4, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &plugin::MakePage<CWriteProtectDlg>, kVisible,
+         PageOptions::Of(WriteProtectForm())},
+        {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>, kVisible,
+         PageOptions::Of(PvMonitorForm())},
         {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>, kVisible,
          PageOptions::Of(LoopCurrentForm())},
         {4, 2, 19017, "CSensorTrimDlg"},
@@ -122,6 +129,55 @@ RangeUnitOptions RangeUnitForm() {
     o.firstItemKey = 0;
     o.unitChangeFailure = {plugin::PageText::Literal(CRangeSetupDlg::kUnitChangeFailedText),
                            plugin::PageText::Literal(kWarningCaption), ui::kMbIconWarning};
+    return o;
+}
+
+DampingDisplayOptions DampingDisplayForm() {
+    constexpr int kReadButton = 19000;
+    // Positions are codes; a larger byte shows no selection and goes back
+    // as read.
+    const auto list = [](std::vector<std::uint8_t> codes) {
+        CodedList l{std::move(codes), -1, 0, true};
+        l.focusAfterChoice = 0;
+        return l;
+    };
+    DampingDisplayOptions o;
+    o.characteristic = {{0}, -1, 0, true};
+    o.characteristic.focusAfterChoice = kReadButton;
+    o.firstVariable = list({0, 1, 2});
+    o.secondVariable = list({0, 1, 2});
+    o.firstDecimals = list({0, 1, 2, 3});
+    o.secondDecimals = list({0, 1, 2, 3});
+    return o;
+}
+
+WriteProtectOptions WriteProtectForm() {
+    WriteProtectOptions o;
+    o.alarmLimits = AlarmLimitGroup{.lowerUnitForBoth = true};
+    return o;
+}
+
+PvMonitorOptions PvMonitorForm() {
+    constexpr int kRowFourValue = 19031, kPrimaryValue = 19028;
+    PvMonitorOptions o;
+    o.pause = std::chrono::milliseconds(kMonitorPauseMs);
+    o.primaryGraphStatic = 19137;
+    o.currentGraphStatic = 19136;
+    o.positionCodes = {1, 4, 3};
+    o.otherPositionCode = 4;
+    o.startCodes = {1, 4};
+    o.rowItems = [](int row, const hart::DeviceRecord&) -> std::vector<plugin::PageText> {
+        using plugin::PageText;
+        switch (row) {
+            case 0: return {PageText::Literal("主变量值")};
+            case 1: return {PageText::Literal("电流值")};
+            default: return {PageText::Literal("百分比"), PageText::Literal("传感器值"), PageText::Literal("温度值")};
+        }
+    };
+    o.fillRowUnits = false;
+    o.clearValueOnChoice = true;
+    o.focusAfterChoice = {kPrimaryValue, kRowFourValue};
+    o.focusAfterShow = kRowFourValue;
     return o;
 }
 

@@ -2,11 +2,16 @@
 // options of its pages and its decoders.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/level/level_pv_monitor_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/loop_current_dlg.h"
@@ -15,6 +20,7 @@
 #include "tvx/pages/rerange_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/write_protect_dlg.h"
 #include "ui/app.h"
 
 namespace tvx::pages::level {
@@ -61,6 +67,9 @@ TEST(LevelProfile, IsTheFamilysMenuAndTable) {
     EXPECT_EQ(p.Find(1, 4)->make, &plugin::MakePage<CDeviceInfoListDlg>);
     EXPECT_EQ(p.Find(2, 1)->make, &plugin::MakePage<CRangeSetupDlg>);
     EXPECT_EQ(p.Find(2, 2)->make, &plugin::MakePage<CRerangeDlg>);
+    EXPECT_EQ(p.Find(2, 3)->make, &plugin::MakePage<CDampingDisplayDlg>);
+    EXPECT_EQ(p.Find(2, 4)->make, &plugin::MakePage<CWriteProtectDlg>);
+    EXPECT_EQ(p.Find(3, 1)->make, &plugin::MakePage<level::CPvMonitorDlg>);
     EXPECT_EQ(p.Find(4, 1)->make, &plugin::MakePage<CLoopCurrentDlg>);
 }
 
@@ -79,6 +88,37 @@ TEST(LevelProfile, TheFormsOfMenusOneAndTwo) {
     EXPECT_EQ(range.units, (std::vector<std::uint8_t>{45, 48, 49, 91, 253}));
     EXPECT_EQ(range.firstItemKey, 0);
     EXPECT_EQ(range.unitChangeFailure.caption.literal, "警告");
+}
+
+TEST(LevelProfile, TheFormsOfTwoThreeTwoFourAndThreeOne) {
+    const PluginProfile p = Profile("Nalbet");
+    const auto& display = p.Find(2, 3)->options.Get<DampingDisplayOptions>();
+    EXPECT_EQ(display.characteristic.codes, (std::vector<std::uint8_t>{0}));
+    EXPECT_EQ(display.characteristic.focusAfterChoice, 19000);
+    for (const CodedList* l : {&display.firstVariable, &display.secondVariable}) {
+        EXPECT_EQ(l->codes, (std::vector<std::uint8_t>{0, 1, 2}));
+        EXPECT_TRUE(l->noneSendsRead);
+        EXPECT_EQ(l->focusAfterChoice, 0);
+    }
+    for (const CodedList* l : {&display.firstDecimals, &display.secondDecimals}) {
+        EXPECT_EQ(l->codes, (std::vector<std::uint8_t>{0, 1, 2, 3}));
+        EXPECT_EQ(l->focusAfterChoice, 0);
+    }
+    const auto& protect = p.Find(2, 4)->options.Get<WriteProtectOptions>();
+    ASSERT_TRUE(protect.alarmLimits);
+    EXPECT_TRUE(protect.alarmLimits->lowerUnitForBoth);
+    const auto& monitor = p.Find(3, 1)->options.Get<PvMonitorOptions>();
+    EXPECT_EQ(monitor.pause, std::chrono::milliseconds(300));
+    EXPECT_EQ(monitor.positionCodes, (std::vector<std::uint8_t>{1, 4, 3}));
+    EXPECT_EQ(monitor.otherPositionCode, std::optional<std::uint8_t>{4});
+    EXPECT_EQ(monitor.startCodes, (std::array<std::uint8_t, 2>{1, 4}));
+    EXPECT_EQ(monitor.primaryGraphStatic, 19137);
+    EXPECT_EQ(monitor.currentGraphStatic, 19136);
+    EXPECT_FALSE(monitor.fillRowUnits);
+    EXPECT_TRUE(monitor.clearValueOnChoice);
+    EXPECT_EQ(monitor.focusAfterShow, 19031);
+    ASSERT_TRUE(monitor.rowItems);
+    EXPECT_EQ(monitor.rowItems(2, hart::DeviceRecord{}).size(), 3u);
 }
 
 TEST(LevelProfile, NameplateDatesCountFromZero) {

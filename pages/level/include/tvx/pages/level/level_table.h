@@ -28,8 +28,11 @@
 //    as last read) and refuses a date or an assembly number with a warning
 //    box; page 1.4 reads the displacer and the nameplate as well and lists
 //    them in five more rows; page 2.1 shows no sensor limits and offers the
-//    four level units of its template; page 4.1 on the family's template,
-//    its leave messages with one "!".
+//    four level units of its template; page 2.3 is the Lumvar family's
+//    display page with three display variables, decimals 0 to 3 and a
+//    linear output only; page 2.4 writes the alarm limits too; page 3.1
+//    polls every 300 ms with fixed row lists (level_pv_monitor_dlg.h);
+//    page 4.1 on the family's template, its leave messages with one "!".
 #pragma once
 
 #include <array>
@@ -42,6 +45,7 @@
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/loop_current_dlg.h"
+#include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
@@ -89,6 +93,21 @@ std::string NameplateDateText(const std::array<std::uint8_t, 3>& date);
 // Page 2.1: m, cm, mm, g/cm3 and the special unit; the items of the
 // template; a failed unit change in a warning box.
 RangeUnitOptions RangeUnitForm();
+
+// Page 2.3: the output list of one item (linear, code 0), display
+// variables 0 to 2 and decimals 0 to 3; a list without a selection sends
+// the byte as read; a choice of output moves the focus to "读取".
+DampingDisplayOptions DampingDisplayForm();
+
+// Page 2.4: the alarm limits read third and written with the lower limit's
+// unit for both; the alarm list 0 and 1.
+WriteProtectOptions WriteProtectForm();
+
+// Page 3.1: a poll every 300 ms, the primary graph over 19137 and the
+// current graph over 19136, the fixed Chinese row lists (rows 3 and 4
+// "百分比", "传感器值", "温度值" for codes 1, 4 and 3), the focus on 19031.
+PvMonitorOptions PvMonitorForm();
+inline constexpr int kMonitorPauseMs = 300;
 
 // Page 4.1's messages.
 LoopCurrentOptions LoopCurrentForm();
