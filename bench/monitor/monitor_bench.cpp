@@ -15,10 +15,13 @@
 // may finish the transaction it is in, nothing more.
 //
 // With --model tolvane the pages are Tolvane's (its monitor's pause, its key
-// test) against the simulated Tolvane instrument; the default is Kestrin_RP's
-// against "kestrin".
+// test) against the simulated Tolvane instrument; with --model nalbet the
+// level family's entry (Nalbet's table against the simulated "nalbet", its
+// monitor pausing 300 ms; its key test is not built, so only the poll and
+// the click on page 1.1 are measured). The default is Kestrin_RP's against
+// "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +36,7 @@
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
@@ -186,11 +190,13 @@ int main(int argc, char** argv) {
         } else if (arg == "--model" && i + 1 < argc) {
             model = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane]\n");
+            std::fprintf(stderr,
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]\n");
             return 2;
         }
     }
-    if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane")) return 2;
+    if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane" && model != "nalbet")) return 2;
+    const bool level = model == "nalbet";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
@@ -202,7 +208,9 @@ int main(int argc, char** argv) {
 
     const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
     {
-        tvx::plugin::Plugin plugin(model == "tolvane" ? tolvane::Profile() : tvx::pages::pressure::Profile("Kestrin_RP"));
+        tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
+                                   : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                                       : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
         if (hart.RunHartCommand(0) != 1) {
@@ -236,7 +244,7 @@ int main(int argc, char** argv) {
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
         std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
                     toFirst, transaction);
-        const bool keyTestOk = MeasureKeyTestStops(plugin, rounds);
+        const bool keyTestOk = level || MeasureKeyTestStops(plugin, rounds);
         const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);

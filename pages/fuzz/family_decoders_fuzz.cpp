@@ -1,6 +1,7 @@
 // Any answer to any command through the decoder of every plug-in family
 // (the standard pressure set, Lumvar's, Ostrel's, Savrent's, the
-// temperature family's in both forms, the main program's): the decoder reads only the answer's own bytes, leaves every
+// temperature family's in both forms, the level family's, the main
+// program's): the decoder reads only the answer's own bytes, leaves every
 // field the answer does not reach as it was, decodes the same answer the
 // same way whatever the record held, and what pages and reports show of the
 // record (numbers "%.3f", unit and transfer-function names, texts, ids) is a
@@ -17,6 +18,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/number_text.h"
+#include "tvx/pages/level/level_table.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/savrent/savrent_table.h"
 #include "tvx/pages/temperature/temperature_decoder.h"
@@ -52,8 +54,13 @@ void CheckShown(const tvx::hart::DeviceRecord& r) {
     for (float v : {r.pvValue, r.loopCurrent, r.percentOfRange, r.sensorUpperLimit, r.sensorLowerLimit,
                     r.sensorMinSpan, r.upperRange, r.lowerRange, r.damping, r.moduleValues[0], r.moduleValues[1],
                     r.calBlock.value1, r.calBlock.value2, r.calBlock.value3, r.cutoffValue, r.alarmLimits.upper,
-                    r.alarmLimits.lower, r.inputConfig.leadResistance, r.factoryCal.block14})
+                    r.alarmLimits.lower, r.inputConfig.leadResistance, r.factoryCal.block14, r.displacer.height,
+                    r.displacer.densityA, r.displacer.densityB, r.calDensities[0], r.calDensities[1]})
         CheckShown(v);
+    for (const tvx::hart::BlockSlot& s : r.blockSlots)
+        for (float v : s.values) CheckShown(v);
+    CheckText(r.nameplate.inspector);
+    CheckText(r.nameplate.displacerNo);
     for (const tvx::hart::DeviceVariable& v : r.variables) CheckShown(v.value);
     for (const tvx::hart::FactoryCalPair& pair : r.factoryCal.pairs) {
         CheckShown(pair.first);
@@ -119,13 +126,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* answer = data + 2;
     const std::size_t count = size - 2;
     namespace temperature = tvx::pages::temperature;
-    switch (data[1] % 7) {
+    switch (data[1] % 8) {
         case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
         case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
         case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
         case 3: CheckDecoder(tvx::pages::savrent::Decoder(), command, answer, count); break;
         case 4: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::Apart), command, answer, count); break;
         case 5: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::General), command, answer, count); break;
+        case 6: CheckDecoder(tvx::pages::level::Decoder(), command, answer, count); break;
         default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
     }
     return 0;

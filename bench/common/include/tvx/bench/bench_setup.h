@@ -17,9 +17,9 @@ namespace tvx::bench {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
-// The simulated `model` at polling address 0, unscaled. A `prompt` one
-// starts its answer within the slave time-out of 28 bit times. Null when it
-// does not start.
+// The simulated `model` ("kestrin" unless said) at polling address 0,
+// unscaled. A `prompt` one starts its answer within the slave time-out of
+// 28 bit times. Null when it does not start.
 std::unique_ptr<sim::Simulator> StartRealTimeSimulator(bool prompt, const std::string& model = "kestrin");
 
 // Opens the simulator's port on `link`, carrier detection from the simulator.
