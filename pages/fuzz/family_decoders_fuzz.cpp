@@ -1,6 +1,6 @@
 // Any answer to any command through the decoder of every plug-in family
-// (the standard pressure set, Lumvar's, Ostrel's, Savrent's, the main
-// program's): the decoder reads only the answer's own bytes, leaves every
+// (the standard pressure set, Lumvar's, Ostrel's, Savrent's, Fenrow's, the
+// main program's): the decoder reads only the answer's own bytes, leaves every
 // field the answer does not reach as it was, decodes the same answer the
 // same way whatever the record held, and what pages and reports show of the
 // record (numbers "%.3f", unit and transfer-function names, texts, ids) is a
@@ -17,6 +17,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/number_text.h"
+#include "tvx/pages/fenrow/fenrow_commands.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/savrent/savrent_table.h"
 #include "tvx/plugin/field_text.h"
@@ -52,6 +53,11 @@ void CheckShown(const tvx::hart::DeviceRecord& r) {
                     r.sensorMinSpan, r.upperRange, r.lowerRange, r.damping, r.moduleValues[0], r.moduleValues[1],
                     r.calBlock.value1, r.calBlock.value2, r.calBlock.value3, r.cutoffValue})
         CheckShown(v);
+    for (float v : r.compLiveValues) CheckShown(v);
+    for (const tvx::hart::FenrowLinSlot& slot : r.factoryLinTable) {
+        CheckShown(slot.adcValue);
+        CheckShown(slot.pressure);
+    }
     for (const tvx::hart::DeviceVariable& v : r.variables) CheckShown(v.value);
     for (int unit : {r.pvUnit, r.sensorLimitUnit, r.calBlock.unit1, r.calBlock.unit2, r.calBlock.unit3})
         Check(!tvx::hart::UnitName(unit).empty() || unit == 255);   // 255: "no unit", shown empty
@@ -111,11 +117,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int command = data[0];
     const std::uint8_t* answer = data + 2;
     const std::size_t count = size - 2;
-    switch (data[1] % 5) {
+    switch (data[1] % 6) {
         case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
         case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
         case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
         case 3: CheckDecoder(tvx::pages::savrent::Decoder(), command, answer, count); break;
+        case 5: CheckDecoder(tvx::pages::fenrow::Decoder(), command, answer, count); break;
         default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
     }
     return 0;

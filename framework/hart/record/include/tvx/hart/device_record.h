@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "tvx/hart/families/alarm_limits.h"
+#include "tvx/hart/families/fenrow_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
 
@@ -89,10 +90,10 @@ struct UniversalRecord {
 // family whose commands the plug-ins decode (the pressure family's
 // calibration and output blocks, key states and sensor configuration; the
 // sensor record of the transmitters that keep one; the alarm limits of the
-// level, flow and temperature instruments). A family brings its own record
-// and layouts (families/) and joins here; the universal record stays as it
-// is.
-struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord {
+// level, flow and temperature instruments; the Fenrow transmitter's own).
+// A family brings its own record and layouts (families/) and joins here;
+// the universal record stays as it is.
+struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, FenrowRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 
