@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "tvx/hart/families/alarm_limits.h"
+#include "tvx/hart/families/fenrow_record.h"
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
@@ -95,10 +96,10 @@ struct UniversalRecord {
 // level, flow and temperature instruments; the displacer parameters,
 // nameplate and calibration slots of the level instruments; the temperature
 // transmitters' measuring input and factory values; the vibration
-// transmitter's measurement types and blocks). A family brings its own
-// record and layouts (families/) and joins here; the universal record stays
-// as it is.
-struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, LevelRecord,
+// transmitter's measurement types and blocks; the Fenrow transmitter's own).
+// A family brings its own record and layouts (families/) and joins here;
+// the universal record stays as it is.
+struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, FenrowRecord, LevelRecord,
                       TemperatureRecord, VibrationRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
