@@ -57,11 +57,10 @@ struct FenrowRecord {
     // 135: the ADC value and the pressure of point number n at [n - 1].
     std::array<float, kFenrowLinSlots> linAdcValue{};
     std::array<float, kFenrowLinSlots> linPressure{};
-    // 220 by kind: 0 the state, 1 a slot, 2 a user point, 3 and 4 the trim
-    // points, 6 a compensation row or pressure, 9 the point count, 10 the
-    // compensation's counts (A temperatures, B pressures), 11 the positive
-    // user points (into A).
-    std::uint8_t calState = 0;
+    // 220 by kind: 0 the state (`CalStateRecord::calState`), 1 a slot, 2 a
+    // user point, 3 and 4 the trim points, 6 a compensation row or pressure,
+    // 9 the point count, 10 the compensation's counts (A temperatures, B
+    // pressures), 11 the positive user points (into A).
     std::array<FenrowLinSlot, kFenrowLinSlots> factoryLinTable{};
     std::array<FenrowUserPoint, kFenrowUserPoints> userCalPoints{};
     FenrowTrimPoint upperTrimPoint;
