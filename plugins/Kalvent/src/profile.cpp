@@ -9,6 +9,7 @@
 #include "device_info_dlg.h"
 #include "measurement_types.h"
 #include "tvx/hart/families/vibration_layouts.h"
+#include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/morvane/morvane_table.h"
@@ -40,7 +41,8 @@ constexpr Move kMoves[] = {
 
 // The entries whose pages stand in this plug-in as it is; the others keep
 // their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 5> kBuiltEntries = {{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {4, 1}}};
+constexpr std::array<std::pair<int, int>, 6> kBuiltEntries = {
+    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {4, 1}}};
 
 // Page 1.4's rows: a fixed title over the value of a row of the standard
 // list (numbered from 1).
@@ -67,6 +69,14 @@ DeviceInfoListOptions DeviceInfoListForm() {
     return form;
 }
 
+// Page 2.3: write protection alone, read with command 15.
+tvx::pages::WriteProtectOptions WriteProtectForm() {
+    tvx::pages::WriteProtectOptions form;
+    form.readCommands = {15};
+    form.alarmCurrent = false;
+    return form;
+}
+
 }  // namespace
 
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 2, 2, 1}; }
@@ -90,6 +100,9 @@ tvx::plugin::PluginProfile Profile() {
     if (tvx::plugin::PageEntry* info = p.Find(1, 1)) info->templateModule = std::string(kResourceModule);
     p.ReplacePage(7, 1, {0, 0, 19049, "CAmplitudeCalDlg", nullptr, tvx::plugin::HideRule::WhenVisible});
     p.SetOptions(1, 4, DeviceInfoListForm());
+    // The entries of menus 2 and 4 built here: the family's pages with
+    // Kalvent's options.
+    p.SetOptions(2, 3, WriteProtectForm());
     p.SetMenu(MenuSizes());
     for (tvx::plugin::PageEntry& e : p.pages)
         if (std::find(kBuiltEntries.begin(), kBuiltEntries.end(), std::pair{e.button, e.sub}) == kBuiltEntries.end())

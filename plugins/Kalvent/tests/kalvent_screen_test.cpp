@@ -1,4 +1,4 @@
-// Pages 1.1 (on Kalvent's own template) and 1.4 drawn by the Qt backend
+// Pages 1.1, 2.3 (on Kalvent's own templates) and 1.4 drawn by the Qt backend
 // offscreen in both languages, with an instrument of every field filled: no
 // caption cut, no two controls overlapping, the page grey at the corner.
 #include <gtest/gtest.h>
@@ -15,14 +15,18 @@ namespace {
 
 using KalventScreenTest = KalventFixture<ostrel::testing::QtUiTest>;
 
-TEST_F(KalventScreenTest, PagesOneOneAndOneFourAreDrawnInBothLanguages) {
+TEST_F(KalventScreenTest, ItsPagesAreDrawnInBothLanguages) {
     SetVibration(1, 1, {2.0f, 7.5f, 12.25f});
     host.State().sensorSerial = 0x010203;
     struct Case {
         int button, sub, dialog;
         const char* file;
     };
-    const Case cases[] = {{1, 1, kInfoPage, "kalvent_page_1_1"}, {1, 4, kListPage, "kalvent_page_1_4"}};
+    const Case cases[] = {
+        {1, 1, kInfoPage, "kalvent_page_1_1"},
+        {1, 4, kListPage, "kalvent_page_1_4"},
+        {2, 3, 19009, "kalvent_page_2_3"},
+    };
     for (int language : {0, 1}) {
         LoadAndStart(language);
         for (const Case& c : cases) {

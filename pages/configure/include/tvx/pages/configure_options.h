@@ -71,6 +71,8 @@ struct WriteProtectOptions {
     std::vector<std::uint8_t> alarmCodes = {0, 1};
     std::optional<std::vector<int>> protectedControls = std::nullopt;
     std::vector<int> readCommands = {15, 162};
+    // false: the page is write protection alone (no alarm list, 163 never sent).
+    bool alarmCurrent = true;
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are
