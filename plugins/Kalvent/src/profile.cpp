@@ -9,6 +9,7 @@
 #include "device_info_dlg.h"
 #include "measurement_types.h"
 #include "tvx/hart/families/vibration_layouts.h"
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
@@ -41,8 +42,8 @@ constexpr Move kMoves[] = {
 
 // The entries whose pages stand in this plug-in as it is; the others keep
 // their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 6> kBuiltEntries = {
-    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {4, 1}}};
+constexpr std::array<std::pair<int, int>, 7> kBuiltEntries = {
+    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {4, 1}, {4, 3}}};
 
 // Page 1.4's rows: a fixed title over the value of a row of the standard
 // list (numbered from 1).
@@ -77,6 +78,15 @@ tvx::pages::WriteProtectOptions WriteProtectForm() {
     return form;
 }
 
+// Page 4.3: the zero trim's row alone, block 0 in the vibration fields.
+tvx::pages::CancelTrimOptions CancelTrimForm() {
+    tvx::pages::CancelTrimOptions form;
+    form.rowBoxes = {19101};
+    form.sendSteps = 3;
+    form.fields = tvx::pages::VibrationCalFields();
+    return form;
+}
+
 }  // namespace
 
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 2, 2, 1}; }
@@ -103,6 +113,7 @@ tvx::plugin::PluginProfile Profile() {
     // The entries of menus 2 and 4 built here: the family's pages with
     // Kalvent's options.
     p.SetOptions(2, 3, WriteProtectForm());
+    p.SetOptions(4, 3, CancelTrimForm());
     p.SetMenu(MenuSizes());
     for (tvx::plugin::PageEntry& e : p.pages)
         if (std::find(kBuiltEntries.begin(), kBuiltEntries.end(), std::pair{e.button, e.sub}) == kBuiltEntries.end())

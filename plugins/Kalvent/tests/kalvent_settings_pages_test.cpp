@@ -1,5 +1,5 @@
 // Menus 2 and 4 of Kalvent.so against the simulated Kalvent instrument:
-// write protection (2.3).
+// write protection (2.3) and cancelling the zero trim (4.3).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,18 @@
 
 namespace kalvent::testing {
 namespace {
+
+using tvx::plugin::testing::Block201;
+using tvx::plugin::testing::Block202;
+
+// Block 0 of the instrument: the calibrated bits and the further state bits.
+void SetCalState(tvx::sim::InstrumentState& s, std::uint8_t state, std::uint8_t flags) {
+    tvx::sim::pressure::CalBlock b;
+    b.blockNumber = 0;
+    b.param1 = state;
+    b.param2 = flags;
+    tvx::sim::pressure::StoreCalBlock(s, b);
+}
 
 int Selected(int dialogId, int combo) { return ui::ComboBox(ui::test::FindDialog(dialogId).Child(combo)).GetCurSel(); }
 
@@ -63,6 +75,77 @@ TEST_F(KalventWriteProtectPageTest, ReadShowsWhatTheInstrumentHoldsNow) {
     ASSERT_TRUE(Press(kProtectPage, kProtectRead));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{15, {}}}));
     EXPECT_EQ(Selected(kProtectPage, kProtectList), 1);
+}
+
+// ---- Page 4.3 ----
+
+constexpr int kCancelPage = 19019, kZeroState = 19010, kCancelZero = 19101, kSend = 19000;
+
+using KalventCancelTrimPageTest = KalventFixture<>;
+
+TEST_F(KalventCancelTrimPageTest, TheZeroRowFollowsBitTwentyOfBlockZero) {
+    struct Case {
+        std::uint8_t state;
+        std::uint8_t writeProtect;
+        const char* shown;
+        bool boxEnabled;
+    };
+    const Case cases[] = {
+        {0x21, 0, "已校准", true},
+        {0x01, 0, "未校准", false},
+        {0x21, 1, "已校准", false},   // protected: the box off, the send button on
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.state) * 10 + c.writeProtect);
+        SetCalState(host.State(), c.state, 0x04);
+        host.State().writeProtect = c.writeProtect;
+        ASSERT_TRUE(Show(4, 3, kCancelPage, true));
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)}}));
+        EXPECT_EQ(Shown(kCancelPage, kZeroState), c.shown);
+        EXPECT_EQ(Enabled(kCancelPage, kCancelZero), c.boxEnabled);
+        EXPECT_TRUE(Enabled(kCancelPage, kSend));
+        EXPECT_EQ(Shown(kCancelPage, 19020), "校准状态：");
+        EXPECT_EQ(Shown(kCancelPage, 19025), "取消仪表微调：");
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(KalventCancelTrimPageTest, WithoutAZeroTrimTheBoxIsUncheckedAndSendSendsNothing) {
+    SetCalState(host.State(), 0x01, 0x04);
+    ASSERT_TRUE(Show(4, 3, kCancelPage));
+    EXPECT_EQ(ui::Button(Page(kCancelPage).Child(kCancelZero)).GetCheck(), 0);
+    ASSERT_TRUE(Press(kCancelPage, kSend));
+    EXPECT_TRUE(host.Commands().empty());
+}
+
+TEST_F(KalventCancelTrimPageTest, CancellingClearsBitTwentyKeepsTheFlagsAndReadsAgain) {
+    SetCalState(host.State(), 0x21, 0x04);
+    ASSERT_TRUE(Show(4, 3, kCancelPage));
+    ASSERT_TRUE(ui::test::Click(Page(kCancelPage).Child(kCancelZero)));
+    ASSERT_TRUE(Press(kCancelPage, kSend));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)},
+                                                  {201, Block201(0, 0x01, 0x04)},
+                                                  {201, Block201(255, 0, 0)},
+                                                  {202, Block202(0)}}));
+    EXPECT_EQ(Shown(kCancelPage, kZeroState), "未校准");
+    EXPECT_FALSE(Enabled(kCancelPage, kCancelZero));
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(KalventCancelTrimPageTest, ARefusedBlockZeroWriteShowsOneBoxThenTheStateIsReadAgain) {
+    SetCalState(host.State(), 0x21, 0x04);
+    ASSERT_TRUE(Show(4, 3, kCancelPage));
+    ASSERT_TRUE(ui::test::Click(Page(kCancelPage).Child(kCancelZero)));
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection);
+    AnswerBox();
+    ASSERT_TRUE(Press(kCancelPage, kSend));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)},
+                                                  {201, Block201(0, 0x01, 0x04)},
+                                                  {202, Block202(0)}}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find(kReadFailure), 0u);
+    EXPECT_EQ(Shown(kCancelPage, kZeroState), "已校准");
 }
 
 }  // namespace

@@ -6,12 +6,29 @@
 #include <string>
 #include <vector>
 
+#include "tvx/hart/device_record.h"
 #include "tvx/plugin/value_conversion.h"
 
 namespace tvx::pages {
 
 // A calibration cannot be made in the special PV unit (IsPvUnitSpecial).
 inline constexpr const char* kSpecialUnitRefusal = "校准单位不能是Specal,建议更改主变量单位为kPa";
+
+// Where the plug-in's decoder leaves block 0's two state bytes (the
+// calibrated bits and the further state bits) and block 9's zero-trim value:
+// the calibration block as read (the standard layouts), or fields of the
+// plug-in's own record (`VibrationCalFields`).
+struct CalFields {
+    std::uint8_t (*state)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.param1; };
+    std::uint8_t (*flags)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.param2; };
+    float (*zeroTrim)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.value1; };
+};
+// The vibration transmitter's: calState, calFlags and zeroTrimValue.
+inline CalFields VibrationCalFields() {
+    return {[](const hart::DeviceRecord& r) { return r.calState; },
+            [](const hart::DeviceRecord& r) { return r.calFlags; },
+            [](const hart::DeviceRecord& r) { return r.zeroTrimValue; }};
+}
 
 // Page 4.2: the plain box that refuses an empty or non-numeric trim value.
 struct SensorTrimOptions {
@@ -53,6 +70,13 @@ struct CancelTrimOptions {
     // Write protection disables every box (the standard page), or only the
     // user-calibration box, leaving the instrument to judge the others.
     bool protectUserBoxOnly = false;
+    // The rows the page carries, by their boxes (user 19098, upper 19099,
+    // lower 19100, zero 19101); the others' controls are not touched.
+    std::vector<int> rowBoxes = {19098, 19099, 19100, 19101};
+    // The progress of the send (read, write and close: 2 on the standard page).
+    int sendSteps = 2;
+    // Where block 0's state lands.
+    CalFields fields{};
 };
 
 }  // namespace tvx::pages
