@@ -42,8 +42,8 @@ constexpr Move kMoves[] = {
 
 // The entries whose pages stand in this plug-in as it is; the others keep
 // their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 7> kBuiltEntries = {
-    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {4, 1}, {4, 3}}};
+constexpr std::array<std::pair<int, int>, 8> kBuiltEntries = {
+    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {4, 1}, {4, 2}, {4, 3}}};
 
 // Page 1.4's rows: a fixed title over the value of a row of the standard
 // list (numbered from 1).
@@ -75,6 +75,23 @@ tvx::pages::WriteProtectOptions WriteProtectForm() {
     tvx::pages::WriteProtectOptions form;
     form.readCommands = {15};
     form.alarmCurrent = false;
+    return form;
+}
+
+// Page 4.2: blocks 0 and 9 read on showing, the value in the unit of the
+// measurement type without conversion; the special PV unit refuses only the
+// download.
+tvx::pages::ZeroTrimOptions ZeroTrimForm() {
+    tvx::pages::ZeroTrimOptions form;
+    form.conversion = tvx::plugin::ScaledConversion(1.0);
+    form.specialUnitRefusesZero = false;
+    form.readTrimOnShow = true;
+    form.skipDownload = tvx::pages::ZeroTrimOptions::Skip::Empty;
+    form.unitLabel = [](const DeviceRecord& r) {
+        const MeasurementType* type = FindMeasurementType(r.measurementType);
+        return std::string(type ? type->unit : kNoTypeUnitText);
+    };
+    form.fields = tvx::pages::VibrationCalFields();
     return form;
 }
 
@@ -113,6 +130,7 @@ tvx::plugin::PluginProfile Profile() {
     // The entries of menus 2 and 4 built here: the family's pages with
     // Kalvent's options.
     p.SetOptions(2, 3, WriteProtectForm());
+    p.SetOptions(4, 2, ZeroTrimForm());
     p.SetOptions(4, 3, CancelTrimForm());
     p.SetMenu(MenuSizes());
     for (tvx::plugin::PageEntry& e : p.pages)

@@ -1,5 +1,5 @@
 // Menus 2 and 4 of Kalvent.so against the simulated Kalvent instrument:
-// write protection (2.3) and cancelling the zero trim (4.3).
+// write protection (2.3), the zero trim (4.2) and its cancel (4.3).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,8 @@
 namespace kalvent::testing {
 namespace {
 
+using ostrel::testing::kBoxLeft;
+using ostrel::testing::kBoxRight;
 using tvx::plugin::testing::Block201;
 using tvx::plugin::testing::Block202;
 
@@ -21,6 +23,14 @@ void SetCalState(tvx::sim::InstrumentState& s, std::uint8_t state, std::uint8_t 
     b.blockNumber = 0;
     b.param1 = state;
     b.param2 = flags;
+    tvx::sim::pressure::StoreCalBlock(s, b);
+}
+
+// Block 9 of the instrument: the zero-trim value.
+void SetZeroTrim(tvx::sim::InstrumentState& s, float value) {
+    tvx::sim::pressure::CalBlock b;
+    b.blockNumber = 9;
+    b.pairs[0] = {12, value};
     tvx::sim::pressure::StoreCalBlock(s, b);
 }
 
@@ -75,6 +85,136 @@ TEST_F(KalventWriteProtectPageTest, ReadShowsWhatTheInstrumentHoldsNow) {
     ASSERT_TRUE(Press(kProtectPage, kProtectRead));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{15, {}}}));
     EXPECT_EQ(Selected(kProtectPage, kProtectList), 1);
+}
+
+// ---- Page 4.2 ----
+
+constexpr int kZeroPage = 19018, kZeroButton = 19000, kZeroRead = 19001, kZeroDownload = 19002;
+constexpr int kZeroTrimState = 19007, kZeroValue = 19008, kZeroUnit = 19024;
+constexpr const char* kSpecalRefusal = "校准单位不能是Specal,建议更改主变量单位为kPa";
+
+using KalventZeroTrimPageTest = KalventFixture<>;
+
+TEST_F(KalventZeroTrimPageTest, ShowingReadsBlocksZeroAndNineAndShowsThemInTheTypesUnit) {
+    struct Case {
+        std::uint8_t type;
+        std::uint8_t state;
+        const char* unit;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {1, 0x20, "um", "已校准"},
+        {0, 0x01, "mm/s", "未校准"},
+        {2, 0x21, "mm/s2", "已校准"},
+        {9, 0x00, "none", "未校准"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        SetVibration(c.type, 0, {1.0f, 2.0f, 3.0f});
+        SetCalState(host.State(), c.state, 0x04);
+        SetZeroTrim(host.State(), 1.25f);
+        if (c.type > 3) AnswerBox();   // page 1.1: the limits of no type are refused
+        ASSERT_TRUE(Show(4, 2, kZeroPage, true));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)}, {202, Block202(9)}}));
+        EXPECT_EQ(Shown(kZeroPage, kZeroUnit), c.unit);
+        EXPECT_EQ(Shown(kZeroPage, kZeroTrimState), c.shown);
+        // Shown as the instrument keeps it, no unit conversion.
+        EXPECT_EQ(Shown(kZeroPage, kZeroValue), "1.250");
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
+TEST_F(KalventZeroTrimPageTest, ADownloadWritesBlockNineMarksBlockZeroClosesAndReadsAgain) {
+    SetCalState(host.State(), 0x01, 0x04);
+    ASSERT_TRUE(Show(4, 2, kZeroPage));
+    Page(kZeroPage).Child(kZeroValue).SetText("0.250");
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{6, 2}));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{
+                          {201, tvx::plugin::testing::Block201Units(9, 0, 0, {{{12, 0.25f}}})},
+                          {202, Block202(0)},
+                          {201, Block201(0, 0x21, 0x04)},
+                          {201, Block201(254, 0, 0)},
+                          {201, Block201(255, 0, 0)},
+                          {202, Block202(0)},
+                          {202, Block202(9)},
+                      }));
+    EXPECT_EQ(Shown(kZeroPage, kZeroTrimState), "已校准");
+    EXPECT_EQ(Shown(kZeroPage, kZeroValue), "0.250");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(KalventZeroTrimPageTest, AnEmptyValueDoesNothingAndTextThatIsNoNumberIsRefused) {
+    ASSERT_TRUE(Show(4, 2, kZeroPage));
+    Page(kZeroPage).Child(kZeroValue).SetText("");
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    for (const char* entered : {"abc", "1e40"}) {
+        SCOPED_TRACE(entered);
+        Page(kZeroPage).Child(kZeroValue).SetText(entered);
+        ui::test::ExpectMessageBox(ui::kIdOk, "数据不合理 !");
+        ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+        EXPECT_TRUE(host.Commands().empty());
+    }
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 2u);
+}
+
+TEST_F(KalventZeroTrimPageTest, TheSpecialUnitRefusesTheDownloadButNotTheZero) {
+    host.State().pvUnit = 253;
+    host.State().rangeUnit = 253;
+    ASSERT_TRUE(Show(4, 2, kZeroPage));
+    Page(kZeroPage).Child(kZeroValue).SetText("0.250");
+    ui::test::ExpectMessageBox(ui::kIdOk, kSpecalRefusal);
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_TRUE(host.Commands().empty());
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+    // The zero goes on only on the left button of the question.
+    AnswerBox(kBoxRight);
+    ASSERT_TRUE(Press(kZeroPage, kZeroButton));
+    EXPECT_TRUE(host.Commands().empty());
+    AnswerBox(kBoxLeft);
+    ASSERT_TRUE(Press(kZeroPage, kZeroButton));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text, "确定要将当前的主变量值调整为零吗？");
+    EXPECT_EQ(boxes[1].caption, "主变量调零");
+    EXPECT_EQ(boxes[1].buttons, 2);
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{43, {}}, {202, Block202(0)}, {202, Block202(9)}}));
+}
+
+TEST_F(KalventZeroTrimPageTest, ARefusedZeroShowsTheFailureOfTheQuestionsSection) {
+    ASSERT_TRUE(Show(4, 2, kZeroPage));
+    host.Model().refusals.refuse(43, tvx::sim::rc::kInvalidSelection);
+    AnswerBox(kBoxLeft);
+    AnswerBox(kBoxRight);   // a box of two buttons; its answer is not used
+    ASSERT_TRUE(Press(kZeroPage, kZeroButton));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{43}));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].buttons, 2);
+    EXPECT_EQ(boxes[1].text, "主变量调零失败！");
+    EXPECT_EQ(boxes[1].caption, "警告");
+}
+
+TEST_F(KalventZeroTrimPageTest, ARefusedBlockZeroWriteShowsOneBoxAndEndsTheDownload) {
+    ASSERT_TRUE(Show(4, 2, kZeroPage));
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection, 2);
+    AnswerBox();
+    Page(kZeroPage).Child(kZeroValue).SetText("0.250");
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{201, 202, 201}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find(kReadFailure), 0u);
+}
+
+TEST_F(KalventZeroTrimPageTest, WriteProtectionDisablesTheZeroTheValueAndTheDownload) {
+    host.State().writeProtect = 1;
+    ASSERT_TRUE(Show(4, 2, kZeroPage));
+    EXPECT_FALSE(Enabled(kZeroPage, kZeroButton));
+    EXPECT_FALSE(Enabled(kZeroPage, kZeroValue));
+    EXPECT_FALSE(Enabled(kZeroPage, kZeroDownload));
+    EXPECT_TRUE(Enabled(kZeroPage, kZeroRead));
 }
 
 // ---- Page 4.3 ----

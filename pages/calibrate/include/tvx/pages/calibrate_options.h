@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,19 @@ struct ZeroTrimOptions {
     std::vector<std::uint8_t> closingBlocks = {254, 255};
     // What the page reads on showing (one progress step each, no request data).
     std::vector<int> readCommands = {1};
+    // The special PV unit refuses command 43 as well (with `specialUnitRule`).
+    bool specialUnitRefusesZero = true;
+    // Showing reads blocks 0 and 9 in place of `readCommands` (two progress
+    // steps, the read-failure box) and fills the state and the value.
+    bool readTrimOnShow = false;
+    // What a download skips: an unchanged value (an emptied one is refused),
+    // or only an empty one (an unchanged one is written again).
+    enum class Skip { Unchanged, Empty };
+    Skip skipDownload = Skip::Unchanged;
+    // The unit label's text from the record; empty: the PV unit.
+    std::function<std::string(const hart::DeviceRecord&)> unitLabel{};
+    // Where block 0's state and block 9's value land.
+    CalFields fields{};
 };
 
 // Page 4.3: where its template keeps the bias and its unit, whether it
