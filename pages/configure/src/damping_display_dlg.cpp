@@ -52,16 +52,18 @@ FieldFormat DisplayChoice(const CodedList& list, std::size_t index) {
 CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry) {
     const DampingDisplayOptions& o = entry.options.Get<DampingDisplayOptions>();
     SetReadCommands({15, 164});
-    SetFills({
+    std::vector<FieldFill> fills = {
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
-        {kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) { return r.transferFunction; })},
         {kFirstVariable, DisplayChoice(o.firstVariable, kFirstVariableByte)},
         {kFirstDecimals, DisplayChoice(o.firstDecimals, kFirstDecimalsByte)},
         {kSecondVariable, DisplayChoice(o.secondVariable, kSecondVariableByte)},
         {kSecondDecimals, DisplayChoice(o.secondDecimals, kSecondDecimalsByte)},
-    });
+    };
+    if (o.hasCharacteristic)
+        fills.push_back({kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) { return r.transferFunction; })});
+    SetFills(std::move(fills));
     std::vector<EditGroup> groups;
-    if (o.characteristicWritable)
+    if (o.hasCharacteristic && o.characteristicWritable)
         groups.push_back({{kCharacteristic}, Sends(47, [list = o.characteristic](RequestWriter& r, const Entries& e) {
                               r.Byte(CodeOf(list, e.Selection(kCharacteristic), Record().transferFunction));
                           })});
@@ -88,7 +90,7 @@ void CDampingDisplayDlg::LoadComboLists() {
         {kSecondVariable, &o.secondVariable}, {kSecondDecimals, &o.secondDecimals},
     };
     for (const auto& [id, list] : lists) {
-        if (list->itemKeys.empty()) continue;
+        if (list->itemKeys.empty() || (id == kCharacteristic && !o.hasCharacteristic)) continue;
         ui::ComboBox combo = GetCombo(id);
         combo.ResetContent();
         for (const std::string& key : list->itemKeys) combo.AddString(Text(key));
@@ -98,12 +100,14 @@ void CDampingDisplayDlg::LoadComboLists() {
 void CDampingDisplayDlg::FillControls() {
     MenuPage::FillControls();
     // A characteristic that cannot be changed here is only shown.
-    if (!Entry().options.Get<DampingDisplayOptions>().characteristicWritable) Item(kCharacteristic).Enable(false);
+    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
+    if (o.hasCharacteristic && !o.characteristicWritable) Item(kCharacteristic).Enable(false);
 }
 
 void CDampingDisplayDlg::InitPage() {
-    for (int list : {kCharacteristic, kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals})
-        OnNotify(list, ui::Notify::SelChange, [this] { Item(kUpdateButtonId).SetFocus(); });
+    std::vector<int> lists = {kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals};
+    if (Entry().options.Get<DampingDisplayOptions>().hasCharacteristic) lists.push_back(kCharacteristic);
+    for (int list : lists) OnNotify(list, ui::Notify::SelChange, [this] { Item(kUpdateButtonId).SetFocus(); });
 }
 
 }  // namespace tvx::pages

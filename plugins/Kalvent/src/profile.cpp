@@ -42,8 +42,8 @@ constexpr Move kMoves[] = {
 
 // The entries whose pages stand in this plug-in as it is; the others keep
 // their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 8> kBuiltEntries = {
-    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 3}, {4, 1}, {4, 2}, {4, 3}}};
+constexpr std::array<std::pair<int, int>, 9> kBuiltEntries = {
+    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {4, 1}, {4, 2}, {4, 3}}};
 
 // Page 1.4's rows: a fixed title over the value of a row of the standard
 // list (numbered from 1).
@@ -67,6 +67,18 @@ DeviceInfoListOptions DeviceInfoListForm() {
     const std::vector<DeviceListRow> standard = CDeviceInfoListDlg::StandardRows();
     for (const ListRow& row : kListRows)
         form.rows.push_back({tvx::plugin::PageText::Literal(row.title), standard.at(row.standardRow - 1).value});
+    return form;
+}
+
+// Page 2.2: damping and the local display without the characteristic; the
+// display variables have three items each, and one the lists cannot show
+// goes back as read.
+tvx::pages::DampingDisplayOptions DampingDisplayForm() {
+    tvx::pages::DampingDisplayOptions form;
+    form.hasCharacteristic = false;
+    form.characteristicWritable = false;
+    form.firstVariable = {{0, 1, 2}, -1, 0, true};
+    form.secondVariable = {{0, 1, 2}, -1, 0, true};
     return form;
 }
 
@@ -129,6 +141,7 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(1, 4, DeviceInfoListForm());
     // The entries of menus 2 and 4 built here: the family's pages with
     // Kalvent's options.
+    p.SetOptions(2, 2, DampingDisplayForm());
     p.SetOptions(2, 3, WriteProtectForm());
     p.SetOptions(4, 2, ZeroTrimForm());
     p.SetOptions(4, 3, CancelTrimForm());

@@ -1,5 +1,6 @@
 // Menus 2 and 4 of Kalvent.so against the simulated Kalvent instrument:
-// write protection (2.3), the zero trim (4.2) and its cancel (4.3).
+// damping and display (2.2), write protection (2.3), the zero trim (4.2)
+// and its cancel (4.3).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -35,6 +36,109 @@ void SetZeroTrim(tvx::sim::InstrumentState& s, float value) {
 }
 
 int Selected(int dialogId, int combo) { return ui::ComboBox(ui::test::FindDialog(dialogId).Child(combo)).GetCurSel(); }
+
+// ---- Page 2.2 ----
+
+constexpr int kDisplayPage = 19008, kDamping = 19007, kFirstVariable = 19019, kFirstDecimals = 19032;
+constexpr int kSecondVariable = 19042, kSecondDecimals = 19043, kDisplayRead = 19000, kDisplayWrite = 19001;
+
+class KalventDampingDisplayPageTest : public KalventFixture<> {
+protected:
+    void SetDisplay(Bytes bytes) { host.State().custom[std::string(tvx::sim::pressure::kDisplayKey)] = std::move(bytes); }
+    Bytes Display() { return host.State().custom[std::string(tvx::sim::pressure::kDisplayKey)]; }
+    void Choose(int list, int index) { ASSERT_TRUE(ui::test::Select(Page(kDisplayPage).Child(list), index)) << list; }
+};
+
+TEST_F(KalventDampingDisplayPageTest, TheReadIsFifteenAndOneSixtyFourAndTheBytesSelectTheLists) {
+    SetDisplay({2, 1, 3, 0});
+    host.State().damping = 2.5f;
+    ASSERT_TRUE(Show(2, 2, kDisplayPage, true));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{15, {}}, {164, {}}}));
+    EXPECT_EQ(Shown(kDisplayPage, kDamping), "2.500");
+    EXPECT_EQ(Selected(kDisplayPage, kFirstVariable), 2);
+    EXPECT_EQ(Shown(kDisplayPage, kFirstDecimals), "3");
+    EXPECT_EQ(Selected(kDisplayPage, kSecondVariable), 1);
+    EXPECT_EQ(Shown(kDisplayPage, kSecondDecimals), "0");
+    // The variable lists from the language file, no characteristic list.
+    EXPECT_EQ(ui::ComboBox(Page(kDisplayPage).Child(kFirstVariable)).Items(),
+              (std::vector<std::string>{"主变量", "电流", "百分比"}));
+    EXPECT_EQ(ui::ComboBox(Page(kDisplayPage).Child(kSecondVariable)).Items(),
+              (std::vector<std::string>{"无", "电流", "百分比"}));
+    EXPECT_FALSE(Page(kDisplayPage).Child(19018));
+    EXPECT_EQ(Shown(kDisplayPage, kDisplayWrite), "写入");
+}
+
+TEST_F(KalventDampingDisplayPageTest, ABytesOutsideTheListsSelectNothingOrZeroDecimals) {
+    SetDisplay({4, 3, 7, 5});
+    ASSERT_TRUE(Show(2, 2, kDisplayPage));
+    EXPECT_EQ(Selected(kDisplayPage, kFirstVariable), -1);
+    EXPECT_EQ(Selected(kDisplayPage, kSecondVariable), -1);
+    EXPECT_EQ(Shown(kDisplayPage, kFirstDecimals), "0");
+    EXPECT_EQ(Shown(kDisplayPage, kSecondDecimals), "0");
+}
+
+TEST_F(KalventDampingDisplayPageTest, EachGroupIsSentOnlyWhenItChanged) {
+    struct Case {
+        const char* what;
+        Bytes display;
+        const char* damping;            // nullptr: unchanged
+        int decimalsChoice;             // -1: unchanged
+        std::vector<CommandBytes> sent;
+    };
+    const Case cases[] = {
+        {"decimals only", {2, 1, 3, 0}, nullptr, 1, {{165, {2, 1, 1, 0}}}},
+        {"damping only", {2, 1, 3, 0}, "4.5", -1, {{34, FloatBytes(4.5f)}}},
+        {"both", {2, 1, 3, 0}, "4.5", 4, {{34, FloatBytes(4.5f)}, {165, {2, 1, 4, 0}}}},
+        // A variable the list cannot show goes back as read.
+        {"variable 4 kept", {4, 3, 2, 0}, nullptr, 1, {{165, {4, 3, 1, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDisplay(c.display);
+        host.State().damping = 1.0f;
+        ASSERT_TRUE(Show(2, 2, kDisplayPage));
+        if (c.damping) Page(kDisplayPage).Child(kDamping).SetText(c.damping);
+        if (c.decimalsChoice >= 0) Choose(kFirstDecimals, c.decimalsChoice);
+        ASSERT_TRUE(Press(kDisplayPage, kDisplayWrite));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{static_cast<int>(c.sent.size())}));
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(KalventDampingDisplayPageTest, ARefusedDampingStillSendsTheDisplayAndShowsOneBox) {
+    SetDisplay({2, 1, 3, 0});
+    ASSERT_TRUE(Show(2, 2, kDisplayPage));
+    Page(kDisplayPage).Child(kDamping).SetText("4.5");
+    Choose(kSecondDecimals, 2);
+    host.Model().refusals.refuse(34, tvx::sim::rc::kInvalidSelection);
+    AnswerBox();
+    ASSERT_TRUE(Press(kDisplayPage, kDisplayWrite));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{34, 165}));
+    EXPECT_EQ(Display(), (Bytes{2, 1, 3, 2}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find(kReadFailure), 0u);
+}
+
+TEST_F(KalventDampingDisplayPageTest, ADampingThatIsNoNumberIsRefusedBeforeAnythingIsSent) {
+    ASSERT_TRUE(Show(2, 2, kDisplayPage));
+    Page(kDisplayPage).Child(kDamping).SetText("abc");
+    ui::test::ExpectMessageBox(ui::kIdOk);
+    ASSERT_TRUE(Press(kDisplayPage, kDisplayWrite));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+}
+
+TEST_F(KalventDampingDisplayPageTest, WriteProtectionDisablesTheEditAndTheListsButNotTheWrite) {
+    host.State().writeProtect = 1;
+    ASSERT_TRUE(Show(2, 2, kDisplayPage));
+    for (int id : {kDamping, kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals})
+        EXPECT_FALSE(Enabled(kDisplayPage, id)) << id;
+    EXPECT_TRUE(Enabled(kDisplayPage, kDisplayWrite));
+    EXPECT_TRUE(Enabled(kDisplayPage, kDisplayRead));
+}
 
 // ---- Page 2.3 ----
 

@@ -43,6 +43,9 @@ struct DampingDisplayOptions {
     CodedList secondVariable{{0, 1, 2, 3, 4}, -1, 0};
     CodedList secondDecimals{{0, 1, 2, 3, 4}, 0, 0};
     bool characteristicWritable = true;
+    // false: the page has no characteristic list at all (its template lacks
+    // it; nothing of it is shown, 47 is never sent).
+    bool hasCharacteristic = true;
 };
 
 // Page 2.4: how the two lists follow the instrument's state. Standard: only
