@@ -8,6 +8,7 @@
 
 #include "device_info_dlg.h"
 #include "measurement_types.h"
+#include "range_setup_dlg.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
@@ -42,8 +43,8 @@ constexpr Move kMoves[] = {
 
 // The entries whose pages stand in this plug-in as it is; the others keep
 // their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 9> kBuiltEntries = {
-    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 2}, {2, 3}, {4, 1}, {4, 2}, {4, 3}}};
+constexpr std::array<std::pair<int, int>, 10> kBuiltEntries = {
+    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {4, 1}, {4, 2}, {4, 3}}};
 
 // Page 1.4's rows: a fixed title over the value of a row of the standard
 // list (numbered from 1).
@@ -67,6 +68,15 @@ DeviceInfoListOptions DeviceInfoListForm() {
     const std::vector<DeviceListRow> standard = CDeviceInfoListDlg::StandardRows();
     for (const ListRow& row : kListRows)
         form.rows.push_back({tvx::plugin::PageText::Literal(row.title), standard.at(row.standardRow - 1).value});
+    return form;
+}
+
+// Page 2.1: the unit list's one item (242 written with the range), read
+// and filled by the page itself; choosing the unit sends nothing.
+tvx::pages::RangeUnitOptions RangeForm() {
+    tvx::pages::RangeUnitOptions form;
+    form.units = {kUnitMmPerSecond};
+    form.unitChangeWrites = false;
     return form;
 }
 
@@ -139,8 +149,11 @@ tvx::plugin::PluginProfile Profile() {
     if (tvx::plugin::PageEntry* info = p.Find(1, 1)) info->templateModule = std::string(kResourceModule);
     p.ReplacePage(7, 1, {0, 0, 19049, "CAmplitudeCalDlg", nullptr, tvx::plugin::HideRule::WhenVisible});
     p.SetOptions(1, 4, DeviceInfoListForm());
-    // The entries of menus 2 and 4 built here: the family's pages with
-    // Kalvent's options.
+    // 2.1 in its vibration form; the other entries of menus 2 and 4 are the
+    // family's pages with Kalvent's options.
+    p.ReplacePage(2, 1, {0, 0, CVibrationRangeDlg::kDialogId, "CRangeSetupDlg",
+                         &tvx::plugin::MakePage<CVibrationRangeDlg>, tvx::plugin::HideRule::ByPlacing,
+                         tvx::plugin::PageOptions::Of(RangeForm())});
     p.SetOptions(2, 2, DampingDisplayForm());
     p.SetOptions(2, 3, WriteProtectForm());
     p.SetOptions(4, 2, ZeroTrimForm());

@@ -36,7 +36,7 @@ TEST(KalventProfile, TheMenuAndThePageOfEachEntry) {
     const Entry entries[] = {
         {1, 1, 19001, "CDeviceInfoDlg", true},      {1, 2, 19002, "CPollAddressDlg", true},
         {1, 3, 19003, "CTagDateDlg", true},         {1, 4, 19004, "CDeviceInfoListDlg", true},
-        {2, 1, 19006, "CRangeSetupDlg", false},     {2, 2, 19008, "CDampingDisplayDlg", true},
+        {2, 1, 19006, "CRangeSetupDlg", true},     {2, 2, 19008, "CDampingDisplayDlg", true},
         {2, 3, 19009, "CWriteProtectDlg", true},   {3, 1, 19011, "CPvMonitorDlg", false},
         {4, 1, 19016, "CLoopCurrentDlg", true},     {4, 2, 19018, "CZeroTrimDlg", true},
         {4, 3, 19019, "CCancelTrimDlg", true},     {5, 1, 19039, "CLinearityTestDlg", false},

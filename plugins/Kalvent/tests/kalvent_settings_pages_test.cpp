@@ -1,6 +1,6 @@
 // Menus 2 and 4 of Kalvent.so against the simulated Kalvent instrument:
-// damping and display (2.2), write protection (2.3), the zero trim (4.2)
-// and its cancel (4.3).
+// sensor, range and vibration settings (2.1), damping and display (2.2),
+// write protection (2.3), the zero trim (4.2) and its cancel (4.3).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +36,208 @@ void SetZeroTrim(tvx::sim::InstrumentState& s, float value) {
 }
 
 int Selected(int dialogId, int combo) { return ui::ComboBox(ui::test::FindDialog(dialogId).Child(combo)).GetCurSel(); }
+
+// ---- Page 2.1 ----
+
+constexpr int kRangePage = 19006, kTypeList = 19032, kSerial = 19007, kUpper = 19009, kLower = 19010;
+constexpr int kRangeUnit = 19019, kRangeRead = 19000, kRangeWrite = 19001;
+// By type: working amplitude, alarm upper, alarm upper-upper limit.
+constexpr int kTypeEdits[4][3] = {{19014, 19008, 19011}, {19015, 19012, 19013}, {19016, 19017, 19018}, {19021, 19022, 19023}};
+
+Bytes Setting(std::uint8_t kind, std::uint8_t index, float value) {
+    Bytes b = {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1], kind, index, 0};
+    const Bytes v = FloatBytes(value);
+    b.insert(b.end(), v.begin(), v.end());
+    return b;
+}
+
+Bytes Range(std::uint8_t unit, float upper, float lower) {
+    Bytes b = {unit};
+    for (float v : {upper, lower}) {
+        const Bytes f = FloatBytes(v);
+        b.insert(b.end(), f.begin(), f.end());
+    }
+    return b;
+}
+
+class KalventRangePageTest : public KalventFixture<> {
+protected:
+    // Type t's values t+1, t+2.5, t+3.25.
+    void SetAllTypes(std::uint8_t measurementType) {
+        auto v = tvx::sim::vibration::StoredVibrationSettings(host.State());
+        v.measurementType = measurementType;
+        for (std::size_t t = 0; t < v.types.size(); ++t)
+            v.types[t] = {static_cast<float>(t) + 1.0f, static_cast<float>(t) + 2.5f, static_cast<float>(t) + 3.25f};
+        tvx::sim::vibration::SetVibrationSettings(host.State(), v);
+    }
+    void Enter(int id, const char* text) { Page(kRangePage).Child(id).SetText(text); }
+    void Choose(int list, int index) { ASSERT_TRUE(ui::test::Select(Page(kRangePage).Child(list), index)) << list; }
+    std::vector<int> EnabledTypeEdits() {
+        std::vector<int> on;
+        for (const auto& type : kTypeEdits)
+            for (int id : type)
+                if (Enabled(kRangePage, id)) on.push_back(id);
+        return on;
+    }
+};
+
+TEST_F(KalventRangePageTest, TheReadIsSevenTransactionsAndTheTypeChoosesUnitAndEdits) {
+    SetAllTypes(2);
+    host.State().sensorSerial = 0x010203;
+    ASSERT_TRUE(Show(2, 1, kRangePage, true));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{7}));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{14, {}}, {15, {}}, {148, {0, 0}}, {148, {1, 0}}, {148, {1, 1}},
+                                                  {148, {1, 2}}, {148, {1, 3}}}));
+    EXPECT_EQ(Shown(kRangePage, kTypeList), "A-A：加速度");
+    EXPECT_EQ(ui::ComboBox(Page(kRangePage).Child(kRangeUnit)).Items(), (std::vector<std::string>{"mm/s2"}));
+    EXPECT_EQ(Selected(kRangePage, kRangeUnit), 0);
+    EXPECT_EQ(EnabledTypeEdits(), (std::vector<int>{19016, 19017, 19018}));
+    EXPECT_EQ(Shown(kRangePage, kSerial), "66051");
+    EXPECT_EQ(Shown(kRangePage, kUpper), "20.000");
+    // Every type's values, whatever the type.
+    const char* values[4][3] = {{"1.000", "2.500", "3.250"}, {"2.000", "3.500", "4.250"},
+                                {"3.000", "4.500", "5.250"}, {"4.000", "5.500", "6.250"}};
+    for (int t = 0; t < 4; ++t)
+        for (int k = 0; k < 3; ++k) EXPECT_EQ(Shown(kRangePage, kTypeEdits[t][k]), values[t][k]) << t << k;
+
+    // Another type: its edits only, the unit list as it was, nothing sent.
+    host.ClearRecords();
+    Choose(kTypeList, 1);
+    EXPECT_EQ(EnabledTypeEdits(), (std::vector<int>{19015, 19012, 19013}));
+    EXPECT_EQ(ui::ComboBox(Page(kRangePage).Child(kRangeUnit)).Items(), (std::vector<std::string>{"mm/s2"}));
+    // The unit list sends nothing either.
+    Choose(kRangeUnit, 0);
+    EXPECT_TRUE(host.Commands().empty());
+}
+
+TEST_F(KalventRangePageTest, ATypeAboveThreeLeavesTheUnitListEmptyAndNoEditEnabled) {
+    SetAllTypes(7);
+    AnswerBox();   // page 1.1 asks for the limits of type 7
+    ASSERT_TRUE(Show(2, 1, kRangePage));
+    EXPECT_EQ(Selected(kRangePage, kTypeList), -1);
+    EXPECT_EQ(ui::ComboBox(Page(kRangePage).Child(kRangeUnit)).GetCount(), 0);
+    EXPECT_TRUE(EnabledTypeEdits().empty());
+    EXPECT_EQ(Shown(kRangePage, kTypeEdits[3][2]), "6.250");
+}
+
+TEST_F(KalventRangePageTest, ANewTypeAndTheNewTypesLimitGoAsTwoSettings) {
+    SetAllTypes(0);
+    ASSERT_TRUE(Show(2, 1, kRangePage));
+    Choose(kTypeList, 1);
+    Enter(kTypeEdits[1][1], "12.5");
+    ASSERT_TRUE(Press(kRangePage, kRangeWrite));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{149, Setting(0, 1, 0.0f)}, {149, Setting(2, 1, 12.5f)}}));
+    // Filled from the answers, without a read.
+    EXPECT_EQ(Shown(kRangePage, kTypeList), "V-S：速度积分位移");
+    EXPECT_EQ(Shown(kRangePage, kTypeEdits[1][1]), "12.500");
+    EXPECT_EQ(ui::ComboBox(Page(kRangePage).Child(kRangeUnit)).Items(), (std::vector<std::string>{"um"}));
+    EXPECT_EQ(tvx::sim::vibration::StoredVibrationSettings(host.State()).types[1].alarmHi, 12.5f);
+}
+
+TEST_F(KalventRangePageTest, TheRangeGoesWithTheUnitOfTheListOrThePvUnitAsRead) {
+    struct Case {
+        std::uint8_t type;
+        std::uint8_t rangeUnit;
+        std::uint8_t sent;
+    };
+    // The selected unit is 242 for every type; with no selection the unit
+    // the instrument reported goes back.
+    const Case cases[] = {{1, 242, 242}, {2, 242, 242}, {7, 243, 243}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.type));
+        SetAllTypes(c.type);
+        host.State().rangeUnit = c.rangeUnit;
+        host.State().pvUnit = c.rangeUnit;
+        if (c.type > 3) AnswerBox();
+        ASSERT_TRUE(Show(2, 1, kRangePage));
+        Enter(kUpper, "30");
+        Enter(kLower, "2.5");
+        ASSERT_TRUE(Press(kRangePage, kRangeWrite));
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{35, Range(c.sent, 30.0f, 2.5f)}}));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
+TEST_F(KalventRangePageTest, ARefusedRangeEndsTheWriteWithOneBoxAndTheRecordShown) {
+    SetAllTypes(0);
+    host.State().sensorSerial = 0x000102;
+    ASSERT_TRUE(Show(2, 1, kRangePage));
+    Enter(kUpper, "30");
+    Enter(kSerial, "1234");
+    Choose(kTypeList, 1);
+    Enter(kTypeEdits[1][0], "9");
+    host.Model().refusals.refuse(35, tvx::sim::rc::kInvalidSelection);
+    AnswerBox();
+    ASSERT_TRUE(Press(kRangePage, kRangeWrite));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{35}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find(kReadFailure), 0u);
+    EXPECT_EQ(Shown(kRangePage, kUpper), "20.000");
+    EXPECT_EQ(Shown(kRangePage, kSerial), "258");
+    EXPECT_EQ(Shown(kRangePage, kTypeList), "V-V：速度");
+    EXPECT_EQ(Shown(kRangePage, kTypeEdits[1][0]), "2.000");
+}
+
+TEST_F(KalventRangePageTest, AnotherTypesChangedValueIsNotSent) {
+    SetAllTypes(0);
+    ASSERT_TRUE(Show(2, 1, kRangePage));
+    Enter(kTypeEdits[0][0], "7");
+    Choose(kTypeList, 3);
+    ASSERT_TRUE(Press(kRangePage, kRangeWrite));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{149, Setting(0, 3, 0.0f)}}));
+    EXPECT_EQ(tvx::sim::vibration::StoredVibrationSettings(host.State()).types[0].workAmplitude, 1.0f);
+}
+
+TEST_F(KalventRangePageTest, EmptyOrNonNumericEntriesAreRefusedBeforeAnythingIsSent) {
+    struct Case {
+        int control;
+        const char* entered;
+    };
+    // A value of the selected type that is no finite single, and the range.
+    const Case cases[] = {{kTypeEdits[0][1], "1e40"}, {kTypeEdits[0][2], "abc"}, {kTypeEdits[0][0], ""},
+                          {kUpper, ""}, {kLower, "-"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entered);
+        SetAllTypes(0);
+        ASSERT_TRUE(Show(2, 1, kRangePage));
+        Enter(c.control, c.entered);
+        ui::test::ExpectMessageBox(ui::kIdOk, "数据不合理 ! ! !");
+        ASSERT_TRUE(Press(kRangePage, kRangeWrite));
+        EXPECT_TRUE(host.Commands().empty());
+        EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+        // The entry stays for the user to correct.
+        EXPECT_EQ(Shown(kRangePage, c.control), c.entered);
+        ASSERT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+    }
+}
+
+TEST_F(KalventRangePageTest, TheNumberEditsRefuseWhatIsNoNumberAsTheyAreTyped) {
+    ASSERT_TRUE(Show(2, 1, kRangePage));
+    Enter(kSerial, "");
+    ui::test::ExpectMessageBox(ui::kIdOk, "Given value is out of range.");
+    ui::test::Type(Page(kRangePage).Child(kSerial), "16777216");
+    EXPECT_EQ(Shown(kRangePage, kSerial), "1677721");
+    // The range edits keep the number edit's defaults: letters are dropped.
+    Enter(kUpper, "");
+    ui::test::Type(Page(kRangePage).Child(kUpper), "a1b");
+    EXPECT_EQ(Shown(kRangePage, kUpper), "1");
+    EXPECT_TRUE(host.Commands().empty());
+}
+
+TEST_F(KalventRangePageTest, WriteProtectionDisablesTheSerialTheRangeTheUnitAndTheWrite) {
+    SetAllTypes(1);
+    host.State().writeProtect = 1;
+    ASSERT_TRUE(Show(2, 1, kRangePage));
+    for (int id : {kSerial, kUpper, kLower, kRangeUnit, kRangeWrite}) EXPECT_FALSE(Enabled(kRangePage, id)) << id;
+    EXPECT_TRUE(Enabled(kRangePage, kTypeList));
+    EXPECT_TRUE(Enabled(kRangePage, kRangeRead));
+    EXPECT_EQ(EnabledTypeEdits(), (std::vector<int>{19015, 19012, 19013}));
+}
 
 // ---- Page 2.2 ----
 

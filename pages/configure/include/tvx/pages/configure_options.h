@@ -89,6 +89,8 @@ struct RangeUnitOptions {
     std::vector<int> readCommands = {14, 15, 128};
     // The box when a unit change failed.
     plugin::PageBox unitChangeFailure{plugin::PageText::Literal("更新失败")};
+    // false: choosing a unit sends nothing (the unit goes with the range).
+    bool unitChangeWrites = true;
 
     static std::vector<std::uint8_t> StandardRangeUnits() {
         return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};
