@@ -24,11 +24,12 @@ struct CalFields {
     std::uint8_t (*flags)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.param2; };
     float (*zeroTrim)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.value1; };
 };
-// The vibration transmitter's: calState, calFlags and zeroTrimValue.
+// The vibration transmitter's: calState, calFlags and zeroTrimValue of its
+// part of the record.
 inline CalFields VibrationCalFields() {
-    return {[](const hart::DeviceRecord& r) { return r.calState; },
-            [](const hart::DeviceRecord& r) { return r.calFlags; },
-            [](const hart::DeviceRecord& r) { return r.zeroTrimValue; }};
+    return {[](const hart::DeviceRecord& r) { return static_cast<const hart::VibrationRecord&>(r).calState; },
+            [](const hart::DeviceRecord& r) { return static_cast<const hart::VibrationRecord&>(r).calFlags; },
+            [](const hart::DeviceRecord& r) { return static_cast<const hart::VibrationRecord&>(r).zeroTrimValue; }};
 }
 
 // Page 4.2: the plain box that refuses an empty or non-numeric trim value.
