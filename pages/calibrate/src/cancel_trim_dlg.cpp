@@ -1,5 +1,7 @@
 #include "tvx/pages/cancel_trim_dlg.h"
 
+#include <algorithm>
+
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/plugin/block_requests.h"
@@ -9,6 +11,10 @@ namespace tvx::pages {
 namespace {
 
 constexpr std::uint8_t kStateBlock = 0, kCloseBlock = 255;
+
+bool Carries(const CancelTrimOptions& o, const CCancelTrimDlg::Row& row) {
+    return std::find(o.rowBoxes.begin(), o.rowBoxes.end(), row.box) != o.rowBoxes.end();
+}
 
 }  // namespace
 
@@ -26,16 +32,18 @@ int CCancelTrimDlg::ReadDevice() {
 }
 
 void CCancelTrimDlg::FillControls() {
-    const std::uint8_t state = Record().calBlock.param1;
+    const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
+    const std::uint8_t state = options.fields.state(Record());
     const bool writable = Record().writeProtect != 1;
-    const bool protectAll = !Entry().options.Get<CancelTrimOptions>().protectUserBoxOnly;
+    const bool protectAll = !options.protectUserBoxOnly;
     for (const Row& row : kRows) {
+        if (!Carries(options, row)) continue;
         const bool held = (state & row.bit) != 0;
         SetItemText(row.stateText, held ? kCalibratedText : kNotCalibratedText);
         if (!held) GetButton(row.box).SetCheck(0);
         Item(row.box).Enable(held && (writable || !protectAll));
     }
-    if (!writable && !protectAll) {
+    if (!writable && !protectAll && Carries(options, kRows[0])) {
         GetButton(kRows[0].box).SetCheck(0);
         Item(kRows[0].box).Enable(false);
     }
@@ -48,21 +56,22 @@ std::uint8_t CCancelTrimDlg::CancelFlags(std::uint8_t state, const std::array<bo
 }
 
 void CCancelTrimDlg::OnSend() {
+    const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
     std::array<bool, 4> ticked{};
     bool any = false;
     for (std::size_t i = 0; i < kRows.size(); ++i) {
-        ticked[i] = GetButton(kRows[i].box).GetCheck() == 1;
+        ticked[i] = Carries(options, kRows[i]) && GetButton(kRows[i].box).GetCheck() == 1;
         any = any || ticked[i];
     }
     if (!any) return;
-    hart::StartProgress(2);
+    hart::StartProgress(options.sendSteps);
     bool ok = plugin::ReadBlock(kStateBlock) == 1;
     if (ok) {
         hart::CalBlock state;
         state.blockNumber = kStateBlock;
-        state.param1 = CancelFlags(Record().calBlock.param1, ticked);
-        state.param2 = Record().calBlock.param2;
-        const std::uint8_t userClose = Entry().options.Get<CancelTrimOptions>().userCloseBlock;
+        state.param1 = CancelFlags(options.fields.state(Record()), ticked);
+        state.param2 = options.fields.flags(Record());
+        const std::uint8_t userClose = options.userCloseBlock;
         const std::uint8_t close = ticked[0] && userClose != 0 ? userClose : kCloseBlock;
         ok = plugin::WriteBlock(state) && plugin::WriteBlock(hart::CalBlock{close});
     }

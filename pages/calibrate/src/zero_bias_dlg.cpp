@@ -118,7 +118,7 @@ bool CZeroBiasDlg::RegisterBias(float biasKpa) {
     if (!hart::RunHartCommand(kRangeReadCommand) || !rangeMoved) return false;
     if (!plugin::WriteBlock(calibrate::KpaValueBlock(kBiasBlock, biasKpa))) return false;
     if (!plugin::ReadBlock(kStateBlock)) return false;
-    if (!plugin::WriteBlock(calibrate::ZeroMarkedState(Record().calBlock))) return false;
+    if (!plugin::WriteBlock(calibrate::ZeroMarkedState(Record().calBlock.param1, Record().calBlock.param2))) return false;
     return plugin::WriteBlock(hart::CalBlock{kCloseBlock}) == 1;
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls/message_box.h"
 #include "plain_box.h"
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/units.h"
 #include "tvx/pages/calibrate_options.h"
@@ -16,6 +17,7 @@ namespace tvx::pages {
 namespace {
 
 constexpr int kDownloadSteps = 6;
+constexpr int kTrimReadSteps = 2;
 constexpr int kOneButton = 1, kTwoButtons = 2;
 
 }  // namespace
@@ -34,15 +36,43 @@ void CZeroTrimDlg::InitPage() {
     OnClick(kDownloadButton, [this] { OnDownloadZeroTrim(); });
 }
 
+int CZeroTrimDlg::ReadDevice() {
+    if (!Options().readTrimOnShow) return MenuPage::ReadDevice();
+    hart::StartProgress(kTrimReadSteps);
+    const ZeroTrimOptions& options = Options();
+    // The fill shows what the answers left in the record.
+    if (!calibrate::ReadZeroTrim(options.conversion, *Profile().units, kCalibratedText, kNotCalibratedText,
+                                 options.fields)) {
+        plugin::ShowReadFailure();
+        return 0;
+    }
+    return 1;
+}
+
 void CZeroTrimDlg::FillControls() {
-    SetItemText(kUnit, SpecialUnitRefused() ? std::string("kPa") : UnitText(Record().pvUnit));
-    SetItemText(kState, "");
-    SetItemText(kValue, "");
+    const ZeroTrimOptions& options = Options();
+    if (options.unitLabel)
+        SetItemText(kUnit, options.unitLabel(Record()));
+    else
+        SetItemText(kUnit, SpecialUnitRefused() ? std::string("kPa") : UnitText(Record().pvUnit));
+    if (options.readTrimOnShow) {
+        // What the record holds, also after a failed read.
+        const hart::DeviceRecord& r = Record();
+        SetItemText(kState, (options.fields.state(r) & calibrate::kZeroTrimmed) ? kCalibratedText : kNotCalibratedText);
+        remembered_ = hart::FormatFloat(static_cast<float>(options.conversion.ToShown(
+                                            r.pvUnit, options.fields.zeroTrim(r),
+                                            plugin::ConversionInputs{*Profile().units, r})),
+                                        3);
+        SetItemText(kValue, remembered_);
+    } else {
+        SetItemText(kState, "");
+        SetItemText(kValue, "");
+    }
     EnableWriteControls();
 }
 
 void CZeroTrimDlg::OnZeroPv() {
-    if (SpecialUnitRefused()) {
+    if (SpecialUnitRefused() && Options().specialUnitRefusesZero) {
         controls::ShowMessageBox(kSpecialUnitRefusal, texts::Warnings().warnTitle, kOneButton);
         return;
     }
@@ -59,6 +89,11 @@ void CZeroTrimDlg::OnZeroPv() {
 }
 
 void CZeroTrimDlg::OnReadZeroTrim() {
+    if (Options().readTrimOnShow) {
+        ReadDevice();
+        FillControls();
+        return;
+    }
     const std::optional<calibrate::ZeroTrimShown> shown =
         calibrate::ReadZeroTrim(Options().conversion, *Profile().units, kCalibratedText, kNotCalibratedText);
     if (!shown) {
@@ -73,7 +108,8 @@ void CZeroTrimDlg::OnReadZeroTrim() {
 
 void CZeroTrimDlg::OnDownloadZeroTrim() {
     const std::string entered = GetItemText(kValue);
-    if (entered == remembered_) return;
+    const bool skip = Options().skipDownload == ZeroTrimOptions::Skip::Empty ? entered.empty() : entered == remembered_;
+    if (skip) return;
     if (SpecialUnitRefused()) {
         calibrate::PlainBox(kSpecialUnitRefusal);
         return;
@@ -91,7 +127,7 @@ void CZeroTrimDlg::OnDownloadZeroTrim() {
         return;
     }
     hart::StartProgress(kDownloadSteps);
-    if (!calibrate::DownloadZeroTrim(*stored, options.closingBlocks)) {
+    if (!calibrate::DownloadZeroTrim(*stored, options.closingBlocks, options.fields)) {
         plugin::ShowReadFailure();
         return;
     }

@@ -14,11 +14,11 @@ hart::CalBlock KpaValueBlock(std::uint8_t block, float kpa) {
     return b;
 }
 
-hart::CalBlock ZeroMarkedState(const hart::CalBlock& read) {
+hart::CalBlock ZeroMarkedState(std::uint8_t state, std::uint8_t flags) {
     hart::CalBlock b;
     b.blockNumber = kStateBlock;
-    b.param1 = static_cast<std::uint8_t>(read.param1 | kZeroTrimmed);
-    b.param2 = read.param2;
+    b.param1 = static_cast<std::uint8_t>(state | kZeroTrimmed);
+    b.param2 = flags;
     return b;
 }
 
@@ -28,21 +28,23 @@ std::optional<ZeroTrimShown> ReadZeroTrim(const hart::UnitTable& units, const ch
 }
 
 std::optional<ZeroTrimShown> ReadZeroTrim(const plugin::ValueConversion& conversion, const hart::UnitTable& units,
-                                          const char* calibratedText, const char* notCalibratedText) {
+                                          const char* calibratedText, const char* notCalibratedText,
+                                          const CalFields& fields) {
     if (!plugin::ReadBlock(kStateBlock)) return std::nullopt;
     ZeroTrimShown shown;
-    shown.state = (hart::PluginTransport().Record().calBlock.param1 & kZeroTrimmed) ? calibratedText : notCalibratedText;
+    shown.state = (fields.state(hart::PluginTransport().Record()) & kZeroTrimmed) ? calibratedText : notCalibratedText;
     if (!plugin::ReadBlock(kZeroTrimBlock)) return std::nullopt;
     const hart::DeviceRecord& record = hart::PluginTransport().Record();
-    const double value = conversion.ToShown(record.pvUnit, record.calBlock.value1, plugin::ConversionInputs{units, record});
+    const double value = conversion.ToShown(record.pvUnit, fields.zeroTrim(record), plugin::ConversionInputs{units, record});
     shown.value = hart::FormatFloat(static_cast<float>(value), 3);
     return shown;
 }
 
-bool DownloadZeroTrim(float stored, std::span<const std::uint8_t> closingBlocks) {
-    if (!(plugin::WriteBlock(KpaValueBlock(kZeroTrimBlock, stored)) && plugin::ReadBlock(kStateBlock) &&
-          plugin::WriteBlock(ZeroMarkedState(hart::PluginTransport().Record().calBlock))))
+bool DownloadZeroTrim(float stored, std::span<const std::uint8_t> closingBlocks, const CalFields& fields) {
+    if (!(plugin::WriteBlock(KpaValueBlock(kZeroTrimBlock, stored)) && plugin::ReadBlock(kStateBlock)))
         return false;
+    const hart::DeviceRecord& record = hart::PluginTransport().Record();
+    if (!plugin::WriteBlock(ZeroMarkedState(fields.state(record), fields.flags(record)))) return false;
     for (std::uint8_t block : closingBlocks)
         if (!plugin::WriteBlock(hart::CalBlock{block})) return false;
     return true;

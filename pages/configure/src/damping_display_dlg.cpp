@@ -1,5 +1,8 @@
 #include "tvx/pages/damping_display_dlg.h"
 
+#include <utility>
+#include <vector>
+
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
 
@@ -52,16 +55,18 @@ FieldFormat DisplayChoice(const CodedList& list, std::size_t index) {
 CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry) {
     const DampingDisplayOptions& o = entry.options.Get<DampingDisplayOptions>();
     SetReadCommands({15, 164});
-    SetFills({
+    std::vector<FieldFill> fills = {
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
-        {kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) { return r.transferFunction; })},
         {kFirstVariable, DisplayChoice(o.firstVariable, kFirstVariableByte)},
         {kFirstDecimals, DisplayChoice(o.firstDecimals, kFirstDecimalsByte)},
         {kSecondVariable, DisplayChoice(o.secondVariable, kSecondVariableByte)},
         {kSecondDecimals, DisplayChoice(o.secondDecimals, kSecondDecimalsByte)},
-    });
+    };
+    if (o.hasCharacteristic)
+        fills.push_back({kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) { return r.transferFunction; })});
+    SetFills(std::move(fills));
     std::vector<EditGroup> groups;
-    if (o.characteristicWritable)
+    if (o.hasCharacteristic && o.characteristicWritable)
         groups.push_back({{kCharacteristic}, Sends(47, [list = o.characteristic](RequestWriter& r, const Entries& e) {
                               r.Byte(CodeOf(list, e.Selection(kCharacteristic), Record().transferFunction));
                           })});
@@ -88,7 +93,7 @@ void CDampingDisplayDlg::LoadComboLists() {
         {kSecondVariable, &o.secondVariable}, {kSecondDecimals, &o.secondDecimals},
     };
     for (const auto& [id, list] : lists) {
-        if (list->itemKeys.empty()) continue;
+        if (list->itemKeys.empty() || (id == kCharacteristic && !o.hasCharacteristic)) continue;
         ui::ComboBox combo = GetCombo(id);
         combo.ResetContent();
         for (const std::string& key : list->itemKeys) combo.AddString(Text(key));
@@ -98,15 +103,17 @@ void CDampingDisplayDlg::LoadComboLists() {
 void CDampingDisplayDlg::FillControls() {
     MenuPage::FillControls();
     // A characteristic that cannot be changed here is only shown.
-    if (!Entry().options.Get<DampingDisplayOptions>().characteristicWritable) Item(kCharacteristic).Enable(false);
+    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
+    if (o.hasCharacteristic && !o.characteristicWritable) Item(kCharacteristic).Enable(false);
 }
 
 void CDampingDisplayDlg::InitPage() {
     const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
-    const std::pair<int, const CodedList*> lists[] = {
-        {kCharacteristic, &o.characteristic}, {kFirstVariable, &o.firstVariable}, {kFirstDecimals, &o.firstDecimals},
+    std::vector<std::pair<int, const CodedList*>> lists = {
+        {kFirstVariable, &o.firstVariable}, {kFirstDecimals, &o.firstDecimals},
         {kSecondVariable, &o.secondVariable}, {kSecondDecimals, &o.secondDecimals},
     };
+    if (o.hasCharacteristic) lists.emplace_back(kCharacteristic, &o.characteristic);
     for (const auto& [id, list] : lists) {
         const int focus = list->focusAfterChoice < 0 ? kUpdateButtonId : list->focusAfterChoice;
         if (focus != 0) OnNotify(id, ui::Notify::SelChange, [this, focus] { Item(focus).SetFocus(); });

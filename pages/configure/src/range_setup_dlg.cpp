@@ -71,7 +71,11 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
          }},
         {19013, FloatOf(&DeviceRecord::sensorMinSpan, 3)},
     });
-    SetEditGroups({
+    SetEditGroups(StandardGroups());
+}
+
+std::vector<EditGroup> CRangeSetupDlg::StandardGroups() {
+    return {
         {{kUpperRange, kLowerRange, kUnit},
          [this](const Entries& e) {
              // Without a selection the values go out in the unit they were
@@ -92,7 +96,7 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
              ShowUnreasonableValue();
              return false;
          }},
-    });
+    };
 }
 
 int CRangeSetupDlg::UnitToIndex(std::uint8_t unit) const {
@@ -121,7 +125,8 @@ void CRangeSetupDlg::InitPage() {
     serialEdit_.SetRange(static_cast<float>(kLargestSerial), 0.0f);
     upperEdit_.SubclassDlgItem(kUpperRange, *this);
     lowerEdit_.SubclassDlgItem(kLowerRange, *this);
-    OnNotify(kUnit, ui::Notify::SelChange, [this] { OnUnitChanged(); });
+    if (Entry().options.Get<RangeUnitOptions>().unitChangeWrites)
+        OnNotify(kUnit, ui::Notify::SelChange, [this] { OnUnitChanged(); });
 }
 
 void CRangeSetupDlg::OnUnitChanged() {

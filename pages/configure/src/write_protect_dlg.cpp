@@ -34,10 +34,8 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
     if (options.alarmLimits) read.push_back(kAlarmLimitsRead);
     SetReadCommands(std::move(read));
     const std::vector<int> alarmCodes(options.alarmCodes.begin(), options.alarmCodes.end());
-    std::vector<FieldFill> fills = {
-        {kProtect, ChoiceOf(&DeviceRecord::writeProtect, {0, 1})},
-        {kAlarm, ChoiceOf(&DeviceRecord::alarmCurrentSelect, alarmCodes)},
-    };
+    std::vector<FieldFill> fills = {{kProtect, ChoiceOf(&DeviceRecord::writeProtect, {0, 1})}};
+    if (options.alarmCurrent) fills.push_back({kAlarm, ChoiceOf(&DeviceRecord::alarmCurrentSelect, alarmCodes)});
     // Protection first, so that lifting it lets the alarm write through.
     std::vector<EditGroup> groups = {
         // A list without a selection sends the code the instrument holds,
@@ -46,13 +44,16 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
              const int position = e.Selection(kProtect);
              r.Byte(position < 0 ? Record().writeProtect : static_cast<std::uint8_t>(position));
          })},
-        {{kAlarm}, Sends(163, [codes = options.alarmCodes](RequestWriter& r, const Entries& e) {
-             const int position = e.Selection(kAlarm);
-             r.Byte(position < 0 ? Record().alarmCurrentSelect
-                    : static_cast<std::size_t>(position) < codes.size() ? codes[static_cast<std::size_t>(position)]
-                                                                        : static_cast<std::uint8_t>(position));
-         })},
     };
+    if (options.alarmCurrent)
+        groups.push_back({{kAlarm}, Sends(163, [codes = options.alarmCodes](RequestWriter& r, const Entries& e) {
+                              const int position = e.Selection(kAlarm);
+                              // Nothing chosen: the code the instrument holds, never 0xFF.
+                              r.Byte(position < 0 ? Record().alarmCurrentSelect
+                                     : static_cast<std::size_t>(position) < codes.size()
+                                         ? codes[static_cast<std::size_t>(position)]
+                                         : static_cast<std::uint8_t>(position));
+                          })});
     // A control the template lacks shows nothing (InitPage notes it).
     if (const std::optional<AlarmLimitGroup>& g = options.alarmLimits) {
         if (TemplateHas(g->upperUnitLabel)) fills.push_back({g->upperUnitLabel, LimitUnitOf(&hart::AlarmLimits::upperUnit)});
@@ -95,7 +96,8 @@ void CWriteProtectDlg::FillControls() {
     const WriteProtectOptions& options = Entry().options.Get<WriteProtectOptions>();
     if (options.protectedControls) {
         // Exactly the named controls follow protection; the page's others stay usable.
-        std::vector<int> controls = {kProtect, kAlarm};
+        std::vector<int> controls = {kProtect};
+        if (options.alarmCurrent) controls.push_back(kAlarm);
         if (options.alarmLimits) controls.insert(controls.end(), {options.alarmLimits->upperEdit, options.alarmLimits->lowerEdit});
         const bool writable = Record().writeProtect != 1;
         for (int id : controls) {
@@ -109,7 +111,7 @@ void CWriteProtectDlg::FillControls() {
     const bool unlocked = options.sensorConfigPageFlag ? *options.sensorConfigPageFlag == 1
                                                        : (Record().softwareRevision & 1) == 0;
     Item(kProtect).Enable(unlocked);
-    Item(kAlarm).Enable(unlocked);
+    if (options.alarmCurrent) Item(kAlarm).Enable(unlocked);
 }
 
 }  // namespace tvx::pages

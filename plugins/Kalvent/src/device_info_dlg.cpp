@@ -5,8 +5,7 @@
 #include <string>
 
 #include "measurement_types.h"
-#include "tvx/hart/families/vibration_layouts.h"
-#include "tvx/hart/hart_transport.h"
+#include "tvx/hart/codecs.h"
 
 namespace kalvent {
 
@@ -15,20 +14,6 @@ using tvx::hart::RequestWriter;
 using namespace tvx::plugin;
 
 namespace {
-
-using Layouts = tvx::hart::VibrationLayouts<DeviceRecord>;
-
-RequestWriter NoData(const DeviceRecord&) { return {}; }
-RequestWriter TypeRequest(const DeviceRecord&) {
-    RequestWriter r;
-    r.Byte(Layouts::kKindType).Byte(0);
-    return r;
-}
-RequestWriter LimitsRequest(const DeviceRecord& record) {
-    RequestWriter r;
-    r.Byte(Layouts::kKindLimits).Byte(record.measurementType);
-    return r;
-}
 
 // The message as the instrument holds it.
 FilledValue MessageAsRead(const FillSource& s) {
@@ -55,11 +40,7 @@ FieldFormat LimitOfType(std::array<float, tvx::hart::kVibrationTypeCount> Device
 }  // namespace
 
 CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
-    reads_ = {
-        {12, &NoData}, {14, &NoData}, {15, &NoData},
-        {Layouts::kReadSettingsCommand, &TypeRequest},
-        {Layouts::kReadSettingsCommand, &LimitsRequest},
-    };
+    reads_ = {PlainRead(12), PlainRead(14), PlainRead(15), TypeRead(), LimitsOfRecordedTypeRead()};
     SetFills({
         {19007, &MessageAsRead},
         {19012, Id24Of(&DeviceRecord::sensorSerial)},
@@ -72,15 +53,6 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
     });
 }
 
-int CDeviceInfoDlg::ReadDevice() {
-    tvx::hart::StartProgress(static_cast<int>(reads_.size()));
-    for (const ReadStep& step : reads_) {
-        if (!tvx::hart::SendRequest(step.command, step.request(Record()))) {
-            ShowReadFailure();
-            return 0;
-        }
-    }
-    return 1;
-}
+int CDeviceInfoDlg::ReadDevice() { return RunReads(reads_); }
 
 }  // namespace kalvent

@@ -9,10 +9,9 @@
 // second fails.
 #pragma once
 
-#include <cstdint>
 #include <vector>
 
-#include "tvx/hart/request_writer.h"
+#include "settings_reads.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace kalvent {
@@ -27,12 +26,6 @@ protected:
     int ReadDevice() override;
 
 private:
-    // One transaction of the read: the command and its request from the
-    // record as the transactions before left it.
-    struct ReadStep {
-        int command;
-        tvx::hart::RequestWriter (*request)(const tvx::hart::DeviceRecord&);
-    };
     std::vector<ReadStep> reads_;
 };
 

@@ -25,6 +25,8 @@ inline constexpr std::array<MeasurementType, 4> kMeasurementTypes = {{
 }};
 // What the device information shows for a code above 3.
 inline constexpr std::string_view kUnknownTypeText = "未知";
+// The unit label of a value for a code above 3 (the zero-trim page).
+inline constexpr std::string_view kNoTypeUnitText = "none";
 
 // The type of `code`; null for a code that is none of the four.
 inline const MeasurementType* FindMeasurementType(int code) {

@@ -8,7 +8,10 @@
 
 #include "device_info_dlg.h"
 #include "measurement_types.h"
+#include "range_setup_dlg.h"
 #include "tvx/hart/families/vibration_layouts.h"
+#include "tvx/pages/calibrate_options.h"
+#include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/morvane/morvane_table.h"
@@ -40,7 +43,8 @@ constexpr Move kMoves[] = {
 
 // The entries whose pages stand in this plug-in as it is; the others keep
 // their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 5> kBuiltEntries = {{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {4, 1}}};
+constexpr std::array<std::pair<int, int>, 10> kBuiltEntries = {
+    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {4, 1}, {4, 2}, {4, 3}}};
 
 // Page 1.4's rows: a fixed title over the value of a row of the standard
 // list (numbered from 1).
@@ -67,6 +71,61 @@ DeviceInfoListOptions DeviceInfoListForm() {
     return form;
 }
 
+// Page 2.1: the unit list's one item (242 written with the range), read
+// and filled by the page itself; choosing the unit sends nothing.
+tvx::pages::RangeUnitOptions RangeForm() {
+    tvx::pages::RangeUnitOptions form;
+    form.units = {kUnitMmPerSecond};
+    form.unitChangeWrites = false;
+    return form;
+}
+
+// Page 2.2: damping and the local display without the characteristic; the
+// display variables have three items each, and one the lists cannot show
+// goes back as read.
+tvx::pages::DampingDisplayOptions DampingDisplayForm() {
+    tvx::pages::DampingDisplayOptions form;
+    form.hasCharacteristic = false;
+    form.characteristicWritable = false;
+    form.firstVariable = {{0, 1, 2}, -1, 0, true};
+    form.secondVariable = {{0, 1, 2}, -1, 0, true};
+    return form;
+}
+
+// Page 2.3: write protection alone, read with command 15.
+tvx::pages::WriteProtectOptions WriteProtectForm() {
+    tvx::pages::WriteProtectOptions form;
+    form.readCommands = {15};
+    form.alarmCurrent = false;
+    return form;
+}
+
+// Page 4.2: blocks 0 and 9 read on showing, the value in the unit of the
+// measurement type without conversion; the special PV unit refuses only the
+// download.
+tvx::pages::ZeroTrimOptions ZeroTrimForm() {
+    tvx::pages::ZeroTrimOptions form;
+    form.conversion = tvx::plugin::ScaledConversion(1.0);
+    form.specialUnitRefusesZero = false;
+    form.readTrimOnShow = true;
+    form.skipDownload = tvx::pages::ZeroTrimOptions::Skip::Empty;
+    form.unitLabel = [](const DeviceRecord& r) {
+        const MeasurementType* type = FindMeasurementType(r.measurementType);
+        return std::string(type ? type->unit : kNoTypeUnitText);
+    };
+    form.fields = tvx::pages::VibrationCalFields();
+    return form;
+}
+
+// Page 4.3: the zero trim's row alone, block 0 in the vibration fields.
+tvx::pages::CancelTrimOptions CancelTrimForm() {
+    tvx::pages::CancelTrimOptions form;
+    form.rowBoxes = {19101};
+    form.sendSteps = 3;
+    form.fields = tvx::pages::VibrationCalFields();
+    return form;
+}
+
 }  // namespace
 
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 2, 2, 1}; }
@@ -90,6 +149,15 @@ tvx::plugin::PluginProfile Profile() {
     if (tvx::plugin::PageEntry* info = p.Find(1, 1)) info->templateModule = std::string(kResourceModule);
     p.ReplacePage(7, 1, {0, 0, 19049, "CAmplitudeCalDlg", nullptr, tvx::plugin::HideRule::WhenVisible});
     p.SetOptions(1, 4, DeviceInfoListForm());
+    // 2.1 in its vibration form; the other entries of menus 2 and 4 are the
+    // family's pages with Kalvent's options.
+    p.ReplacePage(2, 1, {0, 0, CVibrationRangeDlg::kDialogId, "CRangeSetupDlg",
+                         &tvx::plugin::MakePage<CVibrationRangeDlg>, tvx::plugin::HideRule::ByPlacing,
+                         tvx::plugin::PageOptions::Of(RangeForm())});
+    p.SetOptions(2, 2, DampingDisplayForm());
+    p.SetOptions(2, 3, WriteProtectForm());
+    p.SetOptions(4, 2, ZeroTrimForm());
+    p.SetOptions(4, 3, CancelTrimForm());
     p.SetMenu(MenuSizes());
     for (tvx::plugin::PageEntry& e : p.pages)
         if (std::find(kBuiltEntries.begin(), kBuiltEntries.end(), std::pair{e.button, e.sub}) == kBuiltEntries.end())

@@ -1,4 +1,4 @@
-// Pages 1.1 (on Kalvent's own template) and 1.4 drawn by the Qt backend
+// Pages 1.1, 2.1, 2.2, 2.3, 4.2 and 4.3 (on Kalvent's own templates) and 1.4 drawn by the Qt backend
 // offscreen in both languages, with an instrument of every field filled: no
 // caption cut, no two controls overlapping, the page grey at the corner.
 #include <gtest/gtest.h>
@@ -15,14 +15,22 @@ namespace {
 
 using KalventScreenTest = KalventFixture<ostrel::testing::QtUiTest>;
 
-TEST_F(KalventScreenTest, PagesOneOneAndOneFourAreDrawnInBothLanguages) {
+TEST_F(KalventScreenTest, ItsPagesAreDrawnInBothLanguages) {
     SetVibration(1, 1, {2.0f, 7.5f, 12.25f});
     host.State().sensorSerial = 0x010203;
     struct Case {
         int button, sub, dialog;
         const char* file;
     };
-    const Case cases[] = {{1, 1, kInfoPage, "kalvent_page_1_1"}, {1, 4, kListPage, "kalvent_page_1_4"}};
+    const Case cases[] = {
+        {1, 1, kInfoPage, "kalvent_page_1_1"},
+        {1, 4, kListPage, "kalvent_page_1_4"},
+        {2, 1, 19006, "kalvent_page_2_1"},
+        {2, 2, 19008, "kalvent_page_2_2"},
+        {2, 3, 19009, "kalvent_page_2_3"},
+        {4, 2, 19018, "kalvent_page_4_2"},
+        {4, 3, 19019, "kalvent_page_4_3"},
+    };
     for (int language : {0, 1}) {
         LoadAndStart(language);
         for (const Case& c : cases) {

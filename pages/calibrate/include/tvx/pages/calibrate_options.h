@@ -3,15 +3,34 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "tvx/hart/device_record.h"
 #include "tvx/plugin/value_conversion.h"
 
 namespace tvx::pages {
 
 // A calibration cannot be made in the special PV unit (IsPvUnitSpecial).
 inline constexpr const char* kSpecialUnitRefusal = "校准单位不能是Specal,建议更改主变量单位为kPa";
+
+// Where the plug-in's decoder leaves block 0's two state bytes (the
+// calibrated bits and the further state bits) and block 9's zero-trim value:
+// the calibration block as read (the standard layouts), or fields of the
+// plug-in's own record (`VibrationCalFields`).
+struct CalFields {
+    std::uint8_t (*state)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.param1; };
+    std::uint8_t (*flags)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.param2; };
+    float (*zeroTrim)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.value1; };
+};
+// The vibration transmitter's: calState, and calFlags and zeroTrimValue of
+// its part of the record.
+inline CalFields VibrationCalFields() {
+    return {[](const hart::DeviceRecord& r) { return r.calState; },
+            [](const hart::DeviceRecord& r) { return static_cast<const hart::VibrationRecord&>(r).calFlags; },
+            [](const hart::DeviceRecord& r) { return static_cast<const hart::VibrationRecord&>(r).zeroTrimValue; }};
+}
 
 // Page 4.2: the plain box that refuses an empty or non-numeric trim value.
 struct SensorTrimOptions {
@@ -31,6 +50,19 @@ struct ZeroTrimOptions {
     std::vector<std::uint8_t> closingBlocks = {254, 255};
     // What the page reads on showing (one progress step each, no request data).
     std::vector<int> readCommands = {1};
+    // The special PV unit refuses command 43 as well (with `specialUnitRule`).
+    bool specialUnitRefusesZero = true;
+    // Showing reads blocks 0 and 9 in place of `readCommands` (two progress
+    // steps, the read-failure box) and fills the state and the value.
+    bool readTrimOnShow = false;
+    // What a download skips: an unchanged value (an emptied one is refused),
+    // or only an empty one (an unchanged one is written again).
+    enum class Skip { Unchanged, Empty };
+    Skip skipDownload = Skip::Unchanged;
+    // The unit label's text from the record; empty: the PV unit.
+    std::function<std::string(const hart::DeviceRecord&)> unitLabel{};
+    // Where block 0's state and block 9's value land.
+    CalFields fields{};
 };
 
 // Page 4.3: where its template keeps the bias and its unit, whether it
@@ -53,6 +85,13 @@ struct CancelTrimOptions {
     // Write protection disables every box (the standard page), or only the
     // user-calibration box, leaving the instrument to judge the others.
     bool protectUserBoxOnly = false;
+    // The rows the page carries, by their boxes (user 19098, upper 19099,
+    // lower 19100, zero 19101); the others' controls are not touched.
+    std::vector<int> rowBoxes = {19098, 19099, 19100, 19101};
+    // The progress of the send (read, write and close: 2 on the standard page).
+    int sendSteps = 2;
+    // Where block 0's state lands.
+    CalFields fields{};
 };
 
 }  // namespace tvx::pages

@@ -37,6 +37,9 @@ public:
     const std::string& RememberedValue() const { return remembered_; }
 
 protected:
+    // Blocks 0 and 9 when the entry's form reads them on showing, else its
+    // read commands.
+    int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;
 

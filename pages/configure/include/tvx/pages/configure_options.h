@@ -46,6 +46,9 @@ struct DampingDisplayOptions {
     CodedList secondVariable{{0, 1, 2, 3, 4}, -1, 0};
     CodedList secondDecimals{{0, 1, 2, 3, 4}, 0, 0};
     bool characteristicWritable = true;
+    // false: the page has no characteristic list at all (its template lacks
+    // it; nothing of it is shown, 47 is never sent).
+    bool hasCharacteristic = true;
 };
 
 // Page 2.4: how the two lists follow the instrument's state. Standard: only
@@ -77,6 +80,8 @@ struct WriteProtectOptions {
     std::vector<std::uint8_t> alarmCodes = {0, 1};
     std::optional<std::vector<int>> protectedControls = std::nullopt;
     std::vector<int> readCommands = {15, 162};
+    // false: the page is write protection alone (no alarm list, 163 never sent).
+    bool alarmCurrent = true;
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are
@@ -90,6 +95,8 @@ struct RangeUnitOptions {
     std::vector<int> readCommands = {14, 15, 128};
     // The box when a unit change failed.
     plugin::PageBox unitChangeFailure{plugin::PageText::Literal("更新失败")};
+    // false: choosing a unit sends nothing (the unit goes with the range).
+    bool unitChangeWrites = true;
 
     static std::vector<std::uint8_t> StandardRangeUnits() {
         return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};

@@ -30,6 +30,10 @@ public:
 protected:
     void InitPage() override;
     void LoadComboLists() override;
+    // The two standard groups in their order: the range with its unit
+    // (command 35; no selection sends the PV unit as read), then the serial
+    // number (49). A plug-in's form of the page adds its own after them.
+    std::vector<plugin::EditGroup> StandardGroups();
 
 private:
     std::vector<std::uint8_t> units_;
