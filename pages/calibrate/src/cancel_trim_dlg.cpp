@@ -3,12 +3,14 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/plugin/block_requests.h"
+#include "zero_trim_steps.h"
 
 namespace tvx::pages {
 
 namespace {
 
-constexpr std::uint8_t kStateBlock = 0, kCloseBlock = 255;
+using calibrate::kCloseBlock;
+using calibrate::kStateBlock;
 
 }  // namespace
 
