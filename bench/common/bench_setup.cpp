@@ -9,12 +9,12 @@
 
 namespace tvx::bench {
 
-std::unique_ptr<sim::Simulator> StartRealTimeSimulator(bool prompt) {
+std::unique_ptr<sim::Simulator> StartRealTimeSimulator(bool prompt, const std::string& model) {
     sim::SimOptions options;
     options.timeScale = 1.0;
     if (prompt) options.turnaroundMs = 28.0 * 1000.0 / 1200.0;
     std::string error;
-    auto sim = sim::Simulator::StartModel("kestrin", 0, &error, options);
+    auto sim = sim::Simulator::StartModel(model, 0, &error, options);
     if (!sim) std::fprintf(stderr, "simulator: %s\n", error.c_str());
     return sim;
 }

@@ -14,7 +14,14 @@
 // first command starts is compared with one transaction time: the key test
 // may finish the transaction it is in, nothing more.
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N]
+// With --model tolvane the pages are Tolvane's (its monitor's pause, its key
+// test) against the simulated Tolvane instrument; with --model nalbet the
+// level family's entry (Nalbet's table against the simulated "nalbet", its
+// monitor pausing 300 ms; its key test is not built, so only the poll and
+// the click on page 1.1 are measured). The default is Kestrin_RP's against
+// "kestrin".
+//
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -25,11 +32,14 @@
 #include <string_view>
 #include <vector>
 
+#include "profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/ui.h"
@@ -91,7 +101,12 @@ double PollCycle(int command, int skip) {
 bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
     using tvx::pages::CKeyTestDlg;
     constexpr int kKeys = CKeyTestDlg::kCommandKeys;
-    const double buttonWait = Ms(tvx::plugin::PageTime(CKeyTestDlg::kButtonWait)).count();
+    // The stop button's wait: the entry's own where its page has one.
+    const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, 3);
+    const std::chrono::milliseconds wait = entry && entry->options.Holds<tvx::pages::KeyTestOptions>()
+                                               ? entry->options.Get<tvx::pages::KeyTestOptions>().stopWait
+                                               : CKeyTestDlg::kButtonWait;
+    const double buttonWait = Ms(tvx::plugin::PageTime(wait)).count();
 
     struct Round {
         bool byStop;
@@ -165,21 +180,26 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
 int main(int argc, char** argv) {
     int polls = 30;
     int rounds = 4;
+    std::string model = "kestrin";
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--polls" && i + 1 < argc) {
             polls = std::atoi(argv[++i]);
         } else if (arg == "--rounds" && i + 1 < argc) {
             rounds = std::atoi(argv[++i]);
+        } else if (arg == "--model" && i + 1 < argc) {
+            model = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: tavrix-monitor-bench [--polls N] [--rounds N]\n");
+            std::fprintf(stderr,
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]\n");
             return 2;
         }
     }
-    if (polls < 2 || rounds < 1) return 2;
+    if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane" && model != "nalbet")) return 2;
+    const bool level = model == "nalbet";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
-    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
@@ -188,7 +208,9 @@ int main(int argc, char** argv) {
 
     const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
     {
-        tvx::plugin::Plugin plugin(tvx::pages::pressure::Profile("Kestrin_RP"));
+        tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
+                                   : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                                       : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
         if (hart.RunHartCommand(0) != 1) {
@@ -222,7 +244,7 @@ int main(int argc, char** argv) {
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
         std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
                     toFirst, transaction);
-        const bool keyTestOk = MeasureKeyTestStops(plugin, rounds);
+        const bool keyTestOk = level || MeasureKeyTestStops(plugin, rounds);
         const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);

@@ -1,5 +1,6 @@
 // Any answer to any command through the decoder of every plug-in family
-// (the standard pressure set, Lumvar's, Ostrel's, Savrent's, the main
+// (the standard pressure set, Lumvar's, Ostrel's, Savrent's, the
+// temperature family's in both forms, the level family's, the main
 // program's): the decoder reads only the answer's own bytes, leaves every
 // field the answer does not reach as it was, decodes the same answer the
 // same way whatever the record held, and what pages and reports show of the
@@ -17,8 +18,10 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/number_text.h"
+#include "tvx/pages/level/level_table.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/savrent/savrent_table.h"
+#include "tvx/pages/temperature/temperature_decoder.h"
 #include "tvx/plugin/field_text.h"
 
 namespace {
@@ -50,10 +53,21 @@ void CheckText(const std::array<char, N>& field) {
 void CheckShown(const tvx::hart::DeviceRecord& r) {
     for (float v : {r.pvValue, r.loopCurrent, r.percentOfRange, r.sensorUpperLimit, r.sensorLowerLimit,
                     r.sensorMinSpan, r.upperRange, r.lowerRange, r.damping, r.moduleValues[0], r.moduleValues[1],
-                    r.calBlock.value1, r.calBlock.value2, r.calBlock.value3, r.cutoffValue})
+                    r.calBlock.value1, r.calBlock.value2, r.calBlock.value3, r.cutoffValue, r.alarmLimits.upper,
+                    r.alarmLimits.lower, r.inputConfig.leadResistance, r.factoryCal.block14, r.displacer.height,
+                    r.displacer.densityA, r.displacer.densityB, r.calDensities[0], r.calDensities[1]})
         CheckShown(v);
+    for (const tvx::hart::BlockSlot& s : r.blockSlots)
+        for (float v : s.values) CheckShown(v);
+    CheckText(r.nameplate.inspector);
+    CheckText(r.nameplate.displacerNo);
     for (const tvx::hart::DeviceVariable& v : r.variables) CheckShown(v.value);
-    for (int unit : {r.pvUnit, r.sensorLimitUnit, r.calBlock.unit1, r.calBlock.unit2, r.calBlock.unit3})
+    for (const tvx::hart::FactoryCalPair& pair : r.factoryCal.pairs) {
+        CheckShown(pair.first);
+        CheckShown(pair.second);
+    }
+    for (int unit : {r.pvUnit, r.sensorLimitUnit, r.calBlock.unit1, r.calBlock.unit2, r.calBlock.unit3,
+                     r.alarmLimits.upperUnit, r.alarmLimits.lowerUnit})
         Check(!tvx::hart::UnitName(unit).empty() || unit == 255);   // 255: "no unit", shown empty
     Check(!tvx::hart::TransferFunctionName(r.transferFunction).empty());
     CheckText(r.message);
@@ -111,11 +125,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int command = data[0];
     const std::uint8_t* answer = data + 2;
     const std::size_t count = size - 2;
-    switch (data[1] % 5) {
+    namespace temperature = tvx::pages::temperature;
+    switch (data[1] % 8) {
         case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
         case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
         case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
         case 3: CheckDecoder(tvx::pages::savrent::Decoder(), command, answer, count); break;
+        case 4: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::Apart), command, answer, count); break;
+        case 5: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::General), command, answer, count); break;
+        case 6: CheckDecoder(tvx::pages::level::Decoder(), command, answer, count); break;
         default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
     }
     return 0;

@@ -109,13 +109,16 @@ DeviceModel Maker85(std::uint8_t type) {
     SetRange(s, {.unit = code::kUnitDegC, .lower = 0.0f, .upper = 400.0f});
     if (type == 0x0A) {
         // 202: the sub-type that the search asks this maker's type 0x0A for
-        // (guarded, 0xFF first): 0xFF and the sub-type, one that names no
-        // revision-specific plug-in.
+        // (guarded, 0xFF first): block 0xFF whole, its first parameter the
+        // sub-type, one that names no revision-specific plug-in (the
+        // plug-in's page 1.1 reads the same block for its version byte).
         m.setCommand(202, {[](InstrumentState&, const Request& r) {
                                if (!pressure::Guarded(r) || r.data[2] != 0xFF)
                                    return pressure::reply::Code(rc::kInvalidSelection);
                                Reply reply;
-                               reply.data = {0xFF, 0x20, 0x00};
+                               reply.data.assign(pressure::CalBlock::kSize, 0x00);
+                               reply.data[0] = 0xFF;
+                               reply.data[1] = 0x20;
                                return reply;
                            },
                            3, false});

@@ -1,5 +1,5 @@
 // The simulated pressure-transmitter families (lumvar, morvane, ostrel,
-// morvane_rp, savrent) through the in-process host of the plug-in tests.
+// morvane_rp, savrent, tolvane) through the in-process host of the plug-in tests.
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
@@ -26,7 +26,9 @@ using testing::Bytes;
 namespace fs = std::filesystem;
 
 const char* const kLumvarFamily[] = {"lumvar", "morvane"};
-const char* const kOstrelFamily[] = {"ostrel", "morvane_rp", "savrent"};
+const char* const kOstrelFamily[] = {"ostrel", "morvane_rp", "savrent", "tolvane"};
+// The instruments with the sensor record and the two calibration memories.
+const char* const kSensorRecordModels[] = {"savrent", "tolvane"};
 
 // The model tests' transaction helpers and request builders.
 using namespace testing;
@@ -37,7 +39,7 @@ TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
         const char* word;
     };
     const Case cases[] = {{"lumvar", "Lumvar"},   {"morvane", "Morvane"},       {"ostrel", "Ostrel"},
-                          {"morvane_rp", "Morvane_RP"}, {"savrent", "Savrent"}, {"kestrin", "Kestrin_RP"},
+                          {"morvane_rp", "Morvane_RP"}, {"savrent", "Savrent"}, {"tolvane", "Tolvane"}, {"kestrin", "Kestrin_RP"},
                           {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}, {"kalvent", "Kalvent"},
                           {"quellan", "Quellan"}, {"rostiv", "Rostiv"}, {"ulmarin", "Ulmarin"},
                           {"yorvant", "Yorvant"}, {"zelvain", "Zelvain"}, {"vostrel", "Vostrel"},
@@ -75,7 +77,7 @@ TEST(FamilyModels, RevisionAndDataVersionDefaultsAndPerTestSettings) {
 }
 
 TEST(FamilyModels, ClosingBlocksLeaveTheVersionAndBlockTenIsStored) {
-    for (const char* model : {"lumvar", "morvane", "ostrel", "morvane_rp", "savrent"}) {
+    for (const char* model : {"lumvar", "morvane", "ostrel", "morvane_rp", "savrent", "tolvane"}) {
         ModelHost host(model);
         const std::uint8_t version = DataVersion();
         for (std::uint8_t block : {249, 250, 251, 254, 255}) {
@@ -169,7 +171,7 @@ TEST(FrameworkOutputBlock, FieldsAsSentAndTheBlockWithFlowCutoff) {
 }
 
 TEST(FamilyModels, DisplayBytesAreStoredAndEchoed) {
-    for (const char* model : {"lumvar", "morvane", "ostrel", "morvane_rp", "savrent"}) {
+    for (const char* model : {"lumvar", "morvane", "ostrel", "morvane_rp", "savrent", "tolvane"}) {
         ModelHost host(model);
         EXPECT_EQ(Transact(164).data, Bytes(4, 0));
         EXPECT_EQ(Transact(165, {2, 3, 1, 4}).data, (Bytes{2, 3, 1, 4}));
@@ -257,7 +259,7 @@ TEST(FamilyModels, AGuardedRequestWithoutTheGuardAnswersCodeTwo) {
                           {202, Read(9)},
                           {238, UserUnit(1)},
                           {240, pressure::GuardBytes()}};
-    for (const char* model : {"lumvar", "morvane", "ostrel", "morvane_rp", "savrent"}) {
+    for (const char* model : {"lumvar", "morvane", "ostrel", "morvane_rp", "savrent", "tolvane"}) {
         ModelHost host(model);
         for (const Case& c : cases) {
             Bytes without = c.guarded;
@@ -302,11 +304,13 @@ Bytes Copy(std::uint8_t record, hart::KeyPair pair = hart::CopyGuard()) { return
 Bytes Record48() { return Transact(202, Read(48)).data; }
 
 TEST(SavrentMemories, TheSensorRecordAndItsType) {
-    ModelHost host("savrent");
-    EXPECT_EQ(Record48(), Cat(Bytes{48, 16, 1, 1, 0, 0, 0, 0, 1}, Bytes(9, 0)));
-    const Answer set = Transact(201, Block(48, 32));
-    EXPECT_EQ(set.data.at(3), 32);
-    EXPECT_EQ(Record48().at(1), 32);
+    for (const char* model : kSensorRecordModels) {
+        ModelHost host(model);
+        EXPECT_EQ(Record48(), Cat(Bytes{48, 16, 1, 1, 0, 0, 0, 0, 1}, Bytes(9, 0))) << model;
+        const Answer set = Transact(201, Block(48, 32));
+        EXPECT_EQ(set.data.at(3), 32) << model;
+        EXPECT_EQ(Record48().at(1), 32) << model;
+    }
 }
 
 TEST(SavrentMemories, AWriteGoesToBothAndACopyMakesTheTargetValidAndEqual) {
@@ -355,6 +359,29 @@ TEST(SavrentMemories, WithoutASensorCalibrationWritesAnswerFifteenAndReadsStillA
     EXPECT_EQ(Transact(201, Block(255)).code, rc::kSuccess) << "closing blocks go on";
 }
 
+// ---- Tolvane's curve block ----
+
+TEST(TolvaneCurve, Block51KeepsIndexesZeroAndOneAndNoOther) {
+    {
+        ModelHost host("tolvane");
+        for (std::uint8_t index : {0, 1}) {
+            const Bytes pairs =
+                Cat(Cat({12}, Float(1.5f + index)), Cat(Cat({12}, Float(-2.0f)), Cat({12}, Float(0.25f))));
+            ASSERT_EQ(Transact(201, Block(51, index, 0, pairs)).ok, 1) << int{index};
+            EXPECT_EQ(Transact(202, Read(51, index)).data, Cat({51, index, 0}, pairs)) << int{index};
+        }
+        EXPECT_EQ(wire::GetFloat(Transact(202, Read(51, 0)).data, 4), 1.5f) << "index 1 did not overwrite 0";
+        EXPECT_EQ(Transact(201, Block(51, 2)).code, rc::kInvalidSelection);
+        EXPECT_EQ(Transact(202, Read(51, 2)).code, rc::kInvalidSelection);
+        // The store's other blocks stay those of the family.
+        EXPECT_EQ(Transact(201, Block(17)).code, rc::kInvalidSelection);
+        EXPECT_EQ(Transact(202, Read(16)).code, rc::kSuccess);
+        EXPECT_EQ(Transact(202, Read(4, 15)).code, rc::kSuccess);
+    }
+    ModelHost savrent("savrent");
+    EXPECT_EQ(Transact(202, Read(51)).code, rc::kInvalidSelection);
+}
+
 // ---- Local keys (the bytes the handler of 244 reports) ----
 
 TEST(LocalKeys, EachModelStartsReleasedAndAScriptGivesOneRowPerPollTheLastRepeated) {
@@ -363,7 +390,8 @@ TEST(LocalKeys, EachModelStartsReleasedAndAScriptGivesOneRowPerPollTheLastRepeat
         pressure::KeyBytes released;
     };
     for (const Case& c : {Case{"lumvar", {0x16, 0, 0}}, Case{"morvane", {0x16, 0, 0}}, Case{"ostrel", {0x16, 0, 1}},
-                          Case{"morvane_rp", {0x16, 0, 1}}, Case{"savrent", {0x1E, 0, 0}}}) {
+                          Case{"morvane_rp", {0x16, 0, 1}}, Case{"savrent", {0x1E, 0, 0}},
+                          Case{"tolvane", {0x1E, 0, 0}}}) {
         ModelHost host(c.model);
         EXPECT_EQ(pressure::NextKeyBytes(host.State()), c.released) << c.model;
         EXPECT_EQ(pressure::NextKeyBytes(host.State()), c.released) << c.model;

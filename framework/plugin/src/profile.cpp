@@ -1,6 +1,7 @@
 // Deriving a profile from a family's, entry by entry.
 #include "tvx/plugin/profile.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -46,7 +47,11 @@ PluginProfile& PluginProfile::MovePage(int fromButton, int fromSub, int toButton
     std::erase_if(pages, [&](const PageEntry& e) {
         return (e.button == fromButton && e.sub == fromSub) || (e.button == toButton && e.sub == toSub);
     });
-    pages.push_back(std::move(moved));
+    // At its place in menu order, which the hide and destroy passes follow.
+    const auto after = std::find_if(pages.begin(), pages.end(), [&](const PageEntry& e) {
+        return e.button > toButton || (e.button == toButton && e.sub > toSub);
+    });
+    pages.insert(after, std::move(moved));
     return *this;
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tvx/plugin/profile.h"
 #include "ui/resources.h"
@@ -74,6 +76,13 @@ TEST(PageSection, AMovedPageTakesItsSectionToTheNewEntry) {
     p.MovePage(1, 2, 2, 1);
     EXPECT_EQ(p.pages.size(), 2u);
     EXPECT_EQ(p.Find(2, 1)->className, "Named");
+    // A moved page stands at its place in menu order (the hide and destroy
+    // passes follow the table).
+    PluginProfile ordered = Family();
+    ordered.MovePage(2, 1, 1, 1);
+    std::vector<std::string_view> order;
+    for (const PageEntry& e : ordered.pages) order.push_back(e.className);
+    EXPECT_EQ(order, (std::vector<std::string_view>{"Other", "Named"}));
     PluginProfile missing = Family();
     missing.MovePage(3, 3, 2, 2);
     EXPECT_EQ(missing.pages.size(), 3u);

@@ -102,8 +102,15 @@ void CDampingDisplayDlg::FillControls() {
 }
 
 void CDampingDisplayDlg::InitPage() {
-    for (int list : {kCharacteristic, kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals})
-        OnNotify(list, ui::Notify::SelChange, [this] { Item(kUpdateButtonId).SetFocus(); });
+    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
+    const std::pair<int, const CodedList*> lists[] = {
+        {kCharacteristic, &o.characteristic}, {kFirstVariable, &o.firstVariable}, {kFirstDecimals, &o.firstDecimals},
+        {kSecondVariable, &o.secondVariable}, {kSecondDecimals, &o.secondDecimals},
+    };
+    for (const auto& [id, list] : lists) {
+        const int focus = list->focusAfterChoice < 0 ? kUpdateButtonId : list->focusAfterChoice;
+        if (focus != 0) OnNotify(id, ui::Notify::SelChange, [this, focus] { Item(focus).SetFocus(); });
+    }
 }
 
 }  // namespace tvx::pages

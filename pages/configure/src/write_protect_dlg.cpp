@@ -40,14 +40,17 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
     };
     // Protection first, so that lifting it lets the alarm write through.
     std::vector<EditGroup> groups = {
+        // A list without a selection sends the code the instrument holds,
+        // never 0xFF.
         {{kProtect}, Sends(169, [](RequestWriter& r, const Entries& e) {
-             r.Byte(static_cast<std::uint8_t>(e.Selection(kProtect)));
+             const int position = e.Selection(kProtect);
+             r.Byte(position < 0 ? Record().writeProtect : static_cast<std::uint8_t>(position));
          })},
         {{kAlarm}, Sends(163, [codes = options.alarmCodes](RequestWriter& r, const Entries& e) {
              const int position = e.Selection(kAlarm);
-             r.Byte(position >= 0 && static_cast<std::size_t>(position) < codes.size()
-                        ? codes[static_cast<std::size_t>(position)]
-                        : static_cast<std::uint8_t>(position));
+             r.Byte(position < 0 ? Record().alarmCurrentSelect
+                    : static_cast<std::size_t>(position) < codes.size() ? codes[static_cast<std::size_t>(position)]
+                                                                        : static_cast<std::uint8_t>(position));
          })},
     };
     // A control the template lacks shows nothing (InitPage notes it).
@@ -57,14 +60,17 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
         if (TemplateHas(g->upperEdit) && TemplateHas(g->lowerEdit)) {
             fills.push_back({g->upperEdit, LimitOf(&hart::AlarmLimits::upper)});
             fills.push_back({g->lowerEdit, LimitOf(&hart::AlarmLimits::lower)});
-            // Both limits go, each with its unit as last read; an empty or
-            // non-numeric limit is refused, never sent as 0.
+            // Both limits go, each with its unit as last read (or both with
+            // the lower limit's); an empty or non-numeric limit is refused,
+            // never sent as 0.
             groups.push_back({{g->upperEdit, g->lowerEdit},
                               Sends(kAlarmLimitsWrite,
-                                    [upper = g->upperEdit, lower = g->lowerEdit](RequestWriter& r, const Entries& e) {
+                                    [upper = g->upperEdit, lower = g->lowerEdit,
+                                     oneUnit = g->lowerUnitForBoth](RequestWriter& r, const Entries& e) {
                                         const hart::AlarmLimits& read = Record().alarmLimits;
                                         r.Guard();
-                                        r.Byte(read.upperUnit).Float(static_cast<float>(*e.Number(upper)));
+                                        r.Byte(oneUnit ? read.lowerUnit : read.upperUnit)
+                                            .Float(static_cast<float>(*e.Number(upper)));
                                         r.Byte(read.lowerUnit).Float(static_cast<float>(*e.Number(lower)));
                                     }),
                               NumbersRequired({g->upperEdit, g->lowerEdit}, kUnreasonableValueText,

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "configure_test_support.h"
@@ -147,6 +149,37 @@ TEST_F(DampingDisplayOptionsTest, TheListsTablesShowAndSendTheirCodes) {
     }
 }
 
+TEST_F(DampingDisplayOptionsTest, TheFocusAfterAChoiceIsEachListsOwn) {
+    using P = CDampingDisplayDlg;
+    DampingDisplayOptions own;
+    own.firstVariable.focusAfterChoice = 0;               // stays on the list
+    own.secondDecimals.focusAfterChoice = plugin::kReadButtonId;  // another control
+    struct Case {
+        const char* what;
+        DampingDisplayOptions options;
+        int firstVariable, secondDecimals;   // where the focus goes after each
+    };
+    const Case cases[] = {
+        {"default: the update button", {}, plugin::kUpdateButtonId, plugin::kUpdateButtonId},
+        {"each its own", own, P::kFirstVariable, plugin::kReadButtonId},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetEntryOptions(c.options);
+        Open();
+        Show();
+        for (const std::pair<int, int>& choice : {std::pair{P::kFirstVariable, c.firstVariable},
+                                                 std::pair{P::kSecondDecimals, c.secondDecimals}}) {
+            const int list = choice.first, focus = choice.second;
+            Page().Item(list).SetFocus();
+            ASSERT_TRUE(ui::WaitServing([&] { return Page().Item(list).HasFocus(); }, std::chrono::seconds(2)));
+            Apply({list, "", 1});
+            ui::WaitServing([] { return false; }, std::chrono::milliseconds(50));
+            EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(focus).HasFocus(); }, std::chrono::seconds(2))) << list;
+        }
+    }
+}
+
 TEST_F(DampingDisplayOptionsTest, ACharacteristicThatIsNeverWritable) {
     DampingDisplayOptions shownOnly;
     shownOnly.characteristicWritable = false;
@@ -279,6 +312,29 @@ TEST_F(WriteProtectOptionsTest, TheAlarmLimitGroupReadsThirdAndWritesBothWithThe
         if (!w.sent.empty()) {
             EXPECT_EQ(Shown(19008), "5.000");
         }
+    }
+}
+
+TEST_F(WriteProtectOptionsTest, LimitsGoInTheirOwnUnitsOrBothInTheLowerLimits) {
+    WriteProtectOptions oneUnit = WithLimits();
+    oneUnit.alarmLimits->lowerUnitForBoth = true;
+    const Bytes guard = {hart::RequestGuard()[0], hart::RequestGuard()[1]};
+    struct Case {
+        const char* what;
+        WriteProtectOptions options;
+        std::uint8_t upperUnit;
+    };
+    const Case cases[] = {{"default: each its own", WithLimits(), 1}, {"the lower limit's for both", oneUnit, 57}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OpenWith(c.options);
+        Instrument().State().custom["alarm"] = Cat(Cat(Cat({1}, Float(90.0f)), {57}), Float(10.0f));
+        Show();
+        Instrument().ClearRecords();
+        Apply({19008, "5"});
+        PressUpdate();
+        ASSERT_EQ(Instrument().Commands(), (std::vector<int>{139}));
+        EXPECT_EQ(Instrument().Requests()[0], Cat(Cat(Cat(Cat(guard, {c.upperUnit}), Float(90.0f)), {57}), Float(5.0f)));
     }
 }
 

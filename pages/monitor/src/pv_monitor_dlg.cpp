@@ -39,20 +39,23 @@ CPvMonitorDlg::CPvMonitorDlg(const PageEntry& entry)
     slotCodes_[2] = options_.startCodes[0];
     slotCodes_[3] = options_.startCodes[1];
     SetReadCommands(options_.readCommands);
-    SetFills({
+    std::vector<FieldFill> fills = {
         {19024, UnitOf(&DeviceRecord::pvUnit)},
         {19025, FloatOf(&DeviceRecord::upperRange, 3)},
         {19026, FloatOf(&DeviceRecord::lowerRange, 3)},
         {19027, [](const FillSource& s) { return FilledValue{Printf("%.03f S", s.record.damping)}; }},
         {19108, UnitOf(&DeviceRecord::pvUnit)},
         {19109, [](const FillSource&) { return FilledValue{"mA"}; }},
-        {19118, [](const FillSource&) { return FilledValue{"%"}; }},
-        {19119, [](const FillSource&) { return FilledValue{"℃"}; }},
         {19028, [](const FillSource&) { return FilledValue{}; }},
         {19029, [](const FillSource&) { return FilledValue{}; }},
         {19030, [](const FillSource&) { return FilledValue{}; }},
         {19031, [](const FillSource&) { return FilledValue{}; }},
-    });
+    };
+    if (options_.fillRowUnits) {
+        fills.push_back({19118, [](const FillSource&) { return FilledValue{"%"}; }});
+        fills.push_back({19119, [](const FillSource&) { return FilledValue{"℃"}; }});
+    }
+    SetFills(std::move(fills));
 }
 
 CPvMonitorDlg::~CPvMonitorDlg() { StopWorker(); }
@@ -120,6 +123,9 @@ void CPvMonitorDlg::OnVariableChanged(int row) {
         slotCodes_[row] = options_.positionCodes[static_cast<std::size_t>(index)];
     else if (options_.otherPositionCode)
         slotCodes_[row] = *options_.otherPositionCode;
+    if (options_.clearValueOnChoice) SetItemText(kValueLabels[row], "");
+    if (const int focus = options_.focusAfterChoice[static_cast<std::size_t>(row - 2)]; focus != 0)
+        Item(focus).SetFocus();
 }
 
 void CPvMonitorDlg::Refresh() {
@@ -136,6 +142,7 @@ void CPvMonitorDlg::Refresh() {
     ui::Post([this] {
         if (!startPending_) return;
         startPending_ = false;
+        if (options_.focusAfterShow != 0) Item(options_.focusAfterShow).SetFocus();
         StartPvMonitorThread();
     });
 }

@@ -125,5 +125,42 @@ TEST_F(PvMonitorOptionsTest, FixedListsRefilledAtEachShowAndTheRead) {
     }
 }
 
+TEST_F(PvMonitorOptionsTest, RowUnitsTheEmptiedValueAndTheFocus) {
+    PvMonitorOptions level = LevelTable();
+    level.fillRowUnits = false;
+    level.clearValueOnChoice = true;
+    level.focusAfterChoice = {19028, 19031};
+    level.focusAfterShow = 19031;
+    struct Case {
+        const char* what;
+        PvMonitorOptions options;
+        std::string row4Unit;   // before the first answer
+        bool emptied;
+        int focusAfterShow, focusAfterChoice;
+    };
+    const Case cases[] = {
+        {"default", {}, "℃", false, 0, 0},
+        {"level form", level, "", true, 19031, 19028},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Instrument().SetSilent({33});
+        SetEntryOptions(c.options);
+        Open();
+        Show();
+        EXPECT_EQ(Page().GetItemText(CPvMonitorDlg::kUnitLabels[3]), c.row4Unit);
+        if (c.focusAfterShow != 0)
+            EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterShow).HasFocus(); }, 2s));
+        Page().StopWorker();
+        Page().SetItemText(CPvMonitorDlg::kValueLabels[2], "1.000");
+        Page().Item(CPvMonitorDlg::kSlotLists[0]).SetFocus();
+        ASSERT_TRUE(ui::test::Select(Page().GetCombo(CPvMonitorDlg::kSlotLists[2]), 1));
+        EXPECT_EQ(Page().GetItemText(CPvMonitorDlg::kValueLabels[2]).empty(), c.emptied);
+        if (c.focusAfterChoice != 0)
+            EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterChoice).HasFocus(); }, 2s));
+        Instrument().SetSilent({});
+    }
+}
+
 }  // namespace
 }  // namespace tvx::pages

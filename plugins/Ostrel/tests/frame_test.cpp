@@ -139,6 +139,28 @@ TEST_P(FrameLanguageTest, ItsOwnFileIsReadForTheChosenLanguage) {
     EXPECT_EQ(library.SubButtonText(4, 4, kSubButtonTextSize), "Not found ");
 }
 
+TEST_P(FrameLanguageTest, CaptionsArePaddedToTenColumnsAndABlankOneIsNotFound) {
+    folder_.Write(LanguageFile(GetParam().word, 0),
+                  "[ListBtn]\nIDC_BUTTON9=Sensor\n"
+                  "[FRAME9]\nIDC_BUTTON1=SensorEEPROM\nIDC_BUTTON2=Set\n"
+                  "[FRAME8]\nIDC_BUTTON1=\n");
+    LoadAndStart(0);
+    struct Case {
+        int button, sub;
+        const char* caption;
+    };
+    const Case cases[] = {
+        {9, 2, "Set       "},     // three characters, seven blanks
+        {9, 1, "SensorEEPROM"},   // twelve characters: whole
+        {8, 1, "Not found"},      // a blank text
+        {8, 2, "Not found "},     // a key missing from the file
+        {5, 3, "Not found"},      // outside the menu: nothing looked up
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(library.SubButtonText(c.button, c.sub, kSubButtonTextSize), c.caption) << c.button << "." << c.sub;
+    EXPECT_EQ(library.ButtonText(8, kMainButtonTextSize), "Sensor    ");
+}
+
 TEST_P(FrameTest, RevisionSeventeenWarnsOncePerLoadAndSixteenNever) {
     host.State().identity.softwareRevision = 16;
     LoadAndStart();

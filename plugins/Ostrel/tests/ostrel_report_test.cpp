@@ -1,8 +1,9 @@
-// Pages 5.1 and 5.2 of Ostrel.so, loaded with dlopen against the simulated
-// Ostrel instrument: the five- and six-point test, its reads and
+// Pages 5.1 and 5.2 of the Ostrel frame's form, on each plug-in that carries
+// it (Ostrel.so, Tolvane.so) loaded with dlopen against its simulated
+// instrument: the five- and six-point test, its reads and
 // acquisitions, the point check before the preview, the calibration report
 // as the scripted preview draws it on a page of 4800 x 6600 units, the print
-// header in the section "OstrelRPPRINT" of Data.tva, the preview standing in
+// header in the plug-in's section of Data.tva, the preview standing in
 // for the host window, and a full report printed from the preview into a PDF
 // that stays under artifacts/ with a picture of its page. Each test has a
 // program folder of its own, so that Data.tva starts known.
@@ -13,6 +14,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -50,7 +52,6 @@ constexpr int kEditCursor = 19071, kPageCursor = 19031;
 constexpr int kPrintPage = 19040, kWriteButton = 19000;
 constexpr std::array<int, 6> kHeaderEdits{19017, 19007, 19008, 19009, 19010, 19011};
 constexpr std::array<const char*, 6> kHeaderKeys{"Title", "Manufacture", "Model", "Precision", "People", "PeopleNo"};
-constexpr const char* kSection = "OstrelRPPRINT";
 
 constexpr ui::Color kRed = ui::Rgb(255, 0, 0);
 constexpr const char* kPass = "合  格";
@@ -71,13 +72,26 @@ protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
+// A plug-in with the frame's linearity test: its model word (the file is
+// word + ".so"), its simulated instrument and its section of Data.tva.
+struct ReportPlugin {
+    std::string word;
+    std::string model;
+    std::string section;
+
+    friend void PrintTo(const ReportPlugin& p, std::ostream* os) { *os << p.word; }
+};
+const ReportPlugin kOstrel{"Ostrel", "ostrel", "OstrelRPPRINT"};
+
 template <class Base = ui::test::UiTest>
 class ReportFixture : public OstrelFixture<Base> {
 protected:
+    explicit ReportFixture(ReportPlugin p = kOstrel)
+        : OstrelFixture<Base>(p.word + ".so", p.model), plugin(std::move(p)) {}
     void SetUp() override {
         OstrelFixture<Base>::SetUp();
         if (this->HasFatalFailure()) return;
-        settings = std::make_unique<plugin_tests::ReportSettings>(kSection);
+        settings = std::make_unique<plugin_tests::ReportSettings>(plugin.section);
         this->host.State().lowerRange = 0.0f;
         this->host.State().upperRange = 100.0f;
         this->host.State().transferFunction = 0;
@@ -121,14 +135,18 @@ protected:
         for (int i = 0; i < count; ++i) this->AnswerBox();
     }
 
+    const ReportPlugin plugin;
     std::unique_ptr<plugin_tests::ReportSettings> settings;
 };
 
-using OstrelReportTest = ReportFixture<>;
+class OstrelReportTest : public ReportFixture<>, public ::testing::WithParamInterface<ReportPlugin> {
+protected:
+    OstrelReportTest() : ReportFixture<>(GetParam()) {}
+};
 
 // ---- Page 5.1: the test sizes ----
 
-TEST_F(OstrelReportTest, TheRadiosChooseTheSizeAndAReadKeepsItWithThePercentsAndTypedPressures) {
+TEST_P(OstrelReportTest, TheRadiosChooseTheSizeAndAReadKeepsItWithThePercentsAndTypedPressures) {
     simp::ScriptLoopReadings(host.State(), {{0.0f, 4.0f}});
     const ui::Window page = Open(5, 1, kTestPage);
     ASSERT_TRUE(page);
@@ -179,7 +197,7 @@ TEST_F(OstrelReportTest, TheRadiosChooseTheSizeAndAReadKeepsItWithThePercentsAnd
 
 // ---- Page 5.1: reading the instrument ----
 
-TEST_F(OstrelReportTest, TheReadAnnouncesThreeAndShowsOneBoxHoweverManyFailed) {
+TEST_P(OstrelReportTest, TheReadAnnouncesThreeAndShowsOneBoxHoweverManyFailed) {
     const Bytes none;
     const struct {
         const char* what;
@@ -227,7 +245,7 @@ TEST_F(OstrelReportTest, TheReadAnnouncesThreeAndShowsOneBoxHoweverManyFailed) {
 
 // ---- Page 5.1: acquisitions ----
 
-TEST_F(OstrelReportTest, RowThreeOfALinearTransmitterAgainstTheSixteenMilliampSpan) {
+TEST_P(OstrelReportTest, RowThreeOfALinearTransmitterAgainstTheSixteenMilliampSpan) {
     simp::ScriptLoopReadings(host.State(), {{50.01f, 12.016f}, {49.0f, 11.0f}});
     const ui::Window page = Open(5, 1, kTestPage);
     ASSERT_TRUE(page);
@@ -255,7 +273,7 @@ TEST_F(OstrelReportTest, RowThreeOfALinearTransmitterAgainstTheSixteenMilliampSp
     EXPECT_EQ(page.Child(kError[2]).GetText(), "0.100");
 }
 
-TEST_F(OstrelReportTest, TheTheoreticalCurrentByTransferFunctionWithItsLimits) {
+TEST_P(OstrelReportTest, TheTheoreticalCurrentByTransferFunctionWithItsLimits) {
     const struct {
         const char* what;
         std::uint8_t function;
@@ -285,7 +303,7 @@ TEST_F(OstrelReportTest, TheTheoreticalCurrentByTransferFunctionWithItsLimits) {
     }
 }
 
-TEST_F(OstrelReportTest, AnOutputFunctionWithoutACurrentRuleRefusesTheRowAndEmptiesIt) {
+TEST_P(OstrelReportTest, AnOutputFunctionWithoutACurrentRuleRefusesTheRowAndEmptiesIt) {
     for (const std::uint8_t function : {2, 250}) {
         SCOPED_TRACE(function);
         host.State().transferFunction = function;
@@ -306,7 +324,7 @@ TEST_F(OstrelReportTest, AnOutputFunctionWithoutACurrentRuleRefusesTheRowAndEmpt
 
 // ---- Page 5.1: the point check before the preview ----
 
-TEST_F(OstrelReportTest, ThePercentsChooseTheCurveAndRowsThatFitNeitherSizeStopThePrint) {
+TEST_P(OstrelReportTest, ThePercentsChooseTheCurveAndRowsThatFitNeitherSizeStopThePrint) {
     settings->WriteHeader("Precision=0.5\r\n");
     const struct {
         const char* what;
@@ -348,7 +366,7 @@ TEST_F(OstrelReportTest, ThePercentsChooseTheCurveAndRowsThatFitNeitherSizeStopT
 
 // ---- The calibration report ----
 
-TEST_F(OstrelReportTest, TheReportOfAFivePointTestAtPrecisionHalf) {
+TEST_P(OstrelReportTest, TheReportOfAFivePointTestAtPrecisionHalf) {
     settings->WriteHeader("Title=压力变送器校准报告\r\nManufacture=仪表厂\r\nPrecision=0.5\r\n");
     host.State().damping = 2.0f;
     const ui::Window page = Open(5, 1, kTestPage);
@@ -394,7 +412,7 @@ TEST_F(OstrelReportTest, TheReportOfAFivePointTestAtPrecisionHalf) {
     for (const ui::DrawOp& o : ops) EXPECT_FALSE(o.op == "text" && o.rect.top == 1716) << o.text;
 }
 
-TEST_F(OstrelReportTest, TheVerdictJudgesRowsOneToFiveAndRowSixOnlyAtOneHundred) {
+TEST_P(OstrelReportTest, TheVerdictJudgesRowsOneToFiveAndRowSixOnlyAtOneHundred) {
     settings->WriteHeader("Precision=0.5\r\n");
     // The recording canvas keeps a polyline's first and last point.
     const struct {
@@ -428,7 +446,7 @@ TEST_F(OstrelReportTest, TheVerdictJudgesRowsOneToFiveAndRowSixOnlyAtOneHundred)
     }
 }
 
-TEST_F(OstrelReportTest, ACompensationInTheInstrumentIsPrintedAtY26) {
+TEST_P(OstrelReportTest, ACompensationInTheInstrumentIsPrintedAtY26) {
     simp::SetTempCompSummary(host.State(), 3, 5);
     const ui::Window page = Open(5, 1, kTestPage);
     ASSERT_TRUE(page);
@@ -441,8 +459,8 @@ TEST_F(OstrelReportTest, ACompensationInTheInstrumentIsPrintedAtY26) {
 
 // ---- Page 5.2 ----
 
-TEST_F(OstrelReportTest, ThePrintHeaderAsksForAnEmptyFieldAndOnlyTheConfirmationWrites) {
-    const std::string before = std::string("[") + kSection + "]\r\nTitle=旧标题\r\nModel=旧型号\r\n[PRINT]\r\nTitle=其他\r\n";
+TEST_P(OstrelReportTest, ThePrintHeaderAsksForAnEmptyFieldAndOnlyTheConfirmationWrites) {
+    const std::string before = "[" + plugin.section + "]\r\nTitle=旧标题\r\nModel=旧型号\r\n[PRINT]\r\nTitle=其他\r\n";
     settings->Write(before);
     const ui::Window page = Open(5, 2, kPrintPage);
     ASSERT_TRUE(page);
@@ -475,7 +493,7 @@ TEST_F(OstrelReportTest, ThePrintHeaderAsksForAnEmptyFieldAndOnlyTheConfirmation
     EXPECT_TRUE(host.Commands().empty()) << "the header is a file, not the instrument";
 }
 
-TEST_F(OstrelReportTest, WithoutDataTvaEveryHeaderValueReadsZeroAndTheReportDrawsWithPZero) {
+TEST_P(OstrelReportTest, WithoutDataTvaEveryHeaderValueReadsZeroAndTheReportDrawsWithPZero) {
     const ui::Window header = Open(5, 2, kPrintPage);
     ASSERT_TRUE(header);
     for (int id : kHeaderEdits) EXPECT_EQ(header.Child(id).GetText(), "0.000") << id;
@@ -496,7 +514,7 @@ TEST_F(OstrelReportTest, WithoutDataTvaEveryHeaderValueReadsZeroAndTheReportDraw
 
 // ---- The preview ----
 
-TEST_F(OstrelReportTest, ThePreviewHidesTheHostWindowUntilItCloses) {
+TEST_P(OstrelReportTest, ThePreviewHidesTheHostWindowUntilItCloses) {
     const ui::Window page = Open(5, 1, kTestPage);
     ASSERT_TRUE(page);
     plugin_tests::ExpectPreviewStandsInForHost(*hostWindow, page, page.Child(kPrintButton));
@@ -504,6 +522,11 @@ TEST_F(OstrelReportTest, ThePreviewHidesTheHostWindowUntilItCloses) {
 
 // ---- A full report into a PDF (Qt backend, offscreen) ----
 
+INSTANTIATE_TEST_SUITE_P(Plugin, OstrelReportTest,
+                         ::testing::Values(kOstrel, ReportPlugin{"Tolvane", "tolvane", "TolvaneRPPRINT"}),
+                         [](const ::testing::TestParamInfo<ReportPlugin>& info) { return info.param.word; });
+
+// Ostrel's report printed whole.
 using OstrelPdfTest = ReportFixture<QtUiTest>;
 
 TEST_F(OstrelPdfTest, ASixPointReportPrintedFromThePreviewIntoAPdfAndItsPicture) {

@@ -2,7 +2,8 @@
 // instrument: the frame's menu and captions, and Savrent's forms of pages
 // 1.1 (revision limit 32), 1.4 (the version byte of block 255), 2.3 (the
 // read of command 15 alone) and 4.4 (the closing block by the user row,
-// write protection on the user row alone).
+// write protection on the user row alone); 1.4 and 2.3 also on the other
+// plug-ins of the layer.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -66,7 +67,11 @@ TEST_F(SavrentTest, RevisionsUpToThirtyTwoNeverWarnAndAboveWarnOncePerLoad) {
     EXPECT_EQ(BoxesWith(kRevisionWarning), 2u);
 }
 
-TEST_F(SavrentTest, TheListsVersionRowIsTheVersionByteOfBlock255) {
+// The pages of the layer's plug-ins alike: each reads block 255's version
+// byte in its own way (the decoders' tests tell them apart), both show it.
+using LayerPagesTest = LayerFixture<>;
+
+TEST_P(LayerPagesTest, TheListsVersionRowIsTheVersionByteOfBlock255) {
     tvx::sim::pressure::SetFirmwareByte(host.State(), 0x21);
     ASSERT_TRUE(Show(1, 4, 19004, true));
     EXPECT_EQ(host.Commands().back(), 202);
@@ -76,7 +81,7 @@ TEST_F(SavrentTest, TheListsVersionRowIsTheVersionByteOfBlock255) {
     EXPECT_EQ(list.GetCellText(0, 1), "2.1");
 }
 
-TEST_F(SavrentTest, TheDampingReadSendsCommandFifteenAlone) {
+TEST_P(LayerPagesTest, TheDampingReadSendsCommandFifteenAlone) {
     ASSERT_TRUE(Show(2, 3, 19008, true));
     EXPECT_EQ(host.Commands(), (std::vector<int>{15}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
@@ -84,6 +89,8 @@ TEST_F(SavrentTest, TheDampingReadSendsCommandFifteenAlone) {
     ASSERT_TRUE(Press(19008, 19000));
     EXPECT_EQ(host.Commands(), (std::vector<int>{15}));
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugin, LayerPagesTest, ::testing::ValuesIn(kLayerPlugins), LayerPluginName);
 
 class SavrentCancelTest : public SavrentTest {
 protected:

@@ -11,6 +11,7 @@
 #include "savrent_fixture.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
 
 namespace savrent::testing {
@@ -34,13 +35,8 @@ protected:
         folder.reset();
     }
     // The page drawn into `file` of the build's artifacts.
-    static void Screenshot(const ui::Window& page, const char* file) {
-        const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
-        std::filesystem::create_directories(dir);
-        const std::string png = (dir / file).string();
-        std::filesystem::remove(png);
-        ASSERT_TRUE(ui::test::Screenshot(page, png));
-        EXPECT_GT(std::filesystem::file_size(png), 1000u);
+    static void Screenshot(const ui::Window& page, const std::string& file) {
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, file), 1000u);
     }
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };

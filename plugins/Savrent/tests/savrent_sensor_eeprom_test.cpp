@@ -1,5 +1,5 @@
-// Page 9.1 of Savrent.so, the sensor EEPROM, loaded with dlopen, against the
-// simulated Savrent instrument: the read of command 14 and the sensor
+// Page 9.1 of the Savrent layer, the sensor EEPROM, on each plug-in of the
+// layer loaded with dlopen against its simulated instrument: the read of command 14 and the sensor
 // record, what a type and the two EEPROM flags show and offer, the write of
 // only what changed (the limits in kPa from the unit they are shown in),
 // and the copies between the two memories with the copy guard of the
@@ -41,10 +41,10 @@ constexpr const char* kConfirmAgain = "警告：请再次确认是否要执行�
 constexpr const char* kCopyFailed = "错误：该操作执行失败!";
 
 
-class SavrentSensorEepromTest : public SavrentFixture<> {
+class SavrentSensorEepromTest : public LayerFixture<> {
 protected:
     void SetUp() override {
-        SavrentFixture<>::SetUp();
+        LayerFixture<>::SetUp();
         folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
         folder->Write("Keys.ini", "[REQUEST KEYS]\r\nCopyGuard=56 78\r\n");
         // The simulated instrument checks the same setting.
@@ -55,7 +55,7 @@ protected:
         host.State().sensorLowerLimit = -100.0f;
     }
     void TearDown() override {
-        SavrentFixture<>::TearDown();
+        LayerFixture<>::TearDown();
         tvx::hart::LoadRequestKeys(folder->Path() + "none");
         folder.reset();
     }
@@ -81,7 +81,7 @@ protected:
 
 const std::vector<CommandBytes> SavrentSensorEepromTest::kReread{{14, {}}, {202, Block202(48)}};
 
-TEST_F(SavrentSensorEepromTest, ShowingReadsCommandFourteenThenTheSensorRecord) {
+TEST_P(SavrentSensorEepromTest, ShowingReadsCommandFourteenThenTheSensorRecord) {
     SetRecord(16);
     ASSERT_TRUE(Show(9, 1, kPage, true));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
@@ -103,7 +103,7 @@ TEST_F(SavrentSensorEepromTest, ShowingReadsCommandFourteenThenTheSensorRecord) 
     EXPECT_EQ(Sent(), kReread);
 }
 
-TEST_F(SavrentSensorEepromTest, AFailedReadShowsTheFailureBoxAndTheRecordAsHeld) {
+TEST_P(SavrentSensorEepromTest, AFailedReadShowsTheFailureBoxAndTheRecordAsHeld) {
     SetRecord(32);
     ASSERT_TRUE(ShowEeprom());
     SetRecord(16);
@@ -121,7 +121,7 @@ TEST_F(SavrentSensorEepromTest, AFailedReadShowsTheFailureBoxAndTheRecordAsHeld)
     }
 }
 
-TEST_F(SavrentSensorEepromTest, TheTypeDecidesItsTextTheListAndWhatIsOffered) {
+TEST_P(SavrentSensorEepromTest, TheTypeDecidesItsTextTheListAndWhatIsOffered) {
     struct Case {
         std::uint8_t type;
         const char* text;
@@ -155,7 +155,7 @@ TEST_F(SavrentSensorEepromTest, TheTypeDecidesItsTextTheListAndWhatIsOffered) {
     }
 }
 
-TEST_F(SavrentSensorEepromTest, TheEepromFlagsDecideTheStateTextsAndTheCopyOffered) {
+TEST_P(SavrentSensorEepromTest, TheEepromFlagsDecideTheStateTextsAndTheCopyOffered) {
     struct Case {
         const char* what;
         std::uint8_t sensor, board;
@@ -185,7 +185,7 @@ TEST_F(SavrentSensorEepromTest, TheEepromFlagsDecideTheStateTextsAndTheCopyOffer
     }
 }
 
-TEST_F(SavrentSensorEepromTest, OtherFlagValuesKeepTheTextsAndOfferNoCopy) {
+TEST_P(SavrentSensorEepromTest, OtherFlagValuesKeepTheTextsAndOfferNoCopy) {
     SetRecord(16, 1, 1);
     ASSERT_TRUE(ShowEeprom());
     ASSERT_EQ(Text(kConsistency), "一致");
@@ -200,7 +200,7 @@ TEST_F(SavrentSensorEepromTest, OtherFlagValuesKeepTheTextsAndOfferNoCopy) {
     }
 }
 
-TEST_F(SavrentSensorEepromTest, WriteProtectionLeavesNothingToWriteOrCopy) {
+TEST_P(SavrentSensorEepromTest, WriteProtectionLeavesNothingToWriteOrCopy) {
     SetRecord(16, 0, 1);
     host.State().writeProtect = 1;   // read by page 1.1 at the start
     ASSERT_TRUE(ShowEeprom());
@@ -209,7 +209,7 @@ TEST_F(SavrentSensorEepromTest, WriteProtectionLeavesNothingToWriteOrCopy) {
     EXPECT_TRUE(On(kTypeList));
 }
 
-TEST_F(SavrentSensorEepromTest, ChangingOnlyTheTypeWritesOnlyBlock48ThenReadsAgain) {
+TEST_P(SavrentSensorEepromTest, ChangingOnlyTheTypeWritesOnlyBlock48ThenReadsAgain) {
     struct Case {
         const char* what;
         std::uint8_t from;
@@ -238,30 +238,35 @@ TEST_F(SavrentSensorEepromTest, ChangingOnlyTheTypeWritesOnlyBlock48ThenReadsAga
     }
 }
 
-TEST_F(SavrentSensorEepromTest, ChangingOnlyALimitSendsBothInKpaFromTheUnitTheyAreShownIn) {
-    // The limits are in bar, the primary variable in kPa.
-    SetRecord(16);
-    host.State().sensorUnit = kBar;
-    host.State().sensorUpperLimit = 1.0f;
-    host.State().sensorLowerLimit = -0.5f;
-    ASSERT_TRUE(ShowEeprom());
-    ASSERT_EQ(Text(kUnit), "bar");
-    Type(kUpper, "2");
-    Click(kWrite);
-    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
-    // The module as the instrument holds it (128), the limits in kPa; the
-    // unchanged lower one as read.
-    const Bytes limits = Cat(Cat(Cat(Guard(), {3, 0, kKpa}), FloatBytes(200.0f)), FloatBytes(-50.0f));
-    std::vector<CommandBytes> expected{{128, {}}, {132, limits}};
-    expected.insert(expected.end(), kReread.begin(), kReread.end());
-    EXPECT_EQ(Sent(), expected);
-    // The instrument now holds kPa; the page shows what it answers.
-    EXPECT_EQ(Text(kUnit), "kPa");
-    EXPECT_EQ(Text(kUpper), "200.000");
-    EXPECT_EQ(Text(kLower), "-50.000");
+TEST_P(SavrentSensorEepromTest, ChangingOnlyALimitSendsBothInKpaFromTheUnitTheyAreShownIn) {
+    // A digital sensor's limits are written as any other's.
+    for (const std::uint8_t type : {16, 48}) {
+        SCOPED_TRACE(int{type});
+        // The limits are in bar, the primary variable in kPa.
+        SetRecord(type);
+        host.State().sensorUnit = kBar;
+        host.State().sensorUpperLimit = 1.0f;
+        host.State().sensorLowerLimit = -0.5f;
+        ASSERT_TRUE(ShowEeprom());
+        ASSERT_EQ(Text(kUnit), "bar");
+        Type(kUpper, "2");
+        Click(kWrite);
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
+        // The module as the instrument holds it (128), the limits in kPa; the
+        // unchanged lower one as read.
+        const Bytes limits = Cat(Cat(Cat(Guard(), {3, 0, kKpa}), FloatBytes(200.0f)), FloatBytes(-50.0f));
+        std::vector<CommandBytes> expected{{128, {}}, {132, limits}};
+        expected.insert(expected.end(), kReread.begin(), kReread.end());
+        EXPECT_EQ(Sent(), expected);
+        // The instrument now holds kPa; the page shows what it answers.
+        EXPECT_EQ(Text(kUnit), "kPa");
+        EXPECT_EQ(Text(kUpper), "200.000");
+        EXPECT_EQ(Text(kLower), "-50.000");
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
-TEST_F(SavrentSensorEepromTest, LimitsAndTypeGoTogetherLimitsFirst) {
+TEST_P(SavrentSensorEepromTest, LimitsAndTypeGoTogetherLimitsFirst) {
     SetRecord(16);
     ASSERT_TRUE(ShowEeprom());
     Type(kLower, "-20");
@@ -274,7 +279,7 @@ TEST_F(SavrentSensorEepromTest, LimitsAndTypeGoTogetherLimitsFirst) {
     EXPECT_EQ(Sent(), expected);
 }
 
-TEST_F(SavrentSensorEepromTest, NothingChangedSendsNothingAndFillsThePageAgain) {
+TEST_P(SavrentSensorEepromTest, NothingChangedSendsNothingAndFillsThePageAgain) {
     SetRecord(16);
     ASSERT_TRUE(ShowEeprom());
     // The instrument changed meanwhile; the fill shows what the page holds.
@@ -286,7 +291,7 @@ TEST_F(SavrentSensorEepromTest, NothingChangedSendsNothingAndFillsThePageAgain) 
     EXPECT_EQ(Text(kUpper), "100.000");
 }
 
-TEST_F(SavrentSensorEepromTest, ABoardOnlyValidWarnsThenTheWriteGoesOn) {
+TEST_P(SavrentSensorEepromTest, ABoardOnlyValidWarnsThenTheWriteGoesOn) {
     SetRecord(16, 0, 1);
     ASSERT_TRUE(ShowEeprom());
     Choose(1);
@@ -299,7 +304,7 @@ TEST_F(SavrentSensorEepromTest, ABoardOnlyValidWarnsThenTheWriteGoesOn) {
     EXPECT_EQ(host.Commands(), (std::vector<int>{201, 14, 202}));
 }
 
-TEST_F(SavrentSensorEepromTest, ARefusedWriteShowsTheFailureBoxWithoutAReread) {
+TEST_P(SavrentSensorEepromTest, ARefusedWriteShowsTheFailureBoxWithoutAReread) {
     struct Case {
         const char* what;
         int refused;
@@ -329,7 +334,7 @@ TEST_F(SavrentSensorEepromTest, ARefusedWriteShowsTheFailureBoxWithoutAReread) {
     }
 }
 
-TEST_F(SavrentSensorEepromTest, ALimitThatIsNoNumberIsRefusedAndNothingSent) {
+TEST_P(SavrentSensorEepromTest, ALimitThatIsNoNumberIsRefusedAndNothingSent) {
     SetRecord(16);
     ASSERT_TRUE(ShowEeprom());
     for (const char* typed : {"", "abc", "1e99"}) {
@@ -342,7 +347,7 @@ TEST_F(SavrentSensorEepromTest, ALimitThatIsNoNumberIsRefusedAndNothingSent) {
     }
 }
 
-TEST_F(SavrentSensorEepromTest, ACopyAsksTwiceAndGoesOnlyOnYesTwice) {
+TEST_P(SavrentSensorEepromTest, ACopyAsksTwiceAndGoesOnlyOnYesTwice) {
     struct Case {
         const char* what;
         int first, second;   // 0: not asked
@@ -390,7 +395,7 @@ TEST_F(SavrentSensorEepromTest, ACopyAsksTwiceAndGoesOnlyOnYesTwice) {
     }
 }
 
-TEST_F(SavrentSensorEepromTest, ARefusedCopyIsToldAndThePageReadAgain) {
+TEST_P(SavrentSensorEepromTest, ARefusedCopyIsToldAndThePageReadAgain) {
     SetRecord(16, 1, 0);
     ASSERT_TRUE(ShowEeprom());
     host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection);
@@ -405,6 +410,8 @@ TEST_F(SavrentSensorEepromTest, ARefusedCopyIsToldAndThePageReadAgain) {
     EXPECT_EQ(host.Commands(), (std::vector<int>{201, 14, 202}));
     EXPECT_EQ(Text(kBoardState), "无效");
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugin, SavrentSensorEepromTest, ::testing::ValuesIn(kLayerPlugins), LayerPluginName);
 
 }  // namespace
 }  // namespace savrent::testing

@@ -1,5 +1,5 @@
-// Page 9.2 of Savrent.so, the settings of three groups, loaded with dlopen,
-// against the simulated Savrent instrument: the read of three steps, the
+// Page 9.2 of the Savrent layer, the settings of three groups, on each
+// plug-in of the layer loaded with dlopen against its simulated instrument: the read of three steps, the
 // enabling under write protection, the flow cut-off as on the frame's page,
 // the printed record's announced steps and its six compensation rows, and
 // the text record's sensor section, saved through a scripted save dialog.
@@ -35,7 +35,7 @@ constexpr std::uint8_t kKpa = 12;
 constexpr float kFlowFraction = 0.02f;
 
 
-class SavrentSettingsTest : public SavrentFixture<> {
+class SavrentSettingsTest : public LayerFixture<> {
 protected:
     SavrentSettingsTest() {
         host.State().pvUnit = kKpa;
@@ -51,12 +51,12 @@ protected:
         sp::SetOutputBlock(host.State(), b);
     }
     void SetUp() override {
-        SavrentFixture<>::SetUp();
+        LayerFixture<>::SetUp();
         fs::remove_all(dir);
         fs::create_directories(dir);
     }
     void TearDown() override {
-        SavrentFixture<>::TearDown();
+        LayerFixture<>::TearDown();
         fs::remove_all(dir);
     }
     // Page 9.2 shown; the records start after the show.
@@ -89,7 +89,7 @@ protected:
                                                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
-TEST_F(SavrentSettingsTest, ShowingReadsTheCutoffBlocksAndTheOutputBlockAlone) {
+TEST_P(SavrentSettingsTest, ShowingReadsTheCutoffBlocksAndTheOutputBlockAlone) {
     ASSERT_TRUE(Show(9, 2, kPage, true));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)}, {202, Block202(10)}, {239, {}}}));
@@ -103,7 +103,7 @@ TEST_F(SavrentSettingsTest, ShowingReadsTheCutoffBlocksAndTheOutputBlockAlone) {
     EXPECT_EQ(Page(kPage).GetCursor().id, 19031);
 }
 
-TEST_F(SavrentSettingsTest, WriteProtectionDisablesTheFlowCutoffButtonTooAndLeavesFieldPrintAndSave) {
+TEST_P(SavrentSettingsTest, WriteProtectionDisablesTheFlowCutoffButtonTooAndLeavesFieldPrintAndSave) {
     struct Case {
         std::uint8_t protect;
         bool writable;
@@ -120,7 +120,7 @@ TEST_F(SavrentSettingsTest, WriteProtectionDisablesTheFlowCutoffButtonTooAndLeav
     }
 }
 
-TEST_F(SavrentSettingsTest, TheFlowCutoffGoesWithTheHeldBlockAsOnTheFramesPage) {
+TEST_P(SavrentSettingsTest, TheFlowCutoffGoesWithTheHeldBlockAsOnTheFramesPage) {
     ShowSettings();
     Type(kFlowCutoff, "100");
     Click(kWriteFlowCutoff);
@@ -137,7 +137,7 @@ TEST_F(SavrentSettingsTest, TheFlowCutoffGoesWithTheHeldBlockAsOnTheFramesPage) 
     EXPECT_TRUE(host.Commands().empty());
 }
 
-TEST_F(SavrentSettingsTest, ThePrintAnnouncesOneStepAndOnePerCalibrationWithoutItsPoints) {
+TEST_P(SavrentSettingsTest, ThePrintAnnouncesOneStepAndOnePerCalibrationWithoutItsPoints) {
     struct Case {
         const char* what;
         std::uint8_t flags;
@@ -162,7 +162,7 @@ TEST_F(SavrentSettingsTest, ThePrintAnnouncesOneStepAndOnePerCalibrationWithoutI
     }
 }
 
-TEST_F(SavrentSettingsTest, SixTemperaturesGiveSixRowsOfTheRecordInPrintAndFile) {
+TEST_P(SavrentSettingsTest, SixTemperaturesGiveSixRowsOfTheRecordInPrintAndFile) {
     StoreBlock(host.State(), 0, 0x02, 0);
     StoreBlock(host.State(), 1, 6, 2);
     StoreBlock(host.State(), 12, 0, 0, 10.0f, 90.0f);
@@ -193,7 +193,7 @@ TEST_F(SavrentSettingsTest, SixTemperaturesGiveSixRowsOfTheRecordInPrintAndFile)
     }
 }
 
-TEST_F(SavrentSettingsTest, TheTextRecordsSensorSectionTellsTheSensorRecord) {
+TEST_P(SavrentSettingsTest, TheTextRecordsSensorSectionTellsTheSensorRecord) {
     struct Case {
         const char* what;
         sp::SensorRecord record;
@@ -228,6 +228,8 @@ TEST_F(SavrentSettingsTest, TheTextRecordsSensorSectionTellsTheSensorRecord) {
         ASSERT_TRUE(EndAndUnload());
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugin, SavrentSettingsTest, ::testing::ValuesIn(kLayerPlugins), LayerPluginName);
 
 }  // namespace
 }  // namespace savrent::testing

@@ -1,5 +1,5 @@
-// Page 7.1 of Savrent.so, the user calibration, loaded with dlopen, against
-// the simulated Savrent instrument: the download reads the sensor record
+// Page 7.1 of the Savrent layer, the user calibration, on each plug-in of
+// the layer loaded with dlopen against its simulated instrument: the download reads the sensor record
 // first, refuses a sensor that is not connected (also one known only from
 // an earlier read) and closes the table with block 255, then 251.
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@ constexpr int kCount = 19018, kInfo = 19055, kDownload = 19001;
 constexpr const char* kFailedText = "用户校准失败 ! ! !";
 constexpr const char* kEarlierState = "已经过3点用户校准";
 
-class SavrentUserTrimTest : public SavrentFixture<> {
+class SavrentUserTrimTest : public LayerFixture<> {
 protected:
     SavrentUserTrimTest() {
         host.State().pvUnit = 12;
@@ -55,7 +55,7 @@ protected:
     }
 };
 
-TEST_F(SavrentUserTrimTest, FiveFallingPointsGoAfterTheSensorRecordAndCloseWith255Then251) {
+TEST_P(SavrentUserTrimTest, FiveFallingPointsGoAfterTheSensorRecordAndCloseWith255Then251) {
     sp::SetSensorRecord(host.State(), {16, 1, 1});
     ShowFivePoints();
     std::vector<CommandBytes> expected{{202, Block202(48)},
@@ -77,7 +77,7 @@ TEST_F(SavrentUserTrimTest, FiveFallingPointsGoAfterTheSensorRecordAndCloseWith2
     EXPECT_EQ(boxes[0].buttons, 2);
 }
 
-TEST_F(SavrentUserTrimTest, NoSensorConnectedStopsTheDownloadBeforeAnythingIsWritten) {
+TEST_P(SavrentUserTrimTest, NoSensorConnectedStopsTheDownloadBeforeAnythingIsWritten) {
     struct Case {
         const char* what;
         bool recordReadFails;
@@ -109,7 +109,7 @@ TEST_F(SavrentUserTrimTest, NoSensorConnectedStopsTheDownloadBeforeAnythingIsWri
     }
 }
 
-TEST_F(SavrentUserTrimTest, AFailedSensorRecordReadWithAnotherTypeIsAFailedDownload) {
+TEST_P(SavrentUserTrimTest, AFailedSensorRecordReadWithAnotherTypeIsAFailedDownload) {
     sp::SetSensorRecord(host.State(), {16, 1, 1});
     ShowFivePoints();
     host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection);
@@ -119,6 +119,8 @@ TEST_F(SavrentUserTrimTest, AFailedSensorRecordReadWithAnotherTypeIsAFailedDownl
     EXPECT_EQ(boxes[1].buttons, 1);
     EXPECT_EQ(Shown(kPage, kInfo), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugin, SavrentUserTrimTest, ::testing::ValuesIn(kLayerPlugins), LayerPluginName);
 
 }  // namespace
 }  // namespace savrent::testing

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/response_decoders.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -13,5 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     tvx::hart::StandardDecoder().Decode(data[0], answer, record);
     tvx::hart::StandardDecoder().Describe(data[0], answer);
     tvx::hart::DecodeHostResponse(data[0], answer, host);
+    // The vibration transmitter's layouts, chosen by kind, block, type and point.
+    static const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord> vibration{
+        tvx::hart::VibrationLayouts<tvx::hart::DeviceRecord>::kCommands};
+    vibration.Decode(data[0], answer, record);
+    vibration.Describe(data[0], answer);
     return 0;
 }

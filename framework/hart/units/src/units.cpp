@@ -77,6 +77,12 @@ UnitTable::UnitTable(const UnitTable& base, std::span<const UnitNameEntry> overr
     for (const UnitNameEntry& e : overrides) names_[e.code] = e.name;
 }
 
+UnitTable::UnitTable(const UnitTable& base, std::span<const UnitNameEntry> overrides,
+                     std::span<const PressureFactor> factors)
+    : UnitTable(base, overrides) {
+    SetFactors(factors);
+}
+
 void UnitTable::SetFactors(std::span<const PressureFactor> factors) {
     toUnit_.fill(1.0);
     toKpa_.fill(1.0);

@@ -31,6 +31,7 @@ PageHarness::PageHarness(PageSetup setup) : setup_(std::move(setup)) {
     profile_.pages = {setup_.entry};
     profile_.resourceModules = setup_.resourceModules;
     if (setup_.decoder) profile_.decoder = setup_.decoder;
+    if (setup_.units) profile_.units = setup_.units;
 }
 
 void PageHarness::NameSection(const std::string& section) {

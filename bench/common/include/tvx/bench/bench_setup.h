@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "hart_link.h"
@@ -16,10 +17,10 @@ namespace tvx::bench {
 using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::duration<double, std::milli>;
 
-// The simulated "kestrin" at polling address 0, unscaled. A `prompt` one
-// starts its answer within the slave time-out of 28 bit times. Null when it
-// does not start.
-std::unique_ptr<sim::Simulator> StartRealTimeSimulator(bool prompt);
+// The simulated `model` ("kestrin" unless said) at polling address 0,
+// unscaled. A `prompt` one starts its answer within the slave time-out of
+// 28 bit times. Null when it does not start.
+std::unique_ptr<sim::Simulator> StartRealTimeSimulator(bool prompt, const std::string& model = "kestrin");
 
 // Opens the simulator's port on `link`, carrier detection from the simulator.
 bool OpenSimulatorPort(link::HartLink& link, sim::Simulator& sim);

@@ -184,6 +184,17 @@ struct PluginProfile {
         if (PageEntry* e = FindOrNote(button, sub, "options")) e->options = PageOptions::Of(std::move(options));
         return *this;
     }
+    // The options the entry holds (T's defaults when it holds none), changed
+    // by `change(T&)`: for a derivation that alters one field of its family's.
+    template <class T, class Change>
+    PluginProfile& ChangeOptions(int button, int sub, Change change) {
+        if (PageEntry* e = FindOrNote(button, sub, "options")) {
+            T options = e->options.Get<T>();
+            change(options);
+            e->options = PageOptions::Of(std::move(options));
+        }
+        return *this;
+    }
 
 private:
     PageEntry* FindOrNote(int button, int sub, std::string_view what);

@@ -31,6 +31,9 @@ struct CodedList {
     std::uint8_t otherCode = 0;
     bool noneSendsRead = false;          // no selection sends the code as last read
     std::vector<std::string> itemKeys{};  // "IDC_LIST..." keys; empty: the template's items
+    // The control that takes the focus after a choice in the list: -1 the
+    // update button, 0 none (the focus stays on the list).
+    int focusAfterChoice = -1;
 };
 
 // Page 2.3 of the Lumvar family: the tables of its five lists and whether
@@ -62,6 +65,9 @@ struct AlarmLimitGroup {
     int lowerEdit = 19008;
     int upperUnitLabel = 0;   // 0: none
     int lowerUnitLabel = 0;
+    // Both limits go out in the lower limit's unit as last read (a family
+    // whose instruments keep one unit for both); else each in its own.
+    bool lowerUnitForBoth = false;
 };
 struct WriteProtectOptions {
     bool revisionLocksLists = false;

@@ -52,6 +52,16 @@ struct PvMonitorOptions {
     bool refillEachShow = false;
     // What the page reads on showing (one progress step each).
     std::vector<int> readCommands = {15, 14};
+    // Whether the fill writes the standard unit texts of rows 3 and 4 ("%",
+    // "℃"); false: the template's stay until the first answer.
+    bool fillRowUnits = true;
+    // What a choice in row 3's or 4's list does besides choosing the code:
+    // whether the row's value label is emptied, and the control that takes
+    // the focus (0: none), by row.
+    bool clearValueOnChoice = false;
+    std::array<int, 2> focusAfterChoice = {0, 0};
+    // The control that takes the focus once the page is on screen (0: none).
+    int focusAfterShow = 0;
 };
 
 class CPvMonitorDlg : public plugin::MenuPage {

@@ -13,8 +13,11 @@
 #include <cstdint>
 
 #include "tvx/hart/families/alarm_limits.h"
+#include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
+#include "tvx/hart/families/temperature_record.h"
+#include "tvx/hart/families/vibration_record.h"
 
 namespace tvx::hart {
 
@@ -89,10 +92,14 @@ struct UniversalRecord {
 // family whose commands the plug-ins decode (the pressure family's
 // calibration and output blocks, key states and sensor configuration; the
 // sensor record of the transmitters that keep one; the alarm limits of the
-// level, flow and temperature instruments). A family brings its own record
-// and layouts (families/) and joins here; the universal record stays as it
-// is.
-struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord {
+// level, flow and temperature instruments; the displacer parameters,
+// nameplate and calibration slots of the level instruments; the temperature
+// transmitters' measuring input and factory values; the vibration
+// transmitter's measurement types and blocks). A family brings its own
+// record and layouts (families/) and joins here; the universal record stays
+// as it is.
+struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, LevelRecord,
+                      TemperatureRecord, VibrationRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

@@ -41,6 +41,10 @@ public:
     // `base` with some names replaced or added ("KPA" for 12, say).
     UnitTable(const UnitTable& base, std::initializer_list<UnitNameEntry> overrides);
     UnitTable(const UnitTable& base, std::span<const UnitNameEntry> overrides);
+    // `base`'s names with `overrides`, and `factors` in place of its
+    // pressure factors (none: every value passes unchanged).
+    UnitTable(const UnitTable& base, std::span<const UnitNameEntry> overrides,
+              std::span<const PressureFactor> factors);
 
     std::string_view Name(int code) const { return names_[code & 0xFF]; }
     // Factor kPa -> unit; 1 for kPa and for every code without a factor.

@@ -48,6 +48,8 @@ struct PageSetup {
     int languageId = 0;
     // The plug-in's decoder (null: the standard one), for a family's commands.
     const hart::ResponseDecoder<hart::DeviceRecord>* decoder = nullptr;
+    // The plug-in's unit names (null: the standard table).
+    const hart::UnitTable* units = nullptr;
 };
 
 // A change of the instrument's state before the page is shown.

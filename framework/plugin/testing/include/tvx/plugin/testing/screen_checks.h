@@ -1,13 +1,17 @@
 // What a screen test checks of a drawn dialog besides the picture: no two
 // shown controls share a pixel (ui::test::CutCaptions tells the cut
-// captions).
+// captions); and the picture itself.
 #pragma once
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "ui/test.h"
 #include "ui/window.h"
 
 namespace tvx::plugin::testing {
@@ -42,6 +46,19 @@ inline std::vector<std::string> OverlappingControls(const ui::Window& dialog) {
                 out.push_back(std::to_string(shown[i].Id()) + "/" + std::to_string(shown[j].Id()));
         }
     return out;
+}
+
+// `window` drawn into `file` of `folder` (a test's artifacts), replacing an
+// earlier picture; the picture's size in bytes, 0 when none was drawn.
+inline std::uintmax_t SaveScreenshot(const ui::Window& window, const std::filesystem::path& folder,
+                                     const std::string& file) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::string png = (folder / file).string();
+    std::filesystem::remove(png, error);
+    if (!ui::test::Screenshot(window, png)) return 0;
+    const std::uintmax_t size = std::filesystem::file_size(png, error);
+    return error ? 0 : size;
 }
 
 }  // namespace tvx::plugin::testing

@@ -1,13 +1,14 @@
-// Tavrix as the user drives it, to Morvane_RP.so: the main window's
-// "查找地址0" finds the simulated Morvane_RP transmitter at address 0 on a
-// pseudo-terminal, DEVICE.CFG names Morvane_RP.dll, Morvane_RP.so is loaded
-// from the program folder and started (page 1.1 read through the host's
-// transport, with the frame's warning for the instrument's revision 18) and
-// gives its menu of nine buttons; ending the device releases it again.
+// Tavrix as the user drives it, to a plug-in of the Ostrel frame
+// (Morvane_RP.so, Tolvane.so): the main window's "查找地址0" finds the
+// simulated transmitter at address 0 on a pseudo-terminal, DEVICE.CFG names
+// the plug-in's file, which is loaded from the program folder and started
+// (page 1.1 read through the host's transport) and gives its menu of nine
+// buttons; ending the device releases it again.
 #include <dlfcn.h>
 #include <stdlib.h>
 
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -17,7 +18,7 @@
 #include "window/main_dlg.h"
 #include "window/testing/program_run.h"
 
-namespace morvane_rp::testing {
+namespace plugin_tests {
 namespace {
 
 namespace sim = ::tvx::sim;
@@ -26,13 +27,23 @@ namespace sim = ::tvx::sim;
 
 constexpr int kFirstPage = 19001;
 
-class MorvaneRpRoad : public tvx::window::testing::ProgramRun<tvx::host::testing::FakePrompts> {
+// The plug-in: its model word (the file is word + ".so") and its simulated
+// instrument.
+struct RoadPlugin {
+    std::string word;
+    std::string model;
+
+    friend void PrintTo(const RoadPlugin& p, std::ostream* os) { *os << p.word; }
+};
+
+class ProgramRoad : public tvx::window::testing::ProgramRun<tvx::host::testing::FakePrompts>,
+                    public ::testing::WithParamInterface<RoadPlugin> {
 protected:
     void SetUp() override {
         ProgramRun::SetUp();
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("morvane-rp-road", {"Morvane_RP.so", "DEVICE.CFG"}));
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(GetParam().model + "-road", {file_.c_str(), "DEVICE.CFG"}));
         std::string error;
-        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel("morvane_rp", 0, &error);
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(GetParam().model, 0, &error);
         ASSERT_TRUE(simulator) << error;
         ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator)));
         ui::ServePosted();
@@ -45,19 +56,21 @@ protected:
         return out;
     }
     bool Mapped() const {
-        void* h = dlopen((folder_ / "Morvane_RP.so").c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        void* h = dlopen((folder_ / file_).c_str(), RTLD_LAZY | RTLD_NOLOAD);
         if (h) dlclose(h);
         return h != nullptr;
     }
+
+    const std::string file_ = GetParam().word + ".so";
 };
 
-TEST_F(MorvaneRpRoad, FoundAtAddressZeroLoadedStartedEndedAndReleased) {
+TEST_P(ProgramRoad, FoundAtAddressZeroLoadedStartedEndedAndReleased) {
     sim_->clearRequests();
     // The instrument's software revision is within the plug-in's limit: no
     // box (an unexpected one fails the test).
     ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     const tvx::host::PluginRecord& record = program_->App().Session().Loader().Record();
-    EXPECT_EQ(record.path, (folder_ / "Morvane_RP.so").string());
+    EXPECT_EQ(record.path, (folder_ / file_).string());
     EXPECT_EQ(record.state, tvx::host::PluginState::Running);
     EXPECT_TRUE(ui::test::ScriptsDone());
     EXPECT_EQ(Commands(), (std::vector<int>{0, 12, 14, 15}));
@@ -85,8 +98,12 @@ TEST_F(MorvaneRpRoad, FoundAtAddressZeroLoadedStartedEndedAndReleased) {
     // Ended (its pages go) and released.
     program_->App().Session().EndPlugin();
     EXPECT_FALSE(ui::test::FindDialog(kFirstPage));
-    EXPECT_FALSE(Mapped()) << "Morvane_RP.so stayed in the process";
+    EXPECT_FALSE(Mapped()) << file_ << " stayed in the process";
 }
 
+INSTANTIATE_TEST_SUITE_P(Plugin, ProgramRoad,
+                         ::testing::Values(RoadPlugin{"Morvane_RP", "morvane_rp"}, RoadPlugin{"Tolvane", "tolvane"}),
+                         [](const ::testing::TestParamInfo<RoadPlugin>& info) { return info.param.word; });
+
 }  // namespace
-}  // namespace morvane_rp::testing
+}  // namespace plugin_tests

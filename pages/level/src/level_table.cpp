@@ -1,0 +1,212 @@
+#include "tvx/pages/level/level_table.h"
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/families/level_layouts.h"
+#include "tvx/pages/damping_display_dlg.h"
+#include "tvx/pages/device_info_dlg.h"
+#include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/level/level_pv_monitor_dlg.h"
+#include "tvx/pages/level/level_units.h"
+#include "tvx/pages/poll_address_dlg.h"
+#include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/rerange_dlg.h"
+#include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/write_protect_dlg.h"
+#include "tvx/plugin/field_text.h"
+#include "ui/app.h"
+
+namespace tvx::pages::level {
+
+using plugin::HideRule;
+using plugin::PageEntry;
+using plugin::PageOptions;
+
+std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 3, 1, 3}; }
+
+std::vector<PageEntry> PageTable(std::string_view) {
+    constexpr HideRule kVisible = HideRule::WhenVisible;
+    return {
+        {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>, kVisible,
+         PageOptions::Of(DeviceInfoOptions{kRevisionLimit})},
+        {1, 2, CPollAddressDlg::kDialogId, "CPollAddressDlg", &plugin::MakePage<CPollAddressDlg>, kVisible,
+         PageOptions::Of(PollAddressOptions{.focusUpdateAfterFill = false})},
+        {1, 3, CTagDateDlg::kDialogId, "CTagDateDlg", &plugin::MakePage<CTagDateDlg>, kVisible,
+         PageOptions::Of(TagDateForm())},
+        {1, 4, CDeviceInfoListDlg::kDialogId, "CDeviceInfoListDlg", &plugin::MakePage<CDeviceInfoListDlg>, kVisible,
+         PageOptions::Of(DeviceListForm())},
+        {2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CRangeSetupDlg>, kVisible,
+         PageOptions::Of(RangeUnitForm())},
+        {2, 2, CRerangeDlg::kDialogId, "CRerangeDlg", &plugin::MakePage<CRerangeDlg>, kVisible},
+        {2, 3, CDampingDisplayDlg::kDialogId, "CDampingDisplayDlg", &plugin::MakePage<CDampingDisplayDlg>, kVisible,
+         PageOptions::Of(DampingDisplayForm())},
+        {2, 4, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &plugin::MakePage<CWriteProtectDlg>, kVisible,
+         PageOptions::Of(WriteProtectForm())},
+        {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>, kVisible,
+         PageOptions::Of(PvMonitorForm())},
+        {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>, kVisible,
+         PageOptions::Of(LoopCurrentForm())},
+        {4, 2, 19017, "CSensorTrimDlg"},
+        {4, 3, 19018, "CFixedPointTrimDlg"},
+        {4, 4, 19019, "CCancelTrimDlg"},
+        {5, 1, 19039, "CLinearityTestDlg"},
+        {5, 2, 19040, "CPrintInfoDlg"},
+        {6, 1, 19041, "CMaterialsDlg"},
+        {6, 2, 19042, "CSelfTestDlg"},
+        {6, 3, 19043, "CKeyTestDlg"},
+        {7, 1, 19045, "CUserTrimDlg"},
+        {7, 2, 19050, "CTempCompDlg"},
+        {7, 3, 19047, "CUserExplainDlg"},
+        {8, 1, 19049, "CDisplacerParamDlg"},
+        {9, 1, 19053, "CSensorConfigDlg"},
+        {9, 2, 19054, "CSettingsDlg"},
+        {9, 3, 19056, "CSensorAutoConfigDlg"},
+    };
+}
+
+plugin::MenuCaptions Captions() {
+    plugin::MenuCaptions c;
+    c.buttons[8] = {"IDC_BUTTON10", "FRAME10"};
+    c.entries[{9, 3}] = {.key = "IDC_BUTTON4"};
+    c.noMainCaption = {"Not Found", false};
+    return c;
+}
+
+TagDateOptions TagDateForm() {
+    TagDateOptions o;
+    o.dateRefusalText = kDateRefusalText;
+    o.refusalCaption = plugin::PageText::Literal(kWarningCaption);
+    o.refusalIcon = ui::kMbIconWarning;
+    return o;
+}
+
+DeviceInfoListOptions DeviceListForm() {
+    constexpr std::uint8_t kListedBlock = 19;
+    DeviceInfoListOptions o;
+    for (int command : {0, 12, 13, 14, 15, 16, 162, 144, 144}) o.chain.push_back(DeviceListRead::Command(command));
+    o.chain.push_back(DeviceListRead::Block(kListedBlock));
+    o.chain.push_back(DeviceListRead::Command(172));
+    o.blocksAfter = {CDeviceInfoListDlg::kFirmwareBlock};
+    o.blocksAfterFailure = true;
+    o.rows = DeviceListRows();
+    return o;
+}
+
+std::string NameplateDateText(const std::array<std::uint8_t, 3>& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date[0] + 2000, date[1] + 1, date[2] + 1);
+    return text;
+}
+
+std::vector<DeviceListRow> DeviceListRows() {
+    using plugin::PageText;
+    using Source = DeviceListSource;
+    std::vector<DeviceListRow> rows = CDeviceInfoListDlg::StandardRows();
+    // Rows 8 to 10: the product number, the instrument model and the tag.
+    rows.at(7) = {PageText::Literal("产品编号"), [](const Source& s) { return plugin::RecordText(s.record.message); }};
+    rows.at(8) = {PageText::Literal("仪表型号"),
+                  [](const Source& s) { return plugin::RecordText(s.record.descriptor); }};
+    rows.at(9) = {PageText::Literal("工位号"), [](const Source& s) { return plugin::RecordText(s.record.tag); }};
+    rows.push_back({PageText::Literal("检验员"),
+                    [](const Source& s) { return plugin::RecordText(s.record.nameplate.inspector); }});
+    rows.push_back({PageText::Literal("出厂日期"),
+                    [](const Source& s) { return NameplateDateText(s.record.nameplate.manufactureDate); }});
+    rows.push_back({PageText::Literal("安装日期"),
+                    [](const Source& s) { return NameplateDateText(s.record.nameplate.installDate); }});
+    rows.push_back({PageText::Literal("浮筒号"),
+                    [](const Source& s) { return plugin::RecordText(s.record.nameplate.displacerNo); }});
+    rows.push_back({PageText::Literal("浮筒高度"),
+                    [](const Source& s) { return hart::FormatFloat(s.record.displacer.height, 3); }});
+    return rows;
+}
+
+RangeUnitOptions RangeUnitForm() {
+    RangeUnitOptions o;
+    o.units = {kUnitMetre, kUnitCentimetre, kUnitMillimetre, kUnitGramPerCm3, kUnitSpecial};
+    o.firstItemKey = 0;
+    o.unitChangeFailure = {plugin::PageText::Literal(CRangeSetupDlg::kUnitChangeFailedText),
+                           plugin::PageText::Literal(kWarningCaption), ui::kMbIconWarning};
+    return o;
+}
+
+DampingDisplayOptions DampingDisplayForm() {
+    constexpr int kReadButton = 19000;
+    // Positions are codes; a larger byte shows no selection and goes back
+    // as read.
+    const auto list = [](std::vector<std::uint8_t> codes) {
+        CodedList l{std::move(codes), -1, 0, true};
+        l.focusAfterChoice = 0;
+        return l;
+    };
+    DampingDisplayOptions o;
+    o.characteristic = {{0}, -1, 0, true};
+    o.characteristic.focusAfterChoice = kReadButton;
+    o.firstVariable = list({0, 1, 2});
+    o.secondVariable = list({0, 1, 2});
+    o.firstDecimals = list({0, 1, 2, 3});
+    o.secondDecimals = list({0, 1, 2, 3});
+    return o;
+}
+
+WriteProtectOptions WriteProtectForm() {
+    WriteProtectOptions o;
+    o.alarmLimits = AlarmLimitGroup{.lowerUnitForBoth = true};
+    return o;
+}
+
+PvMonitorOptions PvMonitorForm() {
+    constexpr int kRowFourValue = 19031, kPrimaryValue = 19028;
+    PvMonitorOptions o;
+    o.pause = std::chrono::milliseconds(kMonitorPauseMs);
+    o.primaryGraphStatic = 19137;
+    o.currentGraphStatic = 19136;
+    o.positionCodes = {1, 4, 3};
+    o.otherPositionCode = 4;
+    o.startCodes = {1, 4};
+    o.rowItems = [](int row, const hart::DeviceRecord&) -> std::vector<plugin::PageText> {
+        using plugin::PageText;
+        switch (row) {
+            case 0: return {PageText::Literal("主变量值")};
+            case 1: return {PageText::Literal("电流值")};
+            default: return {PageText::Literal("百分比"), PageText::Literal("传感器值"), PageText::Literal("温度值")};
+        }
+    };
+    o.fillRowUnits = false;
+    o.clearValueOnChoice = true;
+    o.focusAfterChoice = {kPrimaryValue, kRowFourValue};
+    o.focusAfterShow = kRowFourValue;
+    return o;
+}
+
+LoopCurrentOptions LoopCurrentForm() {
+    LoopCurrentOptions o;
+    o.calibrationLeft = {plugin::PageText::Literal(kCalibrationLeftText)};
+    o.testLeft = {plugin::PageText::Literal(kTestLeftText)};
+    return o;
+}
+
+const hart::ResponseDecoder<hart::DeviceRecord>& Decoder() {
+    static const hart::ResponseDecoder<hart::DeviceRecord> decoder = [] {
+        hart::ResponseDecoder<hart::DeviceRecord> d{hart::StandardDecodedCommands()};
+        for (const auto& c : hart::LevelLayouts<hart::DeviceRecord>::kCommands) d.Add(c);
+        return d;
+    }();
+    return decoder;
+}
+
+plugin::PluginProfile Profile(std::string_view modelWord) {
+    plugin::PluginProfile p;
+    p.modelWord = modelWord;
+    p.subButtons = MenuSizes();
+    p.pages = PageTable(modelWord);
+    p.resourceModules = {std::string(kResourceModule), std::string(plugin::kPagesResourceModule), "framework"};
+    p.captions = Captions();
+    p.units = &UnitNames();
+    p.decoder = &Decoder();
+    return p;
+}
+
+}  // namespace tvx::pages::level

@@ -1,0 +1,52 @@
+// A plug-in of the level family loaded with dlopen by a test main program,
+// answered in-process by its simulated instrument: the frame fixture's
+// helpers for pages, boxes and sent bytes, with the family's texts.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "ostrel_fixture.h"
+#include "tvx/hart/request_keys.h"
+
+namespace level::testing {
+
+using ostrel::testing::Box;
+using ostrel::testing::Bytes;
+using ostrel::testing::CommandBytes;
+using ostrel::testing::FloatBytes;
+using ostrel::testing::kReadFailure;
+
+// The two guard bytes that begin a guarded request.
+inline Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
+
+inline constexpr const char* kRevisionWarning = "组态软件版本过低,可能不支持部分仪表功能,请升级组态软件!";
+inline constexpr const char* kNoLanguageFile = "程序无法正常显示";
+inline constexpr const char* kCalibrationLeft = "回路电流校准未退出，系统将自动退出!";
+inline constexpr const char* kTestLeft = "回路电流测试未退出，系统将自动退出!";
+
+// The plug-in under test.
+struct LevelPlugin {
+    std::string word;    // model word; the file is word + ".so"
+    std::string model;   // its simulated instrument
+
+    friend void PrintTo(const LevelPlugin& p, std::ostream* os) { *os << p.word; }
+};
+
+template <class Base = ui::test::UiTest>
+class LevelFixture : public ostrel::testing::OstrelFixture<Base> {
+protected:
+    explicit LevelFixture(const LevelPlugin& plugin)
+        : ostrel::testing::OstrelFixture<Base>(plugin.word + ".so", plugin.model), plugin_(plugin) {}
+
+    const LevelPlugin& Plugin() const { return plugin_; }
+    std::string LanguageFile(int language) const {
+        return language == 0 ? "Language/CHINESE/" + plugin_.word + "_CH.INI"
+                             : "Language/ENGLISH/" + plugin_.word + "_EN.INI";
+    }
+
+private:
+    LevelPlugin plugin_;
+};
+
+}  // namespace level::testing
