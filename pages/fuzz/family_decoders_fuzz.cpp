@@ -1,5 +1,5 @@
 // Any answer to any command through the decoder of every plug-in family
-// (the standard pressure set, Lumvar's, Ostrel's, Savrent's, the
+// (the standard pressure set, Lumvar's, Ostrel's, Savrent's, Fenrow's, the
 // temperature family's in both forms, the level family's, the main
 // program's): the decoder reads only the answer's own bytes, leaves every
 // field the answer does not reach as it was, decodes the same answer the
@@ -18,6 +18,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/number_text.h"
+#include "tvx/pages/fenrow/fenrow_commands.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/savrent/savrent_table.h"
@@ -61,6 +62,11 @@ void CheckShown(const tvx::hart::DeviceRecord& r) {
         for (float v : s.values) CheckShown(v);
     CheckText(r.nameplate.inspector);
     CheckText(r.nameplate.displacerNo);
+    for (float v : r.compLiveValues) CheckShown(v);
+    for (const tvx::hart::FenrowLinSlot& slot : r.factoryLinTable) {
+        CheckShown(slot.adcValue);
+        CheckShown(slot.pressure);
+    }
     for (const tvx::hart::DeviceVariable& v : r.variables) CheckShown(v.value);
     for (const tvx::hart::FactoryCalPair& pair : r.factoryCal.pairs) {
         CheckShown(pair.first);
@@ -126,14 +132,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* answer = data + 2;
     const std::size_t count = size - 2;
     namespace temperature = tvx::pages::temperature;
-    switch (data[1] % 8) {
+    switch (data[1] % 9) {
         case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
         case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
         case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
         case 3: CheckDecoder(tvx::pages::savrent::Decoder(), command, answer, count); break;
         case 4: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::Apart), command, answer, count); break;
-        case 5: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::General), command, answer, count); break;
+        case 5: CheckDecoder(tvx::pages::fenrow::Decoder(), command, answer, count); break;
         case 6: CheckDecoder(tvx::pages::level::Decoder(), command, answer, count); break;
+        case 7: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::General), command, answer, count); break;
         default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
     }
     return 0;

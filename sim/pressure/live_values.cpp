@@ -26,22 +26,6 @@ constexpr UnitFactor kPressureUnits[] = {
     {237, 1000.0f},     // MPa
 };
 
-// The next scripted pressure becomes the primary variable; without a
-// script the primary variable stays.
-float NextPressureKpa(InstrumentState& s) {
-    LiveProcess& live = s.live;
-    if (!live.pressuresKpa.empty()) {
-        const std::size_t i = std::min(live.nextPressure, live.pressuresKpa.size() - 1);
-        if (live.nextPressure < live.pressuresKpa.size()) ++live.nextPressure;
-        s.pv = PressureInUnit(live.pressuresKpa[i], s.pvUnit);
-        return live.pressuresKpa[i];
-    }
-    for (const UnitFactor& f : kPressureUnits) {
-        if (f.unit == s.pvUnit) return s.pv * f.kpaPerUnit;
-    }
-    return s.pv;
-}
-
 // The sensor's count for the pressure over its limits, 0 to full scale.
 float RawSensorValue(const InstrumentState& s, float kpa) {
     const float span = s.sensorUpperLimit - s.sensorLowerLimit;
@@ -114,6 +98,24 @@ float PressureInUnit(float kpa, std::uint8_t unit) {
         if (f.unit == unit) return kpa / f.kpaPerUnit;
     }
     return kpa;
+}
+
+float PressureInKpa(float value, std::uint8_t unit) {
+    for (const UnitFactor& f : kPressureUnits) {
+        if (f.unit == unit) return value * f.kpaPerUnit;
+    }
+    return value;
+}
+
+float NextPressureKpa(InstrumentState& s) {
+    LiveProcess& live = s.live;
+    if (!live.pressuresKpa.empty()) {
+        const std::size_t i = std::min(live.nextPressure, live.pressuresKpa.size() - 1);
+        if (live.nextPressure < live.pressuresKpa.size()) ++live.nextPressure;
+        s.pv = PressureInUnit(live.pressuresKpa[i], s.pvUnit);
+        return live.pressuresKpa[i];
+    }
+    return PressureInKpa(s.pv, s.pvUnit);
 }
 
 void ScriptPressures(InstrumentState& state, std::vector<float> pressuresKpa) {

@@ -191,6 +191,11 @@ void AddLiveValueCommands(DeviceModel& model);
 void ScriptPressures(InstrumentState& state, std::vector<float> pressuresKpa);
 // The pressure `kpa` in a HART pressure unit (kPa for units it does not know).
 float PressureInUnit(float kpa, std::uint8_t unit);
+// A pressure in a HART pressure unit in kPa (units it does not know count as kPa).
+float PressureInKpa(float value, std::uint8_t unit);
+// One pressure reading: the next scripted pressure (kPa) becomes the primary
+// variable; without a script, the primary variable as it stands, in kPa.
+float NextPressureKpa(InstrumentState& state);
 
 // ---- Scripted loop readings (1, 2) ----
 // Laid over the standard commands 1 and 2: with a script in

@@ -19,9 +19,6 @@ struct TrimPoint {
 constexpr TrimPoint kTrimPoints[] = {{130, 7, 0x08}, {131, 6, 0x10}};
 constexpr std::size_t kTrimRequestBytes = 5;
 
-// A pressure in `unit` in kPa (units the model does not know count as kPa).
-float KpaOf(float value, std::uint8_t unit) { return value / PressureInUnit(1.0f, unit); }
-
 }  // namespace
 
 void AddSensorTrimCommands(DeviceModel& m) {
@@ -30,8 +27,8 @@ void AddSensorTrimCommands(DeviceModel& m) {
                                          const std::uint8_t unit = r.data[0];
                                          const float applied = wire::GetFloat(r.data, 1);
                                          if (!std::isfinite(applied)) return reply::Code(rc::kInvalidSelection);
-                                         const float appliedKpa = KpaOf(applied, unit);
-                                         const float readingKpa = KpaOf(s.pv, s.pvUnit);
+                                         const float appliedKpa = PressureInKpa(applied, unit);
+                                         const float readingKpa = PressureInKpa(s.pv, s.pvUnit);
                                          CalBlock state = StoredCalBlock(s, 0);
                                          state.param1 |= point.stateBit;
                                          StoreCalBlock(s, state);

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"quellan", "Quellan.so"}, SearchCase{"rostiv", "Rostiv.so"},
                       SearchCase{"ulmarin", "Ulmarin.so"}, SearchCase{"yorvant", "Yorvant.so"},
                       SearchCase{"zelvain", "Zelvain.so"}, SearchCase{"vostrel", "Vostrel.so"},
-                      SearchCase{"jorvale", "Jorvale.so"}, SearchCase{"lorvane", "Lorvane.so"}),
+                      SearchCase{"jorvale", "Jorvale.so"}, SearchCase{"lorvane", "Lorvane.so"},
+                      SearchCase{"fenrow", "Fenrow.so"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {

@@ -56,7 +56,7 @@ TEST(FamilySimProgram, EachModelPrintsItsPortAndAnswersAsItself) {
     ASSERT_FALSE(runtime.path.empty());
     for (const Case& c : {Case{"savrent", 0x18}, Case{"ostrel", 0x16}, Case{"morvane_rp", 0x17},
                           Case{"lumvar", 0x14}, Case{"morvane", 0x15}, Case{"jorvale", 0x0A, 0x85},
-                          Case{"lorvane", 0x0C, 0x85}}) {
+                          Case{"lorvane", 0x0C, 0x85}, Case{"fenrow", 0x1C}}) {
         SimChild child(runtime.path.string(), false, {"--model", c.model});
         const std::string port = child.Port();
         ASSERT_EQ(port.rfind("/dev/", 0), 0u) << c.model << ": " << port;
@@ -120,6 +120,25 @@ TEST(FamilySimProgram, ADamagedRequestKeyOfTheFolderLeavesTheDefault) {
     damages.push_back({"a NUL-filled tail", "RequestGuard=12 34", std::string("RequestGuard=12 34\0\0", 20), false, ""});
     damages.push_back({"the file cut after the first byte", "RequestGuard=12 34", "RequestGuard=12", true, ""});
     for (const Damage& d : damages) EXPECT_EQ(codes(tvx::plugin::testing::Damaged(keys, d)), defaults) << d.what;
+}
+
+TEST(FamilySimProgram, FenrowTakesTheFenrowGuardOfTheFolder) {
+    const TempFolder runtime, folder;
+    ASSERT_FALSE(folder.path.empty());
+    std::ofstream(folder.path / "Keys.ini") << "[REQUEST KEYS]\r\nFenrowGuard=12 34\r\n";
+    SimChild child(runtime.path.string(), false, {"--model", "fenrow", "--folder", folder.path.string()});
+    const std::string port = child.Port();
+    ASSERT_FALSE(port.empty());
+    HartLink link;
+    ASSERT_EQ(link.OpenCommPort(port), 1);
+    link.SetLongAddress({0x05, 0x1C, 0x1C, 0x00, 0x01});
+    const Bytes point = {3, 11, code::kUnitKpa, 0x41, 0x40, 0x00, 0x00};
+    ASSERT_TRUE(link.Transact(135, Cat({0x12, 0x34}, point)).ok);
+    EXPECT_EQ(link.Response().responseCode(), rc::kSuccess);
+    EXPECT_EQ(Data(link).size(), 14u);
+    const hart::KeyPair defaults = hart::RequestKeys{}.fenrowGuard;
+    ASSERT_TRUE(link.Transact(135, Cat({defaults[0], defaults[1]}, point)).ok);
+    EXPECT_EQ(link.Response().responseCode(), rc::kInvalidSelection);
 }
 
 // An in-process simulator of the model on its pseudo-terminal.

@@ -107,8 +107,9 @@ void Keys(const tvx::ini::IniDocument& doc) {
     KeyEntry(doc, keys, tvx::hart::kCopyGuardKey, keys.copyGuard, defaults.copyGuard, tvx::hart::ParseKeyPair);
     KeyEntry(doc, keys, tvx::hart::kExcitationWriteKeyKey, keys.excitationWriteKey, defaults.excitationWriteKey,
              tvx::hart::ParseKeyByte);
+    KeyEntry(doc, keys, tvx::hart::kFenrowGuardKey, keys.fenrowGuard, defaults.fenrowGuard, tvx::hart::ParseKeyPair);
     // A pair taken is its own text written back.
-    for (const tvx::hart::KeyPair& pair : {keys.requestGuard, keys.copyGuard}) {
+    for (const tvx::hart::KeyPair& pair : {keys.requestGuard, keys.copyGuard, keys.fenrowGuard}) {
         tvx::hart::KeyPair again{};
         Check(tvx::hart::ParseKeyPair(tvx::hart::FormatKeyPair(pair), again) && again == pair);
     }

@@ -127,6 +127,7 @@ RequestKeys ReadRequestKeys(const std::filesystem::path& folder) {
     ReadPair(doc, kRequestGuardKey, keys.requestGuard, keys.problems);
     ReadPair(doc, kCopyGuardKey, keys.copyGuard, keys.problems);
     ReadByte(doc, kExcitationWriteKeyKey, keys.excitationWriteKey, keys.problems);
+    ReadPair(doc, kFenrowGuardKey, keys.fenrowGuard, keys.problems);
     return keys;
 }
 
@@ -146,5 +147,7 @@ KeyPair RequestGuard() { return Current().requestGuard; }
 KeyPair CopyGuard() { return Current().copyGuard; }
 
 std::uint8_t ExcitationWriteKey() { return Current().excitationWriteKey; }
+
+KeyPair FenrowGuard() { return Current().fenrowGuard; }
 
 }  // namespace tvx::hart

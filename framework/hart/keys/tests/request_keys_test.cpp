@@ -72,13 +72,17 @@ TEST_F(KeysFolder, WithoutAFileTheDefaultsStand) {
     EXPECT_EQ(keys.requestGuard, (KeyPair{0x5A, 0x5A}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
     EXPECT_EQ(keys.excitationWriteKey, 0x55);
+    EXPECT_EQ(keys.fenrowGuard, (KeyPair{0x6A, 0xA6}));
     EXPECT_TRUE(keys.problems.empty());
 }
 
 TEST_F(KeysFolder, TheFileSetsBothPairsFoundWhateverItsCase) {
-    Write("[request keys]\r\nREQUESTGUARD=12 34\r\nCopyGuard=0x56,0x78\r\nexcitationwritekey=9A\r\n", "keys.INI");
+    Write("[request keys]\r\nREQUESTGUARD=12 34\r\nCopyGuard=0x56,0x78\r\nexcitationwritekey=9A\r\n"
+          "fenrowguard=BC DE\r\n",
+          "keys.INI");
     const RequestKeys keys = LoadRequestKeys(folder);
     EXPECT_EQ(ExcitationWriteKey(), 0x9A);
+    EXPECT_EQ(FenrowGuard(), (KeyPair{0xBC, 0xDE}));
     EXPECT_EQ(keys.requestGuard, (KeyPair{0x12, 0x34}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0x56, 0x78}));
     EXPECT_EQ(RequestGuard(), (KeyPair{0x12, 0x34}));
@@ -86,12 +90,15 @@ TEST_F(KeysFolder, TheFileSetsBothPairsFoundWhateverItsCase) {
 }
 
 TEST_F(KeysFolder, AnEntryThatIsNotTwoBytesIsRefusedAndTheDefaultUsed) {
-    Write("[REQUEST KEYS]\nRequestGuard=\nCopyGuard=zz 00\nExcitationWriteKey=3C 3C\n");
+    Write("[REQUEST KEYS]\nRequestGuard=\nCopyGuard=zz 00\nExcitationWriteKey=3C 3C\nFenrowGuard=12\n");
     const RequestKeys keys = LoadRequestKeys(folder);
     EXPECT_EQ(keys.requestGuard, (KeyPair{0x5A, 0x5A}));
     EXPECT_EQ(keys.copyGuard, (KeyPair{0xC3, 0x3C}));
     EXPECT_EQ(keys.excitationWriteKey, 0x55);
-    ASSERT_EQ(keys.problems.size(), 3u);
+    EXPECT_EQ(keys.fenrowGuard, (KeyPair{0x6A, 0xA6}));
+    EXPECT_EQ(FenrowGuard(), (KeyPair{0x6A, 0xA6}));
+    ASSERT_EQ(keys.problems.size(), 4u);
+    EXPECT_EQ(keys.problems[3], "Keys.ini [REQUEST KEYS] FenrowGuard: \"12\" is not two bytes; 6A A6 is used");
     EXPECT_NE(keys.problems[2].find("not one byte; 55 is used"), std::string::npos);
     EXPECT_NE(keys.problems[1].find("CopyGuard"), std::string::npos);
     EXPECT_NE(keys.problems[1].find("C3 3C is used"), std::string::npos);

@@ -9,6 +9,7 @@
 //                            ; is also the marker of the ADC configuration)
 //     CopyGuard=C3 3C        ; bytes 3 and 4 of the calibration-data copy records 49 and 50
 //     ExcitationWriteKey=55  ; param1 of every excitation write (block 16)
+//     FenrowGuard=6A A6      ; begins the guarded requests of the Fenrow instrument's own commands
 //
 // A missing file or key gives the default below; an entry that is not two
 // bytes (hexadecimal, "A5 5A", "0xA5,0x5A"), or for a single key not one
@@ -38,11 +39,13 @@ inline constexpr std::string_view kKeysSection = "REQUEST KEYS";
 inline constexpr std::string_view kRequestGuardKey = "RequestGuard";
 inline constexpr std::string_view kCopyGuardKey = "CopyGuard";
 inline constexpr std::string_view kExcitationWriteKeyKey = "ExcitationWriteKey";
+inline constexpr std::string_view kFenrowGuardKey = "FenrowGuard";
 
 struct RequestKeys {
     KeyPair requestGuard{0x5A, 0x5A};
     KeyPair copyGuard{0xC3, 0x3C};
     std::uint8_t excitationWriteKey = 0x55;
+    KeyPair fenrowGuard{0x6A, 0xA6};
     // One text per refused entry (the default stands in its place).
     std::vector<std::string> problems;
 };
@@ -58,8 +61,8 @@ std::string FormatKeyPair(const KeyPair& pair);
 RequestKeys ReadRequestKeys(const std::filesystem::path& folder);
 
 // Reads the settings of `folder` (default: tvx::texts::ProgramFolder()) and
-// makes them the ones RequestGuard(), CopyGuard() and ExcitationWriteKey()
-// answer; the problems go
+// makes them the ones RequestGuard(), CopyGuard(), ExcitationWriteKey() and
+// FenrowGuard() answer; the problems go
 // to standard error. Returns what was loaded.
 RequestKeys LoadRequestKeys();
 RequestKeys LoadRequestKeys(const std::filesystem::path& folder);
@@ -68,5 +71,6 @@ RequestKeys LoadRequestKeys(const std::filesystem::path& folder);
 KeyPair RequestGuard();
 KeyPair CopyGuard();
 std::uint8_t ExcitationWriteKey();
+KeyPair FenrowGuard();
 
 }  // namespace tvx::hart

@@ -13,6 +13,8 @@
 #include <cstdint>
 
 #include "tvx/hart/families/alarm_limits.h"
+#include "tvx/hart/families/cal_state_record.h"
+#include "tvx/hart/families/fenrow_record.h"
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
@@ -95,11 +97,12 @@ struct UniversalRecord {
 // level, flow and temperature instruments; the displacer parameters,
 // nameplate and calibration slots of the level instruments; the temperature
 // transmitters' measuring input and factory values; the vibration
-// transmitter's measurement types and blocks). A family brings its own
-// record and layouts (families/) and joins here; the universal record stays
-// as it is.
-struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, LevelRecord,
-                      TemperatureRecord, VibrationRecord {
+// transmitter's measurement types and blocks; the Fenrow transmitter's own;
+// the calibration state byte that two of them share).
+// A family brings its own record and layouts (families/) and joins here;
+// the universal record stays as it is.
+struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
+                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

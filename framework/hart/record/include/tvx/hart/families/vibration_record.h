@@ -35,8 +35,8 @@ struct VibrationRecord {
     std::array<float, kVibrationTypeCount> workAmplitude{};
     std::array<float, kVibrationTypeCount> alarmHi{};
     std::array<float, kVibrationTypeCount> alarmHiHi{};
-    // Block 0: the calibration state bits and the further state bits.
-    std::uint8_t calState = 0;
+    // Block 0: the calibration state bits (`CalStateRecord::calState`) and
+    // the further state bits.
     std::uint8_t calFlags = 0;
     // Block 1 (202): the number of amplitude calibration points per type.
     std::array<std::uint8_t, kVibrationTypeCount> ampPointCount{};
