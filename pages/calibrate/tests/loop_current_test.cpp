@@ -14,7 +14,7 @@
 namespace tvx::pages::testing {
 namespace {
 
-using LoopPage = CLoopCurrentDlg;
+using P = CLoopCurrentDlg;
 
 class LoopCurrentTest : public KestrinCalibrate {
 protected:
@@ -25,8 +25,8 @@ protected:
     }
     // Leaves what the row left on, so that the end sends no more.
     void Leave(const ui::Window& page) {
-        if (Enabled(page, LoopPage::kExitCal)) Click(page, LoopPage::kExitCal);
-        if (Enabled(page, LoopPage::kExitTest)) Click(page, LoopPage::kExitTest);
+        if (Enabled(page, P::kExitCal)) Click(page, P::kExitCal);
+        if (Enabled(page, P::kExitTest)) Click(page, P::kExitTest);
     }
 };
 
@@ -44,28 +44,28 @@ TEST_F(LoopCurrentTest, TrimByMeasureModeAndPoint) {
         float milliamps;
     };
     const Case cases[] = {
-        {"ammeter at 4 mA", LoopPage::kAmmeter, "", 0, "4.000", "4.010", 45, 4.01f},
-        {"standard 250 ohm at 4 mA", LoopPage::kStd250Ohm, "", 0, "1.000", "1.002", 45, 4.008f},
-        {"standard 250 ohm at 20 mA", LoopPage::kStd250Ohm, "", 1, "5.000", "5.010", 46, 20.04f},
-        {"500 ohm at 4 mA", LoopPage::kOtherResistor, "500", 0, "2.000", "2.010", 45, 4.02f},
-        {"500 ohm at 20 mA", LoopPage::kOtherResistor, "500", 1, "10.000", "10.010", 46, 20.02f},
+        {"ammeter at 4 mA", P::kAmmeter, "", 0, "4.000", "4.010", 45, 4.01f},
+        {"standard 250 ohm at 4 mA", P::kStd250Ohm, "", 0, "1.000", "1.002", 45, 4.008f},
+        {"standard 250 ohm at 20 mA", P::kStd250Ohm, "", 1, "5.000", "5.010", 46, 20.04f},
+        {"500 ohm at 4 mA", P::kOtherResistor, "500", 0, "2.000", "2.010", 45, 4.02f},
+        {"500 ohm at 20 mA", P::kOtherResistor, "500", 1, "10.000", "10.010", 46, 20.02f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ui::Window page = ShowLoop();
         ASSERT_TRUE(page);
         ASSERT_TRUE(Click(page, c.modeRadio));
-        if (*c.ohms) page.Child(LoopPage::kResistance).SetText(c.ohms);
-        ASSERT_TRUE(Click(page, LoopPage::kEnterCal));
+        if (*c.ohms) page.Child(P::kResistance).SetText(c.ohms);
+        ASSERT_TRUE(Click(page, P::kEnterCal));
         EXPECT_EQ(host.State().currentFixed, true);
         if (c.point == 1) {
-            EXPECT_EQ(page.Child(LoopPage::kReading).GetText(), c.modeRadio == LoopPage::kOtherResistor ? "2.000" : "1.000");
-            ASSERT_TRUE(ui::test::Select(page.Child(LoopPage::kPoint), 1));
+            EXPECT_EQ(page.Child(P::kReading).GetText(), c.modeRadio == P::kOtherResistor ? "2.000" : "1.000");
+            ASSERT_TRUE(ui::test::Select(page.Child(P::kPoint), 1));
         }
-        EXPECT_EQ(page.Child(LoopPage::kReading).GetText(), c.expected);
-        EXPECT_EQ(page.Child(LoopPage::kReadingUnit).GetText(), c.modeRadio == LoopPage::kAmmeter ? "mA" : "V");
-        page.Child(LoopPage::kReading).SetText(c.reading);
-        ASSERT_TRUE(Click(page, LoopPage::kSendCal));
+        EXPECT_EQ(page.Child(P::kReading).GetText(), c.expected);
+        EXPECT_EQ(page.Child(P::kReadingUnit).GetText(), c.modeRadio == P::kAmmeter ? "mA" : "V");
+        page.Child(P::kReading).SetText(c.reading);
+        ASSERT_TRUE(Click(page, P::kSendCal));
         const std::vector<Sent> sent = SentSoFar();
         ASSERT_EQ(sent.size(), c.point == 1 ? 3u : 2u);
         ExpectFixed(sent[0], 4.0f);
@@ -73,11 +73,11 @@ TEST_F(LoopCurrentTest, TrimByMeasureModeAndPoint) {
         EXPECT_EQ(sent.back().first, c.command);
         EXPECT_NEAR(SentFloat(sent.back().second), c.milliamps, 1e-5);
         // Still calibrating: the exit leaves the fixed current.
-        ASSERT_TRUE(Click(page, LoopPage::kExitCal));
+        ASSERT_TRUE(Click(page, P::kExitCal));
         ExpectFixed(SentSoFar().back(), 0.0f);
         EXPECT_FALSE(host.State().currentFixed);
-        EXPECT_EQ(page.Child(LoopPage::kResistance).GetText(), "");
-        EXPECT_EQ(page.Child(LoopPage::kReadingUnit).GetText(), "mA");
+        EXPECT_EQ(page.Child(P::kResistance).GetText(), "");
+        EXPECT_EQ(page.Child(P::kReadingUnit).GetText(), "mA");
         Leave(page);
         EXPECT_TRUE(EndAndUnload());
     }
@@ -92,17 +92,17 @@ TEST_F(LoopCurrentTest, TheOtherResistorMustLieWithinItsLimitsAtEntryAndAtEachSe
     for (const Case& c : cases) {
         SCOPED_TRACE(c.ohms);
         const ui::Window page = ShowLoop();
-        ASSERT_TRUE(Click(page, LoopPage::kOtherResistor));
-        page.Child(LoopPage::kResistance).SetText(c.ohms);
-        if (!c.accepted) ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kResistorText);
-        ASSERT_TRUE(Click(page, LoopPage::kEnterCal));
+        ASSERT_TRUE(Click(page, P::kOtherResistor));
+        page.Child(P::kResistance).SetText(c.ohms);
+        if (!c.accepted) ui::test::ExpectMessageBox(ui::kIdOk, P::kResistorText);
+        ASSERT_TRUE(Click(page, P::kEnterCal));
         EXPECT_EQ(host.Commands().size(), c.accepted ? 1u : 0u);
-        EXPECT_EQ(Enabled(page, LoopPage::kSendCal), c.accepted);
+        EXPECT_EQ(Enabled(page, P::kSendCal), c.accepted);
         if (c.accepted) {
             // Changed while calibrating: refused before the trim is sent.
-            page.Child(LoopPage::kResistance).SetText("700");
-            ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kResistorText);
-            ASSERT_TRUE(Click(page, LoopPage::kSendCal));
+            page.Child(P::kResistance).SetText("700");
+            ui::test::ExpectMessageBox(ui::kIdOk, P::kResistorText);
+            ASSERT_TRUE(Click(page, P::kSendCal));
             EXPECT_EQ(host.Commands(), (std::vector<int>{40}));
         }
         Leave(page);
@@ -110,8 +110,8 @@ TEST_F(LoopCurrentTest, TheOtherResistorMustLieWithinItsLimitsAtEntryAndAtEachSe
     }
     // Only mode 3 checks it: the other modes enter whatever the field holds.
     const ui::Window page = ShowLoop();
-    page.Child(LoopPage::kResistance).SetText("1");
-    ASSERT_TRUE(Click(page, LoopPage::kEnterCal));
+    page.Child(P::kResistance).SetText("1");
+    ASSERT_TRUE(Click(page, P::kEnterCal));
     EXPECT_EQ(host.Commands(), (std::vector<int>{40}));
     Leave(page);
 }
@@ -120,10 +120,10 @@ TEST_F(LoopCurrentTest, AnEmptyOrNonNumericReadingIsRefused) {
     for (const char* reading : {"", "abc", "1e999"}) {
         SCOPED_TRACE(reading);
         const ui::Window page = ShowLoop();
-        ASSERT_TRUE(Click(page, LoopPage::kEnterCal));
-        page.Child(LoopPage::kReading).SetText(reading);
-        ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kUnreasonableText);
-        ASSERT_TRUE(Click(page, LoopPage::kSendCal));
+        ASSERT_TRUE(Click(page, P::kEnterCal));
+        page.Child(P::kReading).SetText(reading);
+        ui::test::ExpectMessageBox(ui::kIdOk, P::kUnreasonableText);
+        ASSERT_TRUE(Click(page, P::kSendCal));
         EXPECT_EQ(host.Commands(), (std::vector<int>{40}));
         Leave(page);
         EXPECT_TRUE(EndAndUnload());
@@ -132,30 +132,30 @@ TEST_F(LoopCurrentTest, AnEmptyOrNonNumericReadingIsRefused) {
 
 TEST_F(LoopCurrentTest, ARefusedTrimIsReportedAndTheCalibrationGoesOn) {
     const ui::Window page = ShowLoop();
-    ASSERT_TRUE(Click(page, LoopPage::kEnterCal));
+    ASSERT_TRUE(Click(page, P::kEnterCal));
     host.Model().refusals.refuse(45, sim::rc::kNotInFixedCurrent);
     AnswerBox();
-    ASSERT_TRUE(Click(page, LoopPage::kSendCal));
-    EXPECT_EQ(boxTexts, (std::vector<std::string>{LoopPage::kTrimFailedText}));
-    EXPECT_TRUE(Enabled(page, LoopPage::kSendCal));
-    ASSERT_TRUE(Click(page, LoopPage::kSendCal));
+    ASSERT_TRUE(Click(page, P::kSendCal));
+    EXPECT_EQ(boxTexts, (std::vector<std::string>{P::kTrimFailedText}));
+    EXPECT_TRUE(Enabled(page, P::kSendCal));
+    ASSERT_TRUE(Click(page, P::kSendCal));
     EXPECT_EQ(host.Commands(), (std::vector<int>{40, 45, 45}));
     Leave(page);
 }
 
 TEST_F(LoopCurrentTest, ARefusedPointChangeKeepsTheOldPoint) {
     const ui::Window page = ShowLoop();
-    ASSERT_TRUE(Click(page, LoopPage::kEnterCal));
-    page.Child(LoopPage::kReading).SetText("4.003");
+    ASSERT_TRUE(Click(page, P::kEnterCal));
+    page.Child(P::kReading).SetText("4.003");
     host.Model().refusals.refuse(40, sim::rc::kBusy);
     AnswerBox();
-    ASSERT_TRUE(ui::test::Select(page.Child(LoopPage::kPoint), 1));
-    EXPECT_EQ(ui::ComboBox(page.Child(LoopPage::kPoint)).GetCurSel(), 0);
-    EXPECT_EQ(page.Child(LoopPage::kReading).GetText(), "4.003");
+    ASSERT_TRUE(ui::test::Select(page.Child(P::kPoint), 1));
+    EXPECT_EQ(ui::ComboBox(page.Child(P::kPoint)).GetCurSel(), 0);
+    EXPECT_EQ(page.Child(P::kReading).GetText(), "4.003");
     ASSERT_EQ(boxTexts.size(), 1u);
     EXPECT_NE(boxTexts[0].find(kReadFailure), std::string::npos);
     // The trim still goes to the zero point.
-    ASSERT_TRUE(Click(page, LoopPage::kSendCal));
+    ASSERT_TRUE(Click(page, P::kSendCal));
     EXPECT_EQ(host.Commands().back(), 45);
     Leave(page);
 }
@@ -170,13 +170,13 @@ TEST_F(LoopCurrentTest, TestCurrentLimits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         const ui::Window page = ShowLoop();
-        ASSERT_TRUE(Click(page, LoopPage::kEnterTest));
-        ASSERT_TRUE(Click(page, LoopPage::kManual));
-        EXPECT_TRUE(Enabled(page, LoopPage::kTestCurrent));
-        EXPECT_EQ(page.Child(LoopPage::kTestCurrent).GetText(), "");
-        page.Child(LoopPage::kTestCurrent).SetText(c.typed);
-        if (!c.accepted) ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kUnreasonableText);
-        ASSERT_TRUE(Click(page, LoopPage::kSendTest));
+        ASSERT_TRUE(Click(page, P::kEnterTest));
+        ASSERT_TRUE(Click(page, P::kManual));
+        EXPECT_TRUE(Enabled(page, P::kTestCurrent));
+        EXPECT_EQ(page.Child(P::kTestCurrent).GetText(), "");
+        page.Child(P::kTestCurrent).SetText(c.typed);
+        if (!c.accepted) ui::test::ExpectMessageBox(ui::kIdOk, P::kUnreasonableText);
+        ASSERT_TRUE(Click(page, P::kSendTest));
         if (c.accepted) {
             const std::vector<Sent> sent = SentSoFar();
             ASSERT_EQ(sent.size(), 1u);
@@ -193,33 +193,33 @@ TEST_F(LoopCurrentTest, TestCurrentLimits) {
 
 TEST_F(LoopCurrentTest, TestPointRadiosAndAFailedSendShowTheLastAcceptedCurrent) {
     const ui::Window page = ShowLoop();
-    EXPECT_EQ(page.Child(LoopPage::kTestCurrent).GetText(), "3.8");
-    ASSERT_TRUE(Click(page, LoopPage::kEnterTest));
-    ASSERT_TRUE(Click(page, LoopPage::kManual));
-    page.Child(LoopPage::kTestCurrent).SetText("12.5");
+    EXPECT_EQ(page.Child(P::kTestCurrent).GetText(), "3.8");
+    ASSERT_TRUE(Click(page, P::kEnterTest));
+    ASSERT_TRUE(Click(page, P::kManual));
+    page.Child(P::kTestCurrent).SetText("12.5");
     // The first send fails: no accepted current yet, the field empties.
     host.Model().refusals.refuse(40, sim::rc::kBusy);
     AnswerBox();
-    ASSERT_TRUE(Click(page, LoopPage::kSendTest));
-    EXPECT_EQ(page.Child(LoopPage::kTestCurrent).GetText(), "");
-    page.Child(LoopPage::kTestCurrent).SetText("12.5");
-    ASSERT_TRUE(Click(page, LoopPage::kSendTest));
+    ASSERT_TRUE(Click(page, P::kSendTest));
+    EXPECT_EQ(page.Child(P::kTestCurrent).GetText(), "");
+    page.Child(P::kTestCurrent).SetText("12.5");
+    ASSERT_TRUE(Click(page, P::kSendTest));
     EXPECT_FLOAT_EQ(host.State().fixedCurrent, 12.5f);
-    ASSERT_TRUE(Click(page, LoopPage::kTestPoints[5]));
-    EXPECT_EQ(page.Child(LoopPage::kTestCurrent).GetText(), "20.0");
-    EXPECT_FALSE(Enabled(page, LoopPage::kTestCurrent));
+    ASSERT_TRUE(Click(page, P::kTestPoints[5]));
+    EXPECT_EQ(page.Child(P::kTestCurrent).GetText(), "20.0");
+    EXPECT_FALSE(Enabled(page, P::kTestCurrent));
     host.Model().refusals.refuse(40, sim::rc::kBusy);
     AnswerBox();
-    ASSERT_TRUE(Click(page, LoopPage::kSendTest));
-    EXPECT_EQ(page.Child(LoopPage::kTestCurrent).GetText(), "12.5");
+    ASSERT_TRUE(Click(page, P::kSendTest));
+    EXPECT_EQ(page.Child(P::kTestCurrent).GetText(), "12.5");
     EXPECT_EQ(boxTexts.size(), 2u);
     // The exit: idle again, the manual field follows its radio.
-    ASSERT_TRUE(Click(page, LoopPage::kManual));
-    ASSERT_TRUE(Click(page, LoopPage::kExitTest));
+    ASSERT_TRUE(Click(page, P::kManual));
+    ASSERT_TRUE(Click(page, P::kExitTest));
     EXPECT_FALSE(host.State().currentFixed);
-    EXPECT_TRUE(Enabled(page, LoopPage::kEnterCal));
-    EXPECT_FALSE(Enabled(page, LoopPage::kSendTest));
-    EXPECT_TRUE(Enabled(page, LoopPage::kTestCurrent));
+    EXPECT_TRUE(Enabled(page, P::kEnterCal));
+    EXPECT_FALSE(Enabled(page, P::kSendTest));
+    EXPECT_TRUE(Enabled(page, P::kTestCurrent));
 }
 
 // Leaving the page with a mode still on: the mode's message, command 40 with
@@ -230,15 +230,15 @@ TEST_F(LoopCurrentTest, AnotherPageLeavesTheModeFirst) {
         bool calibration;
         const char* message;
     };
-    const Case cases[] = {{"calibration", true, LoopPage::kCalibrationLeftText}, {"loop test", false, LoopPage::kTestLeftText}};
+    const Case cases[] = {{"calibration", true, P::kCalibrationLeftText}, {"loop test", false, P::kTestLeftText}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const ui::Window page = ShowLoop();
         if (c.calibration) {
-            ASSERT_TRUE(Click(page, LoopPage::kEnterCal));
+            ASSERT_TRUE(Click(page, P::kEnterCal));
         } else {
-            ASSERT_TRUE(Click(page, LoopPage::kEnterTest));
-            ASSERT_TRUE(Click(page, LoopPage::kSendTest));
+            ASSERT_TRUE(Click(page, P::kEnterTest));
+            ASSERT_TRUE(Click(page, P::kSendTest));
         }
         ASSERT_TRUE(host.State().currentFixed);
         host.ClearRecords();
@@ -261,16 +261,16 @@ TEST_F(LoopCurrentTest, AnotherPageLeavesTheModeFirst) {
 
 TEST_F(LoopCurrentTest, ARefusedExitKeepsTheFlagAndTheNextSwitchTriesAgain) {
     const ui::Window page = ShowLoop();
-    ASSERT_TRUE(Click(page, LoopPage::kEnterTest));
-    ASSERT_TRUE(Click(page, LoopPage::kSendTest));
+    ASSERT_TRUE(Click(page, P::kEnterTest));
+    ASSERT_TRUE(Click(page, P::kSendTest));
     host.Model().refusals.refuse(40, sim::rc::kBusy);
-    ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kTestLeftText);
+    ui::test::ExpectMessageBox(ui::kIdOk, P::kTestLeftText);
     AnswerBox();
     library->setBtnDown(2, 3);
     EXPECT_TRUE(host.State().currentFixed);
     EXPECT_EQ(boxTexts.size(), 1u);
     host.ClearRecords();
-    ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kTestLeftText);
+    ui::test::ExpectMessageBox(ui::kIdOk, P::kTestLeftText);
     library->setBtnDown(2, 3);
     const std::vector<Sent> sent = SentSoFar();
     ASSERT_GE(sent.size(), 2u);
@@ -282,7 +282,7 @@ TEST_F(LoopCurrentTest, ARefusedExitKeepsTheFlagAndTheNextSwitchTriesAgain) {
 
 TEST_F(LoopCurrentTest, EnteringTheTestWithoutASendLeavesNothingToLeave) {
     const ui::Window page = ShowLoop();
-    ASSERT_TRUE(Click(page, LoopPage::kEnterTest));
+    ASSERT_TRUE(Click(page, P::kEnterTest));
     library->setBtnDown(2, 3);
     EXPECT_EQ(host.Commands(), (std::vector<int>{15}));
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
@@ -290,30 +290,30 @@ TEST_F(LoopCurrentTest, EnteringTheTestWithoutASendLeavesNothingToLeave) {
 
 TEST_F(LoopCurrentTest, ShowingThePageItselfDuringATestEndsTheTestThenResets) {
     const ui::Window page = ShowLoop();
-    ASSERT_TRUE(Click(page, LoopPage::kEnterTest));
-    ASSERT_TRUE(Click(page, LoopPage::kSendTest));
+    ASSERT_TRUE(Click(page, P::kEnterTest));
+    ASSERT_TRUE(Click(page, P::kSendTest));
     host.ClearRecords();
-    ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kTestLeftText);
+    ui::test::ExpectMessageBox(ui::kIdOk, P::kTestLeftText);
     library->setBtnDown(4, 1);
     ASSERT_EQ(SentSoFar().size(), 1u);
     ExpectFixed(SentSoFar()[0], 0.0f);
-    EXPECT_TRUE(Enabled(page, LoopPage::kEnterTest));
-    EXPECT_FALSE(Enabled(page, LoopPage::kSendTest));
+    EXPECT_TRUE(Enabled(page, P::kEnterTest));
+    EXPECT_FALSE(Enabled(page, P::kSendTest));
 }
 
 TEST_F(LoopCurrentTest, TheEndOfThePluginLeavesALoopTest) {
     const ui::Window page = ShowLoop();
-    ASSERT_TRUE(Click(page, LoopPage::kEnterTest));
-    ASSERT_TRUE(Click(page, LoopPage::kTestPoints[3]));
-    ASSERT_TRUE(Click(page, LoopPage::kSendTest));
+    ASSERT_TRUE(Click(page, P::kEnterTest));
+    ASSERT_TRUE(Click(page, P::kTestPoints[3]));
+    ASSERT_TRUE(Click(page, P::kSendTest));
     EXPECT_FLOAT_EQ(host.State().fixedCurrent, 12.0f);
     host.ClearRecords();
-    ui::test::ExpectMessageBox(ui::kIdOk, LoopPage::kTestLeftText);
+    ui::test::ExpectMessageBox(ui::kIdOk, P::kTestLeftText);
     library->terminalDll();
     ASSERT_EQ(SentSoFar().size(), 1u);
     ExpectFixed(SentSoFar()[0], 0.0f);
     EXPECT_FALSE(host.State().currentFixed);
-    EXPECT_FALSE(ui::test::FindDialog(LoopPage::kDialogId));
+    EXPECT_FALSE(ui::test::FindDialog(P::kDialogId));
 }
 
 TEST_F(LoopCurrentTest, WriteProtectionDisablesTheEnterButtonsAndTheRadios) {
@@ -321,14 +321,14 @@ TEST_F(LoopCurrentTest, WriteProtectionDisablesTheEnterButtonsAndTheRadios) {
         SCOPED_TRACE(int{protect});
         host.State().writeProtect = protect;
         const ui::Window page = ShowLoop();
-        for (int id : {LoopPage::kEnterCal, LoopPage::kEnterTest, LoopPage::kAmmeter, LoopPage::kStd250Ohm, LoopPage::kOtherResistor, LoopPage::kManual})
+        for (int id : {P::kEnterCal, P::kEnterTest, P::kAmmeter, P::kStd250Ohm, P::kOtherResistor, P::kManual})
             EXPECT_EQ(Enabled(page, id), protect != 1) << id;
-        for (int id : LoopPage::kTestPoints) EXPECT_EQ(Enabled(page, id), protect != 1) << id;
-        for (int id : {LoopPage::kSendCal, LoopPage::kExitCal, LoopPage::kSendTest, LoopPage::kExitTest, LoopPage::kPoint, LoopPage::kReading, LoopPage::kResistance})
+        for (int id : P::kTestPoints) EXPECT_EQ(Enabled(page, id), protect != 1) << id;
+        for (int id : {P::kSendCal, P::kExitCal, P::kSendTest, P::kExitTest, P::kPoint, P::kReading, P::kResistance})
             EXPECT_FALSE(Enabled(page, id)) << id;
-        EXPECT_EQ(ui::Button(page.Child(LoopPage::kAmmeter)).GetCheck(), 1);
-        EXPECT_EQ(ui::Button(page.Child(LoopPage::kTestPoints[0])).GetCheck(), 1);
-        EXPECT_EQ(page.Child(LoopPage::kReading).GetText(), "4.000");
+        EXPECT_EQ(ui::Button(page.Child(P::kAmmeter)).GetCheck(), 1);
+        EXPECT_EQ(ui::Button(page.Child(P::kTestPoints[0])).GetCheck(), 1);
+        EXPECT_EQ(page.Child(P::kReading).GetText(), "4.000");
         EXPECT_TRUE(host.Commands().empty());   // the page reads nothing
         Leave(page);
         EXPECT_TRUE(EndAndUnload());
