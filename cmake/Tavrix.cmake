@@ -60,6 +60,9 @@ add_custom_target(tavrix_tests)
 # build/<configuration>/tests/tests_<room>, which keeps the link and
 # GoogleTest's start-up once per room instead of once per call.
 # CTest still runs one test case per process.
+# With CMAKE_UNITY_BUILD (every configuration of scripts/build) the call's
+# sources are compiled in batches, as every target's are: the file-local
+# names of two of its sources must not clash.
 function(tavrix_add_test)
   cmake_parse_arguments(T "UNPRIVILEGED" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(built ON)

@@ -9,9 +9,9 @@ namespace {
 
 constexpr std::string_view kDisplacerKey = "displacer";
 constexpr std::size_t kRecordSize = 16;
-constexpr std::size_t kWriteRequestBytes = 2 + kRecordSize;
+constexpr std::size_t kDisplacerWriteBytes = 2 + kRecordSize;
 
-std::vector<std::uint8_t> Bytes(const DisplacerRecord& d) {
+std::vector<std::uint8_t> DisplacerBytes(const DisplacerRecord& d) {
     std::vector<std::uint8_t> out{d.heightUnit};
     wire::PutFloat(out, d.height);
     out.push_back(d.densityAUnit);
@@ -22,7 +22,7 @@ std::vector<std::uint8_t> Bytes(const DisplacerRecord& d) {
     return out;
 }
 
-DisplacerRecord FromBytes(std::span<const std::uint8_t> b) {
+DisplacerRecord DisplacerFromBytes(std::span<const std::uint8_t> b) {
     DisplacerRecord d;
     d.heightUnit = b[0];
     d.height = wire::GetFloat(b, 1);
@@ -39,27 +39,27 @@ DisplacerRecord FromBytes(std::span<const std::uint8_t> b) {
 DisplacerRecord StoredDisplacer(const InstrumentState& state) {
     const auto it = state.custom.find(std::string(kDisplacerKey));
     if (it == state.custom.end() || it->second.size() != kRecordSize) return {};
-    return FromBytes(it->second);
+    return DisplacerFromBytes(it->second);
 }
 
 void SetDisplacer(InstrumentState& state, const DisplacerRecord& record) {
-    state.custom[std::string(kDisplacerKey)] = Bytes(record);
+    state.custom[std::string(kDisplacerKey)] = DisplacerBytes(record);
 }
 
 void AddDisplacerCommands(DeviceModel& m) {
-    m.setCommand(144, {[](InstrumentState& s, const Request&) { return pressure::reply::Data(Bytes(StoredDisplacer(s))); },
+    m.setCommand(144, {[](InstrumentState& s, const Request&) { return pressure::reply::Data(DisplacerBytes(StoredDisplacer(s))); },
                        0, false});
     m.setCommand(145, {[](InstrumentState& s, const Request& r) {
-                           if (r.data.size() != kWriteRequestBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
+                           if (r.data.size() != kDisplacerWriteBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
                            if (!pressure::Guarded(r)) return pressure::reply::Code(rc::kInvalidSelection);
-                           const DisplacerRecord d = FromBytes(r.data.subspan(2));
+                           const DisplacerRecord d = DisplacerFromBytes(r.data.subspan(2));
                            if (!std::isfinite(d.height) || !std::isfinite(d.densityA) || !std::isfinite(d.densityB))
                                return pressure::reply::Code(rc::kInvalidSelection);
                            SetDisplacer(s, d);
                            s.deviceStatus |= status::kConfigChanged;
-                           return pressure::reply::Echo(r, kWriteRequestBytes);
+                           return pressure::reply::Echo(r, kDisplacerWriteBytes);
                        },
-                       kWriteRequestBytes, true});
+                       kDisplacerWriteBytes, true});
 }
 
 }  // namespace tvx::sim::level

@@ -6,7 +6,7 @@ namespace tvx::sim::models {
 
 namespace {
 
-DeviceModel Make() {
+DeviceModel MakeLumvar() {
     return pressure::BenchPressureTransmitter({.name = "lumvar", .deviceType = 0x14, .tag = "PT-L1",
                                                .softwareRevision = 0x20, .dataVersion = 0x24,
                                                .outputForm = pressure::OutputForm::Lumvar,
@@ -15,6 +15,6 @@ DeviceModel Make() {
 
 }  // namespace
 
-void Register_lumvar(ModelRegistry& registry) { registry.add("lumvar", Make); }
+void Register_lumvar(ModelRegistry& registry) { registry.add("lumvar", MakeLumvar); }
 
 }  // namespace tvx::sim::models

@@ -6,7 +6,7 @@ namespace tvx::sim::models {
 
 namespace {
 
-DeviceModel Make() {
+DeviceModel MakeMorvane() {
     return pressure::BenchPressureTransmitter({.name = "morvane", .deviceType = 0x15, .tag = "PT-M1",
                                                .softwareRevision = 0x10, .dataVersion = 0x20,
                                                .outputForm = pressure::OutputForm::Lumvar,
@@ -15,6 +15,6 @@ DeviceModel Make() {
 
 }  // namespace
 
-void Register_morvane(ModelRegistry& registry) { registry.add("morvane", Make); }
+void Register_morvane(ModelRegistry& registry) { registry.add("morvane", MakeMorvane); }
 
 }  // namespace tvx::sim::models

@@ -6,13 +6,13 @@ namespace tvx::sim::models {
 
 namespace {
 
-DeviceModel Make() {
+DeviceModel MakeOstrel() {
     return pressure::BenchPressureTransmitter({.name = "ostrel", .deviceType = 0x16, .tag = "PT-O1",
                                                .softwareRevision = 0x10, .dataVersion = 0x21});
 }
 
 }  // namespace
 
-void Register_ostrel(ModelRegistry& registry) { registry.add("ostrel", Make); }
+void Register_ostrel(ModelRegistry& registry) { registry.add("ostrel", MakeOstrel); }
 
 }  // namespace tvx::sim::models

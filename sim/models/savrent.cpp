@@ -6,7 +6,7 @@ namespace tvx::sim::models {
 
 namespace {
 
-DeviceModel Make() {
+DeviceModel MakeSavrent() {
     DeviceModel m = pressure::BenchPressureTransmitter({.name = "savrent", .deviceType = 0x18, .tag = "PT-S1",
                                                         .softwareRevision = 0x13, .dataVersion = 0x23,
                                                         .keysReleased = pressure::kSavrentKeysReleased});
@@ -16,6 +16,6 @@ DeviceModel Make() {
 
 }  // namespace
 
-void Register_savrent(ModelRegistry& registry) { registry.add("savrent", Make); }
+void Register_savrent(ModelRegistry& registry) { registry.add("savrent", MakeSavrent); }
 
 }  // namespace tvx::sim::models

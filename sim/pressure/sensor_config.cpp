@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kSensorConfigKey = "sensor config";
 constexpr std::size_t kPatternBytes = 7;
 constexpr std::size_t kConfigBytes = kPatternBytes + 8;
-constexpr std::size_t kWriteRequestBytes = 2 + kConfigBytes;
+constexpr std::size_t kConfigWriteBytes = 2 + kConfigBytes;
 
 std::vector<std::uint8_t> Bytes(const SensorConfig& c) {
     std::vector<std::uint8_t> out(c.pattern.begin(), c.pattern.end());
@@ -52,9 +52,9 @@ void AddSensorConfigCommands(DeviceModel& m) {
                                return reply::Code(rc::kInvalidSelection);
                            SetSensorConfig(s, c);
                            s.deviceStatus |= status::kConfigChanged;
-                           return reply::Echo(r, kWriteRequestBytes);
+                           return reply::Echo(r, kConfigWriteBytes);
                        },
-                       kWriteRequestBytes, true});
+                       kConfigWriteBytes, true});
 }
 
 }  // namespace tvx::sim::pressure

@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kSensorRecordKey = "sensor record";
 constexpr std::string_view kSensorMemory = "sensor ";
 constexpr std::uint8_t kLastCalibrationBlock = 13;
-constexpr std::size_t kWriteRequestBytes = 2 + CalBlock::kSize;
+constexpr std::size_t kMemoryWriteBytes = 2 + CalBlock::kSize;
 
 bool IsCalibrationBlock(std::uint8_t block) { return block <= kLastCalibrationBlock; }
 
@@ -54,7 +54,7 @@ Reply Copy(InstrumentState& s, const Request& r, std::uint8_t record) {
     }
     SetSensorRecord(s, rec);
     s.deviceStatus |= status::kConfigChanged;
-    return reply::Echo(r, kWriteRequestBytes);
+    return reply::Echo(r, kMemoryWriteBytes);
 }
 
 }  // namespace
@@ -102,7 +102,7 @@ void AddSensorMemoryCommands(DeviceModel& m) {
                                rec.type = r.data[3];
                                SetSensorRecord(s, rec);
                                s.deviceStatus |= status::kConfigChanged;
-                               return reply::Echo(r, kWriteRequestBytes);
+                               return reply::Echo(r, kMemoryWriteBytes);
                            }
                            if (block == kCopySensorToBoard || block == kCopyBoardToSensor) {
                                if (!fitted) return reply::Code(kNoSensorCode);

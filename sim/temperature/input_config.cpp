@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kInputKey = "input config";
 constexpr std::size_t kInputSize = 7;
 constexpr std::size_t kGuardSize = 2;
-constexpr std::size_t kWriteRequestBytes = kGuardSize + kInputSize + 8;
+constexpr std::size_t kInputWriteBytes = kGuardSize + kInputSize + 8;
 
 std::vector<std::uint8_t> Bytes(const InputConfig& c) {
     std::vector<std::uint8_t> out{c.sensorCode, c.wiringCode, c.coldJunctionCode};
@@ -53,7 +53,7 @@ void AddInputConfigCommands(DeviceModel& m, std::uint8_t lastColdJunctionCode) {
     m.setCommand(144, {[](InstrumentState& s, const Request&) { return pressure::reply::Data(Bytes(StoredInputConfig(s))); },
                        0, false});
     m.setCommand(145, {[lastColdJunctionCode](InstrumentState& s, const Request& r) {
-                           if (r.data.size() != kWriteRequestBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
+                           if (r.data.size() != kInputWriteBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
                            if (!pressure::Guarded(r)) return pressure::reply::Code(rc::kInvalidSelection);
                            const InputConfig input = FromBytes(r.data.subspan(kGuardSize));
                            const float upper = wire::GetFloat(r.data, kGuardSize + kInputSize);
@@ -72,7 +72,7 @@ void AddInputConfigCommands(DeviceModel& m, std::uint8_t lastColdJunctionCode) {
                            wire::PutFloat(out, s.sensorLowerLimit);
                            return pressure::reply::Data(std::move(out));
                        },
-                       kWriteRequestBytes, true});
+                       kInputWriteBytes, true});
 }
 
 }  // namespace tvx::sim::temperature

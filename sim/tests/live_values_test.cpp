@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "device_model.h"
+#include "model_calls.h"
 #include "pressure/pressure_commands.h"
 
 namespace tvx::sim {
@@ -14,14 +15,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace pressure;
 
-DeviceModel Kestrin() {
-    std::optional<DeviceModel> model = ModelRegistry::Builtin().make("kestrin");
-    EXPECT_TRUE(model.has_value());
-    return model ? *model : DeviceModel{};
-}
-Reply Handle(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
-    return m.handle(Request{command, data, true});
-}
+using testing::Kestrin;
+using testing::Handle;
 struct Slot {
     std::uint8_t code;
     std::uint8_t unit;

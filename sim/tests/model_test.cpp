@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "device_model.h"
+#include "model_calls.h"
 #include "pressure/pressure_commands.h"
 
 namespace tvx::sim {
@@ -14,11 +15,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-DeviceModel Kestrin() {
-    std::optional<DeviceModel> model = ModelRegistry::Builtin().make("kestrin");
-    EXPECT_TRUE(model.has_value());
-    return model ? *model : DeviceModel{};
-}
+using testing::Kestrin;
 
 Bytes Float(float v) {
     Bytes out;
@@ -29,7 +26,9 @@ Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-Reply Handle(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
+// The model's answer to `command`: command 0 in a short frame, as a search
+// sends it, every other in a long one.
+Reply Answer(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
     return m.handle(Request{command, data, command != 0});
 }
 
@@ -48,13 +47,13 @@ TEST(SimWire, PackedAsciiAndFloats) {
 
 TEST(SimFixedCurrent, ShownInCommandTwoAndVariableZeroUntilLeft) {
     DeviceModel m = Kestrin();
-    ASSERT_EQ(Handle(m, 40, Float(20.0f)).responseCode, 0);
-    EXPECT_EQ(wire::GetFloat(Handle(m, 2).data, 0), 20.0f);
-    EXPECT_EQ(Handle(m, 33, {0}).data, Cat({0, 39}, Float(20.0f)));
-    EXPECT_EQ(Handle(m, 45, Float(20.01f)).responseCode, 0);
-    ASSERT_EQ(Handle(m, 40, Float(0.0f)).responseCode, 0);
-    EXPECT_NE(wire::GetFloat(Handle(m, 2).data, 0), 20.0f);
-    EXPECT_EQ(Handle(m, 46, Float(20.01f)).responseCode, rc::kNotInFixedCurrent);
+    ASSERT_EQ(Answer(m, 40, Float(20.0f)).responseCode, 0);
+    EXPECT_EQ(wire::GetFloat(Answer(m, 2).data, 0), 20.0f);
+    EXPECT_EQ(Answer(m, 33, {0}).data, Cat({0, 39}, Float(20.0f)));
+    EXPECT_EQ(Answer(m, 45, Float(20.01f)).responseCode, 0);
+    ASSERT_EQ(Answer(m, 40, Float(0.0f)).responseCode, 0);
+    EXPECT_NE(wire::GetFloat(Answer(m, 2).data, 0), 20.0f);
+    EXPECT_EQ(Answer(m, 46, Float(20.01f)).responseCode, rc::kNotInFixedCurrent);
 }
 
 TEST(SimRegistry, KnowsTheBuiltInModels) {
@@ -91,7 +90,7 @@ class SimStandardCommand : public ::testing::TestWithParam<CommandCase> {};
 TEST_P(SimStandardCommand, AnswersInTheStandardLayout) {
     DeviceModel m = StandardKestrin();
     const CommandCase& c = GetParam();
-    const Reply reply = Handle(m, c.command, c.request);
+    const Reply reply = Answer(m, c.command, c.request);
     EXPECT_FALSE(reply.silent);
     EXPECT_EQ(reply.responseCode, c.code);
     if (c.data) {
@@ -203,15 +202,15 @@ TEST(SimStandardCommands, WritesRoundTripThroughTheReads) {
     wire::PutPacked(tdd, "FT-7", 8);
     wire::PutPacked(tdd, "FLOW LINE 7", 16);
     tdd.insert(tdd.end(), {1, 2, 125});
-    EXPECT_EQ(Handle(m, 18, tdd).data, tdd);
-    EXPECT_EQ(Handle(m, 13).data, tdd);
+    EXPECT_EQ(Answer(m, 18, tdd).data, tdd);
+    EXPECT_EQ(Answer(m, 13).data, tdd);
     Bytes message;
     wire::PutPacked(message, "HELLO", 32);
-    EXPECT_EQ(Handle(m, 17, message).responseCode, 0);
-    EXPECT_EQ(Handle(m, 12).data, message);
+    EXPECT_EQ(Answer(m, 17, message).responseCode, 0);
+    EXPECT_EQ(Answer(m, 12).data, message);
     // Command 38 clears the configuration-changed flag the writes set.
     EXPECT_TRUE(m.state.deviceStatus & status::kConfigChanged);
-    Handle(m, 38);
+    Answer(m, 38);
     EXPECT_FALSE(m.state.deviceStatus & status::kConfigChanged);
 }
 
@@ -220,7 +219,7 @@ TEST(SimStandardCommands, ShortRequestsGetCodeFive) {
     for (const auto& [command, entry] : m.commands) {
         if (entry.minRequestBytes == 0) continue;
         const Bytes tooShort(entry.minRequestBytes - 1, 0);
-        EXPECT_EQ(Handle(m, command, tooShort).responseCode, rc::kTooFewDataBytes) << "command " << int(command);
+        EXPECT_EQ(Answer(m, command, tooShort).responseCode, rc::kTooFewDataBytes) << "command " << int(command);
     }
 }
 
@@ -231,7 +230,7 @@ TEST(SimStandardCommands, WriteProtectionRefusesEveryWrite) {
     int writes = 0;
     for (const auto& [command, entry] : m.commands) {
         const Bytes full(entry.minRequestBytes, 1);
-        const Reply reply = Handle(m, command, full);
+        const Reply reply = Answer(m, command, full);
         if (entry.writes) {
             ++writes;
             EXPECT_EQ(reply.responseCode, rc::kWriteProtected) << "command " << int(command);
@@ -248,12 +247,12 @@ TEST(SimStandardCommands, ReadByTagAnswersOnlyToItsOwnTag) {
     DeviceModel m = Kestrin();
     Bytes tag;
     wire::PutPacked(tag, "PT-101", 8);
-    const Reply mine = Handle(m, 11, tag);
+    const Reply mine = Answer(m, 11, tag);
     EXPECT_FALSE(mine.silent);
-    EXPECT_EQ(mine.data, Handle(m, 0).data);
+    EXPECT_EQ(mine.data, Answer(m, 0).data);
     Bytes other;
     wire::PutPacked(other, "PT-102", 8);
-    EXPECT_TRUE(Handle(m, 11, other).silent);
+    EXPECT_TRUE(Answer(m, 11, other).silent);
 }
 
 TEST(SimStandardCommands, AModelCanAddItsOwnCommands) {
@@ -265,8 +264,8 @@ TEST(SimStandardCommands, AModelCanAddItsOwnCommands) {
                            return reply;
                        },
                        3, false});
-    EXPECT_EQ(Handle(m, 202, {0x5A, 0xA5, 7}).data, (Bytes{0x5A, 0xA5, 7, 0x0A}));
-    EXPECT_EQ(Handle(m, 202, {0x5A}).responseCode, rc::kTooFewDataBytes);
+    EXPECT_EQ(Answer(m, 202, {0x5A, 0xA5, 7}).data, (Bytes{0x5A, 0xA5, 7, 0x0A}));
+    EXPECT_EQ(Answer(m, 202, {0x5A}).responseCode, rc::kTooFewDataBytes);
 }
 
 // ---- The pressure groups on the kestrin model ----
@@ -346,35 +345,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SimCalBlocks, WritesAreReadBackPerBlockAndPoint) {
     DeviceModel m = Kestrin();
-    ASSERT_EQ(Handle(m, 201, WriteBlock(0, 0x24, 0x02)).responseCode, 0);
+    ASSERT_EQ(Answer(m, 201, WriteBlock(0, 0x24, 0x02)).responseCode, 0);
     for (std::uint8_t i = 0; i < 3; ++i) {
-        ASSERT_EQ(Handle(m, 201, WriteBlock(5, i, 0, 10.0f * i, 100.0f + i)).responseCode, 0);
+        ASSERT_EQ(Answer(m, 201, WriteBlock(5, i, 0, 10.0f * i, 100.0f + i)).responseCode, 0);
     }
-    const Reply state = Handle(m, 202, ReadBlock(0));
+    const Reply state = Answer(m, 202, ReadBlock(0));
     ASSERT_EQ(state.responseCode, 0);
     const Bytes written = WriteBlock(0, 0x24, 0x02);
     EXPECT_EQ(state.data, Bytes(written.begin() + 2, written.end()));
     for (std::uint8_t i = 0; i < 3; ++i) {
-        const pressure::CalBlock point = pressure::CalBlock::FromBytes(Handle(m, 202, ReadBlock(5, i)).data, 0);
+        const pressure::CalBlock point = pressure::CalBlock::FromBytes(Answer(m, 202, ReadBlock(5, i)).data, 0);
         EXPECT_EQ(point.param1, i);
         EXPECT_EQ(point.pairs[0].value, 10.0f * i);
         EXPECT_EQ(point.pairs[1].value, 100.0f + i);
     }
     // A data block that is not a point block ignores the index.
-    EXPECT_EQ(Handle(m, 202, ReadBlock(0, 7)).data, state.data);
+    EXPECT_EQ(Answer(m, 202, ReadBlock(0, 7)).data, state.data);
     // The closing writes are answered and change nothing, the firmware byte included.
     for (std::uint8_t control : {249, 250, 251, 254, 255}) {
-        EXPECT_EQ(Handle(m, 201, WriteBlock(control, 0, 0)).responseCode, 0) << int(control);
+        EXPECT_EQ(Answer(m, 201, WriteBlock(control, 0, 0)).responseCode, 0) << int(control);
     }
-    EXPECT_EQ(Handle(m, 202, ReadBlock(255)).data[1], 0x12);
-    EXPECT_EQ(Handle(m, 202, ReadBlock(0)).data, state.data);
+    EXPECT_EQ(Answer(m, 202, ReadBlock(255)).data[1], 0x12);
+    EXPECT_EQ(Answer(m, 202, ReadBlock(0)).data, state.data);
 }
 
 TEST(SimCalBlocks, WriteProtectionRefusesBlockWritesNotReads) {
     DeviceModel m = Kestrin();
     m.state.writeProtect = 1;
-    EXPECT_EQ(Handle(m, 201, WriteBlock(0, 1, 0)).responseCode, rc::kWriteProtected);
-    EXPECT_EQ(Handle(m, 202, ReadBlock(0)).responseCode, 0);
+    EXPECT_EQ(Answer(m, 201, WriteBlock(0, 1, 0)).responseCode, rc::kWriteProtected);
+    EXPECT_EQ(Answer(m, 202, ReadBlock(0)).responseCode, 0);
     EXPECT_EQ(pressure::StoredCalBlock(m.state, 0).param1, 0);
 }
 
@@ -396,7 +395,7 @@ TEST_P(SimRefusal, AnswersThePlannedCodes) {
     const RefusalCase& c = GetParam();
     c.plan(m.refusals);
     std::vector<std::uint8_t> codes;
-    for (std::uint8_t command : c.commands) codes.push_back(Handle(m, command).responseCode);
+    for (std::uint8_t command : c.commands) codes.push_back(Answer(m, command).responseCode);
     EXPECT_EQ(codes, c.codes);
 }
 
@@ -429,11 +428,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SimRefusalPlan, ARefusedWriteChangesNothingAndCarriesNoData) {
     DeviceModel m = Kestrin();
     m.refusals.refuse(19, rc::kBusy);
-    const Reply refused = Handle(m, 19, {1, 2, 3});
+    const Reply refused = Answer(m, 19, {1, 2, 3});
     EXPECT_EQ(refused.responseCode, rc::kBusy);
     EXPECT_TRUE(refused.data.empty());
     EXPECT_EQ(m.state.finalAssembly, 0x0A1B2Cu);
-    EXPECT_EQ(Handle(m, 19, {1, 2, 3}).responseCode, 0);
+    EXPECT_EQ(Answer(m, 19, {1, 2, 3}).responseCode, 0);
     EXPECT_EQ(m.state.finalAssembly, 0x010203u);
 }
 

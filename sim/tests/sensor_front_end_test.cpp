@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "device_model.h"
+#include "model_calls.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 
@@ -17,14 +18,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using namespace pressure;
 
-DeviceModel Kestrin() {
-    std::optional<DeviceModel> model = ModelRegistry::Builtin().make("kestrin");
-    EXPECT_TRUE(model.has_value());
-    return model ? *model : DeviceModel{};
-}
-Reply Handle(DeviceModel& m, std::uint8_t command, const Bytes& data = {}) {
-    return m.handle(Request{command, data, true});
-}
+using testing::Kestrin;
+using testing::Handle;
 // Block 16 with the excitation marker and `code`, as the pages write it.
 void Excite(DeviceModel& m, std::uint8_t code) {
     Bytes r = GuardBytes();

@@ -10,8 +10,8 @@ namespace {
 
 constexpr std::string_view kSettingsKey = "vibration settings";
 constexpr std::size_t kSettingsSize = 1 + kTypeCount * 12;
-constexpr std::size_t kReadRequestBytes = 2;
-constexpr std::size_t kWriteRequestBytes = 9;
+constexpr std::size_t kSettingsReadBytes = 2;
+constexpr std::size_t kSettingsWriteBytes = 9;
 constexpr std::uint8_t kKindType = 0;
 constexpr std::uint8_t kKindLimits = 1;
 
@@ -24,7 +24,7 @@ float& Field(TypeLimits& t, std::uint8_t kind) {
 }
 
 Reply Read(InstrumentState& s, const Request& r) {
-    if (r.data.size() != kReadRequestBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
+    if (r.data.size() != kSettingsReadBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
     const std::uint8_t kind = r.data[0];
     const std::uint8_t index = r.data[1];
     const VibrationSettings v = StoredVibrationSettings(s);
@@ -41,7 +41,7 @@ Reply Read(InstrumentState& s, const Request& r) {
 }
 
 Reply Write(InstrumentState& s, const Request& r) {
-    if (r.data.size() != kWriteRequestBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
+    if (r.data.size() != kSettingsWriteBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
     if (!pressure::Guarded(r)) return pressure::reply::Code(rc::kInvalidSelection);
     const std::uint8_t kind = r.data[2];
     const std::uint8_t index = r.data[3];
@@ -52,7 +52,7 @@ Reply Write(InstrumentState& s, const Request& r) {
     else Field(v.types[index], kind) = value;
     SetVibrationSettings(s, v);
     s.deviceStatus |= status::kConfigChanged;
-    return pressure::reply::Echo(r, kWriteRequestBytes);
+    return pressure::reply::Echo(r, kSettingsWriteBytes);
 }
 
 }  // namespace
@@ -80,8 +80,8 @@ void SetVibrationSettings(InstrumentState& state, const VibrationSettings& v) {
 }
 
 void AddVibrationSettingCommands(DeviceModel& m) {
-    m.setCommand(148, {Read, kReadRequestBytes, false});
-    m.setCommand(149, {Write, kWriteRequestBytes, true});
+    m.setCommand(148, {Read, kSettingsReadBytes, false});
+    m.setCommand(149, {Write, kSettingsWriteBytes, true});
 }
 
 }  // namespace tvx::sim::vibration

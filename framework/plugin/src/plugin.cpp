@@ -20,8 +20,7 @@ Plugin* g_current = nullptr;
 // The missing-language-file message goes to the standard box with `caption`.
 void SetLanguageBoxCaption(std::string caption) {
     texts::SetMessageSink([caption = std::move(caption)](std::string_view text) {
-        ui::MessageBox(Plugin::Current() ? Plugin::Current()->HostWindow() : ui::Window{},
-                       std::string(text), caption, ui::kMbOk | ui::kMbIconWarning);
+        ui::MessageBox(BoxOwner(), std::string(text), caption, ui::kMbOk | ui::kMbIconWarning);
     });
 }
 
@@ -179,6 +178,11 @@ void HideAllPages() {
 
 void TerminalDll() {
     if (Plugin* p = Plugin::Current()) p->TerminalDll();
+}
+
+ui::Window BoxOwner() {
+    const Plugin* p = Plugin::Current();
+    return p ? p->HostWindow() : ui::Window{};
 }
 
 const PageEntry* CurrentEntry(int button, int sub) {

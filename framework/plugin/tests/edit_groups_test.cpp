@@ -23,7 +23,7 @@ constexpr int kLower = 19009;
 constexpr int kFunction = 19018;
 constexpr const char* kNotANumber = "阻尼必须是数字!";
 
-const char* kTemplates = R"(
+const char* kEditGroupTemplates = R"(
 dialog 601 420 319
   font "宋体" 9
   style child
@@ -82,7 +82,7 @@ protected:
         : PageHarness(testing::PageSetup{{1, 1, 601, "EditProbe", &MakePage<EditProbePage>}, {"edit_probe", "framework"}, ""}) {}
     void SetUp() override {
         PageHarness::SetUp();
-        ASSERT_EQ(ui::RegisterTemplates("edit_probe", kTemplates), "");
+        ASSERT_EQ(ui::RegisterTemplates("edit_probe", kEditGroupTemplates), "");
     }
 };
 

@@ -17,7 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kDeviceInfoPage = 19001;
+constexpr int kCaptionsInfoPage = 19001;
 constexpr int kOfflinePage = 22000;
 
 std::string Lines(const std::vector<std::string>& lines) {
@@ -111,7 +111,7 @@ TEST_P(ProgramCaptions, MainWindowPageOneOneAndTheOfflinePage) {
 
     // Page 1.1 from the instant slave.
     SearchAddressZero();
-    ui::Window page = ui::test::FindDialog(kDeviceInfoPage);
+    ui::Window page = ui::test::FindDialog(kCaptionsInfoPage);
     ASSERT_FALSE(page.IsNull());
     ASSERT_TRUE(page.IsShownOnScreen());
     ASSERT_NE(page.OwnerDialog(), nullptr);

@@ -5,12 +5,14 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/plugin/block_requests.h"
+#include "zero_trim_steps.h"
 
 namespace tvx::pages {
 
 namespace {
 
-constexpr std::uint8_t kStateBlock = 0, kCloseBlock = 255;
+using calibrate::kCloseBlock;
+using calibrate::kStateBlock;
 
 bool Carries(const CancelTrimOptions& o, const CCancelTrimDlg::Row& row) {
     return std::find(o.rowBoxes.begin(), o.rowBoxes.end(), row.box) != o.rowBoxes.end();

@@ -9,13 +9,15 @@
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/point_memory.h"
 #include "tvx/texts/texts.h"
+#include "zero_trim_steps.h"
 
 namespace tvx::pages {
 
 namespace {
 
 constexpr int kUpperTrimCommand = 130, kLowerTrimCommand = 131;
-constexpr std::uint8_t kStateBlock = 0, kUpperBlock = 7, kLowerBlock = 6;
+using calibrate::kStateBlock;
+constexpr std::uint8_t kUpperBlock = 7, kLowerBlock = 6;
 constexpr std::uint8_t kUpperTrimDone = 0x08, kLowerTrimDone = 0x10;
 constexpr int kEdits[] = {CSensorTrimDlg::kValue,      CSensorTrimDlg::kUpperState, CSensorTrimDlg::kUpperFirst,
                           CSensorTrimDlg::kUpperSecond, CSensorTrimDlg::kLowerState, CSensorTrimDlg::kLowerFirst,

@@ -24,6 +24,7 @@ using Sent = std::pair<int, Bytes>;
 inline constexpr const char* kReadFailure = "读取仪表数据失败";
 inline constexpr int kBoxLeft = 19000;   // the plug-in box's "go on"
 inline constexpr int kBoxRight = 19002;
+inline constexpr std::uint8_t kMpa = 237;   // the unit code of MPa
 
 inline Bytes Float(float v) {
     Bytes b;

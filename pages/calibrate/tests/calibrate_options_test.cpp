@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kpa_block.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/calibrate_options.h"
@@ -23,14 +24,7 @@ using plugin::testing::PageSetup;
 using Bytes = std::vector<std::uint8_t>;
 constexpr std::uint8_t kPsi = 6, kSpecial = 253;
 
-void Store(sim::InstrumentState& s, std::uint8_t block, std::uint8_t p1, float v1 = 0.0f, float v2 = 0.0f) {
-    sim::pressure::CalBlock b;
-    b.blockNumber = block;
-    b.param1 = p1;
-    b.pairs[0] = {12, v1};
-    b.pairs[1] = {12, v2};
-    sim::pressure::StoreCalBlock(s, b);
-}
+using calibrate_tests::Store;
 
 // A conversion that shows a thousandth of the stored value.
 plugin::ValueConversion Milli() { return plugin::ScaledConversion(0.001); }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "kpa_block.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/calibrate_options.h"
@@ -21,13 +22,7 @@ namespace {
 using plugin::testing::PageSetup;
 using Bytes = std::vector<std::uint8_t>;
 
-void Store(sim::InstrumentState& s, std::uint8_t block, std::uint8_t p1, float v1 = 0.0f) {
-    sim::pressure::CalBlock b;
-    b.blockNumber = block;
-    b.param1 = p1;
-    b.pairs[0] = {12, v1};
-    sim::pressure::StoreCalBlock(s, b);
-}
+using calibrate_tests::Store;
 
 class SensorTrimWording : public plugin::testing::PageHarness {
 protected:

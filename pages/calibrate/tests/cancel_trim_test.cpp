@@ -11,7 +11,7 @@
 namespace tvx::pages::testing {
 namespace {
 
-using P = CCancelTrimDlg;
+using CancelPage = CCancelTrimDlg;
 constexpr int kUser = 0, kUpper = 1, kLower = 2;
 
 class CancelTrimTest : public KestrinCalibrate {};
@@ -34,14 +34,14 @@ TEST_F(CancelTrimTest, TickedCalibrationsAreCancelledWithTheirMasks) {
         SCOPED_TRACE(c.what);
         StoreBlock(host.State(), 0, c.state, 0x05);
         const ui::Window page = ShowCalibrate(4);
-        for (int row : c.ticked) ASSERT_TRUE(Click(page, P::kRows[row].box));
-        ASSERT_TRUE(Click(page, P::kSendButton));
+        for (int row : c.ticked) ASSERT_TRUE(Click(page, CancelPage::kRows[row].box));
+        ASSERT_TRUE(Click(page, CancelPage::kSendButton));
         const std::vector<Sent> expected{
             {202, Read202(0)}, {201, Write201(0, c.written, 0x05)}, {201, Write201(255)}, {202, Read202(0)}};
         EXPECT_EQ(SentSoFar(), expected);
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
         EXPECT_EQ(sim::pressure::StoredCalBlock(host.State(), 0).param1, c.written);
-        for (const P::Row& row : P::kRows) {
+        for (const CancelPage::Row& row : CancelPage::kRows) {
             const bool held = (c.written & row.bit) != 0;
             EXPECT_EQ(page.Child(row.stateText).GetText(), held ? "已校准" : "未校准") << row.box;
             EXPECT_EQ(Enabled(page, row.box), held) << row.box;
@@ -70,7 +70,7 @@ TEST_F(CancelTrimTest, ShowingReadsTheStateAndOnlyHeldCalibrationsCanBeTicked) {
 TEST_F(CancelTrimTest, NothingTickedSendsNothing) {
     StoreBlock(host.State(), 0, 0x3C);
     const ui::Window page = ShowCalibrate(4);
-    ASSERT_TRUE(Click(page, P::kSendButton));
+    ASSERT_TRUE(Click(page, CancelPage::kSendButton));
     EXPECT_TRUE(host.Commands().empty());
     EXPECT_TRUE(host.ProgressSteps().empty());
 }
@@ -78,10 +78,10 @@ TEST_F(CancelTrimTest, NothingTickedSendsNothing) {
 TEST_F(CancelTrimTest, AFailedWriteShowsOneBoxAndThePageIsReadAgain) {
     StoreBlock(host.State(), 0, 0x3C);
     const ui::Window page = ShowCalibrate(4);
-    ASSERT_TRUE(Click(page, P::kRows[kUpper].box));
+    ASSERT_TRUE(Click(page, CancelPage::kRows[kUpper].box));
     host.Model().refusals.refuse(201, sim::rc::kBusy);
     AnswerBox();
-    ASSERT_TRUE(Click(page, P::kSendButton));
+    ASSERT_TRUE(Click(page, CancelPage::kSendButton));
     EXPECT_EQ(host.Commands(), (std::vector<int>{202, 201, 202}));
     EXPECT_EQ(boxTexts.size(), 1u);
     EXPECT_EQ(page.Child(19008).GetText(), "已校准");
@@ -91,9 +91,9 @@ TEST_F(CancelTrimTest, WriteProtectionDisablesTheBoxesNotTheSendButton) {
     StoreBlock(host.State(), 0, 0x3C);
     host.State().writeProtect = 1;
     const ui::Window page = ShowCalibrate(4);
-    for (const P::Row& row : P::kRows) EXPECT_FALSE(Enabled(page, row.box)) << row.box;
-    EXPECT_TRUE(Enabled(page, P::kSendButton));
-    ASSERT_TRUE(Click(page, P::kSendButton));
+    for (const CancelPage::Row& row : CancelPage::kRows) EXPECT_FALSE(Enabled(page, row.box)) << row.box;
+    EXPECT_TRUE(Enabled(page, CancelPage::kSendButton));
+    ASSERT_TRUE(Click(page, CancelPage::kSendButton));
     EXPECT_TRUE(host.Commands().empty());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kpa_block.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/cancel_trim_dlg.h"
@@ -35,14 +36,7 @@ protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
-void Store(sim::InstrumentState& s, std::uint8_t block, std::uint8_t p1, float v1 = 0.0f, float v2 = 0.0f) {
-    sim::pressure::CalBlock b;
-    b.blockNumber = block;
-    b.param1 = p1;
-    b.pairs[0] = {12, v1};
-    b.pairs[1] = {12, v2};
-    sim::pressure::StoreCalBlock(s, b);
-}
+using calibrate_tests::Store;
 
 TEST_P(CalibratePageScreenshot, IsDrawn) {
     Open([](sim::InstrumentState& s) {

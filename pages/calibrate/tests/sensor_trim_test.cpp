@@ -12,25 +12,24 @@
 namespace tvx::pages::testing {
 namespace {
 
-using P = CSensorTrimDlg;
-constexpr std::uint8_t kMpa = 237;
+using TrimPage = CSensorTrimDlg;
 
 class SensorTrimTest : public KestrinCalibrate {
 protected:
     ui::Window ShowTrim() { return ShowCalibrate(2); }
     static std::vector<std::string> Column(const ui::Window& page, bool upper) {
-        const std::vector<int> ids = upper ? std::vector<int>{P::kUpperState, P::kUpperFirst, P::kUpperSecond}
-                                           : std::vector<int>{P::kLowerState, P::kLowerFirst, P::kLowerSecond};
+        const std::vector<int> ids = upper ? std::vector<int>{TrimPage::kUpperState, TrimPage::kUpperFirst, TrimPage::kUpperSecond}
+                                           : std::vector<int>{TrimPage::kLowerState, TrimPage::kLowerFirst, TrimPage::kLowerSecond};
         std::vector<std::string> out;
         for (int id : ids) out.push_back(page.Child(id).GetText());
         return out;
     }
     void Trim(const ui::Window& page, int point, const std::string& value) {
         if (point >= 0) {
-            ASSERT_TRUE(ui::test::Select(page.Child(P::kPoint), point));
+            ASSERT_TRUE(ui::test::Select(page.Child(TrimPage::kPoint), point));
         }
-        page.Child(P::kValue).SetText(value);
-        ASSERT_TRUE(Click(page, P::kSendButton));
+        page.Child(TrimPage::kValue).SetText(value);
+        ASSERT_TRUE(Click(page, TrimPage::kSendButton));
     }
 };
 
@@ -38,10 +37,10 @@ TEST_F(SensorTrimTest, ShowingReadsCommandOneAndEmptiesTheFields) {
     const ui::Window page = ShowCalibrate(2, true);
     EXPECT_EQ(host.Commands(), (std::vector<int>{1}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
-    for (int id : {P::kValueUnit, P::kUpperFirstUnit, P::kUpperSecondUnit, P::kLowerFirstUnit, P::kLowerSecondUnit})
+    for (int id : {TrimPage::kValueUnit, TrimPage::kUpperFirstUnit, TrimPage::kUpperSecondUnit, TrimPage::kLowerFirstUnit, TrimPage::kLowerSecondUnit})
         EXPECT_EQ(page.Child(id).GetText(), "kPa") << id;
-    EXPECT_EQ(ui::ComboBox(page.Child(P::kPoint)).GetCurSel(), -1);
-    EXPECT_EQ(ui::ComboBox(page.Child(P::kPoint)).GetCount(), 2);
+    EXPECT_EQ(ui::ComboBox(page.Child(TrimPage::kPoint)).GetCurSel(), -1);
+    EXPECT_EQ(ui::ComboBox(page.Child(TrimPage::kPoint)).GetCount(), 2);
 }
 
 TEST_F(SensorTrimTest, UpperAndLowerTrimSendTheirCommandAndReadTheirBlockBack) {
@@ -60,7 +59,7 @@ TEST_F(SensorTrimTest, UpperAndLowerTrimSendTheirCommandAndReadTheirBlockBack) {
         StoreBlock(host.State(), 7, 0, 0, 21.0f, 22.0f);
         const ui::Window page = ShowTrim();
         // The read button shows both columns first.
-        ASSERT_TRUE(Click(page, P::kReadButton));
+        ASSERT_TRUE(Click(page, TrimPage::kReadButton));
         EXPECT_EQ(Column(page, true), (std::vector<std::string>{"未校准", "21.000", "22.000"}));
         EXPECT_EQ(Column(page, false), (std::vector<std::string>{"未校准", "11.000", "12.000"}));
         host.ClearRecords();
@@ -76,7 +75,7 @@ TEST_F(SensorTrimTest, UpperAndLowerTrimSendTheirCommandAndReadTheirBlockBack) {
         EXPECT_EQ(Column(page, upper), (std::vector<std::string>{"已校准", "100.000", "99.000"}));
         EXPECT_EQ(Column(page, !upper), upper ? (std::vector<std::string>{"未校准", "11.000", "12.000"})
                                               : (std::vector<std::string>{"未校准", "21.000", "22.000"}));
-        EXPECT_EQ(page.Child(P::kValue).GetText(), "100");
+        EXPECT_EQ(page.Child(TrimPage::kValue).GetText(), "100");
         EXPECT_TRUE(boxTexts.empty());
         EXPECT_TRUE(EndAndUnload());
     }
@@ -91,7 +90,7 @@ TEST_F(SensorTrimTest, RefusedBeforeAnythingIsSent) {
         const char* box;   // null: no box
     };
     const Case cases[] = {
-        {"special unit", 253, 0, "100", P::kSpecialUnitText},
+        {"special unit", 253, 0, "100", TrimPage::kSpecialUnitText},
         {"empty value", 12, 0, "", "数据不合理 !"},
         {"not a number", 12, 1, "abc", "数据不合理 !"},
         {"no point chosen", 12, -1, "100", nullptr},
@@ -101,7 +100,7 @@ TEST_F(SensorTrimTest, RefusedBeforeAnythingIsSent) {
         host.State().pvUnit = c.pvUnit;
         const ui::Window page = ShowTrim();
         if (c.pvUnit == 253) {
-            for (int id : {P::kValueUnit, P::kUpperFirstUnit, P::kLowerSecondUnit})
+            for (int id : {TrimPage::kValueUnit, TrimPage::kUpperFirstUnit, TrimPage::kLowerSecondUnit})
                 EXPECT_EQ(page.Child(id).GetText(), "kPa") << id;
         }
         if (c.box) ui::test::ExpectMessageBox(ui::kIdOk, c.box);
@@ -116,15 +115,15 @@ TEST_F(SensorTrimTest, RefusedBeforeAnythingIsSent) {
 TEST_F(SensorTrimTest, ARefusedTrimPutsTheValueBack) {
     const ui::Window page = ShowTrim();
     Trim(page, 0, "50");
-    EXPECT_EQ(page.Child(P::kUpperFirst).GetText(), "50.000");
+    EXPECT_EQ(page.Child(TrimPage::kUpperFirst).GetText(), "50.000");
     host.Model().refusals.refuse(130, sim::rc::kAccessRestricted);
     host.ClearRecords();
     AnswerBox();
     Trim(page, 0, "60");
     EXPECT_EQ(host.Commands(), (std::vector<int>{130}));
-    EXPECT_EQ(boxTexts, (std::vector<std::string>{P::kTrimFailedText}));
-    EXPECT_EQ(page.Child(P::kValue).GetText(), "50");
-    EXPECT_EQ(page.Child(P::kUpperFirst).GetText(), "50.000");
+    EXPECT_EQ(boxTexts, (std::vector<std::string>{TrimPage::kTrimFailedText}));
+    EXPECT_EQ(page.Child(TrimPage::kValue).GetText(), "50");
+    EXPECT_EQ(page.Child(TrimPage::kUpperFirst).GetText(), "50.000");
     // A failed read-back counts as a failed trim too.
     host.Model().refusals.refuse(202, sim::rc::kBusy, 2);
     host.ClearRecords();
@@ -132,7 +131,7 @@ TEST_F(SensorTrimTest, ARefusedTrimPutsTheValueBack) {
     Trim(page, 0, "70");
     EXPECT_EQ(host.Commands(), (std::vector<int>{130, 202, 202}));
     EXPECT_EQ(boxTexts.size(), 2u);
-    EXPECT_EQ(page.Child(P::kValue).GetText(), "50");
+    EXPECT_EQ(page.Child(TrimPage::kValue).GetText(), "50");
 }
 
 TEST_F(SensorTrimTest, TheReadButtonShowsEachPointsStateBitAndConvertsIntoThePvUnit) {
@@ -142,8 +141,8 @@ TEST_F(SensorTrimTest, TheReadButtonShowsEachPointsStateBitAndConvertsIntoThePvU
     StoreBlock(host.State(), 7, 0, 0, 1000.0f, 250.0f);
     StoreBlock(host.State(), 6, 0, 0, -100.0f, 0.0f);
     const ui::Window page = ShowTrim();
-    EXPECT_EQ(page.Child(P::kValueUnit).GetText(), "MPa");
-    ASSERT_TRUE(Click(page, P::kReadButton));
+    EXPECT_EQ(page.Child(TrimPage::kValueUnit).GetText(), "MPa");
+    ASSERT_TRUE(Click(page, TrimPage::kReadButton));
     EXPECT_EQ(SentSoFar(), (std::vector<Sent>{{202, Read202(0)}, {202, Read202(6)}, {202, Read202(7)}}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(Column(page, true), (std::vector<std::string>{"已校准", "1.000", "0.250"}));
@@ -154,7 +153,7 @@ TEST_F(SensorTrimTest, AFailedStateReadStopsTheReadButtonBeforeBlocksSixAndSeven
     const ui::Window page = ShowTrim();
     host.Model().refusals.refuse(202, sim::rc::kBusy);
     AnswerBox();
-    ASSERT_TRUE(Click(page, P::kReadButton));
+    ASSERT_TRUE(Click(page, TrimPage::kReadButton));
     EXPECT_EQ(SentSoFar(), (std::vector<Sent>{{202, Read202(0)}}));
     ASSERT_EQ(boxTexts.size(), 1u);
     EXPECT_NE(boxTexts[0].find(kReadFailure), std::string::npos);
@@ -162,18 +161,18 @@ TEST_F(SensorTrimTest, AFailedStateReadStopsTheReadButtonBeforeBlocksSixAndSeven
     host.ClearRecords();
     host.Model().refusals.refuse(202, sim::rc::kBusy, 2);
     AnswerBox();
-    ASSERT_TRUE(Click(page, P::kReadButton));
+    ASSERT_TRUE(Click(page, TrimPage::kReadButton));
     EXPECT_EQ(host.Commands().size(), 3u);
     EXPECT_EQ(boxTexts.size(), 2u);
-    EXPECT_EQ(page.Child(P::kUpperState).GetText(), "未校准");
-    EXPECT_EQ(page.Child(P::kLowerState).GetText(), "");
+    EXPECT_EQ(page.Child(TrimPage::kUpperState).GetText(), "未校准");
+    EXPECT_EQ(page.Child(TrimPage::kLowerState).GetText(), "");
 }
 
 TEST_F(SensorTrimTest, WriteProtectionLeavesOnlyTheReadButton) {
     host.State().writeProtect = 1;
     const ui::Window page = ShowTrim();
-    for (int id : {P::kPoint, P::kValue, P::kSendButton}) EXPECT_FALSE(Enabled(page, id)) << id;
-    EXPECT_TRUE(Enabled(page, P::kReadButton));
+    for (int id : {TrimPage::kPoint, TrimPage::kValue, TrimPage::kSendButton}) EXPECT_FALSE(Enabled(page, id)) << id;
+    EXPECT_TRUE(Enabled(page, TrimPage::kReadButton));
 }
 
 }  // namespace

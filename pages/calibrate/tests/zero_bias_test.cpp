@@ -14,8 +14,7 @@
 namespace tvx::pages::testing {
 namespace {
 
-using P = CZeroBiasDlg;
-constexpr std::uint8_t kMpa = 237;
+using BiasPage = CZeroBiasDlg;
 
 class ZeroBiasTest : public KestrinCalibrate {
 protected:
@@ -39,10 +38,10 @@ TEST_F(ZeroBiasTest, ShowingReadsCommandOneAndTheBiasBlock) {
     const ui::Window page = ShowCalibrate(3, true);
     EXPECT_EQ(SentSoFar(), (std::vector<Sent>{{1, {}}, {202, Read202(9)}}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
-    EXPECT_EQ(page.Child(P::kBias).GetText(), "1.250");
-    EXPECT_EQ(page.Child(P::kBiasUnit).GetText(), "kPa");
-    EXPECT_FALSE(page.Child(P::kZeroValue).IsVisible());
-    EXPECT_FALSE(page.Child(P::kDownloadZeroButton).IsVisible());
+    EXPECT_EQ(page.Child(BiasPage::kBias).GetText(), "1.250");
+    EXPECT_EQ(page.Child(BiasPage::kBiasUnit).GetText(), "kPa");
+    EXPECT_FALSE(page.Child(BiasPage::kZeroValue).IsVisible());
+    EXPECT_FALSE(page.Child(BiasPage::kDownloadZeroButton).IsVisible());
 }
 
 TEST_F(ZeroBiasTest, AnsweringNoSendsNothing) {
@@ -53,7 +52,7 @@ TEST_F(ZeroBiasTest, AnsweringNoSendsNothing) {
             if (answer == 0) ui::test::PressKey(box.GetWindow(), ui::Key::Escape);
             else ui::test::Click(box, answer);
         });
-        ASSERT_TRUE(Click(page, P::kConfirmButton));
+        ASSERT_TRUE(Click(page, BiasPage::kConfirmButton));
         EXPECT_TRUE(host.Commands().empty());
         EXPECT_TRUE(host.ProgressSteps().empty());
         EXPECT_TRUE(EndAndUnload());
@@ -65,8 +64,8 @@ TEST_F(ZeroBiasTest, ThePresentReadingBecomesTheBiasAndTheRangeMovesByIt) {
     StoreBlock(host.State(), 0, 0x08, 0x01);
     const ui::Window page = ShowBias();
     AnswerBox(kBoxLeft);
-    ASSERT_TRUE(Click(page, P::kConfirmButton));
-    ASSERT_EQ(boxTexts, (std::vector<std::string>{P::kConfirmText}));
+    ASSERT_TRUE(Click(page, BiasPage::kConfirmButton));
+    ASSERT_EQ(boxTexts, (std::vector<std::string>{BiasPage::kConfirmText}));
     const std::vector<Sent> expected{
         {200, {3}},
         {202, Read202(0)},
@@ -84,7 +83,7 @@ TEST_F(ZeroBiasTest, ThePresentReadingBecomesTheBiasAndTheRangeMovesByIt) {
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{11, 2}));
     EXPECT_FLOAT_EQ(host.State().upperRange, 98.5f);
     EXPECT_FLOAT_EQ(host.State().lowerRange, -1.5f);
-    EXPECT_EQ(page.Child(P::kBias).GetText(), "1.500");
+    EXPECT_EQ(page.Child(BiasPage::kBias).GetText(), "1.500");
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
@@ -92,7 +91,7 @@ TEST_F(ZeroBiasTest, TheZeroButtonDoesTheSame) {
     sim::pressure::ScriptPressures(host.State(), {1.5f});
     const ui::Window page = ShowBias();
     AnswerBox(kBoxLeft);
-    ASSERT_TRUE(Click(page, P::kZeroButton));
+    ASSERT_TRUE(Click(page, BiasPage::kZeroButton));
     EXPECT_EQ(host.Commands(), (std::vector<int>{200, 202, 15, 35, 15, 201, 202, 201, 201, 1, 202}));
 }
 
@@ -121,7 +120,7 @@ TEST_F(ZeroBiasTest, TheRangeMovesByTheChangeOfTheBias) {
         sim::pressure::ScriptPressures(host.State(), {c.reading});
         const ui::Window page = ShowBias();
         AnswerBox(kBoxLeft);
-        ASSERT_TRUE(Click(page, P::kConfirmButton));
+        ASSERT_TRUE(Click(page, BiasPage::kConfirmButton));
         const auto [upper, lower] = RangeSent();
         EXPECT_NEAR(upper, c.upperKpa, 1e-3);
         EXPECT_NEAR(lower, c.lowerKpa, 1e-3);
@@ -153,14 +152,14 @@ TEST_F(ZeroBiasTest, AFailureIsReportedOnceAfterTheReRead) {
         const ui::Window page = ShowBias();
         host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), sim::rc::kBusy, c.occurrence);
         AnswerBox(kBoxLeft);
-        ui::test::ExpectMessageBox(ui::kIdOk, P::kConfirmFailedText);
-        ASSERT_TRUE(Click(page, P::kConfirmButton));
+        ui::test::ExpectMessageBox(ui::kIdOk, BiasPage::kConfirmFailedText);
+        ASSERT_TRUE(Click(page, BiasPage::kConfirmButton));
         std::vector<int> expected = c.sent;
         expected.push_back(1);
         expected.push_back(202);
         EXPECT_EQ(host.Commands(), expected);
         ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
-        EXPECT_EQ(ui::test::MessageBoxes()[0].caption, P::kFailedCaption);
+        EXPECT_EQ(ui::test::MessageBoxes()[0].caption, BiasPage::kFailedCaption);
         EXPECT_TRUE(ui::test::MessageBoxes()[0].flags & ui::kMbIconWarning);
         EXPECT_TRUE(EndAndUnload());
         ui::test::ClearScripts();
@@ -173,20 +172,20 @@ TEST_F(ZeroBiasTest, ATypedBiasIsRegisteredInKpaWithoutAConfirmation) {
     host.State().upperRange = 1.0f;
     host.State().lowerRange = 0.0f;
     const ui::Window page = ShowBias();
-    EXPECT_EQ(page.Child(P::kBiasUnit).GetText(), "MPa");
-    page.Child(P::kBias).SetText("0.002");
-    ASSERT_TRUE(Click(page, P::kSetButton));
+    EXPECT_EQ(page.Child(BiasPage::kBiasUnit).GetText(), "MPa");
+    page.Child(BiasPage::kBias).SetText("0.002");
+    ASSERT_TRUE(Click(page, BiasPage::kSetButton));
     EXPECT_EQ(host.Commands(), (std::vector<int>{202, 15, 35, 15, 201, 202, 201, 201, 1, 202}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{10, 2}));
     EXPECT_NEAR(RangeSent().first, 998.0f, 1e-3);
     EXPECT_NEAR(sim::pressure::StoredCalBlock(host.State(), 9).pairs[0].value, 2.0f, 1e-4);
     EXPECT_EQ(sim::pressure::StoredCalBlock(host.State(), 0).param1 & 0x20, 0x20);
     // The range went in kPa, which is now the PV unit.
-    EXPECT_EQ(page.Child(P::kBias).GetText(), "2.000");
+    EXPECT_EQ(page.Child(BiasPage::kBias).GetText(), "2.000");
     // Its failure box has its own text.
     host.Model().refusals.refuse(201, sim::rc::kBusy);
-    ui::test::ExpectMessageBox(ui::kIdOk, P::kSetFailedText);
-    ASSERT_TRUE(Click(page, P::kSetButton));
+    ui::test::ExpectMessageBox(ui::kIdOk, BiasPage::kSetFailedText);
+    ASSERT_TRUE(Click(page, BiasPage::kSetButton));
     EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
@@ -194,9 +193,9 @@ TEST_F(ZeroBiasTest, AnEmptyOrNonNumericTypedBiasIsRefused) {
     for (const char* typed : {"", "abc", "1e999"}) {
         SCOPED_TRACE(typed);
         const ui::Window page = ShowBias();
-        page.Child(P::kBias).SetText(typed);
-        ui::test::ExpectMessageBox(ui::kIdOk, P::kUnreasonableText);
-        ASSERT_TRUE(Click(page, P::kSetButton));
+        page.Child(BiasPage::kBias).SetText(typed);
+        ui::test::ExpectMessageBox(ui::kIdOk, BiasPage::kUnreasonableText);
+        ASSERT_TRUE(Click(page, BiasPage::kSetButton));
         EXPECT_TRUE(host.Commands().empty());
         EXPECT_TRUE(host.ProgressSteps().empty());
         EXPECT_TRUE(EndAndUnload());
@@ -206,19 +205,19 @@ TEST_F(ZeroBiasTest, AnEmptyOrNonNumericTypedBiasIsRefused) {
 TEST_F(ZeroBiasTest, WriteProtectionDisablesOnlyTheZeroButton) {
     host.State().writeProtect = 1;
     const ui::Window page = ShowBias();
-    EXPECT_FALSE(Enabled(page, P::kZeroButton));
-    EXPECT_TRUE(Enabled(page, P::kConfirmButton));
-    EXPECT_TRUE(Enabled(page, P::kSetButton));
-    EXPECT_TRUE(Enabled(page, P::kBias));
+    EXPECT_FALSE(Enabled(page, BiasPage::kZeroButton));
+    EXPECT_TRUE(Enabled(page, BiasPage::kConfirmButton));
+    EXPECT_TRUE(Enabled(page, BiasPage::kSetButton));
+    EXPECT_TRUE(Enabled(page, BiasPage::kBias));
 }
 
 TEST_F(ZeroBiasTest, TheSpecialUnitShowsTheBiasInKpa) {
     StoreBlock(host.State(), 9, 0, 0, 3.0f);
     host.State().pvUnit = 253;
     const ui::Window page = ShowBias();
-    EXPECT_EQ(page.Child(P::kBias).GetText(), "3.000");
-    EXPECT_EQ(page.Child(P::kZeroUnit).GetText(), "kPa");
-    EXPECT_EQ(page.Child(P::kBiasUnit).GetText(), "kPa");
+    EXPECT_EQ(page.Child(BiasPage::kBias).GetText(), "3.000");
+    EXPECT_EQ(page.Child(BiasPage::kZeroUnit).GetText(), "kPa");
+    EXPECT_EQ(page.Child(BiasPage::kBiasUnit).GetText(), "kPa");
 }
 
 }  // namespace

@@ -22,8 +22,8 @@ using testing::FailureBoxes;
 
 constexpr int kProtect = 19018;
 constexpr int kAlarm = 19019;
-constexpr int kUpdate = 19000;
-constexpr int kRead = 19001;
+constexpr int kProtectUpdate = 19000;
+constexpr int kProtectRead = 19001;
 
 PageSetup WriteProtectSetup(plugin::PageOptions options = {}) {
     return PageSetup{{2, 4, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &plugin::MakePage<CWriteProtectDlg>,
@@ -98,8 +98,8 @@ TEST_F(WriteProtectPageTest, UnderProtectionOnlyTheProtectListAndTheButtonsAreUs
     Show();
     EXPECT_TRUE(Enabled(kProtect));
     EXPECT_FALSE(Enabled(kAlarm));
-    EXPECT_TRUE(Enabled(kUpdate));
-    EXPECT_TRUE(Enabled(kRead));
+    EXPECT_TRUE(Enabled(kProtectUpdate));
+    EXPECT_TRUE(Enabled(kProtectRead));
 }
 
 TEST_F(WriteProtectPageTest, ProtectionOnBeforeTheAlarmGetsTheAlarmRefusedWithOneBox) {

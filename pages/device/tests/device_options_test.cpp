@@ -28,10 +28,10 @@ using plugin::testing::PageSetup;
 using sim::InstrumentState;
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr int kBoxTemplate = 19025;   // the plug-in's message box
-constexpr int kBoxOnlyButton = 19001;
+constexpr int kOptionsBoxTemplate = 19025;   // the plug-in's message box
+constexpr int kOptionsBoxButton = 19001;
 
-PageSetup At(int sub, int dialog, const char* cls, plugin::PageFactory make,
+PageSetup OptionsAt(int sub, int dialog, const char* cls, plugin::PageFactory make,
              std::vector<std::string> modules = {"pages", "framework"}) {
     return PageSetup{{1, sub, dialog, cls, make}, std::move(modules), "Kestrin_RP"};
 }
@@ -42,9 +42,9 @@ Bytes Guarded(std::uint8_t block) { return {hart::RequestGuard()[0], hart::Reque
 class FailureBoxes {
 public:
     FailureBoxes() {
-        ui::test::OnModal(kBoxTemplate, [this](ui::Dialog& box) {
+        ui::test::OnModal(kOptionsBoxTemplate, [this](ui::Dialog& box) {
             ++count;
-            ui::test::Click(box, kBoxOnlyButton);
+            ui::test::Click(box, kOptionsBoxButton);
         });
     }
     int count = 0;
@@ -54,7 +54,7 @@ public:
 
 class DeviceInfoOptionsTest : public plugin::testing::PageHarness {
 protected:
-    DeviceInfoOptionsTest() : PageHarness(At(1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>)) {}
+    DeviceInfoOptionsTest() : PageHarness(OptionsAt(1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>)) {}
 };
 
 TEST_F(DeviceInfoOptionsTest, ABlockAfterTheReadGivesItsFirstParameterToThePlugInsByte) {
@@ -102,7 +102,7 @@ TEST_F(DeviceInfoOptionsTest, ABlockAfterTheReadGivesItsFirstParameterToThePlugI
 class PollAddressOptionsTest : public plugin::testing::PageHarness {
 protected:
     PollAddressOptionsTest()
-        : PageHarness(At(2, CPollAddressDlg::kDialogId, "CPollAddressDlg", &plugin::MakePage<CPollAddressDlg>)) {}
+        : PageHarness(OptionsAt(2, CPollAddressDlg::kDialogId, "CPollAddressDlg", &plugin::MakePage<CPollAddressDlg>)) {}
 };
 
 TEST_F(PollAddressOptionsTest, TheFocusAfterAFillAndTheReadCommands) {
@@ -131,7 +131,7 @@ TEST_F(PollAddressOptionsTest, TheFocusAfterAFillAndTheReadCommands) {
 class TagDateOptionsTest : public plugin::testing::PageHarness {
 protected:
     explicit TagDateOptionsTest(std::vector<std::string> modules = {"pages", "framework"})
-        : PageHarness(At(3, CTagDateDlg::kDialogId, "CTagDateDlg", &plugin::MakePage<CTagDateDlg>, std::move(modules))) {}
+        : PageHarness(OptionsAt(3, CTagDateDlg::kDialogId, "CTagDateDlg", &plugin::MakePage<CTagDateDlg>, std::move(modules))) {}
 };
 
 TEST_F(TagDateOptionsTest, TheRefusalsTextsCaptionIconAndBox) {
@@ -167,9 +167,9 @@ TEST_F(TagDateOptionsTest, TheRefusalsTextsCaptionIconAndBox) {
         const std::size_t before = ui::test::MessageBoxes().size();
         std::string shownInOwnBox;
         if (c.pluginBox) {
-            ui::test::OnModal(kBoxTemplate, [&](ui::Dialog& box) {
+            ui::test::OnModal(kOptionsBoxTemplate, [&](ui::Dialog& box) {
                 shownInOwnBox = box.GetItemText(19033);
-                ui::test::Click(box, kBoxOnlyButton);
+                ui::test::Click(box, kOptionsBoxButton);
             });
         } else {
             ui::test::ExpectMessageBox(ui::kIdOk, c.text);
@@ -263,7 +263,7 @@ TEST_F(TagDateWithoutDescriptor, TheTagWriteSendsTheDescriptorAsLastRead) {
 class DeviceListOptionsTest : public plugin::testing::PageHarness {
 protected:
     DeviceListOptionsTest()
-        : PageHarness(At(4, CDeviceInfoListDlg::kDialogId, "CDeviceInfoListDlg", &plugin::MakePage<CDeviceInfoListDlg>)) {}
+        : PageHarness(OptionsAt(4, CDeviceInfoListDlg::kDialogId, "CDeviceInfoListDlg", &plugin::MakePage<CDeviceInfoListDlg>)) {}
     ui::ListView List() { return ui::ListView(Page().Item(CDeviceInfoListDlg::kListId)); }
 };
 

@@ -10,11 +10,6 @@ using namespace plugin;
 
 namespace {
 
-ui::Window BoxOwner() {
-    const Plugin* p = Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
-
 const std::array<MaterialList, CMaterialsDlg::kItems>& StandardArray() {
     static const std::array<MaterialList, CMaterialsDlg::kItems> lists{{
         {19043, 0, {12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 251, 252, 253}},   // flange type
@@ -99,7 +94,7 @@ CMaterialsDlg::CMaterialsDlg(const PageEntry& entry) : MenuPage(entry) {
     SetWriteForm(WriteForm::StopAtFirstFailure);
     SetEditGroups({{controls, [this, send](const Entries& e) {
                         if (send(e)) return true;
-                        plugin::ShowPageBox(*Options().writeFailure, Section(), BoxOwner());
+                        plugin::ShowPageBox(*Options().writeFailure, Section(), plugin::BoxOwner());
                         return false;
                     }}});
 }
@@ -124,7 +119,7 @@ int CMaterialsDlg::ReadDevice() {
     hart::SetRequestLength(0);
     for (int command : commands) {
         if (!hart::RunHartCommand(command)) {
-            plugin::ShowPageBox(*Options().readFailure, Section(), BoxOwner());
+            plugin::ShowPageBox(*Options().readFailure, Section(), plugin::BoxOwner());
             return 0;
         }
     }

@@ -24,6 +24,7 @@ inline constexpr const char* kRevisionWarning = "组态软件版本过低,可能
 inline constexpr const char* kNoLanguageFile = "程序无法正常显示";
 inline constexpr const char* kCalibrationLeft = "回路电流校准未退出，系统将自动退出!";
 inline constexpr const char* kTestLeft = "回路电流测试未退出，系统将自动退出!";
+inline constexpr const char* kUnreasonable = "数据不合理 ! ! !";
 
 // The plug-in under test.
 struct LevelPlugin {

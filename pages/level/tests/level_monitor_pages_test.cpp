@@ -24,7 +24,6 @@ using namespace std::chrono_literals;
 constexpr int kDampingPage = 19008, kProtectPage = 19009, kMonitorPage = 19011;
 constexpr int kRead = 19000, kWrite = 19001;                  // 2.3
 constexpr int kProtectWrite = 19000, kProtectRead = 19001;   // 2.4
-constexpr const char* kUnreasonable = "数据不合理 ! ! !";
 constexpr std::array<int, 5> kDisplayLists{19018, 19019, 19032, 19042, 19043};
 
 class LevelMonitorPagesTest : public LevelFixture<>, public ::testing::WithParamInterface<LevelPlugin> {

@@ -27,7 +27,6 @@ constexpr int kTagPage = 19003, kListPage = 19004, kRangePage = 19006, kRerangeP
 constexpr int kUpdate = 19001;
 constexpr const char* kDateRefusal = "输入日期数据不合理!";
 constexpr const char* kAssemblyRefusal = "装配代码不合理!";
-constexpr const char* kUnreasonable = "数据不合理 ! ! !";
 
 class LevelSetupTest : public LevelFixture<>, public ::testing::WithParamInterface<LevelPlugin> {
 protected:

@@ -19,7 +19,7 @@ constexpr double kMaxWindow = 2500.0;      // mV
 constexpr double kSmallestWindow = 1.0;    // mV, of an adaptive window
 constexpr float kLimitTolerance = 0.001f;  // kPa
 
-std::string Fixed3(double value) { return hart::FormatFloat(value, 3); }
+using hart::Fixed3;
 
 }  // namespace
 

@@ -22,7 +22,7 @@ constexpr int kRefusedTemperatureCount = 4;
 constexpr double kMiddlePressure = 0.6;   // of the span
 constexpr int kPressuresAfterExtension = 3;
 
-std::string Fixed3(double value) { return hart::FormatFloat(value, 3); }
+using hart::Fixed3;
 
 }  // namespace
 

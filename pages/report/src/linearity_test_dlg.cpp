@@ -17,7 +17,7 @@ namespace {
 constexpr std::uint8_t kTempCompDone = 0x02;
 constexpr std::array<const char*, 5> kDefaultPercents{"0", "25", "50", "75", "100"};
 
-std::string Fixed3(double v) { return hart::FormatFloat(v, 3); }
+using hart::Fixed3;
 
 // A cell as the print checks read it: its leading number, 0 for an empty
 // text or one without a number.

@@ -20,17 +20,17 @@ namespace tvx::pages {
 namespace {
 
 using plugin::testing::PageSetup;
-using P = CPrintInfoDlg;
+using InfoPage = CPrintInfoDlg;
 constexpr const char* kSection = "Kestrin_RP_PRINT";
 
 class PrintInfoPageTest : public plugin::testing::PageHarness {
 protected:
     PrintInfoPageTest()
-        : PageHarness(PageSetup{{5, 2, P::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
+        : PageHarness(PageSetup{{5, 2, InfoPage::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
                                  plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderOptions{kSection})},
                                 {"pages", "framework"},
                                 "Kestrin_RP"}) {}
-    P& Info() { return dynamic_cast<P&>(Page()); }
+    InfoPage& Info() { return dynamic_cast<InfoPage&>(Page()); }
     std::string Key(const char* key) { return texts::GetIniText(kSection, key, DataFilePath()); }
     void Type(int id, const std::string& text) { Info().SetItemText(id, text); }
     // Answers the next plug-in box: a button id, or 0 for Escape, -1 for the close box.
@@ -42,7 +42,7 @@ protected:
             else ui::test::Click(box, button);
         });
     }
-    void Write() { ASSERT_TRUE(ui::test::Click(Info(), P::kWriteButton)); }
+    void Write() { ASSERT_TRUE(ui::test::Click(Info(), InfoPage::kWriteButton)); }
 
     report_tests::ProgramFolderCopy folder;
     std::vector<std::string> boxTexts;
@@ -52,7 +52,7 @@ TEST_F(PrintInfoPageTest, WithoutDataFileSixZerosAreShownAndWrittenWithoutAQuest
     Show();
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{12, 14, 15}));
     EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{3}));
-    for (int id : P::kHeaderEdits) EXPECT_EQ(Shown(id), "0.000") << id;
+    for (int id : InfoPage::kHeaderEdits) EXPECT_EQ(Shown(id), "0.000") << id;
     Write();
     EXPECT_TRUE(boxTexts.empty());
     ASSERT_TRUE(std::filesystem::exists(folder.DataFile()));
@@ -70,11 +70,11 @@ TEST_F(PrintInfoPageTest, TheTransmitterDataUnderTheHeader) {
         s.damping = 0.5f;
     });
     Show();
-    EXPECT_EQ(Shown(P::kProductNo).substr(0, 7), "PT 0042");
-    EXPECT_EQ(Shown(P::kSensorLimits), "-250.000 ～ 250.000  kPa");
-    EXPECT_EQ(Shown(P::kRange), "0.000 ～ 100.000  kPa");
-    EXPECT_EQ(Shown(P::kDamping), "0.500S");
-    EXPECT_FALSE(Shown(P::kOutput).empty());
+    EXPECT_EQ(Shown(InfoPage::kProductNo).substr(0, 7), "PT 0042");
+    EXPECT_EQ(Shown(InfoPage::kSensorLimits), "-250.000 ～ 250.000  kPa");
+    EXPECT_EQ(Shown(InfoPage::kRange), "0.000 ～ 100.000  kPa");
+    EXPECT_EQ(Shown(InfoPage::kDamping), "0.500S");
+    EXPECT_FALSE(Shown(InfoPage::kOutput).empty());
 }
 
 TEST_F(PrintInfoPageTest, AnEmptyVerifierAsksAndOnlyTheConfirmingButtonWrites) {
@@ -102,7 +102,7 @@ TEST_F(PrintInfoPageTest, AnEmptyVerifierAsksAndOnlyTheConfirmingButtonWrites) {
         Type(19011, "");
         AnswerBox(c.answer);
         Write();
-        EXPECT_EQ(boxTexts, (std::vector<std::string>{P::kIncompleteText}));
+        EXPECT_EQ(boxTexts, (std::vector<std::string>{InfoPage::kIncompleteText}));
         EXPECT_EQ(std::filesystem::exists(folder.DataFile()), c.written);
         if (c.written) {
             EXPECT_EQ(Key("Title"), "校准报告");
@@ -117,7 +117,7 @@ TEST_F(PrintInfoPageTest, OneSaveKeepsTheOtherSectionsAndABackslashNReadsAsALine
     folder.WriteData("[PRINT]\nTitle=shared\n[Kestrin_RP_PRINT]\nTitle=old\nExtra=kept\n");
     Show();
     EXPECT_EQ(Shown(19017), "old");
-    for (int id : P::kHeaderEdits) Type(id, "x");
+    for (int id : InfoPage::kHeaderEdits) Type(id, "x");
     Type(19017, "第一行\\n第二行");
     Write();
     EXPECT_EQ(Key("Title"), "第一行\n第二行");
@@ -133,8 +133,8 @@ TEST_F(PrintInfoPageTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     // A folder in the file's place: it can be neither read nor replaced.
     std::filesystem::create_directory(folder.DataFile());
     Show();
-    for (int id : P::kHeaderEdits) Type(id, "x");
-    ui::test::ExpectMessageBox(ui::kIdOk, P::kNotWrittenText);
+    for (int id : InfoPage::kHeaderEdits) Type(id, "x");
+    ui::test::ExpectMessageBox(ui::kIdOk, InfoPage::kNotWrittenText);
     Write();
     EXPECT_TRUE(std::filesystem::is_directory(folder.DataFile()));
     ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
@@ -201,7 +201,7 @@ PrintHeaderOptions PrefixedKeys() {
     return o;
 }
 
-struct FormCase {
+struct HeaderCase {
     const char* what;
     PrintHeaderOptions options;
     std::vector<std::string> modules;
@@ -209,8 +209,8 @@ struct FormCase {
     std::vector<std::string> keys;   // the section after a write, in order
     std::size_t notes;               // lines of the plug-in's log
 };
-void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
-const FormCase kFormCases[] = {
+void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.what; }
+const HeaderCase kFormCases[] = {
     {"Default", PrintHeaderOptions{"LevelPRINT"}, {"pages", "framework"}, {12, 14, 15},
      {"Title", "Manufacture", "Model", "Precision", "People", "PeopleNo"}, 0},
     {"SeventeenKeys", SeventeenKeys(), {kSeventeenModule, "pages", "framework"}, {12, 15},
@@ -223,10 +223,10 @@ const FormCase kFormCases[] = {
      0},
 };
 
-class PrintInfoFormTest : public plugin::testing::PageHarness, public ::testing::WithParamInterface<FormCase> {
+class PrintInfoFormTest : public plugin::testing::PageHarness, public ::testing::WithParamInterface<HeaderCase> {
 protected:
     PrintInfoFormTest()
-        : PageHarness(PageSetup{{5, 2, P::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
+        : PageHarness(PageSetup{{5, 2, InfoPage::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
                                  plugin::HideRule::WhenVisible, plugin::PageOptions::Of(GetParam().options)},
                                 GetParam().modules,
                                 "Kestrin_RP"}) {
@@ -236,7 +236,7 @@ protected:
 };
 
 TEST_P(PrintInfoFormTest, ReadsShowsAndWritesItsKeysInOrderInOneSave) {
-    const FormCase& c = GetParam();
+    const HeaderCase& c = GetParam();
     Open([](sim::InstrumentState& s) { s.message = "LT 0007"; });
     std::vector<std::string> log;
     ThePlugin().SetLogSink([&log](std::string_view line) { log.emplace_back(line); });
@@ -251,7 +251,7 @@ TEST_P(PrintInfoFormTest, ReadsShowsAndWritesItsKeysInOrderInOneSave) {
     // Every edit typed (the fixed one too): the fixed value is what is written.
     for (const PrintHeaderField& f : c.options.fields)
         if (f.edit != kMissingEdit) Page().SetItemText(f.edit, "v" + std::to_string(f.edit));
-    ASSERT_TRUE(ui::test::Click(Page(), P::kWriteButton));
+    ASSERT_TRUE(ui::test::Click(Page(), InfoPage::kWriteButton));
     const auto doc = ini::IniDocument::Load(folder.DataFile());
     ASSERT_TRUE(doc);
     EXPECT_EQ(doc->Keys(c.options.section), c.keys);
@@ -268,7 +268,7 @@ TEST_P(PrintInfoFormTest, ReadsShowsAndWritesItsKeysInOrderInOneSave) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, PrintInfoFormTest, ::testing::ValuesIn(kFormCases),
-                         [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
+                         [](const ::testing::TestParamInfo<HeaderCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
 }  // namespace tvx::pages

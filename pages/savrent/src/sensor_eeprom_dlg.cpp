@@ -47,13 +47,8 @@ constexpr std::array<EepromStateRow, 4> kEepromStates{{
     {1, 1, Page::kValidText, Page::kValidText, nullptr, Page::kCopyToBoard},
 }};
 
-ui::Window BoxOwner() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
-
 int SystemBox(const std::string& text, const std::string& caption, unsigned flags) {
-    return ui::MessageBox(BoxOwner(), text, caption, flags);
+    return ui::MessageBox(plugin::BoxOwner(), text, caption, flags);
 }
 
 }  // namespace

@@ -59,11 +59,6 @@ constexpr std::array<PassBands, 3> kPasses{{
     {0.24, 0.28, 0.105, "错误代号0291: 传感器信号不合理!", "错误代号0292: 传感器信号不合理!"},
 }};
 
-ui::Window BoxOwner() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
-
 // The chains, as tables of steps.
 constexpr P::Step kPass1[] = {&P::AutoConfigStep0010, &P::InitExcitationCurrents, &P::AutoConfigStep0030,
                               &P::AutoConfigWait,     &P::AutoConfigStep0050,     &P::AutoConfigStep0060,
@@ -89,7 +84,7 @@ std::string P::ModeText(const char* text, int mode) {
     return out;
 }
 
-void P::ShowError(const std::string& text) { ui::MessageBox(BoxOwner(), text, "警告", ui::kMbOk | ui::kMbIconWarning); }
+void P::ShowError(const std::string& text) { ui::MessageBox(plugin::BoxOwner(), text, "警告", ui::kMbOk | ui::kMbIconWarning); }
 
 bool P::RunSteps(std::span<const Step> steps, int mode) {
     for (Step step : steps)
@@ -330,7 +325,7 @@ int P::AutoConfigStep0350(int mode) { return Reading(run_.full, "错误代号035
 
 int P::AutoConfigFinish(int mode) {
     if (!(run_.target <= kDoneExcitation || run_.span <= Limits(mode).smallestSpan)) return 0;
-    ui::MessageBox(BoxOwner(), "     配置成功!       ", "提示", ui::kMbOk);
+    ui::MessageBox(plugin::BoxOwner(), "     配置成功!       ", "提示", ui::kMbOk);
     return 1;
 }
 
@@ -342,7 +337,7 @@ int P::AutoConfigStep0370(int mode) {
     const double hi = limits.checkHigh * edge - shift;
     const double f = run_.full;
     if (f >= lo && f <= hi) {
-        ui::MessageBox(BoxOwner(), "     配置成功!        ", "提示", ui::kMbOk | ui::kMbIconWarning);
+        ui::MessageBox(plugin::BoxOwner(), "     配置成功!        ", "提示", ui::kMbOk | ui::kMbIconWarning);
         return 1;
     }
     const bool tooSmall = f > hi;

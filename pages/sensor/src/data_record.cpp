@@ -23,13 +23,19 @@
 #include "tvx/preview/main_frame.h"
 #include "ui/app.h"
 
+#include "settings_blocks.h"
+
 namespace tvx::pages {
 
 namespace {
 
-constexpr std::uint8_t kTempSummaryBlock = 1;
-constexpr std::uint8_t kLinearSummaryBlock = 2;
-constexpr std::uint8_t kUserSummaryBlock = 3;
+using settings_page::kLinearFlag;
+using settings_page::kLinearSummaryBlock;
+using settings_page::kTempCompFlag;
+using settings_page::kTempSummaryBlock;
+using settings_page::kUserCalFlag;
+using settings_page::kUserSummaryBlock;
+
 constexpr std::uint8_t kLinearPointBlock = 4;
 constexpr std::uint8_t kUserPointBlock = 5;
 constexpr std::uint8_t kLowerTrimBlock = 6;
@@ -39,9 +45,6 @@ constexpr std::uint8_t kTempOutputBlock = 11;
 constexpr std::uint8_t kCompPressureBlock = 12;
 constexpr std::uint8_t kUncompensatedBlock = 13;
 
-constexpr std::uint8_t kLinearFlag = 0x01;
-constexpr std::uint8_t kTempCompFlag = 0x02;
-constexpr std::uint8_t kUserCalFlag = 0x04;
 constexpr std::uint8_t kUpperTrimFlag = 0x08;
 constexpr std::uint8_t kLowerTrimFlag = 0x10;
 constexpr std::uint8_t kZeroTrimFlag = 0x20;
@@ -88,7 +91,6 @@ std::string LocalTimeText() {
 }
 
 std::string Count(const char* before, int n, const char* after) { return before + std::to_string(n) + after; }
-
 
 // A font of the record: `points` high on a device of `dpi` dots per inch.
 ui::Font RecordFont(const char* face, int points, int weight, int dpi) {

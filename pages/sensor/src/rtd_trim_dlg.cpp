@@ -46,7 +46,7 @@ constexpr std::array<RtdRange, 2> kRanges{{
 
 constexpr float kLowerLimit = -200.006f;
 constexpr double kNominalOffset = 131072.0;
-constexpr std::uint8_t kKpa = 12;
+constexpr std::uint8_t kRtdKpa = 12;
 constexpr std::uint8_t kCelsius = 32;
 constexpr std::uint8_t kSpecial = 253;
 constexpr std::uint8_t kSelectZero = sensor::kExcitationOff;
@@ -59,13 +59,8 @@ constexpr float kUserUnitFactor = 0.248642f;
 constexpr int kStepsWithResistor = 29;
 constexpr int kStepsWithout = 26;
 
-constexpr std::uint8_t kStateBlock = 0, kCountBlock = 2, kPointBlock = 4;
-constexpr std::uint8_t kApplyBlock = 250, kCloseBlock = 255;
-
-ui::Window BoxOwner() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
+constexpr std::uint8_t kRtdStateBlock = 0, kCountBlock = 2, kPointBlock = 4;
+constexpr std::uint8_t kApplyBlock = 250, kRtdCloseBlock = 255;
 
 // The excitation selector: 254 connects the zero, 24 the resistance input.
 bool Selector(std::uint8_t s) { return sensor::WriteExcitationCode(s); }
@@ -134,11 +129,11 @@ bool CRtdTrimDlg::UsesResistor() const { return GetCombo(kResistorChoice).GetCur
 
 void CRtdTrimDlg::OnStartCalibration() {
     // Only "是" goes on; "否", Escape and the close box end the run.
-    if (ui::MessageBox(BoxOwner(), kQuestion, "警告", ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes) return;
+    if (ui::MessageBox(plugin::BoxOwner(), kQuestion, "警告", ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes) return;
     if (UsesResistor()) {
         const std::optional<double> ohms = plugin::ParseNumber(GetItemText(kResistorEdit));
         if (!ohms || !(*ohms >= kLowestResistor && *ohms <= kHighestResistor)) {
-            ui::MessageBox(BoxOwner(), Text("IDC_WAIN001"), Text("IDC_WAINTITLE"), ui::kMbOk | ui::kMbIconWarning);
+            ui::MessageBox(plugin::BoxOwner(), Text("IDC_WAIN001"), Text("IDC_WAINTITLE"), ui::kMbOk | ui::kMbIconWarning);
             return;
         }
         resistor_ = *ohms;
@@ -164,7 +159,7 @@ int CRtdTrimDlg::ConfigureAdc() {
 int CRtdTrimDlg::WriteSensorLimits() {
     const RtdRange& range = kRanges[static_cast<std::size_t>(Range())];
     RequestWriter r;
-    r.Guard().Byte(0).Byte(0).Byte(kKpa).Float(range.upperLimit).Float(kLowerLimit);
+    r.Guard().Byte(0).Byte(0).Byte(kRtdKpa).Float(range.upperLimit).Float(kLowerLimit);
     return hart::SendRequest(132, r);
 }
 
@@ -204,7 +199,7 @@ int CRtdTrimDlg::WriteTemperatureUnit() {
 }
 
 int CRtdTrimDlg::DownloadPointTable() {
-    if (!plugin::WriteBlock(CalBlock{kStateBlock, 0, 0})) return 0;
+    if (!plugin::WriteBlock(CalBlock{kRtdStateBlock, 0, 0})) return 0;
     if (!plugin::WriteBlock(CalBlock{kCountBlock, kPoints, 0})) return 0;
     for (std::size_t i = 0; i < expected_.size(); ++i) {
         CalBlock point{kPointBlock, static_cast<std::uint8_t>(i), 0};
@@ -217,13 +212,13 @@ int CRtdTrimDlg::DownloadPointTable() {
         if (!plugin::WriteBlock(point)) return 0;
         plugin::PageWait(kPointWait);
     }
-    if (!plugin::ReadBlock(kStateBlock)) return 0;
+    if (!plugin::ReadBlock(kRtdStateBlock)) return 0;
     const CalBlock state = Record().calBlock;
-    const CalBlock applied{kStateBlock, static_cast<std::uint8_t>(state.param1 | 0x01),
+    const CalBlock applied{kRtdStateBlock, static_cast<std::uint8_t>(state.param1 | 0x01),
                            static_cast<std::uint8_t>(state.param2 & ~0x01)};
     if (!plugin::WriteBlock(applied)) return 0;
     if (!plugin::WriteBlock(CalBlock{kApplyBlock})) return 0;
-    return plugin::WriteBlock(CalBlock{kCloseBlock});
+    return plugin::WriteBlock(CalBlock{kRtdCloseBlock});
 }
 
 }  // namespace tvx::pages

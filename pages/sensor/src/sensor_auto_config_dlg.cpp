@@ -30,12 +30,7 @@ constexpr int kSettleMs = 1500;
 constexpr ui::Color kBlue = 0xFF0000, kViolet = 0xFF0080, kLightRed = 0x8080FF;
 constexpr const char* kPressureHint = "提示：请给仪表加入满量程(实际应用量程)压力!";
 
-std::string Fixed3(double value) { return hart::FormatFloat(value, 3); }
-
-ui::Window BoxOwner() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
+using hart::Fixed3;
 
 bool SendPattern(const ss::AdcPatternBytes& pattern, float upper, float lower) {
     return hart::SendRequest(ss::kAdcConfigCommand, ss::AdcConfigRequest(pattern, upper, lower)) == 1;
@@ -250,7 +245,7 @@ int CSensorAutoConfigDlg::ConfigureDiffusedSiliconFixed() {
     run_.upper = 125.0f;
     run_.lower = -125.0f;
     if (!WriteExcitationCode(38) || !WriteAdcConfig() || !ReadBack()) {
-        ui::MessageBox(BoxOwner(), "扩散硅配置失败！", "错误", ui::kMbOk | ui::kMbIconError);
+        ui::MessageBox(plugin::BoxOwner(), "扩散硅配置失败！", "错误", ui::kMbOk | ui::kMbIconError);
         return 0;
     }
     ShowReadBack();
@@ -269,7 +264,7 @@ int CSensorAutoConfigDlg::ConfigureCeramicFixed() {
     const Span& s = kSpans[sel >= 0 && sel < 4 ? sel : 4];
     if (!SendPattern(ss::FixedAdcPattern(0x59, 0x40, s.gain, 6, s.reference), s.upper, 0.0f) ||
         !WriteExcitationCode(kExcitationOff) || !ReadBack()) {
-        ui::MessageBox(BoxOwner(), "陶瓷电容配置失败！", "错误", ui::kMbOk | ui::kMbIconError);
+        ui::MessageBox(plugin::BoxOwner(), "陶瓷电容配置失败！", "错误", ui::kMbOk | ui::kMbIconError);
         return 0;
     }
     ShowReadBack();
@@ -287,7 +282,7 @@ int CSensorAutoConfigDlg::ConfigureMetalCapacitance() {
     const Window& w = kWindows[sel >= 0 && sel < 2 ? sel : 2];
     if (!SendPattern(ss::FixedAdcPattern(w.band, w.multiplier, w.gain, 0x00, 0x04), w.edge, -w.edge) ||
         !WriteExcitationCode(kExcitationOff)) {
-        ui::MessageBox(BoxOwner(), "金属电容自动配置失败!", "警告", ui::kMbOk | ui::kMbIconError);
+        ui::MessageBox(plugin::BoxOwner(), "金属电容自动配置失败!", "警告", ui::kMbOk | ui::kMbIconError);
         return 0;
     }
     SetItemText(kExcitation, "OFF");

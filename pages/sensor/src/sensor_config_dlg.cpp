@@ -8,6 +8,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/hart/units.h"
+#include "tvx/pages/sensor/excitation.h"
 #include "tvx/pages/sensor/sensor_table.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/plugin.h"
@@ -22,15 +23,14 @@ namespace ss = sensor;
 namespace {
 
 // Excitation current: steps of 1 / 48.128 mA; 254 is off.
-constexpr double kMilliampPerCode = 0.020777925531914893;
-constexpr double kCodesPerMilliamp = 48.128;
-constexpr std::uint8_t kExcitationOff = 254;
+using ss::kCodesPerMilliamp;
+using ss::kExcitationOff;
+using ss::kMilliampPerCode;
 constexpr std::uint8_t kLargestExcitationCode = 253;
 
 // Calibration blocks this page reads and writes.
-constexpr std::uint8_t kStateBlock = 0;
+constexpr std::uint8_t kConfigStateBlock = 0;
 constexpr std::uint8_t kReferenceBlock = 8;
-constexpr std::uint8_t kExcitationReadBack = 14;
 constexpr std::uint8_t kExcitationBlock = 16;
 constexpr std::uint8_t kCloseReferenceBlock = 254;
 constexpr std::uint8_t kExcitationWritten = 0x20;   // block 0 param1, cleared by an excitation write
@@ -80,7 +80,7 @@ std::span<const Preset> Presets(int polarity) {
     return {};
 }
 
-std::string Fixed3(double value) { return hart::FormatFloat(value, 3); }
+using hart::Fixed3;
 
 // A lower limit shows "0.000" where "%.03f" would print "-0.000".
 std::string LowerLimitText(float value) {
@@ -92,11 +92,6 @@ std::string LowerLimitText(float value) {
 std::string Upper(std::string text) {
     for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return text;
-}
-
-ui::Window BoxOwner() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
 }
 
 const SensorConfigOptions& Options(const plugin::PageEntry& entry) { return entry.options.Get<SensorConfigOptions>(); }
@@ -185,11 +180,11 @@ int CSensorConfigDlg::ReadDevice() {
             return 0;
         }
     }
-    if (!plugin::ReadBlock(kStateBlock)) {
+    if (!plugin::ReadBlock(kConfigStateBlock)) {
         plugin::ShowReadFailure();
         return 0;
     }
-    if (!plugin::ReadBlock(kExcitationReadBack)) {
+    if (!plugin::ReadBlock(ss::kExcitationReadBlock)) {
         plugin::ShowReadFailure();
         return 0;
     }
@@ -405,7 +400,7 @@ void CSensorConfigDlg::OnReferenceChange() {
     if (sel != 0 && sel != 1) return;
     const std::string question = sel == 0 ? std::string(kCurrentQuestion) : Options(Entry()).voltageQuestion;
     // Only "是" changes the drive; "否", Escape and the close box keep it.
-    if (ui::MessageBox(BoxOwner(), question, "", ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes) {
+    if (ui::MessageBox(plugin::BoxOwner(), question, "", ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes) {
         GetCombo(kReference).SetCurSel(acceptedReference_);
         return;
     }
@@ -494,7 +489,7 @@ void CSensorConfigDlg::OnStartAdaptive() {
 
 // ---- The write ----
 
-void CSensorConfigDlg::Refuse() { ui::MessageBox(BoxOwner(), kUnreasonableText, "", ui::kMbOk); }
+void CSensorConfigDlg::Refuse() { ui::MessageBox(plugin::BoxOwner(), kUnreasonableText, "", ui::kMbOk); }
 
 void CSensorConfigDlg::OnWrite() {
     if (SettingsChanged()) {
@@ -520,7 +515,7 @@ bool CSensorConfigDlg::CheckZeroSpanSignals() const {
     const std::optional<double> zero = plugin::ParseNumber(GetItemText(kZero));
     const std::optional<double> full = plugin::ParseNumber(GetItemText(kFull));
     if (!zero || !full || *full >= *zero) return true;
-    return ui::MessageBox(BoxOwner(), kZeroAboveFullQuestion, "警告", ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
+    return ui::MessageBox(plugin::BoxOwner(), kZeroAboveFullQuestion, "警告", ui::kMbYesNo | ui::kMbIconWarning) == ui::kIdYes;
 }
 
 int CSensorConfigDlg::ChangedMode() const {
@@ -614,18 +609,18 @@ bool CSensorConfigDlg::WriteExcitation() {
     const std::optional<std::uint8_t> code = ExcitationCode();
     if (!code) return false;
     // Without the state block nothing is written: its flags would be another block's.
-    if (!plugin::ReadBlock(kStateBlock)) return false;
+    if (!plugin::ReadBlock(kConfigStateBlock)) return false;
     CalBlock state = Record().calBlock;
-    state.blockNumber = kStateBlock;
+    state.blockNumber = kConfigStateBlock;
     state.param1 &= static_cast<std::uint8_t>(~kExcitationWritten);
-    const CalBlock written{kStateBlock, state.param1, state.param2};
+    const CalBlock written{kConfigStateBlock, state.param1, state.param2};
     const bool stateOk = plugin::WriteBlock(written) == 1;
     if (!WriteExcitationBlock(*code)) return false;
     return stateOk;
 }
 
 bool CSensorConfigDlg::RescaleReferenceBlock(double factor) {
-    if (!plugin::ReadBlock(kStateBlock)) return false;
+    if (!plugin::ReadBlock(kConfigStateBlock)) return false;
     if ((Record().calBlock.param1 & kFollowsReference) == 0) return true;
     // A block 8 that did not arrive is not written back.
     if (!plugin::ReadBlock(kReferenceBlock)) return false;

@@ -12,28 +12,33 @@
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
 
+#include "settings_blocks.h"
+
 namespace tvx::pages {
 
 using hart::CalBlock;
 
 namespace {
 
+using settings_page::kCloseBlock;
+using settings_page::kCutoffBlock;
+using settings_page::kCutoffOn;
+using settings_page::kLinearFlag;
+using settings_page::kLinearSummaryBlock;
+using settings_page::kMicroampPerMilliamp;
+using settings_page::kOutputWriteCommand;
+using settings_page::kStateBlock;
+using settings_page::kTempCompFlag;
+using settings_page::kTempSummaryBlock;
+using settings_page::kUserCalFlag;
+using settings_page::kUserSummaryBlock;
+
 // Calibration blocks of the page.
-constexpr std::uint8_t kStateBlock = 0;
-constexpr std::uint8_t kTempSummaryBlock = 1;
-constexpr std::uint8_t kLinearSummaryBlock = 2;
-constexpr std::uint8_t kUserSummaryBlock = 3;
 constexpr std::uint8_t kTempTrimBlock = 8;
-constexpr std::uint8_t kCutoffBlock = 10;
 constexpr std::uint8_t kCloseTrimBlock = 254;
-constexpr std::uint8_t kCloseBlock = 255;
 
 // Block 0: first parameter, calibration flags; second, option flags.
-constexpr std::uint8_t kLinearFlag = 0x01;
-constexpr std::uint8_t kTempCompFlag = 0x02;
-constexpr std::uint8_t kUserCalFlag = 0x04;
 constexpr std::uint8_t kTempTrimFlag = 0x40;
-constexpr std::uint8_t kCutoffOn = 0x10;
 
 constexpr std::uint8_t kPercentUnit = 57;
 constexpr int kEstimateLimit = 30;
@@ -53,11 +58,9 @@ constexpr std::uint8_t kBlankCode = 26;
 constexpr unsigned kUserUnitWriteLength = 12;
 
 // The output block's fractions: sensitivity in mA, flow cut-off in parts.
-constexpr double kMicroampPerMilliamp = 1000.0;
 constexpr double kPercent = 100.0;
 constexpr double kFlowCutoffMin = 0.81, kFlowCutoffMax = 100.0;   // %
 
-constexpr int kOutputWriteCommand = 238;
 constexpr int kBackupCommand = 240;
 constexpr int kReadingCommand = 200;
 constexpr int kSensorConfigCommand = 141;
@@ -95,10 +98,7 @@ SettingsOptions MorvaneSettingsOptions() {
 
 CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
 
-ui::Window CSettingsDlg::BoxOwnerWindow() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
+ui::Window CSettingsDlg::BoxOwnerWindow() { return plugin::BoxOwner(); }
 
 const SettingsOptions& CSettingsDlg::Options() const { return Entry().options.Get<SettingsOptions>(); }
 

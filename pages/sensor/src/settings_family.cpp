@@ -16,22 +16,24 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
+#include "settings_blocks.h"
+
 namespace tvx::pages {
 
 using hart::CalBlock;
 
 namespace {
 
-constexpr std::uint8_t kStateBlock = 0;
-constexpr std::uint8_t kCutoffBlock = 10;
-// Block 255 closes a write sequence; read, it gives the data version.
-constexpr std::uint8_t kCloseBlock = 255;
-constexpr std::uint8_t kVersionBlock = kCloseBlock;
-constexpr std::uint8_t kCutoffOn = 0x10;
+using settings_page::kCloseBlock;
+using settings_page::kCutoffBlock;
+using settings_page::kCutoffOn;
+using settings_page::kMicroampPerMilliamp;
+using settings_page::kOutputReadCommand;
+using settings_page::kOutputWriteCommand;
+using settings_page::kStateBlock;
 
-constexpr int kOutputReadCommand = 239;
-constexpr int kOutputWriteCommand = 238;
-constexpr double kMicroampPerMilliamp = 1000.0;
+// Block 255 closes a write sequence; read, it gives the data version.
+constexpr std::uint8_t kVersionBlock = kCloseBlock;
 
 // Mode codes of block 10 by entry of the mode list.
 constexpr std::uint8_t kModeCodes[] = {1, 6, 7};

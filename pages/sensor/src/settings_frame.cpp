@@ -9,12 +9,15 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
+#include "settings_blocks.h"
+
 namespace tvx::pages {
 
 namespace {
 
-constexpr int kOutputReadCommand = 239;
-constexpr int kOutputWriteCommand = 238;
+using settings_page::kOutputReadCommand;
+using settings_page::kOutputWriteCommand;
+
 // Guard, unit codes, factor, flag, sensitivity and flow cut-off.
 constexpr std::size_t kWholeBlockRequest = 20;
 

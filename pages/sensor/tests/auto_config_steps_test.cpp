@@ -15,18 +15,18 @@
 namespace tvx::pages {
 namespace {
 
-using P = CSensorAutoConfigDlg;
+using AutoPage = CSensorAutoConfigDlg;
 using plugin::testing::PageSetup;
 
 class AutoConfigStepsTest : public plugin::testing::PageHarness {
 public:
     AutoConfigStepsTest()
-        : PageHarness(PageSetup{{9, 4, P::kDialogId, "CSensorAutoConfigDlg", &plugin::MakePage<P>,
+        : PageHarness(PageSetup{{9, 4, AutoPage::kDialogId, "CSensorAutoConfigDlg", &plugin::MakePage<AutoPage>,
                                  plugin::HideRule::WhenVisible},
                                 {"pages", "framework"},
                                 "Kestrin_RP",
                                 "kestrin"}) {}
-    P& Auto() { return dynamic_cast<P&>(Page()); }
+    AutoPage& Auto() { return dynamic_cast<AutoPage&>(Page()); }
     // Runs `step` once with the box it should show (none for an empty text);
     // the text actually shown, or "".
     std::string Shown(const std::function<int()>& step, const std::string& box, int& result) {
@@ -54,25 +54,25 @@ TEST_F(AutoConfigStepsTest, RatioChecksDecideByTheirBands) {
     };
     const double ex1 = 59 / 48.128, ex2 = 28 / 48.128;
     const Case cases[] = {
-        {1, 0, 1.00, ex2, 1, P::kDecided, 0.9 * ex1, 0, ""},
-        {1, 0, 0.47, ex2, 1, P::kUndecided, kNaN, 0, ""},
-        {1, 0, 0.70, ex2, 1, P::kDecided, 0.9 * ex2 * 0.70 * ex1 / ex2, 0, ""},
-        {1, 0, 0.30, ex2, 0, P::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
-        {1, 0, 1.50, ex2, 0, P::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
-        {1, 1, 0.30, ex2, 0, P::kUndecided, kNaN, 0, "错误代号1152: 传感器信号不合理!"},
+        {1, 0, 1.00, ex2, 1, AutoPage::kDecided, 0.9 * ex1, 0, ""},
+        {1, 0, 0.47, ex2, 1, AutoPage::kUndecided, kNaN, 0, ""},
+        {1, 0, 0.70, ex2, 1, AutoPage::kDecided, 0.9 * ex2 * 0.70 * ex1 / ex2, 0, ""},
+        {1, 0, 0.30, ex2, 0, AutoPage::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
+        {1, 0, 1.50, ex2, 0, AutoPage::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
+        {1, 1, 0.30, ex2, 0, AutoPage::kUndecided, kNaN, 0, "错误代号1152: 传感器信号不合理!"},
         // ex2 read back as 0: no ratio, the outside branch.
-        {1, 0, 1.00, 0.0, 0, P::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
-        {1, 0, kNaN, 0.0, 0, P::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
-        {2, 0, 0.50, ex2, 1, P::kUndecided, kNaN, 0, ""},
-        {2, 0, 0.40, ex2, 0, P::kUndecided, kNaN, 0, "错误代号0222: 传感器信号不合理!"},
-        {3, 0, 0.26, ex2, 1, P::kUndecided, 0.105, 1, ""},
-        {3, 0, 0.30, 0.1, 1, P::kUndecided, 0.105, 2, ""},
-        {3, 0, 0.10, ex2, 0, P::kFailed, kNaN, 0, "错误代号0292: 传感器信号不合理!"},
+        {1, 0, 1.00, 0.0, 0, AutoPage::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
+        {1, 0, kNaN, 0.0, 0, AutoPage::kUndecided, kNaN, 0, "错误代号0152: 传感器信号不合理!"},
+        {2, 0, 0.50, ex2, 1, AutoPage::kUndecided, kNaN, 0, ""},
+        {2, 0, 0.40, ex2, 0, AutoPage::kUndecided, kNaN, 0, "错误代号0222: 传感器信号不合理!"},
+        {3, 0, 0.26, ex2, 1, AutoPage::kUndecided, 0.105, 1, ""},
+        {3, 0, 0.30, 0.1, 1, AutoPage::kUndecided, 0.105, 2, ""},
+        {3, 0, 0.10, ex2, 0, AutoPage::kFailed, kNaN, 0, "错误代号0292: 传感器信号不合理!"},
     };
     Open();
     Show();
     for (const Case& c : cases) {
-        P::RunState& s = Auto().State();
+        AutoPage::RunState& s = Auto().State();
         s = {};
         s.ex1 = std::isnan(c.ratio) ? 0.0 : c.ex2 > 0 && c.ex2 < 0.2 ? 0.3 : ex1;
         s.ex2 = c.ex2;
@@ -102,7 +102,7 @@ TEST_F(AutoConfigStepsTest, NoSignalStopsEachPassWithItsFirstText) {
     Open();
     Show();
     for (int pass = 1; pass <= 3; ++pass) {
-        P::RunState& s = Auto().State();
+        AutoPage::RunState& s = Auto().State();
         s = {};
         s.ex1 = 1.0;
         s.ex2 = 0.5;
@@ -131,19 +131,19 @@ TEST_F(AutoConfigStepsTest, WindowCheckAdjustsOnceThenShowsItsError) {
         const char* box;
     };
     const Case cases[] = {
-        {0, 90.0, 0, 1, 100.0, P::kUndecided, false, "     配置成功!        "},
-        {0, 85.0, 1, 1, 100.0, P::kUndecided, false, "     配置成功!        "},
-        {0, 97.0, 0, 0, 108.0, P::kRewriteWindow, false, ""},
-        {0, 97.0, 1, 1, 100.0, P::kUndecided, true, "错误代号0371: ADC量程配置过小"},
-        {0, 80.0, 0, 0, 100.0 * 0.8928571428571428, P::kRewriteWindow, false, ""},
-        {0, 80.0, 1, 1, 100.0, P::kUndecided, true, "错误代号0372: ADC量程配置过大"},
-        {1, 97.0, 1, 1, 100.0, P::kUndecided, true, "错误代号1375: ADC量程配置过小"},
-        {1, 94.0, 0, 1, 100.0, P::kUndecided, false, "     配置成功!        "},
+        {0, 90.0, 0, 1, 100.0, AutoPage::kUndecided, false, "     配置成功!        "},
+        {0, 85.0, 1, 1, 100.0, AutoPage::kUndecided, false, "     配置成功!        "},
+        {0, 97.0, 0, 0, 108.0, AutoPage::kRewriteWindow, false, ""},
+        {0, 97.0, 1, 1, 100.0, AutoPage::kUndecided, true, "错误代号0371: ADC量程配置过小"},
+        {0, 80.0, 0, 0, 100.0 * 0.8928571428571428, AutoPage::kRewriteWindow, false, ""},
+        {0, 80.0, 1, 1, 100.0, AutoPage::kUndecided, true, "错误代号0372: ADC量程配置过大"},
+        {1, 97.0, 1, 1, 100.0, AutoPage::kUndecided, true, "错误代号1375: ADC量程配置过小"},
+        {1, 94.0, 0, 1, 100.0, AutoPage::kUndecided, false, "     配置成功!        "},
     };
     Open();
     Show();
     for (const Case& c : cases) {
-        P::RunState& s = Auto().State();
+        AutoPage::RunState& s = Auto().State();
         s = {};
         s.upper = 100.0f;
         s.lower = -100.0f;
@@ -158,7 +158,7 @@ TEST_F(AutoConfigStepsTest, WindowCheckAdjustsOnceThenShowsItsError) {
         EXPECT_EQ(Auto().State().checkFailed, c.failed) << c.full;
     }
     // The span never grows past 625 mV nor shrinks below 25 mV.
-    P::RunState& s = Auto().State();
+    AutoPage::RunState& s = Auto().State();
     s = {};
     s.upper = 600.0f;
     s.span = 600.0;
@@ -179,7 +179,7 @@ TEST_F(AutoConfigStepsTest, TheRunIsDoneAtTheSmallestExcitationOrSpan) {
     Open();
     Show();
     for (const Case& c : cases) {
-        P::RunState& s = Auto().State();
+        AutoPage::RunState& s = Auto().State();
         s = {};
         s.target = c.target;
         s.span = c.span;
@@ -194,7 +194,7 @@ TEST_F(AutoConfigStepsTest, TheRunIsDoneAtTheSmallestExcitationOrSpan) {
 TEST_F(AutoConfigStepsTest, ExcitationCodesTruncateAndStayBytes) {
     const std::pair<double, int> cases[] = {{1.23, 59}, {0.6, 28}, {0.7, 33}, {0.35, 16},       {0.4, 19},
                                             {0.105, 5}, {0.0, 0},  {-1.0, 0}, {kNaN, 0}, {0.9 * 59 / 48.128, 53}};
-    for (const auto& [ma, code] : cases) EXPECT_EQ(P::ExcitationCode(ma), code) << ma;
+    for (const auto& [ma, code] : cases) EXPECT_EQ(AutoPage::ExcitationCode(ma), code) << ma;
 }
 
 class AutoConfigPageShot : public AutoConfigStepsTest {

@@ -13,7 +13,7 @@
 namespace tvx::pages {
 namespace {
 
-using P = CRtdTrimDlg;
+using RtdPage = CRtdTrimDlg;
 using plugin::testing::PageSetup;
 
 // A rule of the kind a plug-in gives: usable on an even software revision.
@@ -26,7 +26,7 @@ RtdTrimOptions ByRevision() {
 class RtdTrimPageTest : public plugin::testing::PageHarness {
 public:
     explicit RtdTrimPageTest(plugin::PageOptions options = {})
-        : PageHarness(PageSetup{{9, 3, P::kDialogId, "CRtdTrimDlg", &plugin::MakePage<P>, plugin::HideRule::WhenVisible,
+        : PageHarness(PageSetup{{9, 3, RtdPage::kDialogId, "CRtdTrimDlg", &plugin::MakePage<RtdPage>, plugin::HideRule::WhenVisible,
                                  std::move(options)},
                                 {"pages", "framework"},
                                 "Kestrin_RP",
@@ -39,7 +39,7 @@ public:
     RtdTrimRuleTest() : RtdTrimPageTest(plugin::PageOptions::Of(ByRevision())) {}
 };
 
-constexpr int kControls[] = {P::kRangeList, P::kResistorChoice, P::kResistorEdit, P::kStartButton};
+constexpr int kControls[] = {RtdPage::kRangeList, RtdPage::kResistorChoice, RtdPage::kResistorEdit, RtdPage::kStartButton};
 
 TEST_F(RtdTrimPageTest, ReadsTheOutputSettingsAndFollowsWriteProtection) {
     for (const std::uint8_t protect : {0, 1}) {
@@ -51,19 +51,19 @@ TEST_F(RtdTrimPageTest, ReadsTheOutputSettingsAndFollowsWriteProtection) {
         EXPECT_EQ(Instrument().Commands(), (std::vector<int>{239}));
         EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{1}));
         for (int id : kControls) EXPECT_EQ(Enabled(id), protect == 0) << id;
-        EXPECT_EQ(Page().GetItemText(P::kResistorEdit), "250");
-        EXPECT_EQ(Page().GetCombo(P::kRangeList).GetCurSel(), 0);
-        EXPECT_EQ(Page().GetCombo(P::kResistorChoice).GetItemText(1), "不使用");
+        EXPECT_EQ(Page().GetItemText(RtdPage::kResistorEdit), "250");
+        EXPECT_EQ(Page().GetCombo(RtdPage::kRangeList).GetCurSel(), 0);
+        EXPECT_EQ(Page().GetCombo(RtdPage::kResistorChoice).GetItemText(1), "不使用");
     }
 }
 
 TEST_F(RtdTrimPageTest, TheResistorChoiceEnablesTheResistorValue) {
     Open();
     Show();
-    ASSERT_TRUE(ui::test::Select(Page().Item(P::kResistorChoice), 1));
-    EXPECT_FALSE(Enabled(P::kResistorEdit));
-    ASSERT_TRUE(ui::test::Select(Page().Item(P::kResistorChoice), 0));
-    EXPECT_TRUE(Enabled(P::kResistorEdit));
+    ASSERT_TRUE(ui::test::Select(Page().Item(RtdPage::kResistorChoice), 1));
+    EXPECT_FALSE(Enabled(RtdPage::kResistorEdit));
+    ASSERT_TRUE(ui::test::Select(Page().Item(RtdPage::kResistorChoice), 0));
+    EXPECT_TRUE(Enabled(RtdPage::kResistorEdit));
 }
 
 TEST_F(RtdTrimRuleTest, APluginsRuleReplacesWriteProtection) {
@@ -90,7 +90,7 @@ TEST_F(RtdTrimRuleTest, APluginsRuleReplacesWriteProtection) {
 class SensorRunPageShots : public plugin::testing::PageHarness, public ::testing::WithParamInterface<int> {
 public:
     SensorRunPageShots()
-        : PageHarness(PageSetup{{9, 3, P::kDialogId, "CRtdTrimDlg", &plugin::MakePage<P>, plugin::HideRule::WhenVisible},
+        : PageHarness(PageSetup{{9, 3, RtdPage::kDialogId, "CRtdTrimDlg", &plugin::MakePage<RtdPage>, plugin::HideRule::WhenVisible},
                                 {"pages", "framework"},
                                 "Kestrin_RP",
                                 "kestrin",

@@ -28,11 +28,6 @@ constexpr std::uint8_t kUserFalling = 0x02;
 
 std::string CalibratedText(int n) { return "已经过" + std::to_string(n) + "点用户校准"; }
 
-ui::Window BoxOwner() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
-
 }  // namespace
 
 const UserTrimRows& StandardUserTrimRows() {
@@ -160,7 +155,7 @@ void CUserTrimDlg::OnReadCalData() {
                 if (count > Options().mostReadPoints && Options().tooManyPointsText) {
                     SetItemText(kInfo, info);
                     hart::StartProgress(0);
-                    ui::MessageBox(BoxOwner(), *Options().tooManyPointsText, "", ui::kMbOk);
+                    ui::MessageBox(plugin::BoxOwner(), *Options().tooManyPointsText, "", ui::kMbOk);
                     return;
                 }
                 // The count reads no more than the most points; rows past
@@ -369,7 +364,7 @@ void CUserTrimDlg::SaveCalPoints() {
     CalPointFile::Texts texts;
     for (int i = 0; i < RowCount() && i < file.KeyCount(); ++i)
         texts[static_cast<std::size_t>(i)] = GetItemText(TableRow(i).standard);
-    if (file.Save(*path, n, texts) != ini::IniStatus::Ok) ui::MessageBox(BoxOwner(), kPointFileFailedText, "", ui::kMbOk);
+    if (file.Save(*path, n, texts) != ini::IniStatus::Ok) ui::MessageBox(plugin::BoxOwner(), kPointFileFailedText, "", ui::kMbOk);
 }
 
 void CUserTrimDlg::LoadCalPoints() {
@@ -394,7 +389,7 @@ void CUserTrimDlg::LoadCalPoints() {
 void CUserTrimDlg::OnCancelUserCal() {
     if (!Options().cancel) return;
     const UserTrimCancel& c = *Options().cancel;
-    if (ui::MessageBox(BoxOwner(), c.question, c.questionCaption, ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
+    if (ui::MessageBox(plugin::BoxOwner(), c.question, c.questionCaption, ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
         return;
     bool ok = ReadBlock(0, 0);
     if (ok) {
@@ -403,7 +398,7 @@ void CUserTrimDlg::OnCancelUserCal() {
     }
     for (std::size_t i = 0; ok && i < c.closing.size(); ++i) ok = WriteBlock(c.closing[i], 0, 0);
     if (!ok) {
-        ui::MessageBox(BoxOwner(), c.failedText, c.failedCaption, ui::kMbOk | ui::kMbIconError);
+        ui::MessageBox(plugin::BoxOwner(), c.failedText, c.failedCaption, ui::kMbOk | ui::kMbIconError);
         return;
     }
     OnReadCalData();

@@ -107,7 +107,7 @@ protected:
 };
 
 // The standard page with a scripted popup.
-class ScriptedTrim : public CUserTrimDlg {
+class OneValueTrim : public CUserTrimDlg {
 public:
     using CUserTrimDlg::CUserTrimDlg;
     int captures = 0;
@@ -145,7 +145,7 @@ struct FormCase {
 void PrintTo(const FormCase& c, std::ostream* os) { *os << c.what; }
 
 const FormCase kForms[] = {
-    {"Default", UserTrimOptions{}, {"pages", "framework"}, &plugin::MakePage<ScriptedTrim>, 5, 0},
+    {"Default", UserTrimOptions{}, {"pages", "framework"}, &plugin::MakePage<OneValueTrim>, 5, 0},
     {"ElevenRows", ElevenForm(), {kElevenModule, "pages", "framework"}, &plugin::MakePage<FamilyTrim>, 11, 1},
 };
 
@@ -297,7 +297,7 @@ TEST_P(UserTrimFormTest, TheStepBeforeThePopup) {
     Page().SetItemText(Trim().TableRow(0).standard, "10");
     if (!Family()) {
         ui::test::Click(Page(), Trim().TableRow(0).acquire);
-        EXPECT_EQ(dynamic_cast<ScriptedTrim&>(Page()).captures, 1);
+        EXPECT_EQ(dynamic_cast<OneValueTrim&>(Page()).captures, 1);
         return;
     }
     auto& family = dynamic_cast<FamilyTrim&>(Page());

@@ -24,12 +24,7 @@ constexpr int kLimitsReadCommand = 14;
 constexpr int kLastMaker = 3;
 constexpr int kLastRange = 8;
 
-ui::Window BoxOwner() {
-    const tvx::plugin::Plugin* p = tvx::plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
-}
-
-std::string Fixed3(double value) { return tvx::hart::FormatFloat(value, 3); }
+using tvx::hart::Fixed3;
 
 // A typed limit as it goes out: a number a 32-bit float holds.
 std::optional<float> TypedLimit(const std::string& text) {
@@ -65,7 +60,7 @@ int CAdcRangeDlg::ReadDevice() {
     tvx::hart::SetRequestLength(0);
     for (int command : {14, 15, 128, 141}) {
         if (!tvx::hart::RunHartCommand(command)) {
-            ui::MessageBox(BoxOwner(), kReadFailureText, kReadFailureCaption, ui::kMbOk | ui::kMbIconWarning);
+            ui::MessageBox(tvx::plugin::BoxOwner(), kReadFailureText, kReadFailureCaption, ui::kMbOk | ui::kMbIconWarning);
             return 0;
         }
     }
@@ -151,7 +146,7 @@ bool CAdcRangeDlg::ValidateInput() {
     // The code byte needs a maker and a range; the limits, two numbers.
     const bool chosen = GetCombo(kMaker).GetCurSel() >= 0 && GetCombo(kRange).GetCurSel() >= 0;
     if (chosen && TypedLimit(current_.upper) && TypedLimit(current_.lower)) return true;
-    ui::MessageBox(BoxOwner(), kUnreasonableText, "", ui::kMbOk | ui::kMbIconWarning);
+    ui::MessageBox(tvx::plugin::BoxOwner(), kUnreasonableText, "", ui::kMbOk | ui::kMbIconWarning);
     return false;
 }
 

@@ -110,16 +110,11 @@ constexpr const char* kVoltageTexts[] = {
     "错误代号2095: 信号量程过小!",
 };
 
-std::string Fixed3(double value) { return hart::FormatFloat(value, 3); }
+using hart::Fixed3;
 std::string Fixed0(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.0f", value);
     return text;
-}
-
-ui::Window BoxOwner() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    return p ? p->HostWindow() : ui::Window{};
 }
 
 bool SendPattern(const ss::AdcPatternBytes& pattern, float upper, float lower) {
@@ -255,7 +250,7 @@ int CSensorAutoConfigDlg::AutoConfigStep0370(int mode) {
     const double mv = ss::AdcWindowLow + run_.full * (ss::AdcWindowHigh - ss::AdcWindowLow) / kFullCount;
     const double s = run_.upper;
     if (mv >= kCheckLow * s && mv <= kCheckHigh * s) {
-        ui::MessageBox(BoxOwner(), "     配置成功!        ", "提示", ui::kMbOk | ui::kMbIconWarning);
+        ui::MessageBox(tvx::plugin::BoxOwner(), "     配置成功!        ", "提示", ui::kMbOk | ui::kMbIconWarning);
         return 1;
     }
     // A reading that is not a number counts as too large a window.
@@ -325,7 +320,7 @@ int CSensorAutoConfigDlg::RunCeramicAdaptive() {
 int CSensorAutoConfigDlg::ConfigureConstantVoltage() {
     const int polarity = GetCombo(kPolarity).GetCurSel();
     if (polarity != 0 && polarity != 1) {
-        ui::MessageBox(BoxOwner(), "错误: 请选择\"ADC极性\"!", "错误", ui::kMbOk | ui::kMbIconError);
+        ui::MessageBox(tvx::plugin::BoxOwner(), "错误: 请选择\"ADC极性\"!", "错误", ui::kMbOk | ui::kMbIconError);
         return 0;
     }
     ui::WaitCursor wait;

@@ -8,9 +8,9 @@ namespace tvx::hart {
 namespace {
 
 using H = HostDeviceRecord;
-using F = Field<H>;
-using Common = CommonLayouts<H>;
-constexpr TextTable kUnit = TextTable::Unit;
+using HostField = Field<H>;
+using HostCommon = CommonLayouts<H>;
+constexpr TextTable kHostUnit = TextTable::Unit;
 
 // The long address is built only from an answer that carries the whole
 // identity; a shorter one is a short answer that the decoder set does not
@@ -22,10 +22,10 @@ void BuildLongAddress(H& r, const ByteReader& data) {
 }
 
 // The host keeps the unit of command 15 as the range unit.
-constexpr F kOutputInfoFields[] = {
+constexpr HostField kHostOutputInfoFields[] = {
     ByteField<H>("alarmSelect", 0, ByteAt<H, &H::alarmSelect>, TextTable::AlarmSelect),
     ByteField<H>("transferFunction", 1, ByteAt<H, &H::transferFunction>, TextTable::TransferFunction),
-    ByteField<H>("rangeUnit", 2, ByteAt<H, &H::rangeUnit>, kUnit),
+    ByteField<H>("rangeUnit", 2, ByteAt<H, &H::rangeUnit>, kHostUnit),
     FloatField<H>("upperRange", 3, FloatAt<H, &H::upperRange>),
     FloatField<H>("lowerRange", 7, FloatAt<H, &H::lowerRange>),
     FloatField<H>("damping", 11, FloatAt<H, &H::damping>),
@@ -33,11 +33,11 @@ constexpr F kOutputInfoFields[] = {
     // No page shows it: an answer may end before it.
     Optional(ByteField<H>("privateLabel", 16, ByteAt<H, &H::privateLabel>)),
 };
-constexpr F kCmd128Fields[] = {
+constexpr HostField kCmd128Fields[] = {
     BytesField<H>("cmd128Bytes", 0, 14, BytesAt<H, &H::cmd128Bytes>),
     Repeated(FloatField<H>("cmd128Values", 14, FloatAtIndex<H, &H::cmd128Values>), 2, 4),
 };
-constexpr F kBlockFirstByteFields[] = {
+constexpr HostField kBlockFirstByteFields[] = {
     ByteField<H>("cmd202FirstByte", 0, ByteAt<H, &H::cmd202FirstByte>),
 };
 
@@ -48,29 +48,29 @@ void TakeSubType(H& r, const ByteReader& data) {
     if (marker && *marker == 0xFF && subType) r.subType = *subType;
 }
 
-const CommandLayout<H> kIdentity{"identity", Common::kIdentityFields, BuildLongAddress};
-const CommandLayout<H> kPrimaryVariable{"primary variable", Common::kPrimaryVariableFields};
-const CommandLayout<H> kPollingAddress{"polling address", Common::kPollingAddressFields};
-const CommandLayout<H> kMessage{"message", Common::kMessageFields};
-const CommandLayout<H> kTagDescriptorDate{"tag, descriptor, date", Common::kTagDescriptorDateFields};
-const CommandLayout<H> kSensorLimits{"sensor limits", Common::kSensorLimitFields};
-const CommandLayout<H> kOutputInfo{"output information", kOutputInfoFields};
-const CommandLayout<H> kFinalAssembly{"final assembly number", Common::kFinalAssemblyFields};
+const CommandLayout<H> kHostIdentity{"identity", HostCommon::kIdentityFields, BuildLongAddress};
+const CommandLayout<H> kHostPrimaryVariable{"primary variable", HostCommon::kPrimaryVariableFields};
+const CommandLayout<H> kHostPollingAddress{"polling address", HostCommon::kPollingAddressFields};
+const CommandLayout<H> kHostMessage{"message", HostCommon::kMessageFields};
+const CommandLayout<H> kHostTagDescriptorDate{"tag, descriptor, date", HostCommon::kTagDescriptorDateFields};
+const CommandLayout<H> kHostSensorLimits{"sensor limits", HostCommon::kSensorLimitFields};
+const CommandLayout<H> kHostOutputInfo{"output information", kHostOutputInfoFields};
+const CommandLayout<H> kHostFinalAssembly{"final assembly number", HostCommon::kFinalAssemblyFields};
 const CommandLayout<H> kCmd128{"materials and module", kCmd128Fields};
 const CommandLayout<H> kSubType{"sub-type", kBlockFirstByteFields, TakeSubType};
 
 const DecodedCommand<H> kHost[] = {
-    {0, &kIdentity},
-    {1, &kPrimaryVariable},
-    {6, &kPollingAddress},
-    {12, &kMessage},
-    {13, &kTagDescriptorDate},
-    {14, &kSensorLimits},
-    {15, &kOutputInfo},
-    {16, &kFinalAssembly},
-    {17, &kMessage},
-    {18, &kTagDescriptorDate},
-    {19, &kFinalAssembly},
+    {0, &kHostIdentity},
+    {1, &kHostPrimaryVariable},
+    {6, &kHostPollingAddress},
+    {12, &kHostMessage},
+    {13, &kHostTagDescriptorDate},
+    {14, &kHostSensorLimits},
+    {15, &kHostOutputInfo},
+    {16, &kHostFinalAssembly},
+    {17, &kHostMessage},
+    {18, &kHostTagDescriptorDate},
+    {19, &kHostFinalAssembly},
     {128, &kCmd128},
     {202, &kSubType},
 };
@@ -81,7 +81,7 @@ std::span<const DecodedCommand<HostDeviceRecord>> HostDecodedCommands() { return
 
 void ForgetIdentity(HostDeviceRecord& record) {
     // Every field of the command-0 answer and the address built from it.
-    for (const Field<H>& f : Common::kIdentityFields) {
+    for (const Field<H>& f : HostCommon::kIdentityFields) {
         for (std::size_t k = 0; k < f.count; ++k) {
             if (f.byteRef) f.byteRef(record, k) = 0;
             if (f.bytesRef) {

@@ -11,7 +11,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-HostDeviceRecord Dirty() {
+HostDeviceRecord DirtyHostRecord() {
     HostDeviceRecord r;
     std::memset(static_cast<void*>(&r), 0x5A, sizeof r);
     return r;
@@ -31,14 +31,14 @@ TEST(HostDecoder, IdentityBuildsTheLongAddress) {
 TEST(HostDecoder, ShortIdentityLeavesTheLongAddress) {
     for (std::size_t n : {0u, 3u, 11u}) {
         SCOPED_TRACE(n);
-        HostDeviceRecord record = Dirty();
+        HostDeviceRecord record = DirtyHostRecord();
         DecodeHostResponse(0, ByteReader(std::span(kIdentityAnswer).first(n)), record);
-        EXPECT_EQ(record.longAddress, Dirty().longAddress);
+        EXPECT_EQ(record.longAddress, DirtyHostRecord().longAddress);
     }
 }
 
 TEST(HostDecoder, ForgettingTheIdentityClearsTheAnswerOfCommandZeroAndTheLongAddress) {
-    HostDeviceRecord record = Dirty();
+    HostDeviceRecord record = DirtyHostRecord();
     ASSERT_TRUE(DecodeHostResponse(0, ByteReader(kIdentityAnswer), record).Complete());
     ForgetIdentity(record);
     EXPECT_EQ(record.longAddress, (std::array<std::uint8_t, 5>{}));
@@ -47,16 +47,16 @@ TEST(HostDecoder, ForgettingTheIdentityClearsTheAnswerOfCommandZeroAndTheLongAdd
     EXPECT_EQ(record.softwareRevision, 0);
     EXPECT_EQ(record.deviceId, (std::array<std::uint8_t, 3>{}));
     // What other commands told stays.
-    EXPECT_EQ(record.pollingAddress, Dirty().pollingAddress);
-    EXPECT_EQ(record.upperRange, Dirty().upperRange);
+    EXPECT_EQ(record.pollingAddress, DirtyHostRecord().pollingAddress);
+    EXPECT_EQ(record.upperRange, DirtyHostRecord().upperRange);
 }
 
 TEST(HostDecoder, OutputInformationSetsTheRangeUnitNotThePvUnit) {
-    HostDeviceRecord record = Dirty();
+    HostDeviceRecord record = DirtyHostRecord();
     const Bytes data = {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,
                         0x3F, 0x80, 0x00, 0x00, 0x01, 0xFA};
     DecodeHostResponse(15, ByteReader(data), record);
-    HostDeviceRecord expected = Dirty();
+    HostDeviceRecord expected = DirtyHostRecord();
     expected.alarmSelect = 0; expected.transferFunction = 1; expected.rangeUnit = 12;
     expected.upperRange = 100.0f; expected.lowerRange = 0.0f; expected.damping = 1.0f;
     expected.writeProtect = 1; expected.privateLabel = 0xFA;
@@ -72,7 +72,7 @@ TEST(HostDecoder, SubTypeOnlyUnderItsMarker) {
         {{}, 0x5A, 0x5A},
     };
     for (const auto& c : cases) {
-        HostDeviceRecord record = Dirty();
+        HostDeviceRecord record = DirtyHostRecord();
         DecodeHostResponse(202, ByteReader(c.data), record);
         EXPECT_EQ(record.cmd202FirstByte, c.firstByte);
         EXPECT_EQ(record.subType, c.subType);
@@ -82,11 +82,11 @@ TEST(HostDecoder, SubTypeOnlyUnderItsMarker) {
 TEST(HostDecoder, DecodesItsCommandsAndIgnoresTheRest) {
     const Bytes data(25, 0x41);
     for (int command : {2, 11, 33, 34, 35, 47, 48, 129, 201, 244}) {
-        HostDeviceRecord record = Dirty();
+        HostDeviceRecord record = DirtyHostRecord();
         EXPECT_FALSE(DecodeHostResponse(command, ByteReader(data), record).decoded) << command;
-        EXPECT_TRUE(record == Dirty());
+        EXPECT_TRUE(record == DirtyHostRecord());
     }
-    HostDeviceRecord record = Dirty();
+    HostDeviceRecord record = DirtyHostRecord();
     DecodeHostResponse(6, ByteReader(Bytes{0x07}), record);
     EXPECT_EQ(record.pollingAddress, 7);
     DecodeHostResponse(128, ByteReader(data), record);

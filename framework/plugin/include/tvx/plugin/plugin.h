@@ -128,6 +128,10 @@ private:
 void HideAllPages();
 void TerminalDll();
 
+// The owner of a page's message boxes and previews: the host's main window
+// (none outside a plug-in, or before GetMainDlgPoint).
+ui::Window BoxOwner();
+
 // The entry (button, sub) of the current plug-in's table; null outside a
 // plug-in or for a pair outside the table.
 const PageEntry* CurrentEntry(int button, int sub);

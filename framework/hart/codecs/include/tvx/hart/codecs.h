@@ -84,5 +84,7 @@ inline constexpr std::string_view kNotANumberText = "----";
 // rounds; independent of the locale. A result that rounds to zero is
 // shown without a minus sign. NaN and infinities give kNotANumberText.
 std::string FormatFloat(double value, int decimals);
+// The three-decimal form the pages show limits, windows and readings in.
+inline std::string Fixed3(double value) { return FormatFloat(value, 3); }
 
 }  // namespace tvx::hart
