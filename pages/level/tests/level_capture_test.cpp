@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,30 @@ TEST_F(LevelCaptureTest, AUnitTheFamilyDoesNotConvertShowsOneNoticePerOpeningAnd
         EXPECT_FLOAT_EQ(capture.capturedValue, 850.0f);
         EXPECT_EQ(UnitNotices(), static_cast<std::size_t>(opening));
     }
+}
+
+// The popup as the Qt backend draws it, with a reading in metres, kept
+// under artifacts/.
+class LevelCaptureScreenshot : public LevelCaptureTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_F(LevelCaptureScreenshot, ThePopupWithAReadingInMetresIsDrawn) {
+    namespace fs = std::filesystem;
+    sim::level::ScriptModeReadings(host_.State(), sim::level::kModeLevel, {850.0f});
+    CValueCaptureDlg capture(Modules(), CaptureForm(), UnitNames());
+    const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / "level_value_capture.png";
+    fs::create_directories(TAVRIX_ARTIFACT_DIR);
+    t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+        ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
+        EXPECT_EQ(box.GetItemText(CValueCaptureDlg::kValueEdit), "0.850");
+        EXPECT_TRUE(t::CutCaptions(box.GetWindow()).empty()) << ::testing::PrintToString(t::CutCaptions(box.GetWindow()));
+        EXPECT_TRUE(t::Screenshot(box.GetWindow(), shot.string()));
+        t::Click(box, ui::kIdCancel);
+    });
+    EXPECT_EQ(capture.DoModal(), ui::kIdCancel);
+    EXPECT_GT(fs::file_size(shot), 0u);
 }
 
 }  // namespace
