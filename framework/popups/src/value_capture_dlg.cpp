@@ -58,6 +58,7 @@ CValueCaptureDlg::~CValueCaptureDlg() { StopCaptureThread(); }
 
 bool CValueCaptureDlg::OnInitDialog() {
     SetText(kCaption);
+    unitNoticeShown_ = false;
     SetItemText(kUnitLabel, options_.startUnit);
     GetButton(ui::kIdOk).Enable(false);
     if (options_.sensorSignalLine)
@@ -125,6 +126,11 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
         value = reading.calMode.value;
         if (options_.conversion.Converts(reading.pvUnit))
             value = options_.conversion.ToShown(reading.pvUnit, value, plugin::ConversionInputs{units_, reading});
+        else if (options_.unsupportedUnitBox && !unitNoticeShown_) {
+            // Marked before the box: readings served while it is open show no second one.
+            unitNoticeShown_ = true;
+            plugin::ShowPageBox(*options_.unsupportedUnitBox, "", GetWindow());
+        }
         text = ReadingText(value);
         SetItemText(kUnitLabel, std::string(hart::UnitName(reading.pvUnit, units_)));
         break;

@@ -188,6 +188,21 @@ LoopCurrentOptions LoopCurrentForm() {
     return o;
 }
 
+popups::CaptureOptions CaptureForm() {
+    popups::CaptureOptions form;
+    form.pause = std::chrono::milliseconds(0);
+    form.waitCursorOnClose = false;
+    form.startUnit = "";
+    form.conversion = LengthConversion();
+    form.readingText = [](double value) {
+        char text[64];
+        const int n = std::snprintf(text, sizeof text, "%.03f", value);
+        return n < 0 ? std::string() : std::string(text);
+    };
+    form.unsupportedUnitBox = plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)};
+    return form;
+}
+
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder() {
     static const hart::ResponseDecoder<hart::DeviceRecord> decoder = [] {
         hart::ResponseDecoder<hart::DeviceRecord> d{hart::StandardDecodedCommands()};

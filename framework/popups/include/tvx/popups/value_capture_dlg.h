@@ -28,6 +28,7 @@
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/units.h"
+#include "tvx/plugin/page_text.h"
 #include "tvx/plugin/page_worker.h"
 #include "tvx/plugin/value_conversion.h"
 #include "ui/dialog.h"
@@ -76,6 +77,10 @@ struct CaptureOptions {
     // time scale, serving the windows), then wait for it to end; zero: no
     // such pause.
     std::chrono::milliseconds stopPause{0};
+    // Modes 0 and 1: shown once per opening, over the popup, when the PV
+    // unit of a reading is not one `conversion` takes (the reading is then
+    // shown as it came); unset: no box.
+    std::optional<plugin::PageBox> unsupportedUnitBox{};
 };
 
 // The Lumvar family's form: no unit before the first reading, and the
@@ -146,6 +151,7 @@ private:
     CaptureOptions options_;
     const hart::UnitTable& units_;
     std::atomic<bool> stopRequested_{false};
+    bool unitNoticeShown_ = false;                 // this opening's unsupported-unit box
     mutable std::mutex newestMutex_;
     std::optional<hart::DeviceRecord> newest_;   // the reading the posted task will show
     int readingsWaiting_ = 0;                      // posted tasks not run yet

@@ -49,6 +49,7 @@
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
+#include "tvx/popups/value_capture_dlg.h"
 
 namespace tvx::pages::level {
 
@@ -111,6 +112,14 @@ inline constexpr int kMonitorPauseMs = 300;
 
 // Page 4.1's messages.
 LoopCurrentOptions LoopCurrentForm();
+
+// The family's value-acquisition popup (pages 7.1 and 7.2): one poll after
+// the other, no wait cursor on closing, an empty unit label at the start;
+// modes 0 and 1 show "%.03f" of the reading (mm) in the PV unit with the
+// unit's name, mode 4 "%.03f" of the raw reading with "℃". A PV unit the
+// family does not convert shows "当前单位为不支持的单位!" once per opening
+// and the readings unconverted.
+popups::CaptureOptions CaptureForm();
 
 // The standard decoded commands with the family's (level_layouts.h):
 // alarm limits, displacer parameters, nameplate, the calibration block by
