@@ -7,6 +7,7 @@
 
 #include "model_setup.h"
 #include "pressure/pressure_commands.h"
+#include "temperature/temperature_commands.h"
 
 namespace tvx::sim {
 
@@ -108,6 +109,12 @@ DeviceModel Maker85(std::uint8_t type) {
     SetSensor(s, {.unit = code::kUnitDegC, .upper = 850.0f, .lower = -200.0f});
     SetRange(s, {.unit = code::kUnitDegC, .lower = 0.0f, .upper = 400.0f});
     if (type == 0x0A) {
+        // The maker's type 0x0A is the instrument the Jorvale plug-in
+        // serves: its pages of menu 2 read the local display, the write
+        // protection and the alarm limits too.
+        pressure::AddDisplayCommands(m);
+        temperature::AddPanelCommands(m);
+        level::AddAlarmLimitCommands(m);
         // 202: the sub-type that the search asks this maker's type 0x0A for
         // (guarded, 0xFF first): block 0xFF whole, its first parameter the
         // sub-type, one that names no revision-specific plug-in (the
