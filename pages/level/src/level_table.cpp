@@ -11,6 +11,7 @@
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
 #include "tvx/pages/level/level_report_pages.h"
+#include "tvx/pages/level/level_settings_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/print_info_dlg.h"
@@ -78,7 +79,9 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {7, 3, 19047, "CUserExplainDlg"},
         {8, 1, 19049, "CDisplacerParamDlg"},
         {9, 1, 19053, "CSensorConfigDlg"},
-        {9, 2, 19054, "CSettingsDlg"},
+        InSection({9, 2, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>, kVisible,
+                   PageOptions::Of(SettingsForm())},
+                  "IDD_DIALOG9_2_001"),
         {9, 3, 19056, "CSensorAutoConfigDlg"},
     };
 }
