@@ -13,10 +13,12 @@
 #include "plugin_tests/report_pages.h"
 #include "profile.h"
 #include "tvx/pages/level/level_report_pages.h"
+#include "tvx/pages/level/level_settings_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/print_info_dlg.h"
 #include "tvx/plugin/page_wait.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/point_canvas.h"
 #include "ui/app.h"
@@ -181,6 +183,41 @@ TEST_F(LevelPrintHeaderTest, AFailedReadShowsTheWarningOnceAndTheFileStillFillsT
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{12}));
     EXPECT_EQ(Shown(19008), "NB-100");
+}
+
+TEST_F(LevelPrintHeaderTest, AHeaderFileInGb18030IsReadAsSuch) {
+    // "液位报告" in the legacy code page.
+    settings.Write("[NalbetPRINT]\r\nTitle=\xD2\xBA\xCE\xBB\xB1\xA8\xB8\xE6\r\n");
+    Open();
+    Show();
+    EXPECT_EQ(Shown(19017), "液位报告");
+}
+
+// ---- 9.2, the hidden user unit ----
+
+class LevelUserUnitTest : public PageHarness {
+protected:
+    LevelUserUnitTest() : PageHarness(LevelEntry(9, 2)) {}
+};
+
+TEST_F(LevelUserUnitTest, TheHiddenUserUnitGoesOutWithFactorZeroAndAnUnknownCharacterIsRefused) {
+    Open();
+    Show();
+    auto& page = dynamic_cast<tvx::pages::level::CSettingsDlg&>(Page());
+    Instrument().ClearRecords();
+    page.SetItemText(tvx::pages::level::CSettingsDlg::kUserUnit, "M3");
+    t::ExpectMessageBox(ui::kIdOk, "说明：设置单位只能输入A～Z,/,的字符和2,4两个数字");
+    page.OnWriteUserUnit();
+    EXPECT_TRUE(Instrument().Commands().empty()) << "3 is no character of the unit";
+
+    page.SetItemText(tvx::pages::level::CSettingsDlg::kUserUnit, "M/H");
+    page.OnWriteUserUnit();
+    const auto sent = tvx::plugin::testing::SentWithData(Instrument());
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0].first, 238);
+    const std::vector<std::uint8_t> tail(sent[0].second.begin() + 2, sent[0].second.end());
+    EXPECT_EQ(tail, (std::vector<std::uint8_t>{12, 27, 7, 26, 26, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Instrument().ProgressSteps().front(), 1);
 }
 
 // ---- 5.1 ----
