@@ -4,7 +4,8 @@
 // the page, a five-row test acquired, and its report printed from the
 // preview into a PDF that stays under artifacts/ and is rasterised with
 // pdftoppm, where the frame, the curve, the red diamond and the verdict are
-// looked for.
+// looked for; and the three pages drawn in both languages without a cut
+// caption.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -128,6 +129,29 @@ TEST_P(LevelReportPdfTest, AHeaderWrittenOnTheHeaderPageIsPrintedInAFiveRowRepor
     EXPECT_TRUE(p.Near(15, 90, 3, RedInk)) << "diamond's left";
     EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
     EXPECT_FALSE(p.Near(60, 90, 10, RedInk)) << "red only in the seal";
+}
+
+TEST_P(LevelReportPdfTest, ThePagesOfFiveOneFiveTwoAndNineTwoCutNoCaption) {
+    const struct {
+        int language, button, sub, dialog;
+    } cases[] = {
+        {0, 5, 1, kTestPage}, {1, 5, 1, kTestPage}, {0, 5, 2, kHeaderPage}, {1, 5, 2, kHeaderPage},
+        {0, 9, 2, 19054},     {1, 9, 2, 19054},
+    };
+    fs::create_directories(TVX_ARTIFACTS_DIR);
+    for (const auto& c : cases) {
+        const std::string file = "nalbet_page_" + std::to_string(c.button) + "_" + std::to_string(c.sub) +
+                                 (c.language == 0 ? "" : "_en") + ".png";
+        SCOPED_TRACE(file);
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = t::FindDialog(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(t::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_TRUE(t::Screenshot(page, std::string(TVX_ARTIFACTS_DIR) + "/" + file));
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelReportPdfTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
