@@ -87,6 +87,8 @@ TEST(FenrowDecoders, EachAnswerFillsItsFieldsAndNothingElse) {
              r.sensorUpperLimit = 2000.0f;
              r.sensorLowerLimit = -150.0f;
          }},
+        {"175 cut before the lower limit's last byte", 175,
+         Cut(Cat(Cat({1, 2, 12}, Float(2000.0f)), Cat({12}, Float(-150.0f))), 11), {}},
         {"240 the six floats", 240,
          Cat(Cat(Cat(Float(1.0f), Float(2.0f)), Cat(Float(3.0f), Float(4.0f))), Cat(Float(5.0f), Float(6.0f))),
          [](DeviceRecord& r) { r.compLiveValues = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}; }},

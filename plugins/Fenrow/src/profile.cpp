@@ -3,8 +3,14 @@
 #include <vector>
 
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/calibrate_options.h"
+#include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/fenrow/fenrow_commands.h"
+#include "tvx/pages/fenrow/fenrow_fail_safe_dlg.h"
+#include "tvx/pages/fenrow/fenrow_pv_monitor_dlg.h"
+#include "tvx/pages/fenrow/fenrow_range_setup_dlg.h"
+#include "tvx/pages/fenrow/fenrow_trim_dlgs.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/tag_date_options.h"
 
@@ -13,6 +19,10 @@ namespace fenrow {
 namespace {
 
 using tvx::pages::DeviceListRead;
+using tvx::plugin::HideRule;
+using tvx::plugin::MakePage;
+using tvx::plugin::PageOptions;
+namespace own = tvx::pages::fenrow;
 
 // Page 1.4: the identity and configuration reads without 162 and without
 // the calibration block, and the standard rows without the version row.
@@ -25,10 +35,19 @@ tvx::pages::DeviceInfoListOptions DeviceListForm() {
     return list;
 }
 
+// Page 2.1: the template's 18 units, the reads of the standard page.
+tvx::pages::RangeUnitOptions RangeUnitForm() {
+    tvx::pages::RangeUnitOptions units;
+    units.units = own::CRangeSetupDlg::RangeUnits();
+    units.firstItemKey = 0;
+    return units;
+}
+
 }  // namespace
 
 tvx::plugin::PluginProfile Profile() {
     auto p = tvx::pages::pressure::Profile("Fenrow");
+    p.AddResourceModule("fenrow");   // its own templates of 2.1, 2.4 and 4.3
     p.SetMenu(std::vector<int>(std::begin(kMenu), std::end(kMenu)));
     // Pages 1.2 and 1.3 read the write protection too, so that their write
     // controls follow it.
@@ -39,6 +58,18 @@ tvx::plugin::PluginProfile Profile() {
     tagDate.readCommands = {12, 13, 15, 16};
     p.SetOptions(1, 3, tagDate);
     p.SetOptions(1, 4, DeviceListForm());
+    // Menus 2 to 4: Fenrow's own 2.1, 2.4, 4.2 and 4.3, and the standard
+    // monitor with Fenrow's lists and display.
+    p.ReplacePage(2, 1, {0, 0, 19006, "CRangeSetupDlg", &MakePage<own::CRangeSetupDlg>, HideRule::ByPlacing,
+                         PageOptions::Of(RangeUnitForm())});
+    p.ReplacePage(2, 4, {0, 0, own::CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &MakePage<own::CWriteProtectDlg>,
+                         HideRule::ByPlacing});
+    p.ReplacePage(3, 1, {0, 0, 19011, "CPvMonitorDlg", &MakePage<own::CPvMonitorDlg>, HideRule::ByPlacing,
+                         PageOptions::Of(own::PvMonitorOptionsForFenrow())});
+    p.ReplacePage(4, 2, {0, 0, 19017, "CSensorTrimDlg", &MakePage<own::CSensorTrimDlg>, HideRule::ByPlacing,
+                         PageOptions::Of(tvx::pages::SensorTrimOptions{})});
+    p.ReplacePage(4, 3, {0, 0, own::CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &MakePage<own::CZeroTrimDlg>,
+                         HideRule::ByPlacing});
     // Page 9.1 is Fenrow's own sensor-excitation and backup page, not built
     // yet; the shared page of that entry reads 141 without Fenrow's guard,
     // which the instrument refuses, so until then the entry shows nothing.
