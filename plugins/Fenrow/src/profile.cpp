@@ -6,10 +6,13 @@
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/materials_dlg.h"
+#include "tvx/pages/print_header.h"
 #include "tvx/pages/fenrow/fenrow_commands.h"
 #include "tvx/pages/fenrow/fenrow_fail_safe_dlg.h"
 #include "tvx/pages/fenrow/fenrow_pv_monitor_dlg.h"
 #include "tvx/pages/fenrow/fenrow_range_setup_dlg.h"
+#include "tvx/pages/fenrow/fenrow_self_test_dlg.h"
 #include "tvx/pages/fenrow/fenrow_trim_dlgs.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/tag_date_options.h"
@@ -70,6 +73,17 @@ tvx::plugin::PluginProfile Profile() {
                          PageOptions::Of(tvx::pages::SensorTrimOptions{})});
     p.ReplacePage(4, 3, {0, 0, own::CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &MakePage<own::CZeroTrimDlg>,
                          HideRule::ByPlacing});
+    // Menu 5: the linearity test reads 14 and 15 alone (its report never
+    // draws the compensation line); menu 6: the materials read 15 first, the
+    // self-test is Fenrow's own.
+    tvx::pages::PrintHeaderOptions linearity{"Fenrow_PRINT"};
+    linearity.readsCompensationBlocks = false;
+    p.SetOptions(5, 1, linearity);
+    tvx::pages::MaterialsOptions materials;
+    materials.readCommands = {15, 128};
+    p.SetOptions(6, 1, materials);
+    p.ReplacePage(6, 2, {0, 0, own::CSelfTestDlg::kDialogId, "CSelfTestDlg", &MakePage<own::CSelfTestDlg>,
+                         HideRule::WhenVisible});
     // Page 9.1 is Fenrow's own sensor-excitation and backup page, not built
     // yet; the shared page of that entry reads 141 without Fenrow's guard,
     // which the instrument refuses, so until then the entry shows nothing.

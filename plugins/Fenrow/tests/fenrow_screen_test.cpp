@@ -1,11 +1,17 @@
-// Fenrow.so's monitor page drawn by the Qt backend offscreen after ten polls.
+// Fenrow.so drawn by the Qt backend offscreen: the monitor page after ten
+// polls, and a calibration report printed from the preview into a PDF and
+// rasterised with pdftoppm, both under artifacts/.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "ostrel_fixture.h"
+#include "plugin_tests/report_pages.h"
+#include "pressure/pressure_commands.h"
 #include "ui/app.h"
 
 namespace fenrow::testing {
@@ -35,6 +41,38 @@ TEST_F(FenrowScreenTest, TheMonitorIsDrawnAfterTenPolls) {
     fs::remove(png);
     ASSERT_TRUE(ui::test::Screenshot(Page(kMonitorPage), png));
     EXPECT_GT(fs::file_size(png), 1000u);
+}
+
+TEST_F(FenrowScreenTest, AReportPrintedFromThePreviewIntoAPdfAndRasterised) {
+    const plugin_tests::ReportSettings settings("Fenrow_PRINT");
+    settings.WriteHeader("Title=压力变送器校准报告\r\nManufacture=仪表厂\r\nModel=FR-100\r\nPrecision=0.25\r\n"
+                         "People=张三\r\nPeopleNo=李四\r\n");
+    host.State().lowerRange = 0.0f;
+    host.State().upperRange = 100.0f;
+    tvx::sim::pressure::SetTempCompSummary(host.State(), 3, 5);   // never printed by Fenrow
+    tvx::sim::pressure::ScriptLoopReadings(host.State(), {{0.0f, 4.0f}, {25.0f, 8.0f}, {50.0f, 12.0f},
+                                                          {75.0f, 16.0f}, {100.0f, 20.0f}});
+    constexpr int kTestPage = 19039;
+    const ui::Window page = Show(5, 1, kTestPage);
+    ASSERT_TRUE(page);
+    for (int acquire : {19000, 19001, 19002, 19003, 19039}) ASSERT_TRUE(ui::test::Click(page.Child(acquire)));
+
+    const fs::path dir = TVX_ARTIFACTS_DIR;
+    fs::create_directories(dir);
+    const std::string pdf = (dir / "fenrow_calibration_report.pdf").string();
+    fs::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf);
+    ASSERT_TRUE(ui::test::Click(page.Child(19054)));
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::optional<std::string> text = plugin_tests::PdfText(pdf, (dir / "fenrow_calibration_report.txt").string());
+    if (!text) GTEST_SKIP() << "poppler-utils is not installed: the PDF is neither read nor rasterised";
+    for (const char* line : {"校准报告", "FR-100", "核验员：李四", "合  格"})
+        EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
+    EXPECT_EQ(text->find("温度补偿"), std::string::npos);
+    const std::string png = (dir / "fenrow_calibration_report").string();
+    fs::remove(png + ".png");
+    ASSERT_EQ(std::system(("pdftoppm -png -r 60 -singlefile '" + pdf + "' '" + png + "'").c_str()), 0);
+    EXPECT_GT(fs::file_size(png + ".png"), 1000u);
 }
 
 }  // namespace
