@@ -80,6 +80,7 @@ TEST(FenrowDecoders, EachAnswerFillsItsFieldsAndNothingElse) {
              r.excitationMode = 1;
              r.excitationCurrentCode = 25;
          }},
+        {"142 of one byte: a short answer, nothing taken", 142, {1}, {}},
         {"162 takes byte 0", 162, {1, 9, 9}, [](DeviceRecord& r) { r.alarmCurrentSelect = 1; }},
         {"163 takes byte 2", 163, {9, 9, 1}, [](DeviceRecord& r) { r.alarmCurrentSelect = 1; }},
         {"175 the limits at 3 and 8", 175, Cat(Cat({1, 2, 12}, Float(2000.0f)), Cat({12}, Float(-150.0f))),

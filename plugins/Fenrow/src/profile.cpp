@@ -13,6 +13,8 @@
 #include "tvx/pages/fenrow/fenrow_pv_monitor_dlg.h"
 #include "tvx/pages/fenrow/fenrow_range_setup_dlg.h"
 #include "tvx/pages/fenrow/fenrow_self_test_dlg.h"
+#include "tvx/pages/fenrow/fenrow_sensor_config_dlg.h"
+#include "tvx/pages/fenrow/fenrow_user_trim_dlg.h"
 #include "tvx/pages/fenrow/fenrow_trim_dlgs.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/tag_date_options.h"
@@ -50,7 +52,7 @@ tvx::pages::RangeUnitOptions RangeUnitForm() {
 
 tvx::plugin::PluginProfile Profile() {
     auto p = tvx::pages::pressure::Profile("Fenrow");
-    p.AddResourceModule("fenrow");   // its own templates of 2.1, 2.4 and 4.3
+    p.AddResourceModule("fenrow");   // its own templates of 2.1, 2.4, 4.3, 7.1 and 9.1
     p.SetMenu(std::vector<int>(std::begin(kMenu), std::end(kMenu)));
     // Pages 1.2 and 1.3 read the write protection too, so that their write
     // controls follow it.
@@ -84,10 +86,12 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(6, 1, materials);
     p.ReplacePage(6, 2, {0, 0, own::CSelfTestDlg::kDialogId, "CSelfTestDlg", &MakePage<own::CSelfTestDlg>,
                          HideRule::WhenVisible});
-    // Page 9.1 is Fenrow's own sensor-excitation and backup page, not built
-    // yet; the shared page of that entry reads 141 without Fenrow's guard,
-    // which the instrument refuses, so until then the entry shows nothing.
-    p.ReplacePage(9, 1, {0, 0, 19053, "CSensorConfigDlg"});
+    // Menus 7 and 9: the guided user calibration and the excitation and
+    // backup page are Fenrow's own.
+    p.ReplacePage(7, 1, {0, 0, own::CUserTrimDlg::kDialogId, "CUserTrimDlg", &MakePage<own::CUserTrimDlg>,
+                         HideRule::WhenVisible});
+    p.ReplacePage(9, 1, {0, 0, own::CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &MakePage<own::CSensorConfigDlg>,
+                         HideRule::WhenVisible});
     p.decoder = &tvx::pages::fenrow::Decoder();
     return p;
 }

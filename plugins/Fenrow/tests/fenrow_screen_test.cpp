@@ -43,6 +43,22 @@ TEST_F(FenrowScreenTest, TheMonitorIsDrawnAfterTenPolls) {
     EXPECT_GT(fs::file_size(png), 1000u);
 }
 
+TEST_F(FenrowScreenTest, TheUserCalibrationIsDrawnDuringAPositiveAndNegativeRun) {
+    constexpr int kUserPage = 19045;
+    host.State().sensorUpperLimit = 2000.0f;
+    host.State().sensorLowerLimit = 0.0f;
+    ASSERT_TRUE(Show(7, 1, kUserPage));
+    ASSERT_TRUE(ui::test::Select(Page(kUserPage).Child(19018), 1));
+    for (int press = 0; press < 4; ++press) ASSERT_TRUE(Press(kUserPage, 19001));   // the start and two points
+    const fs::path dir = TVX_ARTIFACTS_DIR;
+    fs::create_directories(dir);
+    const std::string png = (dir / "fenrow_page_7_1.png").string();
+    fs::remove(png);
+    ASSERT_TRUE(ui::test::Screenshot(Page(kUserPage), png));
+    EXPECT_GT(fs::file_size(png), 1000u);
+    EXPECT_TRUE(ui::test::CutCaptions(Page(kUserPage)).empty());
+}
+
 TEST_F(FenrowScreenTest, AReportPrintedFromThePreviewIntoAPdfAndRasterised) {
     const plugin_tests::ReportSettings settings("Fenrow_PRINT");
     settings.WriteHeader("Title=压力变送器校准报告\r\nManufacture=仪表厂\r\nModel=FR-100\r\nPrecision=0.25\r\n"
