@@ -1,16 +1,14 @@
 #include "tvx/pages/fenrow/fenrow_range_setup_dlg.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 
+#include "fenrow_boxes.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/units.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
 #include "tvx/pages/fenrow/fenrow_commands.h"
-#include "tvx/plugin/plugin.h"
-#include "ui/app.h"
 
 namespace tvx::pages::fenrow {
 
@@ -28,16 +26,7 @@ bool HasPressureFactor(std::uint8_t code) {
     return std::any_of(factors.begin(), factors.end(), [code](const hart::PressureFactor& f) { return f.code == code; });
 }
 
-std::optional<float> FiniteSingle(double value) {
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) return std::nullopt;
-    return static_cast<float>(value);
-}
-
-void ShowUnreasonableLimits() {
-    const plugin::Plugin* p = plugin::Plugin::Current();
-    ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kUnreasonableValueText, kUnreasonableValueCaption,
-                   ui::kMbOk | ui::kMbIconWarning);
-}
+void ShowUnreasonableLimits() { FenrowBox(kUnreasonableValueText, kUnreasonableValueCaption, ui::kMbIconWarning); }
 
 }  // namespace
 
@@ -46,15 +35,15 @@ std::vector<std::uint8_t> CRangeSetupDlg::RangeUnits() {
 }
 
 std::optional<float> CRangeSetupDlg::ConvertLimit(double value, std::uint8_t from, std::uint8_t to) {
-    const std::optional<float> typed = FiniteSingle(value);
+    const std::optional<float> typed = FenrowSingle(value);
     if (!typed) return std::nullopt;
     if (from == to) return typed;
     if (!HasPressureFactor(from) || !HasPressureFactor(to)) return std::nullopt;
     const plugin::PluginProfile& profile = Profile();
     const hart::UnitTable& table = profile.units ? *profile.units : hart::DefaultUnitTable();
-    const std::optional<float> kpa = FiniteSingle(hart::UnitToKpa(from, *typed, table));
+    const std::optional<float> kpa = FenrowSingle(hart::UnitToKpa(from, *typed, table));
     if (!kpa) return std::nullopt;
-    return FiniteSingle(hart::KpaToUnit(to, *kpa, table));
+    return FenrowSingle(hart::KpaToUnit(to, *kpa, table));
 }
 
 CRangeSetupDlg::CRangeSetupDlg(const plugin::PageEntry& entry) : pages::CRangeSetupDlg(entry) {
@@ -88,8 +77,8 @@ EditGroup CRangeSetupDlg::LimitsGroup() {
             [](const Entries& e) {
                 if (!e.Changed(kSensorUpper) && !e.Changed(kSensorLower)) return true;
                 // Both limits go out, the unchanged one as its text reads.
-                if (FiniteSingle(e.Number(kSensorUpper).value_or(NAN)) &&
-                    FiniteSingle(e.Number(kSensorLower).value_or(NAN)))
+                if (FenrowSingle(e.Number(kSensorUpper)) &&
+                    FenrowSingle(e.Number(kSensorLower)))
                     return true;
                 ShowUnreasonableLimits();
                 return false;

@@ -6,14 +6,17 @@
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/explain_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/fenrow/fenrow_commands.h"
 #include "tvx/pages/fenrow/fenrow_fail_safe_dlg.h"
+#include "tvx/pages/fenrow/fenrow_linear_trim_dlg.h"
 #include "tvx/pages/fenrow/fenrow_pv_monitor_dlg.h"
 #include "tvx/pages/fenrow/fenrow_range_setup_dlg.h"
 #include "tvx/pages/fenrow/fenrow_self_test_dlg.h"
 #include "tvx/pages/fenrow/fenrow_sensor_config_dlg.h"
+#include "tvx/pages/fenrow/fenrow_temp_comp_dlg.h"
 #include "tvx/pages/fenrow/fenrow_user_trim_dlg.h"
 #include "tvx/pages/fenrow/fenrow_trim_dlgs.h"
 #include "tvx/pages/pressure/pressure_table.h"
@@ -52,7 +55,7 @@ tvx::pages::RangeUnitOptions RangeUnitForm() {
 
 tvx::plugin::PluginProfile Profile() {
     auto p = tvx::pages::pressure::Profile("Fenrow");
-    p.AddResourceModule("fenrow");   // its own templates of 2.1, 2.4, 4.3, 7.1 and 9.1
+    p.AddResourceModule("fenrow");   // its own templates of 2.1, 2.4, 4.3, 7.1, 8.1, 8.2 and 9.1
     p.SetMenu(std::vector<int>(std::begin(kMenu), std::end(kMenu)));
     // Pages 1.2 and 1.3 read the write protection too, so that their write
     // controls follow it.
@@ -90,6 +93,13 @@ tvx::plugin::PluginProfile Profile() {
     // backup page are Fenrow's own.
     p.ReplacePage(7, 1, {0, 0, own::CUserTrimDlg::kDialogId, "CUserTrimDlg", &MakePage<own::CUserTrimDlg>,
                          HideRule::WhenVisible});
+    // Menu 8: the maker's linearisation and compensation are Fenrow's own;
+    // the explanation has one more blank line after its fifteenth paragraph.
+    p.ReplacePage(8, 1, {0, 0, own::CLinearTrimDlg::kDialogId, "CLinearTrimDlg", &MakePage<own::CLinearTrimDlg>,
+                         HideRule::WhenVisible});
+    p.ReplacePage(8, 2, {0, 0, own::CTempCompDlg::kDialogId, "CTempCompDlg", &MakePage<own::CTempCompDlg>,
+                         HideRule::WhenVisible});
+    p.SetOptions(8, 3, tvx::pages::ExplainOptions{"LINEEXPLAIN", 19, 15});
     p.ReplacePage(9, 1, {0, 0, own::CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &MakePage<own::CSensorConfigDlg>,
                          HideRule::WhenVisible});
     p.decoder = &tvx::pages::fenrow::Decoder();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fenrow/fenrow_commands.h"
+#include "fenrow_page_fixture.h"
 #include "ostrel_fixture.h"
 #include "tvx/ini/ini.h"
 #include "plugin_tests/loaded_plugin.h"
@@ -23,35 +24,11 @@ using ostrel::testing::Bytes;
 using ostrel::testing::CommandBytes;
 using ostrel::testing::FloatBytes;
 
-constexpr std::uint8_t kKpa = 12;
-
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 Bytes Step133(std::uint8_t code, float value) { return Cat({code, kKpa}, FloatBytes(value)); }
 Bytes Point220(std::uint8_t index) { return {2, index, 0}; }
 
-class FenrowCalibrationTest : public ostrel::testing::OstrelFixture<> {
+class FenrowCalibrationTest : public FenrowPageFixture {
 protected:
-    FenrowCalibrationTest() : OstrelFixture<>("Fenrow.so", "fenrow") {
-        host.State().pvUnit = kKpa;
-        host.State().rangeUnit = kKpa;
-        host.State().sensorUnit = kKpa;
-        host.State().sensorUpperLimit = 2000.0f;
-        host.State().sensorLowerLimit = -150.0f;
-    }
-    static void Type(int dialog, int control, const std::string& text) { Page(dialog).Child(control).SetText(text); }
-    static bool Choose(int dialog, int control, int index) { return t::Select(Page(dialog).Child(control), index); }
-    static int Selected(int dialog, int control) { return ui::ComboBox(Page(dialog).Child(control)).GetCurSel(); }
-    sf::Memory Memory() { return sf::StoredMemory(host.State()); }
-    void SetMemory(const sf::Memory& m) { sf::SetMemory(host.State(), m); }
-    // The boxes of the system so far: text and caption.
-    static std::vector<std::pair<std::string, std::string>> SystemBoxes() {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& b : t::MessageBoxes()) out.emplace_back(b.text, b.caption);
-        return out;
-    }
 };
 
 // ---- 7.1 ----

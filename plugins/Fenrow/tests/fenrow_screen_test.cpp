@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "fenrow/fenrow_commands.h"
 #include "ostrel_fixture.h"
 #include "plugin_tests/report_pages.h"
 #include "pressure/pressure_commands.h"
@@ -27,6 +28,15 @@ protected:
 class FenrowScreenTest : public ostrel::testing::OstrelFixture<FenrowQtUiTest> {
 protected:
     FenrowScreenTest() : OstrelFixture<FenrowQtUiTest>("Fenrow.so", "fenrow") {}
+    // The shown page `dialogId` drawn into the artifacts folder as `file`.
+    static void ExpectDrawn(int dialogId, const std::string& file) {
+        const fs::path dir = TVX_ARTIFACTS_DIR;
+        fs::create_directories(dir);
+        const std::string png = (dir / file).string();
+        fs::remove(png);
+        ASSERT_TRUE(ui::test::Screenshot(Page(dialogId), png));
+        EXPECT_GT(fs::file_size(png), 1000u);
+    }
 };
 
 TEST_F(FenrowScreenTest, TheMonitorIsDrawnAfterTenPolls) {
@@ -57,6 +67,31 @@ TEST_F(FenrowScreenTest, TheUserCalibrationIsDrawnDuringAPositiveAndNegativeRun)
     ASSERT_TRUE(ui::test::Screenshot(Page(kUserPage), png));
     EXPECT_GT(fs::file_size(png), 1000u);
     EXPECT_TRUE(ui::test::CutCaptions(Page(kUserPage)).empty());
+}
+
+TEST_F(FenrowScreenTest, TheLinearisationPageIsDrawnAfterARead) {
+    namespace sf = tvx::sim::fenrow;
+    sf::Memory m = sf::StoredMemory(host.State());
+    m.calState = sf::kPositiveLinearised | sf::kNegativeLinearised;
+    m.linPointCount = 6;
+    for (std::size_t s = 0; s < m.linTable.size(); ++s)
+        m.linTable[s] = {32768.0f + 200.0f * (10.0f * s - 100.0f), 10.0f * s - 100.0f};
+    sf::SetMemory(host.State(), m);
+    ASSERT_TRUE(Show(8, 1, 19049));
+    ASSERT_TRUE(Press(19049, 19001));
+    EXPECT_EQ(Shown(19049, 19073), "已经过6点正，5点负压校准");
+    ExpectDrawn(19049, "fenrow_page_8_1.png");
+}
+
+TEST_F(FenrowScreenTest, TheCompensationPageIsDrawnAfterCaptures) {
+    ASSERT_TRUE(Show(8, 2, 19050));
+    ASSERT_TRUE(ui::test::Select(Page(19050).Child(19018), 1));   // 3 temperatures
+    ASSERT_TRUE(ui::test::Select(Page(19050).Child(19019), 2));   // 3 pressures
+    for (int id : {19092, 19093, 19094}) Page(19050).Child(id).SetText("100");
+    tvx::sim::pressure::ScriptPressures(host.State(), {0.0f, 50.0f, 100.0f, 0.5f, 50.5f, 100.5f});
+    for (int button : {19000, 19000, 19000, 19001, 19001, 19001}) ASSERT_TRUE(Press(19050, button));
+    EXPECT_EQ(Shown(19050, 19014), "100.500");
+    ExpectDrawn(19050, "fenrow_page_8_2.png");
 }
 
 TEST_F(FenrowScreenTest, AReportPrintedFromThePreviewIntoAPdfAndRasterised) {

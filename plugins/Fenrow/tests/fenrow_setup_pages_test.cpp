@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "fenrow/fenrow_commands.h"
+#include "fenrow_page_fixture.h"
 #include "ostrel_fixture.h"
 #include "ui/app.h"
 
@@ -23,41 +24,21 @@ using ostrel::testing::Bytes;
 using ostrel::testing::CommandBytes;
 using ostrel::testing::FloatBytes;
 
-constexpr std::uint8_t kKpa = 12, kPsi = 6, kMpa = 237, kMh2o = 240, kSpecial = 253;
+constexpr std::uint8_t kPsi = 6, kMpa = 237, kMh2o = 240, kSpecial = 253;
 constexpr const char* kUnreasonable = "数据不合理 ! ! !";
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 // 175 as the page sends it: guard, unit, upper, unit, lower.
 Bytes Limits175(std::uint8_t unit, float upper, float lower) {
     return Cat(Cat(Cat(sf::GuardBytes(), {unit}), FloatBytes(upper)), Cat({unit}, FloatBytes(lower)));
 }
 Bytes Unit(std::uint8_t unit, float value) { return Cat({unit}, FloatBytes(value)); }
 
-class FenrowPagesTest : public ostrel::testing::OstrelFixture<> {
+class FenrowPagesTest : public FenrowPageFixture {
 protected:
-    FenrowPagesTest() : OstrelFixture<>("Fenrow.so", "fenrow") {
-        host.State().pvUnit = kKpa;
-        host.State().rangeUnit = kKpa;
-        host.State().sensorUnit = kKpa;
-        host.State().sensorUpperLimit = 2000.0f;
-        host.State().sensorLowerLimit = -150.0f;
+    FenrowPagesTest() {
         host.State().upperRange = 100.0f;
         host.State().lowerRange = 0.0f;
     }
-    static void Type(int dialog, int control, const std::string& text) { Page(dialog).Child(control).SetText(text); }
-    static bool Choose(int dialog, int control, int index) { return ui::test::Select(Page(dialog).Child(control), index); }
-    static int Selected(int dialog, int control) { return ui::ComboBox(Page(dialog).Child(control)).GetCurSel(); }
-    // The boxes of the system shown so far with their captions.
-    static std::vector<std::pair<std::string, std::string>> SystemBoxes() {
-        std::vector<std::pair<std::string, std::string>> out;
-        for (const auto& b : ui::test::MessageBoxes()) out.emplace_back(b.text, b.caption);
-        return out;
-    }
-    sf::Memory Memory() { return sf::StoredMemory(host.State()); }
-    void SetMemory(const sf::Memory& m) { sf::SetMemory(host.State(), m); }
 };
 
 // ---- 2.1 ----
