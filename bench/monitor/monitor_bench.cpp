@@ -18,10 +18,12 @@
 // test) against the simulated Tolvane instrument; with --model nalbet the
 // level family's entry (Nalbet's table against the simulated "nalbet", its
 // monitor pausing 300 ms; its key test is not built, so only the poll and
-// the click on page 1.1 are measured). The default is Kestrin_RP's against
-// "kestrin".
+// the click on page 1.1 are measured); with --model wendrik the flow
+// family's entry (Wendrik's table against the simulated "wendrik", its
+// monitor pausing 1000 ms, its three-key test). The default is Kestrin_RP's
+// against "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|wendrik]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,6 +37,7 @@
 #include "profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
@@ -191,11 +194,12 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]\n");
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|wendrik]\n");
             return 2;
         }
     }
-    if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane" && model != "nalbet")) return 2;
+    if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "wendrik"))
+        return 2;
     const bool level = model == "nalbet";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
@@ -210,6 +214,7 @@ int main(int argc, char** argv) {
     {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                   : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();

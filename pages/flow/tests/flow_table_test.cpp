@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_pv_monitor_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
@@ -71,6 +72,8 @@ TEST(FlowProfile, TakesTheLevelPagesOfMenusOneToThreeAndTheStandardLoopPage) {
     EXPECT_EQ(p.Find(6, 3)->make, &plugin::MakePage<CThreeKeyTestDlg>);
     EXPECT_EQ(p.Find(6, 3)->templateModule, "lumvar");
     EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CUserExplainDlg>);
+    EXPECT_EQ(p.Find(3, 1)->make, &plugin::MakePage<flow::CPvMonitorDlg>);
+    EXPECT_EQ(p.Find(3, 1)->options.Get<PvMonitorOptions>().pause, std::chrono::milliseconds(1000));
 
     const auto& transfer = p.Find(2, 2)->options.Get<popups::TransferOptions>();
     EXPECT_EQ(transfer.pause, std::chrono::milliseconds(0));

@@ -18,6 +18,15 @@
 //  - the units: the level family's names with "cm." for 48, and the
 //    conversion of flows by the medium (flow_conversion.h);
 //  - pages 1.3 to 4.2 hidden by placing them, the others when visible;
+//  - page 1.4 reads the nameplate and the instrument's medium record and
+//    lists the float number, the nameplate dates (from 1900) and the medium
+//    (liquid: its density and the float's; gas: density, pressure and
+//    temperature); page 2.1 offers the eleven flow units on the standard
+//    template with the sensor limits; page 2.3 shows the output
+//    characteristic without writing it, display variables 0, 1, 2 and 5
+//    and decimals 0 to 3; page 2.4 writes the alarm limits in percent,
+//    only the alarm list follows write protection; page 3.1 polls every
+//    1000 ms with the flow rows (flow_pv_monitor_dlg.h);
 //  - page 2.2's P.V. popup and the capture popup in the Morvane family's
 //    form (one poll after the other);
 //  - page 4.1 on the standard template with the standard leave messages;
@@ -27,10 +36,17 @@
 //  - its templates (resource module "flow", before "level").
 #pragma once
 
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/device_info_options.h"
+#include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -49,6 +65,40 @@ plugin::MenuCaptions Captions();
 // limits, the medium record, the nameplate, the calibration mode and block,
 // the reduced output block and three key bytes.
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
+
+inline constexpr int kMonitorPauseMs = 1000;
+
+// Page 1.4: the level family's chain with 172 and the medium record (144
+// for the liquid record, then 144 for the record of the medium that answer
+// named), then block 255 in every case.
+DeviceInfoListOptions DeviceListForm();
+// What page 1.4 lists of the medium: the type of the first 144 answer and
+// the values of the second (kept when a later read fails).
+struct ListedMedium {
+    std::uint8_t medium = 0;
+    float value1 = 0.0f;
+    float value2 = 0.0f;
+    float value3 = 0.0f;
+};
+// Its rows: the level family's first 26, the nameplate dates, the float
+// number, the medium and the rows of its record (30 to 33 rows).
+std::vector<DeviceListRow> DeviceListRows(const std::shared_ptr<const ListedMedium>& medium);
+// A nameplate date as "%d-%02d-%02d" of (year byte + 1900, month, day).
+std::string NameplateDateText(const std::array<std::uint8_t, 3>& date);
+
+// Page 2.1: the flow units at positions 0 to 10, items "IDC_LIST4001" on.
+RangeUnitOptions RangeUnitForm();
+// Page 2.3: the characteristic only shown, display variables 0, 1, 2, 5
+// ("IDC_LIST1001" to "IDC_LIST1003", "IDC_LIST1006"; 3001 on for the
+// second), decimals 0 to 3; a variable without a selection sends the byte
+// as read.
+DampingDisplayOptions DampingDisplayForm();
+// Page 2.4: the alarm limits read third and written with the unit as last
+// read for both; only the alarm list follows write protection.
+WriteProtectOptions WriteProtectForm();
+// Page 3.1: a poll every 1000 ms over statics 19137 (flow) and 19136
+// (current), the rows' lists from the language file at each show.
+PvMonitorOptions PvMonitorForm();
 
 // The family's value-capture popup (page 7.1, mode 250): one poll after
 // the other, no wait cursor on closing, an empty unit label at the start.
