@@ -54,7 +54,10 @@ TEST(FlowProfile, IsTheFamilysMenuAndTableInMenuOrder) {
         EXPECT_EQ(e.className, c.className);
         const bool placed = (c.button == 1 && c.sub >= 3) || c.button == 2 || c.button == 3 || c.button == 4;
         EXPECT_EQ(e.hide, placed ? HideRule::ByPlacing : HideRule::WhenVisible);
-        EXPECT_TRUE(e.section.empty()) << "the menu position's section";
+        // The menu position's section, but for the pages that read one of
+        // their own name.
+        const std::string section = c.button == 5 ? "IDD_DIALOG5_" + std::to_string(c.sub) + "_001" : "";
+        EXPECT_EQ(e.section, section);
     }
 }
 
