@@ -19,9 +19,11 @@ namespace {
 constexpr const char* kDefaultAccessHash =
     "$argon2id$v=19$m=65536,t=2,p=1$1o/J8nSM4De8Trm9tf6MvQ$1LImzpkbRsIB+vYsP2dho0qC/8tvabOBcwiFWwjs8rM";
 
-void InitSodium() {
+// Whether libsodium is ready (it fails only without a source of random
+// bytes); without it no entry matches.
+bool SodiumReady() {
     static const int ready = sodium_init();
-    if (ready < 0) throw std::runtime_error("libsodium could not be initialised");
+    return ready >= 0;
 }
 
 char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -52,7 +54,7 @@ AccessWord AccessWord::ForPlugin(std::string_view modelWord, const std::filesyst
 }
 
 bool AccessWord::IsHash(std::string_view text) {
-    InitSodium();
+    if (!SodiumReady()) return false;
     if (text.size() >= crypto_pwhash_STRBYTES) return false;
     if (!text.starts_with("$argon2id$") && !text.starts_with("$argon2i$")) return false;
     const std::string hash(text);
@@ -61,7 +63,7 @@ bool AccessWord::IsHash(std::string_view text) {
 }
 
 std::string AccessWord::MakeHash(std::string_view word) {
-    InitSodium();
+    if (!SodiumReady()) throw std::runtime_error("libsodium could not be initialised");
     std::string lower(word);
     for (char& c : lower) c = LowerAscii(c);
     char out[crypto_pwhash_STRBYTES];
@@ -73,7 +75,7 @@ std::string AccessWord::MakeHash(std::string_view word) {
 }
 
 bool AccessWord::Matches(std::string_view entry) const {
-    InitSodium();
+    if (!SodiumReady()) return false;
     std::string lower(entry);
     for (char& c : lower) c = LowerAscii(c);
     const bool match = crypto_pwhash_str_verify(hash_.c_str(), lower.data(), lower.size()) == 0;
