@@ -5,6 +5,10 @@
 
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -102,6 +106,27 @@ TEST_F(AccessWordTest, ADamagedEntryIsRefusedAndTheDefaultUsed) {
         EXPECT_TRUE(word.Matches(kMakersWord));
         EXPECT_FALSE(word.Matches("other"));
     }
+}
+
+TEST_F(AccessWordTest, TheToolMakesTheEntryFromAWordOnItsInput) {
+    const char* dir = std::getenv("TAVRIX_PROGRAM_DIR");
+    ASSERT_NE(dir, nullptr);
+    const std::string tool = std::string(dir) + "/tavrix-access-word";
+    const std::string command = "printf 'Flow7\\n' | '" + tool + "' Wendrik";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string out;
+    std::array<char, 256> chunk{};
+    while (std::fgets(chunk.data(), static_cast<int>(chunk.size()), pipe)) out += chunk.data();
+    ASSERT_EQ(pclose(pipe), 0) << out;
+    EXPECT_EQ(out.rfind("[ACCESS WORDS]\nWendrik=$argon2id$", 0), 0u) << out;
+    EXPECT_EQ(out.find("Flow7"), std::string::npos);
+    EXPECT_EQ(out.find("flow7"), std::string::npos);
+    WriteKeys(out);
+    const AccessWord word = AccessWord::ForPlugin("Wendrik", folder_);
+    EXPECT_TRUE(word.Problems().empty());
+    EXPECT_TRUE(word.Matches("flow7"));
+    EXPECT_FALSE(word.Matches(kMakersWord));
 }
 
 }  // namespace
