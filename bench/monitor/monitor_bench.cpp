@@ -20,9 +20,11 @@
 // monitor pausing 300 ms; its key test is not built, so only the poll and
 // the click on page 1.1 are measured); with --model fenrow Fenrow's monitor
 // (its 700 ms pause and its rows' codes; it has no key test) against the
-// simulated "fenrow". The default is Kestrin_RP's against "kestrin".
+// simulated "fenrow"; with --model wendrik the flow family's entry
+// (Wendrik's table against the simulated "wendrik", its monitor pausing
+// 1000 ms, its three-key test). The default is Kestrin_RP's against "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,6 +38,7 @@
 #include "profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
@@ -198,12 +201,12 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow]\n");
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
-        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow"))
+        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik"))
         return 2;
     // Neither the level family nor Fenrow has a key test.
     const bool noKeyTest = model == "nalbet" || model == "fenrow";
@@ -221,6 +224,7 @@ int main(int argc, char** argv) {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
                                    : model == "fenrow" ? fenrow::Profile()
+                                   : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
