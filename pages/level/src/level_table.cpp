@@ -6,10 +6,13 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/level_layouts.h"
+#include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
+#include "tvx/pages/level/level_sensor_trim_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
@@ -49,9 +52,10 @@ std::vector<PageEntry> PageTable(std::string_view) {
          PageOptions::Of(PvMonitorForm())},
         {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>, kVisible,
          PageOptions::Of(LoopCurrentForm())},
-        {4, 2, 19017, "CSensorTrimDlg"},
-        {4, 3, 19018, "CFixedPointTrimDlg"},
-        {4, 4, 19019, "CCancelTrimDlg"},
+        {4, 2, CSensorTrimDlg::kDialogId, "CSensorTrimDlg", &plugin::MakePage<CSensorTrimDlg>, kVisible},
+        {4, 3, CFixedPointTrimDlg::kDialogId, "CFixedPointTrimDlg", &plugin::MakePage<CFixedPointTrimDlg>, kVisible},
+        {4, 4, CCancelTrimDlg::kDialogId, "CCancelTrimDlg", &plugin::MakePage<CCancelTrimDlg>, kVisible,
+         PageOptions::Of(CancelTrimForm())},
         {5, 1, 19039, "CLinearityTestDlg"},
         {5, 2, 19040, "CPrintInfoDlg"},
         {6, 1, 19041, "CMaterialsDlg"},
@@ -185,6 +189,31 @@ LoopCurrentOptions LoopCurrentForm() {
     LoopCurrentOptions o;
     o.calibrationLeft = {plugin::PageText::Literal(kCalibrationLeftText)};
     o.testLeft = {plugin::PageText::Literal(kTestLeftText)};
+    return o;
+}
+
+CancelTrimOptions CancelTrimForm() {
+    using plugin::PageBox;
+    using plugin::PageText;
+    constexpr int kLevelSendButton = 19001;
+    constexpr int kUpperBox = 19098, kFixedPointBox = 19099, kLowerBox = 19100;
+    constexpr std::uint8_t kFixedPointBit = 0x20;
+    CancelTrimOptions o;
+    o.rows = {
+        {19007, kUpperBox, 0x08, 0xD7},
+        {19008, kLowerBox, 0x10, 0xCF},
+        {19009, kFixedPointBox, kFixedPointBit, 0xDF},
+        {19010, 19101, 0x02, 0xC5},
+    };
+    o.sendButton = kLevelSendButton;
+    // Read, write, close and read back.
+    o.sendSteps = 4;
+    o.readBackInSend = true;
+    o.readFailure = PageBox{PageText::Literal(kCancelReadFailedText), PageText::Literal(kWarningCaption),
+                            ui::kMbIconWarning};
+    o.sendFailure = PageBox{PageText::Literal(kCancelFailedText), PageText::Literal(kWarningCaption),
+                            ui::kMbIconWarning};
+    o.linkedTick = CancelTrimLinkedTick{{kUpperBox, kLowerBox}, kFixedPointBox, kFixedPointBit};
     return o;
 }
 

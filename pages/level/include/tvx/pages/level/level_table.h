@@ -32,7 +32,10 @@
 //    display page with three display variables, decimals 0 to 3 and a
 //    linear output only; page 2.4 writes the alarm limits too; page 3.1
 //    polls every 300 ms with fixed row lists (level_pv_monitor_dlg.h);
-//    page 4.1 on the family's template, its leave messages with one "!".
+//    page 4.1 on the family's template, its leave messages with one "!";
+//    page 4.2 the limit calibration in the PV unit (level_sensor_trim_dlg.h),
+//    4.3 the fixed-point trim with its capture popup (fixed_point_trim_dlg.h),
+//    4.4 the cancel page with the family's four rows.
 #pragma once
 
 #include <array>
@@ -42,6 +45,7 @@
 #include <vector>
 
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/loop_current_dlg.h"
@@ -112,6 +116,16 @@ inline constexpr int kMonitorPauseMs = 300;
 
 // Page 4.1's messages.
 LoopCurrentOptions LoopCurrentForm();
+
+inline constexpr const char* kCancelReadFailedText = "命令发送失败!";
+inline constexpr const char* kCancelFailedText = "取消校准失败!";
+
+// Page 4.4: the upper limit, lower limit, fixed-point trim and temperature
+// calibration rows (cancelling a limit cancels the trim, cancelling the
+// temperature calibration all four), "写入" at 19001, the read-back of
+// block 0 within the send (progress 4), the page's own warning boxes; a
+// click on a limit's box ticks the trim's box while the trim is in force.
+CancelTrimOptions CancelTrimForm();
 
 // The family's value-acquisition popup (pages 7.1 and 7.2): one poll after
 // the other, no wait cursor on closing, an empty unit label at the start;
