@@ -13,11 +13,13 @@
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
 #include "tvx/pages/level/level_sensor_trim_dlg.h"
+#include "tvx/pages/level/level_user_trim_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/rerange_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 #include "tvx/plugin/field_text.h"
 #include "ui/app.h"
@@ -32,6 +34,11 @@ std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 3, 1, 3}; }
 
 std::vector<PageEntry> PageTable(std::string_view) {
     constexpr HideRule kVisible = HideRule::WhenVisible;
+    // An entry whose page reads the section of its own name.
+    const auto Named = [](PageEntry entry, const char* section) {
+        entry.section = section;
+        return entry;
+    };
     return {
         {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>, kVisible,
          PageOptions::Of(DeviceInfoOptions{kRevisionLimit})},
@@ -61,8 +68,12 @@ std::vector<PageEntry> PageTable(std::string_view) {
         {6, 1, 19041, "CMaterialsDlg"},
         {6, 2, 19042, "CSelfTestDlg"},
         {6, 3, 19043, "CKeyTestDlg"},
-        {7, 1, 19045, "CUserTrimDlg"},
-        {7, 2, 19050, "CTempCompDlg"},
+        Named({7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>, kVisible,
+               PageOptions::Of(UserTrimForm())},
+              "IDD_DIALOG7_1_001"),
+        Named({7, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>, kVisible,
+               PageOptions::Of(TempCompForm())},
+              "IDD_DIALOG8_2_001"),
         {7, 3, 19047, "CUserExplainDlg"},
         {8, 1, 19049, "CDisplacerParamDlg"},
         {9, 1, 19053, "CSensorConfigDlg"},
@@ -214,6 +225,46 @@ CancelTrimOptions CancelTrimForm() {
     o.sendFailure = PageBox{PageText::Literal(kCancelFailedText), PageText::Literal(kWarningCaption),
                             ui::kMbIconWarning};
     o.linkedTick = CancelTrimLinkedTick{{kUpperBox, kLowerBox}, kFixedPointBox, kFixedPointBit};
+    return o;
+}
+
+UserTrimOptions UserTrimForm() {
+    constexpr std::size_t kLevelRows = 11;
+    constexpr std::array<int, kLevelRows> kCollected{19011, 19012, 19013, 19014, 19015, 19058,
+                                                     19059, 19060, 19061, 19062, 19063};
+    constexpr std::array<int, kLevelRows> kCalibration{19016, 19017, 19050, 19051, 19052, 19069,
+                                                       19070, 19071, 19072, 19073, 19084};
+    constexpr std::array<int, kLevelRows> kAcquire{19003, 19039, 19040, 19053, 19054, 19074,
+                                                   19075, 19076, 19077, 19078, 19079};
+    UserTrimOptions o;
+    o.capture = CaptureForm();
+    o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
+    o.rows.clear();
+    for (std::size_t i = 0; i < kLevelRows; ++i) o.rows.push_back({kCollected[i], kCalibration[i], kAcquire[i]});
+    o.conversion = LengthConversion();
+    o.mostReadPoints = kMostReadUserPoints;
+    o.tooManyPointsText = kTooManyPointsText;
+    o.pointFile = UserTrimPointFile{"DEMARCATEFLUX", static_cast<int>(kLevelRows)};
+    o.spreadPreset = std::array<float, 2>{100.0f, 0.0f};
+    o.specialUnitText = kUserTrimSpecialUnitText;
+    o.calibratedInfo = [](int) { return std::string("是"); };
+    o.notCalibratedInfo = "否";
+    o.countField = CUserTrimDlg::kCountField;
+    o.countText = [](int n) { return std::to_string(n) + "点"; };
+    o.pointText = [](double value) { return hart::FormatFloat(value, 3); };
+    return o;
+}
+
+std::string TempCompReadBackText(int temperatures, int levels) {
+    return "经过" + std::to_string(temperatures) + "点温度, " + std::to_string(levels) + "点液位补偿校准!";
+}
+
+TempCompOptions TempCompForm() {
+    TempCompOptions o;
+    o.capture = CaptureForm();
+    o.conversion = LengthConversion();
+    o.readBackText = &TempCompReadBackText;
+    o.firstMask = 0xC5;
     return o;
 }
 

@@ -1,7 +1,8 @@
-// Nalbet.so's calibration pages of menu 4 drawn by the Qt backend
+// Nalbet.so's calibration pages of menus 4 and 7 drawn by the Qt backend
 // offscreen, both languages, no caption cut: the limit calibration with
 // values in centimetres, the fixed-point trim with its capture popup over
-// it, and the cancel page with every calibration in force.
+// it, the cancel page with every calibration in force, the user
+// calibration of eleven rows and the temperature compensation.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -50,21 +51,23 @@ protected:
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
-TEST_F(NalbetCalibrationScreenTest, TheCalibrationPagesAreDrawn) {
+TEST_F(NalbetCalibrationScreenTest, TheCalibrationPagesOfMenusFourAndSevenAreDrawn) {
     struct Case {
         int language;
-        int sub, dialog;
+        int button, sub, dialog;
         const char* file;
     };
     const Case cases[] = {
-        {0, 2, 19017, "nalbet_page_4_2.png"}, {1, 2, 19017, "nalbet_page_4_2_en.png"},
-        {0, 3, 19018, "nalbet_page_4_3.png"}, {1, 3, 19018, "nalbet_page_4_3_en.png"},
-        {0, 4, 19019, "nalbet_page_4_4.png"}, {1, 4, 19019, "nalbet_page_4_4_en.png"},
+        {0, 4, 2, 19017, "nalbet_page_4_2.png"}, {1, 4, 2, 19017, "nalbet_page_4_2_en.png"},
+        {0, 4, 3, 19018, "nalbet_page_4_3.png"}, {1, 4, 3, 19018, "nalbet_page_4_3_en.png"},
+        {0, 4, 4, 19019, "nalbet_page_4_4.png"}, {1, 4, 4, 19019, "nalbet_page_4_4_en.png"},
+        {0, 7, 1, 19045, "nalbet_page_7_1.png"}, {1, 7, 1, 19045, "nalbet_page_7_1_en.png"},
+        {0, 7, 2, 19050, "nalbet_page_7_2.png"}, {1, 7, 2, 19050, "nalbet_page_7_2_en.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         LoadAndStart(c.language);
-        library->setBtnDown(4, c.sub);
+        library->setBtnDown(c.button, c.sub);
         const ui::Window page = Page(c.dialog);
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
