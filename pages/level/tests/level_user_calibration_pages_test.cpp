@@ -236,10 +236,13 @@ TEST_P(LevelUserCalibrationTest, ADownloadThatCannotGoOutIsRefusedAndSendsNothin
     }
 }
 
-TEST_P(LevelUserCalibrationTest, DecliningTheQuestionSendsNothing) {
+TEST_P(LevelUserCalibrationTest, DecliningOrEscapingTheQuestionSendsNothing) {
     ASSERT_TRUE(Show(7, 1, kUserPage));
     Points({"1", "2"}, {"0", "10"});
     AnswerBox(kBoxRight);
+    ASSERT_TRUE(Press(kUserPage, 19001));
+    EXPECT_EQ(boxes.size(), 1u);
+    ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [](ui::Dialog& box) { ui::test::PressKey(box.GetWindow(), ui::Key::Escape); });
     ASSERT_TRUE(Press(kUserPage, 19001));
     EXPECT_TRUE(host.Commands().empty());
 }
@@ -310,6 +313,18 @@ TEST_P(LevelUserCalibrationTest, SavingAndLoadingThePointFile) {
     EXPECT_TRUE(host.Commands().empty());
 }
 
+TEST_P(LevelUserCalibrationTest, APointFileThatCannotBeWrittenIsReported) {
+    const fs::path file = fs::path(folder->Path()) / "no such folder" / "points.TXT";
+    ASSERT_TRUE(Show(7, 1, kUserPage));
+    Points({"", ""}, {"1", "2"});
+    ui::test::ExpectFileDialog(file.string());
+    ui::test::ExpectMessageBox(ui::kIdOk, "文件保存失败!!!");
+    ASSERT_TRUE(Press(kUserPage, 19135));
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "文件保存失败!!!");
+    EXPECT_FALSE(fs::exists(file));
+}
+
 TEST_P(LevelUserCalibrationTest, APointFileWithoutAUsableCountLoadsNoCount) {
     for (const char* count : {"0", "1", "12", ""}) {
         SCOPED_TRACE(count);
@@ -339,12 +354,14 @@ TEST_P(LevelUserCalibrationTest, WriteProtectionLeavesReadBackLoadAndSave) {
 // The standard template's table: rows 1 to 3.
 constexpr std::array<int, 3> kCalTemp{19067, 19068, 19069};
 constexpr std::array<int, 3> kSensorOut{19012, 19016, 19052};
+constexpr std::array<int, 2> kUnusedSensorOut{19058, 19062};
 constexpr std::array<std::array<int, 3>, 3> kReading{{{19013, 19014, 19015}, {19017, 19050, 19051}, {19055, 19056, 19057}}};
 
 class LevelTempCompTest : public LevelUserCalibrationTest {
 protected:
-    // T = 3 and P = 1 with the calibration value `cal`, the sensor outputs,
-    // the readings 1, 2, 3 and the calibration temperatures given.
+    // T = 3 and P = 1 with the calibration value `cal`, the sensor outputs
+    // (a fourth and fifth into rows 4 and 5), the readings 1, 2, 3 and the
+    // calibration temperatures given.
     static void Table(const std::vector<std::string>& outputs, const std::vector<std::string>& temperatures,
                       const std::string& cal = "10") {
         ASSERT_TRUE(Choose(kTempPage, 19018, 1));
@@ -355,6 +372,8 @@ protected:
             Enter(kTempPage, kReading[r][0], std::to_string(r + 1));
             Enter(kTempPage, kCalTemp[r], temperatures[r]);
         }
+        // Rows 4 and 5 stay out of the table but their outputs are checked.
+        for (std::size_t r = 3; r < outputs.size() && r < 5; ++r) Enter(kTempPage, kUnusedSensorOut[r - 3], outputs[r]);
     }
 };
 
@@ -415,6 +434,8 @@ TEST_P(LevelTempCompTest, TheDownloadsChecks) {
         {"an output above 30000", {"30000.001", "90", "80"}, {"", "", ""}, "温度感器值不合理 ! ! !", 0},
         {"some temperatures", {"100", "90", "80"}, {"20", "", "60"}, kPointsMissing, 0},
         {"an output of 30000", {"30000", "90", "80"}, {"", "", ""}, nullptr, 2 * 3 + 8},
+        {"an output above 30000 in a row not used", {"100", "90", "80", "", "30000.001"}, {"", "", ""},
+         "温度感器值不合理 ! ! !", 0},
         {"every temperature", {"100", "90", "80"}, {"20", "40", "60"}, nullptr, 2 * 3 + 13},
     };
     for (const Case& c : cases) {
