@@ -252,6 +252,7 @@ UserTrimOptions UserTrimForm() {
     o.countField = CUserTrimDlg::kCountField;
     o.countText = [](int n) { return std::to_string(n) + "点"; };
     o.pointText = [](double value) { return hart::FormatFloat(value, 3); };
+    o.readBackEnablesLimits = false;
     return o;
 }
 

@@ -114,6 +114,8 @@ TEST_P(LevelUserCalibrationTest, AFourPointCalibrationReadsBackInThePvUnit) {
     EXPECT_EQ(Shown(kUserPage, 19057), "4点");
     EXPECT_EQ(Shown(kUserPage, 19018), "4");
     EXPECT_EQ(Shown(kUserPage, 19056), "m");
+    // Only the user's choice of a count opens the spread limits.
+    EXPECT_FALSE(Enabled(kUserPage, 19009));
     EXPECT_EQ(Shown(kUserPage, kCollected[1]), "7.900");
     EXPECT_EQ(Shown(kUserPage, kCalibration[1]), "1.500");
     for (std::size_t i = 0; i < 11; ++i) {

@@ -176,8 +176,8 @@ void CUserTrimDlg::OnReadCalData() {
                 n = std::min(count, std::max(Options().mostReadPoints, 0));
                 if (count >= 2 && count <= RowCount()) {
                     GetCombo(kCount).SetCurSel(count - 2);
-                    Item(kUpper).Enable(true);
-                    Item(kLower).Enable(true);
+                    Item(kUpper).Enable(Options().readBackEnablesLimits);
+                    Item(kLower).Enable(Options().readBackEnablesLimits);
                 }
             } else {
                 n = RowCount();

@@ -91,6 +91,9 @@ struct UserTrimOptions {
     // The popup's mode: 1 the PV reading of command 200, 250 device
     // variable 4 through command 33.
     std::uint8_t captureMode = 1;
+    // A read-back that sets the count enables the spread limits too (else
+    // only the user's choice of a count does).
+    bool readBackEnablesLimits = true;
 };
 
 class CUserTrimDlg : public plugin::MenuPage {
