@@ -18,6 +18,7 @@
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
+#include "tvx/hart/families/target_record.h"
 #include "tvx/hart/families/temperature_record.h"
 #include "tvx/hart/families/vibration_record.h"
 
@@ -102,7 +103,7 @@ struct UniversalRecord {
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
-                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord {
+                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord, TargetRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 
