@@ -6,8 +6,11 @@
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/level/level_table.h"
+#include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/target/target_pv_monitor_dlg.h"
+#include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_units.h"
 
 namespace tvx::pages::target {
@@ -20,6 +23,43 @@ using R = hart::DeviceRecord;
 plugin::PageEntry Awaited(int dialogId, std::string_view className) { return {0, 0, dialogId, className}; }
 
 }  // namespace
+
+DampingDisplayOptions DampingDisplayForm() {
+    // Positions are codes but for the totalized flow; any other byte shows
+    // no selection and goes back as read.
+    const auto list = [](std::vector<std::uint8_t> codes) {
+        CodedList l{std::move(codes), -1, 0, true};
+        l.focusAfterChoice = 0;
+        return l;
+    };
+    DampingDisplayOptions o;
+    o.characteristic = {{0, 1}, -1, 0, true};
+    o.characteristic.focusAfterChoice = -1;
+    o.firstVariable = list({0, 1, 2, 5});
+    o.secondVariable = list({0, 1, 2, 5});
+    o.firstDecimals = list({0, 1, 2, 3});
+    o.secondDecimals = list({0, 1, 2, 3});
+    return o;
+}
+
+PvMonitorOptions PvMonitorForm() {
+    PvMonitorOptions o = level::PvMonitorForm();
+    o.pause = std::chrono::milliseconds(kMonitorPauseMs);
+    o.positionCodes = {1, 4, 3, 5};
+    o.otherPositionCode = 4;
+    o.startCodes = {1, 5};
+    o.rowItems = [](int row, const hart::DeviceRecord&) -> std::vector<plugin::PageText> {
+        using plugin::PageText;
+        switch (row) {
+            case 0: return {PageText::Literal("主变量值")};
+            case 1: return {PageText::Literal("电流值")};
+            default:
+                return {PageText::Literal("百分比"), PageText::Literal("传感器值"), PageText::Literal("温度值"),
+                        PageText::Literal("累积流量")};
+        }
+    };
+    return o;
+}
 
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 3, 2, 1, 3}; }
 
@@ -68,11 +108,14 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     // Pages of the room's own, or the room's forms of the level pages.
     p.ReplacePage(1, 4, Awaited(19004, "CDeviceInfoListDlg"));
     p.ReplacePage(2, 1, Awaited(19006, "CRangeSetupDlg"));
-    p.ReplacePage(2, 2, Awaited(19008, "CDampingDlg"));
-    p.ReplacePage(4, 2, Awaited(19018, "CZeroTrimDlg"));
+    p.ReplacePage(2, 2, {0, 0, CDampingDisplayDlg::kDialogId, "CDampingDlg", &plugin::MakePage<CDampingDisplayDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(DampingDisplayForm())});
+    p.ReplacePage(3, 1, {0, 0, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvMonitorForm())});
+    p.ReplacePage(4, 2, {0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvZeroOptions{})});
     p.ReplacePage(4, 3, Awaited(19019, "CCancelTrimDlg"));
     p.ReplacePage(8, 1, Awaited(19049, "CProductionInfoDlg"));
-    p.ChangeOptions<PvMonitorOptions>(3, 1, [](PvMonitorOptions& o) { o.pause = std::chrono::milliseconds(kMonitorPauseMs); });
     for (int sub : {1, 2}) p.SetOptions(5, sub, PrintHeaderOptions{.section = printSection});
     p.captions = Captions();
     p.units = &UnitNames();

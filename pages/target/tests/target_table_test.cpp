@@ -2,17 +2,21 @@
 // derived from the level room, and the options its entries take.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tvx/pages/device_info_dlg.h"
-#include "tvx/pages/level/level_pv_monitor_dlg.h"
+#include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/target/target_pv_monitor_dlg.h"
+#include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/configure_options.h"
@@ -67,10 +71,12 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(1, 2)->make, &plugin::MakePage<CPollAddressDlg>);
     EXPECT_EQ(p.Find(1, 3)->make, &plugin::MakePage<CTagDateDlg>);
     EXPECT_EQ(p.Find(2, 3)->make, &plugin::MakePage<CWriteProtectDlg>);
-    EXPECT_EQ(p.Find(3, 1)->make, &plugin::MakePage<level::CPvMonitorDlg>);
     EXPECT_EQ(p.Find(4, 1)->make, &plugin::MakePage<CLoopCurrentDlg>);
-    // Those of the room's own forms come with their pages.
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{1, 4}, {2, 1}, {2, 2}, {4, 2}, {4, 3}, {8, 1}})
+    // The room's own pages and forms.
+    EXPECT_EQ(p.Find(2, 2)->make, &plugin::MakePage<CDampingDisplayDlg>);
+    EXPECT_EQ(p.Find(3, 1)->make, &plugin::MakePage<target::CPvMonitorDlg>);
+    EXPECT_EQ(p.Find(4, 2)->make, &plugin::MakePage<target::CZeroTrimDlg>);
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{1, 4}, {2, 1}, {4, 3}, {8, 1}})
         EXPECT_EQ(p.Find(b, s)->make, nullptr) << b << "." << s;
 }
 
@@ -103,11 +109,20 @@ TEST(TargetProfile, CaptionKeysFollowThePagesTheyCameFrom) {
     }
 }
 
-TEST(TargetProfile, TheMonitorPausesASecondAndThePrintHeaderHasItsSection) {
+TEST(TargetProfile, TheFormsOfTheRoomsPages) {
     const PluginProfile p = Profile("Yorvant", "YorvantPRINT");
     const auto& monitor = p.Find(3, 1)->options.Get<PvMonitorOptions>();
     EXPECT_EQ(monitor.pause, std::chrono::milliseconds(1000));
-    EXPECT_EQ(monitor.primaryGraphStatic, 19137) << "the level form otherwise";
+    EXPECT_EQ(monitor.positionCodes, (std::vector<std::uint8_t>{1, 4, 3, 5}));
+    EXPECT_EQ(monitor.otherPositionCode, std::optional<std::uint8_t>(4));
+    EXPECT_EQ(monitor.startCodes, (std::array<std::uint8_t, 2>{1, 5}));
+    EXPECT_EQ(monitor.primaryGraphStatic, 19137);
+    EXPECT_EQ(monitor.currentGraphStatic, 19136);
+    const auto& display = p.Find(2, 2)->options.Get<DampingDisplayOptions>();
+    EXPECT_EQ(display.firstVariable.codes, (std::vector<std::uint8_t>{0, 1, 2, 5}));
+    EXPECT_TRUE(display.secondDecimals.noneSendsRead);
+    EXPECT_TRUE(display.characteristic.itemKeys.empty()) << "the template's items";
+    EXPECT_FALSE(p.Find(4, 2)->options.Get<PvZeroOptions>().protectsButton);
     for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "YorvantPRINT");
 }
 

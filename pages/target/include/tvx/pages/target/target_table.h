@@ -20,7 +20,10 @@
 //  - the record: the target data of commands 144 and 145 and the record
 //    blocks of 201 and 202 (target_layouts.h);
 //  - the units: the family's table and the flow conversion (target_units.h);
-//  - page 3.1 polls every 1000 ms.
+//  - page 2.2 with the flow display (totalized flow) and both output
+//    characteristics, on the room's template; page 3.1 polls every 1000 ms
+//    with the flow rows (target_pv_monitor_dlg.h); page 4.2 the PV zero
+//    (target_pv_zero_dlg.h).
 // An entry whose page is not yet part of the build has no factory.
 #pragma once
 
@@ -30,6 +33,8 @@
 #include <vector>
 
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 
@@ -46,6 +51,18 @@ std::vector<int> MenuSizes();
 
 // Where the menu's captions stand in the room's language files.
 plugin::MenuCaptions Captions();
+
+// Page 2.2: the characteristic linear (0) or square root (1), the display
+// variables current, percent, primary variable and totalized flow (0, 1,
+// 2, 5) and decimals 0 to 3; the template's items; a list without a
+// selection sends the byte as read; a choice of characteristic moves the
+// focus to "写入".
+DampingDisplayOptions DampingDisplayForm();
+
+// Page 3.1: the level room's form polled every 1000 ms, rows 3 and 4
+// "百分比", "传感器值", "温度值", "累积流量" for codes 1, 4, 3, 5 (no
+// selection: 4), starting at 1 and 5.
+PvMonitorOptions PvMonitorForm();
 
 // The level room's decoded commands with the room's 144, 145, 201 and 202.
 std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
