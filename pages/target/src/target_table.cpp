@@ -3,11 +3,13 @@
 #include <chrono>
 #include <utility>
 
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/print_header.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
@@ -23,6 +25,26 @@ using R = hart::DeviceRecord;
 plugin::PageEntry Awaited(int dialogId, std::string_view className) { return {0, 0, dialogId, className}; }
 
 }  // namespace
+
+DeviceInfoListOptions DeviceListForm() {
+    DeviceInfoListOptions o = level::DeviceListForm();
+    using plugin::PageText;
+    using Source = DeviceListSource;
+    if (o.rows.size() >= 2) {
+        o.rows[o.rows.size() - 2] = {PageText::Literal("靶号"), [](const Source& s) {
+                                         return plugin::RecordText(s.record.nameplate.displacerNo);
+                                     }};
+        o.rows.back() = {PageText::Literal("密度"),
+                         [](const Source& s) { return hart::FormatFloat(s.record.targetData.density, 3); }};
+    }
+    return o;
+}
+
+RangeUnitOptions RangeUnitForm() {
+    RangeUnitOptions o = level::RangeUnitForm();
+    o.units = {kUnitKilogramPerHour, kUnitTonnePerHour, kUnitCubicMetrePerHour, kUnitLitrePerHour, kUnitSpecial};
+    return o;
+}
 
 DampingDisplayOptions DampingDisplayForm() {
     // Positions are codes but for the totalized flow; any other byte shows
@@ -106,8 +128,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.MovePage(7, 3, 7, 2);
     p.SetMenu(MenuSizes());
     // Pages of the room's own, or the room's forms of the level pages.
-    p.ReplacePage(1, 4, Awaited(19004, "CDeviceInfoListDlg"));
-    p.ReplacePage(2, 1, Awaited(19006, "CRangeSetupDlg"));
+    p.SetOptions(1, 4, DeviceListForm());
+    p.SetOptions(2, 1, RangeUnitForm());
     p.ReplacePage(2, 2, {0, 0, CDampingDisplayDlg::kDialogId, "CDampingDlg", &plugin::MakePage<CDampingDisplayDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(DampingDisplayForm())});
     p.ReplacePage(3, 1, {0, 0, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>,

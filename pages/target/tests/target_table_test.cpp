@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "tvx/pages/device_info_dlg.h"
+#include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
@@ -76,7 +78,9 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(2, 2)->make, &plugin::MakePage<CDampingDisplayDlg>);
     EXPECT_EQ(p.Find(3, 1)->make, &plugin::MakePage<target::CPvMonitorDlg>);
     EXPECT_EQ(p.Find(4, 2)->make, &plugin::MakePage<target::CZeroTrimDlg>);
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{1, 4}, {2, 1}, {4, 3}, {8, 1}})
+    EXPECT_EQ(p.Find(1, 4)->make, &plugin::MakePage<CDeviceInfoListDlg>);
+    EXPECT_EQ(p.Find(2, 1)->make, &plugin::MakePage<CRangeSetupDlg>);
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 3}, {8, 1}})
         EXPECT_EQ(p.Find(b, s)->make, nullptr) << b << "." << s;
 }
 
@@ -123,6 +127,11 @@ TEST(TargetProfile, TheFormsOfTheRoomsPages) {
     EXPECT_TRUE(display.secondDecimals.noneSendsRead);
     EXPECT_TRUE(display.characteristic.itemKeys.empty()) << "the template's items";
     EXPECT_FALSE(p.Find(4, 2)->options.Get<PvZeroOptions>().protectsButton);
+    EXPECT_EQ(p.Find(2, 1)->options.Get<RangeUnitOptions>().units, (std::vector<std::uint8_t>{75, 78, 19, 138, 253}));
+    const auto& list = p.Find(1, 4)->options.Get<DeviceInfoListOptions>();
+    ASSERT_EQ(list.rows.size(), 30u);
+    EXPECT_EQ(list.rows[28].title.literal, "靶号");
+    EXPECT_EQ(list.rows[29].title.literal, "密度");
     for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "YorvantPRINT");
 }
 

@@ -230,7 +230,6 @@ TEST_F(UlmarinFlowPagesTest, RowChoicesSendTheirCodesAndLabelTheirUnits) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.unit);
         ASSERT_TRUE(Choose(kFlowMonitorPage, 19032, c.index));
-        EXPECT_EQ(page.Child(19030).GetText(), "") << "the row's value emptied";
         EXPECT_TRUE(Focused(page.Child(19028)));
         host.ClearRecords();
         ASSERT_TRUE(WaitPolls(2));

@@ -20,6 +20,8 @@
 //  - the record: the target data of commands 144 and 145 and the record
 //    blocks of 201 and 202 (target_layouts.h);
 //  - the units: the family's table and the flow conversion (target_units.h);
+//  - page 1.4 lists the target number and the fluid density where the
+//    level room lists the displacer; page 2.1 offers the flow units;
 //  - page 2.2 with the flow display (totalized flow) and both output
 //    characteristics, on the room's template; page 3.1 polls every 1000 ms
 //    with the flow rows (target_pv_monitor_dlg.h); page 4.2 the PV zero
@@ -34,6 +36,7 @@
 
 #include "tvx/hart/response_decoders.h"
 #include "tvx/pages/configure_options.h"
+#include "tvx/pages/device_info_options.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
@@ -51,6 +54,16 @@ std::vector<int> MenuSizes();
 
 // Where the menu's captions stand in the room's language files.
 plugin::MenuCaptions Captions();
+
+// Page 1.4: the level room's read chain and rows, the last two captioned
+// "靶号" (the nameplate's last text, the target number) and "密度" (the
+// measured fluid's density of the target data, "%.03f", no unit).
+DeviceInfoListOptions DeviceListForm();
+
+// Page 2.1: the four flow units of the room's template, kg/h, t/h, m3/h,
+// l/h, then the special unit (no item: an instrument in it shows no
+// selection); the level room's reads and failure box.
+RangeUnitOptions RangeUnitForm();
 
 // Page 2.2: the characteristic linear (0) or square root (1), the display
 // variables current, percent, primary variable and totalized flow (0, 1,
