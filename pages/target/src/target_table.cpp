@@ -8,12 +8,14 @@
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/damping_display_dlg.h"
+#include "tvx/pages/explain_options.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_units.h"
+#include "tvx/pages/user_explain_dlg.h"
 
 namespace tvx::pages::target {
 
@@ -137,6 +139,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.ReplacePage(4, 2, {0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvZeroOptions{})});
     p.ReplacePage(4, 3, Awaited(19019, "CCancelTrimDlg"));
+    p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})});
     p.ReplacePage(8, 1, Awaited(19049, "CProductionInfoDlg"));
     for (int sub : {1, 2}) p.SetOptions(5, sub, PrintHeaderOptions{.section = printSection});
     p.captions = Captions();

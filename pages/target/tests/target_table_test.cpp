@@ -22,6 +22,8 @@
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/configure_options.h"
+#include "tvx/pages/explain_options.h"
+#include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 
 namespace tvx::pages::target {
@@ -80,6 +82,8 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(4, 2)->make, &plugin::MakePage<target::CZeroTrimDlg>);
     EXPECT_EQ(p.Find(1, 4)->make, &plugin::MakePage<CDeviceInfoListDlg>);
     EXPECT_EQ(p.Find(2, 1)->make, &plugin::MakePage<CRangeSetupDlg>);
+    EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CUserExplainDlg>);
+    EXPECT_EQ(p.Find(7, 2)->options.Get<ExplainOptions>().section, "USEREXPLAIN");
     for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 3}, {8, 1}})
         EXPECT_EQ(p.Find(b, s)->make, nullptr) << b << "." << s;
 }

@@ -98,5 +98,21 @@ TEST_F(UlmarinStandardPagesTest, AChosenUnitGoesOutAtOnceAndNoSelectionKeepsTheI
     EXPECT_EQ(range[0].second[0], 12) << "the unit as read, never 255";
 }
 
+TEST_F(UlmarinStandardPagesTest, TheInstructionsAreTheRoomsEightParagraphs) {
+    constexpr int kExplainPage = 19047;
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        host.ClearRecords();
+        library->setBtnDown(7, 2);
+        ASSERT_TRUE(Page(kExplainPage));
+        EXPECT_TRUE(host.Commands().empty());
+        const std::string text = Shown(kExplainPage, 19007);
+        EXPECT_EQ(text.find(language == 0 ? "1. 用户流量校准" : "1. User flow calibration"), 0u) << text;
+        EXPECT_NE(text.find("8. "), std::string::npos);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 }  // namespace
 }  // namespace ulmarin::testing
