@@ -7,6 +7,7 @@
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/level/level_table.h"
+#include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/print_header.h"
@@ -22,6 +23,9 @@ namespace tvx::pages::target {
 namespace {
 
 using R = hart::DeviceRecord;
+
+// The command that reads the device variables.
+constexpr std::uint8_t kCaptureVariablesCommand = 33;
 
 // Entries whose pages come later: the template and class stand, no factory.
 plugin::PageEntry Awaited(int dialogId, std::string_view className) { return {0, 0, dialogId, className}; }
@@ -83,6 +87,19 @@ PvMonitorOptions PvMonitorForm() {
         }
     };
     return o;
+}
+
+popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll) {
+    popups::CaptureOptions form = morvane::CaptureForm();
+    form.readingUnit = "Special";
+    form.readingText = [](double value) { return hart::Fixed3(value); };
+    form.poll = [variablesPoll](std::uint8_t command, std::uint8_t mode) {
+        if (mode == popups::CValueCaptureDlg::kVariablesMode)
+            return popups::CapturePoll{kCaptureVariablesCommand,
+                                       std::vector<std::uint8_t>(variablesPoll.begin(), variablesPoll.end())};
+        return popups::StandardCapturePoll(command, mode);
+    };
+    return form;
 }
 
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 3, 2, 1, 3}; }

@@ -29,6 +29,8 @@
 // An entry whose page is not yet part of the build has no factory.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <string>
 #include <span>
 #include <string_view>
@@ -40,6 +42,7 @@
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
+#include "tvx/popups/value_capture_dlg.h"
 
 namespace tvx::pages::target {
 
@@ -76,6 +79,16 @@ DampingDisplayOptions DampingDisplayForm();
 // "百分比", "传感器值", "温度值", "累积流量" for codes 1, 4, 3, 5 (no
 // selection: 4), starting at 1 and 5.
 PvMonitorOptions PvMonitorForm();
+
+// The room's value-acquisition popup (the user flow calibration's): the
+// Morvane form (one poll after the other, no wait cursor on closing, an
+// empty unit label at the start) showing what the instrument sends, "%.03f",
+// unconverted: modes 0 and 1 the command-200 reading with "Special", mode 4
+// the same with "℃" (kept as the temperature), mode 250 the first value of
+// command 33 with `variablesPoll` as its request, with "Specal"; any other
+// mode empties the value and leaves the unit.
+inline constexpr std::array<std::uint8_t, 4> kCaptureVariables = {4, 0, 1, 2};
+popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll = kCaptureVariables);
 
 // The level room's decoded commands with the room's 144, 145, 201 and 202.
 std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
