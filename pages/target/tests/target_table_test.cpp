@@ -17,6 +17,7 @@
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_table.h"
@@ -84,7 +85,8 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(2, 1)->make, &plugin::MakePage<CRangeSetupDlg>);
     EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CUserExplainDlg>);
     EXPECT_EQ(p.Find(7, 2)->options.Get<ExplainOptions>().section, "USEREXPLAIN");
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 3}, {8, 1}})
+    EXPECT_EQ(p.Find(8, 1)->make, &plugin::MakePage<target::CProductionInfoDlg>);
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 3}})
         EXPECT_EQ(p.Find(b, s)->make, nullptr) << b << "." << s;
 }
 
