@@ -13,6 +13,7 @@
 #include "tvx/pages/print_header.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
@@ -157,6 +158,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.ReplacePage(4, 2, {0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvZeroOptions{})});
     p.ReplacePage(4, 3, Awaited(19019, "CCancelTrimDlg"));
+    p.ReplacePage(6, 2, {0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>,
+                         plugin::HideRule::WhenVisible});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})});
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg",

@@ -17,6 +17,7 @@
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
@@ -83,6 +84,7 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(4, 2)->make, &plugin::MakePage<target::CZeroTrimDlg>);
     EXPECT_EQ(p.Find(1, 4)->make, &plugin::MakePage<CDeviceInfoListDlg>);
     EXPECT_EQ(p.Find(2, 1)->make, &plugin::MakePage<CRangeSetupDlg>);
+    EXPECT_EQ(p.Find(6, 2)->make, &plugin::MakePage<CSelfTestDlg>);
     EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CUserExplainDlg>);
     EXPECT_EQ(p.Find(7, 2)->options.Get<ExplainOptions>().section, "USEREXPLAIN");
     EXPECT_EQ(p.Find(8, 1)->make, &plugin::MakePage<target::CProductionInfoDlg>);

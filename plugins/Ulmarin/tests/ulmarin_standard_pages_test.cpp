@@ -98,6 +98,18 @@ TEST_F(UlmarinStandardPagesTest, AChosenUnitGoesOutAtOnceAndNoSelectionKeepsTheI
     EXPECT_EQ(range[0].second[0], 12) << "the unit as read, never 255";
 }
 
+TEST_F(UlmarinStandardPagesTest, TheSelfTestReadsTheAdditionalStatus) {
+    constexpr int kSelfTestPage = 19042;
+    ASSERT_TRUE(Show(6, 2, kSelfTestPage, true));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{48}));
+    // The simulated instrument answers six zero bytes: the EEPROM test wants
+    // its first byte set.
+    const std::vector<std::string> shown = {Shown(kSelfTestPage, 19007), Shown(kSelfTestPage, 19008),
+                                            Shown(kSelfTestPage, 19009), Shown(kSelfTestPage, 19010),
+                                            Shown(kSelfTestPage, 19011)};
+    EXPECT_EQ(shown, (std::vector<std::string>{"正常", "正常", "正常", "异常", "正常"}));
+}
+
 TEST_F(UlmarinStandardPagesTest, TheInstructionsAreTheRoomsEightParagraphs) {
     constexpr int kExplainPage = 19047;
     for (int language : {0, 1}) {
