@@ -54,6 +54,14 @@ RangeUnitOptions RangeUnitForm() {
     return o;
 }
 
+MaterialsOptions MaterialsForm() {
+    MaterialsOptions o;
+    o.lists = {{19018, 0, {0, 1}},    {19019, 1, {0, 1, 2}}, {19032, 2, {0, 1}}, {19042, 3, {0, 1}},
+               {19043, 4, {0, 1}},    {19044, 5, {0, 1}},    {19045, 6, {0, 1, 2}}};
+    o.fixedBytes = {0xFF, 0xFF, 0xFF, 0xFF};
+    return o;
+}
+
 DampingDisplayOptions DampingDisplayForm() {
     // Positions are codes but for the totalized flow; any other byte shows
     // no selection and goes back as read.
@@ -158,6 +166,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.ReplacePage(4, 2, {0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvZeroOptions{})});
     p.ReplacePage(4, 3, Awaited(19019, "CCancelTrimDlg"));
+    p.ReplacePage(6, 1, {0, 0, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(MaterialsForm())});
     p.ReplacePage(6, 2, {0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>,
                          plugin::HideRule::WhenVisible});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>,

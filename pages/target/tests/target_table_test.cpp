@@ -84,6 +84,8 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(4, 2)->make, &plugin::MakePage<target::CZeroTrimDlg>);
     EXPECT_EQ(p.Find(1, 4)->make, &plugin::MakePage<CDeviceInfoListDlg>);
     EXPECT_EQ(p.Find(2, 1)->make, &plugin::MakePage<CRangeSetupDlg>);
+    EXPECT_EQ(p.Find(6, 1)->make, &plugin::MakePage<CMaterialsDlg>);
+    EXPECT_EQ(p.Find(6, 1)->options.Get<MaterialsOptions>().lists.size(), 7u);
     EXPECT_EQ(p.Find(6, 2)->make, &plugin::MakePage<CSelfTestDlg>);
     EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CUserExplainDlg>);
     EXPECT_EQ(p.Find(7, 2)->options.Get<ExplainOptions>().section, "USEREXPLAIN");

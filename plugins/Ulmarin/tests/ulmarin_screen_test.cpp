@@ -47,6 +47,7 @@ TEST_F(UlmarinScreenTest, TheRoomsPagesAreDrawn) {
     const Case cases[] = {
         {0, 2, 2, 19008, "ulmarin_page_2_2.png"}, {1, 2, 2, 19008, "ulmarin_page_2_2_en.png"},
         {0, 4, 2, 19018, "ulmarin_page_4_2.png"}, {1, 4, 2, 19018, "ulmarin_page_4_2_en.png"},
+        {0, 6, 1, 19041, "ulmarin_page_6_1.png"}, {1, 6, 1, 19041, "ulmarin_page_6_1_en.png"},
         {0, 8, 1, 19049, "ulmarin_page_8_1.png"}, {1, 8, 1, 19049, "ulmarin_page_8_1_en.png"},
     };
     for (const Case& c : cases) {

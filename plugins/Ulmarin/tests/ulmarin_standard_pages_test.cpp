@@ -12,6 +12,7 @@
 
 #include "level/level_commands.h"
 #include "level_fixture.h"
+#include "pressure/pressure_commands.h"
 #include "target/target_commands.h"
 #include "ui/app.h"
 
@@ -96,6 +97,26 @@ TEST_F(UlmarinStandardPagesTest, AChosenUnitGoesOutAtOnceAndNoSelectionKeepsTheI
     EXPECT_EQ(range[0].first, 35);
     ASSERT_EQ(range[0].second.size(), 9u);
     EXPECT_EQ(range[0].second[0], 12) << "the unit as read, never 255";
+}
+
+TEST_F(UlmarinStandardPagesTest, TheMaterialsAreTheSevenInstallationLists) {
+    constexpr int kMaterialsPage = 19041;
+    tvx::sim::pressure::SetMaterials(host.State(), {1, 3, 0, 1, 0, 1, 2, 9, 9, 9, 9});
+    ASSERT_TRUE(Show(6, 1, kMaterialsPage, true));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{128}));
+    const ui::Window page = Page(kMaterialsPage);
+    EXPECT_EQ(ui::ComboBox(page.Child(19018)).GetItemText(1), "直管段形测量室");
+    EXPECT_EQ(ui::ComboBox(page.Child(19045)).GetCount(), 3);
+    EXPECT_EQ(ui::ComboBox(page.Child(19018)).GetCurSel(), 1);
+    EXPECT_EQ(ui::ComboBox(page.Child(19019)).GetCurSel(), -1) << "code 3 has no item";
+    EXPECT_EQ(ui::ComboBox(page.Child(19045)).GetCurSel(), 2);
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Select(page.Child(19032), 1));
+    ASSERT_TRUE(Press(kMaterialsPage, 19001));
+    const std::vector<CommandBytes> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent[0], (CommandBytes{129, {1, 3, 1, 1, 0, 1, 2, 0xFF, 0xFF, 0xFF, 0xFF}}))
+        << "a list without a selection sends its code as read";
 }
 
 TEST_F(UlmarinStandardPagesTest, TheSelfTestReadsTheAdditionalStatus) {

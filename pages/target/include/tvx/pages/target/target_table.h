@@ -39,6 +39,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
@@ -67,6 +68,11 @@ DeviceInfoListOptions DeviceListForm();
 // l/h, then the special unit (no item: an instrument in it shows no
 // selection); the level room's reads and failure box.
 RangeUnitOptions RangeUnitForm();
+
+// Page 6.1: the seven installation lists of the room's template on code
+// bytes 0 to 6 (positions are codes; a code without an item shows no
+// selection and goes back as read), then bytes 7 to 10 as 255.
+MaterialsOptions MaterialsForm();
 
 // Page 2.2: the characteristic linear (0) or square root (1), the display
 // variables current, percent, primary variable and totalized flow (0, 1,
