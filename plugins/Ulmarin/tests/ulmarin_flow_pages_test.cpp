@@ -79,6 +79,16 @@ TEST_F(UlmarinFlowPagesTest, TheDampingPageReadsFifteenThenTheDisplayIntoTheTemp
     EXPECT_EQ(Shown(kFlowDampingPage, 19007), "1.000");
 }
 
+TEST_F(UlmarinFlowPagesTest, AFailedDisplayReadShowsTheCachedBoxOnce) {
+    host.SetSilent({164});
+    AnswerBox();
+    ASSERT_TRUE(Show(2, 2, kFlowDampingPage, true));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{15, 164}));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(level::testing::kReadFailure, 0), 0u) << boxes[0].text;
+    EXPECT_TRUE(Page(kFlowDampingPage).IsVisible()) << "shown all the same";
+}
+
 TEST_F(UlmarinFlowPagesTest, WhatCannotBeShownSelectsNothingAndGoesBackAsRead) {
     struct Case {
         const char* what;
