@@ -139,6 +139,9 @@ protected:
     // A cell of the table's last five columns as printed: its first 10
     // characters.
     virtual std::string PrintedCell(const std::string& text) const;
+    // Whether the report prints row `row` (0..5) of the last five columns
+    // (default: all six rows).
+    virtual bool RowPrinted(std::size_t /*row*/) const { return true; }
 
     // ---- Steps a form shares ----
     // The measurement of a row from its percent cell (empty: 0): commands 1
