@@ -17,6 +17,7 @@
 #include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
+#include "tvx/pages/target/target_report_pages.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/user_explain_dlg.h"
 
@@ -174,7 +175,11 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})});
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg",
                          &plugin::MakePage<CProductionInfoDlg>, plugin::HideRule::WhenVisible});
-    for (int sub : {1, 2}) p.SetOptions(5, sub, PrintHeaderOptions{.section = printSection});
+    p.ReplacePage(5, 1, {0, 0, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm(printSection))});
+    p.SetOptions(5, 2, PrintHeaderForm(printSection));
+    // The room's own settings page is still to come; the level one is not it.
+    p.ReplacePage(9, 2, Awaited(19054, "CSettingsDlg"));
     p.captions = Captions();
     p.units = &UnitNames();
     p.decoder = &Decoder();

@@ -21,6 +21,8 @@
 #include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
+#include "tvx/pages/target/target_report_pages.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/configure_options.h"
@@ -90,7 +92,16 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CUserExplainDlg>);
     EXPECT_EQ(p.Find(7, 2)->options.Get<ExplainOptions>().section, "USEREXPLAIN");
     EXPECT_EQ(p.Find(8, 1)->make, &plugin::MakePage<target::CProductionInfoDlg>);
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 3}})
+    EXPECT_EQ(p.Find(5, 1)->make, &plugin::MakePage<target::CLinearityTestDlg>);
+    EXPECT_EQ(p.Find(5, 2)->make, &plugin::MakePage<CPrintInfoDlg>);
+    for (int sub : {1, 2}) {
+        const auto& o = p.Find(5, sub)->options.Get<PrintHeaderOptions>();
+        EXPECT_EQ(o.section, "UlmarinPRINT");
+        EXPECT_EQ(o.fields.size(), 17u);
+        EXPECT_EQ(plugin::SectionOf(*p.Find(5, sub)), "IDD_DIALOG5_" + std::to_string(sub) + "_001");
+    }
+    // Still to come in the room: the cancel page and the room's own settings page.
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 3}, {9, 2}})
         EXPECT_EQ(p.Find(b, s)->make, nullptr) << b << "." << s;
 }
 

@@ -1,5 +1,7 @@
 // Ulmarin.so's own pages drawn by the Qt backend offscreen, both languages,
-// no caption cut: the damping and flow display 2.2, the PV zero 4.2, and
+// no caption cut: the damping and flow display 2.2, the PV zero 4.2, the
+// materials 6.1, the production information 8.1, the linearity test 5.1
+// and the print header 5.2, and
 // the monitor 3.1 after some polls.
 #include <gtest/gtest.h>
 
@@ -49,6 +51,8 @@ TEST_F(UlmarinScreenTest, TheRoomsPagesAreDrawn) {
         {0, 4, 2, 19018, "ulmarin_page_4_2.png"}, {1, 4, 2, 19018, "ulmarin_page_4_2_en.png"},
         {0, 6, 1, 19041, "ulmarin_page_6_1.png"}, {1, 6, 1, 19041, "ulmarin_page_6_1_en.png"},
         {0, 8, 1, 19049, "ulmarin_page_8_1.png"}, {1, 8, 1, 19049, "ulmarin_page_8_1_en.png"},
+        {0, 5, 1, 19039, "ulmarin_page_5_1.png"}, {1, 5, 1, 19039, "ulmarin_page_5_1_en.png"},
+        {0, 5, 2, 19040, "ulmarin_page_5_2.png"}, {1, 5, 2, 19040, "ulmarin_page_5_2_en.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

@@ -102,7 +102,9 @@ const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The room for a plug-in: its model word (a literal that lives as long as
 // the program) and the Data.tva section of its print header (pages 5.1 and
-// 5.2).
+// 5.2, the level forms with the flow heads). 4.3 and 9.2 have no page yet
+// (the level cancel page's rows and the room's own settings page are to
+// come); the level settings page is not the room's.
 plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection);
 
 }  // namespace tvx::pages::target
