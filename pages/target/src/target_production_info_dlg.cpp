@@ -99,23 +99,23 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
         {kDiameter, ProductionText([](const DeviceRecord& r) { return hart::FormatFloat(r.targetData.diameter, 3); })},
         {kCalMedium, ProductionText([](const DeviceRecord& r) -> std::string {
              switch (r.calMedium.medium) {
-                 case hart::kMediumGas: return "气体";
-                 case hart::kMediumLiquid: return "液体";
+                 case hart::kTargetMediumGas: return "气体";
+                 case hart::kTargetMediumLiquid: return "液体";
                  default: return "未知";
              }
          })},
         {kCalDensity, ProductionText([](const DeviceRecord& r) -> std::string {
              switch (r.calMedium.medium) {
-                 case hart::kMediumGas: return hart::FormatFloat(r.calDensity.value, 3);
-                 case hart::kMediumLiquid:
+                 case hart::kTargetMediumGas: return hart::FormatFloat(r.calDensity.value, 3);
+                 case hart::kTargetMediumLiquid:
                      return hart::FormatFloat(static_cast<double>(r.calDensity.value) / kGramsPerCm3InKgPerM3, 3);
                  default: return "";
              }
          })},
         {kCalDensityUnit, ProductionText([](const DeviceRecord& r) -> std::string {
              switch (r.calMedium.medium) {
-                 case hart::kMediumGas: return kKgPerM3;
-                 case hart::kMediumLiquid: return kGPerCm3;
+                 case hart::kTargetMediumGas: return kKgPerM3;
+                 case hart::kTargetMediumLiquid: return kGPerCm3;
                  default: return "";
              }
          })},
@@ -123,7 +123,7 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
              FilledValue v;
              v.isSelection = true;
              const std::uint8_t medium = s.record.targetData.medium;
-             v.selection = medium == hart::kMediumGas || medium == hart::kMediumLiquid ? medium : -1;
+             v.selection = medium == hart::kTargetMediumGas || medium == hart::kTargetMediumLiquid ? medium : -1;
              return v;
          }},
         {kDensity, ProductionText([](const DeviceRecord& r) { return hart::FormatFloat(r.targetData.density, 3); })},
@@ -158,11 +158,11 @@ int CProductionInfoDlg::ReadDevice() {
 void CProductionInfoDlg::OnMediumChanged() {
     const int medium = ui::ComboBox(Item(kMedium)).GetCurSel();
     if (medium < 0) return;
-    SetItemText(kDensityUnit, medium == hart::kMediumGas ? kKgPerM3 : kGPerCm3);
+    SetItemText(kDensityUnit, medium == hart::kTargetMediumGas ? kKgPerM3 : kGPerCm3);
     // From the density as read, never from the field's text.
     const hart::TargetData& read = Record().targetData;
     double density = read.density;
-    if (medium != read.medium) density = medium == hart::kMediumLiquid ? density / kGramsPerCm3InKgPerM3
+    if (medium != read.medium) density = medium == hart::kTargetMediumLiquid ? density / kGramsPerCm3InKgPerM3
                                                                       : density * kGramsPerCm3InKgPerM3;
     SetItemText(kDensity, hart::FormatFloat(density, 3));
 }

@@ -60,7 +60,7 @@ TEST(TargetDecoder, TargetDataFromDataZeroOrBehindTheGuardAlike) {
     DeviceRecord read = FilledTarget(), written = FilledTarget();
     ASSERT_TRUE(DecodeTarget(144, data, read).Complete());
     ASSERT_TRUE(DecodeTarget(145, Join({kTargetGuard, data}), written).Complete());
-    EXPECT_EQ(read.targetData, (hart::TargetData{92, 998.2f, 0, 0.6f, 49, 50.0f, hart::kMediumLiquid}));
+    EXPECT_EQ(read.targetData, (hart::TargetData{92, 998.2f, 0, 0.6f, 49, 50.0f, hart::kTargetMediumLiquid}));
     EXPECT_EQ(read, written);
     EXPECT_EQ(read.displacer, FilledTarget().displacer) << "not the displacer record";
 }

@@ -16,8 +16,8 @@
 namespace tvx::hart {
 
 // The medium byte of the target data and of record 2.
-inline constexpr std::uint8_t kMediumGas = 0;
-inline constexpr std::uint8_t kMediumLiquid = 1;
+inline constexpr std::uint8_t kTargetMediumGas = 0;
+inline constexpr std::uint8_t kTargetMediumLiquid = 1;
 
 // Commands 144 / 145: three (unit, value) pairs and the medium byte.
 struct TargetData {
