@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "inspection_test_folder.h"
 #include "tvx/document/document.h"
 #include "tvx/pages/inspection/inspection_export.h"
 #include "tvx/texts/texts.h"
@@ -22,13 +23,6 @@ using tvx::document::RecordingBackend;
 using tvx::document::Replacement;
 
 namespace {
-
-std::string ExpFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 std::string ExpLower(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(),
@@ -60,21 +54,12 @@ fs::path TemplateInProgramFolder() { return fs::path(tvx::texts::ProgramFolder()
 
 class InspectionExportTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tvx-inspection-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(folder_, error);
-    }
 
     // Exports into a one-paragraph fixture and gives the paragraph.
     std::string ExportIntoFixture(const InspectionFormat& format, const InspectionEntries& entries,
                                   const std::string& text) {
-        const fs::path templ = folder_ / "fixture.docx";
-        const fs::path out = folder_ / "out.docx";
+        const fs::path templ = Folder() / "fixture.docx";
+        const fs::path out = Folder() / "out.docx";
         MakeExpFixture(templ, text);
         const ExportOutcome outcome =
             ExportInspectionDocument(format, entries, tvx::document::MakeDocxBackend, templ, out);
@@ -83,7 +68,8 @@ protected:
         return paragraphs && paragraphs->size() == 1 ? paragraphs->front() : "<no paragraph>";
     }
 
-    fs::path folder_;
+    inspection_testing::TestFolder folder_;
+    const fs::path& Folder() const { return folder_.Path(); }
 };
 
 }  // namespace
@@ -235,24 +221,24 @@ TEST_F(InspectionExportTest, PairsWithBothOrNeitherBoxChecked) {
 
 TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndependentReader) {
     if (std::system("python3 -c 'import docx' 2>/dev/null") != 0) GTEST_SKIP() << "python3-docx is not installed";
-    const std::string before = ExpFileBytes(TemplateInProgramFolder());
+    const std::string before = inspection_testing::FileBytes(TemplateInProgramFolder());
     for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
         InspectionEntries entries = FilledExpRecord();
         entries.texts[19058] = "第一行\n第二行";
         entries.boxes[19168] = true;
         entries.boxes[19175] = true;
-        const fs::path out = folder_ / "record.docx";
+        const fs::path out = Folder() / "record.docx";
         const ExportOutcome outcome =
             ExportInspectionDocument(*format, entries, tvx::document::MakeDocxBackend, TemplateInProgramFolder(), out);
         ASSERT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
-        const fs::path listing = folder_ / "listing.txt";
+        const fs::path listing = Folder() / "listing.txt";
         const std::string command =
             "python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
             "print('\\n'.join([p.text for p in d.paragraphs] + "
             "[c.text for t in d.tables for r in t.rows for c in r.cells]))\" '" +
             out.string() + "' > '" + listing.string() + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
-        const std::string text = ExpFileBytes(listing);
+        const std::string text = inspection_testing::FileBytes(listing);
         for (const MarkerRow& row : QuellanMarkerTable()) {
             if (row.control == 19058) continue;
             EXPECT_NE(text.find(entries.Text(row.control)), std::string::npos) << row.control;
@@ -270,15 +256,15 @@ TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndepend
         ASSERT_TRUE(paragraphs);
         EXPECT_NE(std::find(paragraphs->begin(), paragraphs->end(), "第一行\n第二行"), paragraphs->end());
     }
-    EXPECT_EQ(ExpFileBytes(TemplateInProgramFolder()), before);
+    EXPECT_EQ(inspection_testing::FileBytes(TemplateInProgramFolder()), before);
 }
 
 TEST_F(InspectionExportTest, FailuresGiveTheirMessagesAndLeaveNoFile) {
-    const fs::path out = folder_ / "out.docx";
+    const fs::path out = Folder() / "out.docx";
     const ExportOutcome noTemplate = ExportInspectionDocument(QuellanInspectionFormat(), FilledExpRecord(),
-                                                              tvx::document::MakeDocxBackend, folder_ / "Template.docx", out);
+                                                              tvx::document::MakeDocxBackend, Folder() / "Template.docx", out);
     EXPECT_EQ(noTemplate.kind, ExportOutcome::Kind::TemplateFailed);
-    EXPECT_EQ(noTemplate.text, "模板文件打开失败: " + (folder_ / "Template.docx").string());
+    EXPECT_EQ(noTemplate.text, "模板文件打开失败: " + (Folder() / "Template.docx").string());
     EXPECT_EQ(noTemplate.caption, "错误");
     EXPECT_FALSE(fs::exists(out));
 
@@ -290,7 +276,7 @@ TEST_F(InspectionExportTest, FailuresGiveTheirMessagesAndLeaveNoFile) {
     EXPECT_EQ(noBackend.icon, ui::kMbIconWarning);
     EXPECT_FALSE(fs::exists(out));
 
-    const fs::path locked = folder_ / "locked";
+    const fs::path locked = Folder() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";

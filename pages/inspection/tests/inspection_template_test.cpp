@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "inspection_test_folder.h"
 #include "tvx/ini/ini.h"
 #include "tvx/pages/inspection/inspection_template.h"
 
@@ -15,13 +16,6 @@ namespace fs = std::filesystem;
 using namespace tvx::pages::inspection;
 
 namespace {
-
-std::string TepFileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 // A fresh record as the page starts it (measurement points, standard
 // outputs, the verdict; everything else empty and clear).
@@ -41,19 +35,10 @@ InspectionEntries FreshTepRecord() {
 
 class InspectionTemplateTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "tvx-tep-XXXXXX").string();
-        folder_ = ::mkdtemp(pattern.data());
-        tvx::ini::testing::ClearReadCache();
-    }
-    void TearDown() override {
-        std::error_code error;
-        fs::permissions(folder_, fs::perms::owner_all, fs::perm_options::add, error);
-        fs::remove_all(folder_, error);
-    }
-    fs::path File(const std::string& name = "record.tep") const { return folder_ / name; }
+    void SetUp() override { tvx::ini::testing::ClearReadCache(); }
+    fs::path File(const std::string& name = "record.tep") const { return folder_.Path() / name; }
 
-    fs::path folder_;
+    inspection_testing::TestFolder folder_;
 };
 
 }  // namespace
@@ -203,11 +188,11 @@ TEST_F(InspectionTemplateTest, ALongValueLoadsItsFirst1023BytesInWholeCharacters
 TEST_F(InspectionTemplateTest, AFileThatCannotBeWrittenStaysWhole) {
     std::ofstream(File()) << "[TEMPLATE]\r\n19057=old\r\n";
     fs::permissions(File(), fs::perms::owner_read);
-    const std::string before = TepFileBytes(File());
+    const std::string before = inspection_testing::FileBytes(File());
     InspectionEntries record = FreshTepRecord();
     EXPECT_EQ(InspectionTemplateFile(File()).Save(QuellanInspectionFormat(), record), TemplateStatus::WriteFailed);
-    EXPECT_EQ(TepFileBytes(File()), before);
-    const fs::path locked = folder_ / "locked";
+    EXPECT_EQ(inspection_testing::FileBytes(File()), before);
+    const fs::path locked = folder_.Path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
     if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";
