@@ -77,6 +77,7 @@ int main() {
                     static_cast<std::uintmax_t>(size));
         if (worst >= kBarMs) ok = false;
     }
-    fs::remove_all(folder);
+    if (!std::getenv("TAVRIX_BENCH_KEEP")) fs::remove_all(folder);
+    else std::printf("kept %s\n", folder.c_str());
     return ok ? 0 : 1;
 }
