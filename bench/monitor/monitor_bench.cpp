@@ -18,10 +18,12 @@
 // test) against the simulated Tolvane instrument; with --model nalbet the
 // level family's entry (Nalbet's table against the simulated "nalbet", its
 // monitor pausing 300 ms; its key test is not built, so only the poll and
-// the click on page 1.1 are measured). The default is Kestrin_RP's against
-// "kestrin".
+// the click on page 1.1 are measured); with --model kalvent the vibration
+// transmitter's monitor (1000 ms, the request [2, 0, 1, 4]) against the
+// simulated "kalvent", the poll and the click only. The default is
+// Kestrin_RP's against "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|kalvent]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -33,6 +35,7 @@
 #include <vector>
 
 #include "profile.h"
+#include "../../plugins/Kalvent/src/profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/key_test_dlg.h"
@@ -191,12 +194,15 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]\n");
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|kalvent]\n");
             return 2;
         }
     }
-    if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane" && model != "nalbet")) return 2;
-    const bool level = model == "nalbet";
+    if (polls < 2 || rounds < 1 ||
+        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "kalvent"))
+        return 2;
+    // The pages whose key test is not measured here.
+    const bool level = model == "nalbet" || model == "kalvent";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
@@ -210,6 +216,7 @@ int main(int argc, char** argv) {
     {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                   : model == "kalvent" ? kalvent::Profile()
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();

@@ -3,12 +3,14 @@
 // caption cut, no two controls overlapping, the page grey at the corner.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
 #include "kalvent_fixture.h"
 #include "screen_fixture.h"
 #include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
 
 namespace kalvent::testing {
 namespace {
@@ -43,6 +45,30 @@ TEST_F(KalventScreenTest, ItsPagesAreDrawnInBothLanguages) {
         EXPECT_EQ(Shown(kInfoPage, 19050), "V-S：速度积分位移");
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+// The monitor after thirty polls, and the amplitude calibration with a type
+// and its count chosen and its rows filled.
+TEST_F(KalventScreenTest, TheMonitorAndTheAmplitudeCalibrationAreDrawn) {
+    SetVibration(1, 1, {2.0f, 7.5f, 12.25f});
+    tvx::sim::vibration::ScriptSensorValues(host.State(), {1.5f});
+    LoadAndStart();
+    library->setBtnDown(3, 1);
+    ASSERT_TRUE(ui::WaitServing([&] { return Count(33) >= 30; }, std::chrono::seconds(120)));
+    ostrel::testing::ExpectDrawn(Page(19011), TVX_ARTIFACTS_DIR, "kalvent_page_3_1.png");
+
+    library->setBtnDown(7, 1);
+    ASSERT_TRUE(ui::test::Select(Page(19049).Child(19018), 1));
+    ASSERT_TRUE(ui::test::Select(Page(19049).Child(19019), 1));
+    const int collected[] = {19020, 19021, 19022}, standard[] = {19025, 19026, 19027};
+    for (int k = 0; k < 3; ++k) {
+        Page(19049).Child(collected[k]).SetText(std::to_string(5 - 2 * k) + ".000");
+        Page(19049).Child(standard[k]).SetText(std::to_string(10 * (k + 1)) + ".000");
+    }
+    Page(19049).Child(19031).SetText("12.500");
+    ostrel::testing::ExpectDrawn(Page(19049), TVX_ARTIFACTS_DIR, "kalvent_page_7_1.png");
+    EXPECT_EQ(tvx::plugin::testing::OverlappingControls(Page(19049)), std::vector<std::string>{});
+    EXPECT_EQ(tvx::plugin::testing::OverlappingControls(Page(19011)), std::vector<std::string>{});
 }
 
 }  // namespace
