@@ -10,6 +10,7 @@
 #include "device_info_dlg.h"
 #include "measurement_types.h"
 #include "range_setup_dlg.h"
+#include "vibration_linearity_dlg.h"
 #include "vibration_monitor_dlg.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/pages/calibrate_options.h"
@@ -46,8 +47,8 @@ constexpr Move kMoves[] = {
 
 // The entries whose pages stand in this plug-in as it is; the others keep
 // their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 13> kBuiltEntries = {
-    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {3, 1}, {4, 1}, {4, 2}, {4, 3}, {7, 1}, {7, 2}}};
+constexpr std::array<std::pair<int, int>, 15> kBuiltEntries = {{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {3, 1},
+                                                                {4, 1}, {4, 2}, {4, 3}, {5, 1}, {5, 2}, {7, 1}, {7, 2}}};
 
 // Page 7.2: the five paragraphs of the amplitude calibration's instructions.
 constexpr int kAmplitudeExplainParagraphs = 5;
@@ -156,6 +157,10 @@ tvx::plugin::PluginProfile Profile() {
     p.ReplacePage(7, 1, {0, 0, CAmplitudeCalDlg::kDialogId, "CAmplitudeCalDlg",
                          &tvx::plugin::MakePage<CAmplitudeCalDlg>, tvx::plugin::HideRule::WhenVisible});
     p.SetOptions(7, 2, tvx::pages::ExplainOptions{"LINEEXPLAIN", kAmplitudeExplainParagraphs});
+    // 5.1 in its vibration form, with the family's print header.
+    p.ReplacePage(5, 1, {0, 0, CVibrationLinearityDlg::kDialogId, "CLinearityTestDlg",
+                         &tvx::plugin::MakePage<CVibrationLinearityDlg>, tvx::plugin::HideRule::WhenVisible,
+                         tvx::plugin::PageOptions::Of(tvx::pages::morvane::PrintHeaderForm())});
     // 3.1 in its vibration form.
     p.ReplacePage(3, 1, {0, 0, CVibrationMonitorDlg::kDialogId, "CPvMonitorDlg",
                          &tvx::plugin::MakePage<CVibrationMonitorDlg>, tvx::plugin::HideRule::ByPlacing,

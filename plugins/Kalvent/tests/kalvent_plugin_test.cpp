@@ -81,7 +81,7 @@ TEST_F(KalventPluginTest, PageOneShownTwiceHasOneWindowAndTerminalDllLeavesNone)
 TEST_F(KalventPluginTest, AnEntryWithoutItsPageYetHidesTheOthersAndSendsNothing) {
     LoadAndStart();
     host.ClearRecords();
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{5, 1}, {6, 2}, {8, 1}}) {
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{6, 2}, {8, 1}}) {
         library->setBtnDown(1, 1);
         host.ClearRecords();
         library->setBtnDown(b, s);

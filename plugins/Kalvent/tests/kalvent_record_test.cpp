@@ -40,8 +40,8 @@ TEST(KalventProfile, TheMenuAndThePageOfEachEntry) {
         {2, 1, 19006, "CRangeSetupDlg", true},     {2, 2, 19008, "CDampingDisplayDlg", true},
         {2, 3, 19009, "CWriteProtectDlg", true},   {3, 1, 19011, "CPvMonitorDlg", true},
         {4, 1, 19016, "CLoopCurrentDlg", true},     {4, 2, 19018, "CZeroTrimDlg", true},
-        {4, 3, 19019, "CCancelTrimDlg", true},     {5, 1, 19039, "CLinearityTestDlg", false},
-        {5, 2, 19040, "CPrintInfoDlg", false},      {6, 1, 19042, "CSelfTestDlg", false},
+        {4, 3, 19019, "CCancelTrimDlg", true},     {5, 1, 19039, "CLinearityTestDlg", true},
+        {5, 2, 19040, "CPrintInfoDlg", true},      {6, 1, 19042, "CSelfTestDlg", false},
         {6, 2, 19043, "CThreeKeyTestDlg", false},   {7, 1, 19049, "CAmplitudeCalDlg", true},
         {7, 2, 19052, "CExplainDlg", true},        {8, 1, 19054, "CSettingsDlg", false},
     };
@@ -82,6 +82,7 @@ TEST(KalventProfile, AMovedPageKeepsItsSectionAndOptions) {
     EXPECT_EQ(explain.paragraphs, 5);
     EXPECT_EQ(p.Find(1, 3)->options.Get<tvx::pages::TagDateOptions>().dateRefusalText, "输入日期数据不合理!!!");
     EXPECT_EQ(p.Find(5, 1)->options.Get<tvx::pages::PrintHeaderOptions>().section, "PRINT");
+    EXPECT_EQ(p.Find(5, 1)->options.Get<tvx::pages::PrintHeaderOptions>().fonts.bodyWeight, 700);
     EXPECT_EQ(p.Find(5, 2)->options.Get<tvx::pages::PrintHeaderOptions>().section, "PRINT");
 }
 
