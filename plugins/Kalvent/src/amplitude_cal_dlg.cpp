@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "amplitude_blocks.h"
 #include "measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
@@ -49,21 +50,6 @@ std::string CalibratedText(int points) {
     char text[64];
     std::snprintf(text, sizeof text, "已经过%d点校准", points);
     return text;
-}
-
-bool ReadAmpBlock(std::uint8_t block, std::uint8_t param1, std::uint8_t param2) {
-    RequestWriter r;
-    r.Guard().Byte(block).Byte(param1).Byte(param2);
-    return tvx::hart::SendRequest(kReadBlockCommand, r) == 1;
-}
-
-// Command 201 of this page: the three values with the codes 1, 2 and 3.
-bool WriteAmpBlock(std::uint8_t block, std::uint8_t param1, std::uint8_t param2, float value1 = 0.0f,
-                   float value2 = 0.0f) {
-    RequestWriter r;
-    r.Guard().Byte(block).Byte(param1).Byte(param2);
-    r.Byte(1).Float(value1).Byte(2).Float(value2).Byte(3).Float(0.0f);
-    return tvx::hart::SendRequest(kWriteBlockCommand, r) == 1;
 }
 
 // The text of a field as a value the instrument can hold (a finite single).
@@ -227,15 +213,15 @@ void CAmplitudeCalDlg::OnReadCalData() {
     ClearFields();
     tvx::hart::StartProgress(kAmpReadSteps);
     constexpr int types = static_cast<int>(tvx::hart::kVibrationTypeCount);
-    bool ok = ReadAmpBlock(Layouts::kStateBlock, 0, 0);
+    bool ok = ReadTypedBlock(Layouts::kStateBlock, 0, 0);
     if (ok) {
         for (int t = 0; t < types; ++t)
-            ok = ReadAmpBlock(Layouts::kPointCountBlock, 0, static_cast<std::uint8_t>(t)) && ok;
+            ok = ReadTypedBlock(Layouts::kPointCountBlock, 0, static_cast<std::uint8_t>(t)) && ok;
     }
     for (int t = 0; t < types; ++t) ShowTypeState(t);
     if (ok) {
         for (int t = 0; t < types; ++t) {
-            ok = ReadAmpBlock(Layouts::kAmplitudeBlock, 0, static_cast<std::uint8_t>(t)) && ok;
+            ok = ReadTypedBlock(Layouts::kAmplitudeBlock, 0, static_cast<std::uint8_t>(t)) && ok;
             SetItemText(kAmplitudeTypes[static_cast<std::size_t>(t)].amplitudeField,
                         tvx::hart::FormatFloat(Record().ampValue[static_cast<std::size_t>(t)], 3));
         }
@@ -243,7 +229,7 @@ void CAmplitudeCalDlg::OnReadCalData() {
     if (ok) {
         for (int t = 0; t < types; ++t)
             for (int p = 0; p < static_cast<int>(tvx::hart::kAmplitudePointCount); ++p)
-                if (ReadAmpBlock(Layouts::kPointBlock, static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(t)))
+                if (ReadTypedBlock(Layouts::kPointBlock, static_cast<std::uint8_t>(p), static_cast<std::uint8_t>(t)))
                     ShowPointValues(t, p);
     }
     SelectDeviceType();
@@ -312,22 +298,22 @@ void CAmplitudeCalDlg::DownloadTable(int type, int n, float amplitude,
     const auto t = static_cast<std::uint8_t>(type);
     const std::uint8_t bit = kAmplitudeTypes[static_cast<std::size_t>(type)].bit;
     const auto run = [&]() -> bool {
-        if (!WriteAmpBlock(Layouts::kAmplitudeBlock, 0, t, amplitude)) return false;
-        if (!ReadAmpBlock(Layouts::kStateBlock, 0, 0)) return false;
+        if (!WriteTypedBlock(Layouts::kAmplitudeBlock, 0, t, amplitude)) return false;
+        if (!ReadTypedBlock(Layouts::kStateBlock, 0, 0)) return false;
         const std::uint8_t state = Record().calState;
         const std::uint8_t flags = CalFlagsOf(Record());
-        if (!WriteAmpBlock(Layouts::kStateBlock, static_cast<std::uint8_t>(state & ~bit), flags)) return false;
-        if (!WriteAmpBlock(Layouts::kPointCountBlock, static_cast<std::uint8_t>(n), t)) return false;
+        if (!WriteTypedBlock(Layouts::kStateBlock, static_cast<std::uint8_t>(state & ~bit), flags)) return false;
+        if (!WriteTypedBlock(Layouts::kPointCountBlock, static_cast<std::uint8_t>(n), t)) return false;
         for (int i = 0; i < n; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            if (!WriteAmpBlock(Layouts::kPointBlock, static_cast<std::uint8_t>(i), t, sensor[k], standard[k]))
+            if (!WriteTypedBlock(Layouts::kPointBlock, static_cast<std::uint8_t>(i), t, sensor[k], standard[k]))
                 return false;
         }
         const std::uint8_t newFlags = descending ? static_cast<std::uint8_t>(flags | bit)
                                                  : static_cast<std::uint8_t>(flags & ~bit);
-        if (!WriteAmpBlock(Layouts::kStateBlock, static_cast<std::uint8_t>(state | bit), newFlags)) return false;
-        if (!WriteAmpBlock(kAmpClosingBlockA, 0, t)) return false;
-        return WriteAmpBlock(kAmpClosingBlockB, 0, t);
+        if (!WriteTypedBlock(Layouts::kStateBlock, static_cast<std::uint8_t>(state | bit), newFlags)) return false;
+        if (!WriteTypedBlock(kAmpClosingBlockA, 0, t)) return false;
+        return WriteTypedBlock(kAmpClosingBlockB, 0, t);
     };
     if (!run()) {
         AmpBox(kSendFailure, "错误", ui::kMbOk | ui::kMbIconError);

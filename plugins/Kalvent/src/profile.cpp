@@ -1,9 +1,6 @@
 #include "profile.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "amplitude_cal_dlg.h"
@@ -12,6 +9,7 @@
 #include "range_setup_dlg.h"
 #include "vibration_linearity_dlg.h"
 #include "vibration_monitor_dlg.h"
+#include "vibration_settings_dlg.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
@@ -44,11 +42,6 @@ constexpr Move kMoves[] = {
     {8, 3, 7, 2},   // operating instructions
     {9, 2, 8, 1},   // settings and data backup
 };
-
-// The entries whose pages stand in this plug-in as it is; the others keep
-// their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 15> kBuiltEntries = {{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {3, 1},
-                                                                {4, 1}, {4, 2}, {4, 3}, {5, 1}, {5, 2}, {7, 1}, {7, 2}}};
 
 // Page 7.2: the five paragraphs of the amplitude calibration's instructions.
 constexpr int kAmplitudeExplainParagraphs = 5;
@@ -175,10 +168,11 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(2, 3, WriteProtectForm());
     p.SetOptions(4, 2, ZeroTrimForm());
     p.SetOptions(4, 3, CancelTrimForm());
+    // 8.1 in its vibration form with the device data report.
+    p.ReplacePage(8, 1, {0, 0, CVibrationSettingsDlg::kDialogId, "CSettingsDlg",
+                         &tvx::plugin::MakePage<CVibrationSettingsDlg>, tvx::plugin::HideRule::WhenVisible,
+                         tvx::plugin::PageOptions::Of(VibrationSettingsForm())});
     p.SetMenu(MenuSizes());
-    for (tvx::plugin::PageEntry& e : p.pages)
-        if (std::find(kBuiltEntries.begin(), kBuiltEntries.end(), std::pair{e.button, e.sub}) == kBuiltEntries.end())
-            e.make = nullptr;
     p.units = &Units();
     p.decoder = &Decoder();
     return p;

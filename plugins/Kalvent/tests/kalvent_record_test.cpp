@@ -41,9 +41,9 @@ TEST(KalventProfile, TheMenuAndThePageOfEachEntry) {
         {2, 3, 19009, "CWriteProtectDlg", true},   {3, 1, 19011, "CPvMonitorDlg", true},
         {4, 1, 19016, "CLoopCurrentDlg", true},     {4, 2, 19018, "CZeroTrimDlg", true},
         {4, 3, 19019, "CCancelTrimDlg", true},     {5, 1, 19039, "CLinearityTestDlg", true},
-        {5, 2, 19040, "CPrintInfoDlg", true},      {6, 1, 19042, "CSelfTestDlg", false},
-        {6, 2, 19043, "CThreeKeyTestDlg", false},   {7, 1, 19049, "CAmplitudeCalDlg", true},
-        {7, 2, 19052, "CExplainDlg", true},        {8, 1, 19054, "CSettingsDlg", false},
+        {5, 2, 19040, "CPrintInfoDlg", true},      {6, 1, 19042, "CSelfTestDlg", true},
+        {6, 2, 19043, "CThreeKeyTestDlg", true},   {7, 1, 19049, "CAmplitudeCalDlg", true},
+        {7, 2, 19052, "CExplainDlg", true},        {8, 1, 19054, "CSettingsDlg", true},
     };
     const tvx::plugin::PluginProfile p = Profile();
     EXPECT_EQ(p.modelWord, "Kalvent");

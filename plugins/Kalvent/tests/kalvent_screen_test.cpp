@@ -1,4 +1,4 @@
-// Pages 1.1, 2.1, 2.2, 2.3, 4.2 and 4.3 (on Kalvent's own templates) and 1.4 drawn by the Qt backend
+// Pages 1.1, 2.1, 2.2, 2.3, 4.2, 4.3 and 8.1 (on Kalvent's own templates), 1.4, 6.1 and 6.2 drawn by the Qt backend
 // offscreen in both languages, with an instrument of every field filled: no
 // caption cut, no two controls overlapping, the page grey at the corner.
 #include <gtest/gtest.h>
@@ -32,6 +32,9 @@ TEST_F(KalventScreenTest, ItsPagesAreDrawnInBothLanguages) {
         {2, 3, 19009, "kalvent_page_2_3"},
         {4, 2, 19018, "kalvent_page_4_2"},
         {4, 3, 19019, "kalvent_page_4_3"},
+        {6, 1, 19042, "kalvent_page_6_1"},
+        {6, 2, 19043, "kalvent_page_6_2"},
+        {8, 1, 19054, "kalvent_page_8_1"},
     };
     for (int language : {0, 1}) {
         LoadAndStart(language);
