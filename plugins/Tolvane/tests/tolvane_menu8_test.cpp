@@ -248,6 +248,49 @@ TEST_F(TolvaneMenu8Test, ARefusedCurveWriteIsToldAndTheDownloadStillEnds) {
     EXPECT_EQ(Shown(kPage, kPointCount), "6");
 }
 
+TEST_F(TolvaneMenu8Test, NoSensorAndTheCollectedAndStandardChecksRefuseTheDownload) {
+    const std::string language = folder->Path() + "Language/CHINESE/Tolvane_CH.INI";
+    const auto warning = [&](int n) {
+        return tvx::ini::ReadString(language, "IDD_TRIMWARN", "IDW_TRIMWARNING" + std::to_string(n), "", 1024);
+    };
+    // Sensor type 240: the no-sensor box, nothing written.
+    StoreTable(6);
+    tvx::sim::pressure::SetSensorRecord(host.State(), {240, 0, 0});
+    ASSERT_TRUE(ShowRead());
+    ui::test::ExpectMessageBox(ui::kIdOk, "错误: 未连接传感器!");
+    EXPECT_EQ(Download(), (std::vector<CommandBytes>{{202, Block202(48)}}));
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "错误");
+    ASSERT_TRUE(EndAndUnload());
+
+    // A write answered with code 15: the no-sensor box too.
+    boxes.clear();
+    ui::test::ClearScripts();
+    tvx::sim::pressure::SetSensorRecord(host.State(), {32, 0, 0});
+    ASSERT_TRUE(ShowRead());
+    host.Model().refusals.refuse(201, 15, 3);
+    ui::test::ExpectMessageBox(ui::kIdOk, "错误: 未连接传感器!");
+    Download();
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(Shown(kPage, kLinearised), "");
+
+    // Collected rising then falling; then row 6's standard empty.
+    boxes.clear();
+    Page(kPage).Child(kCollected[5]).SetText("5");
+    host.ClearRecords();
+    AnswerBox();
+    ASSERT_TRUE(Press(kPage, kDownload));
+    Page(kPage).Child(kCollected[5]).SetText("60");
+    Page(kPage).Child(kStandard[5]).SetText("");
+    AnswerBox();
+    ASSERT_TRUE(Press(kPage, kDownload));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, warning(2));
+    EXPECT_EQ(boxes[1].text, warning(1));
+    EXPECT_FALSE(warning(1).empty());
+    EXPECT_TRUE(host.Commands().empty());
+}
+
 TEST_F(TolvaneMenu8Test, TheSpreadAndTheStandardsCheckOverSixPoints) {
     StoreTable(6);
     ASSERT_TRUE(ShowRead());
@@ -404,6 +447,34 @@ TEST_F(TolvaneTempCompTest, ADownloadWithTemperaturesWritesTheChannelAndClosesIt
     EXPECT_EQ(plain.size(), 2u * 2 + 9);
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2 * 2 + 7}));
     for (const CommandBytes& c : plain) EXPECT_NE(Body(c.second).empty() ? -1 : Body(c.second)[0], 8);
+}
+
+TEST_F(TolvaneTempCompTest, OneOfTwoTemperaturesIsRefusedAndTheRecordIsSavedBeforeTheDownload) {
+    ASSERT_TRUE(Open());
+    FillTwo("20", "");
+    host.ClearRecords();
+    AnswerBox();
+    ASSERT_TRUE(Press(kTempPage, 19054));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, tvx::ini::ReadString(folder->Path() + "Language/CHINESE/Tolvane_CH.INI", "IDD_TRIMWARN",
+                                                  "IDW_TRIMWARNING1", "", 1024));
+    EXPECT_TRUE(host.Commands().empty());
+
+    // The record is saved before the first transaction: it is there when
+    // that one (the sensor record) is refused.
+    Set(kRows[1].temp, "60");
+    host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection);
+    host.ClearRecords();
+    AnswerBox(kBoxLeft);
+    AnswerBox();   // the failure's box
+    ASSERT_TRUE(Press(kTempPage, 19054));
+    const std::vector<CommandBytes> sent = Sent();
+    EXPECT_EQ(sent, (std::vector<CommandBytes>{{202, Block202(48)}}));
+    tvx::ini::testing::ClearReadCache();
+    const auto doc = tvx::ini::IniDocument::Load(fs::path(folder->Path()) / "TrimData.ini");
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Get("0", "IDC_DEMTEMP2"), "60");
+    EXPECT_EQ(doc->Get("0", "IDC_TEMPSENSOR2"), "1400");
 }
 
 TEST_F(TolvaneTempCompTest, AnOutputAbove30000IsRefusedAndEqualOutputsToo) {
