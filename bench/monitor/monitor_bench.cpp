@@ -22,9 +22,12 @@
 // (its 700 ms pause and its rows' codes; it has no key test) against the
 // simulated "fenrow"; with --model wendrik the flow family's entry
 // (Wendrik's table against the simulated "wendrik", its monitor pausing
-// 1000 ms, its three-key test). The default is Kestrin_RP's against "kestrin".
+// 1000 ms, its three-key test); with --model kalvent the vibration
+// transmitter's monitor (1000 ms, the request [2, 0, 1, 4]) against the
+// simulated "kalvent", the poll and the click only. The default is
+// Kestrin_RP's against "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,6 +39,7 @@
 #include <vector>
 
 #include "profile.h"
+#include "../../plugins/Kalvent/src/profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/flow/flow_table.h"
@@ -201,15 +205,16 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]\n");
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
-        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik"))
+        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik" &&
+         model != "kalvent"))
         return 2;
-    // Neither the level family nor Fenrow has a key test.
-    const bool noKeyTest = model == "nalbet" || model == "fenrow";
+    // The pages whose key test is not measured here.
+    const bool noKeyTest = model == "nalbet" || model == "fenrow" || model == "kalvent";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
@@ -225,6 +230,7 @@ int main(int argc, char** argv) {
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
                                    : model == "fenrow" ? fenrow::Profile()
                                    : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
+                                   : model == "kalvent" ? kalvent::Profile()
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();

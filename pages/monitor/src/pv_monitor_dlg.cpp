@@ -230,7 +230,7 @@ void CPvMonitorDlg::PushGraphValues(const DeviceRecord& reading) {
 void CPvMonitorDlg::ClearPolledValues() {
     for (int slot = 0; slot < 4; ++slot) {
         SetItemText(kValueLabels[slot], "");
-        SetItemText(kUnitLabels[slot], "");
+        if (options_.clearUnitsOnFailure) SetItemText(kUnitLabels[slot], "");
     }
 }
 

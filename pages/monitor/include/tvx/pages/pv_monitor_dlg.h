@@ -65,6 +65,8 @@ struct PvMonitorOptions {
     std::array<int, 2> focusAfterChoice = {0, 0};
     // The control that takes the focus once the page is on screen (0: none).
     int focusAfterShow = 0;
+    // Whether a failed poll empties the unit labels with the values.
+    bool clearUnitsOnFailure = true;
 };
 
 class CPvMonitorDlg : public plugin::MenuPage {
