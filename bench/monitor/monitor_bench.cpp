@@ -17,9 +17,10 @@
 // With --model tolvane the pages are Tolvane's (its monitor's pause, its key
 // test) against the simulated Tolvane instrument; with --model nalbet the
 // level family's entry (Nalbet's table against the simulated "nalbet", its
-// monitor pausing 300 ms; its key test is not built, so only the poll and
-// the click on page 1.1 are measured). The default is Kestrin_RP's against
-// "kestrin".
+// monitor pausing 300 ms; its key test polls without a pause, and a page
+// click stops it as "停止" does, after its box: the time to page 1.1's first
+// command is counted after that 800 ms wait). The default is Kestrin_RP's
+// against "kestrin".
 //
 //   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]
 #include <algorithm>
@@ -103,10 +104,19 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
     constexpr int kKeys = CKeyTestDlg::kCommandKeys;
     // The stop button's wait: the entry's own where its page has one.
     const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, 3);
-    const std::chrono::milliseconds wait = entry && entry->options.Holds<tvx::pages::KeyTestOptions>()
-                                               ? entry->options.Get<tvx::pages::KeyTestOptions>().stopWait
-                                               : CKeyTestDlg::kButtonWait;
+    std::chrono::milliseconds wait = CKeyTestDlg::kButtonWait;
+    // A page click that stops the test as "停止" does (after its box), with
+    // the button's wait.
+    bool leaveAsStop = false;
+    if (entry && entry->options.Holds<tvx::pages::KeyTestOptions>())
+        wait = entry->options.Get<tvx::pages::KeyTestOptions>().stopWait;
+    if (entry && entry->options.Holds<tvx::pages::PictureKeyTestOptions>()) {
+        const auto& o = entry->options.Get<tvx::pages::PictureKeyTestOptions>();
+        wait = o.buttonWait;
+        leaveAsStop = o.leftBox.has_value();
+    }
     const double buttonWait = Ms(tvx::plugin::PageTime(wait)).count();
+    const double leaveWait = leaveAsStop ? buttonWait : 0.0;
 
     struct Round {
         bool byStop;
@@ -150,8 +160,10 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
             ui::test::Click(*page, CKeyTestDlg::kStopButton);
             stopped += std::chrono::duration_cast<Clock::duration>(Ms(buttonWait));
         }
+        if (leaveAsStop && !byStop) ui::test::ExpectMessageBox(ui::kIdOk);
         plugin.SetBtnDown(1, 1);
-        done.push_back({byStop, SinceLastEnd(stopped, kKeys), ToFirstCommand(stopped, kKeys)});
+        const double latency = ToFirstCommand(stopped, kKeys);
+        done.push_back({byStop, SinceLastEnd(stopped, kKeys), latency < 0.0 || byStop ? latency : latency - leaveWait});
     }
 
     const double transaction = LongestTransaction(kKeys);
@@ -168,8 +180,9 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
         std::printf("%5zu %-10s %12.1f %18.1f %8.3f\n", i + 1, r.byStop ? "stop" : "page 1.1", r.stopAt, r.latency,
                     ratio);
     }
-    std::printf("key test stopped by a page click: worst ratio %.3f (target <= 1: within one transaction time)\n",
-                worst[0]);
+    std::printf("key test stopped by a page click: worst ratio %.3f, after the stop's %.0f ms wait (target <= 1: "
+                "within one transaction time)\n",
+                worst[0], leaveWait);
     std::printf("key test stopped by its stop button: worst ratio %.3f, after the button's %.0f ms wait (target <= 1)\n",
                 worst[1], buttonWait);
     return ok && worst[0] <= 1.0 && worst[1] <= 1.0;
@@ -196,7 +209,6 @@ int main(int argc, char** argv) {
         }
     }
     if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane" && model != "nalbet")) return 2;
-    const bool level = model == "nalbet";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
@@ -244,7 +256,7 @@ int main(int argc, char** argv) {
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
         std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
                     toFirst, transaction);
-        const bool keyTestOk = level || MeasureKeyTestStops(plugin, rounds);
+        const bool keyTestOk = MeasureKeyTestStops(plugin, rounds);
         const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);

@@ -9,12 +9,18 @@
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/explain_options.h"
+#include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/level/displacer_param_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/rerange_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 #include "tvx/plugin/field_text.h"
 #include "ui/app.h"
@@ -24,6 +30,17 @@ namespace tvx::pages::level {
 using plugin::HideRule;
 using plugin::PageEntry;
 using plugin::PageOptions;
+
+namespace {
+
+// Page 6.2 reads its texts from a section of its own name.
+PageEntry SelfTestEntry() {
+    PageEntry e{6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>, HideRule::WhenVisible};
+    e.section = "IDD_DIALOG6_2_001";
+    return e;
+}
+
+}  // namespace
 
 std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 3, 1, 3}; }
 
@@ -54,13 +71,16 @@ std::vector<PageEntry> PageTable(std::string_view) {
         {4, 4, 19019, "CCancelTrimDlg"},
         {5, 1, 19039, "CLinearityTestDlg"},
         {5, 2, 19040, "CPrintInfoDlg"},
-        {6, 1, 19041, "CMaterialsDlg"},
-        {6, 2, 19042, "CSelfTestDlg"},
-        {6, 3, 19043, "CKeyTestDlg"},
+        {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>, kVisible,
+         PageOptions::Of(MaterialsForm())},
+        SelfTestEntry(),
+        {6, 3, CKeyTestDlg::kDialogId, "CKeyTestDlg", &plugin::MakePage<CKeyTestDlg>, kVisible,
+         PageOptions::Of(KeyTestForm())},
         {7, 1, 19045, "CUserTrimDlg"},
         {7, 2, 19050, "CTempCompDlg"},
-        {7, 3, 19047, "CUserExplainDlg"},
-        {8, 1, 19049, "CDisplacerParamDlg"},
+        {7, 3, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, kVisible,
+         PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
+        {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg", &plugin::MakePage<CDisplacerParamDlg>, kVisible},
         {9, 1, 19053, "CSensorConfigDlg"},
         {9, 2, 19054, "CSettingsDlg"},
         {9, 3, 19056, "CSensorAutoConfigDlg"},
@@ -185,6 +205,47 @@ LoopCurrentOptions LoopCurrentForm() {
     LoopCurrentOptions o;
     o.calibrationLeft = {plugin::PageText::Literal(kCalibrationLeftText)};
     o.testLeft = {plugin::PageText::Literal(kTestLeftText)};
+    return o;
+}
+
+MaterialsOptions MaterialsForm() {
+    using plugin::BoxForm;
+    using plugin::PageBox;
+    using plugin::PageText;
+    MaterialsOptions o;
+    // Mounting, nominal pressure, medium temperature, connection, wetted
+    // material, heat tracing, heat-tracing area: a position is its code.
+    o.lists = {{19018, 0, {}}, {19019, 1, {}}, {19032, 2, {}}, {19042, 3, {}},
+               {19043, 4, {}}, {19044, 5, {}}, {19045, 6, {}}};
+    o.fixedBytes = {255, 255, 255, 255};
+    o.readFailure = PageBox{PageText::Literal(kMaterialsReadFailedText), PageText::Literal(kWarningCaption), 0,
+                            BoxForm::Plugin};
+    o.writeFailure = PageBox{PageText::Literal(kCommandFailedText), PageText::Literal(kWarningCaption),
+                             ui::kMbIconWarning, BoxForm::System};
+    o.focusControl = plugin::kReadButtonId;
+    return o;
+}
+
+PictureKeyTestOptions KeyTestForm() {
+    constexpr int kTitleFont = 18, kStateFont = 18, kNameFont = 16;
+    PictureKeyTestOptions o;
+    o.keys = {
+        {"ZERO", 0, 0x02, 19020, 19029, 19120},
+        {"SPAN", 0, 0x04, 19021, 19030, 19118},
+        {"MODE", 0, 0x10, 19022, 19031, 19109},
+    };
+    // One poll after the other; the wait cursor before the start and after
+    // the run flag is cleared.
+    o.pollPause = std::chrono::milliseconds(0);
+    o.changePause = std::chrono::milliseconds(0);
+    o.buttonWait = std::chrono::milliseconds(kKeyButtonWaitMs);
+    o.waitBeforeStart = true;
+    o.clearBeforeStopWait = true;
+    o.releasedOnShow = false;
+    o.releasedOnStop = true;
+    o.fonts = {{19026, kTitleFont}, {19020, kStateFont}, {19021, kStateFont}, {19022, kStateFont},
+               {19023, kNameFont},  {19024, kNameFont},  {19025, kNameFont}};
+    o.leftBox = plugin::PageBox{plugin::PageText::Literal(kKeyTestLeftText)};
     return o;
 }
 
