@@ -13,6 +13,7 @@
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/displacer_param_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
+#include "tvx/pages/level/level_sensor_config_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
@@ -32,6 +33,15 @@ using plugin::PageEntry;
 using plugin::PageOptions;
 
 namespace {
+
+// Page 9.1: the 4100 mV form without the sensor part, its texts in a
+// section of its own name.
+PageEntry SensorConfigEntry() {
+    PageEntry e{9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>,
+                HideRule::WhenVisible, PageOptions::Of(LumvarSensorConfigOptions())};
+    e.section = "IDD_DIALOG9_1_001";
+    return e;
+}
 
 // Page 6.2 reads its texts from a section of its own name.
 PageEntry SelfTestEntry() {
@@ -81,7 +91,7 @@ std::vector<PageEntry> PageTable(std::string_view) {
         {7, 3, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, kVisible,
          PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
         {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg", &plugin::MakePage<CDisplacerParamDlg>, kVisible},
-        {9, 1, 19053, "CSensorConfigDlg"},
+        SensorConfigEntry(),
         {9, 2, 19054, "CSettingsDlg"},
         {9, 3, 19056, "CSensorAutoConfigDlg"},
     };
