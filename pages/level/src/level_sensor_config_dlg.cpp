@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "tvx/hart/codecs.h"
-#include "tvx/pages/sensor/excitation.h"
+#include "tvx/pages/sensor/sensor_table.h"
 #include "tvx/plugin/plugin.h"
 
 namespace tvx::pages::level {
@@ -21,31 +20,13 @@ void CSensorConfigDlg::InitPage() {
 }
 
 void CSensorConfigDlg::FillControls() {
-    const hart::DeviceRecord& rec = Record();
-    // 1. No ADC mode.
-    for (int box : kModeBoxes) GetButton(box).SetCheck(0);
-    GetCombo(kPolarity).SetCurSel(-1);
-    GetCombo(kAdcRange).SetCurSel(-1);
-    for (int id : {kZero, kFull, kSetUpper, kSetLower}) SetItemText(id, "");
-    // 2. The excitation current.
-    FillCurrentList();
-    if (excitationCode_ == ss::kExcitationOff) {
-        SetItemText(kManualCurrent, "");
-        GetCombo(kCurrentList).SetCurSel(0);
-    } else {
-        SetItemText(kManualCurrent, hart::Fixed3(excitationCode_ * ss::kMilliampPerCode));
-    }
-    // 3. The present window.
-    SetItemText(kWindowUpper, hart::Fixed3(rec.sensorConfig.windowUpper));
-    SetItemText(kWindowLower, hart::Fixed3(rec.sensorConfig.windowLower));
-    // 4. Only the maker of the sensor code.
-    SelectMakerFromRecord(ss::DecodeSensorCode(rec.rangeCode).type);
-    // 5. The drive from the reference bit of the pattern.
-    const bool voltage = (rec.sensorConfig.pattern[5] & 0x01) != 0;
-    GetCombo(kReference).SetCurSel(voltage ? 1 : 0);
-    acceptedReference_ = voltage ? 1 : 0;
-    ShowDrive(voltage);
-    // 6. Remembered, then the write protection.
+    // No ADC mode, the excitation current, the present window.
+    ShowModesExcitationAndWindow();
+    // Only the maker of the sensor code.
+    SelectMakerFromRecord(ss::DecodeSensorCode(Record().rangeCode).type);
+    // The drive from the reference bit of the pattern.
+    ShowDriveFromRecord();
+    // Remembered, then the write protection.
     SaveSettings();
     EnableLevelWriteControls();
 }
