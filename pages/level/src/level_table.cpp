@@ -13,6 +13,7 @@
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/displacer_param_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
+#include "tvx/pages/level/level_sensor_auto_config_dlg.h"
 #include "tvx/pages/level/level_sensor_config_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
@@ -93,7 +94,8 @@ std::vector<PageEntry> PageTable(std::string_view) {
         {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg", &plugin::MakePage<CDisplacerParamDlg>, kVisible},
         SensorConfigEntry(),
         {9, 2, 19054, "CSettingsDlg"},
-        {9, 3, 19056, "CSensorAutoConfigDlg"},
+        {9, 3, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg", &plugin::MakePage<CSensorAutoConfigDlg>,
+         kVisible},
     };
 }
 

@@ -1,9 +1,9 @@
 // Nalbet.so's pages drawn by the Qt backend offscreen, both languages, no
 // caption cut: page 1.1 with a level range in centimetres, the family's
 // templates of 1.3, 2.1, 2.3 and 2.4, the list of 1.4 with its 30 rows,
-// 4.1, the sensor configuration 9.1, the monitor 3.1 after some thirty
-// polls, the installation codes of 6.1, the key test 6.3 with SPAN held
-// down and the displacer page 8.1 in interface mode.
+// 4.1, the sensor configuration 9.1 and 9.3, the monitor 3.1 after some
+// thirty polls, the installation codes of 6.1, the key test 6.3 with SPAN
+// held down and the displacer page 8.1 in interface mode.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -60,6 +60,7 @@ TEST_F(NalbetScreenTest, ThePagesOfMenusOneTwoAndFourAreDrawn) {
         {0, 2, 4, 19009, "nalbet_page_2_4.png"}, {1, 2, 4, 19009, "nalbet_page_2_4_en.png"},
         {0, 4, 1, 19016, "nalbet_page_4_1.png"}, {1, 4, 1, 19016, "nalbet_page_4_1_en.png"},
         {0, 9, 1, 19053, "nalbet_page_9_1.png"}, {1, 9, 1, 19053, "nalbet_page_9_1_en.png"},
+        {0, 9, 3, 19056, "nalbet_page_9_3.png"}, {1, 9, 3, 19056, "nalbet_page_9_3_en.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
