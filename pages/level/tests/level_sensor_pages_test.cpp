@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level_fixture.h"
@@ -178,6 +179,73 @@ TEST_P(LevelSensorPagesTest, WithTheFourThousandReferenceAChangedExcitationIsNot
     EXPECT_FLOAT_EQ(stored.upper, 4100.0f);
     EXPECT_FLOAT_EQ(stored.lower, 0.0f);
     EXPECT_EQ(Count(132), 0u);
+}
+
+TEST_P(LevelSensorPagesTest, TheWindowsOfTheThreeModes) {
+    struct Case {
+        const char* what;
+        int box;
+        std::vector<std::pair<int, std::string>> typed;
+        std::vector<std::pair<int, int>> chosen;
+        bool question;
+        float upper, lower;   // both 0: refused
+    };
+    const Case cases[] = {
+        {"±1250 unwidened", 19099, {}, {{19042, 1}, {19043, 12}}, false, 1250.0f, -1250.0f},
+        {"0 to 100 widened", 19100, {{19015, "0"}, {19014, "100"}}, {}, false, 110.0f, -10.0f},
+        {"2600 wide", 19100, {{19015, "0"}, {19014, "2600"}}, {}, false, 0.0f, 0.0f},
+        {"equal limits", 19100, {{19015, "100"}, {19014, "100"}}, {}, false, 0.0f, 0.0f},
+        {"zero above full", 19101, {{19013, "500"}, {19012, "100"}}, {}, true, 540.0f, 60.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDrive(host.State(), false);
+        ASSERT_TRUE(Show(9, 1, kSensorPage));
+        ASSERT_TRUE(Press(kSensorPage, c.box));
+        for (const auto& [id, index] : c.chosen) ASSERT_TRUE(ui::test::Select(Page(kSensorPage).Child(id), index));
+        for (const auto& [id, text] : c.typed) Enter(id, text);
+        const bool refused = c.upper == 0.0f && c.lower == 0.0f;
+        const std::size_t boxesBefore = ui::test::MessageBoxes().size();
+        if (c.question) ui::test::ExpectMessageBox(ui::kIdYes, "零点信号大于满度信号，是否继续？");
+        if (refused) ui::test::ExpectMessageBox(ui::kIdOk, "数据不合理");
+        ASSERT_TRUE(Press(kSensorPage, kSensorWrite));
+        if (refused) {
+            EXPECT_TRUE(host.Commands().empty());
+        } else {
+            EXPECT_EQ(host.Commands(), (std::vector<int>{142}));
+            const tvx::sim::pressure::SensorConfig stored = tvx::sim::pressure::StoredSensorConfig(host.State());
+            EXPECT_FLOAT_EQ(stored.upper, c.upper);
+            EXPECT_FLOAT_EQ(stored.lower, c.lower);
+        }
+        EXPECT_EQ(ui::test::MessageBoxes().size() - boxesBefore, c.question || refused ? 1u : 0u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(LevelSensorPagesTest, AChangeOfReferenceRescalesTheTemperatureChannel) {
+    struct Case {
+        bool fromVoltage;
+        double factor;
+    };
+    for (const Case& c : {Case{true, 0.6103531271259363}, Case{false, 1.6383958}}) {
+        SCOPED_TRACE(c.fromVoltage ? "to 2500mV" : "to 4100mV");
+        SetDrive(host.State(), c.fromVoltage);
+        tvx::plugin::testing::StoreBlock(host.State(), 0, 0x40, 0);
+        tvx::plugin::testing::StoreBlock(host.State(), 8, 0, 0, 2.5f, -1.0f);
+        ASSERT_TRUE(Show(9, 1, kSensorPage));
+        ui::test::ExpectMessageBox(ui::kIdYes);
+        ASSERT_TRUE(ui::test::Select(Page(kSensorPage).Child(kSensorReference), c.fromVoltage ? 0 : 1));
+        ASSERT_TRUE(Press(kSensorPage, kSensorWrite));
+        const tvx::sim::pressure::SensorConfig stored = tvx::sim::pressure::StoredSensorConfig(host.State());
+        EXPECT_FLOAT_EQ(stored.upper, c.fromVoltage ? 1250.0f : 4100.0f);
+        EXPECT_EQ(stored.pattern[1], c.fromVoltage ? 0x5B : 0x59);
+        const tvx::sim::pressure::CalBlock b8 = tvx::sim::pressure::StoredCalBlock(host.State(), 8);
+        EXPECT_FLOAT_EQ(b8.pairs[0].value, static_cast<float>(2.5 * c.factor));
+        EXPECT_FLOAT_EQ(b8.pairs[1].value, -1.0f);
+        EXPECT_EQ(Blocks(201).back(), 254);
+        EXPECT_EQ(Count(132), 0u);
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelSensorPagesTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
