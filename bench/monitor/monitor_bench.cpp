@@ -17,10 +17,11 @@
 // With --model tolvane the pages are Tolvane's (its monitor's pause, its key
 // test) against the simulated Tolvane instrument; with --model nalbet the
 // level family's entry (Nalbet's table against the simulated "nalbet", its
-// monitor pausing 300 ms; its key test is not built, so only the poll and
-// the click on page 1.1 are measured); with --model fenrow Fenrow's monitor
-// (its 700 ms pause and its rows' codes; it has no key test) against the
-// simulated "fenrow"; with --model wendrik the flow family's entry
+// monitor pausing 300 ms; its key test polls without a pause, and a page
+// click stops it as "停止" does, after its box: the time to page 1.1's first
+// command is counted after that 800 ms wait); with --model fenrow Fenrow's
+// monitor (its 700 ms pause and its rows' codes; it has no key test) against
+// the simulated "fenrow"; with --model wendrik the flow family's entry
 // (Wendrik's table against the simulated "wendrik", its monitor pausing
 // 1000 ms, its three-key test); with --model kalvent the vibration
 // transmitter's monitor (1000 ms, the request [2, 0, 1, 4]) against the
@@ -117,10 +118,19 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
     constexpr int kKeys = CKeyTestDlg::kCommandKeys;
     // The stop button's wait: the entry's own where its page has one.
     const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, 3);
-    const std::chrono::milliseconds wait = entry && entry->options.Holds<tvx::pages::KeyTestOptions>()
-                                               ? entry->options.Get<tvx::pages::KeyTestOptions>().stopWait
-                                               : CKeyTestDlg::kButtonWait;
+    std::chrono::milliseconds wait = CKeyTestDlg::kButtonWait;
+    // A page click that stops the test as "停止" does (after its box), with
+    // the button's wait.
+    bool leaveAsStop = false;
+    if (entry && entry->options.Holds<tvx::pages::KeyTestOptions>())
+        wait = entry->options.Get<tvx::pages::KeyTestOptions>().stopWait;
+    if (entry && entry->options.Holds<tvx::pages::PictureKeyTestOptions>()) {
+        const auto& o = entry->options.Get<tvx::pages::PictureKeyTestOptions>();
+        wait = o.buttonWait;
+        leaveAsStop = o.leftBox.has_value();
+    }
     const double buttonWait = Ms(tvx::plugin::PageTime(wait)).count();
+    const double leaveWait = leaveAsStop ? buttonWait : 0.0;
 
     struct Round {
         bool byStop;
@@ -164,8 +174,10 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
             ui::test::Click(*page, CKeyTestDlg::kStopButton);
             stopped += std::chrono::duration_cast<Clock::duration>(Ms(buttonWait));
         }
+        if (leaveAsStop && !byStop) ui::test::ExpectMessageBox(ui::kIdOk);
         plugin.SetBtnDown(1, 1);
-        done.push_back({byStop, SinceLastEnd(stopped, kKeys), ToFirstCommand(stopped, kKeys)});
+        const double latency = ToFirstCommand(stopped, kKeys);
+        done.push_back({byStop, SinceLastEnd(stopped, kKeys), latency < 0.0 || byStop ? latency : latency - leaveWait});
     }
 
     const double transaction = LongestTransaction(kKeys);
@@ -182,8 +194,9 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
         std::printf("%5zu %-10s %12.1f %18.1f %8.3f\n", i + 1, r.byStop ? "stop" : "page 1.1", r.stopAt, r.latency,
                     ratio);
     }
-    std::printf("key test stopped by a page click: worst ratio %.3f (target <= 1: within one transaction time)\n",
-                worst[0]);
+    std::printf("key test stopped by a page click: worst ratio %.3f, after the stop's %.0f ms wait (target <= 1: "
+                "within one transaction time)\n",
+                worst[0], leaveWait);
     std::printf("key test stopped by its stop button: worst ratio %.3f, after the button's %.0f ms wait (target <= 1)\n",
                 worst[1], buttonWait);
     return ok && worst[0] <= 1.0 && worst[1] <= 1.0;
@@ -214,7 +227,7 @@ int main(int argc, char** argv) {
          model != "kalvent"))
         return 2;
     // The pages whose key test is not measured here.
-    const bool noKeyTest = model == "nalbet" || model == "fenrow" || model == "kalvent";
+    const bool noKeyTest = model == "fenrow" || model == "kalvent";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);

@@ -5,11 +5,17 @@
 
 #include <cstdint>
 
+#include "tvx/hart/device_record.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/block_requests.h"
 
 namespace kalvent {
+
+// The calibration flags of block 0, as the record keeps them.
+inline std::uint8_t CalFlagsOf(const tvx::hart::DeviceRecord& r) {
+    return static_cast<const tvx::hart::VibrationRecord&>(r).calFlags;
+}
 
 inline bool ReadTypedBlock(std::uint8_t block, std::uint8_t param1, std::uint8_t param2) {
     tvx::hart::RequestWriter r;

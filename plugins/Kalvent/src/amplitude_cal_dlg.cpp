@@ -60,8 +60,6 @@ std::optional<float> FieldSingle(const std::string& text) {
     return std::isfinite(f) ? std::optional<float>(f) : std::nullopt;
 }
 
-std::uint8_t CalFlagsOf(const DeviceRecord& r) { return static_cast<const VibrationRecord&>(r).calFlags; }
-
 }  // namespace
 
 tvx::popups::CaptureOptions AmplitudeCaptureForm() {

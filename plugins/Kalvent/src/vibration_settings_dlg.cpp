@@ -45,8 +45,6 @@ std::string ReportTime() {
     return text;
 }
 
-std::uint8_t CalFlagsOf(const DeviceRecord& r) { return static_cast<const VibrationRecord&>(r).calFlags; }
-
 int RunPlain(int command) {
     tvx::hart::SetRequestLength(0);
     return tvx::hart::RunHartCommand(command);
