@@ -7,16 +7,19 @@
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/explain_options.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
-#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/temperature/sensor_config_dlg.h"
 #include "tvx/pages/temperature/temperature_pv_monitor_dlg.h"
+#include "tvx/pages/temperature/temperature_user_trim_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
+#include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 
 namespace tvx::pages::temperature {
@@ -186,7 +189,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
     DeviceInfoOptions info;
     info.softwareRevisionLimit = kRevisionLimit;
     info.blockAfterRead = kVersionBlock;
-    info.blockByte = std::move(versionByte);
+    info.blockByte = versionByte;
     const std::string model(modelWord);
     const HideRule hide = HideRule::WhenVisible;
     std::vector<PageEntry> table{
@@ -212,8 +215,10 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
         {6, 1, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>, hide},
         {6, 2, CThreeKeyTestDlg::kDialogId, "CThreeKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>, hide,
          PageOptions::Of(KeyTestOptions{})},
-        {7, 1, 19045, "CUserTrimDlg"},
-        {7, 2, 19047, "CUserExplainDlg"},
+        {7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>, hide,
+         PageOptions::Of(UserTrimForm(versionByte))},
+        {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, hide,
+         PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
         {8, 1, 19049, "CFactoryTrimDlg"},
         {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>, hide,
          PageOptions::Of(SensorConfigOptions{})},

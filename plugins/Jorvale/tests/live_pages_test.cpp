@@ -31,17 +31,6 @@ constexpr int kRowThree = 19032, kRowFour = 19042;
 constexpr std::array<int, 8> kPolledFields{19028, 19029, 19030, 19031, 19108, 19109, 19118, 19119};
 constexpr std::uint8_t kTypeK = 131;
 
-Bytes FloatBytes(float f) {
-    Bytes b;
-    tvx::sim::wire::PutFloat(b, f);
-    return b;
-}
-
-std::string ChineseText(const std::string& word, const std::string& section, const std::string& key) {
-    return tvx::ini::ReadString(plugin_tests::BuildProgramFolder() + "Language/CHINESE/" + word + "_CH.INI", section,
-                                key, "<none>", 1024);
-}
-
 template <class Base = ui::test::UiTest>
 class LivePagesFixture : public TemperatureFixture<Base> {
 protected:
@@ -66,7 +55,7 @@ protected:
         this->host.Model().refusals.refuse(static_cast<std::uint8_t>(command), tvx::sim::rc::kInvalidSelection,
                                            occurrence);
     }
-    std::string Warn(int n) { return ChineseText(this->word, this->word + "WARNSTRING", WarnKey(this->word, n)); }
+    std::string Warn(int n) { return ChineseFileText(this->word, this->word + "WARNSTRING", WarnKey(this->word, n)); }
 };
 
 class LivePagesTest : public LivePagesFixture<>, public ::testing::WithParamInterface<TemperaturePlugin> {
@@ -102,7 +91,7 @@ TEST_P(LivePagesTest, MonitorWithARefusedRangeReadStillReadsTheInputShowsOneBoxA
     ASSERT_GE(commands.size(), 3u);
     EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 3), (std::vector<int>{15, 144, 33}));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, ChineseText(word, "WARING", "IDW_WARING1"));
+    EXPECT_EQ(boxes[0].text, ChineseFileText(word, "WARING", "IDW_WARING1"));
 }
 
 struct MonitorCase {
@@ -132,11 +121,11 @@ TEST_P(LivePagesTest, MonitorRowsShowBySensorClassAndPrimaryUnit) {
         ASSERT_TRUE(WaitPolls(2));
         const ui::ComboBox rowThree(Page(kMonitorPage).Child(kRowThree));
         ASSERT_EQ(rowThree.GetCount(), 7);
-        EXPECT_EQ(rowThree.GetItemText(3), ChineseText(word, "IDD_DIALOG3_1", c.item3Key));
+        EXPECT_EQ(rowThree.GetItemText(3), ChineseFileText(word, "IDD_DIALOG3_1", c.item3Key));
         EXPECT_EQ(rowThree.GetCurSel(), 1);
         EXPECT_EQ(ui::ComboBox(Page(kMonitorPage).Child(kRowFour)).GetCurSel(), 3);
         EXPECT_EQ(ui::ComboBox(Page(kMonitorPage).Child(19018)).GetItemText(0),
-                  ChineseText(word, "IDD_DIALOG3_1", "IDC_LIST1003"));
+                  ChineseFileText(word, "IDD_DIALOG3_1", "IDC_LIST1003"));
         EXPECT_EQ(Field(kMonitorPage, 19028), c.rowOneValue);
         EXPECT_EQ(Field(kMonitorPage, 19109), "mA");
         EXPECT_EQ(Field(kMonitorPage, 19118), "%");
