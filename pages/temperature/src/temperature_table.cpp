@@ -10,12 +10,14 @@
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/temperature/sensor_config_dlg.h"
+#include "tvx/pages/temperature/temperature_linearity_test_dlg.h"
 #include "tvx/pages/temperature/temperature_pv_monitor_dlg.h"
 #include "tvx/pages/temperature/temperature_user_trim_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
@@ -210,8 +212,10 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
          PageOptions::Of(PvMonitorForm())},
         {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>, hide,
          PageOptions::Of(LoopCurrentForm(modelWord))},
-        {5, 1, 19039, "CLinearityTestDlg"},
-        {5, 2, 19040, "CPrintInfoDlg"},
+        {5, 1, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>, hide,
+         PageOptions::Of(PrintForm(modelWord))},
+        {5, 2, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>, hide,
+         PageOptions::Of(PrintForm(modelWord))},
         {6, 1, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>, hide},
         {6, 2, CThreeKeyTestDlg::kDialogId, "CThreeKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>, hide,
          PageOptions::Of(KeyTestOptions{})},

@@ -1,13 +1,16 @@
 // The family's form of the value-capture popup: what it polls by the
-// version byte and mode, and what a reading shows in each mode.
+// version byte and mode, and what a reading shows in each mode; the print
+// header's keys and the report curve's clip.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/pages/temperature/temperature_linearity_test_dlg.h"
 #include "tvx/pages/temperature/temperature_units.h"
 #include "tvx/pages/temperature/temperature_user_trim_dlg.h"
 
@@ -86,6 +89,27 @@ TEST(TemperatureCapture, TheUserTrimFormHoldsDegreesCelsiusAndTheCancelButton) {
     const hart::DeviceRecord r;
     EXPECT_NEAR(o.conversion.ToStored(kDegF, 212.0, {Units(), r}), 100.0, 1e-9);
     EXPECT_NEAR(o.conversion.ToShown(kDegF, 100.0, {Units(), r}), 212.0, 1e-9);
+}
+
+TEST(TemperatureReport, ThePrintHeaderKeysCarryTheModelWordAndTheCurveClipsAtAFifthMore) {
+    const PrintHeaderOptions o = PrintForm("Lorvane");
+    EXPECT_EQ(o.section, "LorvanePRINT");
+    EXPECT_EQ(o.fonts.titleWeight, 400);
+    EXPECT_EQ(o.fonts.bodyWeight, 400);
+    const char* keys[] = {"LorvaneTitle", "LorvaneManufacture", "LorvaneModel", "LorvanePrecision", "LorvanePeople",
+                          "LorvaneVerifiedPeople"};
+    ASSERT_EQ(o.fields.size(), 6u);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_EQ(PrintHeaderKeyName(o, static_cast<PrintHeaderKey>(k)), keys[k]);
+        EXPECT_EQ(PrintHeaderKeyName(o, o.fields[static_cast<std::size_t>(k)].key), keys[k]);
+    }
+    struct Case {
+        double error;
+        float expected;
+    };
+    const Case cases[] = {{0.8, 0.7f}, {-3.0, -0.7f}, {0.5, 0.5f}, {-0.5, -0.5f}, {0.2, 0.2f},
+                          {std::numeric_limits<double>::quiet_NaN(), 0.0f}, {std::numeric_limits<double>::infinity(), 0.0f}};
+    for (const Case& c : cases) EXPECT_FLOAT_EQ(CLinearityTestDlg::TemperatureCurveError(c.error, 0.5f), c.expected) << c.error;
 }
 
 }  // namespace

@@ -112,6 +112,15 @@ inline std::optional<std::string> PdfText(const std::string& pdf, const std::str
     return std::string((std::istreambuf_iterator<char>(textIn)), {});
 }
 
+// The PDF's page as a picture `picture`.png for review (pdftoppm at 80 dpi);
+// false when it could not be made.
+inline bool PdfPicture(const std::string& pdf, const std::string& picture) {
+    std::error_code ec;
+    std::filesystem::remove(picture + ".png", ec);
+    if (std::system(("pdftoppm -png -r 80 -singlefile '" + pdf + "' '" + picture + "'").c_str()) != 0) return false;
+    return std::filesystem::exists(picture + ".png");
+}
+
 // Whether the PDF's text holds `line`, blanks aside: poppler rejoins runs of
 // Latin and CJK faces without the blanks drawn between them ("第1页").
 inline bool PdfTextHas(const std::string& text, const std::string& line) {
