@@ -16,6 +16,7 @@
 #include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/temperature/factory_trim_dlg.h"
 #include "tvx/pages/temperature/sensor_config_dlg.h"
 #include "tvx/pages/temperature/temperature_linearity_test_dlg.h"
 #include "tvx/pages/temperature/temperature_pv_monitor_dlg.h"
@@ -223,7 +224,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
          PageOptions::Of(UserTrimForm(versionByte))},
         {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, hide,
          PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
-        {8, 1, 19049, "CFactoryTrimDlg"},
+        {8, 1, CFactoryTrimDlg::kDialogId, "CFactoryTrimDlg", &plugin::MakePage<CFactoryTrimDlg>, hide},
         {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>, hide,
          PageOptions::Of(SensorConfigOptions{})},
         {9, 2, 19054, "CSettingsDlg"},

@@ -59,7 +59,7 @@ TEST(TemperatureProfile, IsTheFamilysMenuAndTable) {
         {2, 3, 19009, "CWriteProtectDlg", true},  {3, 1, 19011, "CPvMonitorDlg", true},
         {4, 1, 19016, "CLoopCurrentDlg", true},   {6, 1, 19042, "CSelfTestDlg", true},
         {6, 2, 19043, "CThreeKeyTestDlg", true},
-        {8, 1, 19049, "CFactoryTrimDlg", false},  {9, 1, 19053, "CSensorConfigDlg", true},
+        {8, 1, 19049, "CFactoryTrimDlg", true},  {9, 1, 19053, "CSensorConfigDlg", true},
         {9, 2, 19054, "CSettingsDlg", false},
     };
     for (const Case& c : cases) {
