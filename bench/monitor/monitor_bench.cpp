@@ -18,14 +18,18 @@
 // test) against the simulated Tolvane instrument; with --model nalbet the
 // level family's entry (Nalbet's table against the simulated "nalbet", its
 // monitor pausing 300 ms; its key test is not built, so only the poll and
-// the click on page 1.1 are measured); with --model jorvale the temperature
+// the click on page 1.1 are measured); with --model fenrow Fenrow's monitor
+// (its 700 ms pause and its rows' codes; it has no key test) against the
+// simulated "fenrow"; with --model wendrik the flow family's entry
+// (Wendrik's table against the simulated "wendrik", its monitor pausing
+// 1000 ms, its three-key test); with --model jorvale the temperature
 // family's entry (Jorvale's table against the simulated "jorvale": its
 // monitor pausing 500 ms and waiting 800 ms before a stop waits for the
 // poll, so the click on page 1.1 is measured against that wait and one
 // transaction; its key test at 6.2). The default is Kestrin_RP's against
 // "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|jorvale]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|jorvale]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -39,6 +43,7 @@
 #include "profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
@@ -48,6 +53,12 @@
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/ui.h"
+
+// Fenrow's profile (plugins/Fenrow/src/profile.h, whose file name Tolvane's
+// shares).
+namespace fenrow {
+tvx::plugin::PluginProfile Profile();
+}
 
 namespace {
 
@@ -197,14 +208,16 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
-                         "[--model kestrin|tolvane|nalbet|jorvale]\n");
+                         "[--model kestrin|tolvane|nalbet|fenrow|wendrik|jorvale]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
-        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "jorvale"))
+        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik" &&
+         model != "jorvale"))
         return 2;
-    const bool level = model == "nalbet";
+    // Neither the level family nor Fenrow has a key test.
+    const bool noKeyTest = model == "nalbet" || model == "fenrow";
     const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
@@ -220,6 +233,8 @@ int main(int argc, char** argv) {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
                                    : temperature       ? tvx::pages::temperature::Profile("Jorvale")
+                                   : model == "fenrow" ? fenrow::Profile()
+                                   : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
@@ -257,7 +272,7 @@ int main(int argc, char** argv) {
         std::printf("click on 1.1 to its first command: %.1f ms; the stop's wait %.0f ms and one transaction %.1f ms "
                     "(target: within them)\n",
                     toFirst, stopPause, transaction);
-        const bool keyTestOk = level || MeasureKeyTestStops(plugin, rounds, temperature ? 2 : 3);
+        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds, temperature ? 2 : 3);
         const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);

@@ -10,8 +10,11 @@
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
+#include "tvx/pages/level/level_report_pages.h"
+#include "tvx/pages/level/level_settings_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/rerange_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
@@ -25,9 +28,19 @@ using plugin::HideRule;
 using plugin::PageEntry;
 using plugin::PageOptions;
 
+namespace {
+
+// An entry whose page reads a language section of its own name.
+PageEntry InSection(PageEntry entry, const char* section) {
+    entry.section = section;
+    return entry;
+}
+
+}  // namespace
+
 std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 3, 1, 3}; }
 
-std::vector<PageEntry> PageTable(std::string_view) {
+std::vector<PageEntry> PageTable(std::string_view modelWord) {
     constexpr HideRule kVisible = HideRule::WhenVisible;
     return {
         {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>, kVisible,
@@ -52,8 +65,12 @@ std::vector<PageEntry> PageTable(std::string_view) {
         {4, 2, 19017, "CSensorTrimDlg"},
         {4, 3, 19018, "CFixedPointTrimDlg"},
         {4, 4, 19019, "CCancelTrimDlg"},
-        {5, 1, 19039, "CLinearityTestDlg"},
-        {5, 2, 19040, "CPrintInfoDlg"},
+        InSection({5, 1, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
+                   kVisible, PageOptions::Of(PrintHeaderForm(modelWord))},
+                  "IDD_DIALOG5_1_001"),
+        InSection({5, 2, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>, kVisible,
+                   PageOptions::Of(PrintHeaderForm(modelWord))},
+                  "IDD_DIALOG5_2_001"),
         {6, 1, 19041, "CMaterialsDlg"},
         {6, 2, 19042, "CSelfTestDlg"},
         {6, 3, 19043, "CKeyTestDlg"},
@@ -62,7 +79,9 @@ std::vector<PageEntry> PageTable(std::string_view) {
         {7, 3, 19047, "CUserExplainDlg"},
         {8, 1, 19049, "CDisplacerParamDlg"},
         {9, 1, 19053, "CSensorConfigDlg"},
-        {9, 2, 19054, "CSettingsDlg"},
+        InSection({9, 2, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>, kVisible,
+                   PageOptions::Of(SettingsForm())},
+                  "IDD_DIALOG9_2_001"),
         {9, 3, 19056, "CSensorAutoConfigDlg"},
     };
 }

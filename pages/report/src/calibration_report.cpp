@@ -188,12 +188,13 @@ void CLinearityTestDlg::DrawReportPage(ui::Canvas& c, const ui::PrintInfo&) {
 
     DrawErrorCurve(c, u.ux, u.uy);
 
-    // The rows as the cells stand, all six.
+    // The rows as the cells stand (the form says which rows print past the percents).
     const std::array<const RowIds*, 6> columns{&kPercent, &kPressure, &kMeasuredPressure, &kTheoreticalCurrent,
                                                &kMeasuredCurrent, &kError};
     for (std::size_t i = 0; i < kRows; ++i) {
         const int y = u.Y(65.0f + 3.0f * static_cast<float>(i));
         for (std::size_t k = 0; k < columns.size(); ++k) {
+            if (k > 0 && !RowPrinted(i)) continue;
             std::string text = GetItemText((*columns[k])[i]);
             if (k > 0) text = PrintedCell(text);
             if (!text.empty()) c.TextOut(u.X(14.0f + 13.0f * static_cast<float>(k)), y, text);

@@ -106,7 +106,7 @@ protected:
     // The read: its commands (14, 15), whether blocks 0 and 1 follow, and
     // the box of a failure (the read-failure box).
     virtual std::vector<int> ReadCommands() const { return {14, 15}; }
-    virtual bool ReadsCompensationBlocks() const { return true; }
+    virtual bool ReadsCompensationBlocks() const { return options_.readsCompensationBlocks; }
     virtual void ShowReadFailedBox() const;
     // One line of the report's header block: its text and its row (in
     // hundredths of the page's height, at 10 across).
@@ -139,6 +139,9 @@ protected:
     // A cell of the table's last five columns as printed: its first 10
     // characters.
     virtual std::string PrintedCell(const std::string& text) const;
+    // Whether the report prints row `row` (0..5) of the last five columns
+    // (default: all six rows).
+    virtual bool RowPrinted(std::size_t /*row*/) const { return true; }
 
     // ---- Steps a form shares ----
     // The measurement of a row from its percent cell (empty: 0): commands 1

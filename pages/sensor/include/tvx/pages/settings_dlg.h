@@ -297,6 +297,10 @@ protected:
     // The sections of the text record in order (the standard nine, each
     // going on whatever its reads gave); a form gives its own list.
     virtual std::vector<RecordSection> RecordSections();
+    // Sections a form's list takes as they are: the time, and the
+    // transmitter's unit, range, damping and output (command 15).
+    int TimeSection(std::string& out);
+    int TransmitterSection(std::string& out);
 
 private:
     const SettingsOptions& Options() const;
@@ -366,8 +370,6 @@ private:
     int ReadTempCompForPrint();
 
     int DeviceNoSection(std::string& out);
-    int TimeSection(std::string& out);
-    int TransmitterSection(std::string& out);
     int ZeroTrimSection(std::string& out);
     int UpperLowerTrimSection(std::string& out);
     int UserCalSection(std::string& out);
