@@ -20,6 +20,7 @@
 #include "tvx/pages/temperature/sensor_config_dlg.h"
 #include "tvx/pages/temperature/temperature_linearity_test_dlg.h"
 #include "tvx/pages/temperature/temperature_pv_monitor_dlg.h"
+#include "tvx/pages/temperature/temperature_settings_dlg.h"
 #include "tvx/pages/temperature/temperature_user_trim_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
@@ -227,7 +228,8 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
         {8, 1, CFactoryTrimDlg::kDialogId, "CFactoryTrimDlg", &plugin::MakePage<CFactoryTrimDlg>, hide},
         {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>, hide,
          PageOptions::Of(SensorConfigOptions{})},
-        {9, 2, 19054, "CSettingsDlg"},
+        {9, 2, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>, hide,
+         PageOptions::Of(SettingsForm())},
     };
     for (PageEntry& e : table)
         for (const NamedSection& n : kNamedSections)

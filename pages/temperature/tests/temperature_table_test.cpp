@@ -60,7 +60,7 @@ TEST(TemperatureProfile, IsTheFamilysMenuAndTable) {
         {4, 1, 19016, "CLoopCurrentDlg", true},   {6, 1, 19042, "CSelfTestDlg", true},
         {6, 2, 19043, "CThreeKeyTestDlg", true},
         {8, 1, 19049, "CFactoryTrimDlg", true},  {9, 1, 19053, "CSensorConfigDlg", true},
-        {9, 2, 19054, "CSettingsDlg", false},
+        {9, 2, 19054, "CSettingsDlg", true},
     };
     for (const Case& c : cases) {
         const PageEntry* e = p.Find(c.button, c.sub);
