@@ -25,10 +25,14 @@
 // (Wendrik's table against the simulated "wendrik", its monitor pausing
 // 1000 ms, its three-key test); with --model kalvent the vibration
 // transmitter's monitor (1000 ms, the request [2, 0, 1, 4]) against the
-// simulated "kalvent", the poll and the click only. The default is
-// Kestrin_RP's against "kestrin".
+// simulated "kalvent", the poll and the click only; with --model jorvale the
+// temperature family's entry (Jorvale's table against the simulated
+// "jorvale": its monitor pausing 500 ms and waiting 800 ms before a stop
+// waits for the poll, so the click on page 1.1 is measured against that wait
+// and one transaction; its key test at 6.2). The default is Kestrin_RP's
+// against "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent|jorvale]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -48,6 +52,7 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/temperature/temperature_table.h"
 #include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
@@ -113,11 +118,11 @@ double PollCycle(int command, int skip) {
 // Page 6.3's key test stopped `rounds` times by a click on page 1.1 and
 // `rounds` times by "停止" and that click; true when every stop reached
 // page 1.1's first command within one transaction time.
-bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
+bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
     using tvx::pages::CKeyTestDlg;
     constexpr int kKeys = CKeyTestDlg::kCommandKeys;
     // The stop button's wait: the entry's own where its page has one.
-    const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, 3);
+    const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, keySub);
     std::chrono::milliseconds wait = CKeyTestDlg::kButtonWait;
     // A page click that stops the test as "停止" does (after its box), with
     // the button's wait.
@@ -141,10 +146,10 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
     double cycle = 0.0;
     for (int round = 0; round < 2 * rounds; ++round) {
         const bool byStop = round >= rounds;
-        plugin.SetBtnDown(6, 3);
+        plugin.SetBtnDown(6, keySub);
         ui::Dialog* page = ui::test::FindDialog(CKeyTestDlg::kDialogId).OwnerDialog();
         if (!page) {
-            std::fprintf(stderr, "page 6.3 is not shown\n");
+            std::fprintf(stderr, "page 6.%d is not shown\n", keySub);
             return false;
         }
         const int before = Count(kKeys);
@@ -218,16 +223,18 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent]\n");
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
+                         "[--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent|jorvale]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
         (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik" &&
-         model != "kalvent"))
+         model != "kalvent" && model != "jorvale"))
         return 2;
     // The pages whose key test is not measured here.
     const bool noKeyTest = model == "fenrow" || model == "kalvent";
+    const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
@@ -241,6 +248,7 @@ int main(int argc, char** argv) {
     {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                   : temperature       ? tvx::pages::temperature::Profile("Jorvale")
                                    : model == "fenrow" ? fenrow::Profile()
                                    : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
                                    : model == "kalvent" ? kalvent::Profile()
@@ -251,7 +259,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the instrument does not answer\n");
             return 1;
         }
-        const auto pause = plugin.Profile().Find(3, 1)->options.Get<tvx::pages::PvMonitorOptions>().pause;
+        const auto& monitor = plugin.Profile().Find(3, 1)->options.Get<tvx::pages::PvMonitorOptions>();
+        const auto pause = monitor.pause;
+        const double stopPause = Ms(tvx::plugin::PageTime(monitor.stopPause)).count();
         plugin.SetBtnDown(3, 1);
         ui::WaitServing([&] { return Count(33) >= polls + 1; }, std::chrono::seconds(120));
 
@@ -276,10 +286,11 @@ int main(int argc, char** argv) {
         }
         const double toFirst = ToFirstCommand(clicked, 33);
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
-        std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
-                    toFirst, transaction);
-        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds);
-        const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
+        std::printf("click on 1.1 to its first command: %.1f ms; the stop's wait %.0f ms and one transaction %.1f ms "
+                    "(target: within them)\n",
+                    toFirst, stopPause, transaction);
+        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds, temperature ? 2 : 3);
+        const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);
         return ok ? 0 : 3;

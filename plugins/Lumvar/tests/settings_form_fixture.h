@@ -20,6 +20,7 @@
 
 #include "plugin_tests/golden_text.h"
 #include "plugin_tests/loaded_plugin.h"
+#include "plugin_tests/text_record.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
