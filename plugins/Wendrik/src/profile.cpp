@@ -4,6 +4,11 @@
 
 namespace wendrik {
 
-tvx::plugin::PluginProfile Profile() { return tvx::pages::flow::Profile("Wendrik"); }
+tvx::plugin::PluginProfile Profile() {
+    auto p = tvx::pages::flow::Profile("Wendrik");
+    // The materials' lists and captions are Wendrik's own texts.
+    if (tvx::plugin::PageEntry* materials = p.Find(6, 1)) materials->section = "Wendrik_IDD_DIALOG6_1";
+    return p;
+}
 
 }  // namespace wendrik

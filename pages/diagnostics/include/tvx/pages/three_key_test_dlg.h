@@ -49,6 +49,9 @@ struct KeyTestOptions {
     // Font heights of the key names and of the state texts.
     int nameFontSize = 16;
     int stateFontSize = 16;
+    // Every showing sets the lamps released (the state texts keep their
+    // last values).
+    bool releaseLampsOnShow = false;
 };
 
 class CThreeKeyTestDlg : public plugin::MenuPage {
@@ -88,13 +91,14 @@ public:
     void OnStop();
 
 protected:
-    void Refresh() override {}
+    void Refresh() override;
     void InitPage() override;
     void StyleLabels() override;
 
 private:
     std::size_t KeyCount() const;
     void ShowKeyStates(std::uint8_t mask);
+    void ClearKeyLamps();
     void StopKeyTest();
 
     std::array<CKeyLampStatic, kMaxKeys> lamps_;
