@@ -11,6 +11,7 @@
 #include "tvx/hart/families/flow_layouts.h"
 #include "tvx/pages/flow/flow_conversion.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
+#include "tvx/pages/flow/production_info_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/lumvar/lumvar_table.h"
@@ -302,7 +303,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(6, 3, std::move(keys));
     p.ReplacePage(7, 1, {0, 0, 19045, "CUserTrimDlg"});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>});
-    p.ReplacePage(8, 1, {0, 0, 19049, "CProductionInfoDlg"});
+    p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
+                         HideRule::WhenVisible, plugin::PageOptions::Of(ProductionInfoOptions{})});
     p.ReplacePage(9, 1, {0, 0, 19054, "CSettingsDlg"});
 
     for (plugin::PageEntry& e : p.pages)

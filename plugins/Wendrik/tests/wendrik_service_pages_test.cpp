@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <chrono>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +20,10 @@
 #include "pressure/pressure_commands.h"
 #include "profile.h"
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/production_info_dlg.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/hart/request_writer.h"
+#include "level/level_commands.h"
 #include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/pages/zero_trim_dlg.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
@@ -366,6 +374,276 @@ TEST_F(WendrikExplainTest, EightTextsEachWithABlankLine) {
     EXPECT_EQ(Shown(19007), want);
     EXPECT_NE(want.find("流量"), std::string::npos) << "Wendrik's own instructions";
     EXPECT_TRUE(Instrument().Commands().empty());
+}
+
+// ---- 8.1 ----
+
+using P = tvx::pages::flow::CProductionInfoDlg;
+
+// A 145 request: guard, medium and three pairs.
+Bytes Medium145(std::uint8_t medium, std::array<std::pair<std::uint8_t, float>, 3> pairs) {
+    tvx::hart::RequestWriter r;
+    r.Guard().Byte(medium);
+    for (const auto& [unit, value] : pairs) r.Byte(unit).Float(value);
+    return r.ToVector();
+}
+
+using Plate = std::array<std::uint8_t, tvx::sim::level::kNameplateSize>;
+// A nameplate: inspector "LI", factory date, installation date, float "F7".
+Plate PlateOf(std::array<std::uint8_t, 3> factory, std::array<std::uint8_t, 3> install) {
+    Plate p;
+    p.fill(' ');
+    p[0] = 'L', p[1] = 'I';
+    for (std::size_t k = 0; k < 3; ++k) p[8 + k] = factory[k], p[11 + k] = install[k];
+    p[14] = 'F', p[15] = '7';
+    return p;
+}
+Bytes Plate173(const std::string& inspector, std::array<std::uint8_t, 6> dates, const std::string& floatNumber) {
+    Bytes b;
+    for (std::size_t k = 0; k < 8; ++k) b.push_back(k < inspector.size() ? static_cast<std::uint8_t>(inspector[k]) : ' ');
+    b.insert(b.end(), dates.begin(), dates.end());
+    for (std::size_t k = 0; k < 8; ++k)
+        b.push_back(k < floatNumber.size() ? static_cast<std::uint8_t>(floatNumber[k]) : ' ');
+    return b;
+}
+
+InstrumentSetup MediumOf(std::uint8_t type, Plate plate = PlateOf({108, 3, 15}, {115, 12, 1})) {
+    return [type, plate](InstrumentState& s) {
+        flow::MediumData m;
+        m.mediumType = type;
+        flow::SetMedium(s, m);
+        tvx::sim::level::SetNameplate(s, plate);
+    };
+}
+
+class WendrikProductionTest : public WendrikServicePageTest {
+protected:
+    WendrikProductionTest() : WendrikServicePageTest(WendrikEntry(8, 1)) {}
+    P& ProductionPage() { return dynamic_cast<P&>(Page()); }
+};
+
+TEST_F(WendrikProductionTest, ALiquidShowsItsOwnValuesAndTheGasValuesReadFirst) {
+    Open(MediumOf(flow::kLiquid));
+    Show();
+    EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{6}));
+    const std::vector<CommandBytes> want = {{13, {}},    {12, {}},    {172, {}},
+                                            {144, {1}}, {144, {0}}, {144, {0}}};
+    EXPECT_EQ(SentNow(), want);
+    EXPECT_EQ(Selection(P::kMediumList), 1);
+    EXPECT_EQ(Page().GetCombo(P::kMediumList).GetItemText(1), "液体");
+    EXPECT_EQ(Shown(P::kLiquidDensity), "0.99800");
+    EXPECT_EQ(Shown(P::kFloatDensity), "7.90000");
+    EXPECT_EQ(Shown(P::kGasDensity), "1.29000");
+    EXPECT_EQ(Shown(P::kGasPressure), "0.50000");
+    EXPECT_EQ(Shown(P::kGasTemperature), "293.14999");
+    EXPECT_TRUE(Enabled(P::kLiquidDensity) && Enabled(P::kFloatDensity));
+    EXPECT_FALSE(Enabled(P::kGasDensity) || Enabled(P::kGasPressure) || Enabled(P::kGasTemperature));
+    EXPECT_EQ(Shown(19127), "g/cm3");
+    EXPECT_EQ(Shown(P::kModel), "FLOAT BENCH");
+    EXPECT_EQ(Shown(P::kProductNumber), "WENDRIK FLOWMETER");
+    EXPECT_EQ(Shown(P::kInspector), "LI");
+    EXPECT_EQ(Shown(P::kFloatNumber), "F7");
+    EXPECT_EQ(Page().GetCombo(P::kFactoryYear).GetItemText(Selection(P::kFactoryYear)), "2008");
+    EXPECT_EQ(Page().GetCombo(P::kInstallMonth).GetItemText(Selection(P::kInstallMonth)), "12");
+}
+
+TEST_F(WendrikProductionTest, AGasShowsItsUnitsAndEnablesItsEdits) {
+    ShowFresh(MediumOf(flow::kGas));
+    EXPECT_EQ(Selection(P::kMediumList), 0);
+    EXPECT_TRUE(Enabled(P::kGasDensity) && Enabled(P::kGasPressure) && Enabled(P::kGasTemperature));
+    EXPECT_FALSE(Enabled(P::kLiquidDensity) || Enabled(P::kFloatDensity));
+    EXPECT_EQ(Shown(19029), tvx::pages::flow::UnitName(92));
+    EXPECT_EQ(Shown(19031), tvx::pages::flow::UnitName(35));
+    EXPECT_EQ(Shown(P::kLiquidDensity), "0.99800") << "the liquid record read before";
+}
+
+TEST_F(WendrikProductionTest, ChangingToGasWritesTheSelectionThenTheGasValuesInOneStep) {
+    ShowFresh(MediumOf(flow::kLiquid));
+    Apply({P::kMediumList, "", 0});
+    ProductionPage().OnMediumChanged();
+    EXPECT_TRUE(Enabled(P::kGasDensity));
+    EXPECT_FALSE(Enabled(P::kLiquidDensity));
+    PressUpdate();
+    EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{1}));
+    const std::vector<CommandBytes> want = {
+        {145, Medium145(1, {{{91, 0.998f}, {91, 7.9f}, {0, 0.0f}}})},
+        {145, Medium145(1, {{{92, 1.29f}, {237, 0.5f}, {35, 293.14999f}}})},
+    };
+    EXPECT_EQ(SentNow(), want);
+    EXPECT_EQ(flow::StoredMedium(Instrument().State()).mediumType, flow::kGas);
+    EXPECT_EQ(Selection(P::kMediumList), 0);
+}
+
+TEST_F(WendrikProductionTest, EachGroupGoesOutOnlyWhenChanged) {
+    const EditCase cases[] = {
+        {"the inspector: the dates as the lists stand, blanks after it",
+         MediumOf(flow::kLiquid),
+         {{P::kInspector, "ab"}},
+         {{173, Plate173("ab", {108, 3, 15, 115, 12, 1}, "F7")}}},
+        {"nothing", MediumOf(flow::kLiquid), {}, {}},
+        {"a factory year of 1999 is sent as read",
+         MediumOf(flow::kLiquid, PlateOf({99, 3, 15}, {156, 12, 1})),
+         {{P::kInspector, "X"}},
+         {{173, Plate173("X", {99, 3, 15, 156, 12, 1}, "F7")}}},
+        {"2055 goes out as 155",
+         MediumOf(flow::kLiquid),
+         {{P::kInstallYear, "", 55}},
+         {{173, Plate173("LI", {108, 3, 15, 155, 12, 1}, "F7")}}},
+        {"the float number", MediumOf(flow::kGas), {{P::kFloatNumber, "A-12"}},
+         {{173, Plate173("LI", {108, 3, 15, 115, 12, 1}, "A-12")}}},
+    };
+    ExpectSent(cases);
+}
+
+TEST_F(WendrikProductionTest, TheModelAndTheProductNumberAreWrittenPacked) {
+    tvx::hart::RequestWriter model;
+    model.Packed("FT-301", 8).Packed("FLOW 2", 16).Byte(7).Byte(8).Byte(125);
+    tvx::hart::RequestWriter message;
+    message.Packed("NEW NUMBER", 32);
+    const EditCase cases[] = {
+        {"model", MediumOf(flow::kLiquid), {{P::kModel, "FLOW 2"}}, {{18, model.ToVector()}}},
+        {"product number", MediumOf(flow::kLiquid), {{P::kProductNumber, "NEW NUMBER"}}, {{17, message.ToVector()}}},
+    };
+    ExpectSent(cases);
+}
+
+TEST_F(WendrikProductionTest, NothingChangedSendsNothingAndRefills) {
+    ShowFresh(MediumOf(flow::kLiquid));
+    PressUpdate();
+    EXPECT_TRUE(Instrument().Commands().empty());
+    EXPECT_TRUE(Instrument().ProgressSteps().empty());
+    EXPECT_EQ(Shown(P::kLiquidDensity), "0.99800");
+}
+
+TEST_F(WendrikProductionTest, DatesOutsideTheListsShowNoSelection) {
+    struct Case {
+        std::uint8_t year;
+        int selection;
+    };
+    for (const Case& c : {Case{99, -1}, Case{156, -1}, Case{121, 21}, Case{100, 0}, Case{155, 55}}) {
+        SCOPED_TRACE(int{c.year});
+        ShowFresh(MediumOf(flow::kLiquid, PlateOf({c.year, 13, 0}, {115, 12, 31})));
+        EXPECT_EQ(Selection(P::kFactoryYear), c.selection);
+        EXPECT_EQ(Selection(P::kFactoryMonth), -1) << "month 13";
+        EXPECT_EQ(Selection(P::kFactoryDay), -1) << "day 0";
+        EXPECT_EQ(Selection(P::kInstallDay), 30);
+    }
+    ShowFresh(MediumOf(flow::kLiquid, PlateOf({121, 1, 1}, {115, 12, 1})));
+    EXPECT_EQ(Page().GetCombo(P::kFactoryYear).GetItemText(Selection(P::kFactoryYear)), "2021");
+}
+
+TEST_F(WendrikProductionTest, UnreasonableMediumValuesAreRefusedButTheOtherGroupsGoOut) {
+    tvx::hart::RequestWriter message;
+    message.Packed("P-1", 32);
+    for (const char* typed : {"0", "-1", "abc", ""}) {
+        SCOPED_TRACE(typed);
+        ShowFresh(MediumOf(flow::kGas));
+        Apply({P::kGasTemperature, typed});
+        Apply({P::kProductNumber, "P-1"});
+        ui::test::ExpectMessageBox(ui::kIdOk, tvx::pages::flow::kInvalidMediumText);
+        PressUpdate();
+        EXPECT_EQ(SentNow(), (std::vector<CommandBytes>{{17, message.ToVector()}}));
+        ASSERT_FALSE(ui::test::MessageBoxes().empty());
+        EXPECT_EQ(ui::test::MessageBoxes().back().text, tvx::pages::flow::kInvalidMediumText);
+        EXPECT_EQ(Shown(P::kGasTemperature), "293.14999") << "refilled from the record";
+    }
+}
+
+TEST_F(WendrikProductionTest, TheTotalizerResetReportsItsResult) {
+    ShowFresh(MediumOf(flow::kLiquid));
+    ui::test::ExpectMessageBox(ui::kIdOk, "操作成功");
+    Click(P::kResetButton);
+    EXPECT_EQ(SentNow(), (std::vector<CommandBytes>{{143, {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}}}));
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "\"累计流量清零\"操作成功!");
+    EXPECT_EQ(ui::test::MessageBoxes().back().caption, "提示");
+    EXPECT_EQ(flow::TotalizerResets(Instrument().State()), 1u);
+    EXPECT_TRUE(Instrument().ProgressSteps().empty());
+
+    Instrument().ClearRecords();
+    Refuse(143);
+    ui::test::ExpectMessageBox(ui::kIdOk, "操作失败");
+    Click(P::kResetButton);
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "\"累计流量清零\"操作失败!");
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{143}));
+    EXPECT_EQ(Shown(P::kLiquidDensity), "0.99800");
+}
+
+// The auxiliary program in a program folder of the test's own.
+class WendrikHelperToolTest : public WendrikProductionTest {
+protected:
+    std::filesystem::path Folder() const { return programFolder.empty() ? std::filesystem::path(folder.Path()) : programFolder; }
+    std::filesystem::path Program() const { return Folder() / "AssistantTool" / "WendrikTool1.exe"; }
+    std::filesystem::path Marker() const { return Folder() / "marker"; }
+    // The stub leaves its marker in the program folder, which it finds from
+    // its own path.
+    void WriteStub(std::filesystem::perms perms) {
+        std::filesystem::create_directories(Program().parent_path());
+        std::ofstream(Program()) << "#!/bin/sh\necho started > \"$(dirname \"$0\")/../marker\"\n";
+        std::filesystem::permissions(Program(), perms);
+    }
+    std::filesystem::path programFolder;
+    bool MarkerAppears() {
+        return ui::WaitServing([&] { return std::filesystem::exists(Marker()) && std::filesystem::file_size(Marker()) > 0; },
+                               std::chrono::seconds(10));
+    }
+    tvx::plugin::testing::PrivateProgramFolder folder;
+};
+
+TEST_F(WendrikHelperToolTest, TheStubStartsAndThePageGoesOn) {
+    WriteStub(std::filesystem::perms::owner_all);
+    ShowFresh(MediumOf(flow::kLiquid));
+    Click(P::kHelperButton);
+    EXPECT_TRUE(MarkerAppears());
+    EXPECT_TRUE(Instrument().Commands().empty());
+    Click(P::kReadButton);
+    EXPECT_EQ(Instrument().Commands().size(), 6u) << "the page answers at once";
+}
+
+TEST_F(WendrikHelperToolTest, AProgramFolderWithBlanksAndShellCharactersStillStartsTheStub) {
+    ShowFresh(MediumOf(flow::kLiquid));
+    // From here on the program folder is one a shell would take apart.
+    programFolder = std::filesystem::path(folder.Path()) / "my tools $(touch x); 'a'";
+    WriteStub(std::filesystem::perms::owner_all);
+    const std::string programDir = programFolder.string() + "/";
+    setenv("TAVRIX_PROGRAM_DIR", programDir.c_str(), 1);
+    Click(P::kHelperButton);
+    EXPECT_TRUE(MarkerAppears());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::current_path() / "x"));
+    setenv("TAVRIX_PROGRAM_DIR", folder.Path().c_str(), 1);
+}
+
+TEST_F(WendrikHelperToolTest, AProgramThatCannotRunIsNamedInABox) {
+    for (bool present : {false, true}) {
+        SCOPED_TRACE(present);
+        if (present) WriteStub(std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        ShowFresh(MediumOf(flow::kLiquid));
+        ui::test::ExpectMessageBox(ui::kIdOk, Program().string());
+        Click(P::kHelperButton);
+        ASSERT_FALSE(ui::test::MessageBoxes().empty());
+        EXPECT_NE(ui::test::MessageBoxes().back().text.find(Program().string()), std::string::npos);
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(std::filesystem::exists(Marker()));
+    }
+}
+
+TEST(WendrikNameplateText, DecodesWhatItCanAndStopsAtTheField) {
+    struct Case {
+        std::array<char, 9> field;
+        std::string text;
+    };
+    const Case cases[] = {
+        {{' ', 'a', 'b', ' ', ' ', ' ', ' ', ' ', '\0'}, "ab"},
+        {{'A', 'B', static_cast<char>(0xFF), 'C', 'D', ' ', ' ', ' ', '\0'}, "AB"},
+        {{'A', '\x01', 'B', static_cast<char>(0xC3), 'C', '\x7F', 'D', 'E', '\0'}, "ABCDE"},
+        {{'1', '2', '3', '4', '5', '6', '7', '8', 'X'}, "12345678X"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(P::NameplateText(c.field), c.text);
+    // Whole characters only, then blanks.
+    const auto bytes = P::NameplateBytes("张三ab");
+    EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "张三ab");
+    const auto cut = P::NameplateBytes("abc张三");
+    EXPECT_EQ(std::string(cut.begin(), cut.end()), "abc张  ");
 }
 
 }  // namespace

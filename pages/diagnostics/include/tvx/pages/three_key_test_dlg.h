@@ -2,7 +2,7 @@
 // text and a lamp. After "启动" a worker asks for the key states (command
 // 244) one poll after the other and the page shows each key, until "停止"
 // or a page switch. Showing the page sends nothing and leaves the lamps and
-// texts as they were. The worker hands what each answer shows to the
+// texts as they were (a form may release the lamps at every showing). The worker hands what each answer shows to the
 // user-interface thread; one arriving after the stop was asked for is
 // dropped.
 //

@@ -30,8 +30,13 @@
 //  - page 2.2's P.V. popup and the capture popup in the Morvane family's
 //    form (one poll after the other);
 //  - page 4.1 on the standard template with the standard leave messages;
-//  - page 6.3 the Lumvar family's three-key test, page 7.2 the standard
-//    operating instructions;
+//  - page 4.2 the Lumvar family's zero trim in the PV's flow unit;
+//  - page 6.1 the seven material lists of the flowmeters, page 6.2 the
+//    standard self-test with wider captions, page 6.3 the Lumvar family's
+//    three-key test with the lamps released at every showing, page 7.2 the
+//    standard operating instructions;
+//  - page 8.1 the medium, float and product data with the totalizer reset
+//    and the plug-in's auxiliary program (production_info_dlg.h);
 //  - the access-word prompt of the protected key mode (password_dlg.h);
 //  - its templates (resource module "flow", before "level").
 #pragma once
