@@ -303,6 +303,10 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(6, 3, std::move(keys));
     p.ReplacePage(7, 1, {0, 0, 19045, "CUserTrimDlg"});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>});
+    // Not the level family's calibration pages: they read their position's
+    // section, not the one the level entries name.
+    p.Find(7, 1)->section.clear();
+    p.Find(7, 2)->section.clear();
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
                          HideRule::WhenVisible, plugin::PageOptions::Of(ProductionInfoOptions{})});
     p.ReplacePage(9, 1, {0, 0, 19054, "CSettingsDlg"});

@@ -123,6 +123,8 @@ TEST_F(WendrikZeroTrimTest, ShowingReadsTheMediumAndLabelsTheFlowUnit) {
     EXPECT_EQ(sent[2].second, (Bytes{0})) << "the record of the medium the first answer named";
     EXPECT_EQ(Shown(kTrimUnit), "kg/h");
     EXPECT_EQ(Shown(kTrimValue), "");
+    EXPECT_EQ(Shown(19021), "说明：将当前的PV值调整为零") << "the zero trim's texts, not the level family's 4.3";
+    EXPECT_EQ(Shown(19026), "读取零点微调校准数据：");
     EXPECT_TRUE(boxes.empty());
 }
 

@@ -19,6 +19,7 @@
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/savrent_record.h"
+#include "tvx/hart/families/target_record.h"
 #include "tvx/hart/families/temperature_record.h"
 #include "tvx/hart/families/vibration_record.h"
 
@@ -104,7 +105,8 @@ struct UniversalRecord {
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
-                      FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord {
+                      FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
+                      TargetRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 
