@@ -12,11 +12,13 @@
 #include "tvx/pages/flow/flow_conversion.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
 #include "tvx/pages/flow/production_info_dlg.h"
+#include "tvx/pages/level/level_report_pages.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/lumvar/lumvar_table.h"
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
@@ -256,6 +258,16 @@ MaterialsOptions MaterialsForm() {
     return o;
 }
 
+PrintHeaderOptions PrintHeaderForm() {
+    PrintHeaderOptions o = level::PrintHeaderForm("");
+    o.section = "PRINT";
+    std::vector<int> edits;
+    for (int id = 19007; id <= 19016; ++id) edits.push_back(id);
+    for (int id = 19055; id <= 19059; ++id) edits.push_back(id);
+    o.editCursorControls = std::move(edits);
+    return o;
+}
+
 KeyTestOptions KeyTestForm() {
     KeyTestOptions o;
     o.releaseLampsOnShow = true;
@@ -291,7 +303,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(4, 2, std::move(zero));
     // The family's own pages, where the level family has others.
     p.ReplacePage(5, 1, {0, 0, 19039, "CLinearityTestDlg"});
-    p.ReplacePage(5, 2, {0, 0, 19040, "CPrintInfoDlg"});
+    p.ReplacePage(5, 2, {0, 0, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
+                         HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm())});
     p.ReplacePage(6, 1, {0, 0, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>,
                          HideRule::WhenVisible, plugin::PageOptions::Of(MaterialsForm())});
     plugin::PageEntry selfTest{0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>};

@@ -4,6 +4,7 @@
 // lamps and the operating instructions.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -20,6 +21,7 @@
 #include "pressure/pressure_commands.h"
 #include "profile.h"
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/flow/production_info_dlg.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/hart/request_writer.h"
@@ -646,6 +648,50 @@ TEST(WendrikNameplateText, DecodesWhatItCanAndStopsAtTheField) {
     EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "张三ab");
     const auto cut = P::NameplateBytes("abc张三");
     EXPECT_EQ(std::string(cut.begin(), cut.end()), "abc张  ");
+}
+
+// ---- 5.2 ----
+
+class WendrikPrintHeaderTest : public WendrikServicePageTest {
+protected:
+    WendrikPrintHeaderTest() : WendrikServicePageTest(WendrikEntry(5, 2)) {}
+    tvx::plugin::testing::PrivateProgramFolder folder;
+};
+
+TEST_F(WendrikPrintHeaderTest, TheHeaderGoesToSectionPrintAndAnotherPluginsSectionStays) {
+    const std::string nalbet = "[NalbetPRINT]\r\nTitle=Nalbet title\r\nPeople=N\r\n";
+    folder.Write("Data.tva", nalbet);
+    ShowFresh([](InstrumentState& s) {
+        s.pvUnit = 19;
+        s.rangeUnit = 19;
+        s.lowerRange = 0.0f;
+        s.upperRange = 1000.0f;
+    });
+    EXPECT_NE(Shown(tvx::pages::CPrintInfoDlg::kHeaderEdits[0]), "Nalbet title");
+    EXPECT_EQ(Shown(19013), "0.000 ～ 1000.000  m3/h");
+    Type(19017, "Flow report");
+    Click(tvx::pages::CPrintInfoDlg::kWriteButton);
+    const std::string file = folder.Read("Data.tva");
+    EXPECT_NE(file.find(nalbet), std::string::npos) << "byte for byte";
+    const std::size_t print = file.find("[PRINT]");
+    ASSERT_NE(print, std::string::npos);
+    const char* const keys[] = {"Title",   "Manufacture", "Model",   "Precision", "People",   "PeopleNo",
+                                "Title01", "Title02",     "Title03", "Title04",   "Title05",  "Title06",
+                                "Title07", "Title08",     "Content6", "Content7", "Content8"};
+    std::size_t at = print;
+    for (const char* key : keys) {
+        const std::size_t next = file.find(std::string("\n") + key + "=", at);
+        ASSERT_NE(next, std::string::npos) << key;
+        at = next + 1;
+    }
+    EXPECT_NE(file.find("\nTitle=Flow report", print), std::string::npos);
+    EXPECT_EQ(std::count(file.begin(), file.end(), '['), 2) << "two sections and nothing else";
+}
+
+TEST_F(WendrikPrintHeaderTest, TheEditCursorOnlyOverTheContentFields) {
+    ShowFresh();
+    for (int id : {19017, 19050, 19051}) EXPECT_EQ(Page().Item(id).GetCursor().id, 19031) << id;
+    for (int id : {19007, 19011, 19016, 19055, 19059}) EXPECT_EQ(Page().Item(id).GetCursor().id, 19071) << id;
 }
 
 }  // namespace
