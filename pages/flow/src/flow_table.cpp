@@ -10,6 +10,7 @@
 
 #include "tvx/hart/families/flow_layouts.h"
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_linearity_test_dlg.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
 #include "tvx/pages/flow/production_info_dlg.h"
 #include "tvx/pages/level/level_report_pages.h"
@@ -302,7 +303,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     zero.section = "IDD_DIALOG4_3";
     p.ReplacePage(4, 2, std::move(zero));
     // The family's own pages, where the level family has others.
-    p.ReplacePage(5, 1, {0, 0, 19039, "CLinearityTestDlg"});
+    p.ReplacePage(5, 1, {0, 0, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
+                         HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm())});
     p.ReplacePage(5, 2, {0, 0, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
                          HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm())});
     p.ReplacePage(6, 1, {0, 0, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>,

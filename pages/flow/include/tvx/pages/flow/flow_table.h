@@ -31,7 +31,8 @@
 //    form (one poll after the other);
 //  - page 4.1 on the standard template with the standard leave messages;
 //  - page 4.2 the Lumvar family's zero trim in the PV's flow unit;
-//  - page 5.2 the level family's print header in section "PRINT";
+//  - page 5.1 the level family's linearity test in flow terms and page 5.2
+//    its print header, both in section "PRINT" (flow_linearity_test_dlg.h);
 //  - page 6.1 the seven material lists of the flowmeters, page 6.2 the
 //    standard self-test with wider captions, page 6.3 the Lumvar family's
 //    three-key test with the lamps released at every showing, page 7.2 the
@@ -126,7 +127,7 @@ ZeroTrimOptions ZeroTrimForm();
 // with bytes 3, 4, 9, 10 always 1, 2, 1, 2; a failed write the cached
 // warning box.
 MaterialsOptions MaterialsForm();
-// Page 5.2: the level family's print header in section "PRINT" (no model
+// Pages 5.1 and 5.2: the level family's print header in section "PRINT" (no model
 // word: the float and vortex plug-ins share one header), the edit cursor
 // over 19007 to 19016 and 19055 to 19059 only.
 PrintHeaderOptions PrintHeaderForm();
