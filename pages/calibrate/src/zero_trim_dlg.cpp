@@ -37,6 +37,7 @@ void CZeroTrimDlg::InitPage() {
 }
 
 int CZeroTrimDlg::ReadDevice() {
+    if (Options().readOnShow && !Options().readTrimOnShow) return Options().readOnShow();
     if (!Options().readTrimOnShow) return MenuPage::ReadDevice();
     hart::StartProgress(kTrimReadSteps);
     const ZeroTrimOptions& options = Options();
@@ -123,7 +124,7 @@ void CZeroTrimDlg::OnDownloadZeroTrim() {
                                                                    plugin::ConversionInputs{*Profile().units, Record()}))
               : std::nullopt;
     if (!stored) {
-        calibrate::PlainBox(kUnreasonableText);
+        calibrate::PlainBox(typed && options.unconvertedText ? options.unconvertedText : kUnreasonableText);
         return;
     }
     hart::StartProgress(kDownloadSteps);

@@ -1,5 +1,7 @@
 #include "zero_trim_steps.h"
 
+#include <cmath>
+
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/block_requests.h"
@@ -36,7 +38,8 @@ std::optional<ZeroTrimShown> ReadZeroTrim(const plugin::ValueConversion& convers
     if (!plugin::ReadBlock(kZeroTrimBlock)) return std::nullopt;
     const hart::DeviceRecord& record = hart::PluginTransport().Record();
     const double value = conversion.ToShown(record.pvUnit, fields.zeroTrim(record), plugin::ConversionInputs{units, record});
-    shown.value = hart::FormatFloat(static_cast<float>(value), 3);
+    // A value the conversion has none for shows as an empty field.
+    shown.value = std::isfinite(value) ? hart::FormatFloat(static_cast<float>(value), 3) : std::string();
     return shown;
 }
 

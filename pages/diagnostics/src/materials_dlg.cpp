@@ -1,5 +1,7 @@
 #include "tvx/pages/materials_dlg.h"
 
+#include <algorithm>
+
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/plugin.h"
 
@@ -82,6 +84,10 @@ CMaterialsDlg::CMaterialsDlg(const PageEntry& entry) : MenuPage(entry) {
     SetFills(std::move(fills));
     // All bytes go in one request whichever list changed.
     auto send = Sends(129, [this](RequestWriter& r, const Entries& e) {
+        if (!Options().fixedRecordBytes.empty()) {
+            WriteByRecordByte(r, e);
+            return;
+        }
         for (const MaterialList& l : lists_)
             r.Byte(CodeOf(l, e.Selection(l.control), Options().unselectedCode, Record().materials[l.recordByte]));
         for (std::uint8_t b : Options().fixedBytes) r.Byte(b);
@@ -97,6 +103,22 @@ CMaterialsDlg::CMaterialsDlg(const PageEntry& entry) : MenuPage(entry) {
                         plugin::ShowPageBox(*Options().writeFailure, Section(), plugin::BoxOwner());
                         return false;
                     }}});
+}
+
+void CMaterialsDlg::WriteByRecordByte(RequestWriter& r, const Entries& e) const {
+    const MaterialsOptions& options = Options();
+    const auto& instrument = Record().materials;
+    std::size_t length = options.fixedRecordBytes.rbegin()->first + 1;
+    for (const MaterialList& l : lists_) length = std::max(length, l.recordByte + 1);
+    length = std::min(length, instrument.size());
+    for (std::size_t i = 0; i < length; ++i) {
+        std::uint8_t byte = instrument[i];
+        if (const auto fixed = options.fixedRecordBytes.find(i); fixed != options.fixedRecordBytes.end())
+            byte = fixed->second;
+        for (const MaterialList& l : lists_)
+            if (l.recordByte == i) byte = CodeOf(l, e.Selection(l.control), options.unselectedCode, instrument[i]);
+        r.Byte(byte);
+    }
 }
 
 void CMaterialsDlg::InitPage() {

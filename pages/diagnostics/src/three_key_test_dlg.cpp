@@ -67,6 +67,14 @@ void CThreeKeyTestDlg::ShowKeyStates(std::uint8_t mask) {
     }
 }
 
+void CThreeKeyTestDlg::Refresh() {
+    if (Options().releaseLampsOnShow) ClearKeyLamps();
+}
+
+void CThreeKeyTestDlg::ClearKeyLamps() {
+    for (std::size_t i = 0; i < KeyCount(); ++i) lamps_[i].SetPressed(false);
+}
+
 void CThreeKeyTestDlg::OnStart() {
     if (worker_.Running()) return;
     if (Options().startCheck) {

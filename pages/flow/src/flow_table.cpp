@@ -1,6 +1,8 @@
 #include "tvx/pages/flow/flow_table.h"
 
 #include <chrono>
+#include <limits>
+#include <optional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -8,14 +10,22 @@
 
 #include "tvx/hart/families/flow_layouts.h"
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_linearity_test_dlg.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
+#include "tvx/pages/flow/production_info_dlg.h"
+#include "tvx/pages/level/level_report_pages.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/lumvar/lumvar_table.h"
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
+#include "tvx/pages/zero_trim_dlg.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/menu_page.h"
 #include "tvx/pages/user_explain_dlg.h"
 #include "tvx/plugin/field_text.h"
 
@@ -183,6 +193,88 @@ PvMonitorOptions PvMonitorForm() {
     return o;
 }
 
+bool ReadMediumInputs(FlowInputs& inputs) {
+    constexpr int kSteps = 3;
+    constexpr int kReadMedium = hart::FlowLayouts<hart::DeviceRecord>::kReadMedium;
+    hart::StartProgress(kSteps);
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(1)) return false;
+    hart::SetRequestLength(1);
+    hart::SetRequestByte(0, hart::kMediumLiquid);
+    if (!hart::RunHartCommand(kReadMedium)) return false;
+    hart::SetRequestLength(1);
+    hart::SetRequestByte(0, hart::PluginTransport().Record().mediumRecord.mediumType);
+    if (!hart::RunHartCommand(kReadMedium)) return false;
+    inputs.Take(hart::PluginTransport().Record().mediumRecord);
+    return true;
+}
+
+namespace {
+
+// A flow without a conversion, as the calibration pages' steps carry it.
+double FlowOrNan(std::optional<float> flow) {
+    return flow ? static_cast<double>(*flow) : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+ZeroTrimOptions ZeroTrimForm() {
+    // Held with the page's options: a failed read keeps the last good inputs.
+    const auto inputs = std::make_shared<FlowInputs>();
+    ZeroTrimOptions o;
+    o.conversion.toShown = [inputs](int unit, double flow, const plugin::ConversionInputs&) {
+        return FlowOrNan(FromCalibrationFlow(unit, static_cast<float>(flow), *inputs));
+    };
+    o.conversion.toStored = [inputs](int unit, double flow, const plugin::ConversionInputs&) {
+        return FlowOrNan(ToCalibrationFlow(unit, static_cast<float>(flow), *inputs));
+    };
+    o.specialUnitRule = false;
+    o.specialUnitRefusesZero = false;
+    o.closingBlocks = {254};
+    o.unitLabel = [](const hart::DeviceRecord& r) { return std::string(UnitName(r.pvUnit)); };
+    o.readOnShow = [inputs] {
+        if (ReadMediumInputs(*inputs)) return 1;
+        plugin::ShowReadFailure();
+        return 0;
+    };
+    o.unconvertedText = kInvalidMediumText;
+    return o;
+}
+
+MaterialsOptions MaterialsForm() {
+    MaterialsOptions o;
+    o.lists = {
+        {19043, 0, {12, 13}},                                   // measuring-tube material
+        {19044, 1, {0, 2, 3, 4, 251, 252}},                     // measuring-tube type
+        {19045, 2, {10, 11, 12, 13, 251}},                      // explosion protection
+        {19018, 5, {2, 3, 4, 5, 6, 7, 8}},                      // mounting style
+        {19019, 6, {2,  3,  4,  5,  6,  7,  8,  9,  10, 11, 12,
+                    13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23}},   // nominal pressure
+        {19032, 7, {2, 3, 5}},                                  // medium temperature
+        {19042, 8, {1, 2, 251, 252, 253}},                      // connection
+    };
+    o.fixedRecordBytes = {{3, 1}, {4, 2}, {9, 1}, {10, 2}};
+    o.writeFailure = plugin::PageBox{plugin::PageText::Key("WARING", "IDW_WARING1"),
+                                     plugin::PageText::Key("WARING", "IDW_WARNTITLE"), 0, plugin::BoxForm::Plugin};
+    return o;
+}
+
+PrintHeaderOptions PrintHeaderForm() {
+    PrintHeaderOptions o = level::PrintHeaderForm("");
+    o.section = "PRINT";
+    std::vector<int> edits;
+    for (int id = 19007; id <= 19016; ++id) edits.push_back(id);
+    for (int id = 19055; id <= 19059; ++id) edits.push_back(id);
+    o.editCursorControls = std::move(edits);
+    return o;
+}
+
+KeyTestOptions KeyTestForm() {
+    KeyTestOptions o;
+    o.releaseLampsOnShow = true;
+    return o;
+}
+
 popups::CaptureOptions CaptureForm() { return morvane::CaptureForm(); }
 
 plugin::PluginProfile Profile(std::string_view modelWord) {
@@ -204,22 +296,34 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     plugin::PageEntry loop{0, 0, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>};
     loop.templateModule = std::string(plugin::kPagesResourceModule);
     p.ReplacePage(4, 1, std::move(loop));
+    // 4.2: the Lumvar family's zero trim in flow units, with the texts of its 4.3.
+    plugin::PageEntry zero{0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
+                           HideRule::ByPlacing, plugin::PageOptions::Of(ZeroTrimForm())};
+    zero.templateModule = std::string(lumvar::kResourceModule);
+    zero.section = "IDD_DIALOG4_3";
+    p.ReplacePage(4, 2, std::move(zero));
     // The family's own pages, where the level family has others.
-    p.ReplacePage(4, 2, {0, 0, 19018, "CZeroTrimDlg"});
-    p.ReplacePage(5, 1, {0, 0, 19039, "CLinearityTestDlg"});
-    p.ReplacePage(5, 2, {0, 0, 19040, "CPrintInfoDlg"});
-    p.ReplacePage(6, 1, {0, 0, 19041, "CMaterialsDlg"});
-    p.ReplacePage(6, 2, {0, 0, 19042, "CSelfTestDlg"});
-    plugin::PageEntry keys{0, 0, CThreeKeyTestDlg::kDialogId, "CThreeKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>};
+    p.ReplacePage(5, 1, {0, 0, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
+                         HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm())});
+    p.ReplacePage(5, 2, {0, 0, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>,
+                         HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm())});
+    p.ReplacePage(6, 1, {0, 0, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>,
+                         HideRule::WhenVisible, plugin::PageOptions::Of(MaterialsForm())});
+    plugin::PageEntry selfTest{0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>};
+    selfTest.section = "IDD_DIALOG6_2_001";
+    p.ReplacePage(6, 2, std::move(selfTest));
+    plugin::PageEntry keys{0, 0, CThreeKeyTestDlg::kDialogId, "CThreeKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>,
+                           HideRule::WhenVisible, plugin::PageOptions::Of(KeyTestForm())};
     keys.templateModule = std::string(lumvar::kResourceModule);
     p.ReplacePage(6, 3, std::move(keys));
     p.ReplacePage(7, 1, {0, 0, 19045, "CUserTrimDlg"});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>});
-    p.ReplacePage(8, 1, {0, 0, 19049, "CProductionInfoDlg"});
+    p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
+                         HideRule::WhenVisible, plugin::PageOptions::Of(ProductionInfoOptions{})});
     p.ReplacePage(9, 1, {0, 0, 19054, "CSettingsDlg"});
     // The family's own pages read their position's section, not the one the
     // level family's pages there name.
-    for (auto [button, sub] : {std::pair{6, 2}, {7, 1}, {7, 2}, {9, 1}}) p.Find(button, sub)->section.clear();
+    for (auto [button, sub] : {std::pair{7, 1}, {7, 2}, {9, 1}}) p.Find(button, sub)->section.clear();
 
     for (plugin::PageEntry& e : p.pages)
         e.hide = HiddenByPlacing(e.button, e.sub) ? HideRule::ByPlacing : HideRule::WhenVisible;

@@ -55,8 +55,10 @@ TEST(FlowProfile, IsTheFamilysMenuAndTableInMenuOrder) {
         const bool placed = (c.button == 1 && c.sub >= 3) || c.button == 2 || c.button == 3 || c.button == 4;
         EXPECT_EQ(e.hide, placed ? HideRule::ByPlacing : HideRule::WhenVisible);
         // The menu position's section, but for the pages that read one of
-        // their own name.
-        const std::string section = c.button == 5 ? "IDD_DIALOG5_" + std::to_string(c.sub) + "_001" : "";
+        // their own name (the zero trim takes the Lumvar family's texts).
+        std::string section = c.button == 5 ? "IDD_DIALOG5_" + std::to_string(c.sub) + "_001" : "";
+        if (c.button == 4 && c.sub == 2) section = "IDD_DIALOG4_3";
+        if (c.button == 6 && c.sub == 2) section = "IDD_DIALOG6_2_001";
         EXPECT_EQ(e.section, section);
     }
 }

@@ -24,6 +24,14 @@ void CPrintInfoDlg::InitPage() {
         if (f.edit != 0) CheckOptionControl(f.edit, "print-header key " + f.key);
     for (const TransmitterField& f : Options().transmitterFields)
         CheckOptionControl(f.control, "a transmitter field");
+    if (const auto& edits = Options().editCursorControls) {
+        const ui::Cursor page = Resources().LoadCursor(Profile().pictures.pageCursor);
+        const ui::Cursor edit = Resources().LoadCursor(Profile().pictures.editCursor);
+        for (const PrintHeaderField& f : Options().fields)
+            if (f.edit != 0) SetControlCursor(f.edit, page);
+        for (const TransmitterField& f : Options().transmitterFields) SetControlCursor(f.control, page);
+        for (int id : *edits) SetControlCursor(id, edit);
+    }
 }
 
 void CPrintInfoDlg::FillControls() { LoadPrintHeader(); }

@@ -1,6 +1,7 @@
 // Wendrik.so's pages drawn by the Qt backend offscreen, both languages, no
-// caption cut: the record list of 1.4 with a gas medium, and the monitor
-// 3.1 after ten polls.
+// caption cut: the record list of 1.4 with a gas medium, the monitor 3.1
+// after ten polls, the zero trim 4.2, the materials and the self-test, and
+// the product data of a gas on 8.1.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,6 +87,32 @@ TEST_F(WendrikScreenTest, TheSetupPagesOfMenuTwoAreDrawnWhole) {
         library->setBtnDown(2, c.sub);
         const ui::Window page = Page(c.dialog);
         ASSERT_TRUE(page);
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(WendrikScreenTest, TheZeroTrimAndTheProductDataOfAGasAreDrawnWhole) {
+    struct Case {
+        int language, button, sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 4, 2, 19018, "wendrik_page_4_2.png"}, {1, 4, 2, 19018, "wendrik_page_4_2_en.png"},
+        {0, 8, 1, 19049, "wendrik_page_8_1_gas.png"}, {1, 8, 1, 19049, "wendrik_page_8_1_gas_en.png"},
+        {0, 6, 1, 19041, "wendrik_page_6_1.png"}, {1, 6, 2, 19042, "wendrik_page_6_2_en.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tvx::sim::flow::MediumData gas;
+        gas.mediumType = tvx::sim::flow::kGas;
+        tvx::sim::flow::SetMedium(host.State(), gas);
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());

@@ -65,6 +65,12 @@ struct ZeroTrimOptions {
     std::function<std::string(const hart::DeviceRecord&)> unitLabel{};
     // Where block 0's state and block 9's value land.
     CalFields fields{};
+    // What showing reads in place of `readCommands`, with its own progress
+    // and box: 1 on success (empty: `readCommands`).
+    std::function<int()> readOnShow{};
+    // The refusal of a typed number the conversion leaves without a value
+    // (none: the text of an unreasonable number).
+    const char* unconvertedText = nullptr;
 };
 
 // Page 4.3: where its template keeps the bias and its unit, whether it

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ struct MaterialsOptions {
     MaterialLists lists = StandardMaterialLists();
     // The request: one code byte per list in table order, then these bytes.
     std::vector<std::uint8_t> fixedBytes = {};
+    // When not empty the request is laid out by record byte instead, up to
+    // the highest byte named: a list's code at its byte, these values at
+    // theirs, the instrument's own byte elsewhere (`fixedBytes` unused).
+    std::map<std::size_t, std::uint8_t> fixedRecordBytes = {};
     // What a list without a selection sends (none: the instrument's own code).
     std::optional<std::uint8_t> unselectedCode = std::nullopt;
     std::vector<int> readCommands = {128};
@@ -79,6 +84,8 @@ protected:
     const MaterialsOptions& Options() const { return Entry().options.Get<MaterialsOptions>(); }
 
 private:
+    void WriteByRecordByte(hart::RequestWriter& r, const plugin::Entries& e) const;
+
     std::vector<MaterialList> lists_;
 };
 

@@ -2,7 +2,7 @@
 // text and a lamp. After "启动" a worker asks for the key states (command
 // 244) one poll after the other and the page shows each key, until "停止"
 // or a page switch. Showing the page sends nothing and leaves the lamps and
-// texts as they were. The worker hands what each answer shows to the
+// texts as they were (a form may release the lamps at every showing). The worker hands what each answer shows to the
 // user-interface thread; one arriving after the stop was asked for is
 // dropped.
 //
@@ -49,6 +49,9 @@ struct KeyTestOptions {
     // Font heights of the key names and of the state texts.
     int nameFontSize = 16;
     int stateFontSize = 16;
+    // Every showing sets the lamps released (the state texts keep their
+    // last values).
+    bool releaseLampsOnShow = false;
 };
 
 class CThreeKeyTestDlg : public plugin::MenuPage {
@@ -88,13 +91,14 @@ public:
     void OnStop();
 
 protected:
-    void Refresh() override {}
+    void Refresh() override;
     void InitPage() override;
     void StyleLabels() override;
 
 private:
     std::size_t KeyCount() const;
     void ShowKeyStates(std::uint8_t mask);
+    void ClearKeyLamps();
     void StopKeyTest();
 
     std::array<CKeyLampStatic, kMaxKeys> lamps_;

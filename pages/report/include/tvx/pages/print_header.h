@@ -11,8 +11,8 @@
 #pragma once
 
 #include <array>
-#include <optional>
 #include <chrono>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +75,9 @@ struct PrintHeaderOptions {
     // Page 5.1: whether its read takes calibration blocks 0 and 1 after its
     // commands (the compensation line of the report); false: 14 and 15 alone.
     bool readsCompensationBlocks = true;
+    // Page 5.2: the only controls with the edit cursor (none: the
+    // template's editable controls); every other shows the page cursor.
+    std::optional<std::vector<int>> editCursorControls = std::nullopt;
 };
 
 // The key as the file holds it: the options' prefix, then `key`.

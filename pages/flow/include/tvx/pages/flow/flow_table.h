@@ -30,8 +30,15 @@
 //  - page 2.2's P.V. popup and the capture popup in the Morvane family's
 //    form (one poll after the other);
 //  - page 4.1 on the standard template with the standard leave messages;
-//  - page 6.3 the Lumvar family's three-key test, page 7.2 the standard
-//    operating instructions;
+//  - page 4.2 the Lumvar family's zero trim in the PV's flow unit;
+//  - page 5.1 the level family's linearity test in flow terms and page 5.2
+//    its print header, both in section "PRINT" (flow_linearity_test_dlg.h);
+//  - page 6.1 the seven material lists of the flowmeters, page 6.2 the
+//    standard self-test with wider captions, page 6.3 the Lumvar family's
+//    three-key test with the lamps released at every showing, page 7.2 the
+//    standard operating instructions;
+//  - page 8.1 the medium, float and product data with the totalizer reset
+//    and the plug-in's auxiliary program (production_info_dlg.h);
 //  - the access-word prompt of the protected key mode (password_dlg.h);
 //  - its templates (resource module "flow", before "level").
 #pragma once
@@ -44,9 +51,14 @@
 #include <vector>
 
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/materials_dlg.h"
+#include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -99,6 +111,28 @@ WriteProtectOptions WriteProtectForm();
 // Page 3.1: a poll every 1000 ms over statics 19137 (flow) and 19136
 // (current), the rows' lists from the language file at each show.
 PvMonitorOptions PvMonitorForm();
+
+// Reads what a converting page needs of the medium: command 1, 144 for the
+// liquid record, 144 for the record of the medium that answer named (three
+// progress steps); `inputs` takes the second record. False at the first
+// failure (no box shown here; `inputs` kept as they were).
+bool ReadMediumInputs(FlowInputs& inputs);
+
+// Page 4.2: the zero trim in the PV's flow unit (its name also for 253),
+// block 9 kept as calibration flow and converted by the medium read on
+// showing; no special-unit refusal, block 254 alone after block 0; a
+// value without a conversion is refused with kInvalidMediumText.
+ZeroTrimOptions ZeroTrimForm();
+// Page 6.1: seven lists, the request of 11 bytes laid out by record byte
+// with bytes 3, 4, 9, 10 always 1, 2, 1, 2; a failed write the cached
+// warning box.
+MaterialsOptions MaterialsForm();
+// Pages 5.1 and 5.2: the level family's print header in section "PRINT" (no model
+// word: the float and vortex plug-ins share one header), the edit cursor
+// over 19007 to 19016 and 19055 to 19059 only.
+PrintHeaderOptions PrintHeaderForm();
+// Page 6.3: the three keys, the lamps released at every showing.
+KeyTestOptions KeyTestForm();
 
 // The family's value-capture popup (page 7.1, mode 250): one poll after
 // the other, no wait cursor on closing, an empty unit label at the start.
