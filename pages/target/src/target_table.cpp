@@ -1,6 +1,8 @@
 #include "tvx/pages/target/target_table.h"
 
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <utility>
 
 #include "tvx/hart/codecs.h"
@@ -20,6 +22,7 @@
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_report_pages.h"
 #include "tvx/pages/target/target_units.h"
+#include "tvx/pages/target/target_user_trim_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
 
 namespace tvx::pages::target {
@@ -90,6 +93,16 @@ CancelTrimOptions CancelTrimForm() {
     o.linkedTick.reset();
     o.unprotectedBoxes = {kCancelTemperatureBox};
     o.fillFromStateBlock = true;
+    return o;
+}
+
+UserTrimOptions UserTrimForm() {
+    UserTrimOptions o = level::UserTrimForm();
+    o.capture = CaptureForm();
+    o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
+    // The page converts the read-back itself and sends what stands.
+    o.conversion = {};
+    o.pointText = [](double value) { return std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string(); };
     return o;
 }
 
@@ -184,6 +197,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(MaterialsForm())});
     p.ReplacePage(6, 2, {0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>,
                          plugin::HideRule::WhenVisible});
+    p.ReplacePage(7, 1, {0, 0, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(UserTrimForm())});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})});
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg",

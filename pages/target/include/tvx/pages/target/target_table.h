@@ -13,7 +13,8 @@
 //    "IDC_BUTTON10" of "ListBtn" and its entry "FRAME10";
 //  - the pages: 2.2 the damping and local display page (the level room's
 //    2.3, with its language section), 2.3 write protection (the level
-//    room's 2.4), 4.2 the PV zero, 4.3 the calibration cancel (two rows), 7.2 the
+//    room's 2.4), 4.2 the PV zero, 4.3 the calibration cancel (two rows),
+//    7.1 the user flow calibration (target_user_trim_dlg.h), 7.2 the
 //    operating instructions (the level room's 7.3), 8.1 the production
 //    information; no rerange, sensor trim, temperature compensation or
 //    displacer page;
@@ -42,6 +43,7 @@
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -91,6 +93,12 @@ DampingDisplayOptions DampingDisplayForm();
 inline constexpr int kCancelZeroTrimBox = 19099;
 inline constexpr int kCancelTemperatureBox = 19101;
 CancelTrimOptions CancelTrimForm();
+
+// Page 7.1: the level room's eleven rows, point file, texts and checks with
+// the room's popup (mode 250, device variable 4 unconverted) and no
+// conversion of its own (the room's page converts the read-back); a value
+// that cannot be shown leaves its field empty.
+UserTrimOptions UserTrimForm();
 
 // Page 3.1: the level room's form polled every 1000 ms, rows 3 and 4
 // "百分比", "传感器值", "温度值", "累积流量" for codes 1, 4, 3, 5 (no
