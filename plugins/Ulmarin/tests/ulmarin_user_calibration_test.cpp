@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "level/level_commands.h"
 #include "level_fixture.h"
 #include "target/target_commands.h"
 #include "tvx/ini/ini.h"
@@ -271,6 +272,23 @@ TEST_F(UlmarinUserCalibrationTest, ARefusedThirdPointStopsTheDownloadAndEmptiesT
     EXPECT_EQ(LastBox(), "用户校准失败 ! ! !");
     EXPECT_EQ(Shown(kFlowUserPage, 19055), "");
     EXPECT_EQ(Shown(kFlowUserPage, 19057), "");
+}
+
+TEST_F(UlmarinUserCalibrationTest, AnAcquisitionTakesDeviceVariableFourAsTheInstrumentSendsIt) {
+    SetPvUnit(kTonnePerHour);
+    tvx::sim::level::ScriptSensorReadings(host.State(), {12.3456f});
+    ASSERT_TRUE(Show(7, 1, kFlowUserPage));
+    ASSERT_TRUE(ui::test::Select(Page(kFlowUserPage).Child(19018), 0));
+    Enter(kFlowCalibration[0], "5");
+    ui::test::OnModal(19063, [](ui::Dialog& popup) {
+        ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 30s));
+        EXPECT_EQ(popup.GetItemText(19021), "Specal");
+        ui::test::Click(popup, ui::kIdOk);
+    });
+    ASSERT_TRUE(Press(kFlowUserPage, 19003));
+    EXPECT_EQ(Shown(kFlowUserPage, kFlowCollected[0]), "12.346");
+    ASSERT_FALSE(Sent().empty());
+    for (const CommandBytes& c : Sent()) EXPECT_EQ(c, (CommandBytes{33, Bytes{4, 0, 1, 2}}));
 }
 
 TEST_F(UlmarinUserCalibrationTest, ThePointFileKeepsAllElevenFlowsAndACountPastTheListOnlyResets) {
