@@ -65,12 +65,20 @@ int CCancelTrimDlg::ReadDevice() {
         ShowCancelFailure(Entry().options.Get<CancelTrimOptions>().readFailure, Section());
         return 0;
     }
+    NoteStateBlock();
     return 1;
+}
+
+void CCancelTrimDlg::NoteStateBlock() {
+    if (Record().calBlock.blockNumber == kStateBlock)
+        stateBlockState_ = Entry().options.Get<CancelTrimOptions>().fields.state(Record());
 }
 
 void CCancelTrimDlg::FillControls() {
     const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
-    const std::uint8_t state = options.fields.state(Record());
+    const bool fromStateBlock =
+        options.fillFromStateBlock && stateBlockState_ && Record().calBlock.blockNumber != kStateBlock;
+    const std::uint8_t state = fromStateBlock ? *stateBlockState_ : options.fields.state(Record());
     filledState_ = state;
     const bool writable = Record().writeProtect != 1;
     const bool protectAll = !options.protectUserBoxOnly;
@@ -79,7 +87,9 @@ void CCancelTrimDlg::FillControls() {
         const bool held = (state & row.bit) != 0;
         SetItemText(row.stateText, held ? kCalibratedText : kNotCalibratedText);
         if (!held || options.readBackInSend) GetButton(row.box).SetCheck(0);
-        Item(row.box).Enable(held && (writable || !protectAll));
+        const bool unprotected = std::find(options.unprotectedBoxes.begin(), options.unprotectedBoxes.end(),
+                                           row.box) != options.unprotectedBoxes.end();
+        Item(row.box).Enable(held && (writable || !protectAll || unprotected));
     }
     if (!writable && !protectAll && options.rows.empty() && Carries(options, kRows[0])) {
         GetButton(kRows[0].box).SetCheck(0);
@@ -117,6 +127,7 @@ void CCancelTrimDlg::OnSend() {
     }
     hart::StartProgress(options.sendSteps);
     bool ok = plugin::ReadBlock(kStateBlock) == 1;
+    if (ok) NoteStateBlock();
     if (ok) {
         hart::CalBlock state;
         state.blockNumber = kStateBlock;
@@ -126,7 +137,9 @@ void CCancelTrimDlg::OnSend() {
         const bool userCancelled = options.rows.empty() && !rows.empty() && rows.front() == kRows[0] && ticked[0];
         const std::uint8_t userClose = options.userCloseBlock;
         const std::uint8_t close = userCancelled && userClose != 0 ? userClose : kCloseBlock;
-        ok = plugin::WriteBlock(state) && plugin::WriteBlock(hart::CalBlock{close});
+        ok = plugin::WriteBlock(state);
+        if (ok) NoteStateBlock();
+        ok = ok && plugin::WriteBlock(hart::CalBlock{close});
     }
     if (!options.readBackInSend) {
         if (!ok) plugin::ShowReadFailure();
@@ -135,13 +148,17 @@ void CCancelTrimDlg::OnSend() {
     }
     // The read-back is the send's last step.
     ok = ok && plugin::ReadBlock(kStateBlock);
+    if (ok) NoteStateBlock();
     if (!ok) ShowCancelFailure(options.sendFailure, Section());
     FillControls();
 }
 
 void CCancelTrimDlg::RereadState() {
-    if (!plugin::ReadBlock(kStateBlock))
+    if (plugin::ReadBlock(kStateBlock)) {
+        NoteStateBlock();
+    } else {
         ShowCancelFailure(Entry().options.Get<CancelTrimOptions>().readFailure, Section());
+    }
     FillControls();
 }
 

@@ -1,6 +1,8 @@
 #include "tvx/pages/target/target_table.h"
 
 #include <chrono>
+#include <cmath>
+#include <string>
 #include <utility>
 
 #include "tvx/hart/codecs.h"
@@ -8,6 +10,7 @@
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/print_header.h"
@@ -19,6 +22,7 @@
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_report_pages.h"
 #include "tvx/pages/target/target_units.h"
+#include "tvx/pages/target/target_user_trim_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
 
 namespace tvx::pages::target {
@@ -78,6 +82,27 @@ DampingDisplayOptions DampingDisplayForm() {
     o.secondVariable = list({0, 1, 2, 5});
     o.firstDecimals = list({0, 1, 2, 3});
     o.secondDecimals = list({0, 1, 2, 3});
+    return o;
+}
+
+CancelTrimOptions CancelTrimForm() {
+    CancelTrimOptions o = level::CancelTrimForm();
+    // The zero trim (bit 0x20) and the temperature calibration (bit 0x02) of
+    // the level rows; no limit rows, so no box ticks another.
+    o.rowBoxes = {kCancelZeroTrimBox, kCancelTemperatureBox};
+    o.linkedTick.reset();
+    o.unprotectedBoxes = {kCancelTemperatureBox};
+    o.fillFromStateBlock = true;
+    return o;
+}
+
+UserTrimOptions UserTrimForm() {
+    UserTrimOptions o = level::UserTrimForm();
+    o.capture = CaptureForm();
+    o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
+    // The page converts the read-back itself and sends what stands.
+    o.conversion = {};
+    o.pointText = [](double value) { return std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string(); };
     return o;
 }
 
@@ -166,11 +191,14 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvMonitorForm())});
     p.ReplacePage(4, 2, {0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvZeroOptions{})});
-    p.ReplacePage(4, 3, Awaited(19019, "CCancelTrimDlg"));
+    p.ReplacePage(4, 3, {0, 0, CCancelTrimDlg::kDialogId, "CCancelTrimDlg", &plugin::MakePage<CCancelTrimDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(CancelTrimForm())});
     p.ReplacePage(6, 1, {0, 0, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(MaterialsForm())});
     p.ReplacePage(6, 2, {0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>,
                          plugin::HideRule::WhenVisible});
+    p.ReplacePage(7, 1, {0, 0, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(UserTrimForm())});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})});
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg",

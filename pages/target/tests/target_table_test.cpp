@@ -11,6 +11,7 @@
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
@@ -100,9 +101,30 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
         EXPECT_EQ(o.fields.size(), 17u);
         EXPECT_EQ(plugin::SectionOf(*p.Find(5, sub)), "IDD_DIALOG5_" + std::to_string(sub) + "_001");
     }
-    // Still to come in the room: the cancel page and the room's own settings page.
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 3}, {9, 2}})
-        EXPECT_EQ(p.Find(b, s)->make, nullptr) << b << "." << s;
+    // Still to come in the room: its own settings page.
+    EXPECT_EQ(p.Find(9, 2)->make, nullptr);
+    EXPECT_EQ(p.Find(4, 3)->make, &plugin::MakePage<CCancelTrimDlg>);
+}
+
+TEST(TargetProfile, TheCancelPageCarriesTheZeroTrimAndTemperatureRows) {
+    const PluginProfile p = Profile("Ulmarin", "UlmarinPRINT");
+    const auto& o = p.Find(4, 3)->options.Get<CancelTrimOptions>();
+    // The level rows, of which the page carries those of its two boxes.
+    EXPECT_EQ(o.rowBoxes, (std::vector<int>{19099, 19101}));
+    EXPECT_FALSE(o.linkedTick.has_value());
+    EXPECT_EQ(o.unprotectedBoxes, (std::vector<int>{19101}));
+    EXPECT_EQ(o.sendSteps, 4);
+    EXPECT_TRUE(o.readBackInSend);
+    const std::vector<CancelTrimRow> carried = [&] {
+        std::vector<CancelTrimRow> rows;
+        for (const CancelTrimRow& r : o.rows)
+            if (r.box == 19099 || r.box == 19101) rows.push_back(r);
+        return rows;
+    }();
+    EXPECT_EQ(carried, (std::vector<CancelTrimRow>{{19009, 19099, 0x20, 0xDF}, {19010, 19101, 0x02, 0xC5}}));
+    // The second mask is applied after the first.
+    EXPECT_EQ(CCancelTrimDlg::CancelFlags(0x3E, carried, {true, true}), 0x04);
+    EXPECT_EQ(CCancelTrimDlg::CancelFlags(0x22, carried, {false, true}), 0x00);
 }
 
 TEST(TargetProfile, MovedPagesKeepTheirLevelSections) {

@@ -62,8 +62,12 @@ void CUserTrimDlg::InitPage() {
         OnClick(Options().cancel->button, [this] { OnCancelUserCal(); });
 }
 
-void CUserTrimDlg::Refresh() {
+void CUserTrimDlg::ReadOnShow() {
     RunReadSequence({15});   // a failure has shown its box; the page shows the record as it is
+}
+
+void CUserTrimDlg::Refresh() {
+    ReadOnShow();
     ResetPage();
 }
 
@@ -289,6 +293,7 @@ bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::u
     if (!ReadBlock(0, 0)) return false;
     const hart::CalBlock state = Record().calBlock;
     if (!WriteBlock(0, state.param1 & ClearMask(), state.param2)) return false;
+    if (!AfterStateCleared()) return false;
     if (!WriteBlock(3, static_cast<std::uint8_t>(n), 0)) return false;
     for (std::size_t i = 0; i < pointValues_.size(); ++i)
         if (!WriteBlock(5, static_cast<std::uint8_t>(i), 0, pointValues_[i], PairCodes())) return false;

@@ -1,6 +1,6 @@
 // Ulmarin.so's own pages drawn by the Qt backend offscreen, both languages,
 // no caption cut: the damping and flow display 2.2, the PV zero 4.2, the
-// materials 6.1, the production information 8.1, the linearity test 5.1
+// calibration cancel 4.3, the user flow calibration 7.1, the materials 6.1, the production information 8.1, the linearity test 5.1
 // and the print header 5.2, and
 // the monitor 3.1 after some polls.
 #include <gtest/gtest.h>
@@ -49,6 +49,8 @@ TEST_F(UlmarinScreenTest, TheRoomsPagesAreDrawn) {
     const Case cases[] = {
         {0, 2, 2, 19008, "ulmarin_page_2_2.png"}, {1, 2, 2, 19008, "ulmarin_page_2_2_en.png"},
         {0, 4, 2, 19018, "ulmarin_page_4_2.png"}, {1, 4, 2, 19018, "ulmarin_page_4_2_en.png"},
+        {0, 4, 3, 19019, "ulmarin_page_4_3.png"}, {1, 4, 3, 19019, "ulmarin_page_4_3_en.png"},
+        {0, 7, 1, 19045, "ulmarin_page_7_1.png"}, {1, 7, 1, 19045, "ulmarin_page_7_1_en.png"},
         {0, 6, 1, 19041, "ulmarin_page_6_1.png"}, {1, 6, 1, 19041, "ulmarin_page_6_1_en.png"},
         {0, 8, 1, 19049, "ulmarin_page_8_1.png"}, {1, 8, 1, 19049, "ulmarin_page_8_1_en.png"},
         {0, 5, 1, 19039, "ulmarin_page_5_1.png"}, {1, 5, 1, 19039, "ulmarin_page_5_1_en.png"},

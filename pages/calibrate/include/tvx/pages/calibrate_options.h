@@ -132,6 +132,14 @@ struct CancelTrimOptions {
     std::optional<plugin::PageBox> sendFailure{};
     // A box that clicks on others tick too; unset: none.
     std::optional<CancelTrimLinkedTick> linkedTick{};
+    // Boxes that write protection leaves following their bit (with the
+    // standard rule of `protectUserBoxOnly` off): the instrument refuses the
+    // write and the page reports it.
+    std::vector<int> unprotectedBoxes{};
+    // A fill after a failed step shows the last block-0 answer the page had
+    // (its read or the echo of its own write), not the block that answered
+    // last; off: whatever `fields` read from the record.
+    bool fillFromStateBlock = false;
 };
 
 }  // namespace tvx::pages

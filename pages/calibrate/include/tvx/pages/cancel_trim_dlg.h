@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "tvx/pages/calibrate_options.h"
@@ -52,8 +53,13 @@ protected:
     void InitPage() override;
 
 private:
+    // Notes the state of the record's block when it is block 0.
+    void NoteStateBlock();
+
     // Block 0's state as the last fill showed it.
     std::uint8_t filledState_ = 0;
+    // The state of the last block-0 answer (`fillFromStateBlock`).
+    std::optional<std::uint8_t> stateBlockState_{};
 };
 
 }  // namespace tvx::pages

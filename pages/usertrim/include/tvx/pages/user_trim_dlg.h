@@ -151,9 +151,16 @@ protected:
     static int DownloadSteps(int n) { return n + 7; }
 
     // ---- The download's steps a family's form overrides ----
-    // Transactions before block 0 is read (default none) and their number.
+    // Transactions before block 0 is read (default none) and their number,
+    // together with those of AfterStateCleared.
     virtual bool DownloadPrelude() { return true; }
     virtual int PreludeSteps() const { return 0; }
+    // Transactions between the clearing write of block 0 and the count
+    // (default none).
+    virtual bool AfterStateCleared() { return true; }
+    // What showing the page reads before the reset (default: command 15;
+    // a failure has shown its box, the page shows the record as it is).
+    virtual void ReadOnShow();
     // The flags of block 0 kept when the table is cleared.
     virtual std::uint8_t ClearMask() const { return 0xC3; }
     // The code bytes of the three pairs of a point's block 5.
@@ -170,7 +177,7 @@ protected:
     // its read-back shown); default: nothing.
     virtual void CancelFinished() {}
 
-    // Command 15, then the reset.
+    // ReadOnShow, then the reset.
     void Refresh() override;
     void InitPage() override;
     // The popup of an acquisition; tests give a scripted one.

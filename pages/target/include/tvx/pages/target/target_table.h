@@ -13,7 +13,8 @@
 //    "IDC_BUTTON10" of "ListBtn" and its entry "FRAME10";
 //  - the pages: 2.2 the damping and local display page (the level room's
 //    2.3, with its language section), 2.3 write protection (the level
-//    room's 2.4), 4.2 the PV zero, 4.3 the calibration cancel, 7.2 the
+//    room's 2.4), 4.2 the PV zero, 4.3 the calibration cancel (two rows),
+//    7.1 the user flow calibration (target_user_trim_dlg.h), 7.2 the
 //    operating instructions (the level room's 7.3), 8.1 the production
 //    information; no rerange, sensor trim, temperature compensation or
 //    displacer page;
@@ -37,10 +38,12 @@
 #include <vector>
 
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -81,6 +84,22 @@ MaterialsOptions MaterialsForm();
 // focus to "写入".
 DampingDisplayOptions DampingDisplayForm();
 
+// Page 4.3: the level room's cancel rows of the zero trim (box 19099, bit
+// 0x20, mask 0xDF) and of the temperature calibration (box 19101, bit 0x02,
+// mask 0xC5, which cancels the zero trim and the limits too), on the room's
+// template; send, read-back and boxes as the level form. Write protection
+// disables the zero-trim box and "写入" only; after a failed step the page
+// shows the last block-0 answer it had.
+inline constexpr int kCancelZeroTrimBox = 19099;
+inline constexpr int kCancelTemperatureBox = 19101;
+CancelTrimOptions CancelTrimForm();
+
+// Page 7.1: the level room's eleven rows, point file, texts and checks with
+// the room's popup (mode 250, device variable 4 unconverted) and no
+// conversion of its own (the room's page converts the read-back); a value
+// that cannot be shown leaves its field empty.
+UserTrimOptions UserTrimForm();
+
 // Page 3.1: the level room's form polled every 1000 ms, rows 3 and 4
 // "百分比", "传感器值", "温度值", "累积流量" for codes 1, 4, 3, 5 (no
 // selection: 4), starting at 1 and 5.
@@ -102,9 +121,9 @@ const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The room for a plug-in: its model word (a literal that lives as long as
 // the program) and the Data.tva section of its print header (pages 5.1 and
-// 5.2, the level forms with the flow heads). 4.3 and 9.2 have no page yet
-// (the level cancel page's rows and the room's own settings page are to
-// come); the level settings page is not the room's.
+// 5.2, the level forms with the flow heads). 9.2 has no page yet (the
+// room's own settings page is to come); the level settings page is not the
+// room's.
 plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection);
 
 }  // namespace tvx::pages::target
