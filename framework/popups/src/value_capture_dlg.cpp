@@ -143,7 +143,9 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
     case kVariablesMode:
         value = reading.variables[0].value;
         text = Printf("%.03f", value);
-        SetItemText(kUnitLabel, kVariableUnit);
+        SetItemText(kUnitLabel, options_.variableUnitName
+                                    ? std::string(hart::UnitName(reading.variables[0].unit, units_))
+                                    : std::string(kVariableUnit));
         if (options_.sensorSignalLine) {
             const double mv = SensorSignalMillivolts(value, reading.sensorConfig.windowLower,
                                                      reading.sensorConfig.windowUpper);

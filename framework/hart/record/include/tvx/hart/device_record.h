@@ -17,6 +17,7 @@
 #include "tvx/hart/families/fenrow_record.h"
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
+#include "tvx/hart/families/quellan_record.h"
 #include "tvx/hart/families/savrent_record.h"
 #include "tvx/hart/families/temperature_record.h"
 #include "tvx/hart/families/vibration_record.h"
@@ -98,11 +99,12 @@ struct UniversalRecord {
 // nameplate and calibration slots of the level instruments; the temperature
 // transmitters' measuring input and factory values; the vibration
 // transmitter's measurement types and blocks; the Fenrow transmitter's own;
-// the calibration state byte that two of them share).
+// the calibration state byte that two of them share; the Quellan
+// transmitter's installation data).
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
-                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord {
+                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord, QuellanRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 
