@@ -5,7 +5,9 @@
 #include <string>
 
 #include "tvx/hart/families/quellan_layouts.h"
+#include "tvx/pages/device_info_options.h"
 #include "tvx/pages/level/level_table.h"
+#include "tvx/pages/quellan/quellan_device_info_dlg.h"
 
 namespace tvx::pages::quellan {
 
@@ -62,6 +64,9 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     plugin::PluginProfile p = level::Profile(modelWord);
     // The family's pages at the layer's entries, before the menu cuts the
     // entries it has no room for.
+    p.ReplacePage(1, 1, {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>,
+                         plugin::HideRule::WhenVisible,
+                         plugin::PageOptions::Of(DeviceInfoOptions{level::kRevisionLimit})});
     p.Drop(1, 3);                 // the tag page: tag, number and date are on 1.1
     p.MovePage(1, 4, 1, 3);       // the device list
     p.Drop(2, 3);                 // damping is on 2.1

@@ -12,6 +12,7 @@
 
 #include "level_fixture.h"
 #include "plugin_api.h"
+#include "tvx/hart/request_writer.h"
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace level::testing {
@@ -127,6 +128,150 @@ TEST_F(QuellanPluginTest, LeavingTheLoopTestByAMenuClickEndsItBeforeTheNextPage)
     EXPECT_FALSE(host.State().currentFixed);
 }
 
+// ---- 1.1 ----
+
+constexpr int kQuellanTag = 19050, kQuellanAssembly = 19051, kQuellanDate = 19218, kQuellanWrite = 19001;
+
+class QuellanInfoTest : public QuellanPluginTest {
+protected:
+    void SetUp() override {
+        QuellanPluginTest::SetUp();
+        host.State().tag = "LT101";
+        host.State().descriptor = "DISPLACER";
+        host.State().finalAssembly = 4660;
+        host.State().date = {17, 5, 124};
+    }
+    ui::DatePicker Picker() const { return ui::DatePicker(Page(kQuellanInfoPage).Child(kQuellanDate)); }
+    void TypeAssembly(const std::string& text) {
+        ui::Edit edit(Page(kQuellanInfoPage).Child(kQuellanAssembly));
+        edit.SetText("");
+        ui::test::Type(edit, text);
+    }
+    // "写入", with what it sent (and announced) kept alone.
+    void Write() {
+        host.ClearRecords();
+        ASSERT_TRUE(Press(kQuellanInfoPage, kQuellanWrite));
+    }
+    // Command 18's 21 bytes: the tag, the descriptor, the date.
+    static Bytes TagDateRequest(const std::string& tag, const std::string& descriptor, ui::Date d) {
+        Bytes b;
+        tvx::hart::RequestWriter w;
+        w.Packed(tag, 8).Packed(descriptor, 16).Byte(static_cast<std::uint8_t>(d.day))
+            .Byte(static_cast<std::uint8_t>(d.month)).Byte(static_cast<std::uint8_t>(d.year - 1900));
+        const auto bytes = w.Data();
+        return Bytes(bytes.begin(), bytes.end());
+    }
+};
+
+TEST_F(QuellanInfoTest, TheStartReadsSixCommandsOverFiveStepsAndShowsTheInstrumentGroup) {
+    LoadAndStart();
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{5}));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(Shown(kQuellanInfoPage, kQuellanTag), "LT101");
+    EXPECT_EQ(Shown(kQuellanInfoPage, kQuellanAssembly), "4660");
+    EXPECT_EQ(Picker().GetDate(), (ui::Date{2024, 5, 17}));
+    library->setBtnDown(1, 1);
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16, 0, 12, 13, 14, 15, 16}));
+}
+
+TEST_F(QuellanInfoTest, StoredDatesOutsideThePickersRangeShowAsItsNearestDay) {
+    struct Case {
+        std::array<std::uint8_t, 3> stored;   // day, month, year - 1900
+        ui::Date shown;
+    };
+    const Case cases[] = {{{0, 0, 0}, {2000, 1, 1}},      {{1, 1, 251}, {2000, 1, 1}},
+                          {{31, 14, 251}, {2000, 12, 31}}, {{31, 2, 124}, {2024, 2, 29}},
+                          {{1, 1, 80}, {1980, 1, 1}},      {{9, 9, 250}, {2150, 9, 9}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.stored));
+        host.State().date = c.stored;
+        LoadAndStart();
+        EXPECT_EQ(Picker().GetDate(), c.shown);
+        // Nothing changed by the user: nothing sent.
+        Write();
+        EXPECT_TRUE(host.Commands().empty());
+        EXPECT_TRUE(host.ProgressSteps().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(QuellanInfoTest, RevisionSeventeenWarnsOncePerLoadAndSixteenNever) {
+    host.State().identity.softwareRevision = 17;
+    ui::test::ExpectMessageBox(ui::kIdOk, kRevisionWarning);
+    LoadAndStart();
+    library->setBtnDown(1, 1);
+    ASSERT_EQ(BoxesWith(kRevisionWarning), 1u);
+    EXPECT_EQ(ui::test::MessageBoxes().back().caption, "警告");
+    ASSERT_TRUE(EndAndUnload());
+    host.State().identity.softwareRevision = 16;
+    LoadAndStart();
+    EXPECT_EQ(BoxesWith(kRevisionWarning), 1u);
+}
+
+TEST_F(QuellanInfoTest, OnlyTheDateChangedSendsEighteenAloneWithTheShownTagAndTheRecordsDescriptor) {
+    LoadAndStart();
+    ASSERT_TRUE(Picker().Pick({2025, 3, 9}));
+    Write();
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{18, TagDateRequest("LT101", "DISPLACER", {2025, 3, 9})}}));
+    EXPECT_EQ(host.State().date, (std::array<std::uint8_t, 3>{9, 3, 125}));
+    EXPECT_EQ(Picker().GetDate(), (ui::Date{2025, 3, 9})) << "filled from the write's answer";
+}
+
+TEST_F(QuellanInfoTest, ANewAssemblyNumberSendsNineteenThenEighteen) {
+    struct Case {
+        const char* typed;
+        std::uint32_t number;
+    };
+    const Case cases[] = {{"0", 0}, {"16777215", 16777215}, {"123456", 123456}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        LoadAndStart();
+        TypeAssembly(c.typed);
+        Write();
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
+        const Bytes number = {static_cast<std::uint8_t>(c.number >> 16), static_cast<std::uint8_t>(c.number >> 8),
+                              static_cast<std::uint8_t>(c.number)};
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{19, number},
+                                                     {18, TagDateRequest("LT101", "DISPLACER", {2024, 5, 17})}}));
+        EXPECT_EQ(host.State().finalAssembly, c.number);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(QuellanInfoTest, ANumberPastTwentyFourBitsOrEmptyIsRefusedAndNothingSent) {
+    for (const char* typed : {"16777216", ""}) {
+        SCOPED_TRACE(typed);
+        LoadAndStart();
+        TypeAssembly(typed);
+        ui::test::ExpectMessageBox(ui::kIdOk, "错误: 装配代码数据不合理!");
+        Write();
+        EXPECT_TRUE(host.Commands().empty());
+        EXPECT_TRUE(host.ProgressSteps().empty());
+        EXPECT_EQ(ui::test::MessageBoxes().back().caption, "错误");
+        EXPECT_EQ(Shown(kQuellanInfoPage, kQuellanAssembly), typed) << "left as typed";
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(QuellanInfoTest, ARefusedNineteenEndsTheWriteBeforeEighteen) {
+    LoadAndStart();
+    TypeAssembly("77");
+    host.Model().refusals.refuse(19, tvx::sim::rc::kNotImplemented);
+    ui::test::ExpectMessageBox(ui::kIdOk, "错误: '装配代码'写入失败!");
+    Write();
+    EXPECT_EQ(host.Commands(), (std::vector<int>{19}));
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "错误: '装配代码'写入失败!");
+    EXPECT_EQ(host.State().finalAssembly, 4660u);
+}
+
+TEST_F(QuellanInfoTest, LettersCannotBeTypedIntoTheAssemblyNumberAndTheTagIsNotEdited) {
+    LoadAndStart();
+    TypeAssembly("12ab3");
+    EXPECT_EQ(Shown(kQuellanInfoPage, kQuellanAssembly), "123");
+    EXPECT_TRUE(ui::Edit(Page(kQuellanInfoPage).Child(kQuellanTag)).IsReadOnly());
+}
+
 // ---- 1.3 ----
 
 std::string QuellanRowText(const ui::ListView& list, int row, int column) {
@@ -152,6 +297,26 @@ TEST_F(QuellanPluginTest, TheDeviceListReadsTheFamilysChainAndListsTwentyFiveRow
     EXPECT_EQ(QuellanRowText(list, 9, 0), "工位号");
     EXPECT_FALSE(QuellanRowText(list, 18, 1).empty()) << "alarm current 1";
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(QuellanPluginTest, TheVersionRowReadsBlockTwoFiftyFiveAndTheLastRowTheWriteProtection) {
+    struct Case {
+        std::uint8_t version;
+        const char* versionText;
+        std::uint8_t writeProtect;
+    };
+    const Case cases[] = {{0x23, "2.3", 1}, {0x1A, "1.10", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.versionText);
+        tvx::sim::pressure::SetFirmwareByte(host.State(), c.version);
+        host.State().writeProtect = c.writeProtect;
+        ASSERT_TRUE(Show(1, 3, kQuellanListPage));
+        const ui::ListView list(Page(kQuellanListPage).Child(kQuellanList));
+        EXPECT_EQ(QuellanRowText(list, 0, 1), c.versionText);
+        EXPECT_EQ(QuellanRowText(list, 24, 1), c.writeProtect == 1 ? "写保护" : "无写保护");
+        for (int row = 0; row < list.GetRowCount(); ++row) EXPECT_NE(QuellanRowText(list, row, 0), "0.000") << row;
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_F(QuellanPluginTest, ARefusedThirteenStillReadsBlockTwoFiftyFiveAndShowsOneBox) {
