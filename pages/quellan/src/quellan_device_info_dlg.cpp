@@ -17,8 +17,8 @@ using hart::DeviceRecord;
 namespace {
 
 constexpr int kQuellanInfoReads[] = {0, 12, 13, 14, 15, 16};
-constexpr int kFirstShownYear = 1980, kLastShownYear = 2150, kFallbackYear = 2000;
-constexpr std::size_t kTagChars = 8, kDescriptorChars = 16;
+constexpr int kFirstShownYear = 1980, kLastShownYear = 2150;
+constexpr std::size_t kDescriptorChars = 16;
 constexpr int kYearBase = 1900;
 
 void QuellanInfoError(const ui::Window& owner, const char* text) {
@@ -35,13 +35,26 @@ CDeviceInfoDlg::CDeviceInfoDlg(const plugin::PageEntry& entry) : pages::CDeviceI
     });
     // The number's shown and entered texts are kept by the pattern; the
     // write itself is this page's (WriteChanges).
-    SetEditGroups({{{kAssemblyEdit}, [](const plugin::Entries&) { return true; }}});
+    SetEditGroups({{{kAssemblyEdit}, [](const plugin::Entries&) { return true; }},
+                   {{kTagEdit}, [](const plugin::Entries&) { return true; }}});
 }
 
-ui::Date CDeviceInfoDlg::ShownDate(std::uint8_t day, std::uint8_t month, std::uint8_t yearSince1900) {
+const DeviceInfoDateOptions& CDeviceInfoDlg::DateOptions() const {
+    return Entry().options.Get<DeviceInfoDateOptions>();
+}
+
+void CDeviceInfoDlg::InitPage() {
+    if (!DateOptions().tagEditable) return;
+    ui::Edit tag(Item(kTagEdit));
+    tag.SetReadOnly(false);
+    tag.SetLimitText(kTagChars);
+}
+
+ui::Date CDeviceInfoDlg::ShownDate(std::uint8_t day, std::uint8_t month, std::uint8_t yearSince1900,
+                                   int fallbackYear) {
     ui::Date d;
     d.year = yearSince1900 + kYearBase;
-    if (d.year < kFirstShownYear || d.year > kLastShownYear) d.year = kFallbackYear;
+    if (d.year < kFirstShownYear || d.year > kLastShownYear) d.year = fallbackYear;
     d.month = std::clamp<int>(month, 1, 12);
     d.day = std::clamp<int>(day, 1, ui::DaysInMonth(d.year, d.month));
     return d;
@@ -63,8 +76,12 @@ int CDeviceInfoDlg::ReadDevice() {
 
 void CDeviceInfoDlg::FillControls() {
     const DeviceRecord& r = Record();
-    GetDatePicker(kDatePicker).SetDate(ShownDate(r.date[0], r.date[1], r.date[2]));
+    GetDatePicker(kDatePicker).SetDate(ShownDate(r.date[0], r.date[1], r.date[2], DateOptions().fallbackYear));
     pages::CDeviceInfoDlg::FillControls();
+    if (DateOptions().followsWriteProtect) {
+        const bool writable = r.writeProtect == 0;
+        for (int id : {kTagEdit, kAssemblyEdit, kDatePicker, plugin::kUpdateButtonId}) Item(id).Enable(writable);
+    }
 }
 
 void CDeviceInfoDlg::SaveSettings() {
@@ -96,6 +113,11 @@ bool CDeviceInfoDlg::ValidateInput() {
 int CDeviceInfoDlg::CountChangedItems() {
     assemblyChanged_ = CurrentEntries().Changed(kAssemblyEdit);
     dateChanged_ = pickedDate_ != savedDate_;
+    if (DateOptions().tagEditable) {
+        // The tag and the date are one item, the number the other.
+        dateChanged_ = dateChanged_ || CurrentEntries().Changed(kTagEdit);
+        return (assemblyChanged_ ? 1 : 0) + (dateChanged_ ? 1 : 0);
+    }
     // 19 and 18 for a new number, 18 alone for a new date.
     return assemblyChanged_ ? 2 : dateChanged_ ? 1 : 0;
 }
@@ -115,7 +137,8 @@ void CDeviceInfoDlg::WriteChanges() {
 bool CDeviceInfoDlg::WriteTagAndDate() {
     const std::string descriptor = plugin::RecordText(Record().descriptor);
     hart::RequestWriter r;
-    r.Packed(GetItemText(kTagEdit), kTagChars)
+    // The tag as entered (an editable tag), at most its first 8 characters.
+    r.Packed(GetItemText(kTagEdit), static_cast<std::size_t>(kTagChars))
         .Packed(descriptor, kDescriptorChars)
         .Byte(static_cast<std::uint8_t>(pickedDate_.day))
         .Byte(static_cast<std::uint8_t>(pickedDate_.month))

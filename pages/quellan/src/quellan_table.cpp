@@ -5,7 +5,6 @@
 #include <string>
 
 #include "tvx/hart/families/quellan_layouts.h"
-#include "tvx/pages/device_info_options.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
 
@@ -66,7 +65,7 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     // entries it has no room for.
     p.ReplacePage(1, 1, {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>,
                          plugin::HideRule::WhenVisible,
-                         plugin::PageOptions::Of(DeviceInfoOptions{level::kRevisionLimit})});
+                         plugin::PageOptions::Of(DeviceInfoDateOptions{})});
     p.Drop(1, 3);                 // the tag page: tag, number and date are on 1.1
     p.MovePage(1, 4, 1, 3);       // the device list
     p.Drop(2, 3);                 // damping is on 2.1
@@ -81,10 +80,14 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.captions = Captions();
     p.resourceModules.insert(p.resourceModules.begin(), std::string(kResourceModule));
     p.decoder = &Decoder();
+    InObjectOrder(p);
+    return p;
+}
+
+void InObjectOrder(plugin::PluginProfile& p) {
     std::stable_sort(p.pages.begin(), p.pages.end(), [](const plugin::PageEntry& a, const plugin::PageEntry& b) {
         return QuellanObjectRank(a.dialogId) < QuellanObjectRank(b.dialogId);
     });
-    return p;
 }
 
 }  // namespace tvx::pages::quellan

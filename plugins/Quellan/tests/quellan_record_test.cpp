@@ -18,6 +18,9 @@ namespace {
 
 using QuellanBytes = std::vector<std::uint8_t>;
 
+// The record's Quellan part (Rostiv's has fields of the same names).
+hart::QuellanRecord& QuellanPart(hart::DeviceRecord& r) { return r; }
+
 hart::DecodeOutcome QuellanDecode(int command, const QuellanBytes& data, hart::DeviceRecord& record) {
     return Decoder().Decode(command, hart::ByteReader(data.data(), data.size()), record);
 }
@@ -31,13 +34,13 @@ QuellanBytes InstallationAnswer() {
 TEST(QuellanRecord, CommandOneTwentyEightFillsTheInstallationDataAndTheRangeCode) {
     hart::DeviceRecord r;
     ASSERT_TRUE(QuellanDecode(128, InstallationAnswer(), r).Complete());
-    EXPECT_EQ(r.mountingForm, 3);
-    EXPECT_EQ(r.workingPressure, 2);
-    EXPECT_FLOAT_EQ(r.workingTemperature, 85.5f);
-    EXPECT_EQ(r.connectionSize, 5);
-    EXPECT_EQ(r.displacerMaterial, 6);
-    EXPECT_EQ(r.bodyMaterial, 7);
-    EXPECT_EQ(r.installationSpare, 8);
+    EXPECT_EQ(QuellanPart(r).mountingForm, 3);
+    EXPECT_EQ(QuellanPart(r).workingPressure, 2);
+    EXPECT_FLOAT_EQ(QuellanPart(r).workingTemperature, 85.5f);
+    EXPECT_EQ(QuellanPart(r).connectionSize, 5);
+    EXPECT_EQ(QuellanPart(r).displacerMaterial, 6);
+    EXPECT_EQ(QuellanPart(r).bodyMaterial, 7);
+    EXPECT_EQ(QuellanPart(r).installationSpare, 8);
     EXPECT_EQ(r.rangeCode, 0x37);
 }
 
@@ -46,10 +49,10 @@ TEST(QuellanRecord, TheEchoOfOneTwentyNineLeavesTheRangeCode) {
     r.rangeCode = 0x21;
     const QuellanBytes echo = {1, 0, 0x41, 0x20, 0x00, 0x00, 2, 3, 4, 255, 255};
     ASSERT_TRUE(QuellanDecode(129, echo, r).Complete());
-    EXPECT_EQ(r.mountingForm, 1);
-    EXPECT_FLOAT_EQ(r.workingTemperature, 10.0f);
-    EXPECT_EQ(r.bodyMaterial, 4);
-    EXPECT_EQ(r.installationSpare, 255);
+    EXPECT_EQ(QuellanPart(r).mountingForm, 1);
+    EXPECT_FLOAT_EQ(QuellanPart(r).workingTemperature, 10.0f);
+    EXPECT_EQ(QuellanPart(r).bodyMaterial, 4);
+    EXPECT_EQ(QuellanPart(r).installationSpare, 255);
     EXPECT_EQ(r.rangeCode, 0x21);
 }
 
@@ -62,13 +65,13 @@ TEST(QuellanRecord, AShortAnswerLeavesTheRecordAsItWas) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.command) + " of " + std::to_string(c.length));
         hart::DeviceRecord r;
-        r.mountingForm = 9;
+        QuellanPart(r).mountingForm = 9;
         r.rangeCode = 0x11;
         r.displacer.height = 500.0f;
         QuellanBytes data = InstallationAnswer();
         data.resize(c.length);
         EXPECT_FALSE(QuellanDecode(c.command, data, r).Complete());
-        EXPECT_EQ(r.mountingForm, 9);
+        EXPECT_EQ(QuellanPart(r).mountingForm, 9);
         EXPECT_EQ(r.rangeCode, 0x11);
         EXPECT_FLOAT_EQ(r.displacer.height, 500.0f);
     }

@@ -99,12 +99,13 @@ struct UniversalRecord {
 // nameplate and calibration slots of the level instruments; the temperature
 // transmitters' measuring input and factory values; the vibration
 // transmitter's measurement types and blocks; the Fenrow transmitter's own;
-// the calibration state byte that two of them share; the Quellan
-// transmitter's installation data).
+// the calibration state byte that two of them share; the Quellan and
+// Rostiv transmitters' installation data, Rostiv's density and float).
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
-                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord, QuellanRecord {
+                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord, QuellanRecord,
+                      RostivRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

@@ -15,12 +15,30 @@
 // 1900) over two steps; a changed date alone sends 18 over one; nothing
 // changed sends nothing. A refused 19 ends the write before 18. A picked
 // year the instrument's byte cannot hold is refused ("输入日期数据不合理!").
+//
+// A plug-in of the layer whose page edits the tag too (DeviceInfoDateOptions
+// on the entry): the tag is an upper-case edit of at most 8 characters and
+// counts with the date as one change (18); the number counts on its own
+// (19, then 18), so a new number alone announces one step for the two
+// commands; the four write controls follow the write protection.
 #pragma once
 
 #include "tvx/pages/device_info_dlg.h"
 #include "ui/window.h"
 
 namespace tvx::pages::quellan {
+
+// The options of page 1.1 on its entry (the software-revision limit is the
+// standard page's 16).
+struct DeviceInfoDateOptions {
+    // The year a stored year outside 1980 to 2150 shows as.
+    int fallbackYear = 2000;
+    // The tag is edited and written with the date.
+    bool tagEditable = false;
+    // After a fill the tag, number, date and "写入" are enabled exactly when
+    // the write-protect code is 0.
+    bool followsWriteProtect = false;
+};
 
 class CDeviceInfoDlg : public pages::CDeviceInfoDlg {
 public:
@@ -35,13 +53,16 @@ public:
     static constexpr const char* kErrorCaption = "错误";
     // A picked year the instrument cannot keep (before 1900 or after 2155).
     static constexpr const char* kDateRefusalText = "输入日期数据不合理!";
+    static constexpr int kTagChars = 8;
 
     explicit CDeviceInfoDlg(const plugin::PageEntry& entry);
 
     // The date a record's day, month and year - 1900 shows as.
-    static ui::Date ShownDate(std::uint8_t day, std::uint8_t month, std::uint8_t yearSince1900);
+    static ui::Date ShownDate(std::uint8_t day, std::uint8_t month, std::uint8_t yearSince1900,
+                              int fallbackYear = 2000);
 
 protected:
+    void InitPage() override;
     int ReadDevice() override;
     void FillControls() override;
     void SaveSettings() override;
@@ -55,8 +76,10 @@ private:
 
     ui::Date savedDate_{};
     ui::Date pickedDate_{};
+    const DeviceInfoDateOptions& DateOptions() const;
+
     bool assemblyChanged_ = false;
-    bool dateChanged_ = false;
+    bool dateChanged_ = false;   // with an editable tag: the tag or the date
 };
 
 }  // namespace tvx::pages::quellan

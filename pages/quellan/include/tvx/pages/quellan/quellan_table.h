@@ -51,6 +51,10 @@ inline constexpr std::array<int, 26> kObjectOrder = {
     19039, 19040, 19096, 19041, 19042, 19043, 19045, 19047, 19049, 19050, 19053, 19054, 19056,
 };
 
+// The entries of `p` in the order of kObjectOrder (after a derivation moved
+// some of them).
+void InObjectOrder(plugin::PluginProfile& p);
+
 // Where the menu's captions stand in the layer's language file.
 plugin::MenuCaptions Captions();
 

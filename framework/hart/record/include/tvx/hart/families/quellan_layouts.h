@@ -7,8 +7,19 @@
 //   129  the echo of the 11 request bytes: data 0-9 as for 128, no range
 //        code
 //
-// Every field is reached through the QuellanRecord part, so that another
-// family's field of the same name cannot make it ambiguous.
+// and Rostiv's, for a record with a RostivRecord part:
+//
+//   128 / 129  data 0-6 the installation codes (mounting form, nominal
+//              pressure, explosion protection, medium temperature range,
+//              connection type, body material, connection size), 7 kept
+//   144        data 0 the density unit, 1-4 the medium density
+//   145        the guard echo, then the layout of 144 from data 2
+//   174 / 175  the float: depth unit and depth (0, 1-4), volume unit and
+//              volume (5, 6-9), weight unit and weight (10, 11-14),
+//              material (15), type (16)
+//
+// Every field is reached through its own part, so that the other's field
+// of the same name cannot make it ambiguous.
 #pragma once
 
 #include <cstdint>
@@ -45,6 +56,47 @@ struct QuellanLayouts {
     static constexpr DecodedCommand<R> kCommands[] = {
         {128, &kInstallationRange, 0},
         {129, &kInstallation, 0},
+    };
+};
+
+template <class R>
+struct RostivLayouts {
+    using F = Field<R>;
+    using V = RostivRecord;
+    static constexpr TextTable kUnit = TextTable::Unit;
+
+    static constexpr F kInstallationFields[] = {
+        ByteField<R>("mountingForm", 0, ByteAt<R, &V::mountingForm>),
+        ByteField<R>("nominalPressure", 1, ByteAt<R, &V::nominalPressure>),
+        ByteField<R>("explosionProtection", 2, ByteAt<R, &V::explosionProtection>),
+        ByteField<R>("mediumTemperatureRange", 3, ByteAt<R, &V::mediumTemperatureRange>),
+        ByteField<R>("connectionType", 4, ByteAt<R, &V::connectionType>),
+        ByteField<R>("bodyMaterial", 5, ByteAt<R, &V::bodyMaterial>),
+        ByteField<R>("connectionSize", 6, ByteAt<R, &V::connectionSize>),
+        ByteField<R>("installationByte7", 7, ByteAt<R, &V::installationByte7>),
+    };
+    static constexpr F kDensityFields[] = {
+        ByteField<R>("densityUnit", 0, ByteAt<R, &V::mediumDensity, &MediumDensity::unit>, kUnit),
+        FloatField<R>("density", 1, FloatAt<R, &V::mediumDensity, &MediumDensity::density>),
+    };
+    static constexpr F kFloatFields[] = {
+        ByteField<R>("depthUnit", 0, ByteAt<R, &V::floatBall, &FloatBall::depthUnit>, kUnit),
+        FloatField<R>("depth", 1, FloatAt<R, &V::floatBall, &FloatBall::depth>),
+        ByteField<R>("volumeUnit", 5, ByteAt<R, &V::floatBall, &FloatBall::volumeUnit>),
+        FloatField<R>("volume", 6, FloatAt<R, &V::floatBall, &FloatBall::volume>),
+        ByteField<R>("weightUnit", 10, ByteAt<R, &V::floatBall, &FloatBall::weightUnit>),
+        FloatField<R>("weight", 11, FloatAt<R, &V::floatBall, &FloatBall::weight>),
+        ByteField<R>("material", 15, ByteAt<R, &V::floatBall, &FloatBall::material>),
+        ByteField<R>("type", 16, ByteAt<R, &V::floatBall, &FloatBall::type>),
+    };
+    static constexpr CommandLayout<R> kInstallation{"float installation data", kInstallationFields};
+    static constexpr CommandLayout<R> kDensity{"medium density", kDensityFields};
+    static constexpr CommandLayout<R> kFloat{"float data", kFloatFields};
+
+    // Replacing Quellan's 128 and 129 and the level family's 144 and 145.
+    static constexpr DecodedCommand<R> kCommands[] = {
+        {128, &kInstallation, 0}, {129, &kInstallation, 0}, {144, &kDensity, 0},
+        {145, &kDensity, 2},      {174, &kFloat, 0},        {175, &kFloat, 0},
     };
 };
 
