@@ -76,6 +76,32 @@ TEST_F(QuellanCaptureTest, ModeOneShowsMillimetresInThePvUnit) {
     EXPECT_EQ(Count(200), polls) << "no transaction after the popup returned";
 }
 
+TEST_F(QuellanCaptureTest, ModeFourTakesTheRawReadingWithThreeDecimals) {
+    hart::PluginTransport().Record().pvUnit = level::kUnitMetre;
+    sim::level::ScriptModeReadings(host_.State(), CValueCaptureDlg::kTemperatureMode, {1.23456f});
+    CValueCaptureDlg capture(ui::ResourceSet{"level", "pages", "framework"}, CaptureForm(), level::UnitNames());
+    capture.mode = CValueCaptureDlg::kTemperatureMode;
+    const auto [text, unit] = CaptureOnce(capture, 200);
+    EXPECT_EQ(text, "1.235");
+    EXPECT_EQ(unit, "℃");
+    EXPECT_FLOAT_EQ(capture.capturedValue, 1.235f);
+}
+
+TEST_F(QuellanCaptureTest, FeetInModeOneGiveOneNoticeAndTheReadingUnconverted) {
+    hart::PluginTransport().Record().pvUnit = 44;
+    sim::level::SetModeOneIsLevel(host_.State());
+    sim::level::ScriptModeReadings(host_.State(), 1, {100.0f});
+    qt::ExpectMessageBox(ui::kIdOk, level::kUnsupportedUnitText);
+    CValueCaptureDlg capture(ui::ResourceSet{"level", "pages", "framework"}, CaptureForm(), level::UnitNames());
+    capture.mode = 1;
+    const auto [text, unit] = CaptureOnce(capture, 200);
+    EXPECT_EQ(text, "100.000");
+    EXPECT_EQ(unit, "feet");
+    std::size_t notices = 0;
+    for (const auto& box : qt::MessageBoxes()) notices += box.text == level::kUnsupportedUnitText;
+    EXPECT_EQ(notices, 1u);
+}
+
 TEST_F(QuellanCaptureTest, ModeTwoFiftyReadsVariableFourWithItsUnitsName) {
     sim::level::ScriptSensorReadings(host_.State(), {12.34567f});
     CValueCaptureDlg capture(ui::ResourceSet{"level", "pages", "framework"}, CaptureForm(), level::UnitNames());
