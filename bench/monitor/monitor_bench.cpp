@@ -18,10 +18,13 @@
 // test) against the simulated Tolvane instrument; with --model nalbet the
 // level family's entry (Nalbet's table against the simulated "nalbet", its
 // monitor pausing 300 ms; its key test is not built, so only the poll and
-// the click on page 1.1 are measured). The default is Kestrin_RP's against
-// "kestrin".
+// the click on page 1.1 are measured); with --model fenrow Fenrow's monitor
+// (its 700 ms pause and its rows' codes; it has no key test) against the
+// simulated "fenrow"; with --model wendrik the flow family's entry
+// (Wendrik's table against the simulated "wendrik", its monitor pausing
+// 1000 ms, its three-key test). The default is Kestrin_RP's against "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -35,6 +38,7 @@
 #include "profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
@@ -43,6 +47,12 @@
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/ui.h"
+
+// Fenrow's profile (plugins/Fenrow/src/profile.h, whose file name Tolvane's
+// shares).
+namespace fenrow {
+tvx::plugin::PluginProfile Profile();
+}
 
 namespace {
 
@@ -191,12 +201,15 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet]\n");
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]\n");
             return 2;
         }
     }
-    if (polls < 2 || rounds < 1 || (model != "kestrin" && model != "tolvane" && model != "nalbet")) return 2;
-    const bool level = model == "nalbet";
+    if (polls < 2 || rounds < 1 ||
+        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik"))
+        return 2;
+    // Neither the level family nor Fenrow has a key test.
+    const bool noKeyTest = model == "nalbet" || model == "fenrow";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
@@ -210,6 +223,8 @@ int main(int argc, char** argv) {
     {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                   : model == "fenrow" ? fenrow::Profile()
+                                   : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
@@ -244,7 +259,7 @@ int main(int argc, char** argv) {
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
         std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
                     toFirst, transaction);
-        const bool keyTestOk = level || MeasureKeyTestStops(plugin, rounds);
+        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds);
         const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);

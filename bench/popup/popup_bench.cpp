@@ -7,23 +7,33 @@
 // transaction time: the popup may finish the transaction it is in, nothing
 // more.
 //
+// With --trim it measures the level family's fixed-point trim popup
+// against the simulated Nalbet instrument instead: the pause between two
+// polls of command 200 (200 ms, within 2 %), and, after OK, the time until
+// the page's next command starts (at most the popup's 1500 ms stop wait
+// plus one transaction).
+//
 // With --quellan the popup is the Quellan layer's form against the simulated
 // "quellan" instrument, and one more opening counts its polls for two
 // seconds: one transaction right after the other, so the poll interval must
 // stay within a tenth above the transaction time.
 //
-//   tavrix-popup-bench [--rounds N] [--no-pause] [--quellan]
+//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/level/fixed_point_trim_dlg.h"
+#include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -42,11 +52,84 @@ int CountedSend(int command) {
     return g_popupBenchSend(command);
 }
 
+// The fixed-point trim popup: `rounds` openings, each OK pressed after a
+// few polls. 0 when both bars hold.
+int RunTrimBench(int rounds) {
+    using tvx::pages::level::CTrimCaptureDlg;
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, "nalbet");
+    if (!sim) return 1;
+    tvx::link::HartLink link(tvx::link::HartTiming::Standard());
+    tvx::host::HostTransport transport(link);
+    if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
+    tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
+    hart.SetDecoder(tvx::pages::level::Decoder());
+    hart.Attach(tvx::bench::TimedHostCallbacks());
+    if (!tvx::bench::InitHeadlessUi()) return 1;
+    hart.SetRequestLength(0);
+    if (hart.RunHartCommand(0) != 1 || hart.RunHartCommand(1) != 1) {
+        std::fprintf(stderr, "the instrument does not answer\n");
+        return 1;
+    }
+    const double pauseMs = static_cast<double>(CTrimCaptureDlg::kPollPause.count());
+    const double stopMs = static_cast<double>(CTrimCaptureDlg::kStopPause.count());
+    constexpr int kPollsPerRound = 6;
+    std::printf("%5s %16s %16s %16s %18s\n", "round", "transaction ms", "pause min ms", "pause max ms",
+                "to next command ms");
+    double worstPause = 0.0, worstLatency = 0.0, longestTransaction = 0.0;
+    for (int round = 0; round < rounds; ++round) {
+        tvx::bench::TakeStamps();
+        CTrimCaptureDlg capture(ui::ResourceSet{"level", "framework"});
+        Clock::time_point pressed;
+        ui::test::OnModal(CTrimCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+            const auto polls = [] {
+                int n = 0;
+                for (const auto& s : tvx::bench::Stamps()) n += s.command == CTrimCaptureDlg::kPollCommand;
+                return n;
+            };
+            ui::WaitServing([&] { return polls() >= kPollsPerRound; }, std::chrono::seconds(30));
+            pressed = Clock::now();
+            ui::test::Click(box, ui::kIdOk);
+        });
+        capture.DoModal();
+        hart.SetRequestLength(0);
+        if (hart.RunHartCommand(1) != 1) std::fprintf(stderr, "the next command failed\n");
+        const std::vector<tvx::bench::Stamp> stamps = tvx::bench::TakeStamps();
+        double pauseMin = 1e9, pauseMax = 0.0, transaction = 0.0, latency = -1.0;
+        const tvx::bench::Stamp* previous = nullptr;
+        for (const auto& s : stamps) {
+            if (s.command == CTrimCaptureDlg::kPollCommand) {
+                transaction = std::max(transaction, Ms(s.end - s.start).count());
+                if (previous) {
+                    const double pause = Ms(s.start - previous->end).count();
+                    pauseMin = std::min(pauseMin, pause);
+                    pauseMax = std::max(pauseMax, pause);
+                }
+                previous = &s;
+            } else if (s.start >= pressed && latency < 0.0) {
+                latency = Ms(s.start - pressed).count();
+            }
+        }
+        longestTransaction = std::max(longestTransaction, transaction);
+        worstPause = std::max({worstPause, std::fabs(pauseMin - pauseMs), std::fabs(pauseMax - pauseMs)});
+        worstLatency = std::max(worstLatency, latency);
+        std::printf("%5d %16.1f %16.1f %16.1f %18.1f\n", round + 1, transaction, pauseMin, pauseMax, latency);
+    }
+    const bool pauseHolds = worstPause <= pauseMs * 0.02;
+    const bool latencyHolds = worstLatency >= 0.0 && worstLatency <= stopMs + longestTransaction;
+    std::printf("worst pause deviation %.1f ms (target <= %.1f ms: 2 %% of %.0f ms)\n", worstPause, pauseMs * 0.02,
+                pauseMs);
+    std::printf("worst time to the next command %.1f ms (target <= %.0f ms + one transaction, %.1f ms)\n",
+                worstLatency, stopMs, stopMs + longestTransaction);
+    tvx::bench::FinishHostRun(transport, *sim);
+    return pauseHolds && latencyHolds ? 0 : 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int rounds = 10;
     bool noPause = false;
+    bool trim = false;
     bool quellan = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -54,14 +137,17 @@ int main(int argc, char** argv) {
             rounds = std::atoi(argv[++i]);
         } else if (arg == "--no-pause") {
             noPause = true;
+        } else if (arg == "--trim") {
+            trim = true;
         } else if (arg == "--quellan") {
             quellan = true;
         } else {
-            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause] [--quellan]\n");
+            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan]\n");
             return 2;
         }
     }
     if (rounds < 1) return 2;
+    if (trim) return RunTrimBench(rounds);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, quellan ? "quellan" : "kestrin");
     if (!sim) return 1;

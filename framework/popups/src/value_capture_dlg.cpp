@@ -124,6 +124,11 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
     case 0:
     case 1:
         value = reading.calMode.value;
+        if (options_.readingUnit) {
+            text = ReadingText(value);
+            SetItemText(kUnitLabel, *options_.readingUnit);
+            break;
+        }
         if (options_.conversion.Converts(reading.pvUnit))
             value = options_.conversion.ToShown(reading.pvUnit, value, plugin::ConversionInputs{units_, reading});
         else if (options_.unsupportedUnitBox && !unitNoticeShown_) {

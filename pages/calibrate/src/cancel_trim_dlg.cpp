@@ -5,6 +5,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/plugin.h"
 #include "zero_trim_steps.h"
 
 namespace tvx::pages {
@@ -18,16 +19,50 @@ bool Carries(const CancelTrimOptions& o, const CCancelTrimDlg::Row& row) {
     return std::find(o.rowBoxes.begin(), o.rowBoxes.end(), row.box) != o.rowBoxes.end();
 }
 
+// The family's box, or the read-failure box.
+void ShowCancelFailure(const std::optional<plugin::PageBox>& box, const std::string& section) {
+    if (box) {
+        plugin::ShowPageBox(*box, section, plugin::BoxOwner());
+    } else {
+        plugin::ShowReadFailure();
+    }
+}
+
 }  // namespace
 
 CCancelTrimDlg::CCancelTrimDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
 
-void CCancelTrimDlg::InitPage() { OnClick(kSendButton, [this] { OnSend(); }); }
+std::vector<CCancelTrimDlg::Row> CCancelTrimDlg::Rows() const {
+    const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
+    std::vector<Row> rows;
+    const auto take = [&](const Row& row) {
+        if (Carries(options, row)) rows.push_back(row);
+    };
+    if (options.rows.empty()) {
+        std::for_each(kRows.begin(), kRows.end(), take);
+    } else {
+        std::for_each(options.rows.begin(), options.rows.end(), take);
+    }
+    return rows;
+}
+
+void CCancelTrimDlg::InitPage() {
+    const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
+    OnClick(options.sendButton, [this] { OnSend(); });
+    if (options.linkedTick) {
+        for (int clicked : options.linkedTick->clicked) {
+            OnClick(clicked, [this] {
+                const CancelTrimLinkedTick& link = *Entry().options.Get<CancelTrimOptions>().linkedTick;
+                if (filledState_ & link.whileBit) GetButton(link.box).SetCheck(1);
+            });
+        }
+    }
+}
 
 int CCancelTrimDlg::ReadDevice() {
     hart::StartProgress(1);
     if (!plugin::ReadBlock(kStateBlock)) {
-        plugin::ShowReadFailure();
+        ShowCancelFailure(Entry().options.Get<CancelTrimOptions>().readFailure, Section());
         return 0;
     }
     return 1;
@@ -36,19 +71,22 @@ int CCancelTrimDlg::ReadDevice() {
 void CCancelTrimDlg::FillControls() {
     const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
     const std::uint8_t state = options.fields.state(Record());
+    filledState_ = state;
     const bool writable = Record().writeProtect != 1;
     const bool protectAll = !options.protectUserBoxOnly;
-    for (const Row& row : kRows) {
-        if (!Carries(options, row)) continue;
+    const std::vector<Row> rows = Rows();
+    for (const Row& row : rows) {
         const bool held = (state & row.bit) != 0;
         SetItemText(row.stateText, held ? kCalibratedText : kNotCalibratedText);
-        if (!held) GetButton(row.box).SetCheck(0);
+        if (!held || options.readBackInSend) GetButton(row.box).SetCheck(0);
         Item(row.box).Enable(held && (writable || !protectAll));
     }
-    if (!writable && !protectAll && Carries(options, kRows[0])) {
+    if (!writable && !protectAll && options.rows.empty() && Carries(options, kRows[0])) {
         GetButton(kRows[0].box).SetCheck(0);
         Item(kRows[0].box).Enable(false);
     }
+    // The send button of a template that marks it (the level family's).
+    EnableWriteControls();
 }
 
 std::uint8_t CCancelTrimDlg::CancelFlags(std::uint8_t state, const std::array<bool, 4>& ticked) {
@@ -57,32 +95,53 @@ std::uint8_t CCancelTrimDlg::CancelFlags(std::uint8_t state, const std::array<bo
     return state;
 }
 
+std::uint8_t CCancelTrimDlg::CancelFlags(std::uint8_t state, const std::vector<Row>& rows,
+                                         const std::vector<bool>& ticked) {
+    for (std::size_t i = 0; i < rows.size() && i < ticked.size(); ++i)
+        if (ticked[i]) state &= rows[i].cancelMask;
+    return state;
+}
+
 void CCancelTrimDlg::OnSend() {
     const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
-    std::array<bool, 4> ticked{};
+    const std::vector<Row> rows = Rows();
+    std::vector<bool> ticked(rows.size());
     bool any = false;
-    for (std::size_t i = 0; i < kRows.size(); ++i) {
-        ticked[i] = Carries(options, kRows[i]) && GetButton(kRows[i].box).GetCheck() == 1;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        ticked[i] = GetButton(rows[i].box).GetCheck() == 1;
         any = any || ticked[i];
     }
-    if (!any) return;
+    if (!any) {
+        if (options.readBackInSend) FillControls();
+        return;
+    }
     hart::StartProgress(options.sendSteps);
     bool ok = plugin::ReadBlock(kStateBlock) == 1;
     if (ok) {
         hart::CalBlock state;
         state.blockNumber = kStateBlock;
-        state.param1 = CancelFlags(options.fields.state(Record()), ticked);
+        state.param1 = CancelFlags(options.fields.state(Record()), rows, ticked);
         state.param2 = options.fields.flags(Record());
+        // The standard page's user-calibration row is its first.
+        const bool userCancelled = options.rows.empty() && !rows.empty() && rows.front() == kRows[0] && ticked[0];
         const std::uint8_t userClose = options.userCloseBlock;
-        const std::uint8_t close = ticked[0] && userClose != 0 ? userClose : kCloseBlock;
+        const std::uint8_t close = userCancelled && userClose != 0 ? userClose : kCloseBlock;
         ok = plugin::WriteBlock(state) && plugin::WriteBlock(hart::CalBlock{close});
     }
-    if (!ok) plugin::ShowReadFailure();
-    RereadState();
+    if (!options.readBackInSend) {
+        if (!ok) plugin::ShowReadFailure();
+        RereadState();
+        return;
+    }
+    // The read-back is the send's last step.
+    ok = ok && plugin::ReadBlock(kStateBlock);
+    if (!ok) ShowCancelFailure(options.sendFailure, Section());
+    FillControls();
 }
 
 void CCancelTrimDlg::RereadState() {
-    if (!plugin::ReadBlock(kStateBlock)) plugin::ShowReadFailure();
+    if (!plugin::ReadBlock(kStateBlock))
+        ShowCancelFailure(Entry().options.Get<CancelTrimOptions>().readFailure, Section());
     FillControls();
 }
 

@@ -64,7 +64,8 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
         {19011, UnitOf(&DeviceRecord::sensorLimitUnit)},
         // Only the lower limit hides the sign of a rounded zero.
         {kSensorLower,
-         [](const FillSource& s) {
+         [keepSign = entry.options.Get<RangeUnitOptions>().lowerLimitKeepsSign](const FillSource& s) {
+             if (keepSign) return FilledValue{SignedFixed3(s.record.sensorLowerLimit)};
              std::string text = hart::FormatFloat(s.record.sensorLowerLimit, 3);
              if (text == "-0.000") text = "0.000";
              return FilledValue{text};

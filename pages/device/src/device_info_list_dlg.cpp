@@ -110,10 +110,20 @@ int CDeviceInfoListDlg::ReadDevice() {
     hart::StartProgress(static_cast<int>(chain.size() + options.blocksAfter.size()));
     bool ok = true;
     for (const DeviceListRead& read : chain) {
-        if (!(read.block ? ReadBlock(*read.block) : hart::RunHartCommand(read.command))) {
+        bool done = false;
+        if (read.block) {
+            done = ReadBlock(*read.block);
+        } else if (read.request) {
+            const std::vector<std::uint8_t> bytes = read.request(Record());
+            done = hart::SendRequest(read.command, hart::RequestWriter().Bytes(bytes)) != 0;
+        } else {
+            done = hart::RunHartCommand(read.command) != 0;
+        }
+        if (!done) {
             ok = false;
             break;
         }
+        if (read.taken) read.taken(Record());
     }
     // The standard form reads its blocks also after a failure of the chain.
     if (ok || options.blocksAfterFailure)
@@ -132,8 +142,10 @@ void CDeviceInfoListDlg::FillControls() {
 void CDeviceInfoListDlg::FillListValues() {
     const Source source{Record(), *Profile().units, deviceName_, [this](std::string_view key) { return Text(key); }};
     list_.DeleteAllRows();
-    for (std::size_t i = 0; i < rows_.size() && i < titles_.size(); ++i)
+    for (std::size_t i = 0; i < rows_.size() && i < titles_.size(); ++i) {
+        if (rows_[i].shown && !rows_[i].shown(source)) continue;
         list_.AddRow({titles_[i], rows_[i].value ? rows_[i].value(source) : std::string()});
+    }
 }
 
 }  // namespace tvx::pages

@@ -80,6 +80,7 @@ TEST(FenrowDecoders, EachAnswerFillsItsFieldsAndNothingElse) {
              r.excitationMode = 1;
              r.excitationCurrentCode = 25;
          }},
+        {"142 of one byte: a short answer, nothing taken", 142, {1}, {}},
         {"162 takes byte 0", 162, {1, 9, 9}, [](DeviceRecord& r) { r.alarmCurrentSelect = 1; }},
         {"163 takes byte 2", 163, {9, 9, 1}, [](DeviceRecord& r) { r.alarmCurrentSelect = 1; }},
         {"175 the limits at 3 and 8", 175, Cat(Cat({1, 2, 12}, Float(2000.0f)), Cat({12}, Float(-150.0f))),
@@ -87,6 +88,8 @@ TEST(FenrowDecoders, EachAnswerFillsItsFieldsAndNothingElse) {
              r.sensorUpperLimit = 2000.0f;
              r.sensorLowerLimit = -150.0f;
          }},
+        {"175 cut before the lower limit's last byte", 175,
+         Cut(Cat(Cat({1, 2, 12}, Float(2000.0f)), Cat({12}, Float(-150.0f))), 11), {}},
         {"240 the six floats", 240,
          Cat(Cat(Cat(Float(1.0f), Float(2.0f)), Cat(Float(3.0f), Float(4.0f))), Cat(Float(5.0f), Float(6.0f))),
          [](DeviceRecord& r) { r.compLiveValues = {1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f}; }},

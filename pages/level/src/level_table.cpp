@@ -6,18 +6,23 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/level_layouts.h"
+#include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
 #include "tvx/pages/level/level_report_pages.h"
+#include "tvx/pages/level/level_sensor_trim_dlg.h"
 #include "tvx/pages/level/level_settings_dlg.h"
+#include "tvx/pages/level/level_user_trim_dlg.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/rerange_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
+#include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 #include "tvx/plugin/field_text.h"
 #include "ui/app.h"
@@ -62,9 +67,10 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
          PageOptions::Of(PvMonitorForm())},
         {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>, kVisible,
          PageOptions::Of(LoopCurrentForm())},
-        {4, 2, 19017, "CSensorTrimDlg"},
-        {4, 3, 19018, "CFixedPointTrimDlg"},
-        {4, 4, 19019, "CCancelTrimDlg"},
+        {4, 2, CSensorTrimDlg::kDialogId, "CSensorTrimDlg", &plugin::MakePage<CSensorTrimDlg>, kVisible},
+        {4, 3, CFixedPointTrimDlg::kDialogId, "CFixedPointTrimDlg", &plugin::MakePage<CFixedPointTrimDlg>, kVisible},
+        {4, 4, CCancelTrimDlg::kDialogId, "CCancelTrimDlg", &plugin::MakePage<CCancelTrimDlg>, kVisible,
+         PageOptions::Of(CancelTrimForm())},
         InSection({5, 1, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
                    kVisible, PageOptions::Of(PrintHeaderForm(modelWord))},
                   "IDD_DIALOG5_1_001"),
@@ -74,8 +80,12 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         {6, 1, 19041, "CMaterialsDlg"},
         {6, 2, 19042, "CSelfTestDlg"},
         {6, 3, 19043, "CKeyTestDlg"},
-        {7, 1, 19045, "CUserTrimDlg"},
-        {7, 2, 19050, "CTempCompDlg"},
+        InSection({7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>, kVisible,
+                   PageOptions::Of(UserTrimForm())},
+                  "IDD_DIALOG7_1_001"),
+        InSection({7, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>, kVisible,
+                   PageOptions::Of(TempCompForm())},
+                  "IDD_DIALOG8_2_001"),
         {7, 3, 19047, "CUserExplainDlg"},
         {8, 1, 19049, "CDisplacerParamDlg"},
         {9, 1, 19053, "CSensorConfigDlg"},
@@ -204,6 +214,72 @@ LoopCurrentOptions LoopCurrentForm() {
     LoopCurrentOptions o;
     o.calibrationLeft = {plugin::PageText::Literal(kCalibrationLeftText)};
     o.testLeft = {plugin::PageText::Literal(kTestLeftText)};
+    return o;
+}
+
+CancelTrimOptions CancelTrimForm() {
+    using plugin::PageBox;
+    using plugin::PageText;
+    constexpr int kLevelSendButton = 19001;
+    constexpr int kUpperBox = 19098, kFixedPointBox = 19099, kLowerBox = 19100;
+    constexpr std::uint8_t kFixedPointBit = 0x20;
+    CancelTrimOptions o;
+    o.rows = {
+        {19007, kUpperBox, 0x08, 0xD7},
+        {19008, kLowerBox, 0x10, 0xCF},
+        {19009, kFixedPointBox, kFixedPointBit, 0xDF},
+        {19010, 19101, 0x02, 0xC5},
+    };
+    o.sendButton = kLevelSendButton;
+    // Read, write, close and read back.
+    o.sendSteps = 4;
+    o.readBackInSend = true;
+    o.readFailure = PageBox{PageText::Literal(kCancelReadFailedText), PageText::Literal(kWarningCaption),
+                            ui::kMbIconWarning};
+    o.sendFailure = PageBox{PageText::Literal(kCancelFailedText), PageText::Literal(kWarningCaption),
+                            ui::kMbIconWarning};
+    o.linkedTick = CancelTrimLinkedTick{{kUpperBox, kLowerBox}, kFixedPointBox, kFixedPointBit};
+    return o;
+}
+
+UserTrimOptions UserTrimForm() {
+    constexpr std::size_t kLevelRows = 11;
+    constexpr std::array<int, kLevelRows> kCollected{19011, 19012, 19013, 19014, 19015, 19058,
+                                                     19059, 19060, 19061, 19062, 19063};
+    constexpr std::array<int, kLevelRows> kCalibration{19016, 19017, 19050, 19051, 19052, 19069,
+                                                       19070, 19071, 19072, 19073, 19084};
+    constexpr std::array<int, kLevelRows> kAcquire{19003, 19039, 19040, 19053, 19054, 19074,
+                                                   19075, 19076, 19077, 19078, 19079};
+    UserTrimOptions o;
+    o.capture = CaptureForm();
+    o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
+    o.rows.clear();
+    for (std::size_t i = 0; i < kLevelRows; ++i) o.rows.push_back({kCollected[i], kCalibration[i], kAcquire[i]});
+    o.conversion = LengthConversion();
+    o.mostReadPoints = kMostReadUserPoints;
+    o.tooManyPointsText = kTooManyPointsText;
+    o.pointFile = UserTrimPointFile{"DEMARCATEFLUX", static_cast<int>(kLevelRows)};
+    o.spreadPreset = std::array<float, 2>{100.0f, 0.0f};
+    o.specialUnitText = kUserTrimSpecialUnitText;
+    o.calibratedInfo = [](int) { return std::string("是"); };
+    o.notCalibratedInfo = "否";
+    o.countField = CUserTrimDlg::kCountField;
+    o.countText = [](int n) { return std::to_string(n) + "点"; };
+    o.pointText = [](double value) { return hart::FormatFloat(value, 3); };
+    o.readBackEnablesLimits = false;
+    return o;
+}
+
+std::string TempCompReadBackText(int temperatures, int levels) {
+    return "经过" + std::to_string(temperatures) + "点温度, " + std::to_string(levels) + "点液位补偿校准!";
+}
+
+TempCompOptions TempCompForm() {
+    TempCompOptions o;
+    o.capture = CaptureForm();
+    o.conversion = LengthConversion();
+    o.readBackText = &TempCompReadBackText;
+    o.firstMask = 0xC5;
     return o;
 }
 

@@ -9,13 +9,16 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "level/level_commands.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
+#include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/testing/model_host.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "ui/app.h"
@@ -163,6 +166,63 @@ TEST_F(LevelCaptureTest, AUnitTheFamilyDoesNotConvertShowsOneNoticePerOpeningAnd
     }
 }
 
+// The fixed-point trim's popup: command 200 in mode 2, a 200 ms pause
+// after every poll, the 1500 ms wait of its stop, the reading in the PV unit.
+TEST_F(LevelCaptureTest, TheTrimPopupPollsModeTwoWithItsPauseAndWaitsBeforeItCloses) {
+    std::mutex mutex;
+    std::vector<std::chrono::milliseconds> pauses, waits;
+    plugin::ObserveWorkerPauses([&](std::chrono::milliseconds ms) {
+        std::lock_guard lock(mutex);
+        pauses.push_back(ms);
+    });
+    plugin::ObservePageWaits([&](std::chrono::milliseconds ms) { waits.push_back(ms); });
+    sim::level::ScriptModeReadings(host_.State(), sim::level::kModeFixedPoint, {850.0f});
+    CTrimCaptureDlg capture(Modules());
+    std::string text, unit;
+    std::size_t polls = 0;
+    t::OnModal(CTrimCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= 2; }, 10s));
+        ASSERT_TRUE(ui::WaitServing([&] { return !box.GetItemText(CTrimCaptureDlg::kReadingEdit).empty(); }, 10s));
+        text = box.GetItemText(CTrimCaptureDlg::kReadingEdit);
+        unit = box.GetItemText(CTrimCaptureDlg::kUnitLabel);
+        t::Click(box, ui::kIdOk);
+        polls = Count(200);
+    });
+    EXPECT_EQ(capture.DoModal(), ui::kIdOk);
+    plugin::ObserveWorkerPauses({});
+    plugin::ObservePageWaits({});
+    EXPECT_EQ(text, "0.850");
+    EXPECT_EQ(unit, "m");
+    EXPECT_EQ(capture.accepted, 1);
+    EXPECT_EQ(capture.capturedText, "0.850");
+    EXPECT_FALSE(capture.WorkerRunning());
+    EXPECT_EQ(Count(200), polls);
+    for (const auto& request : host_.Requests()) EXPECT_EQ(request, (std::vector<std::uint8_t>{2}));
+    std::lock_guard lock(mutex);
+    ASSERT_FALSE(pauses.empty());
+    for (auto ms : pauses) EXPECT_EQ(ms, 200ms);
+    EXPECT_EQ(std::count(waits.begin(), waits.end(), 1500ms), 1);
+}
+
+TEST_F(LevelCaptureTest, TheTrimPopupShowsOneNoticePerOpeningForAUnitTheFamilyDoesNotConvert) {
+    SetPvUnit(sim::code::kUnitKpa);
+    sim::level::ScriptModeReadings(host_.State(), sim::level::kModeFixedPoint, {850.0f});
+    for (int opening = 1; opening <= 2; ++opening) {
+        t::ExpectMessageBox(ui::kIdOk, kUnsupportedUnitText);
+        CTrimCaptureDlg capture(Modules());
+        const std::size_t before = Count(200);
+        t::OnModal(CTrimCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+            ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= before + 3; }, 10s));
+            ui::ServePosted();
+            t::Click(box, ui::kIdCancel);
+        });
+        EXPECT_EQ(capture.DoModal(), ui::kIdCancel);
+        EXPECT_EQ(capture.accepted, 0);
+        EXPECT_EQ(capture.capturedText, "850.000");
+        EXPECT_EQ(UnitNotices(), static_cast<std::size_t>(opening));
+    }
+}
+
 // The popup as the Qt backend draws it, with a reading in metres, kept
 // under artifacts/.
 class LevelCaptureScreenshot : public LevelCaptureTest {
@@ -179,6 +239,23 @@ TEST_F(LevelCaptureScreenshot, ThePopupWithAReadingInMetresIsDrawn) {
     t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
         ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
         EXPECT_EQ(box.GetItemText(CValueCaptureDlg::kValueEdit), "0.850");
+        EXPECT_TRUE(t::CutCaptions(box.GetWindow()).empty()) << ::testing::PrintToString(t::CutCaptions(box.GetWindow()));
+        EXPECT_TRUE(t::Screenshot(box.GetWindow(), shot.string()));
+        t::Click(box, ui::kIdCancel);
+    });
+    EXPECT_EQ(capture.DoModal(), ui::kIdCancel);
+    EXPECT_GT(fs::file_size(shot), 0u);
+}
+
+TEST_F(LevelCaptureScreenshot, TheTrimPopupWithAReadingInMetresIsDrawn) {
+    namespace fs = std::filesystem;
+    sim::level::ScriptModeReadings(host_.State(), sim::level::kModeFixedPoint, {850.0f});
+    CTrimCaptureDlg capture(Modules());
+    const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / "level_trim_capture.png";
+    fs::create_directories(TAVRIX_ARTIFACT_DIR);
+    t::OnModal(CTrimCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
+        ASSERT_TRUE(ui::WaitServing([&] { return !box.GetItemText(CTrimCaptureDlg::kReadingEdit).empty(); }, 10s));
+        EXPECT_EQ(box.GetText(), "定点微调采集");
         EXPECT_TRUE(t::CutCaptions(box.GetWindow()).empty()) << ::testing::PrintToString(t::CutCaptions(box.GetWindow()));
         EXPECT_TRUE(t::Screenshot(box.GetWindow(), shot.string()));
         t::Click(box, ui::kIdCancel);

@@ -86,7 +86,10 @@ void CPvMonitorDlg::FillRowLists() {
 void CPvMonitorDlg::SelectRows() {
     // Rows 1 and 2 are one variable each: their own lists show its code's
     // position, the entry's lists their one item.
-    for (int row = 0; row < 2; ++row) GetCombo(kSlotLists[row]).SetCurSel(options_.rowItems ? 0 : slotCodes_[row].load());
+    for (int row = 0; row < 2; ++row) {
+        const int entryPosition = options_.fixedRowPositions ? (*options_.fixedRowPositions)[row] : 0;
+        GetCombo(kSlotLists[row]).SetCurSel(options_.rowItems ? entryPosition : slotCodes_[row].load());
+    }
     for (int row = 2; row < 4; ++row) {
         const auto& codes = options_.positionCodes;
         const auto it = std::find(codes.begin(), codes.end(), slotCodes_[row].load());

@@ -7,6 +7,8 @@
 #include "tvx/hart/families/quellan_layouts.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
+#include "tvx/pages/temp_comp_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 
 namespace tvx::pages::quellan {
 
@@ -77,6 +79,9 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.MovePage(6, 3, 6, 2);       // key test
     p.SetMenu(MenuSizes());
     p.SetOptions(1, 3, DeviceListForm());
+    // The popups of the user calibration and the temperature compensation.
+    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) { o.capture = CaptureForm(); });
+    p.ChangeOptions<TempCompOptions>(7, 2, [](TempCompOptions& o) { o.capture = CaptureForm(); });
     p.captions = Captions();
     p.resourceModules.insert(p.resourceModules.begin(), std::string(kResourceModule));
     p.decoder = &Decoder();

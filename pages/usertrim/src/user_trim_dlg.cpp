@@ -67,9 +67,20 @@ void CUserTrimDlg::Refresh() {
     ResetPage();
 }
 
+void CUserTrimDlg::ShowCalibrated(int n) {
+    const UserTrimOptions& o = Options();
+    SetItemText(kInfo, n == 0 ? std::string() : o.calibratedInfo ? o.calibratedInfo(n) : CalibratedText(n));
+    if (o.countField != 0) SetItemText(o.countField, n == 0 || !o.countText ? std::string() : o.countText(n));
+}
+
+std::string CUserTrimDlg::PointText(double value) const {
+    return Options().pointText ? Options().pointText(value) : popups::FormatReading(value);
+}
+
 void CUserTrimDlg::ResetPage() {
     GetCombo(kCount).SetCurSel(-1);
-    for (int id : {kCollectedUnit, kStandardUnit, kUpper, kLower, kInfo}) SetItemText(id, "");
+    for (int id : {kCollectedUnit, kStandardUnit, kUpper, kLower}) SetItemText(id, "");
+    ShowCalibrated(0);
     for (const UserTrimRow& r : rows_) {
         SetItemText(r.collected, "");
         SetItemText(r.standard, "");
@@ -145,15 +156,17 @@ void CUserTrimDlg::OnReadCalData() {
     int n = 0;
     bool ok = ReadBlock(0, 0);
     const bool calibrated = ok && (Record().calBlock.param1 & kUserCalibration) != 0;
-    std::string info = kNotCalibratedText;
     if (ok) {
         ok = ReadBlock(3, 0);
         if (ok) {
+            const int count = Record().calBlock.param1;
             if (calibrated) {
-                const int count = Record().calBlock.param1;
-                info = CalibratedText(count);
+                ShowCalibrated(count);
+            } else {
+                SetItemText(kInfo, Options().notCalibratedInfo);
+            }
+            if (calibrated) {
                 if (count > Options().mostReadPoints && Options().tooManyPointsText) {
-                    SetItemText(kInfo, info);
                     hart::StartProgress(0);
                     ui::MessageBox(plugin::BoxOwner(), *Options().tooManyPointsText, "", ui::kMbOk);
                     return;
@@ -163,13 +176,12 @@ void CUserTrimDlg::OnReadCalData() {
                 n = std::min(count, std::max(Options().mostReadPoints, 0));
                 if (count >= 2 && count <= RowCount()) {
                     GetCombo(kCount).SetCurSel(count - 2);
-                    Item(kUpper).Enable(true);
-                    Item(kLower).Enable(true);
+                    Item(kUpper).Enable(Options().readBackEnablesLimits);
+                    Item(kLower).Enable(Options().readBackEnablesLimits);
                 }
             } else {
                 n = RowCount();
             }
-            SetItemText(kInfo, info);
         }
     }
     hart::StartProgress(n);
@@ -208,7 +220,7 @@ void CUserTrimDlg::ShowCalPoint(int i, bool calibrated) {
     const hart::CalBlock& b = Record().calBlock;
     for (const auto& [column, stored] : {std::pair{Column::Collected, b.value1}, std::pair{Column::Standard, b.value2}}) {
         const float shown = static_cast<float>(ShownValue(column, stored));
-        const std::string text = popups::FormatReading(shown);
+        const std::string text = PointText(shown);
         SetItemText(FieldOf(column, i), text);
         memory_.Remember(FieldOf(column, i), shown, text);
     }
@@ -309,11 +321,11 @@ void CUserTrimDlg::OnDownload() {
     if (!controls::AskGoOn(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING3"), texts::Warnings().warnTitle)) return;
     switch (Download(n, direction)) {
         case DownloadResult::Written:
-            SetItemText(kInfo, CalibratedText(n));
+            ShowCalibrated(n);
             break;
         case DownloadResult::Failed:
             Refuse(kFailedText);
-            SetItemText(kInfo, "");
+            ShowCalibrated(0);
             break;
         case DownloadResult::Stopped:
             break;
@@ -322,7 +334,7 @@ void CUserTrimDlg::OnDownload() {
 
 std::optional<double> CUserTrimDlg::Capture() {
     popups::CValueCaptureDlg capture(Resources(), Options().capture, *Profile().units);
-    capture.mode = 1;
+    capture.mode = Options().captureMode;
     capture.DoModal(GetWindow());
     if (!capture.accepted) return std::nullopt;
     return capture.capturedValue;
@@ -333,7 +345,7 @@ void CUserTrimDlg::OnAcquirePoint(int point) {
     if (GetItemText(TableRow(point).standard).empty()) return Refuse(texts::Warnings().warning[5]);
     if (!PrepareCapture()) return;
     if (const std::optional<double> value = Capture())
-        SetItemText(TableRow(point).collected, popups::FormatReading(*value));
+        SetItemText(TableRow(point).collected, PointText(*value));
 }
 
 void CUserTrimDlg::OnSpreadPressures() {

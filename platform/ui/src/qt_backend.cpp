@@ -35,6 +35,7 @@
 #include <QVBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSaveFile>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
@@ -782,7 +783,15 @@ public:
     bool Screenshot(Node& n, const std::string& path) override {
         QWidget* w = W(n);
         if (!w) return false;
-        return w->grab().save(QString::fromStdString(path), "PNG");
+        // Through a temporary file and a rename: a reader never sees half a
+        // picture, and a failed grab leaves an earlier one whole.
+        QSaveFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly)) return false;
+        if (!w->grab().save(&file, "PNG")) {
+            file.cancelWriting();
+            return false;
+        }
+        return file.commit();
     }
     Color GrabPixel(Node& n, Point p) override {
         QWidget* w = W(n);

@@ -39,7 +39,7 @@ constexpr Entry kEntries[] = {
     {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007},
     {2, 3, 19008}, {2, 4, 19009}, {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018},
     {5, 1, 19039}, {5, 2, 19040}, {6, 1, 19041}, {6, 2, 19042}, {7, 1, 19045}, {7, 2, 19047},
-    {8, 1, 19049}, {8, 2, 19050}, {8, 3, 19052},
+    {8, 1, 19049}, {8, 2, 19050}, {8, 3, 19052}, {9, 1, 19053},
 };
 
 TEST_F(FenrowTest, NineButtonsWithFenrowsEntryCounts) {
@@ -92,18 +92,6 @@ TEST_F(FenrowTest, EveryMenuEntryShowsItsPageAloneWithItsCaptionInBothLanguages)
     library->terminalDll();
     for (const Entry& c : kEntries) EXPECT_FALSE(Page(c.dialog)) << c.dialog;
     EXPECT_TRUE(library.Unload());
-}
-
-// Until Fenrow's own page 9.1 is built its entry keeps its caption and
-// shows nothing: the other pages hidden, no transaction, no window.
-TEST_F(FenrowTest, EntryNineOneHidesTheShownPageAndSendsNothing) {
-    LoadAndStart();
-    EXPECT_EQ(library.SubButtonText(9, 1, kSubButtonTextSize).find("Not found"), std::string::npos);
-    host.ClearRecords();
-    library->setBtnDown(9, 1);
-    EXPECT_TRUE(host.Commands().empty());
-    EXPECT_FALSE(Page(19053));
-    EXPECT_FALSE(PageWindow().IsVisible());
 }
 
 TEST_F(FenrowTest, ASecondShowOfPageOneReadsAgainIntoTheSameWindow) {

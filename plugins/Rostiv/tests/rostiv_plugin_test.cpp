@@ -51,6 +51,18 @@ TEST_F(RostivPluginTest, TheSmallerMenuAndEntriesOutsideItChangeNothing) {
     EXPECT_TRUE(Page(kRostivInfoPage).IsVisible());
 }
 
+TEST_F(RostivPluginTest, FourTwoShowsTheFixedPointTrimAndFourThreeTheCancelPage) {
+    LoadAndStart();
+    library->setBtnDown(4, 2);
+    ASSERT_TRUE(Page(19018));
+    EXPECT_TRUE(Page(19018).IsVisible());
+    library->setBtnDown(4, 3);
+    ASSERT_TRUE(Page(19019));
+    EXPECT_TRUE(Page(19019).IsVisible());
+    EXPECT_FALSE(Page(19018).IsVisible());
+    EXPECT_FALSE(Page(19017)) << "no limit calibration page";
+}
+
 class RostivCaptionTest : public RostivPluginTest {
 protected:
     void SetUp() override {

@@ -68,6 +68,10 @@ struct CaptureOptions {
     // the PV unit; a unit the conversion does not take shows the reading
     // as it came. Default: kPa into the unit of the plug-in's table.
     plugin::ValueConversion conversion{};
+    // Modes 0 and 1: set, the reading as the instrument sent it (no
+    // conversion, no notice) with this unit label; unset: as above with the
+    // PV unit's name.
+    std::optional<std::string> readingUnit{};
     // The text of a reading in modes 0, 1 and 4; empty: FormatReading.
     std::function<std::string(double)> readingText{};
     // What the worker sends in a mode (the popup's command and mode given);

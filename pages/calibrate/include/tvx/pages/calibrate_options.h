@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/plugin/page_text.h"
 #include "tvx/plugin/value_conversion.h"
 
 namespace tvx::pages {
@@ -76,6 +78,24 @@ struct ZeroBiasOptions {
     bool specialUnitAsKpa = false;
 };
 
+// Page 4.4: one calibration row of the page: its state text, its box, its
+// bit in block 0's calibration state and the mask its cancelling applies.
+struct CancelTrimRow {
+    int stateText;
+    int box;
+    std::uint8_t bit;
+    std::uint8_t cancelMask;
+    bool operator==(const CancelTrimRow&) const = default;
+};
+
+// Page 4.4: a box that a click on others ticks too while a calibration bit
+// is set (the click that unticks one of them leaves it ticked).
+struct CancelTrimLinkedTick {
+    std::vector<int> clicked;
+    int box = 0;
+    std::uint8_t whileBit = 0;
+};
+
 // Page 4.4: the block that closes the send, and what write protection
 // disables.
 struct CancelTrimOptions {
@@ -92,6 +112,20 @@ struct CancelTrimOptions {
     int sendSteps = 2;
     // Where block 0's state lands.
     CalFields fields{};
+    // The family's rows, in place of the standard page's (empty: those).
+    std::vector<CancelTrimRow> rows{};
+    // The send button (on a family's template that has a read button at 19000).
+    int sendButton = 19000;
+    // The read-back of block 0 after the close belongs to the send: its
+    // failure is the send's; the page is refilled after every press of the
+    // send, ticked boxes or not; a fill unticks every box.
+    bool readBackInSend = false;
+    // The system's boxes for a failed read of block 0 and a failed send;
+    // unset: the read-failure box.
+    std::optional<plugin::PageBox> readFailure{};
+    std::optional<plugin::PageBox> sendFailure{};
+    // A box that clicks on others tick too; unset: none.
+    std::optional<CancelTrimLinkedTick> linkedTick{};
 };
 
 }  // namespace tvx::pages

@@ -5,7 +5,9 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
@@ -19,12 +21,7 @@ public:
     // mask its cancelling applies (user, upper, lower, zero, in this order).
     // Cancelling the user calibration cancels every calibration; cancelling
     // a trim point cancels the bias registration too.
-    struct Row {
-        int stateText;
-        int box;
-        std::uint8_t bit;
-        std::uint8_t cancelMask;
-    };
+    using Row = CancelTrimRow;
     static constexpr std::array<Row, 4> kRows{{
         {19007, 19098, 0x04, 0xC3},
         {19008, 19099, 0x08, 0xD7},
@@ -40,14 +37,23 @@ public:
     void OnSend();
     void RereadState();
 
-    // The state byte with the masks of the ticked rows applied.
+    // The state byte with the masks of the ticked rows applied (the
+    // standard rows, or the given ones).
     static std::uint8_t CancelFlags(std::uint8_t state, const std::array<bool, 4>& ticked);
+    static std::uint8_t CancelFlags(std::uint8_t state, const std::vector<Row>& rows, const std::vector<bool>& ticked);
 
 protected:
+    // The rows the entry's options give (the standard rows unless a family
+    // gives its own), less those outside `rowBoxes`.
+    std::vector<Row> Rows() const;
     // Block 0.
     int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;
+
+private:
+    // Block 0's state as the last fill showed it.
+    std::uint8_t filledState_ = 0;
 };
 
 }  // namespace tvx::pages

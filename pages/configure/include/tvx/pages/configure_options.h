@@ -97,6 +97,9 @@ struct RangeUnitOptions {
     plugin::PageBox unitChangeFailure{plugin::PageText::Literal("更新失败")};
     // false: choosing a unit sends nothing (the unit goes with the range).
     bool unitChangeWrites = true;
+    // The sensor lower limit as formatted, a rounded negative zero "-0.000"
+    // (the standard form shows "0.000").
+    bool lowerLimitKeepsSign = false;
 
     static std::vector<std::uint8_t> StandardRangeUnits() {
         return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};

@@ -52,20 +52,26 @@ struct DeviceListSource {
 };
 
 // One row of page 1.4: its title (a key of the page's section or a fixed
-// text) and its value.
+// text) and its value; a row with `shown` is listed only while it holds.
 struct DeviceListRow {
     plugin::PageText title{};
     std::function<std::string(const DeviceListSource&)> value{};
+    std::function<bool(const DeviceListSource&)> shown{};
 };
 
 // One read of page 1.4: a command without request data, or (with `block`)
-// command 202 for a calibration block.
+// command 202 for a calibration block. A read with `request` sends the
+// bytes it gives for the record as the earlier reads left it; `taken` sees
+// the record after a successful answer (a family's form keeps what it lists
+// apart from the record there).
 struct DeviceListRead {
     int command = 0;
     std::optional<std::uint8_t> block = std::nullopt;
+    std::function<std::vector<std::uint8_t>(const hart::DeviceRecord&)> request{};
+    std::function<void(const hart::DeviceRecord&)> taken{};
 
-    static DeviceListRead Command(int command) { return {command, std::nullopt}; }
-    static DeviceListRead Block(std::uint8_t block) { return {0, block}; }
+    static DeviceListRead Command(int command) { return {command, std::nullopt, {}, {}}; }
+    static DeviceListRead Block(std::uint8_t block) { return {0, block, {}, {}}; }
 };
 
 // The options of page 1.4 on its menu entry.

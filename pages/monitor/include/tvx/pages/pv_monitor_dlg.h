@@ -50,6 +50,9 @@ struct PvMonitorOptions {
     // that depend on what was read).
     std::function<std::vector<plugin::PageText>(int row, const hart::DeviceRecord&)> rowItems{};
     bool refillEachShow = false;
+    // With `rowItems`: the positions rows 1 and 2 show in their lists
+    // (unset: the first item of each).
+    std::optional<std::array<int, 2>> fixedRowPositions = std::nullopt;
     // What the page reads on showing (one progress step each).
     std::vector<int> readCommands = {15, 14};
     // Whether the fill writes the standard unit texts of rows 3 and 4 ("%",

@@ -106,7 +106,7 @@ protected:
     // The read: its commands (14, 15), whether blocks 0 and 1 follow, and
     // the box of a failure (the read-failure box).
     virtual std::vector<int> ReadCommands() const { return {14, 15}; }
-    virtual bool ReadsCompensationBlocks() const { return true; }
+    virtual bool ReadsCompensationBlocks() const { return options_.readsCompensationBlocks; }
     virtual void ShowReadFailedBox() const;
     // One line of the report's header block: its text and its row (in
     // hundredths of the page's height, at 10 across).

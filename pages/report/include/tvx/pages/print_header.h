@@ -72,6 +72,9 @@ struct PrintHeaderOptions {
     std::vector<int> readCommands = {12, 14, 15};
     std::chrono::milliseconds writtenWait{500};
     std::vector<TransmitterField> transmitterFields = StandardTransmitterFields();
+    // Page 5.1: whether its read takes calibration blocks 0 and 1 after its
+    // commands (the compensation line of the report); false: 14 and 15 alone.
+    bool readsCompensationBlocks = true;
 };
 
 // The key as the file holds it: the options' prefix, then `key`.

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -77,6 +78,22 @@ struct UserTrimOptions {
     // show for it.
     std::string specialUnitText = "校准单位不能是Specal,建议更改主变量单位为kPa";
     std::string specialUnitLabel = "kPa";
+    // What the state field 19055 reads for a table of n points and for an
+    // instrument without one (empty: the standard wording).
+    std::function<std::string(int n)> calibratedInfo{};
+    std::string notCalibratedInfo = "没有经过用户校准";
+    // A field of its own for the point count of a calibrated table (0:
+    // none) and its text; emptied with 19055.
+    int countField = 0;
+    std::function<std::string(int n)> countText{};
+    // The text of a point value read back or acquired (empty: FormatReading).
+    std::function<std::string(double)> pointText{};
+    // The popup's mode: 1 the PV reading of command 200, 250 device
+    // variable 4 through command 33.
+    std::uint8_t captureMode = 1;
+    // A read-back that sets the count enables the spread limits too (else
+    // only the user's choice of a count does).
+    bool readBackEnablesLimits = true;
 };
 
 class CUserTrimDlg : public plugin::MenuPage {
@@ -176,6 +193,10 @@ private:
     bool CollectedIncreasing(int n) const;
     bool CollectedDecreasing(int n) const;
     void SavePointTexts();
+    // The state field (and the count field of a form that has one) for a
+    // table of n points, or emptied for n = 0.
+    void ShowCalibrated(int n);
+    std::string PointText(double value) const;
     std::optional<float> SentValue(Column column, int i) const;
     // Takes the point texts and works out the values of a download of n
     // points before anything is sent; the refusal's text when a value

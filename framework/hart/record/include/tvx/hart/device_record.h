@@ -15,10 +15,12 @@
 #include "tvx/hart/families/alarm_limits.h"
 #include "tvx/hart/families/cal_state_record.h"
 #include "tvx/hart/families/fenrow_record.h"
+#include "tvx/hart/families/flow_record.h"
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/quellan_record.h"
 #include "tvx/hart/families/savrent_record.h"
+#include "tvx/hart/families/target_record.h"
 #include "tvx/hart/families/temperature_record.h"
 #include "tvx/hart/families/vibration_record.h"
 
@@ -96,7 +98,8 @@ struct UniversalRecord {
 // calibration and output blocks, key states and sensor configuration; the
 // sensor record of the transmitters that keep one; the alarm limits of the
 // level, flow and temperature instruments; the displacer parameters,
-// nameplate and calibration slots of the level instruments; the temperature
+// nameplate and calibration slots of the level instruments; the medium
+// record of the flowmeters; the temperature
 // transmitters' measuring input and factory values; the vibration
 // transmitter's measurement types and blocks; the Fenrow transmitter's own;
 // the calibration state byte that two of them share; the Quellan and
@@ -104,8 +107,8 @@ struct UniversalRecord {
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
-                      FenrowRecord, LevelRecord, TemperatureRecord, VibrationRecord, QuellanRecord,
-                      RostivRecord {
+                      FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
+                      TargetRecord, QuellanRecord, RostivRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

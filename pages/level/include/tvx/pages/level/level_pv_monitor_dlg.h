@@ -15,8 +15,9 @@ class CPvMonitorDlg : public pages::CPvMonitorDlg {
 public:
     using pages::CPvMonitorDlg::CPvMonitorDlg;
 
-    // The unit label of a row that asked for `code` and got `reading` (slot `slot`).
-    std::string RowUnitText(std::uint8_t code, const hart::DeviceRecord& reading, int slot) const;
+    // The unit label of a row that asked for `code` and got `reading` (slot
+    // `slot`); a family that labels its rows otherwise overrides it.
+    virtual std::string RowUnitText(std::uint8_t code, const hart::DeviceRecord& reading, int slot) const;
 
 protected:
     void ShowPolledValues(const hart::DeviceRecord& reading, const SlotModes& modes) override;

@@ -32,7 +32,12 @@
 //    display page with three display variables, decimals 0 to 3 and a
 //    linear output only; page 2.4 writes the alarm limits too; page 3.1
 //    polls every 300 ms with fixed row lists (level_pv_monitor_dlg.h);
-//    page 4.1 on the family's template, its leave messages with one "!".
+//    page 4.1 on the family's template, its leave messages with one "!";
+//    page 4.2 the limit calibration in the PV unit (level_sensor_trim_dlg.h),
+//    4.3 the fixed-point trim with its capture popup (fixed_point_trim_dlg.h),
+//    4.4 the cancel page with the family's four rows; page 7.1 the user
+//    calibration of 2 to 11 points (level_user_trim_dlg.h) and 7.2 the
+//    temperature compensation with levels in the PV unit.
 #pragma once
 
 #include <array>
@@ -42,11 +47,14 @@
 #include <vector>
 
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/temp_comp_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -112,6 +120,34 @@ inline constexpr int kMonitorPauseMs = 300;
 
 // Page 4.1's messages.
 LoopCurrentOptions LoopCurrentForm();
+
+inline constexpr const char* kCancelReadFailedText = "命令发送失败!";
+inline constexpr const char* kCancelFailedText = "取消校准失败!";
+
+// Page 4.4: the upper limit, lower limit, fixed-point trim and temperature
+// calibration rows (cancelling a limit cancels the trim, cancelling the
+// temperature calibration all four), "写入" at 19001, the read-back of
+// block 0 within the send (progress 4), the page's own warning boxes; a
+// click on a limit's box ticks the trim's box while the trim is in force.
+CancelTrimOptions CancelTrimForm();
+
+inline constexpr int kMostReadUserPoints = 16;
+inline constexpr const char* kTooManyPointsText = "校准点数不合理!";
+inline constexpr const char* kUserTrimSpecialUnitText = "校准单位不能是Specal,建议更改主变量单位为mm";
+
+// Page 7.1 (level_user_trim_dlg.h): eleven rows, the level popup in mode
+// 250, the calibration values in the PV unit, a read-back of up to 16
+// points (more: "校准点数不合理!", none read), "是" / "否" and "n点" for the
+// state, the spread limits preset to 100.000 and 0.000, the point file
+// with the keys DEMARCATEFLUX00 to DEMARCATEFLUX10, "%.03f" values.
+UserTrimOptions UserTrimForm();
+
+// Page 7.2: the standard temperature compensation with the levels in the
+// PV unit (kept in millimetres, unit byte 12 as sent), the level popup,
+// the read-back text "经过T点温度, P点液位补偿校准!" and the first flags
+// kept with 0xC5.
+TempCompOptions TempCompForm();
+std::string TempCompReadBackText(int temperatures, int levels);
 
 // The family's value-acquisition popup (pages 7.1 and 7.2): one poll after
 // the other, no wait cursor on closing, an empty unit label at the start;

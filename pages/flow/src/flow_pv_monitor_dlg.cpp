@@ -1,0 +1,14 @@
+#include "tvx/pages/flow/flow_pv_monitor_dlg.h"
+
+namespace tvx::pages::flow {
+
+std::string CPvMonitorDlg::RowUnitText(std::uint8_t code, const hart::DeviceRecord& reading, int slot) const {
+    switch (code) {
+        case kLoopCurrent: return "mA";
+        case kPercent: return "%";
+        case kPrimary: return UnitText(reading.variables[0].unit);
+        default: return UnitText(reading.variables[static_cast<std::size_t>(slot)].unit);
+    }
+}
+
+}  // namespace tvx::pages::flow

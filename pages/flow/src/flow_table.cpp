@@ -1,0 +1,230 @@
+#include "tvx/pages/flow/flow_table.h"
+
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "tvx/hart/families/flow_layouts.h"
+#include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_pv_monitor_dlg.h"
+#include "tvx/pages/level/level_table.h"
+#include "tvx/pages/loop_current_dlg.h"
+#include "tvx/pages/lumvar/lumvar_table.h"
+#include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/three_key_test_dlg.h"
+#include "tvx/pages/user_explain_dlg.h"
+#include "tvx/plugin/field_text.h"
+
+namespace tvx::pages::flow {
+
+using plugin::HideRule;
+
+namespace {
+
+// Hidden by placing them at the page position: 1.3 to 4.2.
+bool HiddenByPlacing(int button, int sub) {
+    const int position = button * 10 + sub;
+    return position >= 13 && position <= 42;
+}
+
+}  // namespace
+
+std::vector<int> MenuSizes() { return {4, 4, 1, 2, 2, 3, 2, 1, 1}; }
+
+plugin::MenuCaptions Captions() {
+    plugin::MenuCaptions c = level::Captions();
+    c.entries.erase({9, 3});
+    c.entries[{4, 2}] = {.key = "IDC_BUTTON3"};
+    c.entries[{9, 1}] = {.key = "IDC_BUTTON2"};
+    return c;
+}
+
+const hart::ResponseDecoder<hart::DeviceRecord>& Decoder() {
+    static const hart::ResponseDecoder<hart::DeviceRecord> decoder = [] {
+        hart::ResponseDecoder<hart::DeviceRecord> d{hart::StandardDecodedCommands()};
+        for (const auto& c : hart::FlowLayouts<hart::DeviceRecord>::kCommands) d.Add(c);
+        return d;
+    }();
+    return decoder;
+}
+
+std::string NameplateDateText(const std::array<std::uint8_t, 3>& date) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%d-%02d-%02d", date[0] + 1900, date[1], date[2]);
+    return text;
+}
+
+namespace {
+
+std::string MediumValueText(float value, const char* unit) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%.05f %s", static_cast<double>(value), unit);
+    return text;
+}
+
+// A row listed only for medium `medium`.
+DeviceListRow MediumRow(const char* title, std::shared_ptr<const ListedMedium> listed, std::uint8_t medium,
+                        float ListedMedium::*value, const char* unit) {
+    using plugin::PageText;
+    return {PageText::Literal(title),
+            [listed, value, unit](const DeviceListSource&) { return MediumValueText((*listed).*value, unit); },
+            [listed, medium](const DeviceListSource&) { return listed->medium == medium; }};
+}
+
+}  // namespace
+
+std::vector<DeviceListRow> DeviceListRows(const std::shared_ptr<const ListedMedium>& listed) {
+    using plugin::PageText;
+    using Source = DeviceListSource;
+    constexpr std::size_t kLevelRowsKept = 26;   // the standard rows and the inspector
+    std::vector<DeviceListRow> rows = level::DeviceListRows();
+    rows.resize(kLevelRowsKept);
+    rows.push_back({PageText::Literal("出厂日期"),
+                    [](const Source& s) { return NameplateDateText(s.record.nameplate.manufactureDate); }});
+    rows.push_back({PageText::Literal("安装日期"),
+                    [](const Source& s) { return NameplateDateText(s.record.nameplate.installDate); }});
+    rows.push_back({PageText::Literal("浮子号"),
+                    [](const Source& s) { return plugin::RecordText(s.record.nameplate.displacerNo); }});
+    rows.push_back({PageText::Literal("被测介质类型"), [listed](const Source&) -> std::string {
+                        switch (listed->medium) {
+                            case hart::kMediumLiquid: return "液体";
+                            case hart::kMediumGas: return "气体";
+                            default: return "未知";
+                        }
+                    }});
+    rows.push_back(MediumRow("被测液体密度：", listed, hart::kMediumLiquid, &ListedMedium::value1, "g/cm3"));
+    rows.push_back(MediumRow("浮子密度：", listed, hart::kMediumLiquid, &ListedMedium::value2, "g/cm3"));
+    rows.push_back(MediumRow("被测气体密度：", listed, hart::kMediumGas, &ListedMedium::value1, "kg/m3"));
+    rows.push_back(MediumRow("被测气体压力：", listed, hart::kMediumGas, &ListedMedium::value2, "MPA"));
+    rows.push_back(MediumRow("被测气体温度：", listed, hart::kMediumGas, &ListedMedium::value3, "Kelvin"));
+    return rows;
+}
+
+DeviceInfoListOptions DeviceListForm() {
+    // Kept with the page's options, so a failed read lists what the last
+    // good one found.
+    const auto listed = std::make_shared<ListedMedium>();
+    DeviceInfoListOptions o;
+    for (int command : {0, 12, 13, 14, 15, 16, 162, 172}) o.chain.push_back(DeviceListRead::Command(command));
+    DeviceListRead first = DeviceListRead::Command(hart::FlowLayouts<hart::DeviceRecord>::kReadMedium);
+    first.request = [](const hart::DeviceRecord&) { return std::vector<std::uint8_t>{hart::kMediumLiquid}; };
+    first.taken = [listed](const hart::DeviceRecord& r) { listed->medium = r.mediumRecord.mediumType; };
+    DeviceListRead second = DeviceListRead::Command(hart::FlowLayouts<hart::DeviceRecord>::kReadMedium);
+    second.request = [listed](const hart::DeviceRecord&) { return std::vector<std::uint8_t>{listed->medium}; };
+    second.taken = [listed](const hart::DeviceRecord& r) {
+        listed->value1 = r.mediumRecord.value1;
+        listed->value2 = r.mediumRecord.value2;
+        listed->value3 = r.mediumRecord.value3;
+    };
+    o.chain.push_back(std::move(first));
+    o.chain.push_back(std::move(second));
+    o.blocksAfter = {CDeviceInfoListDlg::kFirmwareBlock};
+    o.blocksAfterFailure = true;
+    o.rows = DeviceListRows(listed);
+    return o;
+}
+
+RangeUnitOptions RangeUnitForm() {
+    RangeUnitOptions o;
+    o.units = {kUnitCubicMetrePerHour, kUnitTonPerHour, kUnitLitrePerHour, kUnitKgPerHour,
+               kUnitNormalCubicMetrePerHour, kUnitStandardFlow, kUnitGramPerHour, kUnitKgPerMinute,
+               kUnitCubicMetrePerMinute, kUnitLitrePerMinute, kUnitSpecial};
+    o.firstItemKey = 4001;
+    o.lowerLimitKeepsSign = true;
+    return o;
+}
+
+DampingDisplayOptions DampingDisplayForm() {
+    const auto variables = [](int firstKey) {
+        CodedList l{{0, 1, 2, 5}, -1, 0, true};
+        for (int key : {firstKey, firstKey + 1, firstKey + 2, firstKey + 5})
+            l.itemKeys.push_back("IDC_LIST" + std::to_string(key));
+        return l;
+    };
+    DampingDisplayOptions o;
+    o.characteristic = {{0, 1}, -1, 0};
+    o.characteristic.itemKeys = {"IDC_LIST2001", "IDC_LIST2002"};
+    o.characteristicWritable = false;
+    o.firstVariable = variables(1001);
+    o.secondVariable = variables(3001);
+    o.firstDecimals = {{0, 1, 2, 3}, 0, 0};
+    o.secondDecimals = {{0, 1, 2, 3}, 0, 0};
+    return o;
+}
+
+WriteProtectOptions WriteProtectForm() {
+    constexpr int kAlarmList = 19019;
+    WriteProtectOptions o;
+    o.alarmLimits = AlarmLimitGroup{.lowerUnitForBoth = true};
+    o.protectedControls = std::vector<int>{kAlarmList};
+    return o;
+}
+
+PvMonitorOptions PvMonitorForm() {
+    PvMonitorOptions o;
+    o.pause = std::chrono::milliseconds(kMonitorPauseMs);
+    o.primaryGraphStatic = 19137;
+    o.currentGraphStatic = 19136;
+    o.positionCodes = {0, 1, 2, 4, 5, 6, 7};
+    o.startCodes = {1, 4};
+    o.rowItems = [](int row, const hart::DeviceRecord&) {
+        std::vector<plugin::PageText> items;
+        const std::vector<int> keys = row < 2 ? std::vector<int>{1001, 1002, 1003, 1005}
+                                              : std::vector<int>{1001, 1002, 1003, 1005, 1006, 1007, 1008};
+        for (int key : keys) items.push_back(plugin::PageText::Key("", "IDC_LIST" + std::to_string(key)));
+        return items;
+    };
+    o.refillEachShow = true;
+    o.fixedRowPositions = std::array<int, 2>{2, 0};
+    return o;
+}
+
+popups::CaptureOptions CaptureForm() { return morvane::CaptureForm(); }
+
+plugin::PluginProfile Profile(std::string_view modelWord) {
+    auto p = level::Profile(modelWord);
+    p.AddResourceModule(std::string(kResourceModule));
+    p.SetMenu(MenuSizes());
+    p.captions = Captions();
+    p.units = &UnitNames();
+    p.decoder = &Decoder();
+
+    p.SetOptions(1, 4, DeviceListForm());
+    p.SetOptions(2, 1, RangeUnitForm());
+    p.SetOptions(2, 2, morvane::TransferForm());
+    p.SetOptions(2, 3, DampingDisplayForm());
+    p.SetOptions(2, 4, WriteProtectForm());
+    p.ReplacePage(3, 1, {0, 0, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<flow::CPvMonitorDlg>,
+                         HideRule::ByPlacing, plugin::PageOptions::Of(PvMonitorForm())});
+    // 4.1: the standard page on its own template with its own messages.
+    plugin::PageEntry loop{0, 0, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>};
+    loop.templateModule = std::string(plugin::kPagesResourceModule);
+    p.ReplacePage(4, 1, std::move(loop));
+    // The family's own pages, where the level family has others.
+    p.ReplacePage(4, 2, {0, 0, 19018, "CZeroTrimDlg"});
+    p.ReplacePage(5, 1, {0, 0, 19039, "CLinearityTestDlg"});
+    p.ReplacePage(5, 2, {0, 0, 19040, "CPrintInfoDlg"});
+    p.ReplacePage(6, 1, {0, 0, 19041, "CMaterialsDlg"});
+    p.ReplacePage(6, 2, {0, 0, 19042, "CSelfTestDlg"});
+    plugin::PageEntry keys{0, 0, CThreeKeyTestDlg::kDialogId, "CThreeKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>};
+    keys.templateModule = std::string(lumvar::kResourceModule);
+    p.ReplacePage(6, 3, std::move(keys));
+    p.ReplacePage(7, 1, {0, 0, 19045, "CUserTrimDlg"});
+    p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>});
+    // Not the level family's calibration pages: they read their position's
+    // section, not the one the level entries name.
+    p.Find(7, 1)->section.clear();
+    p.Find(7, 2)->section.clear();
+    p.ReplacePage(8, 1, {0, 0, 19049, "CProductionInfoDlg"});
+    p.ReplacePage(9, 1, {0, 0, 19054, "CSettingsDlg"});
+
+    for (plugin::PageEntry& e : p.pages)
+        e.hide = HiddenByPlacing(e.button, e.sub) ? HideRule::ByPlacing : HideRule::WhenVisible;
+    return p;
+}
+
+}  // namespace tvx::pages::flow

@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "inspection_test_folder.h"
+#include "tvx/document/document.h"
+#include "tvx/pages/inspection/inspection_export.h"
+#include "tvx/texts/texts.h"
+#include "ui/gtest.h"
+#include "ui/test.h"
+
+namespace fs = std::filesystem;
+using namespace tvx::pages::inspection;
+using tvx::document::DocumentStatus;
+using tvx::document::RecordingBackend;
+using tvx::document::Replacement;
+
+namespace {
+
+std::string ExpLower(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; });
+    return text;
+}
+
+// A record with a text of its own in every field of the marker table.
+InspectionEntries FilledExpRecord() {
+    InspectionEntries entries;
+    for (const MarkerRow& row : QuellanMarkerTable()) entries.texts[row.control] = "值" + std::to_string(row.control);
+    entries.texts[19057] = "浮筒液位变送器";
+    entries.year = 2024;
+    entries.month = 3;
+    entries.day = 5;
+    return entries;
+}
+
+// A small template whose one paragraph holds the given text.
+void MakeExpFixture(const fs::path& path, const std::string& text) {
+    const std::string document =
+        R"(<?xml version="1.0" encoding="UTF-8" standalone="yes"?>)"
+        R"(<w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main"><w:body>)"
+        R"(<w:p><w:r><w:t xml:space="preserve">)" + text + R"(</w:t></w:r></w:p></w:body></w:document>)";
+    ASSERT_EQ(tvx::document::WritePackage(path, {{"word/document.xml", document}}), DocumentStatus::Ok);
+}
+
+fs::path TemplateInProgramFolder() { return fs::path(tvx::texts::ProgramFolder()) / "Template.docx"; }
+
+class InspectionExportTest : public ::testing::Test {
+protected:
+
+    // Exports into a one-paragraph fixture and gives the paragraph.
+    std::string ExportIntoFixture(const InspectionFormat& format, const InspectionEntries& entries,
+                                  const std::string& text) {
+        const fs::path templ = Folder() / "fixture.docx";
+        const fs::path out = Folder() / "out.docx";
+        MakeExpFixture(templ, text);
+        const ExportOutcome outcome =
+            ExportInspectionDocument(format, entries, tvx::document::MakeDocxBackend, templ, out);
+        EXPECT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
+        const auto paragraphs = tvx::document::ReadDocumentParagraphs(out);
+        return paragraphs && paragraphs->size() == 1 ? paragraphs->front() : "<no paragraph>";
+    }
+
+    inspection_testing::TestFolder folder_;
+    const fs::path& Folder() const { return folder_.Path(); }
+};
+
+}  // namespace
+
+TEST(InspectionTablesTest, TheMarkerTablesAndTheirForms) {
+    ASSERT_EQ(QuellanMarkerTable().size(), 93u);
+    ASSERT_EQ(RostivMarkerTable().size(), 93u);
+    EXPECT_EQ(QuellanMarkerTable().front().control, 19057);
+    EXPECT_EQ(QuellanMarkerTable().front().marker, "x0XXXXXXXXXXXXXXXXX");
+    EXPECT_EQ(QuellanMarkerTable()[8].marker.size(), 49u);
+    EXPECT_EQ(QuellanMarkerTable().back().control, 19212);
+    EXPECT_EQ(QuellanMarkerTable().back().marker, "x94");
+    EXPECT_EQ(RostivMarkerTable()[8].marker, "X" + QuellanMarkerTable()[8].marker.substr(1));
+    EXPECT_EQ(RostivMarkerTable()[17].marker, "X25");
+    EXPECT_EQ(RostivMarkerTable()[91].marker, "X102");
+    for (std::size_t i = 0; i < 93; ++i) {
+        EXPECT_EQ(RostivMarkerTable()[i].control, QuellanMarkerTable()[i].control);
+        EXPECT_EQ(RostivMarkerTable()[i].marker.substr(1), QuellanMarkerTable()[i].marker.substr(1));
+    }
+    EXPECT_EQ(QuellanInspectionFormat().templateTexts.size(), 87u);
+    EXPECT_EQ(RostivInspectionFormat().templateTexts.size(), 54u);
+    EXPECT_EQ(RostivInspectionFormat().templateTexts.back(), 19228);
+}
+
+TEST(InspectionTablesTest, NoMarkerIsContainedInAnother) {
+    for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
+        const std::vector<std::string> markers = AllMarkers(*format);
+        ASSERT_EQ(markers.size(), 104u);
+        for (const std::string& a : markers) {
+            for (const std::string& b : markers) {
+                if (&a != &b) EXPECT_EQ(ExpLower(b).find(ExpLower(a)), std::string::npos) << a << " in " << b;
+            }
+        }
+    }
+}
+
+TEST(InspectionTablesTest, TheTemplateDocumentHoldsEveryMarkerAsAWordAndNoOtherMarker) {
+    const auto paragraphs = tvx::document::ReadDocumentParagraphs(TemplateInProgramFolder());
+    ASSERT_TRUE(paragraphs) << TemplateInProgramFolder();
+    const std::vector<std::string> markers = AllMarkers(QuellanInspectionFormat());
+    std::vector<Replacement> places;
+    for (const std::string& marker : markers) places.push_back({marker, "", {true, true}});
+    std::vector<int> found(markers.size(), 0);
+    for (const std::string& paragraph : *paragraphs) {
+        for (std::size_t i = 0; i < markers.size(); ++i) {
+            if (tvx::document::SubstituteText(paragraph, {{markers[i], "", {true, true}}}) != paragraph) ++found[i];
+        }
+        // The fixed text, the places taken out: no marker of either form, in-word, any case.
+        const std::string fixed = ExpLower(tvx::document::SubstituteText(paragraph, places));
+        for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
+            for (const std::string& marker : AllMarkers(*format)) {
+                EXPECT_EQ(fixed.find(ExpLower(marker)), std::string::npos) << marker << " in \"" << paragraph << "\"";
+            }
+        }
+    }
+    for (std::size_t i = 0; i < markers.size(); ++i) EXPECT_EQ(found[i], 1) << markers[i];
+}
+
+// The calls an export makes, recorded by the backend it got.
+std::vector<RecordingBackend::Call> RecordExport(const InspectionFormat& format, const InspectionEntries& entries) {
+    struct KeepingBackend : RecordingBackend {
+        std::vector<RecordingBackend::Call>* out = nullptr;
+        ~KeepingBackend() override { *out = Calls(); }
+    };
+    std::vector<RecordingBackend::Call> calls;
+    const ExportOutcome outcome = ExportInspectionDocument(
+        format, entries,
+        [&calls] {
+            auto backend = std::make_unique<KeepingBackend>();
+            backend->out = &calls;
+            return std::unique_ptr<tvx::document::DocumentBackend>(std::move(backend));
+        },
+        "/program/Template.docx", "/records/out.docx");
+    EXPECT_EQ(outcome.kind, ExportOutcome::Kind::Done);
+    return calls;
+}
+
+using ExpMarks = std::vector<std::pair<std::string, std::string>>;
+
+void ExpectExportCalls(const std::vector<RecordingBackend::Call>& calls, const std::vector<MarkerRow>& table,
+                       const InspectionEntries& entries, bool wholeWord, const ExpMarks& marks) {
+    ASSERT_EQ(calls.size(), 1u + 93u + 1u + marks.size() + 2u);
+    EXPECT_EQ(calls[0].kind, RecordingBackend::Kind::Create);
+    EXPECT_EQ(calls[0].path, "/program/Template.docx");
+    const tvx::document::ReplaceOptions options{wholeWord, false};
+    for (std::size_t i = 0; i < 93; ++i) {
+        EXPECT_EQ(calls[1 + i].kind, RecordingBackend::Kind::Replace);
+        EXPECT_EQ(calls[1 + i].replacement, (Replacement{table[i].marker, entries.Text(table[i].control), options}));
+    }
+    EXPECT_EQ(calls[94].replacement, (Replacement{"X103", "2024年03月05日", options}));
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(calls[95 + i].replacement, (Replacement{marks[i].first, marks[i].second, options})) << i;
+    }
+    EXPECT_EQ(calls[calls.size() - 2].kind, RecordingBackend::Kind::Save);
+    EXPECT_EQ(calls[calls.size() - 2].path, "/records/out.docx");
+    EXPECT_EQ(calls.back().kind, RecordingBackend::Kind::Quit);
+}
+
+TEST(InspectionCallsTest, QuellanSendsTheRowsTheDateAndTheMarksAsWholeWords) {
+    InspectionEntries entries = FilledExpRecord();
+    entries.boxes[19168] = true;
+    entries.boxes[19177] = true;
+    entries.boxes[19175] = true;
+    ExpectExportCalls(RecordExport(QuellanInspectionFormat(), entries), QuellanMarkerTable(), entries, true,
+                      {{"X17", "√"}, {"X18", " "}, {"X26", " "}, {"X120", "√"},
+                       {"X19", " "}, {"X22", " "},   // neither box of the pair
+                       {"X20", "√"}, {"X23", " "}, {"X21", " "}, {"X24", " "}});
+}
+
+TEST(InspectionCallsTest, RostivSendsItsCapitalMarkersInWord) {
+    InspectionEntries entries = FilledExpRecord();
+    entries.boxes[19169] = true;
+    entries.boxes[19174] = true;
+    entries.boxes[19178] = true;
+    entries.boxes[19181] = true;   // both of a pair, as a template may leave them
+    ExpectExportCalls(RecordExport(RostivInspectionFormat(), entries), RostivMarkerTable(), entries, false,
+                      {{"X17", " "}, {"X18", "√"}, {"X26", "√"}, {"X120", " "}, {"X19", " "}, {"X22", " "},
+                       {"X20", " "}, {"X23", " "}, {"X21", "√"}, {"X24", " "}, {"X21", " "}, {"X24", "√"}});
+    EXPECT_EQ(RostivMarkerTable()[0].marker, "X0XXXXXXXXXXXXXXXXX");
+}
+
+TEST_F(InspectionExportTest, MarkersAreFoundAsTheFormAsks) {
+    InspectionEntries entries;
+    entries.boxes[19168] = true;
+    entries.year = 2024;
+    entries.month = 3;
+    entries.day = 5;
+    EXPECT_EQ(ExportIntoFixture(QuellanInspectionFormat(), entries, "x17 X170 X18 x103"), "√ X170   2024年03月05日");
+    EXPECT_EQ(ExportIntoFixture(RostivInspectionFormat(), entries, "x17 X170 X18"), "√ √0  ");
+}
+
+TEST_F(InspectionExportTest, FieldTextsStayAsTyped) {
+    InspectionEntries entries;
+    entries.texts[19057] = "x92";
+    entries.texts[19064] = "^p ^& & <b>";
+    entries.texts[19210] = "0.100 %";
+    entries.texts[19065] = "UX250";
+    EXPECT_EQ(ExportIntoFixture(QuellanInspectionFormat(), entries, "x0XXXXXXXXXXXXXXXXX|x2XXXXXXXXXXXXXXXXX|x92"),
+              "x92|^p ^& & <b>|0.100 %");
+    EXPECT_EQ(ExportIntoFixture(RostivInspectionFormat(), entries, "X3XXXXXXXXXXXXXXXXX x25"), "UX250 ");
+}
+
+TEST_F(InspectionExportTest, PairsWithBothOrNeitherBoxChecked) {
+    InspectionEntries both;
+    both.boxes[19176] = true;
+    both.boxes[19179] = true;
+    EXPECT_EQ(ExportIntoFixture(QuellanInspectionFormat(), both, "[X19][X22][X17][X18]"), "[√][ ][ ][ ]");
+}
+
+TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndependentReader) {
+    if (std::system("python3 -c 'import docx' 2>/dev/null") != 0) GTEST_SKIP() << "python3-docx is not installed";
+    const std::string before = inspection_testing::FileBytes(TemplateInProgramFolder());
+    for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
+        InspectionEntries entries = FilledExpRecord();
+        entries.texts[19058] = "第一行\n第二行";
+        entries.boxes[19168] = true;
+        entries.boxes[19175] = true;
+        const fs::path out = Folder() / "record.docx";
+        const ExportOutcome outcome =
+            ExportInspectionDocument(*format, entries, tvx::document::MakeDocxBackend, TemplateInProgramFolder(), out);
+        ASSERT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
+        const fs::path listing = Folder() / "listing.txt";
+        const std::string command =
+            "python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+            "print('\\n'.join([p.text for p in d.paragraphs] + "
+            "[c.text for t in d.tables for r in t.rows for c in r.cells]))\" '" +
+            out.string() + "' > '" + listing.string() + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+        const std::string text = inspection_testing::FileBytes(listing);
+        for (const MarkerRow& row : QuellanMarkerTable()) {
+            if (row.control == 19058) continue;
+            EXPECT_NE(text.find(entries.Text(row.control)), std::string::npos) << row.control;
+        }
+        EXPECT_NE(text.find("第一行\n第二行"), std::string::npos);
+        EXPECT_NE(text.find("2024年03月05日"), std::string::npos);
+        EXPECT_NE(text.find("合格 √"), std::string::npos);
+        EXPECT_NE(text.find("右手 √"), std::string::npos);
+        const std::string lower = ExpLower(text);
+        for (const std::string& marker : AllMarkers(*format)) {
+            EXPECT_EQ(lower.find(ExpLower(marker)), std::string::npos) << marker;
+        }
+        // The line feed is a line break inside its paragraph.
+        const auto paragraphs = tvx::document::ReadDocumentParagraphs(out);
+        ASSERT_TRUE(paragraphs);
+        EXPECT_NE(std::find(paragraphs->begin(), paragraphs->end(), "第一行\n第二行"), paragraphs->end());
+    }
+    EXPECT_EQ(inspection_testing::FileBytes(TemplateInProgramFolder()), before);
+}
+
+TEST_F(InspectionExportTest, FailuresGiveTheirMessagesAndLeaveNoFile) {
+    const fs::path out = Folder() / "out.docx";
+    const ExportOutcome noTemplate = ExportInspectionDocument(QuellanInspectionFormat(), FilledExpRecord(),
+                                                              tvx::document::MakeDocxBackend, Folder() / "Template.docx", out);
+    EXPECT_EQ(noTemplate.kind, ExportOutcome::Kind::TemplateFailed);
+    EXPECT_EQ(noTemplate.text, "模板文件打开失败: " + (Folder() / "Template.docx").string());
+    EXPECT_EQ(noTemplate.caption, "错误");
+    EXPECT_FALSE(fs::exists(out));
+
+    const ExportOutcome noBackend = ExportInspectionDocument(
+        QuellanInspectionFormat(), FilledExpRecord(), [] { return std::unique_ptr<tvx::document::DocumentBackend>(); },
+        TemplateInProgramFolder(), out);
+    EXPECT_EQ(noBackend.kind, ExportOutcome::Kind::NoBackend);
+    EXPECT_EQ(noBackend.text, "Application创建失败!");
+    EXPECT_EQ(noBackend.icon, ui::kMbIconWarning);
+    EXPECT_FALSE(fs::exists(out));
+
+    const fs::path locked = Folder() / "locked";
+    fs::create_directory(locked);
+    fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";
+    const ExportOutcome noSave = ExportInspectionDocument(QuellanInspectionFormat(), FilledExpRecord(),
+                                                          tvx::document::MakeDocxBackend, TemplateInProgramFolder(),
+                                                          locked / "out.docx");
+    EXPECT_EQ(noSave.kind, ExportOutcome::Kind::SaveFailed);
+    EXPECT_EQ(noSave.text, "检验记录单保存失败: " + (locked / "out.docx").string());
+    EXPECT_EQ(noSave.icon, ui::kMbIconError);
+    EXPECT_TRUE(fs::is_empty(locked));
+}
+
+TEST(InspectionPathsTest, TheDialogsAndThePaths) {
+    EXPECT_EQ(ExportSaveDialog().filter, "(*.docx)|*.docx|(*.pdf)|*.pdf|");
+    EXPECT_EQ(ExportSaveDialog().title, "保存");
+    EXPECT_EQ(ExportSaveDialog().defaultExtension, "docx");
+    EXPECT_TRUE(ExportSaveDialog().overwritePrompt);
+    EXPECT_EQ(TemplateSaveDialog().title, "保存模板");
+    EXPECT_EQ(TemplateSaveDialog().defaultExtension, "tep");
+    EXPECT_FALSE(TemplateOpenDialog().save);
+    EXPECT_EQ(TemplateOpenDialog().filter, "模版文件(*.tep)|*.tep|");
+    EXPECT_EQ(TemplateDocumentPath(), TemplateInProgramFolder());
+    EXPECT_TRUE(IsPdfPath("/r/record.PDF"));
+    EXPECT_FALSE(IsPdfPath("/r/record.docx"));
+}
+
+class InspectionOutcomeBoxTest : public ui::test::UiTest {};
+
+TEST_F(InspectionOutcomeBoxTest, AFailureShowsItsBoxAndSuccessNone) {
+    ShowExportOutcome(ui::Window{}, ExportOutcome{});
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ui::test::ExpectMessageBox(ui::kIdOk, "Application创建失败!");
+    ShowExportOutcome(ui::Window{}, ExportOutcome{ExportOutcome::Kind::NoBackend, "Application创建失败!", "警告",
+                                                  ui::kMbIconWarning});
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "警告");
+    EXPECT_EQ(ui::test::MessageBoxes()[0].flags, ui::kMbOk | ui::kMbIconWarning);
+}

@@ -1,0 +1,104 @@
+// Page 4.3 of the level family: the fixed-point trim. It sets the
+// instrument's present primary value to a value the technician states: the
+// target is typed, "采集" opens the capture popup that shows the live
+// reading and hands it back, "写入" writes the pair into block 9 (both in
+// millimetres) and marks the trim with bit 0x20 of block 0, then commits
+// (254) and closes (255). Values are shown and typed in the PV unit.
+//
+// The popup `CTrimCaptureDlg` polls command 200 in mode 2 every 200 ms on
+// its worker; each reading reaches it posted to the user-interface thread.
+// OK and Cancel clear the run flag, wait 1500 ms (PageWait) and then until
+// the worker has ended, so no poll overlaps the page's next command. The
+// popup is modal over the page.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "tvx/hart/device_record.h"
+#include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_worker.h"
+#include "ui/dialog.h"
+
+namespace tvx::pages::level {
+
+class CTrimCaptureDlg : public ui::Dialog {
+public:
+    static constexpr int kTemplateId = 19076;
+    static constexpr int kReadingEdit = 19007, kUnitLabel = 19020;
+    static constexpr const char* kCaption = "定点微调采集";
+    static constexpr int kPollCommand = 200;
+    static constexpr std::uint8_t kFixedPointMode = 2;
+    static constexpr std::chrono::milliseconds kPollPause{200};
+    static constexpr std::chrono::milliseconds kStopPause{1500};
+
+    explicit CTrimCaptureDlg(ui::ResourceSet resources);
+    ~CTrimCaptureDlg() override;
+
+    // Read by the page afterwards: 1 after OK, 0 after Cancel; the text of
+    // the last good reading (empty when there was none).
+    int accepted = 0;
+    std::string capturedText;
+
+    // Whether the worker exists (it may be finishing its poll).
+    bool WorkerRunning() const { return worker_.Running(); }
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+    void OnDestroy() override;
+
+    // One poll's outcome on the user-interface thread: a good reading
+    // (the record after it) is shown in the PV unit and kept; a failed one
+    // empties the field and keeps the last good text.
+    void ShowCapturedValue(bool ok, const hart::DeviceRecord& reading);
+    // Clears the run flag, waits the stop pause, then until the worker has ended.
+    void StopCaptureThread();
+
+private:
+    void StartCaptureThread();
+
+    // The worker's run flag; the stop clears it.
+    std::atomic<bool> running_{false};
+    bool unitNoticeShown_ = false;   // this opening's unsupported-unit box
+    plugin::PageWorker worker_;
+};
+
+class CFixedPointTrimDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19018;
+    static constexpr int kState = 19011, kCaptured = 19007, kTarget = 19008;
+    static constexpr int kCapturedUnit = 19027, kTargetUnit = 19024;
+    static constexpr int kReadButton = 19001, kWriteButton = 19002, kCaptureButton = 19003;
+
+    static constexpr const char* kCalibratedText = "已校准";
+    static constexpr const char* kNotCalibratedText = "未校准";
+    static constexpr const char* kNoTargetText = "请先填写校准值!";
+    static constexpr const char* kNoCapturedText = "采集值不能为空!";
+    static constexpr const char* kNoInputText = "输入值不能为空!";
+    static constexpr const char* kTrimFailedText = "定点校准失败!";
+    static constexpr const char* kWarningCaption = "警告";
+
+    explicit CFixedPointTrimDlg(const plugin::PageEntry& entry);
+
+    void OnRead();
+    void OnWrite();
+    void OnCapture();
+
+protected:
+    // Commands 1 and 144, block 0 and, when the trim is done, block 9.
+    int ReadDevice() override;
+    void FillControls() override;
+    void InitPage() override;
+
+private:
+    // Block 9's pair into the two fields, in the PV unit.
+    void ShowTrimValues();
+    // Blocks 0 and 9 into the page (no progress, no box); false when a read failed.
+    bool ReadTrim();
+};
+
+}  // namespace tvx::pages::level

@@ -1,0 +1,55 @@
+// Page 4.2 of the level family: the calibration at the upper and at the
+// lower limit of the range. The technician chooses the limit, types the
+// level the instrument should read there in the PV unit and sends it
+// (command 130 upper, 131 lower, the unit and the value as typed); the page
+// shows whether each limit is calibrated (bits 0x08 and 0x10 of block 0)
+// and each limit's captured and calibrated values (blocks 7 and 6, kept in
+// millimetres, shown in the PV unit).
+//
+// Showing reads command 1, then 144 when 1 succeeded, then the blocks
+// whatever happened; a failure of 1 or 144 gives one read-failure box. The
+// block reads stop at their first failure with a box of their own. The
+// page's own checks and failures are the system's box with fixed texts.
+#pragma once
+
+#include <array>
+
+#include "tvx/pages/sensor_trim_dlg.h"
+
+namespace tvx::pages::level {
+
+class CSensorTrimDlg : public pages::CSensorTrimDlg {
+public:
+    static constexpr int kLimit = 19018, kValue = 19007;
+    static constexpr int kSendButton = 19000, kReadButton = 19001;
+    static constexpr int kUpperState = 19008, kLowerState = 19009;
+    static constexpr int kUpperCaptured = 19010, kUpperCalibrated = 19011;
+    static constexpr int kLowerCaptured = 19012, kLowerCalibrated = 19013;
+    // Beside 19010, 19011, 19012, 19013 and 19007.
+    static constexpr std::array<int, 5> kUnitLabels{19029, 19030, 19031, 19108, 19109};
+
+    static constexpr const char* kNoLimitText = "请选择校准上下限!";
+    static constexpr const char* kNoUpperValueText = "请填写校准上限!";
+    static constexpr const char* kNoLowerValueText = "请填写校准下限!";
+    static constexpr const char* kFlagsReadFailedText = "读取校准标志失败!";
+    static constexpr const char* kUpperReadFailedText = "读取上限校准数据失败!";
+    static constexpr const char* kLowerReadFailedText = "读取下限校准数据失败!";
+    static constexpr const char* kTrimFailedText = "校准失败!";
+    static constexpr const char* kWarningCaption = "警告";
+    static constexpr const char* kErrorCaption = "错误";
+
+    explicit CSensorTrimDlg(const plugin::PageEntry& entry);
+
+    // "发送校准": the chosen limit's command with the typed value.
+    void OnSendTrim();
+    // Blocks 0, 7 and 6 into the page; the first failed read ends them with
+    // its box. True when all three were read.
+    bool ReadTrimData();
+
+protected:
+    void InitPage() override;
+    int ReadDevice() override;
+    void FillControls() override;
+};
+
+}  // namespace tvx::pages::level

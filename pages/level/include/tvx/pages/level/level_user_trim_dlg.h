@@ -1,0 +1,43 @@
+// Page 7.1 of the level family: the standard user calibration with eleven
+// rows. The calibration values are shown and typed in the PV unit and kept
+// in millimetres (a unit the family does not convert shows its notice and
+// passes unchanged); the collected values, device variable 4 captured in
+// the popup's mode 250, travel unconverted. The download first reads the
+// displacer (144) and writes the calibration type (block 2) and the two
+// calibration densities (block 23), clears the state with 0xC5 and sends
+// every pair with the code bytes 1, 2 and 3.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+
+#include "tvx/pages/user_trim_dlg.h"
+
+namespace tvx::pages::level {
+
+class CUserTrimDlg : public pages::CUserTrimDlg {
+public:
+    static constexpr int kCountField = 19057;
+    static constexpr std::uint8_t kTypeBlock = 2, kDensityBlock = 23;
+    static constexpr std::uint8_t kClearMask = 0xC5;
+
+    explicit CUserTrimDlg(const plugin::PageEntry& entry);
+
+protected:
+    bool DownloadPrelude() override;
+    int PreludeSteps() const override { return 3; }
+    std::uint8_t ClearMask() const override { return kClearMask; }
+    std::array<std::uint8_t, 3> PairCodes() const override { return {1, 2, 3}; }
+    double ShownValue(Column column, double stored) const override;
+    std::optional<float> StoredValue(Column column, float shown) const override;
+
+private:
+    // The calibration values of the last read-backs by the value shown, so
+    // that one the user left untouched goes back as the millimetres read,
+    // not through a second conversion.
+    mutable std::map<float, float> readBack_;
+};
+
+}  // namespace tvx::pages::level

@@ -1,0 +1,101 @@
+#include "tvx/pages/level/level_sensor_trim_dlg.h"
+
+#include <optional>
+#include <string>
+
+#include "level_calibration_steps.h"
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/pages/level/level_units.h"
+#include "tvx/plugin/block_requests.h"
+
+namespace tvx::pages::level {
+
+namespace {
+
+constexpr int kUpperLimitCommand = 130, kLowerLimitCommand = 131;
+constexpr int kLimitPvCommand = 1, kLimitDisplacerCommand = 144;
+constexpr std::uint8_t kUpperLimitBlock = 7, kLowerLimitBlock = 6;
+constexpr int kLimitShowSteps = 5, kLimitSendSteps = 4;
+
+}  // namespace
+
+CSensorTrimDlg::CSensorTrimDlg(const plugin::PageEntry& entry) : pages::CSensorTrimDlg(entry) {}
+
+void CSensorTrimDlg::InitPage() {
+    OnClick(kSendButton, [this] { OnSendTrim(); });
+    OnClick(kReadButton, [this] { ReadTrimData(); });
+}
+
+int CSensorTrimDlg::ReadDevice() {
+    hart::StartProgress(kLimitShowSteps);
+    hart::SetRequestLength(0);
+    const bool identified = hart::RunHartCommand(kLimitPvCommand) && hart::RunHartCommand(kLimitDisplacerCommand);
+    // The blocks are read whatever the two gave.
+    ReadTrimData();
+    if (!identified) plugin::ShowReadFailure();
+    return identified ? 1 : 0;
+}
+
+bool CSensorTrimDlg::ReadTrimData() {
+    if (!plugin::ReadBlock(calibration::kFlagsBlock)) {
+        calibration::Box(kFlagsReadFailedText, kErrorCaption, ui::kMbIconError);
+        return false;
+    }
+    const std::uint8_t flags = Record().calBlock.param1;
+    SetItemText(kUpperState, (flags & calibration::kUpperLimitDone) ? kCalibratedText : kNotCalibratedText);
+    SetItemText(kLowerState, (flags & calibration::kLowerLimitDone) ? kCalibratedText : kNotCalibratedText);
+    struct LimitBlock {
+        std::uint8_t block;
+        int captured, calibrated;
+        const char* failure;
+    };
+    static constexpr LimitBlock kLimitBlocks[] = {
+        {kUpperLimitBlock, kUpperCaptured, kUpperCalibrated, kUpperReadFailedText},
+        {kLowerLimitBlock, kLowerCaptured, kLowerCalibrated, kLowerReadFailedText},
+    };
+    for (const LimitBlock& b : kLimitBlocks) {
+        if (!plugin::ReadBlock(b.block)) {
+            calibration::Box(b.failure, kErrorCaption, ui::kMbIconError);
+            return false;
+        }
+        const hart::CalBlock& read = Record().calBlock;
+        const int pvUnit = Record().pvUnit;
+        const float captured = read.value1, calibrated = read.value2;
+        SetItemText(b.captured, hart::Fixed3(MmToUnitOrNotice(pvUnit, captured)));
+        SetItemText(b.calibrated, hart::Fixed3(MmToUnitOrNotice(pvUnit, calibrated)));
+    }
+    return true;
+}
+
+void CSensorTrimDlg::FillControls() {
+    const std::string unit(UnitName(Record().pvUnit));
+    for (int id : kUnitLabels) SetItemText(id, unit);
+    Item(kReadButton).SetFocus();
+    EnableWriteControls();
+}
+
+void CSensorTrimDlg::OnSendTrim() {
+    const int limit = GetCombo(kLimit).GetCurSel();
+    if (limit != 0 && limit != 1) {
+        calibration::Box(kNoLimitText, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    const bool upper = limit == 0;
+    // A text that is no number is refused as an empty one: it is never sent as 0.
+    const std::optional<float> typed = calibration::TypedFloat(GetItemText(kValue));
+    if (!typed) {
+        calibration::Box(upper ? kNoUpperValueText : kNoLowerValueText, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    hart::StartProgress(kLimitSendSteps);
+    // The value goes out in the unit shown; the instrument converts it.
+    const hart::RequestWriter request = hart::RequestWriter().Byte(Record().pvUnit).Float(*typed);
+    if (hart::SendRequest(upper ? kUpperLimitCommand : kLowerLimitCommand, request) == 1) {
+        ReadTrimData();
+    } else {
+        calibration::Box(kTrimFailedText, kErrorCaption, ui::kMbIconError);
+    }
+}
+
+}  // namespace tvx::pages::level

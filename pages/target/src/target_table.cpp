@@ -1,0 +1,189 @@
+#include "tvx/pages/target/target_table.h"
+
+#include <chrono>
+#include <utility>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/families/level_layouts.h"
+#include "tvx/hart/families/target_layouts.h"
+#include "tvx/pages/level/level_table.h"
+#include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/damping_display_dlg.h"
+#include "tvx/pages/explain_options.h"
+#include "tvx/pages/print_header.h"
+#include "tvx/plugin/field_text.h"
+#include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
+#include "tvx/pages/target/target_production_info_dlg.h"
+#include "tvx/pages/target/target_pv_monitor_dlg.h"
+#include "tvx/pages/target/target_pv_zero_dlg.h"
+#include "tvx/pages/target/target_report_pages.h"
+#include "tvx/pages/target/target_units.h"
+#include "tvx/pages/user_explain_dlg.h"
+
+namespace tvx::pages::target {
+
+namespace {
+
+using R = hart::DeviceRecord;
+
+// The command that reads the device variables.
+constexpr std::uint8_t kCaptureVariablesCommand = 33;
+
+// Entries whose pages come later: the template and class stand, no factory.
+plugin::PageEntry Awaited(int dialogId, std::string_view className) { return {0, 0, dialogId, className}; }
+
+}  // namespace
+
+DeviceInfoListOptions DeviceListForm() {
+    DeviceInfoListOptions o = level::DeviceListForm();
+    using plugin::PageText;
+    using Source = DeviceListSource;
+    if (o.rows.size() >= 2) {
+        o.rows[o.rows.size() - 2] = {PageText::Literal("靶号"), [](const Source& s) {
+                                         return plugin::RecordText(s.record.nameplate.displacerNo);
+                                     }};
+        o.rows.back() = {PageText::Literal("密度"),
+                         [](const Source& s) { return hart::FormatFloat(s.record.targetData.density, 3); }};
+    }
+    return o;
+}
+
+RangeUnitOptions RangeUnitForm() {
+    RangeUnitOptions o = level::RangeUnitForm();
+    o.units = {kUnitKilogramPerHour, kUnitTonnePerHour, kUnitCubicMetrePerHour, kUnitLitrePerHour, kUnitSpecial};
+    return o;
+}
+
+MaterialsOptions MaterialsForm() {
+    MaterialsOptions o;
+    o.lists = {{19018, 0, {0, 1}},    {19019, 1, {0, 1, 2}}, {19032, 2, {0, 1}}, {19042, 3, {0, 1}},
+               {19043, 4, {0, 1}},    {19044, 5, {0, 1}},    {19045, 6, {0, 1, 2}}};
+    o.fixedBytes = {0xFF, 0xFF, 0xFF, 0xFF};
+    return o;
+}
+
+DampingDisplayOptions DampingDisplayForm() {
+    // Positions are codes but for the totalized flow; any other byte shows
+    // no selection and goes back as read.
+    const auto list = [](std::vector<std::uint8_t> codes) {
+        CodedList l{std::move(codes), -1, 0, true};
+        l.focusAfterChoice = 0;
+        return l;
+    };
+    DampingDisplayOptions o;
+    o.characteristic = {{0, 1}, -1, 0, true};
+    o.characteristic.focusAfterChoice = -1;
+    o.firstVariable = list({0, 1, 2, 5});
+    o.secondVariable = list({0, 1, 2, 5});
+    o.firstDecimals = list({0, 1, 2, 3});
+    o.secondDecimals = list({0, 1, 2, 3});
+    return o;
+}
+
+PvMonitorOptions PvMonitorForm() {
+    PvMonitorOptions o = level::PvMonitorForm();
+    o.pause = std::chrono::milliseconds(kMonitorPauseMs);
+    o.positionCodes = {1, 4, 3, 5};
+    o.otherPositionCode = 4;
+    o.startCodes = {1, 5};
+    o.rowItems = [](int row, const hart::DeviceRecord&) -> std::vector<plugin::PageText> {
+        using plugin::PageText;
+        switch (row) {
+            case 0: return {PageText::Literal("主变量值")};
+            case 1: return {PageText::Literal("电流值")};
+            default:
+                return {PageText::Literal("百分比"), PageText::Literal("传感器值"), PageText::Literal("温度值"),
+                        PageText::Literal("累积流量")};
+        }
+    };
+    return o;
+}
+
+popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll) {
+    popups::CaptureOptions form = morvane::CaptureForm();
+    form.readingUnit = "Special";
+    form.readingText = [](double value) { return hart::Fixed3(value); };
+    form.poll = [variablesPoll](std::uint8_t command, std::uint8_t mode) {
+        if (mode == popups::CValueCaptureDlg::kVariablesMode)
+            return popups::CapturePoll{kCaptureVariablesCommand,
+                                       std::vector<std::uint8_t>(variablesPoll.begin(), variablesPoll.end())};
+        return popups::StandardCapturePoll(command, mode);
+    };
+    return form;
+}
+
+std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 3, 2, 1, 3}; }
+
+plugin::MenuCaptions Captions() {
+    plugin::MenuCaptions c = level::Captions();
+    c.entries[{2, 2}] = {.key = "IDC_BUTTON3"};
+    c.entries[{2, 3}] = {.key = "IDC_BUTTON4"};
+    c.entries[{4, 2}] = {.key = "IDC_BUTTON3"};
+    c.entries[{4, 3}] = {.key = "IDC_BUTTON4"};
+    c.entries[{7, 2}] = {.key = "IDC_BUTTON3"};
+    return c;
+}
+
+std::span<const hart::DecodedCommand<R>> DecodedCommands() {
+    static const std::vector<hart::DecodedCommand<R>> commands = [] {
+        std::vector<hart::DecodedCommand<R>> all(hart::StandardDecodedCommands().begin(),
+                                                 hart::StandardDecodedCommands().end());
+        const auto put = [&all](const hart::DecodedCommand<R>& own) {
+            for (auto& c : all)
+                if (c.command == own.command) {
+                    c = own;
+                    return;
+                }
+            all.push_back(own);
+        };
+        for (const auto& c : hart::LevelLayouts<R>::kCommands) put(c);
+        for (const auto& c : hart::TargetLayouts<R>::kCommands) put(c);
+        return all;
+    }();
+    return commands;
+}
+
+const hart::ResponseDecoder<R>& Decoder() {
+    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    return decoder;
+}
+
+plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection) {
+    auto p = level::Profile(modelWord);
+    p.AddResourceModule(std::string(kResourceModule));
+    // The pages that move up one place, with their language sections.
+    p.MovePage(2, 3, 2, 2);
+    p.MovePage(2, 4, 2, 3);
+    p.MovePage(7, 3, 7, 2);
+    p.SetMenu(MenuSizes());
+    // Pages of the room's own, or the room's forms of the level pages.
+    p.SetOptions(1, 4, DeviceListForm());
+    p.SetOptions(2, 1, RangeUnitForm());
+    p.ReplacePage(2, 2, {0, 0, CDampingDisplayDlg::kDialogId, "CDampingDlg", &plugin::MakePage<CDampingDisplayDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(DampingDisplayForm())});
+    p.ReplacePage(3, 1, {0, 0, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvMonitorForm())});
+    p.ReplacePage(4, 2, {0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PvZeroOptions{})});
+    p.ReplacePage(4, 3, Awaited(19019, "CCancelTrimDlg"));
+    p.ReplacePage(6, 1, {0, 0, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(MaterialsForm())});
+    p.ReplacePage(6, 2, {0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>,
+                         plugin::HideRule::WhenVisible});
+    p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})});
+    p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg",
+                         &plugin::MakePage<CProductionInfoDlg>, plugin::HideRule::WhenVisible});
+    p.ReplacePage(5, 1, {0, 0, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm(printSection))});
+    p.SetOptions(5, 2, PrintHeaderForm(printSection));
+    // The room's own settings page is still to come; the level one is not it.
+    p.ReplacePage(9, 2, Awaited(19054, "CSettingsDlg"));
+    p.captions = Captions();
+    p.units = &UnitNames();
+    p.decoder = &Decoder();
+    return p;
+}
+
+}  // namespace tvx::pages::target

@@ -1,0 +1,223 @@
+// Ulmarin.so loaded with dlopen against its simulated instrument: the
+// target-flow room's menu and captions, the language files, the page map,
+// and what a page switch and TerminalDll end.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "level_fixture.h"
+#include "plugin_api.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "ui/app.h"
+
+namespace ulmarin::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using level::testing::LevelFixture;
+using level::testing::LevelPlugin;
+
+namespace fs = std::filesystem;
+
+constexpr int kInfoPage = 19001, kPollPage = 19002, kTagPage = 19003, kProtectPage = 19009, kMonitorPage = 19011,
+              kLoopPage = 19016;
+constexpr const char* kNoLanguageFile = "程序无法正常显示";
+
+class UlmarinPluginTest : public LevelFixture<> {
+protected:
+    UlmarinPluginTest() : LevelFixture<>(LevelPlugin{"Ulmarin", "ulmarin"}) {}
+
+    // The page windows on screen, of every template of the room's table.
+    static std::vector<ui::Window> VisiblePages() {
+        static constexpr int kTemplates[] = {19001, 19002, 19003, 19004, 19006, 19008, 19009, 19011,
+                                             19016, 19018, 19019, 19039, 19040, 19041, 19042, 19043,
+                                             19045, 19046, 19047, 19049, 19053, 19054, 19056};
+        std::vector<ui::Window> shown;
+        for (int id : kTemplates)
+            if (const ui::Window w = Page(id); w && w.IsVisible()) shown.push_back(w);
+        return shown;
+    }
+    bool WaitPolls(std::size_t n) {
+        return ui::WaitServing([&] { return Count(33) >= n; }, 20s);
+    }
+};
+
+TEST_F(UlmarinPluginTest, NineButtonsWithTheRoomsEntryCounts) {
+    LoadAndStart();
+    ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
+    EXPECT_EQ(library->getListButtonNumber(), 9);
+    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 1}, {4, 3}, {5, 2}, {6, 3}, {7, 2},
+                                                    {8, 1}, {9, 3}, {0, 0}, {10, 10}, {-1, -1}};
+    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
+}
+
+TEST_F(UlmarinPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        for (int b = 1; b <= 9; ++b) {
+            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
+            for (int s = 1; s <= library->getSubBtnState(b); ++s)
+                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
+                    << b << "." << s;
+        }
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// A program folder of its own whose language files the test writes.
+class UlmarinCaptionTest : public UlmarinPluginTest {
+protected:
+    void SetUp() override {
+        UlmarinPluginTest::SetUp();
+        const fs::path language = fs::path(folder_.Path()) / "Language";
+        fs::remove(language);   // the link to the build's folder
+        fs::create_directories(language / "CHINESE");
+        fs::create_directories(language / "ENGLISH");
+    }
+    void WriteLanguage(int language, const std::string& text) { folder_.Write(LanguageFile(language), text); }
+    tvx::plugin::testing::PrivateProgramFolder folder_;
+};
+
+TEST_F(UlmarinCaptionTest, SubButtonsReadTheRoomsKeysAndArePaddedByWidth) {
+    WriteLanguage(0,
+                  "[ListBtn]\nIDC_BUTTON8=Never\nIDC_BUTTON10=Production\nIDC_BUTTON9=\n"
+                  "[FRAME2]\nIDC_BUTTON2=Never\nIDC_BUTTON3=Damp\nIDC_BUTTON4=Twelve chars\n"
+                  "[FRAME4]\nIDC_BUTTON2=Never\nIDC_BUTTON3=零点\nIDC_BUTTON4=\n"
+                  "[FRAME7]\nIDC_BUTTON2=Never\nIDC_BUTTON3=Help\n"
+                  "[FRAME8]\nIDC_BUTTON1=Never\n[FRAME10]\nIDC_BUTTON1=Plate\n"
+                  "[FRAME9]\nIDC_BUTTON3=Never\nIDC_BUTTON4=Auto\n[FRAME3]\nIDC_BUTTON2=Never\n");
+    LoadAndStart(0);
+    struct Sub {
+        int button, sub;
+        std::string expected;
+    };
+    const Sub subs[] = {
+        {2, 2, "Damp      "},        // IDC_BUTTON3 of FRAME2
+        {2, 3, "Twelve chars"},      // 12 bytes, whole
+        {4, 2, "零点      "},        // four columns wide, six blanks
+        {4, 3, "Not found"},         // an empty text, not padded
+        {7, 2, "Help      "},
+        {8, 1, "Plate     "},        // FRAME10
+        {9, 3, "Auto      "},        // IDC_BUTTON4 of FRAME9
+        {9, 2, "Not found "},        // a missing key: the lookup's text, padded
+        {3, 2, "Not found"},         // outside the menu
+        {2, 4, "Not found"},
+        {7, 3, "Not found"},
+    };
+    for (const Sub& s : subs)
+        EXPECT_EQ(library.SubButtonText(s.button, s.sub, kSubButtonTextSize), s.expected) << s.button << "." << s.sub;
+    EXPECT_EQ(library.ButtonText(7, kMainButtonTextSize), "Production") << "IDC_BUTTON10";
+    EXPECT_EQ(library.ButtonText(8, kMainButtonTextSize), "Not Found") << "an empty main caption";
+    EXPECT_EQ(library.ButtonText(9, kMainButtonTextSize), "Not Found") << "outside the menu";
+}
+
+TEST_F(UlmarinCaptionTest, WithoutTheChineseFileEveryCaptionIsNotFoundAndThePluginWorks) {
+    ui::test::ExpectMessageBox(ui::kIdOk, kNoLanguageFile);
+    LoadAndStart(0);
+    EXPECT_EQ(BoxesWith(kNoLanguageFile), 1u);
+    ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
+    for (int b = 1; b <= 9; ++b) {
+        EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize), "Not found ") << b;
+        for (int s = 1; s <= library->getSubBtnState(b); ++s)
+            EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize), "Not found ") << b << "." << s;
+    }
+    library->setBtnDown(4, 1);
+    EXPECT_TRUE(Page(kLoopPage).IsVisible());
+}
+
+TEST_F(UlmarinCaptionTest, LanguageOneReadsTheEnglishFile) {
+    WriteLanguage(1, "[FRAME2]\nIDC_BUTTON3=Damping\n");
+    LoadAndStart(1);
+    EXPECT_EQ(BoxesWith(kNoLanguageFile), 0u);
+    EXPECT_EQ(library.SubButtonText(2, 2, kSubButtonTextSize), "Damping   ");
+}
+
+TEST_F(UlmarinPluginTest, EntriesOutsideTheMenuChangeNothing) {
+    LoadAndStart();
+    host.ClearRecords();
+    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 4}, {7, 3}, {2, 4}, {3, 2}, {10, 1}, {0, 1}, {8, 2}})
+        library->setBtnDown(b, s);
+    EXPECT_TRUE(host.Commands().empty());
+    ASSERT_EQ(VisiblePages().size(), 1u);
+    EXPECT_TRUE(PageWindow().IsVisible());
+}
+
+TEST_F(UlmarinPluginTest, EachPageShowsAloneAtItsPlace) {
+    struct Case {
+        int button, sub, dialog;
+    };
+    const Case cases[] = {{1, 2, kPollPage}, {2, 3, kProtectPage}, {4, 1, kLoopPage},
+                          {1, 3, kTagPage},  {3, 1, kMonitorPage}, {1, 1, kInfoPage}};
+    LoadAndStart();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsVisible());
+        EXPECT_EQ(page.GetRect().left, 165);
+        EXPECT_EQ(page.GetRect().top, 62);
+        const std::vector<ui::Window> shown = VisiblePages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], page);
+    }
+}
+
+TEST_F(UlmarinPluginTest, DeviceInformationShowsTheRoomsUnitNames) {
+    host.State().rangeUnit = 78;
+    LoadAndStart();
+    ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
+    EXPECT_EQ(Field(19013), "t/h");
+}
+
+TEST_F(UlmarinPluginTest, TheMonitorPollsOnceASecond) {
+    ASSERT_TRUE(Show(3, 1, kMonitorPage, true));
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_TRUE(WaitPolls(3));
+    // Two pauses of 1000 ms at the test's time scale of 0.05.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, 90ms);
+}
+
+TEST_F(UlmarinPluginTest, TerminalDllEndsTheMonitorThenDestroysThePages) {
+    ASSERT_TRUE(Show(3, 1, kMonitorPage, true));
+    ASSERT_TRUE(WaitPolls(2));
+    library->terminalDll();
+    const std::size_t polls = Count(33);
+    EXPECT_FALSE(Page(kMonitorPage)) << "its window destroyed";
+    EXPECT_FALSE(PageWindow());
+    ui::WaitServing([] { return false; }, 200ms);
+    EXPECT_EQ(Count(33), polls) << "no poll after TerminalDll returned";
+    // A second call finds nothing to do.
+    host.ClearRecords();
+    const std::size_t boxes = ui::test::MessageBoxes().size();
+    library->terminalDll();
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().size(), boxes);
+}
+
+TEST_F(UlmarinPluginTest, APageSwitchLeavesTheLoopTestFirst) {
+    constexpr int kEnterTest = 19003, kSendTest = 19039, kEightMilliamps = 19106;
+    ASSERT_TRUE(Show(4, 1, kLoopPage));
+    ASSERT_TRUE(Press(kLoopPage, kEnterTest));
+    ASSERT_TRUE(Press(kLoopPage, kEightMilliamps));
+    ASSERT_TRUE(Press(kLoopPage, kSendTest));
+    ASSERT_TRUE(host.State().currentFixed);
+    host.ClearRecords();
+    ui::test::ExpectMessageBox(ui::kIdOk, level::testing::kTestLeft);
+    library->setBtnDown(1, 2);
+    const std::vector<int> commands = host.Commands();
+    ASSERT_GE(commands.size(), 2u);
+    EXPECT_EQ(commands[0], 40) << "the fixed current left before the new page reads";
+    EXPECT_EQ(commands[1], 0);
+    EXPECT_FALSE(host.State().currentFixed);
+    EXPECT_EQ(BoxesWith(level::testing::kTestLeft), 1u);
+}
+
+}  // namespace
+}  // namespace ulmarin::testing

@@ -1,0 +1,89 @@
+// Ulmarin.so's own pages drawn by the Qt backend offscreen, both languages,
+// no caption cut: the damping and flow display 2.2, the PV zero 4.2, the
+// materials 6.1, the production information 8.1, the linearity test 5.1
+// and the print header 5.2, and
+// the monitor 3.1 after some polls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_fixture.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
+
+namespace ulmarin::testing {
+namespace {
+
+class UlmarinQtTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class UlmarinScreenTest : public level::testing::LevelFixture<UlmarinQtTest> {
+protected:
+    UlmarinScreenTest() : level::testing::LevelFixture<UlmarinQtTest>({"Ulmarin", "ulmarin"}) {}
+    void SetUp() override {
+        level::testing::LevelFixture<UlmarinQtTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        level::testing::LevelFixture<UlmarinQtTest>::TearDown();
+        folder.reset();
+    }
+    static void Screenshot(const ui::Window& page, const std::string& file) {
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, file), 1000u);
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(UlmarinScreenTest, TheRoomsPagesAreDrawn) {
+    struct Case {
+        int language;
+        int button, sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 2, 2, 19008, "ulmarin_page_2_2.png"}, {1, 2, 2, 19008, "ulmarin_page_2_2_en.png"},
+        {0, 4, 2, 19018, "ulmarin_page_4_2.png"}, {1, 4, 2, 19018, "ulmarin_page_4_2_en.png"},
+        {0, 6, 1, 19041, "ulmarin_page_6_1.png"}, {1, 6, 1, 19041, "ulmarin_page_6_1_en.png"},
+        {0, 8, 1, 19049, "ulmarin_page_8_1.png"}, {1, 8, 1, 19049, "ulmarin_page_8_1_en.png"},
+        {0, 5, 1, 19039, "ulmarin_page_5_1.png"}, {1, 5, 1, 19039, "ulmarin_page_5_1_en.png"},
+        {0, 5, 2, 19040, "ulmarin_page_5_2.png"}, {1, 5, 2, 19040, "ulmarin_page_5_2_en.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(UlmarinScreenTest, TheMonitorIsDrawnAfterSomePolls) {
+    using namespace std::chrono_literals;
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        host.ClearRecords();
+        library->setBtnDown(3, 1);
+        const ui::Window page = Page(19011);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(33) >= 10; }, 60s));
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(page.Child(19108).GetText(), "kg/h");
+        Screenshot(page, language == 0 ? "ulmarin_page_3_1.png" : "ulmarin_page_3_1_en.png");
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace ulmarin::testing
