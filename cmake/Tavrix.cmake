@@ -243,7 +243,7 @@ function(tavrix_export_map_file set out)
   set(${out} ${TAVRIX_EXPORT_MAP_DIR}/${set}.map PARENT_SCOPE)
 endfunction()
 
-# tavrix_add_plugin(NAME name SOURCES ... [LIBS ...] [EXPORTS device|offline]
+# tavrix_add_plugin(NAME name SOURCES ... [LIBS ...] [EXPORTS device|offline|chinese]
 #                   [DEFINITIONS ...] [OUTPUT_DIRECTORY dir])
 # A plug-in: a MODULE library "<name>.so" (no "lib" prefix) in the program
 # folder, or in OUTPUT_DIRECTORY (test fixtures keep out of the program
@@ -276,8 +276,8 @@ function(tavrix_add_plugin)
   tavrix_no_gnu_unique(${P_NAME})
   tavrix_rpath_to_program_folder(${P_NAME} ${P_OUTPUT_DIRECTORY})
   if(P_EXPORTS)
-    if(NOT P_EXPORTS MATCHES "^(device|offline)$")
-      message(FATAL_ERROR "tavrix_add_plugin(${P_NAME}): EXPORTS must be device or offline")
+    if(NOT P_EXPORTS MATCHES "^(device|offline|chinese)$")
+      message(FATAL_ERROR "tavrix_add_plugin(${P_NAME}): EXPORTS must be device, offline or chinese")
     endif()
     tavrix_export_map_file(${P_EXPORTS} map)
     add_dependencies(${P_NAME} tvx_export_maps)

@@ -11,13 +11,14 @@ set(TAVRIX_TEXTS_DIR ${CMAKE_CURRENT_LIST_DIR}/../resources/texts)
 cmake_path(NORMAL_PATH TAVRIX_TEXTS_DIR)
 
 # tavrix_language_files(TARGET target MODEL word [SHARED set ...] [OWN dir]
-#                       [OUTPUT_DIRECTORY dir])
-# Both language files of `word` in OUTPUT_DIRECTORY/Language/ (the program
-# folder unless given), made before `target` is built. OWN defaults to the
+#                       [OUTPUT_DIRECTORY dir] [LANGUAGES CHINESE|ENGLISH ...])
+# Both language files of `word` (or only those of LANGUAGES: a plug-in that
+# is always Chinese ships no English file) in OUTPUT_DIRECTORY/Language/
+# (the program folder unless given), made before `target` is built. OWN defaults to the
 # calling folder's language/; a plug-in without a file of its own there
 # ships the shared texts alone.
 function(tavrix_language_files)
-  cmake_parse_arguments(L "" "TARGET;MODEL;OWN;OUTPUT_DIRECTORY" "SHARED" ${ARGN})
+  cmake_parse_arguments(L "" "TARGET;MODEL;OWN;OUTPUT_DIRECTORY" "SHARED;LANGUAGES" ${ARGN})
   if(NOT L_TARGET OR NOT L_MODEL)
     message(FATAL_ERROR "tavrix_language_files: TARGET and MODEL are required")
   endif()
@@ -27,8 +28,11 @@ function(tavrix_language_files)
   if(NOT L_OWN)
     set(L_OWN ${CMAKE_CURRENT_SOURCE_DIR}/language)
   endif()
+  if(NOT L_LANGUAGES)
+    set(L_LANGUAGES CHINESE ENGLISH)
+  endif()
   set(outputs "")
-  foreach(language CHINESE ENGLISH)
+  foreach(language ${L_LANGUAGES})
     if(language STREQUAL "CHINESE")
       set(suffix CH)
     else()

@@ -19,8 +19,14 @@
 // against that wait and one transaction; the first reading of each opening
 // is measured against the pause and one transaction.
 //
-//   tavrix-popup-bench [--rounds N] [--no-pause | --trim] [--model jorvale]
+// With --quellan the popup is the Quellan layer's form against the simulated
+// "quellan" instrument, and one more opening counts its polls for two
+// seconds: one transaction right after the other, so the poll interval must
+// stay within a tenth above the transaction time.
+//
+//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan] [--model jorvale]
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -35,6 +41,8 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_table.h"
+#include "tvx/pages/level/level_units.h"
+#include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/temperature/temperature_units.h"
 #include "tvx/pages/temperature/temperature_user_trim_dlg.h"
 #include "tvx/plugin/page_wait.h"
@@ -45,6 +53,14 @@ namespace {
 
 using tvx::bench::Clock;
 using tvx::bench::Ms;
+
+// The host's send, counted.
+std::atomic<int> g_popupBenchSends{0};
+SendHartCommandFn g_popupBenchSend = nullptr;
+int CountedSend(int command) {
+    ++g_popupBenchSends;
+    return g_popupBenchSend(command);
+}
 
 // The fixed-point trim popup: `rounds` openings, each OK pressed after a
 // few polls. 0 when both bars hold.
@@ -125,6 +141,7 @@ int main(int argc, char** argv) {
     bool noPause = false;
     bool trim = false;
     bool temperature = false;
+    bool quellan = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -133,25 +150,32 @@ int main(int argc, char** argv) {
             noPause = true;
         } else if (arg == "--trim") {
             trim = true;
+        } else if (arg == "--quellan") {
+            quellan = true;
         } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "jorvale") {
             temperature = true;
             ++i;
         } else {
-            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim] [--model jorvale]\n");
+            std::fprintf(stderr,
+                         "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan] [--model jorvale]\n");
             return 2;
         }
     }
     if (rounds < 1) return 2;
     if (trim) return RunTrimBench(rounds);
 
-    auto sim = temperature ? tvx::bench::StartRealTimeSimulator(/*prompt=*/true, "jorvale")
-                           : tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, temperature ? "jorvale"
+                                                                  : quellan   ? "quellan"
+                                                                              : "kestrin");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
-    hart.Attach(tvx::host::HostHartCallbacks());
+    tvx::hart::HartCallbacks callbacks = tvx::host::HostHartCallbacks();
+    g_popupBenchSend = callbacks.sendHartCommand;
+    callbacks.sendHartCommand = &CountedSend;
+    hart.Attach(callbacks);
     if (!tvx::bench::InitHeadlessUi()) return 1;
 
     // Identify (the long address), then the time of one poll's transaction.
@@ -168,7 +192,7 @@ int main(int argc, char** argv) {
             for (std::size_t k = 0; k < 4; ++k) hart.SetRequestByte(k, static_cast<std::uint8_t>(k == 0 ? 2 : k - 1));
         } else {
             hart.SetRequestLength(1);
-            hart.SetRequestByte(0, 1);
+            hart.SetRequestByte(0, quellan ? 0 : 1);
         }
         const auto start = Clock::now();
         if (hart.RunHartCommand(pollCommand) != 1) return 1;
@@ -179,8 +203,13 @@ int main(int argc, char** argv) {
     const auto version = std::make_shared<std::uint8_t>(34);
     const tvx::popups::CaptureOptions form =
         temperature ? tvx::pages::temperature::CaptureForm(version)
+        : quellan   ? tvx::pages::quellan::CaptureForm()
         : noPause   ? tvx::popups::CaptureOptions{std::chrono::milliseconds(0), false, ""}
                     : tvx::popups::CaptureOptions{};
+    const ui::ResourceSet modules = quellan ? ui::ResourceSet{"level", "pages", "framework"} : ui::ResourceSet{"framework"};
+    const tvx::hart::UnitTable& units = quellan ? tvx::pages::level::UnitNames() : tvx::hart::DefaultUnitTable();
+    // The Quellan form converts millimetres into the PV unit: metres.
+    if (quellan) hart.Record().pvUnit = tvx::pages::level::kUnitMetre;
     const double cycle = transaction + static_cast<double>(form.pause.count());
     const double closeWait = Ms(tvx::plugin::PageTime(form.stopPause)).count();
     std::printf("one transaction (command %d, longest of %d): %.1f ms; poll cycle %.1f ms; close wait %.0f ms\n",
@@ -192,9 +221,9 @@ int main(int argc, char** argv) {
         std::unique_ptr<tvx::popups::CValueCaptureDlg> made =
             temperature ? std::make_unique<tvx::pages::temperature::CValueCaptureDlg>(
                               ui::ResourceSet{"framework"}, form, tvx::pages::temperature::Units())
-                        : std::make_unique<tvx::popups::CValueCaptureDlg>(ui::ResourceSet{"framework"}, form);
+                        : std::make_unique<tvx::popups::CValueCaptureDlg>(modules, form, units);
         tvx::popups::CValueCaptureDlg& capture = *made;
-        capture.mode = 1;
+        capture.mode = quellan ? 0 : 1;
         Clock::time_point pressed;
         double firstReading = 0.0;
         // Press Cancel at an even spread of moments over the poll cycle,
@@ -223,6 +252,27 @@ int main(int argc, char** argv) {
     if (temperature)
         std::printf("first reading at most %.1f ms (target <= %.1f: the pause and one transaction)\n", worstFirst, cycle);
 
+    bool backToBack = true;
+    if (quellan) {
+        constexpr auto kCounted = std::chrono::seconds(2);
+        tvx::popups::CValueCaptureDlg capture(modules, form, units);
+        int polls = 0;
+        ui::test::OnModal(capture.TemplateId(), [&](ui::Dialog& box) {
+            ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, std::chrono::seconds(30));
+            const int before = g_popupBenchSends.load();
+            const auto until = Clock::now() + kCounted;
+            ui::WaitServing([&] { return Clock::now() >= until; }, std::chrono::seconds(30));
+            polls = g_popupBenchSends.load() - before;
+            ui::test::Click(box, ui::kIdCancel);
+        });
+        capture.DoModal();
+        const double interval = polls > 0 ? Ms(kCounted).count() / polls : 0.0;
+        backToBack = polls > 0 && interval <= transaction * 1.1;
+        std::printf("polls in %lld ms: %d, one every %.1f ms (target <= %.1f: no pause)\n",
+                    static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(kCounted).count()),
+                    polls, interval, transaction * 1.1);
+    }
+
     tvx::bench::FinishHostRun(transport, *sim);
-    return worst <= 1.0 && firstOk ? 0 : 3;
+    return worst <= 1.0 && firstOk && backToBack ? 0 : 3;
 }

@@ -1,7 +1,7 @@
 // Writes the linker's version script of a plug-in from the export list:
-//   tavrix-export-map device|offline OUTPUT
+//   tavrix-export-map device|offline|chinese OUTPUT
 // "device": the required and optional exports; "offline": those and the
-// offline plug-in's own. Every other symbol of the library stays local.
+// offline plug-in's own; "chinese": the device set without GetLanguage. Every other symbol of the library stays local.
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,18 +10,19 @@
 
 int main(int argc, char** argv) {
     if (argc != 3) {
-        std::fprintf(stderr, "usage: tavrix-export-map device|offline OUTPUT\n");
+        std::fprintf(stderr, "usage: tavrix-export-map device|offline|chinese OUTPUT\n");
         return 2;
     }
     const std::string_view set = argv[1];
-    if (set != "device" && set != "offline") {
+    if (set != "device" && set != "offline" && set != "chinese") {
         std::fprintf(stderr, "tavrix-export-map: unknown export set \"%s\"\n", argv[1]);
         return 2;
     }
     const bool offline = set == "offline";
+    const bool chinese = set == "chinese";
     std::string text = "{\n  global:\n";
 #define TAVRIX_EXPORT_LINE(name, member, result, parameters, arguments, kind, fallback) \
-    if (kind != TAVRIX_OFFLINE || offline) text += "    " #name ";\n";
+    if ((kind != TAVRIX_OFFLINE || offline) && (kind != TAVRIX_LANGUAGE || !chinese)) text += "    " #name ";\n";
     TAVRIX_PLUGIN_EXPORTS(TAVRIX_EXPORT_LINE)
 #undef TAVRIX_EXPORT_LINE
     text += "  local:\n    *;\n};\n";

@@ -58,6 +58,10 @@ enum {
 //   member      the field of PluginExports holding the bound function
 //   kind        TAVRIX_REQUIRED: a library without it is not loaded;
 //               TAVRIX_OPTIONAL: called only when the library has it;
+//               TAVRIX_LANGUAGE: optional as well, and left out of the
+//                                "chinese" set (plug-ins that are always
+//                                Chinese and load their texts on
+//                                GetMainDlgPoint);
 //               TAVRIX_OFFLINE:  the offline plug-in's own, bound on the
 //                                open-file road only
 //   fallback    what the export returns when its code failed
@@ -78,7 +82,7 @@ enum {
     X(GetBtnName, getBtnName, void, (int index, char* buffer), (index, buffer), TAVRIX_REQUIRED,  \
       (void)0)                                                                                    \
     /* Called once after a device search: 0 Chinese, any other value English. */                  \
-    X(GetLanguage, getLanguage, void, (int languageId), (languageId), TAVRIX_OPTIONAL, (void)0)   \
+    X(GetLanguage, getLanguage, void, (int languageId), (languageId), TAVRIX_LANGUAGE, (void)0)   \
     /* Number of sub-buttons (1..4) of main button `button` (from 1). */                          \
     X(GetSubBtnState, getSubBtnState, int, (int button), (button), TAVRIX_REQUIRED, button)       \
     /* Text of sub-button `sub` (from 1) of main button `button` (from 1) into `buffer`           \
@@ -102,6 +106,7 @@ enum {
 #define TAVRIX_REQUIRED 0
 #define TAVRIX_OPTIONAL 1
 #define TAVRIX_OFFLINE 2
+#define TAVRIX_LANGUAGE 3
 
 // GetHartHandleFn, GetMainDlgPointFn, ...: the type of each export.
 #define TAVRIX_EXPORT_TYPEDEF(name, member, result, parameters, arguments, kind, fallback) \

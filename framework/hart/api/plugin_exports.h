@@ -12,7 +12,12 @@
 
 namespace tvx {
 
-enum class ExportKind { Required = TAVRIX_REQUIRED, Optional = TAVRIX_OPTIONAL, Offline = TAVRIX_OFFLINE };
+enum class ExportKind {
+    Required = TAVRIX_REQUIRED,
+    Optional = TAVRIX_OPTIONAL,
+    Offline = TAVRIX_OFFLINE,
+    Language = TAVRIX_LANGUAGE,
+};
 
 struct PluginExports {
 #define TAVRIX_EXPORT_FIELD(name, member, result, parameters, arguments, kind, fallback) \
@@ -29,11 +34,12 @@ struct PluginExports {
         return false;
     }
 
-    // True when every export of a device plug-in (required and optional) is bound.
+    // True when every export of a device plug-in (required and optional) is
+    // bound; GetLanguage may be missing (a plug-in that is always Chinese).
     bool CompleteDevice() const {
         bool all = true;
 #define TAVRIX_EXPORT_ALL(name, member, result, parameters, arguments, kind, fallback) \
-    if (kind != TAVRIX_OFFLINE && member == nullptr) all = false;
+    if (kind != TAVRIX_OFFLINE && kind != TAVRIX_LANGUAGE && member == nullptr) all = false;
         TAVRIX_PLUGIN_EXPORTS(TAVRIX_EXPORT_ALL)
 #undef TAVRIX_EXPORT_ALL
         return all;

@@ -147,7 +147,9 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
     case kVariablesMode:
         value = reading.variables[0].value;
         text = Printf("%.03f", value);
-        SetItemText(kUnitLabel, options_.variablesUnit);
+        SetItemText(kUnitLabel, options_.variableUnitName
+                                    ? std::string(hart::UnitName(reading.variables[0].unit, units_))
+                                    : options_.variablesUnit);
         if (options_.sensorSignalLine) {
             const double mv = SensorSignalMillivolts(value, reading.sensorConfig.windowLower,
                                                      reading.sensorConfig.windowUpper);

@@ -542,6 +542,7 @@ bool IsTabStopNode(const Node& n) {
     case ControlKind::CheckBox:
     case ControlKind::Radio:
     case ControlKind::ListView:
+    case ControlKind::DatePicker:
         return !n.Has("notabstop");
     default:
         return n.Has("tabstop");

@@ -118,6 +118,9 @@ struct Node : std::enable_shared_from_this<Node> {
 
     // Progress.
     int lower = 0, upper = 100, pos = 0, step = 10;
+
+    // Date pickers.
+    Date date{};
     Color barColor = kNoColor;
 
     // List views.

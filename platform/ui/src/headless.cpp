@@ -495,6 +495,12 @@ void DescribeNode(const Node& n, int depth, std::ostringstream& os, bool withChi
             for (size_t i = 0; i < n.items.size(); ++i) os << (i ? "," : "") << Quote(n.items[i].text);
             os << "]";
             break;
+        case ControlKind::DatePicker: {
+            char date[32];
+            std::snprintf(date, sizeof date, "%04d-%02d-%02d", n.date.year, n.date.month, n.date.day);
+            os << " date=" << date;
+            break;
+        }
         case ControlKind::Progress:
             os << " range=" << n.lower << ".." << n.upper << " pos=" << n.pos;
             break;

@@ -3,6 +3,7 @@
 // plain rendering of the native kinds for headless painting).
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "core.h"
 
@@ -378,6 +379,7 @@ void PaintControl(Node& n, Canvas& c) {
     s.upper = n.upper;
     s.pos = n.pos;
     s.barColor = n.barColor;
+    s.date = n.date;
     s.columns = n.columns;
     s.rows = n.rows;
     s.selRow = n.selRow;
@@ -522,6 +524,25 @@ void PaintControl(Node& n, Canvas& c) {
             int w = static_cast<int>(std::lround(in.Width() * f));
             if (w > 0) c.FillRect(Rect{in.left, in.top, in.left + w, in.bottom}, s.barColor != kNoColor ? s.barColor : Rgb(6, 176, 37));
         }
+        break;
+    }
+    case ControlKind::DatePicker: {
+        // The field with the date and the button that opens the calendar.
+        c.FillRect(r, s.enabled ? Sys(SysColor::Window) : Sys(SysColor::BtnFace));
+        c.DrawEdge(r, Edge::Sunken);
+        const int h = r.Height();
+        Rect arrow{r.right - std::min(h, r.Width() / 3), 2, r.right - 2, h - 2};
+        c.FillRect(arrow, Sys(SysColor::BtnFace));
+        c.DrawEdge(arrow, Edge::Raised);
+        c.SetPen(Pen{PenStyle::Solid, 1, Sys(SysColor::BtnText)});
+        c.SetBrush(Brush::Solid(Sys(SysColor::BtnText)));
+        const int cx = (arrow.left + arrow.right) / 2, cy = (arrow.top + arrow.bottom) / 2;
+        c.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
+        char date[32];
+        std::snprintf(date, sizeof date, "%04d-%02d-%02d", s.date.year, s.date.month, s.date.day);
+        c.SetBkMode(BkMode::Transparent);
+        c.SetTextColor(!s.enabled ? Sys(SysColor::GrayText) : s.textColor != kNoColor ? s.textColor : Sys(SysColor::WindowText));
+        c.DrawText(date, Rect{4, 0, arrow.left - 2, h}, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
         break;
     }
     case ControlKind::Custom:

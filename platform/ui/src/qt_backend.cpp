@@ -5,10 +5,12 @@
 // edit's char hook, as a key press does).
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCursor>
+#include <QDate>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QFontMetricsF>
@@ -235,6 +237,49 @@ public:
 private:
     std::weak_ptr<Node> node_;
     bool sizeCursor_ = false;
+};
+
+// ---- Date pickers: the layer's looks, Qt's calendar ----------------------
+
+// A click opens a calendar under the field; the day clicked there is the
+// user's pick. Up and Down step the date by a day.
+class DatePickerWidget : public PaintedWidget {
+public:
+    DatePickerWidget(QWidget* parent, std::weak_ptr<Node> n) : PaintedWidget(parent, n), picker_(std::move(n)) {
+        setFocusPolicy(Qt::StrongFocus);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* e) override {
+        PaintedWidget::mousePressEvent(e);
+        if (e->button() != Qt::LeftButton || !isEnabled()) return;
+        const Date d = DatePicker(Window(picker_.lock())).GetDate();
+        auto* calendar = new QCalendarWidget(this);
+        calendar->setWindowFlags(Qt::Popup);
+        calendar->setAttribute(Qt::WA_DeleteOnClose);
+        calendar->setSelectedDate(QDate(d.year, d.month, d.day));
+        std::weak_ptr<Node> w = picker_;
+        QObject::connect(calendar, &QCalendarWidget::clicked, calendar, [w, calendar](QDate q) {
+            calendar->close();
+            DatePicker(Window(w.lock())).Pick(Date{q.year(), q.month(), q.day()});
+        });
+        calendar->move(mapToGlobal(QPoint(0, height())));
+        calendar->show();
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        const int step = e->key() == Qt::Key_Up ? 1 : e->key() == Qt::Key_Down ? -1 : 0;
+        if (step == 0) {
+            PaintedWidget::keyPressEvent(e);
+            return;
+        }
+        DatePicker picker(Window(picker_.lock()));
+        const Date d = picker.GetDate();
+        const QDate next = QDate(d.year, d.month, d.day).addDays(step);
+        if (next.isValid()) picker.Pick(Date{next.year(), next.month(), next.day()});
+    }
+
+private:
+    std::weak_ptr<Node> picker_;
 };
 
 // ---- Buttons, check boxes, radios: Qt's behaviour, the layer's looks ----
@@ -966,6 +1011,9 @@ void QtBackend::CreateView(Node& n) {
             break;
         case ControlKind::ListView:
             v = new ListWidget(parentW, w);
+            break;
+        case ControlKind::DatePicker:
+            v = new DatePickerWidget(parentW, w);
             break;
         default:
             v = new PaintedWidget(parentW, w);

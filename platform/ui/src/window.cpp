@@ -77,6 +77,7 @@ const char* NotifyName(Notify n) {
     case Notify::KillFocus: return "killfocus";
     case Notify::HeaderClick: return "headerclick";
     case Notify::RowChanged: return "rowchanged";
+    case Notify::DateChange: return "datechange";
     }
     return "?";
 }
@@ -906,6 +907,47 @@ bool ComboBox::Select(int index) {
     }
     if (SetCurSel(index) != index) return false;
     NotifyParent(n, Notify::SelChange);
+    return true;
+}
+
+// ---- DatePicker ------------------------------------------------------------
+
+int DaysInMonth(int year, int month) {
+    static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 1 || month > 12) return 0;
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return month == 2 && leap ? 29 : kDays[month - 1];
+}
+
+bool IsValidDate(const Date& d) {
+    return d.year >= 1601 && d.year <= 9999 && d.day >= 1 && d.day <= DaysInMonth(d.year, d.month);
+}
+
+DatePicker::DatePicker(const Window& w) {
+    if (IsKind(w, {ControlKind::DatePicker})) node_ = w.node();
+}
+
+bool DatePicker::SetDate(const Date& d) {
+    if (node_.expired() || !IsValidDate(d)) return false;
+    Set(node_, kSyncContent | kSyncRepaint, [&](Node& n) { n.date = d; });
+    return true;
+}
+
+Date DatePicker::GetDate() const {
+    return Get(node_, Date{}, [](Node& n) { return n.date; });
+}
+
+bool DatePicker::Pick(const Date& d) {
+    auto n = node_.lock();
+    if (!n || !IsEnabled() || !IsValidDate(d)) return false;
+    if (!IsUiThread()) {
+        std::weak_ptr<Node> w = n;
+        Post([w, d] { DatePicker{Window(w.lock())}.Pick(d); });
+        return true;
+    }
+    if (GetDate() == d) return true;
+    SetDate(d);
+    NotifyParent(n, Notify::DateChange);
     return true;
 }
 

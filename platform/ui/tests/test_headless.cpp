@@ -576,3 +576,59 @@ TEST_F(UiHeadless, ACloseDuringAJobWaitsForItsEnd) {
     ui::ServePosted();
     EXPECT_EQ(dlg.cancels, 0);
 }
+
+namespace {
+
+class DatePickerDlg : public ui::Dialog {
+public:
+    DatePickerDlg() : ui::Dialog(8400, ui::ResourceSet{"uitest"}) {}
+    int changes = 0;
+
+protected:
+    bool OnInitDialog() override {
+        OnNotify(8401, ui::Notify::DateChange, [this] { ++changes; });
+        return true;
+    }
+};
+
+TEST(UiDatePicker, CalendarDaysAndMonthLengths) {
+    struct Case {
+        ui::Date date;
+        bool valid;
+    };
+    const Case cases[] = {{{2024, 2, 29}, true},  {{2023, 2, 29}, false}, {{2000, 2, 29}, true},
+                          {{1900, 2, 29}, false}, {{2000, 12, 31}, true}, {{2000, 13, 1}, false},
+                          {{2000, 0, 1}, false},  {{2000, 4, 31}, false}, {{1600, 1, 1}, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(ui::IsValidDate(c.date), c.valid) << c.date.year << "-" << c.date.month << "-" << c.date.day;
+    EXPECT_EQ(ui::DaysInMonth(2001, 2), 28);
+    EXPECT_EQ(ui::DaysInMonth(2001, 14), 0);
+}
+
+TEST_F(UiHeadless, TheDatePickerHoldsACalendarDayAndNotifiesOnlyAUsersPick) {
+    ASSERT_EQ(ui::RegisterTemplates("uitest", R"(
+dialog 8400 120 40
+  font "宋体" 9
+  style popup
+  datepicker 8401 4 4 80 12 tabstop
+end
+)"),
+              "");
+    DatePickerDlg d;
+    ASSERT_TRUE(d.Create());
+    ui::DatePicker picker = d.GetDatePicker(8401);
+    ASSERT_TRUE(picker);
+    EXPECT_EQ(picker.GetDate(), (ui::Date{2000, 1, 1}));
+    EXPECT_TRUE(picker.SetDate({2024, 5, 17}));
+    EXPECT_FALSE(picker.SetDate({2024, 2, 30}));
+    EXPECT_EQ(picker.GetDate(), (ui::Date{2024, 5, 17}));
+    EXPECT_EQ(d.changes, 0) << "the program's own date does not notify";
+    EXPECT_TRUE(picker.Pick({2024, 5, 18}));
+    EXPECT_TRUE(picker.Pick({2024, 5, 18}));
+    EXPECT_FALSE(picker.Pick({2024, 6, 31}));
+    EXPECT_EQ(d.changes, 1);
+    EXPECT_NE(t::Describe(d.GetWindow()).find("date=2024-05-18"), std::string::npos);
+    EXPECT_FALSE(d.GetDatePicker(9999)) << "no such control";
+}
+
+}  // namespace

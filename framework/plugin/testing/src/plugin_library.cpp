@@ -65,7 +65,7 @@ void PluginLibrary::Start(void* mainWindowToken, int languageId, const hart::Har
     exports_.getHartHandle(cb.sendHartCommand, cb.getHartResponse, cb.setHartRequest, cb.getPollingAddress,
                            cb.setProgressSteps);
     exports_.getMainDlgPoint(mainWindowToken);
-    exports_.getLanguage(languageId);
+    if (exports_.getLanguage) exports_.getLanguage(languageId);
     exports_.setBtnDown(1, 1);
 }
 

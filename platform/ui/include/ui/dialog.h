@@ -80,6 +80,7 @@ public:
     ComboBox GetCombo(int id) const { return ComboBox(Item(id)); }
     ListView GetList(int id) const { return ListView(Item(id)); }
     ProgressBar GetProgress(int id) const { return ProgressBar(Item(id)); }
+    DatePicker GetDatePicker(int id) const { return DatePicker(Item(id)); }
     CustomArea GetCustom(int id) const { return CustomArea(Item(id)); }
     void SetItemText(int id, const std::string& text) { Item(id).SetText(text); }
     std::string GetItemText(int id) const { return Item(id).GetText(); }

@@ -95,6 +95,7 @@ enum class ControlKind {
     ListView,        // report view
     Progress,
     Custom,          // area painted by the program (trend graph host)
+    DatePicker,      // a date (year, month, day) the user picks
 };
 const char* ControlKindName(ControlKind kind);
 

@@ -40,6 +40,7 @@ enum class Notify {
     KillFocus,
     HeaderClick,    // list view column heading clicked (column in Dialog::LastNotifyValue)
     RowChanged,     // list view selection changed
+    DateChange,     // date picker: a date picked by the user (DTN_DATETIMECHANGE)
 };
 const char* NotifyName(Notify n);
 
@@ -293,6 +294,32 @@ public:
     bool IsDropDownList() const;                      // not editable
     // Acts as the user choosing an item: SetCurSel and Notify::SelChange.
     bool Select(int index);
+};
+
+// A calendar date as a date picker holds it.
+struct Date {
+    int year = 2000, month = 1, day = 1;
+    bool operator==(const Date&) const = default;
+};
+// Whether `d` is a day of the Gregorian calendar in years 1601 to 9999.
+bool IsValidDate(const Date& d);
+// The last day of `month` (1 to 12) in `year`; 0 for another month.
+int DaysInMonth(int year, int month);
+
+// Date pickers (date only; 2000-01-01 until a date is set).
+class DatePicker : public Window {
+public:
+    using Window::Window;
+    DatePicker() = default;
+    explicit DatePicker(const Window& w);
+
+    // A date that is not a calendar day is refused (false) and the shown
+    // date stays; setting sends no notification.
+    bool SetDate(const Date& d);
+    Date GetDate() const;
+    // Acts as the user picking a date: SetDate and Notify::DateChange when
+    // the date is a calendar day that differs from the shown one.
+    bool Pick(const Date& d);
 };
 
 // Progress bars.

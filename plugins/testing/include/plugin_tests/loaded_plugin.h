@@ -60,12 +60,13 @@ protected:
         Base::TearDown();
     }
 
-    // Loads the library and binds the nine exports.
+    // Loads the library and binds its exports (GetLanguage is optional: the
+    // exports tests check each plug-in's exact set).
     void Load() {
         ASSERT_TRUE(library.Load(libraryPath)) << library.Error();
         ASSERT_TRUE(library->getHartHandle && library->getMainDlgPoint && library->getListButtonNumber &&
                     library->getBtnName && library->getSubBtnState && library->getSubBtnName &&
-                    library->getLanguage && library->setBtnDown && library->terminalDll);
+                    library->setBtnDown && library->terminalDll);
     }
     // The main program's load and start: the nine exports bound, then
     // GetHartHandle, GetMainDlgPoint, GetLanguage, SetBtnDown(1, 1).

@@ -15,7 +15,8 @@
 //     TAVRIX_DEFINE_PLUGIN_APP(sarnive::SarniveApp, sarnive::Profile(), offline)
 //
 // ("device": the required and optional exports; "offline": those and the
-// offline plug-in's own). Nothing else of the library is exported (the
+// offline plug-in's own; "chinese": the device set without GetLanguage, for
+// a plug-in that is always Chinese: TAVRIX_DEFINE_CHINESE_PLUGIN). Nothing else of the library is exported (the
 // plug-in links with -fvisibility=hidden and the version script of its
 // export set, written from the same list). No exception crosses the
 // boundary: one that reaches an export is logged and the export returns the
@@ -40,6 +41,17 @@ public:
     void GetHartHandle(SendHartCommandFn send, GetHartResponseFn response, SetHartRequestFn request,
                        GetPollingAddressFn poll, SetProgressStepsFn progress) {
         Plugin::GetHartHandle(hart::HartCallbacks{send, response, request, poll, progress});
+    }
+};
+
+// The entry object of a plug-in without GetLanguage: GetMainDlgPoint sets
+// the language 0 (Chinese) and loads the language file.
+class CChinesePluginApp : public CPluginApp {
+public:
+    using CPluginApp::CPluginApp;
+    void GetMainDlgPoint(void* mainWindow) {
+        Plugin::GetMainDlgPoint(mainWindow);
+        Plugin::GetLanguage(0);
     }
 };
 
@@ -73,15 +85,24 @@ Result Guarded(Plugin& plugin, const char* name, Fn&& fn, Fallback&& fallback) n
 #define TAVRIX_EXPORT_SET_device_TAVRIX_REQUIRED(definition) definition
 #define TAVRIX_EXPORT_SET_device_TAVRIX_OPTIONAL(definition) definition
 #define TAVRIX_EXPORT_SET_device_TAVRIX_OFFLINE(definition)
+#define TAVRIX_EXPORT_SET_device_TAVRIX_LANGUAGE(definition) definition
 #define TAVRIX_EXPORT_SET_offline_TAVRIX_REQUIRED(definition) definition
 #define TAVRIX_EXPORT_SET_offline_TAVRIX_OPTIONAL(definition) definition
 #define TAVRIX_EXPORT_SET_offline_TAVRIX_OFFLINE(definition) definition
+#define TAVRIX_EXPORT_SET_offline_TAVRIX_LANGUAGE(definition) definition
+#define TAVRIX_EXPORT_SET_chinese_TAVRIX_REQUIRED(definition) definition
+#define TAVRIX_EXPORT_SET_chinese_TAVRIX_OPTIONAL(definition) definition
+#define TAVRIX_EXPORT_SET_chinese_TAVRIX_OFFLINE(definition)
+#define TAVRIX_EXPORT_SET_chinese_TAVRIX_LANGUAGE(definition)
 
 #define TAVRIX_EXPORT_IN_device(name, member, result, parameters, arguments, kind, fallback)     \
     TAVRIX_EXPORT_SET_device_##kind(                                                              \
         TAVRIX_EXPORT_DEFINITION(name, result, parameters, arguments, fallback))
 #define TAVRIX_EXPORT_IN_offline(name, member, result, parameters, arguments, kind, fallback)    \
     TAVRIX_EXPORT_SET_offline_##kind(                                                             \
+        TAVRIX_EXPORT_DEFINITION(name, result, parameters, arguments, fallback))
+#define TAVRIX_EXPORT_IN_chinese(name, member, result, parameters, arguments, kind, fallback)    \
+    TAVRIX_EXPORT_SET_chinese_##kind(                                                             \
         TAVRIX_EXPORT_DEFINITION(name, result, parameters, arguments, fallback))
 
 #define TAVRIX_DEFINE_PLUGIN_APP(appClass, profileExpression, exportSet)                         \
@@ -97,3 +118,6 @@ Result Guarded(Plugin& plugin, const char* name, Fn&& fn, Fallback&& fallback) n
 
 #define TAVRIX_DEFINE_PLUGIN(profileExpression) \
     TAVRIX_DEFINE_PLUGIN_APP(::tvx::plugin::CPluginApp, profileExpression, device)
+
+#define TAVRIX_DEFINE_CHINESE_PLUGIN(profileExpression) \
+    TAVRIX_DEFINE_PLUGIN_APP(::tvx::plugin::CChinesePluginApp, profileExpression, chinese)

@@ -175,6 +175,8 @@ protected:
     void SetFills(std::initializer_list<FieldFill> fills) { fills_.assign(fills.begin(), fills.end()); }
     // Fills built from a page's options.
     void SetFills(std::vector<FieldFill> fills) { fills_ = std::move(fills); }
+    // Fills of a derived page after those of the page it derives from.
+    void AddFills(std::initializer_list<FieldFill> fills) { fills_.insert(fills_.end(), fills.begin(), fills.end()); }
     void SetEditGroups(std::vector<EditGroup> groups) { groups_ = std::move(groups); }
     void SetWriteForm(WriteForm form) { writeForm_ = form; }
 

@@ -81,6 +81,9 @@ struct CaptureOptions {
     // time scale, serving the windows), then wait for it to end; zero: no
     // such pause.
     std::chrono::milliseconds stopPause{0};
+    // Mode 250: the unit label names the unit code of the variable's slot
+    // (else the fixed text of the standard form).
+    bool variableUnitName = false;
     // Modes 0 and 1: shown once per opening, over the popup, when the PV
     // unit of a reading is not one `conversion` takes (the reading is then
     // shown as it came); unset: no box.

@@ -18,6 +18,7 @@
 #include "tvx/hart/families/flow_record.h"
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
+#include "tvx/hart/families/quellan_record.h"
 #include "tvx/hart/families/savrent_record.h"
 #include "tvx/hart/families/target_record.h"
 #include "tvx/hart/families/temperature_record.h"
@@ -101,12 +102,13 @@ struct UniversalRecord {
 // record of the flowmeters; the temperature
 // transmitters' measuring input and factory values; the vibration
 // transmitter's measurement types and blocks; the Fenrow transmitter's own;
-// the calibration state byte that two of them share).
+// the calibration state byte that two of them share; the Quellan and
+// Rostiv transmitters' installation data, Rostiv's density and float).
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
                       FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
-                      TargetRecord {
+                      TargetRecord, QuellanRecord, RostivRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 
