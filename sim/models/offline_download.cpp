@@ -115,11 +115,20 @@ DeviceModel Maker85(std::uint8_t type) {
         pressure::AddDisplayCommands(m);
         temperature::AddPanelCommands(m);
         level::AddAlarmLimitCommands(m);
+        // The monitor's input setting and device variables, and the
+        // linearity test's blocks; 145 stays the offline download's.
+        const CommandEntry sensorSettings = m.commands.at(145);
+        temperature::AddInputConfigCommands(m, temperature::TemperatureData{}.lastColdJunctionCode);
+        m.setCommand(145, sensorSettings);
+        temperature::AddTemperatureLiveCommands(m);
+        temperature::AddTemperatureBlockCommands(m);
+        const CommandHandler blocks = m.commands.at(202).handler;
         // 202: the sub-type that the search asks this maker's type 0x0A for
         // (guarded, 0xFF first): block 0xFF whole, its first parameter the
         // sub-type, one that names no revision-specific plug-in (the
         // plug-in's page 1.1 reads the same block for its version byte).
-        m.setCommand(202, {[](InstrumentState&, const Request& r) {
+        m.setCommand(202, {[blocks](InstrumentState& s, const Request& r) {
+                               if (pressure::Guarded(r) && r.data[2] != 0xFF) return blocks(s, r);
                                if (!pressure::Guarded(r) || r.data[2] != 0xFF)
                                    return pressure::reply::Code(rc::kInvalidSelection);
                                Reply reply;
