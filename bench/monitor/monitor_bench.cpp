@@ -17,14 +17,22 @@
 // With --model tolvane the pages are Tolvane's (its monitor's pause, its key
 // test) against the simulated Tolvane instrument; with --model nalbet the
 // level family's entry (Nalbet's table against the simulated "nalbet", its
-// monitor pausing 300 ms; its key test is not built, so only the poll and
-// the click on page 1.1 are measured); with --model fenrow Fenrow's monitor
-// (its 700 ms pause and its rows' codes; it has no key test) against the
-// simulated "fenrow"; with --model wendrik the flow family's entry
+// monitor pausing 300 ms; its key test polls without a pause, and a page
+// click stops it as "停止" does, after its box: the time to page 1.1's first
+// command is counted after that 800 ms wait); with --model fenrow Fenrow's
+// monitor (its 700 ms pause and its rows' codes; it has no key test) against
+// the simulated "fenrow"; with --model wendrik the flow family's entry
 // (Wendrik's table against the simulated "wendrik", its monitor pausing
-// 1000 ms, its three-key test). The default is Kestrin_RP's against "kestrin".
+// 1000 ms, its three-key test); with --model kalvent the vibration
+// transmitter's monitor (1000 ms, the request [2, 0, 1, 4]) against the
+// simulated "kalvent", the poll and the click only; with --model jorvale the
+// temperature family's entry (Jorvale's table against the simulated
+// "jorvale": its monitor pausing 500 ms and waiting 800 ms before a stop
+// waits for the poll, so the click on page 1.1 is measured against that wait
+// and one transaction; its key test at 6.2). The default is Kestrin_RP's
+// against "kestrin".
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent|jorvale]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -36,6 +44,7 @@
 #include <vector>
 
 #include "profile.h"
+#include "../../plugins/Kalvent/src/profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/flow/flow_table.h"
@@ -43,6 +52,7 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/temperature/temperature_table.h"
 #include "tvx/pages/three_key_test_dlg.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
@@ -108,15 +118,24 @@ double PollCycle(int command, int skip) {
 // Page 6.3's key test stopped `rounds` times by a click on page 1.1 and
 // `rounds` times by "停止" and that click; true when every stop reached
 // page 1.1's first command within one transaction time.
-bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
+bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
     using tvx::pages::CKeyTestDlg;
     constexpr int kKeys = CKeyTestDlg::kCommandKeys;
     // The stop button's wait: the entry's own where its page has one.
-    const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, 3);
-    const std::chrono::milliseconds wait = entry && entry->options.Holds<tvx::pages::KeyTestOptions>()
-                                               ? entry->options.Get<tvx::pages::KeyTestOptions>().stopWait
-                                               : CKeyTestDlg::kButtonWait;
+    const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, keySub);
+    std::chrono::milliseconds wait = CKeyTestDlg::kButtonWait;
+    // A page click that stops the test as "停止" does (after its box), with
+    // the button's wait.
+    bool leaveAsStop = false;
+    if (entry && entry->options.Holds<tvx::pages::KeyTestOptions>())
+        wait = entry->options.Get<tvx::pages::KeyTestOptions>().stopWait;
+    if (entry && entry->options.Holds<tvx::pages::PictureKeyTestOptions>()) {
+        const auto& o = entry->options.Get<tvx::pages::PictureKeyTestOptions>();
+        wait = o.buttonWait;
+        leaveAsStop = o.leftBox.has_value();
+    }
     const double buttonWait = Ms(tvx::plugin::PageTime(wait)).count();
+    const double leaveWait = leaveAsStop ? buttonWait : 0.0;
 
     struct Round {
         bool byStop;
@@ -127,10 +146,10 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
     double cycle = 0.0;
     for (int round = 0; round < 2 * rounds; ++round) {
         const bool byStop = round >= rounds;
-        plugin.SetBtnDown(6, 3);
+        plugin.SetBtnDown(6, keySub);
         ui::Dialog* page = ui::test::FindDialog(CKeyTestDlg::kDialogId).OwnerDialog();
         if (!page) {
-            std::fprintf(stderr, "page 6.3 is not shown\n");
+            std::fprintf(stderr, "page 6.%d is not shown\n", keySub);
             return false;
         }
         const int before = Count(kKeys);
@@ -160,8 +179,10 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
             ui::test::Click(*page, CKeyTestDlg::kStopButton);
             stopped += std::chrono::duration_cast<Clock::duration>(Ms(buttonWait));
         }
+        if (leaveAsStop && !byStop) ui::test::ExpectMessageBox(ui::kIdOk);
         plugin.SetBtnDown(1, 1);
-        done.push_back({byStop, SinceLastEnd(stopped, kKeys), ToFirstCommand(stopped, kKeys)});
+        const double latency = ToFirstCommand(stopped, kKeys);
+        done.push_back({byStop, SinceLastEnd(stopped, kKeys), latency < 0.0 || byStop ? latency : latency - leaveWait});
     }
 
     const double transaction = LongestTransaction(kKeys);
@@ -178,8 +199,9 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds) {
         std::printf("%5zu %-10s %12.1f %18.1f %8.3f\n", i + 1, r.byStop ? "stop" : "page 1.1", r.stopAt, r.latency,
                     ratio);
     }
-    std::printf("key test stopped by a page click: worst ratio %.3f (target <= 1: within one transaction time)\n",
-                worst[0]);
+    std::printf("key test stopped by a page click: worst ratio %.3f, after the stop's %.0f ms wait (target <= 1: "
+                "within one transaction time)\n",
+                worst[0], leaveWait);
     std::printf("key test stopped by its stop button: worst ratio %.3f, after the button's %.0f ms wait (target <= 1)\n",
                 worst[1], buttonWait);
     return ok && worst[0] <= 1.0 && worst[1] <= 1.0;
@@ -201,15 +223,18 @@ int main(int argc, char** argv) {
             model = argv[++i];
         } else {
             std::fprintf(stderr,
-                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik]\n");
+                         "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
+                         "[--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent|jorvale]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
-        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik"))
+        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik" &&
+         model != "kalvent" && model != "jorvale"))
         return 2;
-    // Neither the level family nor Fenrow has a key test.
-    const bool noKeyTest = model == "nalbet" || model == "fenrow";
+    // The pages whose key test is not measured here.
+    const bool noKeyTest = model == "fenrow" || model == "kalvent";
+    const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, model);
@@ -223,8 +248,10 @@ int main(int argc, char** argv) {
     {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                   : temperature       ? tvx::pages::temperature::Profile("Jorvale")
                                    : model == "fenrow" ? fenrow::Profile()
                                    : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
+                                   : model == "kalvent" ? kalvent::Profile()
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
@@ -232,7 +259,9 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "the instrument does not answer\n");
             return 1;
         }
-        const auto pause = plugin.Profile().Find(3, 1)->options.Get<tvx::pages::PvMonitorOptions>().pause;
+        const auto& monitor = plugin.Profile().Find(3, 1)->options.Get<tvx::pages::PvMonitorOptions>();
+        const auto pause = monitor.pause;
+        const double stopPause = Ms(tvx::plugin::PageTime(monitor.stopPause)).count();
         plugin.SetBtnDown(3, 1);
         ui::WaitServing([&] { return Count(33) >= polls + 1; }, std::chrono::seconds(120));
 
@@ -257,10 +286,11 @@ int main(int argc, char** argv) {
         }
         const double toFirst = ToFirstCommand(clicked, 33);
         std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
-        std::printf("click on 1.1 to its first command: %.1f ms; one transaction %.1f ms (target: within it)\n",
-                    toFirst, transaction);
-        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds);
-        const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= transaction && keyTestOk;
+        std::printf("click on 1.1 to its first command: %.1f ms; the stop's wait %.0f ms and one transaction %.1f ms "
+                    "(target: within them)\n",
+                    toFirst, stopPause, transaction);
+        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds, temperature ? 2 : 3);
+        const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction && keyTestOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);
         return ok ? 0 : 3;

@@ -6,19 +6,24 @@
 // 200 ms pauses between the points). Every gap between the end of one
 // transaction and the start of the next that is longer than a transaction
 // is one of those waits; each is compared with the wait it stands for
-// (within 2 %), and their number with the run's.
+// (within 2 %), and their number with the run's. With --model nalbet the
+// level family's page 9.3 against the simulated "nalbet" instead: its
+// diffused-silicon and ceramic runs, their 1500 ms waits measured the same
+// way.
 //
-//   tavrix-sensor-runs-bench
+//   tavrix-sensor-runs-bench [--model nalbet]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 #include "pressure/pressure_commands.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/level/level_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/rtd_trim_dlg.h"
 #include "tvx/pages/sensor_auto_config_dlg.h"
@@ -65,16 +70,64 @@ bool Report(const char* run, const std::vector<Stamp>& stamps, const std::vector
     return counts && worst <= kBar;
 }
 
+// The level family's page 9.3 against the simulated "nalbet": the
+// diffused-silicon search on a proportional bridge (three pauses of pass 1
+// and one window check) and the ceramic run (its two settling waits).
+template <class Sim>
+bool MeasureLevelRuns(Sim& sim, tvx::host::HostTransport& transport, const tvx::hart::HartCallbacks& timed) {
+    bool ok = true;
+    {
+        tvx::plugin::Plugin plugin(tvx::pages::level::Profile("Nalbet"));
+        plugin.GetHartHandle(timed);
+        if (tvx::hart::PluginTransport().RunHartCommand(0) != 1) {
+            std::fprintf(stderr, "the level instrument does not answer\n");
+            return false;
+        }
+        using tvx::pages::CSensorAutoConfigDlg;
+        sim->updateState([](tvx::sim::InstrumentState& s) {
+            simp::SetSensorSignal(s, {.bridge = true, .millivoltsPerCode = 2.0f});
+        });
+        plugin.SetBtnDown(9, 3);
+        ui::Dialog* page = ui::test::FindDialog(CSensorAutoConfigDlg::kDialogId).OwnerDialog();
+        if (!page) {
+            std::fprintf(stderr, "the level page 9.3 is not shown (%zu boxes, %zu modals)\n",
+                         ui::test::MessageBoxes().size(), ui::test::ModalsShown().size());
+            return false;
+        }
+        ui::test::Click(*page, CSensorAutoConfigDlg::kSilicon);
+        ui::test::ExpectMessageBox(ui::kIdOk, "配置成功");
+        TakeStamps();
+        ui::test::Click(*page, CSensorAutoConfigDlg::kStartButton);
+        ok = Report("level page 9.3, diffused silicon", TakeStamps(), {{1500.0, 4}}) && ok;
+
+        sim->updateState([](tvx::sim::InstrumentState& s) {
+            simp::SetSensorSignal(s, {.millivolts = 1000.0f});
+        });
+        ui::test::Click(*page, CSensorAutoConfigDlg::kCeramic);
+        TakeStamps();
+        ui::test::Click(*page, CSensorAutoConfigDlg::kStartButton);
+        ok = Report("level page 9.3, ceramic capacitance", TakeStamps(), {{1500.0, 2}}) && ok;
+        if (ui::test::MessageBoxes().size() != 1) {
+            std::fprintf(stderr, "the level runs did not end as expected\n");
+            ok = false;
+        }
+        plugin.TerminalDll();
+        tvx::bench::FinishHostRun(transport, *sim);
+    }
+    return ok;
+}
+
 }  // namespace
 
-int main(int argc, char**) {
-    if (argc > 1) {
-        std::fprintf(stderr, "usage: tavrix-sensor-runs-bench\n");
+int main(int argc, char** argv) {
+    const bool level = argc == 3 && std::string_view(argv[1]) == "--model" && std::string_view(argv[2]) == "nalbet";
+    if (argc > 1 && !level) {
+        std::fprintf(stderr, "usage: tavrix-sensor-runs-bench [--model nalbet]\n");
         return 2;
     }
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
-    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, level ? "nalbet" : "kestrin");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
@@ -82,6 +135,11 @@ int main(int argc, char**) {
     if (!tvx::bench::InitHeadlessUi()) return 1;
 
     const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
+    if (level) {
+        const bool levelOk = MeasureLevelRuns(sim, transport, timed);
+        std::printf("%s\n", levelOk ? "ok" : "OVER");
+        return levelOk ? 0 : 3;
+    }
     bool ok = true;
     {
         tvx::plugin::Plugin plugin(tvx::pages::pressure::Profile("Kestrin_RP"));

@@ -150,8 +150,8 @@ struct LevelData {
     pressure::CalBlockLayout blocks = LevelBlockLayout();
 };
 // The standard commands, the pressure groups with the reduced output block
-// (238 of the user unit alone), the level groups, the level block store and
-// variable 4 in mV.
+// (238 of the user unit alone), the level groups, the level block store,
+// variable 4 in mV and the three keys of command 244 from the key script.
 DeviceModel LevelTransmitter(const LevelData& data);
 
 }  // namespace tvx::sim::level

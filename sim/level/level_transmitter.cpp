@@ -42,6 +42,10 @@ DeviceModel LevelTransmitter(const LevelData& d) {
     signal.millivolts = 12.5f;
     pressure::SetSensorSignal(s, signal);
     AddLevelCommands(m);
+    // The three local keys ZERO, SPAN and MODE, all released until a test
+    // scripts them (SetKeyScript).
+    pressure::AddScriptedKeyStates(m);
+    pressure::SetKeyScript(s, {pressure::kThreeKeysReleased});
     SetAlarmLimits(s, {});
     SetDisplacer(s, {});
     RefreshProcessValues(s);

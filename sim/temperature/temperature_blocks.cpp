@@ -38,7 +38,7 @@ void AddTemperatureBlockCommands(DeviceModel& m) {
     pressure::AddCalBlockCommands(m);
     pressure::SetCalBlockLayout(m.state, {.lastDataBlock = 29,
                                           .pointBlocks = {kUserPointBlock},
-                                          .onlyBlocks = {0, 3, kUserPointBlock, kExcitationCurrentBlock, 24, 25, 26, 27, 28, 29},
+                                          .onlyBlocks = {0, 1, 3, kUserPointBlock, kExcitationCurrentBlock, 24, 25, 26, 27, 28, 29},
                                           .lastIndexes = {{kUserPointBlock, kLastUserPoint}}});
     m.setCommand(201, Restricted(m.commands.at(201), kWriteRequestBytes));
     m.setCommand(202, Restricted(m.commands.at(202), kReadRequestBytes));

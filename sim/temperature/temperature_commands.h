@@ -120,7 +120,8 @@ FactoryReadings StoredFactoryReadings(const InstrumentState& state, std::uint8_t
 
 // ---- Calibration blocks (201, 202) ----
 // The store of sim/pressure restricted to the blocks these instruments keep:
-// 0 (calibration flags, option byte), 3 (user points), 5 (one record per
+// 0 (calibration flags, option byte), 1 (the counts of a temperature
+// compensation: temperatures, pressures), 3 (user points), 5 (one record per
 // user point, index 0 to 4), 14 (excitation current), 24 to 29 (factory
 // values) and the closing blocks 251 and 255 (255 reads as the version
 // byte, which no write changes). 201 is 20 bytes and answers the guard and

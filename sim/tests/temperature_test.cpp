@@ -283,7 +283,7 @@ TEST(TemperatureModels, UserAndFactoryBlocksAreKeptAndTheVersionByteStays) {
         ASSERT_EQ(Transact(201, Block(3, 4)).code, rc::kSuccess);
         EXPECT_EQ(Transact(202, Read(0)).data.at(2), 0x02) << model << ": the option byte";
         EXPECT_EQ(Transact(202, Read(3)).data.at(1), 4) << model;
-        for (std::uint8_t block : {14, 24, 25, 26, 28, 29}) {
+        for (std::uint8_t block : {1, 14, 24, 25, 26, 28, 29}) {
             ASSERT_EQ(Transact(201, Block(block, 0, 0, Pair(0, 1.5f))).code, rc::kSuccess) << model << int{block};
             EXPECT_FLOAT_EQ(FloatAt(Transact(202, Read(block)).data, 4), 1.5f) << model << " " << int{block};
         }

@@ -32,6 +32,14 @@ std::optional<std::string> TypedKey(std::uint8_t block, std::uint8_t param1, std
 
 }  // namespace
 
+bool StoreTypedBlock(InstrumentState& s, const pressure::CalBlock& block) {
+    if (!IsTypedBlock(block.blockNumber)) return false;
+    const std::optional<std::string> key = TypedKey(block.blockNumber, block.param1, block.param2);
+    if (!key) return false;
+    s.custom[*key] = block.bytes();
+    return true;
+}
+
 void AddVibrationBlockCommands(DeviceModel& m) {
     const CommandEntry write = m.commands.at(201);
     const CommandEntry read = m.commands.at(202);

@@ -54,6 +54,9 @@ void SetVibrationSettings(InstrumentState& state, const VibrationSettings& setti
 // answers the block as written. Every other block is the pressure
 // transmitters' store. A type above 3 or a point above 4: code 2.
 void AddVibrationBlockCommands(DeviceModel& model);
+// Block 1, 2 or 4 stored as a write of `block` would store it (its type in
+// param2, block 4's point in param1); false for a place beyond the tables.
+bool StoreTypedBlock(InstrumentState& state, const pressure::CalBlock& block);
 
 // ---- Live values (33, 43) ----
 //   33   (1 to 4 codes) 0 loop current (mA), 1 percent of range, 2 PV (in

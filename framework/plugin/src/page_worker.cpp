@@ -23,12 +23,16 @@ bool PageWorker::Pause(std::chrono::milliseconds pause) {
     return PageWait(pause, wake_, lock, [this] { return !run_.load(); });
 }
 
-void PageWorker::Stop() {
+void PageWorker::RequestStop() {
     {
         std::lock_guard lock(mutex_);
         run_ = false;
     }
     wake_.notify_all();
+}
+
+void PageWorker::Stop() {
+    RequestStop();
     if (!thread_.joinable()) return;
     if (ui::IsInitialised() && ui::IsUiThread()) {
         // A worker inside a transaction may wait for the window to take its

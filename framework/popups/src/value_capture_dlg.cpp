@@ -18,7 +18,6 @@ constexpr int kCommandVariables = 33;
 constexpr std::uint8_t kVariableCodes[] = {4, 0, 1, 2};
 constexpr const char* kCaption = "数值采集";
 constexpr const char* kTemperatureUnit = "℃";
-constexpr const char* kVariableUnit = "Specal";
 
 std::string Printf(const char* format, double value) {
     char text[64];
@@ -148,7 +147,7 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
     case kVariablesMode:
         value = reading.variables[0].value;
         text = Printf("%.03f", value);
-        SetItemText(kUnitLabel, kVariableUnit);
+        SetItemText(kUnitLabel, options_.variablesUnit);
         if (options_.sensorSignalLine) {
             const double mv = SensorSignalMillivolts(value, reading.sensorConfig.windowLower,
                                                      reading.sensorConfig.windowUpper);

@@ -110,6 +110,15 @@ void CMaterialsDlg::InitPage() {
             CheckOptionControl(l.control, "a material list");
         }
     }
+    const int focus = Options().focusControl;
+    if (focus == 0 || !CheckOptionControl(focus, "the focus after a choice")) return;
+    for (const MaterialList& l : lists_) OnNotify(l.control, ui::Notify::SelChange, [this, focus] { Item(focus).SetFocus(); });
+}
+
+void CMaterialsDlg::FillControls() {
+    MenuPage::FillControls();
+    const int focus = Options().focusControl;
+    if (focus != 0 && IsCreated() && TemplateHas(focus)) Item(focus).SetFocus();
 }
 
 int CMaterialsDlg::ReadDevice() {

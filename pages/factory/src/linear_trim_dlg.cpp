@@ -269,6 +269,7 @@ bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
         if (!plugin::WriteBlock(point)) return false;
     if (!plugin::ReadBlock(kStateBlock)) return false;
     const hart::CalBlock now = Record().calBlock;
+    DownloadCurve(n);
     const std::uint8_t options = static_cast<std::uint8_t>(direction == 0 ? (now.param2 & ~kLinearFalling)
                                                                           : (now.param2 | kLinearFalling));
     if (!plugin::WriteBlock({kStateBlock, static_cast<std::uint8_t>(now.param1 | kLinearisation), options}))

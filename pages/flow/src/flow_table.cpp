@@ -215,12 +215,11 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(6, 3, std::move(keys));
     p.ReplacePage(7, 1, {0, 0, 19045, "CUserTrimDlg"});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>});
-    // Not the level family's calibration pages: they read their position's
-    // section, not the one the level entries name.
-    p.Find(7, 1)->section.clear();
-    p.Find(7, 2)->section.clear();
     p.ReplacePage(8, 1, {0, 0, 19049, "CProductionInfoDlg"});
     p.ReplacePage(9, 1, {0, 0, 19054, "CSettingsDlg"});
+    // The family's own pages read their position's section, not the one the
+    // level family's pages there name.
+    for (auto [button, sub] : {std::pair{6, 2}, {7, 1}, {7, 2}, {9, 1}}) p.Find(button, sub)->section.clear();
 
     for (plugin::PageEntry& e : p.pages)
         e.hide = HiddenByPlacing(e.button, e.sub) ? HideRule::ByPlacing : HideRule::WhenVisible;

@@ -10,9 +10,14 @@
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/explain_options.h"
+#include "tvx/pages/key_test_dlg.h"
+#include "tvx/pages/level/displacer_param_dlg.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_pv_monitor_dlg.h"
 #include "tvx/pages/level/level_report_pages.h"
+#include "tvx/pages/level/level_sensor_auto_config_dlg.h"
+#include "tvx/pages/level/level_sensor_config_dlg.h"
 #include "tvx/pages/level/level_sensor_trim_dlg.h"
 #include "tvx/pages/level/level_settings_dlg.h"
 #include "tvx/pages/level/level_user_trim_dlg.h"
@@ -20,9 +25,12 @@
 #include "tvx/pages/poll_address_dlg.h"
 #include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/rerange_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/temp_comp_dlg.h"
+#include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 #include "tvx/plugin/field_text.h"
 #include "ui/app.h"
@@ -77,22 +85,30 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         InSection({5, 2, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>, kVisible,
                    PageOptions::Of(PrintHeaderForm(modelWord))},
                   "IDD_DIALOG5_2_001"),
-        {6, 1, 19041, "CMaterialsDlg"},
-        {6, 2, 19042, "CSelfTestDlg"},
-        {6, 3, 19043, "CKeyTestDlg"},
+        {6, 1, CMaterialsDlg::kDialogId, "CMaterialsDlg", &plugin::MakePage<CMaterialsDlg>, kVisible,
+         PageOptions::Of(MaterialsForm())},
+        InSection({6, 2, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>, kVisible},
+                  "IDD_DIALOG6_2_001"),
+        {6, 3, CKeyTestDlg::kDialogId, "CKeyTestDlg", &plugin::MakePage<CKeyTestDlg>, kVisible,
+         PageOptions::Of(KeyTestForm())},
         InSection({7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>, kVisible,
                    PageOptions::Of(UserTrimForm())},
                   "IDD_DIALOG7_1_001"),
         InSection({7, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>, kVisible,
                    PageOptions::Of(TempCompForm())},
                   "IDD_DIALOG8_2_001"),
-        {7, 3, 19047, "CUserExplainDlg"},
-        {8, 1, 19049, "CDisplacerParamDlg"},
-        {9, 1, 19053, "CSensorConfigDlg"},
+        {7, 3, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, kVisible,
+         PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
+        {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg", &plugin::MakePage<CDisplacerParamDlg>, kVisible},
+        // The 4100 mV form without the sensor part.
+        InSection({9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>, kVisible,
+                   PageOptions::Of(LumvarSensorConfigOptions())},
+                  "IDD_DIALOG9_1_001"),
         InSection({9, 2, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>, kVisible,
                    PageOptions::Of(SettingsForm())},
                   "IDD_DIALOG9_2_001"),
-        {9, 3, 19056, "CSensorAutoConfigDlg"},
+        {9, 3, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg", &plugin::MakePage<CSensorAutoConfigDlg>,
+         kVisible},
     };
 }
 
@@ -280,6 +296,47 @@ TempCompOptions TempCompForm() {
     o.conversion = LengthConversion();
     o.readBackText = &TempCompReadBackText;
     o.firstMask = 0xC5;
+    return o;
+}
+
+MaterialsOptions MaterialsForm() {
+    using plugin::BoxForm;
+    using plugin::PageBox;
+    using plugin::PageText;
+    MaterialsOptions o;
+    // Mounting, nominal pressure, medium temperature, connection, wetted
+    // material, heat tracing, heat-tracing area: a position is its code.
+    o.lists = {{19018, 0, {}}, {19019, 1, {}}, {19032, 2, {}}, {19042, 3, {}},
+               {19043, 4, {}}, {19044, 5, {}}, {19045, 6, {}}};
+    o.fixedBytes = {255, 255, 255, 255};
+    o.readFailure = PageBox{PageText::Literal(kMaterialsReadFailedText), PageText::Literal(kWarningCaption), 0,
+                            BoxForm::Plugin};
+    o.writeFailure = PageBox{PageText::Literal(kCommandFailedText), PageText::Literal(kWarningCaption),
+                             ui::kMbIconWarning, BoxForm::System};
+    o.focusControl = plugin::kReadButtonId;
+    return o;
+}
+
+PictureKeyTestOptions KeyTestForm() {
+    constexpr int kTitleFont = 18, kStateFont = 18, kNameFont = 16;
+    PictureKeyTestOptions o;
+    o.keys = {
+        {"ZERO", 0, 0x02, 19020, 19029, 19120},
+        {"SPAN", 0, 0x04, 19021, 19030, 19118},
+        {"MODE", 0, 0x10, 19022, 19031, 19109},
+    };
+    // One poll after the other; the wait cursor before the start and after
+    // the run flag is cleared.
+    o.pollPause = std::chrono::milliseconds(0);
+    o.changePause = std::chrono::milliseconds(0);
+    o.buttonWait = std::chrono::milliseconds(kKeyButtonWaitMs);
+    o.waitBeforeStart = true;
+    o.clearBeforeStopWait = true;
+    o.releasedOnShow = false;
+    o.releasedOnStop = true;
+    o.fonts = {{19026, kTitleFont}, {19020, kStateFont}, {19021, kStateFont}, {19022, kStateFont},
+               {19023, kNameFont},  {19024, kNameFont},  {19025, kNameFont}};
+    o.leftBox = plugin::PageBox{plugin::PageText::Literal(kKeyTestLeftText)};
     return o;
 }
 

@@ -12,6 +12,7 @@
 
 #include "level/level_commands.h"
 #include "level_fixture.h"
+#include "plugin_tests/text_record.h"
 #include "settings_form_fixture.h"
 
 namespace level::testing {
@@ -29,18 +30,7 @@ constexpr const char* kEnterData = "请输入数据 ！！！";
 constexpr const char* kUnreasonableData = "输入数据不合理 ！！！";
 constexpr const char* kSaveFailed = "数据保存失败!";
 
-// The columns a record line takes: a Chinese character (three UTF-8 bytes)
-// two, every other character one.
-std::size_t RecordColumns(const std::string& line) {
-    std::size_t columns = 0;
-    for (std::size_t i = 0; i < line.size();) {
-        const auto c = static_cast<unsigned char>(line[i]);
-        const std::size_t n = c < 0x80 ? 1 : c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : 2;
-        columns += n >= 3 ? 2 : 1;
-        i += n;
-    }
-    return columns;
-}
+using plugin_tests::RecordColumns;
 
 class LevelSettingsTest : public sf::SettingsFormTest, public ::testing::WithParamInterface<LevelPlugin> {
 protected:
@@ -68,18 +58,7 @@ protected:
             return c.first == 202 && c.second.size() >= 3 && c.second[2] == block;
         }));
     }
-    // The lines of a CR LF record.
-    static std::vector<std::string> Lines(const std::string& record) {
-        std::vector<std::string> lines;
-        std::size_t start = 0;
-        while (start < record.size()) {
-            std::size_t end = record.find("\r\n", start);
-            if (end == std::string::npos) end = record.size();
-            lines.push_back(record.substr(start, end - start));
-            start = end + 2;
-        }
-        return lines;
-    }
+    static std::vector<std::string> Lines(const std::string& record) { return plugin_tests::RecordLines(record); }
 
     std::vector<std::string> questions;
 };

@@ -5,6 +5,7 @@
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/monitor/monitor_format.h"
+#include "tvx/plugin/page_wait.h"
 #include "ui/app.h"
 
 namespace tvx::pages {
@@ -52,8 +53,8 @@ CPvMonitorDlg::CPvMonitorDlg(const PageEntry& entry)
         {19031, [](const FillSource&) { return FilledValue{}; }},
     };
     if (options_.fillRowUnits) {
-        fills.push_back({19118, [](const FillSource&) { return FilledValue{"%"}; }});
-        fills.push_back({19119, [](const FillSource&) { return FilledValue{"℃"}; }});
+        fills.push_back({19118, [unit = options_.rowUnits[0]](const FillSource&) { return FilledValue{unit}; }});
+        fills.push_back({19119, [unit = options_.rowUnits[1]](const FillSource&) { return FilledValue{unit}; }});
     }
     SetFills(std::move(fills));
 }
@@ -121,8 +122,10 @@ void CPvMonitorDlg::CreateGraphs() {
 
 void CPvMonitorDlg::OnVariableChanged(int row) {
     const int index = GetCombo(kSlotLists[row]).GetCurSel();
-    if (index < 0) return;
-    if (static_cast<std::size_t>(index) < options_.positionCodes.size())
+    if (index < 0 && !options_.noSelectionCode) return;
+    if (index < 0)
+        slotCodes_[row] = *options_.noSelectionCode;
+    else if (static_cast<std::size_t>(index) < options_.positionCodes.size())
         slotCodes_[row] = options_.positionCodes[static_cast<std::size_t>(index)];
     else if (options_.otherPositionCode)
         slotCodes_[row] = *options_.otherPositionCode;
@@ -230,7 +233,7 @@ void CPvMonitorDlg::PushGraphValues(const DeviceRecord& reading) {
 void CPvMonitorDlg::ClearPolledValues() {
     for (int slot = 0; slot < 4; ++slot) {
         SetItemText(kValueLabels[slot], "");
-        SetItemText(kUnitLabels[slot], "");
+        if (options_.clearUnitsOnFailure) SetItemText(kUnitLabels[slot], "");
     }
 }
 
@@ -242,6 +245,10 @@ void CPvMonitorDlg::StopWorker() {
         if (ui::IsUiThread()) ui::ServePosted();
     }
     stopRequested_ = true;
+    if (worker_.Running() && options_.stopPause.count() > 0) {
+        worker_.RequestStop();
+        PageWait(options_.stopPause);
+    }
     worker_.Stop();
 }
 

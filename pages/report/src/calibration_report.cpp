@@ -70,7 +70,7 @@ void Line(ui::Canvas& c, int x1, int y1, int x2, int y2) {
 
 void CLinearityTestDlg::LoadPrintHeader() {
     const auto value = [this](PrintHeaderKey k) {
-        return PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[k]));
+        return PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, k));
     };
     const hart::DeviceRecord& r = Record();
     const hart::UnitTable& units = *Profile().units;
@@ -102,7 +102,7 @@ std::vector<CLinearityTestDlg::HeaderLine> CLinearityTestDlg::HeaderBlock() cons
 }
 
 std::string CLinearityTestDlg::Verdict() const {
-    const double p = PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[kPrecisionKey])));
+    const double p = PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrecisionKey)));
     for (std::size_t i = 0; i < kRows; ++i) {
         if (!RowJudged(i)) continue;
         const std::string text = GetItemText(kError[i]);

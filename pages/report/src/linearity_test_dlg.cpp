@@ -215,7 +215,7 @@ bool CLinearityTestDlg::MeasureRow(int row) {
 }
 
 float CLinearityTestDlg::DataPrecision() const {
-    return static_cast<float>(PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrintHeaderKeys[kPrecisionKey]))));
+    return static_cast<float>(PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrecisionKey))));
 }
 
 void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::array<float, kRows>& points) {

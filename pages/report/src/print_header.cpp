@@ -71,6 +71,12 @@ std::string PrintHeaderKeyName(const PrintHeaderOptions& options, std::string_vi
     return options.keyPrefix + std::string(key);
 }
 
+std::string PrintHeaderKeyName(const PrintHeaderOptions& options, PrintHeaderKey k) {
+    const auto i = static_cast<std::size_t>(k);
+    return PrintHeaderKeyName(options, i < options.fields.size() ? std::string_view(options.fields[i].key)
+                                                                 : kPrintHeaderKeys[i]);
+}
+
 bool WritePrintHeader(std::string_view section, std::span<const std::pair<std::string, std::string>> values) {
     const std::filesystem::path file = ini::ResolvePath(ini::ToLinuxPath(DataFilePath()));
     ini::IniStatus status = ini::IniStatus::Ok;

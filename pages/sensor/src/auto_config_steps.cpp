@@ -153,7 +153,8 @@ int P::AutoConfigStep0060(int mode) {
         run_.lower = static_cast<float>(kModeOneLower);
         return 1;
     }
-    const double w = std::max(kWindowFactor * run_.full, Limits(0).smallestSpan);
+    double w = kWindowFactor * run_.full;
+    if (!(w >= numbers_.firstSpanRaisedBelow)) w = Limits(0).smallestSpan;
     run_.upper = static_cast<float>(w);
     run_.lower = static_cast<float>(-w);
     return 1;
@@ -288,6 +289,10 @@ int P::AutoConfigStep0300(int mode) {
 int P::AutoConfigStep0310(int mode) { return Reading(run_.full, "错误代号0310: 传感器采集值读取失败!", mode); }
 
 int P::AutoConfigStep0320(int mode) {
+    if (mode == 0 && !numbers_.rescaleLessZero) {
+        run_.span = std::max(kSpanFactor * run_.full, Limits(0).smallestSpan);
+        return 1;
+    }
     const double signal = kSpanFactor * (run_.full - run_.zero);
     if (mode == 1) {
         run_.span = std::clamp(signal, Limits(1).smallestSpan, Limits(1).largestSpan);
@@ -334,7 +339,7 @@ int P::AutoConfigStep0370(int mode) {
     const double edge = run_.upper;
     const double shift = mode == 1 ? run_.achievedLower : 0.0;
     const double lo = kCheckLow * edge - shift;
-    const double hi = limits.checkHigh * edge - shift;
+    const double hi = (mode == 1 ? limits.checkHigh : numbers_.checkHigh) * edge - shift;
     const double f = run_.full;
     if (f >= lo && f <= hi) {
         ui::MessageBox(plugin::BoxOwner(), "     配置成功!        ", "提示", ui::kMbOk | ui::kMbIconWarning);

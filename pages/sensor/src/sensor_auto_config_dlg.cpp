@@ -46,6 +46,14 @@ std::string ExcitationText(std::uint8_t code) { return code == kExcitationOff ? 
 
 }  // namespace
 
+AutoConfigNumbers CeramicOn4100Numbers() {
+    AutoConfigNumbers n;
+    n.ceramicTop = 4090.0;
+    n.ceramicFixedTop = 4100.0f;
+    n.ceramicTops = {4100.0f, 2050.0f, 1367.0f, 1025.0f, 820.0f};
+    return n;
+}
+
 CSensorAutoConfigDlg::CSensorAutoConfigDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
 
 std::uint8_t CSensorAutoConfigDlg::ExcitationCode(double mA) {
@@ -90,17 +98,32 @@ int CSensorAutoConfigDlg::ReadDevice() {
     return ok ? 1 : 0;
 }
 
-void CSensorAutoConfigDlg::FillControls() { ShowSensorType(); }
+int CSensorAutoConfigDlg::ReadExcitationAndWindow() {
+    hart::StartProgress(3);
+    hart::SetRequestLength(0);
+    bool ok = hart::RunHartCommand(15) == 1 && plugin::ReadBlock(kExcitationReadBack) == 1;
+    if (ok) excitationCode_ = Record().calBlock.unit1;
+    ok = ok && hart::SendRequest(ss::kAdcReadCommand, plugin::ReadBlockRequest(kExcitationReadBack)) == 1;
+    if (!ok) plugin::ShowReadFailure();
+    return ok ? 1 : 0;
+}
 
-void CSensorAutoConfigDlg::ShowSensorType() {
+void CSensorAutoConfigDlg::ShowRangeExcitationAndWindow() {
     const hart::DeviceRecord& rec = Record();
     GetCombo(kPolarity).SetCurSel(0);
     SetItemText(kLowerLimit, Fixed3(rec.sensorLowerLimit));
     SetItemText(kUpperLimit, Fixed3(rec.sensorUpperLimit));
     SetItemText(kUnit, UnitText(rec.pvUnit));
     SetItemText(kExcitation, ExcitationText(excitationCode_));
-    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
     SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
+    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
+}
+
+void CSensorAutoConfigDlg::FillControls() { ShowSensorType(); }
+
+void CSensorAutoConfigDlg::ShowSensorType() {
+    const hart::DeviceRecord& rec = Record();
+    ShowRangeExcitationAndWindow();
     Item(kCeramicSpan).Show(false);
     std::string type;
     if (rec.keyStates[3] & 0x01) {
@@ -305,21 +328,23 @@ int CSensorAutoConfigDlg::RunCeramicAdaptive() {
         result = 0;
     };
     if (!WriteExcitationCode(kExcitationOff)) failed();
-    if (result && !SendPattern(ss::FixedAdcPattern(0x59, 0x40, 12, 6, 1), 4500.0f, 0.0f)) failed();
+    const AutoConfigNumbers& n = numbers_;
+    if (result && !SendPattern(ss::FixedAdcPattern(0x59, 0x40, 12, 6, 1), n.ceramicFixedTop, 0.0f)) failed();
     plugin::PageWait(std::chrono::milliseconds(kSettleMs));
     double v = 0;
     if (result && !Reading(v, nullptr, 0)) failed();
-    Choice c{4500.0f, 12, 0};
+    if (result) v = CeramicMillivolts(v, n.ceramicFixedTop);
+    Choice c{n.ceramicTops[0], 12, 0};
     if (result) {
         // Every band written as "within", so a reading that is not a number
         // falls to the last row.
-        if (v > 4490) c = {4500.0f, 12, 2};
-        else if (v > 1850) c = {4500.0f, 12, 0};
-        else if (v > 1200) c = {2250.0f, 24, 0};
-        else if (v > 900) c = {1500.0f, 36, 0};
-        else if (v > 700) c = {1125.0f, 48, 0};
-        else if (v > 550) c = {900.0f, 60, 0};
-        else c = {4500.0f, 12, 1};
+        if (v > n.ceramicTop) c = {n.ceramicTops[0], 12, 2};
+        else if (v > 1850) c = {n.ceramicTops[0], 12, 0};
+        else if (v > 1200) c = {n.ceramicTops[1], 24, 0};
+        else if (v > 900) c = {n.ceramicTops[2], 36, 0};
+        else if (v > 700) c = {n.ceramicTops[3], 48, 0};
+        else if (v > 550) c = {n.ceramicTops[4], 60, 0};
+        else c = {n.ceramicTops[0], 12, 1};
         run_.failureKind = c.failureKind;
         run_.upper = c.upper;
         run_.lower = 0.0f;
@@ -328,7 +353,8 @@ int CSensorAutoConfigDlg::RunCeramicAdaptive() {
     }
     double w = 0;
     if (result && !Reading(w, nullptr, 0)) failed();
-    if (result && v > 550 && v < 4490) {
+    if (result) w = CeramicMillivolts(w, c.upper);
+    if (result && v > 550 && v < n.ceramicTop) {
         if (w > 1.1 * v) {
             run_.failureKind = 4;
             result = 0;

@@ -223,7 +223,7 @@ void CSensorConfigDlg::ShowDrive(bool constantVoltage) {
     SetAdcIdle(!constantVoltage);
 }
 
-void CSensorConfigDlg::FillControls() {
+void CSensorConfigDlg::ShowModesExcitationAndWindow() {
     const hart::DeviceRecord& rec = Record();
     // 1. No ADC mode.
     for (int box : kModeBoxes) GetButton(box).SetCheck(0);
@@ -241,16 +241,26 @@ void CSensorConfigDlg::FillControls() {
     // 3. The present window.
     SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
     SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
+}
+
+void CSensorConfigDlg::ShowDriveFromRecord() {
+    const bool voltage = (Record().sensorConfig.pattern[5] & 0x01) != 0;
+    GetCombo(kReference).SetCurSel(voltage ? 1 : 0);
+    acceptedReference_ = voltage ? 1 : 0;
+    ShowDrive(voltage);
+}
+
+void CSensorConfigDlg::FillControls() {
+    const hart::DeviceRecord& rec = Record();
+    // 1 to 3: no ADC mode, the excitation current, the present window.
+    ShowModesExcitationAndWindow();
     // 4. Type and maker from the code byte.
     const ss::SensorCode code = ShowTypeAndMaker(rec.rangeCode);
     const bool hasMakers = code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon;
     Item(kMaker).Enable(hasMakers && code.makerIndex >= 0);
     Item(kRange).Enable(hasMakers);
     // 5. The drive from the reference bit of the pattern.
-    const bool voltage = (rec.sensorConfig.pattern[5] & 0x01) != 0;
-    GetCombo(kReference).SetCurSel(voltage ? 1 : 0);
-    acceptedReference_ = voltage ? 1 : 0;
-    ShowDrive(voltage);
+    ShowDriveFromRecord();
     // 6. The maker's ranges, the limits and the range of the code byte.
     FillRangeListForMaker(code.type, code.makerIndex);
     SelectRangeFromRecord(code.rangeIndex);

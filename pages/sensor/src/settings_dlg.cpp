@@ -112,9 +112,9 @@ void CSettingsDlg::InitPage() {
     list.ResetContent();
     list.AddString(Text("IDC_LIST1001"));
     list.AddString(Text("IDC_LIST1002"));
-    backupPrompt_ = Options().backupQuestion.Resolve(Section());
     for (int id : Options().hiddenControls)
         if (CheckOptionControl(id, "a hidden control")) Item(id).Show(false);
+    for (const auto& [id, text] : Options().controlTexts) SetItemText(id, text);
     if (Options().sensitivityHintId != 0) SetItemText(Options().sensitivityHintId, Options().sensitivityHint);
     cutoffEdit_.SubclassDlgItem(kCutoffValue, *this);
     temperatureEdit_.SubclassDlgItem(kTrueTemperature, *this);
@@ -569,7 +569,7 @@ void CSettingsDlg::OnWriteFlowCutoff() {
 // ---- Backup ----
 
 void CSettingsDlg::OnBackup() {
-    if (!controls::AskGoOn(backupPrompt_, texts::Warnings().warnTitle)) return;
+    if (!controls::AskGoOn(Options().backupQuestion.Resolve(Section()), texts::Warnings().warnTitle)) return;
     hart::RequestWriter request;
     request.Guard();
     if (!hart::SendRequest(kBackupCommand, request)) plugin::ShowReadFailure();

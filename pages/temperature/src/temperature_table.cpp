@@ -7,13 +7,23 @@
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/explain_options.h"
 #include "tvx/pages/loop_current_dlg.h"
 #include "tvx/pages/poll_address_dlg.h"
+#include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/temperature/factory_trim_dlg.h"
 #include "tvx/pages/temperature/sensor_config_dlg.h"
+#include "tvx/pages/temperature/temperature_linearity_test_dlg.h"
+#include "tvx/pages/temperature/temperature_pv_monitor_dlg.h"
+#include "tvx/pages/temperature/temperature_settings_dlg.h"
+#include "tvx/pages/temperature/temperature_user_trim_dlg.h"
+#include "tvx/pages/three_key_test_dlg.h"
+#include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 
 namespace tvx::pages::temperature {
@@ -27,9 +37,13 @@ namespace {
 
 // Message keys of the plug-in's warning section.
 constexpr int kCaptionKey = 1;
+constexpr int kErrorCaptionKey = 2;
 constexpr int kDateRefusalKey = 14;
 constexpr int kAssemblyRefusalKey = 15;
 constexpr int kUnitChangeFailedKey = 16;
+constexpr int kResistorRefusedKey = 17;
+constexpr int kTrimFailedKey = 18;
+constexpr int kTestCurrentRefusedKey = 19;
 constexpr int kModesLeftKey = 20;
 
 constexpr const char* kNoLanguageFileChinese = "没有找到程序文本库文件，程序将无法正常显示!";
@@ -86,11 +100,36 @@ TagDateOptions TagDateForm(std::string_view model) {
 }
 
 LoopCurrentOptions LoopCurrentForm(std::string_view model) {
+    const auto box = [model](int text, int caption) {
+        return plugin::PageBox{WarnText(model, text), WarnText(model, caption), 0, plugin::BoxForm::Plugin};
+    };
     LoopCurrentOptions o;
-    const plugin::PageBox left{WarnText(model, kModesLeftKey), WarnText(model, kCaptionKey), 0,
-                               plugin::BoxForm::Plugin};
-    o.calibrationLeft = left;
-    o.testLeft = left;
+    o.calibrationLeft = box(kModesLeftKey, kCaptionKey);
+    o.testLeft = box(kModesLeftKey, kCaptionKey);
+    o.resistor = box(kResistorRefusedKey, kCaptionKey);
+    o.trimFailed = box(kTrimFailedKey, kErrorCaptionKey);
+    o.testCurrent = box(kTestCurrentRefusedKey, kErrorCaptionKey);
+    return o;
+}
+
+// Page 3.1: every 500 ms, 800 ms before a stop waits for the poll; the
+// graphs over 19161 and 19162; rows 3 and 4 by code 0 to 6, their lists
+// made at every show for the sensor read.
+PvMonitorOptions PvMonitorForm() {
+    constexpr int kRowThreeValue = 19030;
+    PvMonitorOptions o;
+    o.pause = kMonitorPause;
+    o.stopPause = kMonitorStopPause;
+    o.primaryGraphStatic = 19161;
+    o.currentGraphStatic = 19162;
+    o.positionCodes = {0, 1, 2, 3, 4, 5, 6};
+    o.noSelectionCode = CPvMonitorDlg::kNoSelectionCode;
+    o.startCodes = {1, 3};
+    o.rowItems = &CPvMonitorDlg::RowItems;
+    o.refillEachShow = true;
+    o.rowUnits = {"%", "degC"};
+    o.focusAfterChoice = {kRowThreeValue, kRowThreeValue};
+    o.focusAfterShow = kRowThreeValue;
     return o;
 }
 
@@ -154,9 +193,7 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
     DeviceInfoOptions info;
     info.softwareRevisionLimit = kRevisionLimit;
     info.blockAfterRead = kVersionBlock;
-    info.blockByte = std::move(versionByte);
-    PvMonitorOptions monitor;
-    monitor.pause = kMonitorPause;
+    info.blockByte = versionByte;
     const std::string model(modelWord);
     const HideRule hide = HideRule::WhenVisible;
     std::vector<PageEntry> table{
@@ -173,19 +210,26 @@ std::vector<PageEntry> PageTable(std::string_view modelWord, std::shared_ptr<std
          PageOptions::Of(DampingDisplayForm())},
         {2, 3, CWriteProtectDlg::kDialogId, "CWriteProtectDlg", &plugin::MakePage<CWriteProtectDlg>, hide,
          PageOptions::Of(WriteProtectForm())},
-        {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", nullptr, hide, PageOptions::Of(std::move(monitor))},
-        {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", nullptr, hide,
+        {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>, hide,
+         PageOptions::Of(PvMonitorForm())},
+        {4, 1, CLoopCurrentDlg::kDialogId, "CLoopCurrentDlg", &plugin::MakePage<CLoopCurrentDlg>, hide,
          PageOptions::Of(LoopCurrentForm(modelWord))},
-        {5, 1, 19039, "CLinearityTestDlg"},
-        {5, 2, 19040, "CPrintInfoDlg"},
-        {6, 1, 19042, "CSelfTestDlg"},
-        {6, 2, 19043, "CThreeKeyTestDlg"},
-        {7, 1, 19045, "CUserTrimDlg"},
-        {7, 2, 19047, "CUserExplainDlg"},
-        {8, 1, 19049, "CFactoryTrimDlg"},
+        {5, 1, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>, hide,
+         PageOptions::Of(PrintForm(modelWord))},
+        {5, 2, CPrintInfoDlg::kDialogId, "CPrintInfoDlg", &plugin::MakePage<CPrintInfoDlg>, hide,
+         PageOptions::Of(PrintForm(modelWord))},
+        {6, 1, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>, hide},
+        {6, 2, CThreeKeyTestDlg::kDialogId, "CThreeKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>, hide,
+         PageOptions::Of(KeyTestOptions{})},
+        {7, 1, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>, hide,
+         PageOptions::Of(UserTrimForm(versionByte))},
+        {7, 2, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, hide,
+         PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
+        {8, 1, CFactoryTrimDlg::kDialogId, "CFactoryTrimDlg", &plugin::MakePage<CFactoryTrimDlg>, hide},
         {9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>, hide,
          PageOptions::Of(SensorConfigOptions{})},
-        {9, 2, 19054, "CSettingsDlg"},
+        {9, 2, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>, hide,
+         PageOptions::Of(SettingsForm())},
     };
     for (PageEntry& e : table)
         for (const NamedSection& n : kNamedSections)

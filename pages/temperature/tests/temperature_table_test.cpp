@@ -1,9 +1,12 @@
 // The temperature family's profile: its menu and captions, its page table
-// and the options of its pages of menus 1 and 2 and of the sensor page.
+// and the options of its pages of menus 1 to 4 and of the sensor page, the
+// monitor's rows by sensor class.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +18,7 @@
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/temperature/sensor_config_dlg.h"
+#include "tvx/pages/temperature/temperature_pv_monitor_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
 
 namespace tvx::pages::temperature {
@@ -52,9 +56,11 @@ TEST(TemperatureProfile, IsTheFamilysMenuAndTable) {
         {1, 1, 19001, "CDeviceInfoDlg", true},    {1, 2, 19002, "CPollAddressDlg", true},
         {1, 3, 19003, "CTagDateDlg", true},       {1, 4, 19004, "CDeviceInfoListDlg", true},
         {2, 1, 19006, "CRangeSetupDlg", true},    {2, 2, 19008, "CDampingDisplayDlg", true},
-        {2, 3, 19009, "CWriteProtectDlg", true},  {4, 1, 19016, "CLoopCurrentDlg", false},
-        {8, 1, 19049, "CFactoryTrimDlg", false},  {9, 1, 19053, "CSensorConfigDlg", true},
-        {9, 2, 19054, "CSettingsDlg", false},
+        {2, 3, 19009, "CWriteProtectDlg", true},  {3, 1, 19011, "CPvMonitorDlg", true},
+        {4, 1, 19016, "CLoopCurrentDlg", true},   {6, 1, 19042, "CSelfTestDlg", true},
+        {6, 2, 19043, "CThreeKeyTestDlg", true},
+        {8, 1, 19049, "CFactoryTrimDlg", true},  {9, 1, 19053, "CSensorConfigDlg", true},
+        {9, 2, 19054, "CSettingsDlg", true},
     };
     for (const Case& c : cases) {
         const PageEntry* e = p.Find(c.button, c.sub);
@@ -71,7 +77,74 @@ TEST(TemperatureProfile, IsTheFamilysMenuAndTable) {
     EXPECT_EQ(plugin::SectionOf(*p.Find(2, 1)), "IDD_DIALOG2_1");
     EXPECT_EQ(plugin::SectionOf(*p.Find(2, 2)), "IDD_DIALOG2_3");
     EXPECT_EQ(plugin::SectionOf(*p.Find(2, 3)), "IDD_DIALOG2_4");
-    EXPECT_EQ(p.Find(3, 1)->options.Get<PvMonitorOptions>().pause, std::chrono::milliseconds(500));
+    EXPECT_EQ(p.Find(3, 1)->make, &plugin::MakePage<CPvMonitorDlg>);
+}
+
+TEST(TemperatureProfile, TheMonitorPollsEveryHalfSecondAndPausesBeforeItsStop) {
+    const PluginProfile p = Profile("Jorvale");
+    const PvMonitorOptions& o = p.Find(3, 1)->options.Get<PvMonitorOptions>();
+    EXPECT_EQ(o.pause, std::chrono::milliseconds(500));
+    EXPECT_EQ(o.stopPause, std::chrono::milliseconds(800));
+    EXPECT_EQ(o.primaryGraphStatic, 19161);
+    EXPECT_EQ(o.currentGraphStatic, 19162);
+    EXPECT_EQ(o.positionCodes, (std::vector<std::uint8_t>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(o.noSelectionCode, std::optional<std::uint8_t>(255));
+    EXPECT_EQ(o.startCodes, (std::array<std::uint8_t, 2>{1, 3}));
+    EXPECT_TRUE(o.refillEachShow);
+    EXPECT_EQ(std::string(o.rowUnits[0]) + std::string(o.rowUnits[1]), "%degC");
+    EXPECT_EQ(o.focusAfterShow, 19030);
+}
+
+TEST(TemperatureProfile, MonitorRowsAndUnitsFollowTheSensorClass) {
+    struct Case {
+        std::uint8_t sensor;
+        const char* item3;
+        const char* mode3;
+        const char* mode4;
+    };
+    // 7 and 127 are no sensor of the lists: the class bit alone decides.
+    const Case cases[] = {{1, "IDC_LIST1008", "Ohm", "Ohm"},     {127, "IDC_LIST1008", "Ohm", "Ohm"},
+                          {128, "IDC_LIST1009", "degC", "mV"},   {131, "IDC_LIST1009", "degC", "mV"},
+                          {255, "IDC_LIST1009", "degC", "mV"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.sensor});
+        hart::DeviceRecord r;
+        r.inputConfig.sensorCode = c.sensor;
+        const std::vector<plugin::PageText> items = CPvMonitorDlg::RowItems(2, r);
+        ASSERT_EQ(items.size(), 7u);
+        EXPECT_EQ(items[3].key, c.item3);
+        EXPECT_EQ(items[4].key, "IDC_LIST1005");
+        const bool tc = CPvMonitorDlg::IsThermocouple(c.sensor);
+        EXPECT_EQ(CPvMonitorDlg::RowUnitText(3, tc, "degF"), c.mode3);
+        EXPECT_EQ(CPvMonitorDlg::RowUnitText(4, tc, "degF"), c.mode4);
+    }
+    EXPECT_EQ(CPvMonitorDlg::RowItems(0, {}).front().key, "IDC_LIST1003");
+    EXPECT_EQ(CPvMonitorDlg::RowItems(1, {}).front().key, "IDC_LIST1001");
+    const char* byMode[] = {"mA", "%", "degF", "Ohm", "Ohm", "mV", "mV"};
+    for (std::uint8_t mode = 0; mode <= 6; ++mode) EXPECT_EQ(CPvMonitorDlg::RowUnitText(mode, false, "degF"), byMode[mode]);
+    EXPECT_EQ(CPvMonitorDlg::DisplayMode(255), 4);
+    EXPECT_EQ(CPvMonitorDlg::DisplayMode(6), 6);
+}
+
+TEST(TemperatureProfile, LoopCurrentBoxesAreThePluginsOwnTexts) {
+    const PluginProfile p = Profile("Lorvane");
+    const LoopCurrentOptions& o = p.Find(4, 1)->options.Get<LoopCurrentOptions>();
+    struct Case {
+        const plugin::PageBox* box;
+        const char* text;
+        const char* caption;
+    };
+    const Case cases[] = {{&o.resistor, "LorvaneSTRING17", "LorvaneSTRING1"},
+                          {&o.trimFailed, "LorvaneSTRING18", "LorvaneSTRING2"},
+                          {&o.testCurrent, "LorvaneSTRING19", "LorvaneSTRING2"},
+                          {&o.calibrationLeft, "LorvaneSTRING20", "LorvaneSTRING1"},
+                          {&o.testLeft, "LorvaneSTRING20", "LorvaneSTRING1"}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(c.box->text.section, "LorvaneWARNSTRING");
+        EXPECT_EQ(c.box->text.key, c.text);
+        EXPECT_EQ(c.box->caption.key, c.caption);
+        EXPECT_EQ(c.box->form, plugin::BoxForm::Plugin);
+    }
 }
 
 TEST(TemperatureProfile, CaptionsAndTheMissingFileBoxAreTheFamilys) {

@@ -414,11 +414,11 @@ void CUserTrimDlg::OnCancelUserCal() {
         ok = WriteBlock(0, state.param1 & c.keptFlags, state.param2);
     }
     for (std::size_t i = 0; ok && i < c.closing.size(); ++i) ok = WriteBlock(c.closing[i], 0, 0);
-    if (!ok) {
+    if (!ok)
         ui::MessageBox(plugin::BoxOwner(), c.failedText, c.failedCaption, ui::kMbOk | ui::kMbIconError);
-        return;
-    }
-    OnReadCalData();
+    else
+        OnReadCalData();
+    CancelFinished();
 }
 
 }  // namespace tvx::pages

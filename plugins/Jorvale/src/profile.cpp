@@ -1,8 +1,11 @@
 #include "profile.h"
 
+#include <utility>
+
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/damping_dlg.h"
 #include "tvx/pages/temperature/sensor_config_dlg.h"
+#include "tvx/pages/temperature/temperature_settings_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
 
 namespace jorvale {
@@ -43,6 +46,12 @@ tvx::plugin::PluginProfile LorvaneProfile() {
                          &tvx::plugin::MakePage<tvx::pages::CDampingDlg>, tvx::plugin::HideRule::WhenVisible,
                          tvx::plugin::PageOptions::Of(std::move(damping))});
     p.SetOptions(8, 1, temperature::SensorConfigOptions::FromLanguageFile());
+    // Its data storage page: the backup group under its own caption, every
+    // calibration block read through the record's calibration block.
+    tvx::pages::SettingsOptions settings = temperature::SettingsForm();
+    settings.controlTexts = {{temperature::CSettingsDlg::kBackupGroup, temperature::CSettingsDlg::kLorvaneBackupCaption}};
+    settings.factoryBlocksApart = false;
+    p.SetOptions(8, 2, std::move(settings));
     return p;
 }
 

@@ -1,8 +1,10 @@
 // Pages 1.1, 1.4 and the sensor configuration of Jorvale.so and Lorvane.so
 // drawn by the Qt backend offscreen, in both languages, without a caption
-// cut short.
+// cut short; the monitor after twenty polls, for each sensor class.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,32 @@ TEST_P(ScreenTest, TheSensorPageIsDrawnForBothClassesInBothLanguages) {
         LoadAndStart(c.language);
         library->setBtnDown(button, 1);
         ostrel::testing::ExpectDrawn(Page(19053), TVX_ARTIFACTS_DIR, file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(ScreenTest, TheMonitorIsDrawnAfterTwentyPollsForBothClasses) {
+    namespace st = tvx::sim::temperature;
+    struct Case {
+        std::uint8_t sensor;
+        const char* suffix;
+    };
+    const Case cases[] = {{131, "monitor_tc"}, {st::kPt100, "monitor_rtd"}};
+    for (const Case& c : cases) {
+        const std::string file = word + "_page_" + c.suffix + ".png";
+        SCOPED_TRACE(file);
+        st::SetInputConfig(host.State(), {c.sensor, 3, 0, 0.0f});
+        host.ClearRecords();
+        LoadAndStart();
+        library->setBtnDown(3, 1);
+        const auto polls = [this] {
+            const std::vector<int> commands = host.Commands();
+            return std::count(commands.begin(), commands.end(), 33);
+        };
+        ASSERT_TRUE(ui::WaitServing([&] { return polls() >= 21; }, std::chrono::seconds(60)));
+        ui::WaitServing([] { return false; }, std::chrono::milliseconds(20));
+        EXPECT_FALSE(Page(19011).Child(19028).GetText().empty());
+        ostrel::testing::ExpectDrawn(Page(19011), TVX_ARTIFACTS_DIR, file);
         ASSERT_TRUE(EndAndUnload());
     }
 }

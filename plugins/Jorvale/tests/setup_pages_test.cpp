@@ -2,9 +2,11 @@
 // entry of the plug-in's profile against the plug-in's simulated
 // instrument: the sensor configuration (Jorvale 9.1, Lorvane 8.1), the
 // range in temperature units (2.1), damping with or without the local
-// display (2.2) and write protection with the alarm limits (2.3).
+// display (2.2) and write protection with the alarm limits (2.3); Jorvale's
+// maker's calibration of the input (8.1).
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,8 +20,10 @@
 #include "profile.h"
 #include "temperature/temperature_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/pages/temperature/factory_trim_dlg.h"
 #include "tvx/pages/temperature/sensor_config_dlg.h"
 #include "tvx/pages/temperature/temperature_units.h"
+#include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 
@@ -632,6 +636,169 @@ TEST_F(AlarmPageTest, ANonNumericLimitIsRefusedBeforeAnyTransaction) {
     ui::test::ExpectMessageBox(ui::kIdOk, "数据不合理 ! ! !");
     Click(kWrite);
     EXPECT_TRUE(Instrument().Commands().empty());
+}
+
+// ---- Jorvale 8.1: the maker's input calibration ----
+
+using F = tvx::pages::temperature::CFactoryTrimDlg;
+
+class FactoryTrimTest : public SetupPageTest {
+protected:
+    FactoryTrimTest() : SetupPageTest(EntryOf(Plug::Jorvale, 8, 1)) {}
+    void SetUp() override {
+        SetupPageTest::SetUp();
+        tvx::plugin::ObservePageWaits([this](std::chrono::milliseconds ms) { waits.push_back(ms); });
+    }
+    void TearDown() override {
+        tvx::plugin::ObservePageWaits({});
+        SetupPageTest::TearDown();
+    }
+    // The instrument reads 100.1 / 0.51 at Pt100 and 1001 / 5.1 at Pt1000
+    // (variables 8 / 7), its input a Pt100 with cold junction 0, lead 0.5.
+    static void Readings(InstrumentState& s) {
+        st::SetInputConfig(s, {st::kPt100, 3, 0, 0.5f});
+        st::SetFactoryReadings(s, st::kPt100, {0.51f, 100.1f});
+        st::SetFactoryReadings(s, st::kPt1000, {5.1f, 1001.0f});
+    }
+    static Bytes Block(std::uint8_t block, float first = 0.0f, float second = 0.0f) {
+        return Block201Units(block, 0, 0, {{{0, first}, {0, second}, {0, 0.0f}}});
+    }
+    static CommandBytes SetTo(std::uint8_t sensor) { return {145, Input(sensor, 3, 0, 0.5f, 850.0f, -200.0f)}; }
+    static std::vector<CommandBytes> Run(float current, float voltage) {
+        return {{202, tvx::plugin::testing::Block202(14)},
+                {201, Block(14, current)},
+                {144, {}},
+                SetTo(st::kPt100),
+                {33, {8, 7, 8, 7}},
+                SetTo(st::kPt1000),
+                {33, {8, 7, 8, 7}},
+                {201, Block(26, 100.1f)},
+                {201, Block(27, 0.51f, voltage)},
+                {201, Block(28, 1001.0f)},
+                {201, Block(29, 5.1f, voltage)},
+                SetTo(st::kPt100),
+                {201, Block(255)}};
+    }
+    void Answer(int answer, const std::string& text) { ui::test::ExpectMessageBox(answer, text); }
+    std::vector<std::chrono::milliseconds> waits;
+};
+
+TEST_F(FactoryTrimTest, ShowingSendsNothingAndTheTypeSetsTheResistor) {
+    Open(&FactoryTrimTest::Readings);
+    Show();
+    EXPECT_TRUE(Instrument().Commands().empty());
+    EXPECT_EQ(Selection(F::kType), 0);
+    EXPECT_EQ(Shown(F::kResistance), "150");
+    EXPECT_EQ(Shown(F::kResistanceUnit), "Ω");
+    EXPECT_EQ(Shown(F::kVoltage), "51.2");
+    EXPECT_FALSE(Enabled(F::kVoltage));
+    ASSERT_TRUE(ui::test::Select(Page().Item(F::kType), 1));
+    EXPECT_EQ(Shown(F::kResistance), "250");
+    EXPECT_TRUE(Enabled(F::kVoltage));
+    EXPECT_EQ(Shown(F::kVoltage), "51.2");
+    EXPECT_EQ(Page().Item(F::kResistance).GetCursor().id, 19071);
+}
+
+TEST_F(FactoryTrimTest, ACalibrationReadsBothSettingsAndStoresThemWithTheTrueValues) {
+    ShowFresh(&FactoryTrimTest::Readings);
+    Answer(ui::kIdYes, F::kQuestionText);
+    Click(F::kWriteButton);
+    EXPECT_EQ(SentNow(), Run(0.2f, 30.0f));
+    EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{13}));
+    EXPECT_EQ(waits, (std::vector<std::chrono::milliseconds>{std::chrono::milliseconds(2000),
+                                                              std::chrono::milliseconds(2000)}));
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u) << "success shows nothing";
+    EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "提示");
+    EXPECT_EQ(st::StoredInputConfig(Instrument().State()).sensorCode, st::kPt100);
+
+    // Type 1: the current from the voltage.
+    ShowFresh(&FactoryTrimTest::Readings);
+    ASSERT_TRUE(ui::test::Select(Page().Item(F::kType), 1));
+    Answer(ui::kIdYes, F::kQuestionText);
+    Click(F::kWriteButton);
+    const std::vector<CommandBytes> sent = SentNow();
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_EQ(sent[1], (CommandBytes{201, Block(14, static_cast<float>(51.2 / 250.0))}));
+    EXPECT_EQ(sent, Run(static_cast<float>(51.2 / 250.0), 51.2f));
+}
+
+TEST_F(FactoryTrimTest, RefusalsAndNoSendNothing) {
+    const struct {
+        const char* what;
+        const char* resistance;
+        int answer;   // the question's answer, 0: no question
+        const char* box;
+    } cases[] = {
+        {"R 0", "0", 0, F::kNoValueText},
+        {"R -5", "-5", 0, F::kNoValueText},
+        {"R abc", "abc", 0, F::kNoValueText},
+        {"R empty", "", 0, F::kNoValueText},
+        {"No", "150", ui::kIdNo, F::kQuestionText},
+        {"Escape", "150", ui::kIdCancel, F::kQuestionText},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowFresh(&FactoryTrimTest::Readings);
+        ui::test::ClearScripts();
+        Apply({F::kResistance, c.resistance});
+        Answer(c.answer == 0 ? ui::kIdOk : c.answer, c.box);
+        Click(F::kWriteButton);
+        EXPECT_TRUE(SentNow().empty());
+        ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+        if (c.answer == 0) EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "错误");
+    }
+    ShowFresh(&FactoryTrimTest::Readings);
+    ui::test::ClearScripts();
+    Page().GetCombo(F::kType).SetCurSel(-1);
+    Answer(ui::kIdOk, F::kNoTypeText);
+    Click(F::kWriteButton);
+    EXPECT_TRUE(SentNow().empty());
+}
+
+TEST_F(FactoryTrimTest, AFailureLeavesTheInputAtPt100BeforeItsBoxAndWritesNoClosingBlock) {
+    ShowFresh(&FactoryTrimTest::Readings);
+    Instrument().Model().refusals.refuse(145, tvx::sim::rc::kInvalidSelection, 2);
+    Answer(ui::kIdYes, F::kQuestionText);
+    Answer(ui::kIdOk, F::kFailedText);
+    Click(F::kWriteButton);
+    std::vector<CommandBytes> expected = Run(0.2f, 30.0f);
+    expected.resize(6);
+    expected.push_back(SetTo(st::kPt100));
+    EXPECT_EQ(SentNow(), expected);
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 2u);
+    EXPECT_EQ(ui::test::MessageBoxes()[1].caption, "错误");
+
+    // A refused block 14: the box, no 145 at all.
+    ShowFresh(&FactoryTrimTest::Readings);
+    ui::test::ClearScripts();
+    Refuse(202);
+    Answer(ui::kIdYes, F::kQuestionText);
+    Answer(ui::kIdOk, F::kFailedText);
+    Click(F::kWriteButton);
+    EXPECT_EQ(SentNow(), (std::vector<CommandBytes>{{202, tvx::plugin::testing::Block202(14)}}));
+}
+
+TEST_F(FactoryTrimTest, TheReadBackShowsTheFiveBlocksOrKeepsTheFieldsOnAFailure) {
+    ShowFresh(&FactoryTrimTest::Readings);
+    Answer(ui::kIdYes, F::kQuestionText);
+    Click(F::kWriteButton);
+    Instrument().ClearRecords();
+    Click(F::kReadButton);
+    EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{5}));
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{202, 202, 202, 202, 202}));
+    EXPECT_EQ(Shown(F::kCurrentField), "0.200000");
+    const char* pairs[] = {"100.099998", "0.000000", "0.510000", "30.000000",
+                           "1001.000000", "0.000000", "5.100000", "30.000000"};
+    for (std::size_t i = 0; i < 8; ++i) EXPECT_EQ(Shown(F::kPairFields[i]), pairs[i]) << i;
+
+    Instrument().ClearRecords();
+    Instrument().Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 3);
+    ui::test::ClearScripts();
+    Answer(ui::kIdOk, F::kReadFailedText);
+    Page().Item(F::kPairFields[0]).SetText("kept");
+    Click(F::kReadButton);
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{202, 202, 202}));
+    EXPECT_EQ(Shown(F::kPairFields[0]), "kept");
 }
 
 }  // namespace

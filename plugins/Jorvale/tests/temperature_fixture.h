@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "device_model.h"
 #include "plugin_tests/loaded_plugin.h"
+#include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/test.h"
 
@@ -26,6 +28,19 @@ struct TemperaturePlugin {
 inline const TemperaturePlugin kJorvale{"Jorvale", "jorvale"};
 inline const TemperaturePlugin kLorvane{"Lorvane", "lorvane"};
 inline std::string PluginName(const ::testing::TestParamInfo<TemperaturePlugin>& info) { return info.param.word; }
+
+// A big-endian float as the requests carry it.
+inline tvx::plugin::testing::Bytes FloatBytes(float f) {
+    tvx::plugin::testing::Bytes b;
+    tvx::sim::wire::PutFloat(b, f);
+    return b;
+}
+
+// A text of the plug-in's Chinese language file in the build's program folder.
+inline std::string ChineseFileText(const std::string& word, const std::string& section, const std::string& key) {
+    return tvx::ini::ReadString(plugin_tests::BuildProgramFolder() + "Language/CHINESE/" + word + "_CH.INI", section,
+                                key, "<none>", 4096);
+}
 
 // The plug-in's own message key "<model>STRING<n>".
 inline std::string WarnKey(const std::string& word, int n) { return word + "STRING" + std::to_string(n); }

@@ -1,19 +1,21 @@
 #include "profile.h"
 
-#include <algorithm>
-#include <array>
 #include <string>
-#include <utility>
 #include <vector>
 
+#include "amplitude_cal_dlg.h"
 #include "device_info_dlg.h"
 #include "measurement_types.h"
 #include "range_setup_dlg.h"
+#include "vibration_linearity_dlg.h"
+#include "vibration_monitor_dlg.h"
+#include "vibration_settings_dlg.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/explain_options.h"
 #include "tvx/pages/morvane/morvane_table.h"
 
 namespace kalvent {
@@ -41,10 +43,8 @@ constexpr Move kMoves[] = {
     {9, 2, 8, 1},   // settings and data backup
 };
 
-// The entries whose pages stand in this plug-in as it is; the others keep
-// their place, template and options and show nothing yet.
-constexpr std::array<std::pair<int, int>, 10> kBuiltEntries = {
-    {{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3}, {4, 1}, {4, 2}, {4, 3}}};
+// Page 7.2: the five paragraphs of the amplitude calibration's instructions.
+constexpr int kAmplitudeExplainParagraphs = 5;
 
 // Page 1.4's rows: a fixed title over the value of a row of the standard
 // list (numbered from 1).
@@ -147,7 +147,17 @@ tvx::plugin::PluginProfile Profile() {
     p.ReplacePage(1, 1, {0, 0, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg",
                          &tvx::plugin::MakePage<CDeviceInfoDlg>, tvx::plugin::HideRule::WhenVisible});
     if (tvx::plugin::PageEntry* info = p.Find(1, 1)) info->templateModule = std::string(kResourceModule);
-    p.ReplacePage(7, 1, {0, 0, 19049, "CAmplitudeCalDlg", nullptr, tvx::plugin::HideRule::WhenVisible});
+    p.ReplacePage(7, 1, {0, 0, CAmplitudeCalDlg::kDialogId, "CAmplitudeCalDlg",
+                         &tvx::plugin::MakePage<CAmplitudeCalDlg>, tvx::plugin::HideRule::WhenVisible});
+    p.SetOptions(7, 2, tvx::pages::ExplainOptions{"LINEEXPLAIN", kAmplitudeExplainParagraphs});
+    // 5.1 in its vibration form, with the family's print header.
+    p.ReplacePage(5, 1, {0, 0, CVibrationLinearityDlg::kDialogId, "CLinearityTestDlg",
+                         &tvx::plugin::MakePage<CVibrationLinearityDlg>, tvx::plugin::HideRule::WhenVisible,
+                         tvx::plugin::PageOptions::Of(tvx::pages::morvane::PrintHeaderForm())});
+    // 3.1 in its vibration form.
+    p.ReplacePage(3, 1, {0, 0, CVibrationMonitorDlg::kDialogId, "CPvMonitorDlg",
+                         &tvx::plugin::MakePage<CVibrationMonitorDlg>, tvx::plugin::HideRule::ByPlacing,
+                         tvx::plugin::PageOptions::Of(VibrationMonitorForm())});
     p.SetOptions(1, 4, DeviceInfoListForm());
     // 2.1 in its vibration form; the other entries of menus 2 and 4 are the
     // family's pages with Kalvent's options.
@@ -158,10 +168,11 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(2, 3, WriteProtectForm());
     p.SetOptions(4, 2, ZeroTrimForm());
     p.SetOptions(4, 3, CancelTrimForm());
+    // 8.1 in its vibration form with the device data report.
+    p.ReplacePage(8, 1, {0, 0, CVibrationSettingsDlg::kDialogId, "CSettingsDlg",
+                         &tvx::plugin::MakePage<CVibrationSettingsDlg>, tvx::plugin::HideRule::WhenVisible,
+                         tvx::plugin::PageOptions::Of(VibrationSettingsForm())});
     p.SetMenu(MenuSizes());
-    for (tvx::plugin::PageEntry& e : p.pages)
-        if (std::find(kBuiltEntries.begin(), kBuiltEntries.end(), std::pair{e.button, e.sub}) == kBuiltEntries.end())
-            e.make = nullptr;
     p.units = &Units();
     p.decoder = &Decoder();
     return p;

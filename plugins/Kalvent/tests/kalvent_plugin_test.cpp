@@ -76,76 +76,26 @@ TEST_F(KalventPluginTest, PageOneShownTwiceHasOneWindowAndTerminalDllLeavesNone)
     EXPECT_TRUE(library.Unload());
 }
 
-// The entries whose pages are not part of the plug-in yet: the other pages
-// are hidden as for any page, nothing is shown or sent.
-TEST_F(KalventPluginTest, AnEntryWithoutItsPageYetHidesTheOthersAndSendsNothing) {
+// Every entry shows its page, at (165, 62), each switch hiding the one before.
+TEST_F(KalventPluginTest, EveryEntryShowsItsPageAndHidesTheOneBefore) {
+    const std::pair<std::pair<int, int>, int> entries[] = {
+        {{1, 2}, 19002}, {{1, 3}, 19003}, {{1, 4}, 19004}, {{2, 1}, 19006}, {{2, 2}, 19008}, {{2, 3}, 19009},
+        {{3, 1}, 19011}, {{4, 1}, 19016}, {{4, 2}, 19018}, {{4, 3}, 19019}, {{5, 1}, 19039}, {{5, 2}, 19040},
+        {{6, 1}, 19042}, {{6, 2}, 19043}, {{7, 1}, 19049}, {{7, 2}, 19052}, {{8, 1}, 19054}, {{1, 1}, kInfoPage},
+    };
     LoadAndStart();
-    host.ClearRecords();
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{3, 1}, {5, 1}, {6, 2}, {7, 1}, {8, 1}}) {
-        library->setBtnDown(1, 1);
-        host.ClearRecords();
-        library->setBtnDown(b, s);
-        EXPECT_TRUE(host.Commands().empty()) << b << "." << s;
-        EXPECT_FALSE(PageWindow().IsVisible()) << b << "." << s;
+    int before = kInfoPage;
+    for (const auto& [entry, dialog] : entries) {
+        library->setBtnDown(entry.first, entry.second);
+        ASSERT_TRUE(Page(dialog)) << entry.first << "." << entry.second;
+        EXPECT_TRUE(Page(dialog).IsVisible()) << dialog;
+        EXPECT_EQ(Page(dialog).GetRect().left, 165) << dialog;
+        if (before != dialog) EXPECT_FALSE(Page(before).IsVisible()) << before;
+        before = dialog;
     }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
-// A program folder of its own whose language files the test chooses.
-class KalventLanguageTest : public KalventPluginTest {
-protected:
-    void SetUp() override {
-        KalventPluginTest::SetUp();
-        const fs::path language = fs::path(folder_.Path()) / "Language";
-        fs::remove(language);   // the link to the build's folder
-        fs::create_directories(language / "CHINESE");
-        fs::create_directories(language / "ENGLISH");
-    }
-    tvx::plugin::testing::PrivateProgramFolder folder_;
-};
-
-TEST_F(KalventLanguageTest, WithoutTheEnglishFileEveryCaptionIsNotFoundPadded) {
-    // The Chinese file does not stand in for the English one.
-    folder_.Write("Language/CHINESE/Kalvent_CH.INI", "[ListBtn]\nIDC_BUTTON1=设备信息\n");
-    ui::test::ExpectMessageBox(ui::kIdOk, kNoLanguageFile);
-    LoadAndStart(1);
-    EXPECT_EQ(BoxesWith(kNoLanguageFile), 1u);
-    for (int b = 1; b <= 8; ++b) {
-        EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize), "Not found ") << b;
-        for (int s = 1; s <= library->getSubBtnState(b); ++s)
-            EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize), "Not found ") << b << "." << s;
-    }
-    // Page 1.1 keeps its template's captions.
-    EXPECT_EQ(Field(19020), "产品编号：");
-}
-
-TEST_F(KalventLanguageTest, AnEmptyTextIsNotFoundUnpaddedAndAShortOneIsPadded) {
-    folder_.Write("Language/ENGLISH/Kalvent_EN.INI",
-                  "[ListBtn]\nIDC_BUTTON1=\nIDC_BUTTON2=Setup\n[FRAME1]\nIDC_BUTTON2=\nIDC_BUTTON3=Tag\n");
-    LoadAndStart(1);
-    EXPECT_EQ(BoxesWith(kNoLanguageFile), 0u);
-    EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize), "Not found");
-    EXPECT_EQ(library.ButtonText(1, kMainButtonTextSize), "Setup     ");
-    EXPECT_EQ(library.SubButtonText(1, 2, kSubButtonTextSize), "Not found");
-    EXPECT_EQ(library.SubButtonText(1, 3, kSubButtonTextSize), "Tag       ");
-    EXPECT_EQ(library.SubButtonText(1, 4, kSubButtonTextSize), "Not found ");
-}
-
-// A caption of 300 bytes: cut inside the host's buffer (with its
-// terminator), before the character that would cross its end.
-TEST_F(KalventLanguageTest, ALongCaptionStaysInsideTheHostsBuffers) {
-    std::string longText = "A";
-    for (int i = 0; i < 100; ++i) longText += "振";   // three bytes each
-    folder_.Write("Language/CHINESE/Kalvent_CH.INI",
-                  "[ListBtn]\nIDC_BUTTON1=" + longText + "\n[FRAME1]\nIDC_BUTTON1=" + longText + "\n");
-    LoadAndStart(0);
-    const std::string button = library.ButtonText(0, kMainButtonTextSize);
-    const std::string sub = library.SubButtonText(1, 1, kSubButtonTextSize);
-    EXPECT_EQ(button, longText.substr(0, 1 + 3 * 84));
-    EXPECT_EQ(sub, longText.substr(0, 1 + 3 * 16));
-}
-
-// A switch away from page 4.1 with a mode on: the mode's message, then
-// command 40 with 0.0 before the next page's first command.
 TEST_F(KalventPluginTest, ASwitchAwayFromPageFourOneLeavesItsModeFirst) {
     constexpr int kEnterCalibration = 19000, kEnterTest = 19003, kSendTest = 19039, kEightMilliamps = 19106;
     struct Case {

@@ -15,6 +15,7 @@
 #include "tvx/hart/byte_reader.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/pages/explain_options.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
@@ -37,12 +38,12 @@ TEST(KalventProfile, TheMenuAndThePageOfEachEntry) {
         {1, 1, 19001, "CDeviceInfoDlg", true},      {1, 2, 19002, "CPollAddressDlg", true},
         {1, 3, 19003, "CTagDateDlg", true},         {1, 4, 19004, "CDeviceInfoListDlg", true},
         {2, 1, 19006, "CRangeSetupDlg", true},     {2, 2, 19008, "CDampingDisplayDlg", true},
-        {2, 3, 19009, "CWriteProtectDlg", true},   {3, 1, 19011, "CPvMonitorDlg", false},
+        {2, 3, 19009, "CWriteProtectDlg", true},   {3, 1, 19011, "CPvMonitorDlg", true},
         {4, 1, 19016, "CLoopCurrentDlg", true},     {4, 2, 19018, "CZeroTrimDlg", true},
-        {4, 3, 19019, "CCancelTrimDlg", true},     {5, 1, 19039, "CLinearityTestDlg", false},
-        {5, 2, 19040, "CPrintInfoDlg", false},      {6, 1, 19042, "CSelfTestDlg", false},
-        {6, 2, 19043, "CThreeKeyTestDlg", false},   {7, 1, 19049, "CAmplitudeCalDlg", false},
-        {7, 2, 19052, "CExplainDlg", false},        {8, 1, 19054, "CSettingsDlg", false},
+        {4, 3, 19019, "CCancelTrimDlg", true},     {5, 1, 19039, "CLinearityTestDlg", true},
+        {5, 2, 19040, "CPrintInfoDlg", true},      {6, 1, 19042, "CSelfTestDlg", true},
+        {6, 2, 19043, "CThreeKeyTestDlg", true},   {7, 1, 19049, "CAmplitudeCalDlg", true},
+        {7, 2, 19052, "CExplainDlg", true},        {8, 1, 19054, "CSettingsDlg", true},
     };
     const tvx::plugin::PluginProfile p = Profile();
     EXPECT_EQ(p.modelWord, "Kalvent");
@@ -75,8 +76,13 @@ TEST(KalventProfile, AMovedPageKeepsItsSectionAndOptions) {
     EXPECT_EQ(monitor.pause, std::chrono::milliseconds(1000));
     EXPECT_EQ(monitor.primaryGraphStatic, 19135);
     EXPECT_EQ(monitor.currentGraphStatic, 19136);
+    EXPECT_EQ(monitor.startCodes, (std::array<std::uint8_t, 2>{1, 4}));
+    const auto& explain = p.Find(7, 2)->options.Get<tvx::pages::ExplainOptions>();
+    EXPECT_EQ(explain.section, "LINEEXPLAIN");
+    EXPECT_EQ(explain.paragraphs, 5);
     EXPECT_EQ(p.Find(1, 3)->options.Get<tvx::pages::TagDateOptions>().dateRefusalText, "输入日期数据不合理!!!");
     EXPECT_EQ(p.Find(5, 1)->options.Get<tvx::pages::PrintHeaderOptions>().section, "PRINT");
+    EXPECT_EQ(p.Find(5, 1)->options.Get<tvx::pages::PrintHeaderOptions>().fonts.bodyWeight, 700);
     EXPECT_EQ(p.Find(5, 2)->options.Get<tvx::pages::PrintHeaderOptions>().section, "PRINT");
 }
 

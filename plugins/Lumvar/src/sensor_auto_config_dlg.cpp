@@ -62,31 +62,6 @@ constexpr double kCheckLow = 0.85, kCheckHigh = 0.95;
 constexpr double kGrow = 1.08;
 constexpr double kShrink = 0.8928571428571428;
 
-// The ceramic sensor: driven at 4100 mV, one of five windows by its signal.
-constexpr double kCeramicDrive = 4100.0;
-struct CeramicWindow {
-    double above;   // the signal (mV) the row starts above
-    std::uint8_t gain;
-    float upper;
-    int failureKind;
-};
-constexpr std::array<CeramicWindow, 6> kCeramicWindows{{{4090.0, 12, 4100.0f, 2},
-                                                        {1850.0, 12, 4100.0f, 0},
-                                                        {1200.0, 24, 2050.0f, 0},
-                                                        {900.0, 36, 1367.0f, 0},
-                                                        {700.0, 48, 1025.0f, 0},
-                                                        {550.0, 60, 820.0f, 0}}};
-constexpr CeramicWindow kCeramicTooLow{0.0, 12, 4100.0f, 1};
-constexpr double kCeramicHigh = 4090.0, kCeramicLow = 550.0;
-constexpr const char* kCeramicTexts[] = {
-    nullptr,
-    "错误代号2067: 传感器输出电压过低，请检查传感器接线!",
-    "错误代号2068: 传感器输出电压过高，请检查传感器接线!",
-    "错误代号2010: 陶瓷电容ADC配置失败!",
-    "错误代号2095: ADC量程配置过小!",
-    "错误代号2096: ADC量程配置过大!",
-};
-
 // The constant-voltage sensor: a 4750 mV reference, a first wide window,
 // then the first window of the table that holds the signal.
 constexpr double kVoltageReference = 4750.0;
@@ -131,6 +106,7 @@ bool SendFitted(double upper, double lower, double reference) {
 
 CSensorAutoConfigDlg::CSensorAutoConfigDlg(const plugin::PageEntry& entry) : Base(entry) {
     windowSend_ = ss::AdcSendForm::AsEncoded;
+    numbers_ = tvx::pages::CeramicOn4100Numbers();
 }
 
 // ---- Set-up, read and fill ----
@@ -147,26 +123,10 @@ void CSensorAutoConfigDlg::InitPage() {
     OnSelectKind(kSilicon);
 }
 
-int CSensorAutoConfigDlg::ReadDevice() {
-    hart::StartProgress(3);
-    hart::SetRequestLength(0);
-    bool ok = hart::RunHartCommand(15) == 1 && plugin::ReadBlock(ss::kExcitationReadBlock) == 1;
-    if (ok) excitationCode_ = Record().calBlock.unit1;
-    ok = ok && hart::SendRequest(ss::kAdcReadCommand, plugin::ReadBlockRequest(ss::kExcitationReadBlock)) == 1;
-    if (!ok) plugin::ShowReadFailure();
-    return ok ? 1 : 0;
-}
+int CSensorAutoConfigDlg::ReadDevice() { return ReadExcitationAndWindow(); }
 
 void CSensorAutoConfigDlg::FillControls() {
-    const hart::DeviceRecord& rec = Record();
-    GetCombo(kPolarity).SetCurSel(0);
-    SetItemText(kLowerLimit, Fixed3(rec.sensorLowerLimit));
-    SetItemText(kUpperLimit, Fixed3(rec.sensorUpperLimit));
-    SetItemText(kUnit, UnitText(rec.pvUnit));
-    SetItemText(kExcitation,
-                excitationCode_ == ss::kExcitationOff ? "OFF" : Fixed3(excitationCode_ * ss::kMilliampPerCode));
-    SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
-    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
+    ShowRangeExcitationAndWindow();
     const auto& flag = Entry().options.Get<SensorAutoConfigOptions>().sensorConfigPageFlag;
     const bool evenRevision = !flag || *flag == 1;
     for (int id : {kPolarity, kStartButton, kSilicon, kCeramic, kFloat}) Item(id).Enable(evenRevision);
@@ -275,44 +235,8 @@ int CSensorAutoConfigDlg::RunFloatAdaptive() {
 
 // ---- Ceramic capacitance at 4100 mV ----
 
-int CSensorAutoConfigDlg::RunCeramicAdaptive() {
-    hart::StartProgress(4);
-    run_.failureKind = 0;
-    bool ok = ss::WriteExcitationCode(ss::kExcitationOff) &&
-              SendPattern(ss::FixedAdcPattern(0x59, 0x40, 12, 6, 1), static_cast<float>(kCeramicDrive), 0.0f);
-    plugin::PageWait(std::chrono::milliseconds(kSettleMs));
-    double first = 0;
-    ok = ok && Reading(first, nullptr, 0);
-    CeramicWindow chosen = kCeramicTooLow;
-    double signal = 0;
-    if (ok) {
-        signal = first * kCeramicDrive / kFullCount;
-        for (const CeramicWindow& row : kCeramicWindows)
-            if (signal > row.above) {
-                chosen = row;
-                break;
-            }
-        run_.failureKind = chosen.failureKind;
-        run_.upper = chosen.upper;
-        run_.lower = 0.0f;
-        ok = SendPattern(ss::FixedAdcPattern(0x59, 0x40, chosen.gain, 6, 5), chosen.upper, 0.0f);
-        plugin::PageWait(std::chrono::milliseconds(kSettleMs));
-    }
-    double second = 0;
-    ok = ok && Reading(second, nullptr, 0);
-    if (!ok) run_.failureKind = 3;
-    if (ok && signal > kCeramicLow && signal < kCeramicHigh) {
-        const double expected = signal / chosen.upper * kFullCount;
-        if (second > 1.1 * expected) run_.failureKind = 4;
-        else if (!(second >= 0.9 * expected)) run_.failureKind = 5;
-    }
-    if (run_.failureKind != 3 && run_.failureKind != 4 && run_.failureKind != 5) {
-        SetItemText(kExcitation, "OFF");
-        SetItemText(kWindowLower, Fixed3(0.0));
-        SetItemText(kWindowUpper, Fixed3(chosen.upper));
-    }
-    if (run_.failureKind > 0) ShowError(kCeramicTexts[run_.failureKind]);
-    return run_.failureKind == 0 ? 1 : 0;
+double CSensorAutoConfigDlg::CeramicMillivolts(double reading, float windowTop) const {
+    return reading * windowTop / kFullCount;
 }
 
 // ---- The constant-voltage sensor ----

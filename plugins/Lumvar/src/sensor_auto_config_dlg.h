@@ -1,7 +1,8 @@
 // Lumvar's page 9.4: the automatic sensor configuration with four sensor
 // kinds. Diffused silicon runs the shared step chain in mode 0, the
-// magnetic-flap float gauge in mode 1; ceramic capacitance is driven at
-// 4100 mV; a constant-voltage sensor works against a 4750 mV reference.
+// magnetic-flap float gauge in mode 1; ceramic capacitance runs the shared
+// ceramic run on the 4100 mV reference (CeramicOn4100Numbers); a
+// constant-voltage sensor works against a 4750 mV reference.
 //
 // The instrument reports the sensor signal (device variable 4) in ADC
 // counts, 262140 of them across the window in force, so the steps that size
@@ -37,7 +38,6 @@ public:
     void OnSelectKind(int radio);
     void OnAutoConfig();
 
-    int RunCeramicAdaptive();
     int RunFloatAdaptive();
     int ConfigureConstantVoltage();
     int ConfigureConstantVoltageBipolar();
@@ -48,6 +48,8 @@ public:
     int AutoConfigStep0370(int mode) override;
 
 protected:
+    // The instrument reports counts across the window in force.
+    double CeramicMillivolts(double reading, float windowTop) const override;
     int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "lumvar_fixture.h"
+#include "plugin_tests/explain_text.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/ini/ini.h"
@@ -318,14 +319,7 @@ TEST_F(LumvarFactoryPagesTest, TheExplanationComesFromLumvarsLanguageFile) {
     ASSERT_TRUE(page);
     EXPECT_TRUE(host.Commands().empty());
     const fs::path language = fs::path(folder->Path()) / "Language" / "CHINESE" / "Lumvar_CH.INI";
-    std::string expected;
-    for (int n = 1; n <= 19; ++n) {
-        const std::string text =
-            tvx::ini::ReadString(language, "LINEEXPLAIN", "TEXT" + std::to_string(n), "<missing>", 1024);
-        EXPECT_NE(text, "<missing>") << n;
-        expected += text + "\r\n\r\n";
-    }
-    EXPECT_EQ(page.Child(19007).GetText(), expected);
+    EXPECT_EQ(page.Child(19007).GetText(), plugin_tests::ExplainText(language, "LINEEXPLAIN", 19));
 }
 
 // ---- Page 9.3 ----

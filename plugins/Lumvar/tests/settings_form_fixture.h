@@ -14,12 +14,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "plugin_tests/golden_text.h"
 #include "plugin_tests/loaded_plugin.h"
+#include "plugin_tests/text_record.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
@@ -154,20 +155,11 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
     // A golden record of the tests' folder (GOLDEN_DIR), byte for byte.
-    static std::string Golden(const std::string& name) {
-        std::ifstream in(fs::path(GOLDEN_DIR) / name, std::ios::binary);
-        EXPECT_TRUE(in) << name;
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
+    static std::string Golden(const std::string& name) { return plugin_tests::GoldenText(GOLDEN_DIR, name); }
     // The record with its time line set to that of `golden`, after checking
     // that it is one: the minutes are the test's, not the record's.
     static std::string AtTheGoldenTime(const std::string& record, const std::string& golden) {
-        const std::regex time("时间：\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}");
-        std::smatch goldenTime, recordTime;
-        EXPECT_TRUE(std::regex_search(golden, goldenTime, time));
-        EXPECT_TRUE(std::regex_search(record, recordTime, time));
-        if (goldenTime.empty() || recordTime.empty()) return record;
-        return std::regex_replace(record, time, goldenTime.str(), std::regex_constants::format_first_only);
+        return plugin_tests::AtGoldenTime(record, golden);
     }
 
     fs::path dir = fs::temp_directory_path() / ("tvx_settings_" + std::to_string(::getpid()) + "_" +

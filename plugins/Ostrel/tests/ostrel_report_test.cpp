@@ -571,10 +571,7 @@ TEST_F(OstrelPdfTest, ASixPointReportPrintedFromThePreviewIntoAPdfAndItsPicture)
     if (!text || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "poppler-utils is not installed: the PDF is neither read nor pictured";
     // The page as a picture for review.
-    const std::string picture = artifacts + "/ostrel_calibration_report";
-    fs::remove(picture + ".png");
-    ASSERT_EQ(std::system(("pdftoppm -png -r 80 -singlefile '" + pdf + "' '" + picture + "'").c_str()), 0);
-    EXPECT_TRUE(fs::exists(picture + ".png"));
+    EXPECT_TRUE(plugin_tests::PdfPicture(pdf, artifacts + "/ostrel_calibration_report"));
     for (const char* line : {"校准报告", "OS-3051DP", "已经过3点温度，5点压力补偿", "2.000S", "核验员：李四", "第 1 页"})
         EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
 }

@@ -55,11 +55,7 @@ protected:
     // An active table of `n` points in the instrument: collected 10, 20, ...,
     // standard 0, 50, ... kPa.
     void StoreTable(int n, std::uint8_t state = 0xC5, std::uint8_t param2 = 0x02) {
-        StoreBlock(host.State(), 0, state, param2);
-        StoreBlock(host.State(), 2, static_cast<std::uint8_t>(n), 0);
-        for (int i = 0; i < n; ++i)
-            StoreBlock(host.State(), 4, static_cast<std::uint8_t>(i), 0, 10.0f * static_cast<float>(i + 1),
-                       50.0f * static_cast<float>(i), 136.0f);
+        tvx::plugin::testing::StoreLinearTable(host.State(), n, state, param2);
     }
     // Page 8.1 shown, its range box cleared, what the show sent forgotten.
     ui::Window ShowLinear() {

@@ -1,8 +1,15 @@
 #include "profile.h"
 
+#include <chrono>
+#include <optional>
+#include <string>
+
 #include "tvx/hart/families/savrent_layouts.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/explain_options.h"
+#include "tvx/pages/savrent/curve_linear_trim_dlg.h"
 #include "tvx/pages/savrent/savrent_table.h"
+#include "tvx/pages/temp_comp_dlg.h"
 
 namespace tolvane {
 
@@ -20,6 +27,30 @@ constexpr tvx::hart::CommandLayout<R> kReadBlock{"calibration block", Layouts::P
 
 }  // namespace
 
+tvx::pages::LinearTrimOptions LinearTrimForm() {
+    tvx::pages::LinearTrimOptions form = tvx::pages::savrent::LinearTrimForm();
+    form.fewestPoints = kFewestPoints;
+    // The progress runs two steps short of the transactions, block 51 twice
+    // included.
+    form.downloadSteps = 8;
+    form.pointKeyStem = "DEMARCATEPRESS";
+    form.loadButton = 19133;
+    form.saveButton = 19134;
+    form.specialUnitText = "校准单位不能是Specal,建议更改主变量单位为kPa";
+    form.resetBeforeLoad = true;
+    return form;
+}
+
+tvx::pages::TempCompOptions TempCompForm() {
+    tvx::pages::TempCompOptions form = tvx::pages::savrent::TempCompForm();
+    form.rows = tvx::pages::StandardTempCompRows();
+    form.fullCountListRevision = std::nullopt;
+    form.showBlocks = {};
+    form.uncompensatedRows = kUncompensatedRows;
+    form.download.pauseAfterTable = std::chrono::milliseconds(0);
+    return form;
+}
+
 const tvx::hart::ResponseDecoder<R>& Decoder() {
     static const tvx::hart::ResponseDecoder<R> decoder = [] {
         tvx::hart::ResponseDecoder<R> d{tvx::pages::savrent::DecodedCommands()};
@@ -34,6 +65,14 @@ tvx::plugin::PluginProfile Profile() {
     p.ChangeOptions<tvx::pages::DeviceInfoOptions>(1, 1, [](auto& o) { o.softwareRevisionLimit = kRevisionLimit; });
     // Page 1.4 shows the version from the block's first parameter.
     p.ChangeOptions<tvx::pages::DeviceInfoListOptions>(1, 4, [](auto& o) { o.versionByte = nullptr; });
+    p.AddResourceModule(std::string(kResourceModule));
+    p.ReplacePage(8, 1, {0, 0, tvx::pages::CLinearTrimDlg::kDialogId, "CCurveLinearTrimDlg",
+                         &tvx::plugin::MakePage<tvx::pages::savrent::CCurveLinearTrimDlg>,
+                         tvx::plugin::HideRule::WhenVisible, tvx::plugin::PageOptions::Of(LinearTrimForm())});
+    p.SetOptions(8, 2, TempCompForm());
+    // The standard five rows with rows 4 and 5 hidden and the list "2", "3".
+    if (tvx::plugin::PageEntry* tempComp = p.Find(8, 2)) tempComp->templateModule = std::string(kResourceModule);
+    p.SetOptions(8, 3, tvx::pages::ExplainOptions{"LINEEXPLAIN", kExplainParagraphs, kExplainBreakAfter});
     p.decoder = &Decoder();
     return p;
 }

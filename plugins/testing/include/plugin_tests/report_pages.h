@@ -114,6 +114,16 @@ inline std::optional<std::string> PdfText(const std::string& pdf, const std::str
     return std::string((std::istreambuf_iterator<char>(textIn)), {});
 }
 
+// The PDF's page as a picture for review (`stem`.png, at 80 dpi); false
+// when pdftoppm (poppler-utils) is missing or fails.
+inline bool PdfPicture(const std::string& pdf, const std::string& stem) {
+    if (std::system("command -v pdftoppm >/dev/null 2>&1") != 0) return false;
+    std::error_code ec;
+    std::filesystem::remove(stem + ".png", ec);
+    return std::system(("pdftoppm -png -r 80 -singlefile '" + pdf + "' '" + stem + "'").c_str()) == 0 &&
+           std::filesystem::exists(stem + ".png");
+}
+
 // Whether the PDF's text holds `line`, blanks aside: poppler rejoins runs of
 // Latin and CJK faces without the blanks drawn between them ("第1页").
 inline bool PdfTextHas(const std::string& text, const std::string& line) {

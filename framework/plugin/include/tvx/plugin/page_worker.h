@@ -32,6 +32,8 @@ public:
 
     // A thread exists (it may be finishing).
     bool Running() const { return thread_.joinable(); }
+    // Clears the run flag and wakes the body's pause; returns at once.
+    void RequestStop();
     // Clears the run flag and returns once the thread has ended. On the
     // user-interface thread the windows are served meanwhile.
     void Stop();

@@ -85,6 +85,8 @@ struct CaptureOptions {
     // unit of a reading is not one `conversion` takes (the reading is then
     // shown as it came); unset: no box.
     std::optional<plugin::PageBox> unsupportedUnitBox{};
+    // The unit label of a reading in mode 250.
+    std::string variablesUnit = "Specal";
 };
 
 // The Lumvar family's form: no unit before the first reading, and the

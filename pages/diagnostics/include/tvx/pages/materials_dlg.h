@@ -42,6 +42,9 @@ struct MaterialsOptions {
     // read-failure box).
     std::optional<plugin::PageBox> readFailure = std::nullopt;
     std::optional<plugin::PageBox> writeFailure = std::nullopt;
+    // The control that takes the focus after each fill and after a choice
+    // in any list (0: the focus stays where it is).
+    int focusControl = 0;
 };
 
 class CMaterialsDlg : public plugin::MenuPage {
@@ -71,6 +74,7 @@ public:
 
 protected:
     int ReadDevice() override;
+    void FillControls() override;
     void InitPage() override;
     const MaterialsOptions& Options() const { return Entry().options.Get<MaterialsOptions>(); }
 

@@ -131,6 +131,12 @@ protected:
     // The writes from the block-0 read to the closing blocks; true when all
     // succeeded. Stops at the first failed transaction.
     bool DownloadSequence(int n, int direction);
+    // In the table download, between the fresh block-0 read and the final
+    // block-0 write: a form's own writes after the n points (none here). It
+    // tells its failures itself; the download goes on after it.
+    virtual void DownloadCurve(int /*n*/) {}
+    // The standard value of row i in kPa, from the texts the download took.
+    std::optional<float> StandardValueKpa(int i) const;
     // The state fields (19084, 19085) emptied after a failed download.
     void ClearTableState();
 
@@ -155,7 +161,6 @@ private:
     bool CollectedDecreasing(int n) const;
     void SavePointTexts();
     std::optional<float> CollectedValue(int i) const;
-    std::optional<float> StandardValueKpa(int i) const;
     // Takes the point texts and works out the point blocks of a download of
     // n points before anything is sent; the refusal's text when a value
     // cannot be sent.

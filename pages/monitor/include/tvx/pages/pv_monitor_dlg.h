@@ -42,6 +42,9 @@ struct PvMonitorOptions {
     // without one) ...
     std::vector<std::uint8_t> positionCodes = {0, 1, 2, 3, 4};
     std::optional<std::uint8_t> otherPositionCode = std::nullopt;
+    // A list left without a selection requests this code (none: the code
+    // stays as it was).
+    std::optional<std::uint8_t> noSelectionCode = std::nullopt;
     // ... and the codes they start with.
     std::array<std::uint8_t, 2> startCodes = {1, 3};
     // The items of each row's list (rows 0 to 3), as fixed texts or language
@@ -55,9 +58,13 @@ struct PvMonitorOptions {
     std::optional<std::array<int, 2>> fixedRowPositions = std::nullopt;
     // What the page reads on showing (one progress step each).
     std::vector<int> readCommands = {15, 14};
-    // Whether the fill writes the standard unit texts of rows 3 and 4 ("%",
-    // "℃"); false: the template's stay until the first answer.
+    // Whether the fill writes the unit texts of rows 3 and 4 (`rowUnits`);
+    // false: the template's stay until the first answer.
     bool fillRowUnits = true;
+    std::array<const char*, 2> rowUnits = {"%", "℃"};
+    // A stop of a running poll clears its run flag, waits this long (serving
+    // the windows), then waits for the thread to end.
+    std::chrono::milliseconds stopPause{0};
     // What a choice in row 3's or 4's list does besides choosing the code:
     // whether the row's value label is emptied, and the control that takes
     // the focus (0: none), by row.
@@ -65,6 +72,8 @@ struct PvMonitorOptions {
     std::array<int, 2> focusAfterChoice = {0, 0};
     // The control that takes the focus once the page is on screen (0: none).
     int focusAfterShow = 0;
+    // Whether a failed poll empties the unit labels with the values.
+    bool clearUnitsOnFailure = true;
 };
 
 class CPvMonitorDlg : public plugin::MenuPage {

@@ -79,6 +79,10 @@ struct PrintHeaderOptions {
 
 // The key as the file holds it: the options' prefix, then `key`.
 std::string PrintHeaderKeyName(const PrintHeaderOptions& options, std::string_view key);
+// The key of header item `k` as the file holds it: the prefix, then the key
+// of the options' field at that position (a family may name it otherwise),
+// or the standard name when the fields stop short of it.
+std::string PrintHeaderKeyName(const PrintHeaderOptions& options, PrintHeaderKey k);
 
 // ProgramFolder() + "Data.tva".
 std::string DataFilePath();

@@ -16,6 +16,7 @@
 // Read on showing: 15, block 14, 141, 244 (the sensor type in the key states).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -25,6 +26,26 @@
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
+
+// The numbers a family's form of the runs changes; the defaults are the
+// standard page's.
+struct AutoConfigNumbers {
+    // The ceramic run: a first reading above `ceramicTop` is too high; the
+    // fixed constant-voltage window and the five window tops by reading.
+    double ceramicTop = 4490.0;
+    float ceramicFixedTop = 4500.0f;
+    std::array<float, 5> ceramicTops{4500.0f, 2250.0f, 1500.0f, 1125.0f, 900.0f};
+    // The adaptive chain (mode 0): the first half-width below this is
+    // raised to the smallest span; whether the rescale subtracts the
+    // reading at zero excitation; the window check's upper share.
+    double firstSpanRaisedBelow = 25.0;
+    bool rescaleLessZero = true;
+    double checkHigh = 0.96;
+};
+
+// The ceramic run on the 4100 mV reference (top 4090; windows 4100, 2050,
+// 1367, 1025 and 820 mV), the chain's numbers the standard's.
+AutoConfigNumbers CeramicOn4100Numbers();
 
 class CSensorAutoConfigDlg : public plugin::MenuPage {
 public:
@@ -121,12 +142,25 @@ protected:
     void InitPage() override;
 
     RunState run_;
+    AutoConfigNumbers numbers_;
     // How WriteAdcConfig sends the fitted pattern.
     sensor::AdcSendForm windowSend_ = sensor::AdcSendForm::BandBitSet;
     // The excitation code block 14 gave on the last read.
     std::uint8_t excitationCode_ = 254;
     controls::CShadedButton start_;
 
+    // A reading of the ceramic run in mV, taken on a window of top
+    // `windowTop` (mV); the standard page's instruments report mV.
+    virtual double CeramicMillivolts(double reading, float windowTop) const {
+        (void)windowTop;
+        return reading;
+    }
+    // The read of the forms without the sensor-type banner: 15, block 14,
+    // 141 (progress 3), the read-failure box at the first failure; and
+    // their fill: polarity item 0, the sensor limits and the PV unit, the
+    // excitation ("OFF" for code 254) and the window.
+    int ReadExcitationAndWindow();
+    void ShowRangeExcitationAndWindow();
     int WriteAdcConfig();
     int WriteExcitation(double mA);
     // Writes a current and reads block 14 back into `readBack` (mA); 0 when

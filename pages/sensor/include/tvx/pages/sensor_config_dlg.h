@@ -164,6 +164,10 @@ protected:
     void FillAdcRangeList(int polarity);
     void SetAdcIdle(bool modeBoxesEnabled);
     void ShowDrive(bool constantVoltage);
+    // The fill's first steps: no ADC mode, the excitation current, the
+    // present window; and its drive from the reference bit of the record.
+    void ShowModesExcitationAndWindow();
+    void ShowDriveFromRecord();
     void ReadSignal(int field);
     void Refuse();
 

@@ -123,6 +123,12 @@ struct SettingsOptions {
     std::optional<int> recordProgress = std::nullopt;
     // Buttons and groups of the template the form hides when the page is made.
     std::vector<int> hiddenControls = {};
+    // Texts the form puts on the template's controls when the page is made
+    // (a caption that is the plug-in's own).
+    std::vector<std::pair<int, std::string>> controlTexts = {};
+    // The decoder keeps the maker's calibration blocks apart, in the
+    // record's maker slots (the record reads their values there).
+    bool factoryBlocksApart = false;
     // Stands in front of the device-number line, every item and the status
     // texts of the text record.
     std::string linePrefix;
@@ -386,7 +392,6 @@ private:
     // the page was last shown.
     bool outputHeld_ = false;
     std::map<int, std::string> saved_, present_;
-    std::string backupPrompt_;
     PrintRecord print_;
     std::string recordPath_;
     controls::CNumberEdit cutoffEdit_, temperatureEdit_, factorEdit_, sensitivityEdit_;

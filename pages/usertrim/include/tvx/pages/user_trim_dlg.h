@@ -173,6 +173,9 @@ protected:
     // Before the capture popup of a row opens (default: nothing); false
     // (after its own message) opens no popup.
     virtual bool PrepareCapture() { return true; }
+    // After a confirmed cancel of the user calibration (its failure box or
+    // its read-back shown); default: nothing.
+    virtual void CancelFinished() {}
 
     // ReadOnShow, then the reset.
     void Refresh() override;

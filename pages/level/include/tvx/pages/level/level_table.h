@@ -50,7 +50,9 @@
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
+#include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/loop_current_dlg.h"
+#include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/temp_comp_dlg.h"
@@ -86,6 +88,16 @@ inline constexpr const char* kWarningCaption = "警告";
 
 // Page 1.3's refusals.
 TagDateOptions TagDateForm();
+
+// Page 6.1: the seven installation codes, items from the template.
+inline constexpr const char* kMaterialsReadFailedText = "读取信息失败!";
+inline constexpr const char* kCommandFailedText = "命令发送失败!";
+MaterialsOptions MaterialsForm();
+
+// Page 6.3: the three local keys ZERO, SPAN and MODE.
+inline constexpr int kKeyButtonWaitMs = 800;
+inline constexpr const char* kKeyTestLeftText = "未退出按键检测，系统将自动退出!";
+PictureKeyTestOptions KeyTestForm();
 
 // Page 1.4: the standard chain with the displacer (twice), block 19 and
 // the nameplate, then block 255 in every case.

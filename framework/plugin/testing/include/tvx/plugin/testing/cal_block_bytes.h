@@ -107,6 +107,17 @@ inline void StoreBlock(sim::InstrumentState& s, std::uint8_t block, std::uint8_t
     sim::pressure::StoreCalBlock(s, b);
 }
 
+// An `n`-point linearisation table in the store: block 0 (`state`,
+// `param2`), block 2 with the count and block 4 per point with collected
+// 10, 20, ... and standard 0, 50, ... kPa (and 136).
+inline void StoreLinearTable(sim::InstrumentState& s, int n, std::uint8_t state = 0xC5, std::uint8_t param2 = 0x02) {
+    StoreBlock(s, 0, state, param2);
+    StoreBlock(s, 2, static_cast<std::uint8_t>(n), 0);
+    for (int i = 0; i < n; ++i)
+        StoreBlock(s, 4, static_cast<std::uint8_t>(i), 0, 10.0f * static_cast<float>(i + 1),
+                   50.0f * static_cast<float>(i), 136.0f);
+}
+
 // Every command the plug-in sent, with its request bytes, in order.
 inline std::vector<CommandBytes> SentWithData(const ModelHost& host) {
     std::vector<CommandBytes> out;

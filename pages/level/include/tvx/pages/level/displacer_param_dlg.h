@@ -1,0 +1,72 @@
+// Page 8.1 of the level family: the displacer parameters the instrument
+// measures with (height, measurement type, working densities), the
+// nameplate (product number, inspector, model, the manufacture and
+// installation dates, the displacer number) and, read-only, the calibration
+// type and densities the user calibration left in blocks 2 and 23.
+//
+// Four groups are written, each only when something in it changed, in this
+// order: the product number as the HART message (17), the nameplate (173),
+// the model as the descriptor with the tag and date as read (18), and the
+// displacer parameters (145), the last only when everything sent before it
+// in the same write succeeded. One box "命令发送失败!" reports any failure.
+// The working-density fields show by the measurement type, the calibration
+// densities by the calibration type. The page keeps its template's texts in
+// both languages.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "tvx/plugin/menu_page.h"
+
+namespace tvx::pages::level {
+
+class CDisplacerParamDlg : public plugin::MenuPage {
+public:
+    static constexpr int kDialogId = 19049;
+    static constexpr int kProductNumber = 19007, kInspector = 19008, kModel = 19009, kDisplacerNo = 19010;
+    static constexpr int kHeight = 19011, kMeasureType = 19045;
+    static constexpr int kHeavyDensity = 19016, kWorkingDensity = 19017, kLightDensity = 19050;
+    static constexpr int kCalTypeText = 19015;
+    static constexpr int kCalHeavyDensity = 19012, kCalDensity = 19013, kCalLightDensity = 19014;
+    static constexpr std::array<int, 3> kManufactureDate{19018, 19019, 19032};
+    static constexpr std::array<int, 3> kInstallDate{19042, 19043, 19044};
+    // The highest stored byte each date selector shows (year - 2000, month - 1, day - 1).
+    static constexpr std::array<std::uint8_t, 3> kDateLimits{55, 11, 30};
+    static constexpr int kCommandMessage = 17, kCommandDescriptor = 18;
+    static constexpr int kCommandNameplate = 173, kCommandDisplacer = 145;
+    static constexpr std::uint8_t kUnitMillimetre = 49, kUnitGramPerCm3 = 91;
+    static constexpr const char* kWriteFailedText = "命令发送失败!";
+    static constexpr const char* kUnreasonableText = "数据不合理 ! ! !";
+    static constexpr const char* kWarningCaption = "警告";
+
+    explicit CDisplacerParamDlg(const plugin::PageEntry& entry);
+
+    // The calibration type's text: "液位", "界位", "密度", else "未知".
+    static std::string CalTypeText(std::uint8_t calType);
+    // The character of `text` at `position`, a blank at and past its end.
+    static std::uint8_t TextChar(const std::string& text, std::size_t position);
+    std::uint8_t InspectorChar(std::size_t position) const;
+    std::uint8_t DisplacerNoChar(std::size_t position) const;
+
+    // The working-density visibility of a measurement type (-1: none chosen).
+    void ApplyDensityVisibility(int measureType);
+    void OnMeasureTypeChanged();
+
+protected:
+    int ReadDevice() override;
+    void FillControls() override;
+    void WriteChanges() override;
+    void InitPage() override;
+
+private:
+    bool WriteMessage(const plugin::Entries& e);
+    bool WriteNameplate(const plugin::Entries& e);
+    bool WriteDescriptor(const plugin::Entries& e);
+    bool WriteDisplacer(const plugin::Entries& e);
+    void ApplyCalibrationVisibility(std::uint8_t calType);
+    void ShowControls(std::initializer_list<int> ids, bool shown);
+};
+
+}  // namespace tvx::pages::level

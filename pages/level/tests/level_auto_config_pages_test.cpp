@@ -1,0 +1,225 @@
+// The level family's automatic sensor configuration (9.3) on a plug-in of
+// the family loaded with dlopen against its simulated instrument, the
+// sensor readings scripted one per command 33: the ceramic run on the
+// 4100 mV reference and the diffused-silicon excitation and window search
+// with the family's numbers. Every plug-in of the family runs them
+// (TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "level/level_commands.h"
+#include "level_fixture.h"
+#include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
+#include "ui/app.h"
+
+namespace level::testing {
+namespace {
+
+constexpr int kAutoPage = 19056;
+constexpr int kAutoStart = 19001, kAutoSilicon = 19097, kAutoCeramic = 19102, kAutoPolarity = 19018;
+constexpr int kAutoExcitation = 19007, kAutoLower = 19008, kAutoUpper = 19009;
+
+class LevelAutoConfigTest : public LevelFixture<>, public ::testing::WithParamInterface<LevelPlugin> {
+protected:
+    LevelAutoConfigTest() : LevelFixture<>(GetParam()) {}
+
+    // Shown, the readings scripted, the kind chosen, started; every box
+    // answered and its text noted.
+    void Run(int kind, const std::vector<float>& readings, int polarity = 0) {
+        tvx::sim::level::ScriptSensorReadings(host.State(), readings);
+        ASSERT_TRUE(Show(9, 3, kAutoPage));
+        ASSERT_TRUE(Press(kAutoPage, kind));
+        ASSERT_TRUE(ui::test::Select(Page(kAutoPage).Child(kAutoPolarity), polarity) || polarity == 0);
+        for (int i = 0; i < 4; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
+        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) texts.push_back(b.text);
+        ui::test::ClearScripts();
+    }
+    // The excitation codes written to block 16, in order.
+    std::vector<int> ExcitationCodes() const {
+        std::vector<int> out;
+        for (const CommandBytes& c : Sent())
+            if (c.first == 201 && c.second.size() > 4 && c.second[2] == 16) out.push_back(c.second[4]);
+        return out;
+    }
+    // The windows of the 142s sent, upper and lower.
+    std::vector<std::pair<float, float>> Windows() const {
+        std::vector<std::pair<float, float>> out;
+        for (const CommandBytes& c : Sent()) {
+            if (c.first != 142 || c.second.size() != 17) continue;
+            const auto at = [&c](std::size_t i) {
+                std::uint32_t bits = 0;
+                for (std::size_t k = 0; k < 4; ++k) bits = bits << 8 | c.second[i + k];
+                float f;
+                std::memcpy(&f, &bits, sizeof f);
+                return f;
+            };
+            out.emplace_back(at(9), at(13));
+        }
+        return out;
+    }
+    std::vector<std::string> texts;
+};
+
+// ---- The ceramic run ----
+
+TEST_P(LevelAutoConfigTest, TheCeramicRunStartsOnTheFourThousandReference) {
+    Run(kAutoCeramic, {4090.0f, 4090.0f});
+    const std::vector<CommandBytes> sent = Sent();
+    ASSERT_GE(sent.size(), 3u);
+    EXPECT_EQ(sent[0].first, 201);
+    EXPECT_EQ(sent[0].second[2], 16);
+    EXPECT_EQ(sent[0].second[3], tvx::hart::ExcitationWriteKey());
+    EXPECT_EQ(sent[0].second[4], 254);
+    ASSERT_EQ(sent[1].first, 142);
+    const Bytes& pattern = sent[1].second;
+    EXPECT_EQ(Bytes(pattern.begin() + 3, pattern.begin() + 8), (Bytes{0x59, 0x40, 0x0C, 0x06, 0x01}));
+    std::uint8_t check = 0;
+    for (std::size_t i = 2; i < 8; ++i) check ^= pattern[i];
+    EXPECT_EQ(pattern[8], check);
+    EXPECT_EQ(sent[2], (CommandBytes{33, {4, 4, 4, 4}}));
+    ASSERT_EQ(Windows().size(), 2u);
+    EXPECT_EQ(Windows()[0], (std::pair<float, float>{4100.0f, 0.0f}));
+    EXPECT_EQ(Windows()[1], (std::pair<float, float>{4100.0f, 0.0f}));
+    EXPECT_EQ(sent[3].second[5], 12);   // the gain code
+    EXPECT_TRUE(texts.empty());
+    EXPECT_EQ(Shown(kAutoPage, kAutoExcitation), "OFF");
+}
+
+TEST_P(LevelAutoConfigTest, TheCeramicWindowFollowsTheFirstReading) {
+    struct Case {
+        std::vector<float> readings;
+        float top;
+        int gain;
+        const char* fault;   // "" none
+        bool fields;
+    };
+    const Case cases[] = {
+        {{1000.0f, 1150.0f}, 1367.0f, 36, "错误代号2095: ADC量程配置过小!", false},
+        {{1000.0f, 850.0f}, 1367.0f, 36, "错误代号2096: ADC量程配置过大!", false},
+        {{1000.0f, 1000.0f}, 1367.0f, 36, "", true},
+        {{1500.0f, 1500.0f}, 2050.0f, 24, "", true},
+        {{800.0f, 800.0f}, 1025.0f, 48, "", true},
+        {{600.0f, 600.0f}, 820.0f, 60, "", true},
+        {{4095.0f, 4095.0f}, 4100.0f, 12, "错误代号2068: 传感器输出电压过高，请检查传感器接线!", true},
+        {{500.0f, 500.0f}, 4100.0f, 12, "错误代号2067: 传感器输出电压过低，请检查传感器接线!", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readings[0]);
+        texts.clear();
+        Run(kAutoCeramic, c.readings);
+        ASSERT_EQ(Windows().size(), 2u);
+        EXPECT_EQ(Windows()[1], (std::pair<float, float>{c.top, 0.0f}));
+        const std::vector<CommandBytes> sent = Sent();
+        EXPECT_EQ(sent[3].second[5], c.gain);
+        EXPECT_EQ(texts, *c.fault ? std::vector<std::string>{c.fault} : std::vector<std::string>{});
+        if (c.fields) {
+            EXPECT_EQ(Shown(kAutoPage, kAutoExcitation), "OFF");
+            EXPECT_EQ(Shown(kAutoPage, kAutoLower), "0.000");
+            char upper[32];
+            std::snprintf(upper, sizeof upper, "%.3f", c.top);
+            EXPECT_EQ(Shown(kAutoPage, kAutoUpper), upper);
+        } else {
+            EXPECT_EQ(Shown(kAutoPage, kAutoExcitation), "");
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(LevelAutoConfigTest, ARefusedCeramicWindowIsFaultTwentyTen) {
+    host.Model().refusals.refuse(142, tvx::sim::rc::kInvalidSelection);
+    Run(kAutoCeramic, {1000.0f, 1000.0f});
+    EXPECT_EQ(texts, (std::vector<std::string>{"错误代号2010: 陶瓷电容ADC配置失败!"}));
+    EXPECT_EQ(Count(33), 0u);
+}
+
+// ---- The diffused-silicon search ----
+
+TEST_P(LevelAutoConfigTest, ALinearBridgeSetsNinetyPercentOfTheFirstCurrent) {
+    // M1 1.226 (59), M2 0.582 (28): (R2 - R3) / (R4 - R3) = 59 / 28 gives E 1.0.
+    const float r2 = 50.0f * 59.0f / 28.0f;
+    Run(kAutoSilicon, {100.0f, r2, 0.0f, 50.0f, 90.0f, 90.0f});
+    EXPECT_EQ(ExcitationCodes(), (std::vector<int>{59, 0, 28, 53}));   // N 1.103
+    EXPECT_EQ(Shown(kAutoPage, kAutoExcitation), "1.101");
+    const auto windows = Windows();
+    ASSERT_EQ(windows.size(), 3u);
+    EXPECT_EQ(windows[0], (std::pair<float, float>{625.0f, -625.0f}));
+    EXPECT_FLOAT_EQ(windows[1].first, 120.0f);
+    // The rescale takes 1.1 × R without the zero reading.
+    EXPECT_FLOAT_EQ(windows[2].first, 99.0f);
+    EXPECT_FLOAT_EQ(windows[2].second, -99.0f);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "     配置成功!        ");
+}
+
+TEST_P(LevelAutoConfigTest, EqualSignalChangesRunTheSecondTrial) {
+    // E 0.475 in the first trial; the second trial has no signal change.
+    Run(kAutoSilicon, {100.0f, 50.0f, 0.0f, 50.0f, 0.0f, 0.0f});
+    const std::vector<int> codes = ExcitationCodes();
+    ASSERT_GE(codes.size(), 5u);
+    EXPECT_EQ(std::vector<int>(codes.begin(), codes.begin() + 5), (std::vector<int>{59, 0, 28, 33, 16}));
+    EXPECT_EQ(texts, (std::vector<std::string>{"错误代号0220: 传感器信号不合理!"}));
+}
+
+TEST_P(LevelAutoConfigTest, TheFirstWindowAndTheNoSignalCheck) {
+    struct Case {
+        std::vector<float> readings;   // R4 = R3: no signal change
+        float half;
+    };
+    const Case cases[] = {{{5.0f, 20.0f, 3.0f, 3.0f}, 25.0f},
+                          {{10.0f, 20.0f, 3.0f, 3.0f}, 12.0f},
+                          {{30.0f, 20.0f, 3.0f, 3.0f}, 36.0f},
+                          // A signal that reads 0 throughout.
+                          {{0.0f, 0.0f, 0.0f, 0.0f}, 25.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.readings[0]);
+        texts.clear();
+        Run(kAutoSilicon, c.readings);
+        ASSERT_EQ(Windows().size(), 2u);
+        EXPECT_FLOAT_EQ(Windows()[1].first, c.half);
+        EXPECT_FLOAT_EQ(Windows()[1].second, -c.half);
+        EXPECT_EQ(texts, (std::vector<std::string>{"错误代号0151: 传感器信号不合理!"}));
+        // The run ended before any current was set: 1.23, 0 and 0.6 mA only.
+        EXPECT_EQ(ExcitationCodes(), (std::vector<int>{59, 0, 28}));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(LevelAutoConfigTest, TheUnipolarWindowAndTheSpanCheck) {
+    const float r2 = 50.0f * 59.0f / 28.0f;
+    const float r = 100.0f / 1.1f;   // W 100
+    // 97 of 100 is above 95 %: widened once to 108; 103 is above 102.6.
+    Run(kAutoSilicon, {100.0f, r2, 0.0f, 50.0f, r, 97.0f, 103.0f}, 1);
+    const auto windows = Windows();
+    ASSERT_EQ(windows.size(), 4u);
+    EXPECT_NEAR(windows[2].first, 100.0f, 0.001f);
+    EXPECT_NEAR(windows[2].second, -10.0f, 0.001f);
+    EXPECT_NEAR(windows[3].first, 108.0f, 0.001f);
+    EXPECT_EQ(texts, (std::vector<std::string>{"错误代号0371: ADC量程配置过小"}));
+}
+
+TEST_P(LevelAutoConfigTest, TheReadAndTheKinds) {
+    ASSERT_TRUE(Show(9, 3, kAutoPage, true));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{15, 202, 141}));
+    EXPECT_FALSE(Page(kAutoPage).Child(19103).IsVisible());
+    EXPECT_FALSE(Page(kAutoPage).Child(19104));
+    EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 2);
+    ASSERT_TRUE(Press(kAutoPage, kAutoCeramic));
+    EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 1);
+    EXPECT_EQ(Shown(kAutoPage, kAutoPolarity), "单极性");
+    ASSERT_TRUE(Press(kAutoPage, kAutoSilicon));
+    EXPECT_EQ(Shown(kAutoPage, kAutoPolarity), "双极性");
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugin, LevelAutoConfigTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
+                         [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
+
+}  // namespace
+}  // namespace level::testing
