@@ -17,6 +17,7 @@
 
 #include "level/level_commands.h"
 #include "level_fixture.h"
+#include "level_key_checks.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
@@ -160,13 +161,8 @@ TEST_P(LevelServicePagesTest, TheSelfTestShowsTheStatusBytes) {
 
 // ---- 6.3: the three keys ----
 
-constexpr const char* kPressed = "按下";
-constexpr const char* kReleased = "未按下";
-// ZERO, SPAN, MODE: state text, pressed picture, released picture.
-struct KeyControls {
-    int state, pressed, released;
-};
-constexpr std::array<KeyControls, 3> kKeys{{{19020, 19029, 19120}, {19021, 19030, 19118}, {19022, 19031, 19109}}};
+constexpr const char* kPressed = kKeyPressedText;
+constexpr const char* kReleased = kKeyReleasedText;
 
 class LevelKeyTest : public LevelServicePagesTest {
 protected:
@@ -178,20 +174,8 @@ protected:
         ui::ServePosted();
         return ok;
     }
-    static std::vector<std::string> Texts() {
-        std::vector<std::string> out;
-        for (const KeyControls& k : kKeys) out.push_back(Shown(kKeyPage, k.state));
-        return out;
-    }
-    // Per key: the pressed picture shown (and the released one hidden), or not.
-    static std::vector<std::string> Pictures() {
-        std::vector<std::string> out;
-        for (const KeyControls& k : kKeys) {
-            const bool pressed = Visible(kKeyPage, k.pressed), released = Visible(kKeyPage, k.released);
-            out.push_back(pressed && !released ? kPressed : released && !pressed ? kReleased : "both or none");
-        }
-        return out;
-    }
+    static std::vector<std::string> Texts() { return ThreeKeyTexts(); }
+    static std::vector<std::string> Pictures() { return ThreeKeyPictures(); }
 };
 
 TEST_P(LevelKeyTest, EachKeyShowsItsBitAndTheStopShowsThemReleased) {

@@ -13,6 +13,7 @@
 #include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/explain_options.h"
+#include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/pv_monitor_dlg.h"
@@ -197,6 +198,9 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(MaterialsForm())});
     p.ReplacePage(6, 2, {0, 0, CSelfTestDlg::kDialogId, "CSelfTestDlg", &plugin::MakePage<CSelfTestDlg>,
                          plugin::HideRule::WhenVisible});
+    // The level room's three keys as its template lays them out (SPAN, MODE, ZERO).
+    p.ReplacePage(6, 3, {0, 0, CKeyTestDlg::kDialogId, "CKeyTestDlg", &plugin::MakePage<CKeyTestDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(level::KeyTestForm())});
     p.ReplacePage(7, 1, {0, 0, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<CUserTrimDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(UserTrimForm())});
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>,

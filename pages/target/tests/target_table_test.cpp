@@ -28,6 +28,7 @@
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/explain_options.h"
+#include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
 
@@ -90,6 +91,14 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
     EXPECT_EQ(p.Find(6, 1)->make, &plugin::MakePage<CMaterialsDlg>);
     EXPECT_EQ(p.Find(6, 1)->options.Get<MaterialsOptions>().lists.size(), 7u);
     EXPECT_EQ(p.Find(6, 2)->make, &plugin::MakePage<CSelfTestDlg>);
+    EXPECT_EQ(p.Find(6, 3)->make, &plugin::MakePage<CKeyTestDlg>);
+    {
+        const auto& keys = p.Find(6, 3)->options.Get<PictureKeyTestOptions>();
+        std::vector<std::string> names;
+        for (const PictureKey& k : keys.keys) names.push_back(k.name);
+        EXPECT_EQ(names, (std::vector<std::string>{"ZERO", "SPAN", "MODE"}));
+        ASSERT_TRUE(keys.leftBox.has_value());
+    }
     EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CUserExplainDlg>);
     EXPECT_EQ(p.Find(7, 2)->options.Get<ExplainOptions>().section, "USEREXPLAIN");
     EXPECT_EQ(p.Find(8, 1)->make, &plugin::MakePage<target::CProductionInfoDlg>);

@@ -1,8 +1,8 @@
 // Ulmarin.so's own pages drawn by the Qt backend offscreen, both languages,
 // no caption cut: the damping and flow display 2.2, the PV zero 4.2, the
 // calibration cancel 4.3, the user flow calibration 7.1, the materials 6.1, the production information 8.1, the linearity test 5.1
-// and the print header 5.2, and
-// the monitor 3.1 after some polls.
+// and the print header 5.2, the monitor 3.1 after some polls and the key
+// test 6.3 with SPAN held down.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "level_fixture.h"
+#include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -83,6 +84,29 @@ TEST_F(UlmarinScreenTest, TheMonitorIsDrawnAfterSomePolls) {
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         EXPECT_EQ(page.Child(19108).GetText(), "kg/h");
         Screenshot(page, language == 0 ? "ulmarin_page_3_1.png" : "ulmarin_page_3_1_en.png");
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(UlmarinScreenTest, TheKeyTestIsDrawnWithSpanHeldDown) {
+    using namespace std::chrono_literals;
+    tvx::sim::pressure::SetKeyScript(host.State(), {{0x12, 0, 0}});
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        library->setBtnDown(6, 3);
+        const ui::Window keys = Page(19043);
+        ASSERT_TRUE(keys);
+        host.ClearRecords();
+        ASSERT_TRUE(ui::test::Click(keys.Child(19000)));
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(244) >= 3; }, 10s));
+        ui::ServePosted();
+        EXPECT_TRUE(keys.IsShownOnScreen());
+        EXPECT_EQ(keys.Child(19021).GetText(), "按下");
+        EXPECT_TRUE(keys.Child(19030).IsVisible());
+        EXPECT_EQ(ui::test::CutCaptions(keys), std::vector<std::string>{});
+        Screenshot(keys, language == 0 ? "ulmarin_page_6_3.png" : "ulmarin_page_6_3_en.png");
+        ASSERT_TRUE(ui::test::Click(keys.Child(19001)));
         ASSERT_TRUE(EndAndUnload());
     }
 }
