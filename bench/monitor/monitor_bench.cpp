@@ -32,6 +32,13 @@
 // and one transaction; its key test at 6.2). The default is Kestrin_RP's
 // against "kestrin".
 //
+// With --model jorvale and --model wendrik also the key press on the
+// three-key test page (Jorvale's 6.2, Wendrik's 6.3; both poll command 244
+// without a pause): the simulated instrument's key script holds ZERO
+// pressed for a few polls between released ones, once a round; the time
+// from the end of the first 244 whose answer carries the press until the
+// page shows ZERO "按下" is compared with one transaction time.
+//
 //   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent|jorvale]
 #include <algorithm>
 #include <chrono>
@@ -43,6 +50,7 @@
 #include <string_view>
 #include <vector>
 
+#include "pressure/pressure_commands.h"
 #include "profile.h"
 #include "../../plugins/Kalvent/src/profile.h"
 #include "tvx/bench/bench_setup.h"
@@ -207,6 +215,98 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
     return ok && worst[0] <= 1.0 && worst[1] <= 1.0;
 }
 
+// The three-key test page (`keySub` of menu 6) started once against a key
+// script that presses ZERO `rounds` times; true when every press was shown
+// within one transaction time of the end of the first poll that carried it.
+bool MeasureKeyPressShown(tvx::plugin::Plugin& plugin, tvx::sim::Simulator& sim, int rounds, int keySub) {
+    using tvx::pages::CThreeKeyTestDlg;
+    using tvx::sim::pressure::KeyBytes;
+    constexpr int kKeys = CThreeKeyTestDlg::kCommandKeys;
+    // ZERO (bit 0x02 of the first byte) held down, the other two released.
+    constexpr KeyBytes kReleased = tvx::sim::pressure::kThreeKeysReleased;
+    constexpr KeyBytes kZeroPressed{static_cast<std::uint8_t>(kReleased[0] & ~0x02u), kReleased[1], kReleased[2]};
+    // Per round: released for kLead polls, then pressed for kHeld polls.
+    constexpr int kLead = 3;
+    constexpr int kHeld = 3;
+    std::vector<KeyBytes> rows;
+    std::vector<int> pressRows;  // the row (the n-th 244 of the test) of each press
+    for (int round = 0; round < rounds; ++round) {
+        rows.insert(rows.end(), kLead, kReleased);
+        pressRows.push_back(static_cast<int>(rows.size()));
+        rows.insert(rows.end(), kHeld, kZeroPressed);
+    }
+    rows.insert(rows.end(), kLead, kReleased);  // the last row stays
+
+    plugin.SetBtnDown(6, keySub);
+    ui::Dialog* page = ui::test::FindDialog(CThreeKeyTestDlg::kDialogId).OwnerDialog();
+    const tvx::plugin::PageEntry* entry = plugin.Profile().Find(6, keySub);
+    if (!page || !entry || !entry->options.Holds<tvx::pages::KeyTestOptions>()) {
+        std::fprintf(stderr, "page 6.%d is not the three-key test\n", keySub);
+        return false;
+    }
+    const int zeroText = entry->options.Get<tvx::pages::KeyTestOptions>().keys.at(0).stateText;
+
+    sim.updateState([&](tvx::sim::InstrumentState& s) { tvx::sim::pressure::SetKeyScript(s, rows); });
+    const std::size_t requestsBefore = sim.requestsToUs().size();
+    const Clock::time_point started = Clock::now();
+    ui::test::Click(*page, CThreeKeyTestDlg::kStartButton);
+
+    // The moments the page turned ZERO's text to "按下", seen right after the
+    // posted work that set it has run.
+    std::vector<Clock::time_point> shown;
+    bool wasPressed = true;  // a press counts once the page has shown a release
+    const auto polls = [&] {
+        int n = 0;
+        for (const Stamp& s : Stamps()) n += s.command == kKeys && s.start >= started;
+        return n;
+    };
+    const int wanted = static_cast<int>(rows.size()) + 1;
+    const bool polled = ui::WaitServing(
+        [&] {
+            const bool pressed = page->GetItemText(zeroText) == CThreeKeyTestDlg::kPressedText;
+            if (pressed && !wasPressed) shown.push_back(Clock::now());
+            wasPressed = pressed;
+            return polls() >= wanted;
+        },
+        std::chrono::seconds(60));
+    ui::test::Click(*page, CThreeKeyTestDlg::kStopButton);
+    if (!polled) {
+        std::fprintf(stderr, "the key test does not poll\n");
+        return false;
+    }
+
+    std::vector<Stamp> keyPolls;
+    for (const Stamp& s : Stamps())
+        if (s.command == kKeys && s.start >= started) keyPolls.push_back(s);
+    // Each answer takes one row of the script: a poll the host sent twice
+    // (a retry) would shift the rows against the transactions counted here.
+    std::size_t answered = 0;
+    const std::vector<tvx::sim::RequestRecord> requests = sim.requestsToUs();
+    for (std::size_t i = requestsBefore; i < requests.size(); ++i) answered += requests[i].command == kKeys;
+    const bool aligned = answered >= keyPolls.size() && answered <= keyPolls.size() + 1;
+    if (!aligned)
+        std::fprintf(stderr, "the instrument answered %zu key polls for %zu transactions: rows not aligned\n",
+                     answered, keyPolls.size());
+
+    const double transaction = LongestTransaction(kKeys);
+    std::printf("key press on page 6.%d: one transaction (command 244, longest) %.1f ms\n", keySub, transaction);
+    std::printf("%5s %10s %22s %8s\n", "press", "poll", "poll end to shown ms", "ratio");
+    double worst = 0.0;
+    bool ok = aligned && shown.size() == pressRows.size();
+    if (shown.size() != pressRows.size())
+        std::fprintf(stderr, "%zu presses scripted, %zu shown\n", pressRows.size(), shown.size());
+    for (std::size_t i = 0; i < pressRows.size() && i < shown.size(); ++i) {
+        const Stamp& carrier = keyPolls.at(static_cast<std::size_t>(pressRows[i]));
+        const double latency = Ms(shown[i] - carrier.end).count();
+        const double ratio = latency / transaction;
+        ok = ok && latency >= 0.0;
+        worst = std::max(worst, ratio);
+        std::printf("%5zu %10d %22.2f %8.3f\n", i + 1, pressRows[i] + 1, latency, ratio);
+    }
+    std::printf("key press shown: worst ratio %.3f (target <= 1: within one transaction time)\n", worst);
+    return ok && worst <= 1.0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -290,7 +390,11 @@ int main(int argc, char** argv) {
                     "(target: within them)\n",
                     toFirst, stopPause, transaction);
         const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds, temperature ? 2 : 3);
-        const bool ok = worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction && keyTestOk;
+        // The three-key test pages: a key press shown within one transaction.
+        const bool pressOk =
+            (model != "jorvale" && model != "wendrik") || MeasureKeyPressShown(plugin, *sim, rounds, temperature ? 2 : 3);
+        const bool ok =
+            worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction && keyTestOk && pressOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);
         return ok ? 0 : 3;
