@@ -99,7 +99,7 @@ int CSettingsDlg::ReadDevice() {
     return 1;
 }
 
-void CSettingsDlg::FillControls() {
+void CSettingsDlg::FillCutoff() {
     if (cutoffOn_ == kCutoffOn) {
         SetItemText(kCutoffValue, RecordFixed(cutoffValue_, 3));
         Item(kCutoffValue).Enable(true);
@@ -108,12 +108,20 @@ void CSettingsDlg::FillControls() {
         Item(kCutoffValue).Enable(false);
         GetCombo(kCutoffChoice).SetCurSel(1);
     }
+    shownCutoff_ = GetItemText(kCutoffValue);
+    shownChoice_ = GetCombo(kCutoffChoice).GetCurSel();
+}
+
+std::string CSettingsDlg::UserUnitOfRecord() const {
     std::string unit;
     for (std::uint8_t code : Record().outputBlock.userUnitCodes) unit += UserUnitChar(code);
     while (!unit.empty() && unit.back() == ' ') unit.pop_back();
-    SetItemText(kUserUnit, unit);
-    shownCutoff_ = GetItemText(kCutoffValue);
-    shownChoice_ = GetCombo(kCutoffChoice).GetCurSel();
+    return unit;
+}
+
+void CSettingsDlg::FillControls() {
+    FillCutoff();
+    SetItemText(kUserUnit, UserUnitOfRecord());
     shownUnit_ = GetItemText(kUserUnit);
     EnableWriteControls();
 }
@@ -212,18 +220,22 @@ void CSettingsDlg::OnBackup() {
     if (!hart::SendRequest(kLevelBackupCommand, request)) plugin::ShowReadFailure();
 }
 
+bool CSettingsDlg::UserUnitCodes(const std::string& unit, std::array<std::uint8_t, kLevelUnitChars>& codes) const {
+    if (unit.empty() || unit.size() > kLevelUnitChars) return false;
+    for (std::size_t i = 0; i < kLevelUnitChars; ++i) {
+        const std::optional<std::uint8_t> code =
+            UserUnitCharCode(i < unit.size() ? std::optional<char>(unit[i]) : std::nullopt);
+        if (!code) return false;
+        codes[i] = *code;
+    }
+    return true;
+}
+
 void CSettingsDlg::OnWriteUserUnit() {
     const std::string unit = GetItemText(kUserUnit);
     if (unit == shownUnit_) return;
     std::array<std::uint8_t, kLevelUnitChars> codes{};
-    bool valid = !unit.empty();
-    for (std::size_t i = 0; valid && i < kLevelUnitChars; ++i) {
-        const std::optional<std::uint8_t> code =
-            UserUnitCharCode(i < unit.size() ? std::optional<char>(unit[i]) : std::nullopt);
-        valid = code.has_value();
-        if (code) codes[i] = *code;
-    }
-    if (!valid || unit.size() > kLevelUnitChars) {
+    if (!UserUnitCodes(unit, codes)) {
         ui::MessageBox(plugin::BoxOwner(), LevelOptions().unitCharactersText, "", ui::kMbOk);
         return;
     }
