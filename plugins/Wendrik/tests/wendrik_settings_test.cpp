@@ -5,6 +5,8 @@
 // plugins/Wendrik/tests/golden (UTF-8, CR LF).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -108,7 +110,8 @@ protected:
         ui::test::ExpectFileDialog(file.string());
         Click(S::kSave);
         std::ifstream in(file, std::ios::binary);
-        return std::string((std::istreambuf_iterator<char>(in)), {});
+        std::string r((std::istreambuf_iterator<char>(in)), {});
+        return r;
     }
     static std::string Golden(const std::string& name) {
         std::ifstream in(fs::path(WENDRIK_GOLDEN_DIR) / name, std::ios::binary);
@@ -295,6 +298,112 @@ TEST_F(WendrikSettingsTest, UnderWriteProtectionOnlyTheReportStaysUsable) {
                    S::kFlowWriteUserUnit})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(S::kSave));
+}
+
+// The inspector "LI WEI", made 2025-07-08, installed 2025-09-01, float "F-12".
+void SettingsNameplate(InstrumentState& s) {
+    std::array<std::uint8_t, tvx::sim::level::kNameplateSize> plate{};
+    const std::string inspector = "LI WEI", number = "F-12";
+    std::copy(inspector.begin(), inspector.end(), plate.begin());
+    plate[8] = 125, plate[9] = 7, plate[10] = 8;
+    plate[11] = 125, plate[12] = 9, plate[13] = 1;
+    std::copy(number.begin(), number.end(), plate.begin() + 14);
+    tvx::sim::level::SetNameplate(s, plate);
+}
+
+// A gas instrument with a zero trim and three user points.
+void SettingsGasInstrument(InstrumentState& s) {
+    simflow::MediumData m;
+    m.mediumType = simflow::kGas;
+    m.gasDensity = 1.205f;
+    m.gasPressure = 0.2f;
+    m.gasTemperature = 300.0f;
+    simflow::SetMedium(s, m);
+    SettingsNameplate(s);
+    s.pvUnit = 19;
+    tvx::sim::level::SetCalFlags(s, 0x24, 0x00);
+    StoreBlock(s, 9, 0, 0, 0.25f, 0.0f);
+    StoreBlock(s, 3, 3, 0);
+    for (std::uint8_t i = 0; i < 3; ++i) StoreBlock(s, 5, i, 0, 100.0f * (i + 1), 2.0f * (i + 1));
+}
+
+TEST_F(WendrikSettingsTest, TheReportOfAnUncalibratedLiquidInstrumentIsTheGoldenFile) {
+    ShowWith([](InstrumentState& s) {
+        SettingsNameplate(s);
+        tvx::sim::level::SetCalFlags(s, 0x00, 0x00);
+    });
+    const std::string report = SaveReport();
+    const std::string golden = Golden("wendrik_report_liquid.txt");
+    EXPECT_EQ(AtGoldenTime(report, golden), golden);
+    EXPECT_TRUE(Instrument().ProgressSteps().empty());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const auto& medium = static_cast<S&>(Page()).ReportMedium();
+    EXPECT_EQ(medium.mediumType, 0);
+    EXPECT_FLOAT_EQ(medium.liquidDensity, 0.998f);
+}
+
+TEST_F(WendrikSettingsTest, TheReportOfAGasInstrumentConvertsByTheGasFactor) {
+    ShowWith(SettingsGasInstrument);
+    const std::string report = SaveReport();
+    const std::string golden = Golden("wendrik_report_gas.txt");
+    EXPECT_EQ(AtGoldenTime(report, golden), golden);
+    const auto& medium = static_cast<S&>(Page()).ReportMedium();
+    EXPECT_EQ(medium.mediumType, 1);
+    EXPECT_FLOAT_EQ(medium.gasDensity, 1.205f);
+    EXPECT_FLOAT_EQ(medium.gasFactor, tvx::pages::flow::GasFactor(0.2f, 300.0f));
+}
+
+TEST_F(WendrikSettingsTest, AMediumNeitherLiquidNorGasIsListedAsGasWithoutValues) {
+    ShowWith([](InstrumentState& s) {
+        SettingsNameplate(s);
+        simflow::MediumData m;
+        m.mediumType = 2;
+        simflow::SetMedium(s, m);
+    });
+    // The simulated instrument refuses 144 for such a medium: the section fails.
+    ui::test::ExpectMessageBox(ui::kIdOk, S::kSaveFailedText);
+    const std::string report = SaveReport();
+    EXPECT_NE(report.find("        被测介质类型：气体\r\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("密度："), std::string::npos) << report;
+    EXPECT_EQ(report.find("压力："), std::string::npos) << report;
+    EXPECT_EQ(static_cast<S&>(Page()).ReportMedium().mediumType, 0) << "the members as they were";
+}
+
+TEST_F(WendrikSettingsTest, ARefusedNameplateEndsTheReportWithWhatWasWritten) {
+    ShowWith(SettingsNameplate);
+    Instrument().Model().refusals.refuse(172, tvx::sim::rc::kInvalidSelection);
+    ui::test::ExpectMessageBox(ui::kIdOk, S::kSaveFailedText);
+    const std::string report = SaveReport();
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, S::kSaveFailedText);
+    EXPECT_NE(report.find("        被测液体密度：0.99800 g/cm3\r\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find("检验员"), std::string::npos) << report;
+    EXPECT_EQ(report.find("零点校准"), std::string::npos) << report;
+}
+
+TEST_F(WendrikSettingsTest, TwoHundredUserPointsListSixteen) {
+    ShowWith([](InstrumentState& s) {
+        SettingsNameplate(s);
+        tvx::sim::level::SetCalFlags(s, 0x04, 0x00);
+        StoreBlock(s, 3, 200, 0);
+    });
+    const std::string report = SaveReport();
+    std::size_t reads = 0;
+    for (const CommandBytes& c : SentNow()) reads += c.first == 202 && c.second.size() >= 3 && c.second[2] == 5;
+    EXPECT_EQ(reads, 16u);
+    EXPECT_NE(report.find("已经过200点用户校准"), std::string::npos);
+}
+
+TEST_F(WendrikSettingsTest, AFolderThatCannotBeWrittenOrACancelledDialogSendsNothing) {
+    ShowWith();
+    const fs::path file = fs::path(folder.Path()) / "missing" / "report.txt";
+    ui::test::ExpectFileDialog(file.string());
+    PressRefused(S::kSave, std::string(S::kFileFailedText) + file.string());
+    EXPECT_TRUE(Instrument().Commands().empty());
+    EXPECT_FALSE(fs::exists(file));
+    ui::test::ExpectFileDialog(std::nullopt);
+    Click(S::kSave);
+    EXPECT_TRUE(Instrument().Commands().empty());
 }
 
 }  // namespace
