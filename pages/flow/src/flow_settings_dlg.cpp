@@ -28,7 +28,7 @@ namespace {
 
 constexpr std::uint8_t kFlowZeroTrimFlag = 0x20, kFlowUserCalFlag = 0x04;
 constexpr std::uint8_t kFlowStateBlock = 0, kFlowUserCountBlock = 3, kFlowUserPointBlock = 5,
-                       kFlowZeroTrimBlock = 9, kFlowCutoffBlock = 10, kFlowCloseBlock = 255;
+                       kFlowZeroTrimBlock = 9, kFlowCloseBlock = 255;
 constexpr int kFlowBackupCommand = 240, kFlowUserUnitCommand = 238, kFlowOutputRead = 239, kFlowNameplateRead = 172;
 constexpr int kFlowMediumRead = hart::FlowLayouts<hart::DeviceRecord>::kReadMedium;
 constexpr double kFlowCutoffLowest = 3.0, kFlowCutoffHighest = 20.0;
@@ -71,16 +71,7 @@ SettingsOptions SettingsForm() {
 CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : level::CSettingsDlg(entry) {}
 
 void CSettingsDlg::InitPage() {
-    ui::ComboBox list = GetCombo(kCutoffChoice);
-    list.ResetContent();
-    list.AddString(Text("IDC_LIST1001"));
-    list.AddString(Text("IDC_LIST1002"));
-    backupQuestion_ = LevelOptions().backupQuestion.Resolve(Section());
-    cutoffNumber_.SubclassDlgItem(kCutoffValue, *this);
-    OnNotify(kCutoffChoice, ui::Notify::SelChange, [this] { OnCutoffModeChanged(); });
-    OnClick(kWriteCutoff, [this] { OnWriteCutoff(); });
-    OnClick(kBackup, [this] { OnBackup(); });
-    OnClick(kSave, [this] { SaveDataRecord(); });
+    InitCutoffAndStorage();
     OnClick(kWriteKeyMode, [this] { OnWriteKeyMode(); });
     OnClick(kFlowWriteUserUnit, [this] { OnWriteUserUnit(); });
     OnClick(kDataSetMode, [this] { OnDataSetMode(); });
@@ -91,17 +82,10 @@ void CSettingsDlg::InitPage() {
 
 int CSettingsDlg::ReadDevice() {
     hart::StartProgress(3);
-    const auto failed = [] {
+    if (!ReadCutoffState() || !RunFlowRead(kFlowOutputRead)) {
         plugin::ShowReadFailure();
         return 0;
-    };
-    if (!plugin::ReadBlock(kFlowStateBlock)) return failed();
-    calFlags_ = Record().calBlock.param1;
-    secondFlags_ = Record().calBlock.param2;
-    cutoffOn_ = secondFlags_ & kCutoffOn;
-    if (!plugin::ReadBlock(kFlowCutoffBlock)) return failed();
-    cutoffValue_ = Record().calBlock.value1;
-    if (!RunFlowRead(kFlowOutputRead)) return failed();
+    }
     return 1;
 }
 
@@ -199,12 +183,8 @@ std::string CSettingsDlg::ReportFlow(float value, int decimals) const {
 }
 
 std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
-    const auto until = [this](int (CSettingsDlg::*section)(std::string&)) -> RecordSection {
-        return [this, section](std::string& out) {
-            if ((this->*section)(out) == 1) return true;
-            ui::MessageBox(plugin::BoxOwner(), kSaveFailedText, "", ui::kMbOk);
-            return false;
-        };
+    const auto until = [this](int (CSettingsDlg::*section)(std::string&)) {
+        return UntilFailed(static_cast<int (level::CSettingsDlg::*)(std::string&)>(section));
     };
     return {until(&CSettingsDlg::DeviceNoSection),
             until(&CSettingsDlg::TimeSection),

@@ -67,7 +67,7 @@ SettingsOptions SettingsForm() {
 
 CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : pages::CSettingsDlg(entry) {}
 
-void CSettingsDlg::InitPage() {
+void CSettingsDlg::InitCutoffAndStorage() {
     ui::ComboBox list = GetCombo(kCutoffChoice);
     list.ResetContent();
     list.AddString(Text("IDC_LIST1001"));
@@ -78,24 +78,31 @@ void CSettingsDlg::InitPage() {
     OnClick(kWriteCutoff, [this] { OnWriteCutoff(); });
     OnClick(kBackup, [this] { OnBackup(); });
     OnClick(kSave, [this] { SaveDataRecord(); });
+}
+
+void CSettingsDlg::InitPage() {
+    InitCutoffAndStorage();
     OnClick(kWriteUserUnit, [this] { OnWriteUserUnit(); });
 }
 
 // ---- Read and fill ----
 
-int CSettingsDlg::ReadDevice() {
-    hart::StartProgress(4);
-    const auto failed = [] {
-        plugin::ShowReadFailure();
-        return 0;
-    };
-    if (!plugin::ReadBlock(kLevelStateBlock)) return failed();
+int CSettingsDlg::ReadCutoffState() {
+    if (!plugin::ReadBlock(kLevelStateBlock)) return 0;
     calFlags_ = Record().calBlock.param1;
     secondFlags_ = Record().calBlock.param2;
     cutoffOn_ = secondFlags_ & kCutoffOn;
-    if (!plugin::ReadBlock(kLevelCutoffBlock)) return failed();
+    if (!plugin::ReadBlock(kLevelCutoffBlock)) return 0;
     cutoffValue_ = Record().calBlock.value1;
-    if (!RunSettingsRead(kSettingsDisplacerRead) || !RunSettingsRead(kSettingsOutputRead)) return failed();
+    return 1;
+}
+
+int CSettingsDlg::ReadDevice() {
+    hart::StartProgress(4);
+    if (!ReadCutoffState() || !RunSettingsRead(kSettingsDisplacerRead) || !RunSettingsRead(kSettingsOutputRead)) {
+        plugin::ShowReadFailure();
+        return 0;
+    }
     return 1;
 }
 
@@ -252,14 +259,16 @@ double CSettingsDlg::InPvUnit(float mm) const { return MmToUnit(Record().pvUnit,
 
 void CSettingsDlg::SaveFailed() const { ui::MessageBox(plugin::BoxOwner(), kSaveFailedText, "", ui::kMbOk); }
 
-std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
-    const auto until = [this](int (CSettingsDlg::*section)(std::string&)) -> RecordSection {
-        return [this, section](std::string& out) {
-            if ((this->*section)(out) == 1) return true;
-            SaveFailed();
-            return false;
-        };
+CSettingsDlg::RecordSection CSettingsDlg::UntilFailed(int (CSettingsDlg::*section)(std::string&)) {
+    return [this, section](std::string& out) {
+        if ((this->*section)(out) == 1) return true;
+        SaveFailed();
+        return false;
     };
+}
+
+std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
+    const auto until = [this](int (CSettingsDlg::*section)(std::string&)) { return UntilFailed(section); };
     const RecordSection first = [this](std::string& out) {
         // The counts the calibrations add to the progress; 0 for a block not read.
         bool read = plugin::ReadBlock(kLevelStateBlock) == 1;

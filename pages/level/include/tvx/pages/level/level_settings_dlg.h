@@ -66,6 +66,14 @@ protected:
     // takes these over.
     const SettingsOptions& LevelOptions() const { return Entry().options.Get<SettingsOptions>(); }
     virtual void EnableWriteControls();
+    // The cut-off list, the backup question, the threshold's edit and the
+    // handlers of the cut-off, the backup and the report.
+    void InitCutoffAndStorage();
+    // Blocks 0 (the flags and the cut-off state) and 10 (the threshold);
+    // 0 at the first failure, without a box.
+    int ReadCutoffState();
+    // A section of the record that ends it with "数据保存失败!" when it fails.
+    RecordSection UntilFailed(int (CSettingsDlg::*section)(std::string&));
     // The cut-off's choice, threshold and state as the record holds them.
     void FillCutoff();
     // The user unit of the output block, trailing blanks removed.
