@@ -12,6 +12,7 @@
 #include "tvx/pages/flow/flow_conversion.h"
 #include "tvx/pages/flow/flow_linearity_test_dlg.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
+#include "tvx/pages/flow/flow_settings_dlg.h"
 #include "tvx/pages/flow/production_info_dlg.h"
 #include "tvx/pages/level/level_report_pages.h"
 #include "tvx/pages/level/level_table.h"
@@ -320,10 +321,14 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>});
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
                          HideRule::WhenVisible, plugin::PageOptions::Of(ProductionInfoOptions{})});
-    p.ReplacePage(9, 1, {0, 0, 19054, "CSettingsDlg"});
+    plugin::PageEntry settings{0, 0, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>,
+                               HideRule::WhenVisible, plugin::PageOptions::Of(SettingsForm())};
+    settings.templateModule = std::string(kResourceModule);
+    settings.section = "IDD_DIALOG9_2_001";
+    p.ReplacePage(9, 1, std::move(settings));
     // The family's own pages read their position's section, not the one the
     // level family's pages there name.
-    for (auto [button, sub] : {std::pair{7, 1}, {7, 2}, {9, 1}}) p.Find(button, sub)->section.clear();
+    for (auto [button, sub] : {std::pair{7, 1}, {7, 2}}) p.Find(button, sub)->section.clear();
 
     for (plugin::PageEntry& e : p.pages)
         e.hide = HiddenByPlacing(e.button, e.sub) ? HideRule::ByPlacing : HideRule::WhenVisible;

@@ -59,6 +59,7 @@ TEST(FlowProfile, IsTheFamilysMenuAndTableInMenuOrder) {
         std::string section = c.button == 5 ? "IDD_DIALOG5_" + std::to_string(c.sub) + "_001" : "";
         if (c.button == 4 && c.sub == 2) section = "IDD_DIALOG4_3";
         if (c.button == 6 && c.sub == 2) section = "IDD_DIALOG6_2_001";
+        if (c.button == 9) section = "IDD_DIALOG9_2_001";
         EXPECT_EQ(e.section, section);
     }
 }

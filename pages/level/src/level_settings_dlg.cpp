@@ -67,7 +67,7 @@ SettingsOptions SettingsForm() {
 
 CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : pages::CSettingsDlg(entry) {}
 
-void CSettingsDlg::InitPage() {
+void CSettingsDlg::InitCutoffAndStorage() {
     ui::ComboBox list = GetCombo(kCutoffChoice);
     list.ResetContent();
     list.AddString(Text("IDC_LIST1001"));
@@ -78,28 +78,35 @@ void CSettingsDlg::InitPage() {
     OnClick(kWriteCutoff, [this] { OnWriteCutoff(); });
     OnClick(kBackup, [this] { OnBackup(); });
     OnClick(kSave, [this] { SaveDataRecord(); });
+}
+
+void CSettingsDlg::InitPage() {
+    InitCutoffAndStorage();
     OnClick(kWriteUserUnit, [this] { OnWriteUserUnit(); });
 }
 
 // ---- Read and fill ----
 
-int CSettingsDlg::ReadDevice() {
-    hart::StartProgress(4);
-    const auto failed = [] {
-        plugin::ShowReadFailure();
-        return 0;
-    };
-    if (!plugin::ReadBlock(kLevelStateBlock)) return failed();
+int CSettingsDlg::ReadCutoffState() {
+    if (!plugin::ReadBlock(kLevelStateBlock)) return 0;
     calFlags_ = Record().calBlock.param1;
     secondFlags_ = Record().calBlock.param2;
     cutoffOn_ = secondFlags_ & kCutoffOn;
-    if (!plugin::ReadBlock(kLevelCutoffBlock)) return failed();
+    if (!plugin::ReadBlock(kLevelCutoffBlock)) return 0;
     cutoffValue_ = Record().calBlock.value1;
-    if (!RunSettingsRead(kSettingsDisplacerRead) || !RunSettingsRead(kSettingsOutputRead)) return failed();
     return 1;
 }
 
-void CSettingsDlg::FillControls() {
+int CSettingsDlg::ReadDevice() {
+    hart::StartProgress(4);
+    if (!ReadCutoffState() || !RunSettingsRead(kSettingsDisplacerRead) || !RunSettingsRead(kSettingsOutputRead)) {
+        plugin::ShowReadFailure();
+        return 0;
+    }
+    return 1;
+}
+
+void CSettingsDlg::FillCutoff() {
     if (cutoffOn_ == kCutoffOn) {
         SetItemText(kCutoffValue, RecordFixed(cutoffValue_, 3));
         Item(kCutoffValue).Enable(true);
@@ -108,12 +115,20 @@ void CSettingsDlg::FillControls() {
         Item(kCutoffValue).Enable(false);
         GetCombo(kCutoffChoice).SetCurSel(1);
     }
+    shownCutoff_ = GetItemText(kCutoffValue);
+    shownChoice_ = GetCombo(kCutoffChoice).GetCurSel();
+}
+
+std::string CSettingsDlg::UserUnitOfRecord() const {
     std::string unit;
     for (std::uint8_t code : Record().outputBlock.userUnitCodes) unit += UserUnitChar(code);
     while (!unit.empty() && unit.back() == ' ') unit.pop_back();
-    SetItemText(kUserUnit, unit);
-    shownCutoff_ = GetItemText(kCutoffValue);
-    shownChoice_ = GetCombo(kCutoffChoice).GetCurSel();
+    return unit;
+}
+
+void CSettingsDlg::FillControls() {
+    FillCutoff();
+    SetItemText(kUserUnit, UserUnitOfRecord());
     shownUnit_ = GetItemText(kUserUnit);
     EnableWriteControls();
 }
@@ -212,18 +227,22 @@ void CSettingsDlg::OnBackup() {
     if (!hart::SendRequest(kLevelBackupCommand, request)) plugin::ShowReadFailure();
 }
 
+bool CSettingsDlg::UserUnitCodes(const std::string& unit, std::array<std::uint8_t, kLevelUnitChars>& codes) const {
+    if (unit.empty() || unit.size() > kLevelUnitChars) return false;
+    for (std::size_t i = 0; i < kLevelUnitChars; ++i) {
+        const std::optional<std::uint8_t> code =
+            UserUnitCharCode(i < unit.size() ? std::optional<char>(unit[i]) : std::nullopt);
+        if (!code) return false;
+        codes[i] = *code;
+    }
+    return true;
+}
+
 void CSettingsDlg::OnWriteUserUnit() {
     const std::string unit = GetItemText(kUserUnit);
     if (unit == shownUnit_) return;
     std::array<std::uint8_t, kLevelUnitChars> codes{};
-    bool valid = !unit.empty();
-    for (std::size_t i = 0; valid && i < kLevelUnitChars; ++i) {
-        const std::optional<std::uint8_t> code =
-            UserUnitCharCode(i < unit.size() ? std::optional<char>(unit[i]) : std::nullopt);
-        valid = code.has_value();
-        if (code) codes[i] = *code;
-    }
-    if (!valid || unit.size() > kLevelUnitChars) {
+    if (!UserUnitCodes(unit, codes)) {
         ui::MessageBox(plugin::BoxOwner(), LevelOptions().unitCharactersText, "", ui::kMbOk);
         return;
     }
@@ -240,14 +259,16 @@ double CSettingsDlg::InPvUnit(float mm) const { return MmToUnit(Record().pvUnit,
 
 void CSettingsDlg::SaveFailed() const { ui::MessageBox(plugin::BoxOwner(), kSaveFailedText, "", ui::kMbOk); }
 
-std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
-    const auto until = [this](int (CSettingsDlg::*section)(std::string&)) -> RecordSection {
-        return [this, section](std::string& out) {
-            if ((this->*section)(out) == 1) return true;
-            SaveFailed();
-            return false;
-        };
+CSettingsDlg::RecordSection CSettingsDlg::UntilFailed(int (CSettingsDlg::*section)(std::string&)) {
+    return [this, section](std::string& out) {
+        if ((this->*section)(out) == 1) return true;
+        SaveFailed();
+        return false;
     };
+}
+
+std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
+    const auto until = [this](int (CSettingsDlg::*section)(std::string&)) { return UntilFailed(section); };
     const RecordSection first = [this](std::string& out) {
         // The counts the calibrations add to the progress; 0 for a block not read.
         bool read = plugin::ReadBlock(kLevelStateBlock) == 1;

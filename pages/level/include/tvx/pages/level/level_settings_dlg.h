@@ -19,6 +19,7 @@
 // the report with "数据保存失败!"; the file keeps what was written before.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,8 +47,8 @@ public:
     // Handlers (also called by tests).
     void OnCutoffModeChanged();
     void OnWriteCutoff();
-    void OnBackup();
-    void OnWriteUserUnit();
+    virtual void OnBackup();
+    virtual void OnWriteUserUnit();
 
     // Block 0's first flag byte as the last show read it (the report's
     // calibration state).
@@ -61,9 +62,25 @@ protected:
     // reads blocks 0, 3 and 4 and announces the record's progress.
     std::vector<RecordSection> RecordSections() override;
 
-private:
+    // The form of another family on its own template (the flow family's)
+    // takes these over.
     const SettingsOptions& LevelOptions() const { return Entry().options.Get<SettingsOptions>(); }
-    void EnableWriteControls();
+    virtual void EnableWriteControls();
+    // The cut-off list, the backup question, the threshold's edit and the
+    // handlers of the cut-off, the backup and the report.
+    void InitCutoffAndStorage();
+    // Blocks 0 (the flags and the cut-off state) and 10 (the threshold);
+    // 0 at the first failure, without a box.
+    int ReadCutoffState();
+    // A section of the record that ends it with "数据保存失败!" when it fails.
+    RecordSection UntilFailed(int (CSettingsDlg::*section)(std::string&));
+    // The cut-off's choice, threshold and state as the record holds them.
+    void FillCutoff();
+    // The user unit of the output block, trailing blanks removed.
+    std::string UserUnitOfRecord() const;
+    // The codes of a typed user unit (at most five characters, blanks
+    // behind it); false for a text the instrument cannot show.
+    bool UserUnitCodes(const std::string& unit, std::array<std::uint8_t, 5>& codes) const;
     // The typed threshold within the options' bounds into `value`; false
     // after the box of each check that failed.
     bool CheckCutoffValue(float& value) const;
