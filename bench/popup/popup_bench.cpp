@@ -13,7 +13,12 @@
 // the page's next command starts (at most the popup's 1500 ms stop wait
 // plus one transaction).
 //
-//   tavrix-popup-bench [--rounds N] [--no-pause | --trim]
+// With --flow it measures the flow family's capture popup of the user
+// calibration (device variables through command 33, one poll after the
+// other) against the simulated Wendrik flowmeter, OK and Cancel pressed in
+// turn: the page's next command starts within one transaction time.
+//
+//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --flow]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -26,6 +31,7 @@
 
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -114,6 +120,7 @@ int main(int argc, char** argv) {
     int rounds = 10;
     bool noPause = false;
     bool trim = false;
+    bool flow = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -122,20 +129,24 @@ int main(int argc, char** argv) {
             noPause = true;
         } else if (arg == "--trim") {
             trim = true;
+        } else if (arg == "--flow") {
+            flow = true;
         } else {
-            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim]\n");
+            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --flow]\n");
             return 2;
         }
     }
     if (rounds < 1) return 2;
     if (trim) return RunTrimBench(rounds);
 
-    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
+    auto sim = flow ? tvx::bench::StartRealTimeSimulator(/*prompt=*/true, "wendrik")
+                    : tvx::bench::StartRealTimeSimulator(/*prompt=*/true);
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
+    if (flow) hart.SetDecoder(tvx::pages::flow::Decoder());
     hart.Attach(tvx::host::HostHartCallbacks());
     if (!tvx::bench::InitHeadlessUi()) return 1;
 
@@ -146,24 +157,36 @@ int main(int argc, char** argv) {
     }
     constexpr int kSamples = 5;
     double transaction = 0.0;
+    // The poll of the popup: command 200, or in the flow mode command 33
+    // for device variables 4, 0, 1 and 2.
+    const int pollCommand = flow ? 33 : 200;
+    const std::vector<std::uint8_t> pollBytes =
+        flow ? std::vector<std::uint8_t>{4, 0, 1, 2} : std::vector<std::uint8_t>{1};
     for (int i = 0; i < kSamples; ++i) {
-        hart.SetRequestLength(1);
-        hart.SetRequestByte(0, 1);
+        hart.SetRequestLength(static_cast<int>(pollBytes.size()));
+        for (std::size_t k = 0; k < pollBytes.size(); ++k) hart.SetRequestByte(static_cast<int>(k), pollBytes[k]);
         const auto start = Clock::now();
-        if (hart.RunHartCommand(200) != 1) return 1;
+        if (hart.RunHartCommand(pollCommand) != 1) return 1;
         transaction = std::max(transaction, Ms(Clock::now() - start).count());
     }
 
     const tvx::popups::CaptureOptions form =
-        noPause ? tvx::popups::CaptureOptions{std::chrono::milliseconds(0), false, ""} : tvx::popups::CaptureOptions{};
+        flow      ? tvx::pages::flow::CaptureForm()
+        : noPause ? tvx::popups::CaptureOptions{std::chrono::milliseconds(0), false, ""}
+                  : tvx::popups::CaptureOptions{};
     const double cycle = transaction + static_cast<double>(form.pause.count());
-    std::printf("one transaction (command 200, longest of %d): %.1f ms; poll cycle %.1f ms\n", kSamples, transaction,
-                cycle);
+    std::printf("one transaction (command %d, longest of %d): %.1f ms; poll cycle %.1f ms\n", pollCommand, kSamples,
+                transaction, cycle);
     std::printf("%5s %12s %18s %8s\n", "round", "press at ms", "to next command ms", "ratio");
     double worst = 0.0;
     for (int round = 0; round < rounds; ++round) {
-        tvx::popups::CValueCaptureDlg capture;
-        capture.mode = 1;
+        const auto made = flow ? std::make_unique<tvx::popups::CValueCaptureDlg>(ui::ResourceSet{"framework"}, form,
+                                                                                tvx::pages::flow::UnitNames())
+                               : std::make_unique<tvx::popups::CValueCaptureDlg>();
+        tvx::popups::CValueCaptureDlg& capture = *made;
+        capture.mode = flow ? tvx::popups::CValueCaptureDlg::kVariablesMode : 1;
+        // The flow mode presses OK and Cancel in turn.
+        const int button = flow && round % 2 == 0 ? ui::kIdOk : ui::kIdCancel;
         Clock::time_point pressed;
         // Press Cancel at an even spread of moments over the poll cycle,
         // counted from the first reading on the screen.
@@ -173,7 +196,7 @@ int main(int argc, char** argv) {
             const auto target = Clock::now() + std::chrono::duration_cast<Clock::duration>(Ms(pressAt));
             ui::WaitServing([&] { return Clock::now() >= target; }, std::chrono::seconds(30));
             pressed = Clock::now();
-            ui::test::Click(box, ui::kIdCancel);
+            ui::test::Click(box, button);
         });
         capture.DoModal();
         // The page's next command starts here.
