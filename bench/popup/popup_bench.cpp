@@ -24,7 +24,12 @@
 // seconds: one transaction right after the other, so the poll interval must
 // stay within a tenth above the transaction time.
 //
-//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan] [--model jorvale]
+// With --flow it measures the flow family's capture popup of the user
+// calibration (device variables through command 33, one poll after the
+// other) against the simulated Wendrik flowmeter, OK and Cancel pressed in
+// turn: the page's next command starts within one transaction time.
+//
+//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow] [--model jorvale]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -39,6 +44,7 @@
 
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
@@ -142,6 +148,7 @@ int main(int argc, char** argv) {
     bool trim = false;
     bool temperature = false;
     bool quellan = false;
+    bool flow = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -152,12 +159,14 @@ int main(int argc, char** argv) {
             trim = true;
         } else if (arg == "--quellan") {
             quellan = true;
+        } else if (arg == "--flow") {
+            flow = true;
         } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "jorvale") {
             temperature = true;
             ++i;
         } else {
-            std::fprintf(stderr,
-                         "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan] [--model jorvale]\n");
+            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow] "
+                                 "[--model jorvale]\n");
             return 2;
         }
     }
@@ -166,12 +175,14 @@ int main(int argc, char** argv) {
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, temperature ? "jorvale"
                                                                   : quellan   ? "quellan"
+                                                                  : flow      ? "wendrik"
                                                                               : "kestrin");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
+    if (flow) hart.SetDecoder(tvx::pages::flow::Decoder());
     tvx::hart::HartCallbacks callbacks = tvx::host::HostHartCallbacks();
     g_popupBenchSend = callbacks.sendHartCommand;
     callbacks.sendHartCommand = &CountedSend;
@@ -185,15 +196,16 @@ int main(int argc, char** argv) {
     }
     constexpr int kSamples = 5;
     double transaction = 0.0;
-    const int pollCommand = temperature ? 33 : 200;
+    // The poll of the popup: command 200, or command 33 for device
+    // variables (the temperature form's 2, 0, 1, 2; the flow form's 4, 0, 1, 2).
+    const int pollCommand = temperature || flow ? 33 : 200;
+    const std::vector<std::uint8_t> pollBytes = temperature ? std::vector<std::uint8_t>{2, 0, 1, 2}
+                                                : flow      ? std::vector<std::uint8_t>{4, 0, 1, 2}
+                                                : quellan   ? std::vector<std::uint8_t>{0}
+                                                            : std::vector<std::uint8_t>{1};
     for (int i = 0; i < kSamples; ++i) {
-        if (temperature) {
-            hart.SetRequestLength(4);
-            for (std::size_t k = 0; k < 4; ++k) hart.SetRequestByte(k, static_cast<std::uint8_t>(k == 0 ? 2 : k - 1));
-        } else {
-            hart.SetRequestLength(1);
-            hart.SetRequestByte(0, quellan ? 0 : 1);
-        }
+        hart.SetRequestLength(static_cast<int>(pollBytes.size()));
+        for (std::size_t k = 0; k < pollBytes.size(); ++k) hart.SetRequestByte(static_cast<int>(k), pollBytes[k]);
         const auto start = Clock::now();
         if (hart.RunHartCommand(pollCommand) != 1) return 1;
         transaction = std::max(transaction, Ms(Clock::now() - start).count());
@@ -204,10 +216,13 @@ int main(int argc, char** argv) {
     const tvx::popups::CaptureOptions form =
         temperature ? tvx::pages::temperature::CaptureForm(version)
         : quellan   ? tvx::pages::quellan::CaptureForm()
+        : flow      ? tvx::pages::flow::CaptureForm()
         : noPause   ? tvx::popups::CaptureOptions{std::chrono::milliseconds(0), false, ""}
                     : tvx::popups::CaptureOptions{};
     const ui::ResourceSet modules = quellan ? ui::ResourceSet{"level", "pages", "framework"} : ui::ResourceSet{"framework"};
-    const tvx::hart::UnitTable& units = quellan ? tvx::pages::level::UnitNames() : tvx::hart::DefaultUnitTable();
+    const tvx::hart::UnitTable& units = quellan ? tvx::pages::level::UnitNames()
+                                        : flow  ? tvx::pages::flow::UnitNames()
+                                                : tvx::hart::DefaultUnitTable();
     // The Quellan form converts millimetres into the PV unit: metres.
     if (quellan) hart.Record().pvUnit = tvx::pages::level::kUnitMetre;
     const double cycle = transaction + static_cast<double>(form.pause.count());
@@ -223,7 +238,9 @@ int main(int argc, char** argv) {
                               ui::ResourceSet{"framework"}, form, tvx::pages::temperature::Units())
                         : std::make_unique<tvx::popups::CValueCaptureDlg>(modules, form, units);
         tvx::popups::CValueCaptureDlg& capture = *made;
-        capture.mode = quellan ? 0 : 1;
+        capture.mode = flow ? tvx::popups::CValueCaptureDlg::kVariablesMode : quellan ? 0 : 1;
+        // The flow mode presses OK and Cancel in turn.
+        const int button = flow && round % 2 == 0 ? ui::kIdOk : ui::kIdCancel;
         Clock::time_point pressed;
         double firstReading = 0.0;
         // Press Cancel at an even spread of moments over the poll cycle,
@@ -236,7 +253,7 @@ int main(int argc, char** argv) {
             const auto target = Clock::now() + std::chrono::duration_cast<Clock::duration>(Ms(pressAt));
             ui::WaitServing([&] { return Clock::now() >= target; }, std::chrono::seconds(30));
             pressed = Clock::now();
-            ui::test::Click(box, ui::kIdCancel);
+            ui::test::Click(box, button);
         });
         capture.DoModal();
         // The page's next command starts here.

@@ -13,6 +13,7 @@
 #include "tvx/pages/flow/flow_linearity_test_dlg.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
 #include "tvx/pages/flow/flow_settings_dlg.h"
+#include "tvx/pages/flow/flow_user_trim_dlg.h"
 #include "tvx/pages/flow/production_info_dlg.h"
 #include "tvx/pages/level/level_report_pages.h"
 #include "tvx/pages/level/level_table.h"
@@ -278,6 +279,28 @@ KeyTestOptions KeyTestForm() {
 
 popups::CaptureOptions CaptureForm() { return morvane::CaptureForm(); }
 
+UserTrimOptions UserTrimForm() {
+    // The level form's first eleven rows and five more.
+    constexpr std::array<UserTrimRow, 5> kMoreRows{{{19064, 19085, 19080},
+                                                   {19065, 19086, 19081},
+                                                   {19066, 19087, 19082},
+                                                   {19067, 19088, 19083},
+                                                   {19068, 19089, 19133}}};
+    UserTrimOptions o = level::UserTrimForm();
+    o.capture = CaptureForm();
+    o.rows.insert(o.rows.end(), kMoreRows.begin(), kMoreRows.end());
+    // The standard flows go through the page's medium factor, not a unit pair.
+    o.conversion = {};
+    o.mostReadPoints = kMostUserTrimPoints;
+    o.pointFile = UserTrimPointFile{"DEMARCATEFLUX", kMostUserTrimPoints};
+    // The limits start at the range.
+    o.spreadPreset.reset();
+    o.specialUnitText = kUserTrimSpecialUnitText;
+    // A flow without a medium factor shows as an empty field.
+    o.pointText = [](double value) { return std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string(); };
+    return o;
+}
+
 plugin::PluginProfile Profile(std::string_view modelWord) {
     auto p = level::Profile(modelWord);
     p.AddResourceModule(std::string(kResourceModule));
@@ -317,7 +340,10 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
                            HideRule::WhenVisible, plugin::PageOptions::Of(KeyTestForm())};
     keys.templateModule = std::string(lumvar::kResourceModule);
     p.ReplacePage(6, 3, std::move(keys));
-    p.ReplacePage(7, 1, {0, 0, 19045, "CUserTrimDlg"});
+    plugin::PageEntry userTrim{0, 0, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<flow::CUserTrimDlg>,
+                               HideRule::WhenVisible, plugin::PageOptions::Of(UserTrimForm())};
+    userTrim.section = "IDD_DIALOG7_1_001";
+    p.ReplacePage(7, 1, std::move(userTrim));
     p.ReplacePage(7, 2, {0, 0, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>});
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
                          HideRule::WhenVisible, plugin::PageOptions::Of(ProductionInfoOptions{})});
@@ -326,9 +352,9 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     settings.templateModule = std::string(kResourceModule);
     settings.section = "IDD_DIALOG9_2_001";
     p.ReplacePage(9, 1, std::move(settings));
-    // The family's own pages read their position's section, not the one the
-    // level family's pages there name.
-    for (auto [button, sub] : {std::pair{7, 1}, {7, 2}}) p.Find(button, sub)->section.clear();
+    // Not the level family's 7.2: it reads its position's section, not the
+    // one the level entry names.
+    p.Find(7, 2)->section.clear();
 
     for (plugin::PageEntry& e : p.pages)
         e.hide = HiddenByPlacing(e.button, e.sub) ? HideRule::ByPlacing : HideRule::WhenVisible;

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_user_trim_dlg.h"
 
 namespace tvx::pages::flow {
 namespace {
@@ -108,6 +109,43 @@ TEST(FlowUnits, TheLevelFamilysNamesWithCentimetresWithAFullStop) {
                           {138, "l/h"},   {253, "Special"}, {91, "g/cm3"}, {237, "MPA"}, {35, "Kelvin"},
                           {0, "not found"}, {255, ""}};
     for (const Case& c : cases) EXPECT_EQ(UnitName(c.unit), c.name) << c.unit;
+}
+
+// The user calibration's medium factor: the float's balance in the process
+// medium against water, or the gas's state against the standard state.
+TEST(FlowMediumFactor, LiquidAndGasByTheirRecordsAndNoneWhereTheyGiveNoNumber) {
+    struct Case {
+        const char* what;
+        std::uint8_t type;
+        float v1, v2, v3;
+        std::optional<double> factor;
+    };
+    const auto d = [](float f) { return static_cast<double>(f); };
+    const Case cases[] = {
+        {"liquid", 0, 0.85f, 7.9f, 0.0f, std::sqrt((d(7.9f) - 1.0) * d(0.85f) / (d(7.9f) - d(0.85f)))},
+        {"gas", 1, 1.29f, 0.5f, 293.15f, std::sqrt(d(293.15f) * d(1.29f) * 0.1013 / (d(0.5f) * 379.04295))},
+        {"float as dense as the liquid", 0, 0.85f, 0.85f, 0.0f, std::nullopt},
+        {"float lighter than water", 0, 0.85f, 0.9f, 0.0f, std::nullopt},
+        {"liquid denser than the float", 0, 8.0f, 7.9f, 0.0f, std::nullopt},
+        {"gas without pressure", 1, 1.29f, 0.0f, 293.15f, std::nullopt},
+        {"gas below absolute zero", 1, 1.29f, 0.5f, -1.0f, std::nullopt},
+        {"gas pressure not a number", 1, 1.29f, std::numeric_limits<float>::quiet_NaN(), 293.15f, std::nullopt},
+        {"another medium", 2, 0.85f, 7.9f, 0.0f, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        hart::MediumRecord r;
+        r.mediumType = c.type;
+        r.value1 = c.v1;
+        r.value2 = c.v2;
+        r.value3 = c.v3;
+        const std::optional<double> factor = MediumFactor(r);
+        ASSERT_EQ(factor.has_value(), c.factor.has_value());
+        if (factor) EXPECT_DOUBLE_EQ(*factor, *c.factor);
+    }
+    EXPECT_EQ(MediumText(0), "液体");
+    EXPECT_EQ(MediumText(1), "气体");
+    EXPECT_EQ(MediumText(2), "未知");
 }
 
 }  // namespace

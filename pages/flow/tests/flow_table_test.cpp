@@ -60,6 +60,7 @@ TEST(FlowProfile, IsTheFamilysMenuAndTableInMenuOrder) {
         if (c.button == 4 && c.sub == 2) section = "IDD_DIALOG4_3";
         if (c.button == 6 && c.sub == 2) section = "IDD_DIALOG6_2_001";
         if (c.button == 9) section = "IDD_DIALOG9_2_001";
+        if (c.button == 7 && c.sub == 1) section = "IDD_DIALOG7_1_001";
         EXPECT_EQ(e.section, section);
     }
 }
@@ -67,7 +68,7 @@ TEST(FlowProfile, IsTheFamilysMenuAndTableInMenuOrder) {
 TEST(FlowProfile, TakesTheLevelPagesOfMenusOneToThreeAndTheStandardLoopPage) {
     const PluginProfile p = Profile("Wendrik");
     for (auto [b, s] : std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {1, 3}, {1, 4}, {2, 1}, {2, 2}, {2, 3},
-                                                        {2, 4}, {3, 1}, {4, 1}, {6, 3}, {7, 2}})
+                                                        {2, 4}, {3, 1}, {4, 1}, {6, 3}, {7, 1}, {7, 2}})
         EXPECT_NE(p.Find(b, s)->make, nullptr) << b << "." << s;
     const PageEntry* loop = p.Find(4, 1);
     EXPECT_EQ(loop->make, &plugin::MakePage<CLoopCurrentDlg>);

@@ -71,10 +71,10 @@ void CUserTrimDlg::Refresh() {
     ResetPage();
 }
 
-void CUserTrimDlg::ShowCalibrated(int n) {
+void CUserTrimDlg::ShowCalibrated(int n, bool calibrated) {
     const UserTrimOptions& o = Options();
-    SetItemText(kInfo, n == 0 ? std::string() : o.calibratedInfo ? o.calibratedInfo(n) : CalibratedText(n));
-    if (o.countField != 0) SetItemText(o.countField, n == 0 || !o.countText ? std::string() : o.countText(n));
+    SetItemText(kInfo, !calibrated ? std::string() : o.calibratedInfo ? o.calibratedInfo(n) : CalibratedText(n));
+    if (o.countField != 0) SetItemText(o.countField, !calibrated || !o.countText ? std::string() : o.countText(n));
 }
 
 std::string CUserTrimDlg::PointText(double value) const {
@@ -84,7 +84,7 @@ std::string CUserTrimDlg::PointText(double value) const {
 void CUserTrimDlg::ResetPage() {
     GetCombo(kCount).SetCurSel(-1);
     for (int id : {kCollectedUnit, kStandardUnit, kUpper, kLower}) SetItemText(id, "");
-    ShowCalibrated(0);
+    ShowCalibrated(0, false);
     for (const UserTrimRow& r : rows_) {
         SetItemText(r.collected, "");
         SetItemText(r.standard, "");
@@ -101,6 +101,7 @@ void CUserTrimDlg::ResetPage() {
         std::array<float, 2>{Record().upperRange, Record().lowerRange});
     SetItemText(kUpper, hart::FormatFloat(limits[0], 3));
     SetItemText(kLower, hart::FormatFloat(limits[1], 3));
+    AfterReset();
     EnableWriteControls();
 }
 
@@ -165,7 +166,9 @@ void CUserTrimDlg::OnReadCalData() {
         if (ok) {
             const int count = Record().calBlock.param1;
             if (calibrated) {
-                ShowCalibrated(count);
+                // A form with a count field shows a calibrated table of 0 or
+                // 1 point as it stands; the standard wording names none.
+                ShowCalibrated(count, count != 0 || Options().countField != 0);
             } else {
                 SetItemText(kInfo, Options().notCalibratedInfo);
             }
@@ -279,7 +282,7 @@ std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {
         const std::optional<float> collected = SentValue(Column::Collected, i);
         if (!collected) return texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1");
         const std::optional<float> standard = SentValue(Column::Standard, i);
-        if (!standard) return std::string(kStandardText);
+        if (!standard) return UnsendableStandardText();
         points.push_back({*collected, *standard, 0.0f});
     }
     pointValues_ = std::move(points);
@@ -316,6 +319,7 @@ void CUserTrimDlg::OnDownload() {
     if (IsPvUnitSpecial(Record())) return Refuse(Options().specialUnitText);
     const int n = PointCount();
     if (n < 2) return;
+    if (const std::optional<std::string> refusal = DownloadRefusal()) return Refuse(*refusal);
     if (AnyPointEmpty(n)) return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1"));
     if (!StandardMonotonic(n)) return Refuse(kStandardText);
     int direction = 0;
@@ -330,7 +334,7 @@ void CUserTrimDlg::OnDownload() {
             break;
         case DownloadResult::Failed:
             Refuse(kFailedText);
-            ShowCalibrated(0);
+            ShowCalibrated(0, false);
             break;
         case DownloadResult::Stopped:
             break;

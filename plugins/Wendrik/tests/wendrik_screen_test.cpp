@@ -5,12 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "flow/flow_commands.h"
 #include "level_fixture.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -115,6 +117,30 @@ TEST_F(WendrikScreenTest, TheZeroTrimAndTheProductDataOfAGasAreDrawnWhole) {
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(WendrikScreenTest, TheUserFlowCalibrationAfterAReadBackOfSixteenPoints) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        tvx::sim::flow::MediumData liquid;
+        liquid.liquidDensity = 0.85f;
+        tvx::sim::flow::SetMedium(host.State(), liquid);
+        tvx::plugin::testing::StoreBlock(host.State(), 0, 0x04, 0);
+        tvx::plugin::testing::StoreBlock(host.State(), 3, 16, 0);
+        for (int i = 0; i < 16; ++i)
+            tvx::plugin::testing::StoreBlock(host.State(), 5, static_cast<std::uint8_t>(i), 0, 1.5f * static_cast<float>(i + 1),
+                                             12.5f * static_cast<float>(i + 1));
+        LoadAndStart(language);
+        library->setBtnDown(7, 1);
+        const ui::Window page = Page(19045);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+        EXPECT_EQ(page.Child(19057).GetText(), "16点");
+        EXPECT_EQ(page.Child(19068).GetText(), "24.000");
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, language == 0 ? "wendrik_page_7_1.png" : "wendrik_page_7_1_en.png");
         ASSERT_TRUE(EndAndUnload());
     }
 }

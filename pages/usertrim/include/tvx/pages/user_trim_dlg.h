@@ -176,6 +176,13 @@ protected:
     // After a confirmed cancel of the user calibration (its failure box or
     // its read-back shown); default: nothing.
     virtual void CancelFinished() {}
+    // After the table is reset, for what a form shows of its own (default
+    // nothing).
+    virtual void AfterReset() {}
+    // A refusal of every download before the points are looked at (default
+    // none), and the text of a standard value that cannot be sent.
+    virtual std::optional<std::string> DownloadRefusal() const { return std::nullopt; }
+    virtual std::string UnsendableStandardText() const { return kStandardText; }
 
     // ReadOnShow, then the reset.
     void Refresh() override;
@@ -185,11 +192,11 @@ protected:
 
     const UserTrimOptions& Options() const { return Entry().options.Get<UserTrimOptions>(); }
     bool ReadBlock(int block, int index);
+    void ResetPage();
     bool WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::optional<std::array<float, 3>> values = {},
                     std::array<std::uint8_t, 3> codes = {12, 12, 12});
 
 private:
-    void ResetPage();
     int PointCount() const;   // 0 without a selection or past the rows
     void ShowCalPoint(int i, bool calibrated);
     void DisablePointFields();
@@ -204,8 +211,8 @@ private:
     bool CollectedDecreasing(int n) const;
     void SavePointTexts();
     // The state field (and the count field of a form that has one) for a
-    // table of n points, or emptied for n = 0.
-    void ShowCalibrated(int n);
+    // calibrated table of n points, or emptied.
+    void ShowCalibrated(int n, bool calibrated = true);
     std::string PointText(double value) const;
     std::optional<float> SentValue(Column column, int i) const;
     // Takes the point texts and works out the values of a download of n

@@ -59,6 +59,7 @@
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/three_key_test_dlg.h"
+#include "tvx/pages/user_trim_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -137,6 +138,9 @@ KeyTestOptions KeyTestForm();
 // The family's value-capture popup (page 7.1, mode 250): one poll after
 // the other, no wait cursor on closing, an empty unit label at the start.
 popups::CaptureOptions CaptureForm();
+// Page 7.1: the level family's user calibration with sixteen rows, the
+// limits at the range, the standard flows through the page's medium factor.
+UserTrimOptions UserTrimForm();
 
 // The profile of a plug-in that is the family as it stands: the model word
 // (a literal that lives as long as the program), the level family's room
