@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "plugin_tests/loaded_plugin.h"
+#include "plugin_tests/report_pages.h"
 #include "pressure/pressure_commands.h"
 #include "program_folder.h"
 #include "tvx/texts/texts.h"
@@ -33,37 +34,10 @@ protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
-// A PPM picture (P6) as pdftoppm writes it.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> width >> height >> max;
-        in.get();
-        if (magic != "P6" || width <= 0 || height <= 0 || max != 255) return false;
-        rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-        return static_cast<std::size_t>(in.gcount()) == rgb.size();
-    }
-    const unsigned char* At(int x, int y) const {
-        return &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
-    }
-    // Within `r` pixels of the point given in hundredths of the page.
-    template <class Pred>
-    bool Near(double xPercent, double yPercent, int r, Pred pred) const {
-        const int cx = static_cast<int>(width * xPercent / 100.0), cy = static_cast<int>(height * yPercent / 100.0);
-        for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)
-            for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x)
-                if (pred(At(x, y))) return true;
-        return false;
-    }
-};
-// Ink of a black line, anti-aliased at this resolution: grey or darker.
-bool Dark(const unsigned char* p) { return p[0] < 200 && p[1] < 200 && p[2] < 200; }
-bool Red(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+// A PPM picture (P6) as pdftoppm writes it, and the ink it is looked at for.
+using Picture = plugin_tests::ReportPicture;
+using plugin_tests::DarkInk;
+using plugin_tests::RedInk;
 
 std::string RunCommand(const std::string& command) {
     std::string out;
@@ -171,15 +145,15 @@ TEST_F(KestrinReportTest, AFullReportPrintedFromThePreviewIntoAPdf) {
     EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
     EXPECT_NEAR(p.height, 1169, 2);
     const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
-    EXPECT_TRUE(p.Near(frameLeft, 50, 2, Dark)) << "frame";
-    EXPECT_TRUE(p.Near(50, 64, 2, Dark)) << "table line";
-    EXPECT_TRUE(p.Near(38, 70, 1, Dark)) << "table column";
-    EXPECT_TRUE(p.Near(52, 41, 3, Dark)) << "curve at 50 %, +0.25";
-    EXPECT_FALSE(p.Near(52, 43, 1, Dark)) << "nothing between the curve's point and the axis";
-    EXPECT_TRUE(p.Near(23, 87, 3, Red)) << "diamond's top";
-    EXPECT_TRUE(p.Near(15, 90, 3, Red)) << "diamond's left";
-    EXPECT_TRUE(p.Near(21, 90, 6, Red)) << "verdict";
-    EXPECT_FALSE(p.Near(60, 90, 10, Red)) << "red only in the seal";
+    EXPECT_TRUE(p.Near(frameLeft, 50, 2, DarkInk)) << "frame";
+    EXPECT_TRUE(p.Near(50, 64, 2, DarkInk)) << "table line";
+    EXPECT_TRUE(p.Near(38, 70, 1, DarkInk)) << "table column";
+    EXPECT_TRUE(p.Near(52, 41, 3, DarkInk)) << "curve at 50 %, +0.25";
+    EXPECT_FALSE(p.Near(52, 43, 1, DarkInk)) << "nothing between the curve's point and the axis";
+    EXPECT_TRUE(p.Near(23, 87, 3, RedInk)) << "diamond's top";
+    EXPECT_TRUE(p.Near(15, 90, 3, RedInk)) << "diamond's left";
+    EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
+    EXPECT_FALSE(p.Near(60, 90, 10, RedInk)) << "red only in the seal";
 }
 
 }  // namespace
