@@ -24,6 +24,7 @@
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 #include "ui/test.h"
 
@@ -162,8 +163,8 @@ protected:
         return plugin_tests::AtGoldenTime(record, golden);
     }
 
-    fs::path dir = fs::temp_directory_path() / ("tvx_settings_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = tvx::plugin::testing::CaseFolder(
+        "tvx_settings_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::vector<std::string> failureBoxes;
 };
 
