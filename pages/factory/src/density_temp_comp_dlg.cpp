@@ -23,7 +23,8 @@ namespace tvx::pages {
 namespace {
 
 constexpr int kDensityFewestPoints = 2;
-constexpr double kDensityLiquidShown = 0.001;   // g/cm3 per kg/m3
+constexpr double kDensityLiquidShown = 0.001;    // g/cm3 per kg/m3
+constexpr double kDensityLiquidStored = 1000.0;  // kg/m3 per g/cm3
 constexpr const char* kDensityStartUpper = "70";
 constexpr const char* kDensityStartLower = "-20";
 constexpr std::uint8_t kDensityTemperatureUnit = 1, kDensityValueUnit = 2, kDensityThirdUnit = 3;
@@ -34,9 +35,9 @@ std::string DensityFixed3(double v) { return std::isfinite(v) ? hart::FormatFloa
 
 DensityMedium TargetDensityMedium(const hart::DeviceRecord& record) {
     switch (record.targetData.medium) {
-        case hart::kTargetMediumGas: return {"气体", "kg/m3", 1.0};
-        case hart::kTargetMediumLiquid: return {"液体", "g/cm3", kDensityLiquidShown};
-        default: return {"未知", "", 1.0};
+        case hart::kTargetMediumGas: return {"气体", "kg/m3", 1.0, 1.0};
+        case hart::kTargetMediumLiquid: return {"液体", "g/cm3", kDensityLiquidShown, kDensityLiquidStored};
+        default: return {"未知", "", 1.0, 1.0};
     }
 }
 
@@ -160,6 +161,18 @@ bool CDensityTempCompDlg::TemperaturesDescending() {
     return true;
 }
 
+std::optional<float> CDensityTempCompDlg::PointTemperature(int index) {
+    if (index < 0 || index >= kRows) return std::nullopt;
+    const std::optional<double> t = FieldNumber(kTemperatures[static_cast<std::size_t>(index)]);
+    return t ? std::optional<float>(static_cast<float>(*t)) : std::nullopt;
+}
+
+std::optional<float> CDensityTempCompDlg::PointDensity(int index) {
+    if (index < 0 || index >= kRows) return std::nullopt;
+    const std::optional<double> d = FieldNumber(kDensities[static_cast<std::size_t>(index)]);
+    return d ? std::optional<float>(static_cast<float>(*d * Medium().storedPerShown)) : std::nullopt;
+}
+
 // ---- Read ----
 
 void CDensityTempCompDlg::OnRead() {
@@ -191,7 +204,7 @@ void CDensityTempCompDlg::OnRead() {
 // ---- Download ----
 
 bool CDensityTempCompDlg::DownloadTable(int count, bool falling) {
-    const double storedPerShown = 1.0 / Medium().shownPerStored;
+    const double storedPerShown = Medium().storedPerShown;
     if (!plugin::ReadBlock(kStateRecord)) return false;
     hart::CalBlock state = Record().calBlock;
     if (!plugin::WriteBlock(hart::CalBlock{kStateRecord, static_cast<std::uint8_t>(state.param1 & Options().firstMask),
@@ -202,9 +215,9 @@ bool CDensityTempCompDlg::DownloadTable(int count, bool falling) {
         const auto row = static_cast<std::size_t>(i);
         hart::CalBlock point{kPointRecord, static_cast<std::uint8_t>(i)};
         point.unit1 = kDensityTemperatureUnit;
-        point.value1 = static_cast<float>(FieldNumber(kTemperatures[row]).value_or(NAN));
+        point.value1 = PointTemperature(i).value_or(NAN);
         point.unit2 = kDensityValueUnit;
-        point.value2 = static_cast<float>(FieldNumber(kDensities[row]).value_or(NAN) * storedPerShown);
+        point.value2 = PointDensity(i).value_or(NAN);
         point.unit3 = kDensityThirdUnit;
         if (Columns() == 3 && Options().thirdColumnFields[row] != 0) {
             const std::optional<double> third = FieldNumber(Options().thirdColumnFields[row]);

@@ -15,7 +15,6 @@
 #include "plugin_tests/text_record.h"
 #include "pressure/pressure_commands.h"
 #include "settings_form_fixture.h"
-#include "target/target_commands.h"
 
 namespace ulmarin::testing {
 namespace {
@@ -55,24 +54,6 @@ protected:
     void Adc(std::array<std::uint8_t, 7> pattern, float upper, float lower) {
         tvx::sim::pressure::SetSensorConfig(S(), {pattern, upper, lower});
     }
-    void Medium(std::uint8_t medium) {
-        tvx::sim::target::TargetData d = tvx::sim::target::StoredTargetData(S());
-        d.medium = medium;
-        tvx::sim::target::SetTargetData(S(), d);
-    }
-    void Answer(int button) {
-        t::OnModal(plugin_tests::kPluginBoxTemplate, [this, button](ui::Dialog& box) {
-            questions.push_back(box.GetItemText(plugin_tests::kPluginBoxText));
-            if (button == 0) t::PressKey(box.GetWindow(), ui::Key::Escape);
-            else t::Click(box, button);
-        });
-    }
-    std::size_t Reads(std::uint8_t block) const {
-        const auto sent = Sent();
-        return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [block](const auto& c) {
-            return c.first == 202 && c.second.size() >= 3 && c.second[2] == block;
-        }));
-    }
     // The record saved with "数据保存失败!" expected once after it.
     std::string SaveRecordThatFails() {
         const std::size_t before = t::MessageBoxes().size();
@@ -104,7 +85,6 @@ protected:
         Adc({0x5A, 0x5B, 0x40, 0x24, 0x06, 0x04, 0x63}, 625.0f, -625.0f);
     }
 
-    std::vector<std::string> questions;
 };
 
 TEST_F(UlmarinSettingsTest, TheShowReadsTheFlagsTheThresholdAndTheTargetData) {

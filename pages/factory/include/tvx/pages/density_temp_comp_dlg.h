@@ -41,6 +41,7 @@ struct DensityMedium {
     std::string name;            // 19012 ("气体", "液体", "未知")
     std::string unit;            // the unit label 19119
     double shownPerStored = 1.0; // the shown value is the stored one times this
+    double storedPerShown = 1.0; // and the value sent is the typed one times this
 };
 
 struct DensityCompOptions {
@@ -105,6 +106,10 @@ public:
     bool TemperaturesDescending();
     void ClearPointFields();
     void DisablePointFields();
+    // The typed temperature of a row, and its density in the stored unit
+    // (kg/m3); nothing for an empty text or one that is no number.
+    std::optional<float> PointTemperature(int index);
+    std::optional<float> PointDensity(int index);
     // Point `index` of the record's table into its row, enabled when `enable`.
     void ShowPoint(bool enable, int index);
 
