@@ -135,8 +135,11 @@ bool CDensityTempCompDlg::HasEmptyPoint(int count) {
     for (int row = 0; row < count && row < kRows; ++row)
         for (int c = 0; c < needed; ++c) {
             const int id = ColumnFields(c)[static_cast<std::size_t>(row)];
-            // A text that is no number is refused as empty, never sent as 0.
-            if (id != 0 && !FieldNumber(id)) return true;
+            // A text that is no number is refused as empty, never sent as 0;
+            // so is a density that the conversion takes past a float.
+            if (id == 0) continue;
+            const std::optional<double> v = FieldNumber(id);
+            if (!v || (c > 0 && !std::isfinite(static_cast<float>(*v * Medium().storedPerShown)))) return true;
         }
     return false;
 }

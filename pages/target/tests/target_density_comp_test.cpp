@@ -260,7 +260,8 @@ TEST_F(TargetDensityCompTest, AnEmptyOrUnreadableUsedFieldIsRefusedBeforeAnyFram
     } cases[] = {{"empty density", 1, "25", ""},
                  {"empty temperature", 0, "", "1"},
                  {"not a number", 1, "25", "abc"},
-                 {"blanks only", 1, "25", " "}};
+                 {"blanks only", 1, "25", " "},
+                 {"past a float in kg/m3", 1, "25", "1e36"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         D& page = Start(1);
