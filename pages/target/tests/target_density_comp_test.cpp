@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/message_box.h"
@@ -63,11 +65,11 @@ Bytes Point201(std::uint8_t index, float temperature, float density) {
 
 class TargetDensityCompTest : public plugin::testing::PageHarness {
 protected:
-    TargetDensityCompTest()
+    explicit TargetDensityCompTest(std::vector<std::string> modules = {"target", "level", "pages", "framework"})
         : PageHarness(plugin::testing::PageSetup{
               {8, 2, D::kDialogId, "CDensityTempCompDlg", &plugin::MakePage<D>, plugin::HideRule::WhenVisible,
                plugin::PageOptions::Of(DensityCompForm())},
-              {"target", "level", "pages", "framework"},
+              std::move(modules),
               "Ulmarin",
               "ulmarin",
               0,
@@ -468,6 +470,84 @@ TEST_F(TargetDensityCompTest, AFileThatCannotBeWrittenIsReportedOnce) {
     ui::ComboBox(page.Item(D::kCount)).SetCurSel(-1);
     page.OnSaveFile();
     EXPECT_TRUE(ui::test::ScriptsDone());
+}
+
+
+// ---- A form of three columns ----
+
+// The room's template with a third column of fields, in a module of the test.
+constexpr std::array<int, 10> kThirdColumn{19170, 19171, 19172, 19173, 19174, 19175, 19176, 19177, 19178, 19179};
+constexpr const char* kThreeColumnModule = "density-three-columns";
+
+void RegisterThreeColumnTemplate() {
+    std::ifstream in(ui::ResourceRoot() / "templates" / "pages" / "19046_density_temp_comp.dlg", std::ios::binary);
+    std::string text((std::istreambuf_iterator<char>(in)), {});
+    std::string fields;
+    for (std::size_t i = 0; i < kThirdColumn.size(); ++i)
+        fields += "  edit   " + std::to_string(kThirdColumn[i]) + " 385 " + std::to_string(32 + 21 * i) +
+                  " 20 14 autohscroll editable disabled\n";
+    const std::size_t end = text.rfind("end");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, fields);
+    ASSERT_EQ(ui::RegisterTemplates(kThreeColumnModule, text), "");
+}
+
+DensityCompOptions ThreeColumnForm() {
+    DensityCompOptions o = DensityCompForm();
+    o.columns = 3;
+    o.thirdColumnFields = kThirdColumn;
+    return o;
+}
+
+class ThreeColumnDensityCompTest : public TargetDensityCompTest {
+protected:
+    ThreeColumnDensityCompTest() : TargetDensityCompTest({kThreeColumnModule, "target", "level", "pages", "framework"}) {}
+    void SetUp() override {
+        ASSERT_NO_FATAL_FAILURE(RegisterThreeColumnTemplate());
+        TargetDensityCompTest::SetUp();
+        SetEntryOptions(ThreeColumnForm());
+    }
+};
+
+TEST_F(ThreeColumnDensityCompTest, TheThirdColumnIsRequiredSentReadAndFiled) {
+    D& page = Start(1, [](InstrumentState& s) {
+        StoreBlock(s, 0, 0x02, 0);
+        StoreBlock(s, 4, 2, 0);
+        StoreBlock(s, 11, 0, 0, 20.0f, 998.0f, 850.0f);
+        StoreBlock(s, 11, 1, 0, 30.0f, 995.0f, 845.0f);
+    });
+    ASSERT_TRUE(page.Item(kThirdColumn[0]));
+    page.OnRead();
+    EXPECT_EQ(Shown(kThirdColumn[1]), "0.845");
+    EXPECT_TRUE(page.Item(kThirdColumn[1]).IsEnabled());
+    EXPECT_FALSE(page.Item(kThirdColumn[2]).IsEnabled());
+
+    page.SetItemText(kThirdColumn[1], "");
+    AnswerBoxes(1);
+    page.OnDownload();
+    EXPECT_EQ(boxes, (std::vector<std::string>{Warning(1)})) << "the third column is needed too";
+
+    page.SetItemText(kThirdColumn[1], "0.84");
+    Instrument().ClearRecords();
+    boxes.clear();
+    AnswerBoxes(1);
+    page.OnDownload();
+    const std::vector<CommandBytes> sent = SentWithData(Instrument());
+    ASSERT_EQ(sent.size(), 9u);
+    EXPECT_EQ(sent[4].second,
+              Block201Units(11, 1, 0, {UnitValue{1, 30.0f}, UnitValue{2, 995.0f}, UnitValue{3, 840.0f}}));
+
+    const fs::path file = dir / "three.TXT";
+    ui::test::ExpectFileDialog(file.string());
+    page.OnSaveFile();
+    const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(file);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Get("TEMPTRIM", "LightDensity01"), "0.84");
+    EXPECT_EQ(doc->Keys("TEMPTRIM").size(), 31u);
+    page.SetItemText(kThirdColumn[1], "typed");
+    ui::test::ExpectFileDialog(file.string());
+    page.OnLoadFile();
+    EXPECT_EQ(Shown(kThirdColumn[1]), "0.84");
 }
 
 }  // namespace
