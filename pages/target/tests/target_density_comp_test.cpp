@@ -550,5 +550,22 @@ TEST_F(ThreeColumnDensityCompTest, TheThirdColumnIsRequiredSentReadAndFiled) {
     EXPECT_EQ(Shown(kThirdColumn[1]), "0.84");
 }
 
+// ---- Its picture ----
+
+class TargetDensityCompScreenshot : public TargetDensityCompTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_F(TargetDensityCompScreenshot, IsDrawnAfterARead) {
+    D& page = Start(1, [](InstrumentState& s) { DensityTable(s, 0x02, 4, 4); });
+    page.OnRead();
+    EXPECT_EQ(Shown(D::kPointCount), "4");
+    fs::create_directories(TAVRIX_ARTIFACT_DIR);
+    const fs::path shot = fs::path(TAVRIX_ARTIFACT_DIR) / "target_density_comp.png";
+    ASSERT_TRUE(ui::test::Screenshot(page.GetWindow(), shot.string()));
+    EXPECT_GT(fs::file_size(shot), 0u);
+}
+
 }  // namespace
 }  // namespace tvx::pages::target
