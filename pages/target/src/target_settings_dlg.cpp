@@ -175,31 +175,41 @@ int CSettingsDlg::ZeroTrimSection(std::string& out) {
     return 1;
 }
 
-int CSettingsDlg::UserCalSection(std::string& out) {
+int CSettingsDlg::CountedTable(std::string& out, const CountedTableForm& form) {
     const std::string& indent = LevelOptions().linePrefix;
-    out += Heading("用户校准");
-    if (!(reportFlags_ & kTargetUserCalFlag)) {
-        out += indent + "        用户校准：未校准\n";
+    out += Heading(form.title);
+    if (!(reportFlags_ & form.flag)) {
+        out += indent + "        " + form.title + "：未校准\n";
         return 1;
     }
     int ok = 1;
     int count = 0;
-    if (plugin::ReadBlock(kTargetUserCountBlock)) {
-        count = Record().calBlock.param1;
-        out += indent + "用户校准：      已经过" + std::to_string(count) + "点用户校准\n";
+    if (plugin::ReadBlock(form.countBlock)) {
+        count = form.count();
+        out += indent + form.title + "：      已经过" + std::to_string(count) + "点" + form.title + "\n";
     } else {
         ok = 0;
     }
-    const int pvUnit = Record().pvUnit;
-    out += kTargetPointIndent + "采集值(Spec)          标定值(" + UnitText(pvUnit) + ")\n";
-    for (int i = 0; i < std::min(count, kMaxUserPoints); ++i) {
-        if (!plugin::ReadBlock(kTargetUserPointBlock, static_cast<std::uint8_t>(i))) return 0;
-        const CalBlock& b = Record().calBlock;
-        // A flow that cannot be converted (a volume unit without a density) stays empty.
-        const std::optional<double> flow = FlowUnitConvert(b.value2, pvUnit, Record().calMedium.flowUnit, Record());
-        out += kTargetPointIndent + PadText(b.value1) + (flow ? TargetFixed(*flow, 5) : std::string()) + "\n";
+    out += kTargetPointIndent + form.header + "\n";
+    for (int i = 0; i < std::min(count, form.most); ++i) {
+        if (!plugin::ReadBlock(form.pointBlock, static_cast<std::uint8_t>(i))) return 0;
+        out += kTargetPointIndent + form.row(i) + "\n";
     }
     return ok;
+}
+
+int CSettingsDlg::UserCalSection(std::string& out) {
+    const int pvUnit = Record().pvUnit;
+    return CountedTable(out, {"用户校准", kTargetUserCalFlag, kTargetUserCountBlock, kTargetUserPointBlock,
+                              kMaxUserPoints, [] { return static_cast<int>(Record().calBlock.param1); },
+                              "采集值(Spec)          标定值(" + UnitText(pvUnit) + ")", [pvUnit](int) {
+                                  const CalBlock& b = Record().calBlock;
+                                  // A flow that cannot be converted (a volume unit
+                                  // without a density) stays empty.
+                                  const std::optional<double> flow =
+                                      FlowUnitConvert(b.value2, pvUnit, Record().calMedium.flowUnit, Record());
+                                  return PadText(b.value1) + (flow ? TargetFixed(*flow, 5) : std::string());
+                              }});
 }
 
 int CSettingsDlg::AdcConfigSection(std::string& out) {
@@ -223,31 +233,15 @@ int CSettingsDlg::AdcConfigSection(std::string& out) {
 }
 
 int CSettingsDlg::TempCompSection(std::string& out) {
-    const std::string& indent = LevelOptions().linePrefix;
-    out += Heading("温度补偿");
-    if (!(reportFlags_ & kTargetCompFlag)) {
-        out += indent + "        温度补偿：未校准\n";
-        return 1;
-    }
-    int ok = 1;
-    int count = 0;
-    if (plugin::ReadBlock(kTargetCompCountBlock)) {
-        count = Record().calMedium.compPointCount;
-        out += indent + "温度补偿：      已经过" + std::to_string(count) + "点温度补偿\n";
-    } else {
-        ok = 0;
-    }
-    count = std::min(count, kMaxCompPoints);
-    const std::uint8_t medium = Record().targetData.medium;
-    out += kTargetPointIndent + "温度(℃)              密度(" + TargetDensityUnit(medium) + ")\n";
-    for (int i = 0; i < count; ++i) {
-        if (!plugin::ReadBlock(kTargetCompPointBlock, static_cast<std::uint8_t>(i))) return 0;
-        const auto row = static_cast<std::size_t>(i);
-        const hart::CompTable& table = Record().compTable;
-        out += kTargetPointIndent + PadText(table.temperature[row]) +
-               PadText(TargetDensityShown(medium, table.density[row])) + "\n";
-    }
-    return ok;
+    return CountedTable(out, {"温度补偿", kTargetCompFlag, kTargetCompCountBlock, kTargetCompPointBlock, kMaxCompPoints,
+                              [] { return static_cast<int>(Record().calMedium.compPointCount); },
+                              std::string("温度(℃)              密度(") + TargetDensityUnit(Record().targetData.medium) + ")",
+                              [](int i) {
+                                  const auto row = static_cast<std::size_t>(i);
+                                  const hart::CompTable& table = Record().compTable;
+                                  return PadText(table.temperature[row]) +
+                                         PadText(TargetDensityShown(Record().targetData.medium, table.density[row]));
+                              }});
 }
 
 }  // namespace tvx::pages::target

@@ -19,6 +19,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,20 @@ protected:
     std::vector<RecordSection> RecordSections() override;
 
 private:
+    // A table of the report kept by count: its heading, the "未校准" line
+    // without `flag` in the save's flags, else the count read from
+    // `countBlock`, its line, the header and at most `most` rows, each read
+    // from `pointBlock` at its index (a failed read ends it with 0).
+    struct CountedTableForm {
+        std::string title;
+        std::uint8_t flag = 0;
+        std::uint8_t countBlock = 0, pointBlock = 0;
+        int most = 0;
+        std::function<int()> count;
+        std::string header;
+        std::function<std::string(int)> row;
+    };
+    int CountedTable(std::string& out, const CountedTableForm& form);
     void ReportFailed() const;
     RecordSection UntilReportFailed(int (CSettingsDlg::*section)(std::string&));
     int FirstReportSection(std::string& out);
