@@ -162,6 +162,10 @@ struct SettingsOptions {
     // The compensation temperatures the record keeps (at most
     // CSettingsDlg::kMaxTemperatures).
     int recordTemperatures = 5;
+    // The box of a record file that cannot be created, with its caption
+    // (a warning); empty: "无法创建文件：" and the path, plain.
+    std::string recordFileFailedText;
+    std::string recordFileFailedCaption;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a
