@@ -6,6 +6,7 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/settings_dlg.h"
 
 namespace vostrel {
 
@@ -46,6 +47,9 @@ tvx::plugin::PluginProfile Profile() {
                                                     [](tvx::pages::PrintHeaderOptions& o) { o.section = kPrintSection; });
     p.ChangeOptions<tvx::pages::PrintHeaderOptions>(5, 2,
                                                     [](tvx::pages::PrintHeaderOptions& o) { o.section = kPrintSection; });
+    // The text record of 9.2 reads the compensation points where the
+    // decoder puts them.
+    p.ChangeOptions<tvx::pages::SettingsOptions>(9, 2, [](tvx::pages::SettingsOptions& o) { o.compTableApart = true; });
     p.decoder = &Decoder();
     return p;
 }

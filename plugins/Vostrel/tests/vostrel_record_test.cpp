@@ -133,7 +133,8 @@ TEST(VostrelProfile, TheMonitorPausesASecondAndTheHeaderIsVostrels) {
     const PluginProfile p = Profile();
     const auto& monitor = p.Find(3, 1)->options.Get<tvx::pages::PvMonitorOptions>();
     EXPECT_EQ(monitor.pause, std::chrono::milliseconds(1000));
-    const auto& room = tvx::pages::level::PvMonitorForm();
+    const tvx::pages::PvMonitorOptions room = tvx::pages::level::PvMonitorForm();
+    EXPECT_EQ(room.pause, std::chrono::milliseconds(300)) << "Nalbet's";
     EXPECT_EQ(monitor.positionCodes, room.positionCodes) << "the level room's rows otherwise";
     EXPECT_EQ(monitor.primaryGraphStatic, room.primaryGraphStatic);
     for (int sub : {1, 2}) {

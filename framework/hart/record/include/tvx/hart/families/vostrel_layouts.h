@@ -61,12 +61,17 @@ struct VostrelLayouts {
         {0, 24, &T::kValue24},
         {0, 25, &T::kByte25},
     };
-    static constexpr CommandLayout<R> kRecord{"record", P::kCalBlockFields, nullptr, kRecordChoices};
+    // The record of a write's echo and of a read: the same layout, behind
+    // the echoed guard or from data byte 0.
+    static constexpr CommandLayout<R> RecordWriteReplyDecoder{"record written", P::kCalBlockFields, nullptr,
+                                                              kRecordChoices};
+    static constexpr CommandLayout<R> RecordReadReplyDecoder{"record read", P::kCalBlockFields, nullptr,
+                                                             kRecordChoices};
 
     // Replacing the level family's 201 and 202.
     static constexpr DecodedCommand<R> kCommands[] = {
-        {201, &kRecord, 2},
-        {202, &kRecord, 0},
+        {201, &RecordWriteReplyDecoder, 2},
+        {202, &RecordReadReplyDecoder, 0},
     };
 };
 
