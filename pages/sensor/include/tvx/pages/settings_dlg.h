@@ -129,6 +129,9 @@ struct SettingsOptions {
     // The decoder keeps the maker's calibration blocks apart, in the
     // record's maker slots (the record reads their values there).
     bool factoryBlocksApart = false;
+    // The decoder keeps the compensation points of record 11 apart, in the
+    // record's compensation table (the record reads their values there).
+    bool compTableApart = false;
     // Stands in front of the device-number line, every item and the status
     // texts of the text record.
     std::string linePrefix;
