@@ -9,6 +9,10 @@
 #include <string_view>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/inspection/inspection_export.h"
+#include "tvx/pages/inspection/inspection_pdf.h"
+#include "tvx/pages/inspection/inspection_template.h"
+#include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/field_text.h"
 #include "ui/app.h"
 
@@ -264,6 +268,9 @@ bool CInspectionRecordDlg::OnInitDialog() {
         OnClick(pair.failBox, [this, pair] { OnCheckPair(pair.failBox, pair.passBox); });
     }
     OnClick(kCalculate, [this] { OnCalculate(); });
+    OnClick(kSaveTemplate, [this] { OnSaveTemplate(); });
+    OnClick(kLoadTemplate, [this] { OnLoadTemplate(); });
+    OnClick(kExport, [this] { OnExportWord(); });
     return true;
 }
 
@@ -348,6 +355,73 @@ void CInspectionRecordDlg::OnCalculate() {
     SetItemText(kHysteresis, FigureText(f.hysteresis));
     SetItemText(kBasicError, FigureText(f.basicError));
     SetItemText(kRepeatability, FigureText(f.repeatability));
+}
+
+void CInspectionRecordDlg::ShowError(const std::string& text) {
+    ui::MessageBox(GetWindow(), text, kErrorCaption, ui::kMbOk | ui::kMbIconError);
+}
+
+void CInspectionRecordDlg::OnSaveTemplate() {
+    const std::optional<std::string> chosen = ui::FileDialog(GetWindow(), inspection::TemplateSaveDialog());
+    if (!chosen) return;
+    std::filesystem::path path = *chosen;
+    if (!path.has_extension()) path += "." + std::string(inspection::kTemplateExtension);
+    inspection::TemplateStatus status;
+    {
+        ui::WaitCursor wait;
+        status = inspection::InspectionTemplateFile(path).Save(options_.Format(), Entries());
+        plugin::PageWait(std::chrono::milliseconds(inspection::kTemplateWaitMs));
+    }
+    if (status != inspection::TemplateStatus::Ok) ShowError(std::string(inspection::kTemplateSaveFailedText));
+}
+
+void CInspectionRecordDlg::OnLoadTemplate() {
+    const std::optional<std::string> chosen = ui::FileDialog(GetWindow(), inspection::TemplateOpenDialog());
+    if (!chosen) return;
+    inspection::TemplateStatus status;
+    {
+        ui::WaitCursor wait;
+        inspection::InspectionEntries entries = Entries();
+        status = inspection::InspectionTemplateFile(*chosen).Load(options_.Format(), entries);
+        if (status == inspection::TemplateStatus::Ok) ApplyTemplateEntries(entries);
+        plugin::PageWait(std::chrono::milliseconds(inspection::kTemplateWaitMs));
+    }
+    if (status != inspection::TemplateStatus::Ok) ShowError(std::string(inspection::kTemplateReadFailedText));
+}
+
+void CInspectionRecordDlg::ApplyTemplateEntries(const inspection::InspectionEntries& entries) {
+    const inspection::InspectionFormat& format = options_.Format();
+    for (int id : format.templateTexts) SetItemText(id, entries.Text(id));
+    // As the file has them: no pairing.
+    for (int id : format.templateBoxes) GetButton(id).SetCheck(entries.Checked(id) ? 1 : 0);
+}
+
+void CInspectionRecordDlg::OnExportWord() {
+    const std::optional<std::string> chosen = ui::FileDialog(GetWindow(), inspection::ExportSaveDialog());
+    if (!chosen) return;
+    std::filesystem::path path = *chosen;
+    if (!path.has_extension()) path += "." + std::string(inspection::kExportExtension);
+    savePath_ = path.string();
+    const inspection::InspectionEntries entries = Entries();
+    if (inspection::IsPdfPath(path)) {
+        inspection::RecordPrintOptions print;
+        print.fieldTexts[kDatePicker] = inspection::InspectionDateText(entries.year, entries.month, entries.day);
+        print.contentOffset = contentOffset_;
+        bool printed;
+        {
+            ui::WaitCursor wait;
+            printed = inspection::PrintRecordToPdf(*this, print, savePath_);
+        }
+        if (!printed) ShowError(kPdfFailedText + savePath_);
+        return;
+    }
+    templatePath_ = inspection::TemplateDocumentPath();
+    inspection::ExportOutcome outcome;
+    {
+        ui::WaitCursor wait;
+        outcome = inspection::ExportInspectionDocument(options_.Format(), entries, backend_, templatePath_, path);
+    }
+    inspection::ShowExportOutcome(GetWindow(), outcome);
 }
 
 inspection::InspectionEntries CInspectionRecordDlg::Entries() const {

@@ -132,6 +132,7 @@ void CRecordHostDlg::OnVScroll(ui::ScrollRequest request, int thumb, ui::ScrollB
     if (!next) return;
     if (record_->IsCreated()) record_->ScrollChildren(0, (position_ - *next) * kPixelsPerPosition);
     position_ = *next;
+    record_->SetContentOffset(position_ * kPixelsPerPosition);
     ui::ScrollInfo moved = info;
     moved.position = *next;
     bar.SetScrollInfo(moved);

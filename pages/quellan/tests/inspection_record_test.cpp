@@ -12,6 +12,7 @@
 
 #include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/quellan/record_host_dlg.h"
+#include "record_buttons_fixture.h"
 #include "tvx/plugin/testing/page_harness.h"
 
 namespace tvx::pages::quellan {
@@ -20,18 +21,9 @@ namespace {
 using plugin::testing::PageSetup;
 using R = CInspectionRecordDlg;
 
-PageSetup RecordHostSetup() {
-    static const plugin::PluginProfile profile = Profile("Quellan");
-    PageSetup s{{5, 1, CRecordHostDlg::kDialogId, "CRecordHostDlg", &plugin::MakePage<CRecordHostDlg>},
-                profile.resourceModules, "", "quellan"};
-    s.decoder = profile.decoder;
-    s.units = profile.units;
-    return s;
-}
-
 class RecordHostTest : public plugin::testing::PageHarness {
 protected:
-    RecordHostTest() : PageHarness(RecordHostSetup()) {}
+    RecordHostTest() : PageHarness(buttons_testing::ButtonsHostSetup()) {}
 
     // A fresh plug-in with the record in `form`, shown once.
     void ShowForm(const InspectionRecordOptions& form, const plugin::testing::InstrumentSetup& instrument = {}) {

@@ -22,6 +22,17 @@
 //    that is empty or no number ("25%" is 25), refuses the calculation in
 //    both ("数据不合理，无法计算!"); refused, the figures stay as they were.
 //
+//  - "保存模板" 19083 and "读取模板" 19133: the form's template keys in an
+//    InspectionTemplateFile (".tep", added to a name without it), a wait
+//    cursor for 500 ms more; a file that cannot be read or lacks the section
+//    "TEMPLATE" is refused ("模板文件读取失败!") and nothing changes, one
+//    that cannot be written gives "模板文件保存失败!". Loading sets no pair
+//    and never touches the device fields or the date.
+//  - "生成检验记录单" 19039: the record into a copy of Template.docx of the
+//    program folder (the form's markers, the date as "2024年03月05日", the
+//    marks), or with a name ending in ".pdf" the record itself on one A4
+//    page; the path chosen stays as the save path.
+//
 // What differs between the plug-ins is InspectionRecordOptions on the
 // host's entry.
 #pragma once
@@ -32,6 +43,9 @@
 #include <span>
 #include <string>
 
+#include <filesystem>
+
+#include "tvx/document/document.h"
 #include "tvx/pages/inspection/inspection_format.h"
 #include "tvx/plugin/profile.h"
 #include "ui/dialog.h"
@@ -139,6 +153,8 @@ public:
     static constexpr const char* kWarningCaption = "警告";
     static constexpr const char* kErrorCaption = "错误";
     static constexpr ui::Color kLabelGrey = ui::Rgb(220, 220, 220);
+    // The PDF could not be written (with its path; caption kErrorCaption).
+    static constexpr const char* kPdfFailedText = "检验记录单保存失败: ";
 
     CInspectionRecordDlg(InspectionRecordOptions options, ui::ResourceSet resources, plugin::PagePictures pictures);
 
@@ -147,6 +163,19 @@ public:
     // The buttons (also called by tests).
     void OnCapture(int row);   // row 1 to 5
     void OnCalculate();
+    void OnSaveTemplate();
+    void OnLoadTemplate();
+    void OnExportWord();
+
+    // What makes the export's document (the .docx backend unless a test
+    // gives another).
+    void SetDocumentBackend(document::BackendFactory factory) { backend_ = std::move(factory); }
+    // The document path of the last export, and the template it was made from.
+    const std::string& SavePath() const { return savePath_; }
+    const std::filesystem::path& TemplateDocumentPath() const { return templatePath_; }
+    // How far the contents stand above their place (pixels), as the host
+    // scrolled them.
+    void SetContentOffset(int pixels) { contentOffset_ = pixels; }
 
     // The figures of a table in the form's way, in the order the page
     // computes them.
@@ -170,10 +199,17 @@ private:
     // entries cannot be calculated.
     std::optional<StrokeTable> ReadStrokeTable();
     void ShowWarning(const char* text);
+    void ShowError(const std::string& text);
+    // The form's template texts and boxes from `entries`; nothing else.
+    void ApplyTemplateEntries(const inspection::InspectionEntries& entries);
 
     InspectionRecordOptions options_;
     plugin::PagePictures pictures_;
     ui::Bitmap skin_;
+    document::BackendFactory backend_ = &document::MakeDocxBackend;
+    std::string savePath_;
+    std::filesystem::path templatePath_;
+    int contentOffset_ = 0;
 };
 
 }  // namespace tvx::pages::quellan
