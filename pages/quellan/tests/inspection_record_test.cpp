@@ -81,6 +81,10 @@ TEST_F(RecordHostTest, AFreshRecordHoldsItsInitialTextsFontsChooserAndDate) {
     EXPECT_EQ(Rec().Item(19156).GetBkColor(), R::kLabelGrey) << "Quellan: grey labels";
     EXPECT_EQ(Rec().Item(19168).GetBkColor(), R::kLabelGrey);
     EXPECT_EQ(Rec().Item(19057).GetBkColor(), ui::kNoColor) << "fields keep their colours";
+    // The edit cursor over the 93 fields, the page cursor elsewhere.
+    for (int id : R::TextFields()) EXPECT_EQ(Rec().Item(id).GetCursor().id, 19071) << id;
+    EXPECT_EQ(Rec().Item(19156).GetCursor().id, 19031);
+    EXPECT_EQ(Rec().Item(R::kStrokeChooser).GetCursor().id, 19031);
 }
 
 TEST_F(RecordHostTest, RostivsRecordIsThePlainDialogWithItsOwnHeading) {
