@@ -48,7 +48,6 @@ constexpr MenuEntry kEntries[] = {
 };
 
 constexpr int kMonitorPoll = 33;
-constexpr int kFixedCurrent = 40;
 // Page 4.1's loop test.
 constexpr int kEnterLoopTest = 19003;
 constexpr int kSendLoopTest = 19039;
@@ -169,28 +168,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, AcceptanceWalk,
 TEST_F(AcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NO_FATAL_FAILURE(Start());
     SearchAddressZero();
-    const fs::path stopped = folder_ / "stopped.tva";
-    ASSERT_NO_FATAL_FAILURE(SaveOnline(stopped));
-
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
-    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= 2; }, 20s));
-    const fs::path polling = folder_ / "polling.tva";
-    ASSERT_NO_FATAL_FAILURE(SaveOnline(polling));
-    const std::size_t pollsAtSaveEnd = PollsSent();
-    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= pollsAtSaveEnd + 2; }, 20s));
-    EXPECT_EQ(ReadAll(polling), ReadAll(stopped));
-    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
-
-    // To page 1.1: once its first command is out, no poll follows.
-    sim_->clearRequests();
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
-    ui::test::AdvanceTime(300);
-    ui::ServePosted();
-    const std::vector<int> sent = CommandsSent();
-    const auto firstOfPage = std::find_if(sent.begin(), sent.end(), [](int c) { return c != kMonitorPoll; });
-    ASSERT_NE(firstOfPage, sent.end()) << ::testing::PrintToString(sent);
-    EXPECT_EQ(std::count(firstOfPage, sent.end(), kMonitorPoll), 0);
-    EXPECT_TRUE(ui::test::FindDialog(19001).IsShownOnScreen());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMonitorLeavesTheOnlineSaveAlone(kMonitorPoll, 300));
 }
 
 // "在线保存", the instrument set up otherwise, "打开文件" with Sarnive and its
@@ -360,26 +338,7 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
 TEST_F(AcceptanceRun, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
     SearchAddressZero();
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(4, 1));
-    const ui::Window page = ui::test::FindDialog(19016);
-    ASSERT_FALSE(page.IsNull());
-    ASSERT_TRUE(ui::test::Click(page.Child(kEnterLoopTest)));
-    sim_->clearRequests();
-    ASSERT_TRUE(ui::test::Click(page.Child(kSendLoopTest)));
-    ui::ServePosted();
-    ASSERT_EQ(CommandsSent(), std::vector<int>{kFixedCurrent});
-    EXPECT_TRUE(sim_->state().currentFixed);
-
-    sim_->clearRequests();
-    ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出");
-    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
-    ui::ServePosted();
-    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
-    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().command, kFixedCurrent);
-    EXPECT_EQ(sent.back().data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    EXPECT_FALSE(sim_->state().currentFixed) << "the instrument left the fixed current";
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest({kEnterLoopTest, kSendLoopTest}, "回路电流测试未退出"));
 }
 
 }  // namespace

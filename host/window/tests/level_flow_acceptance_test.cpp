@@ -56,9 +56,8 @@ constexpr MenuEntry kWendrikEntries[] = {
 };
 
 constexpr int kMonitorPoll = 33;
-constexpr int kFixedCurrent = 40;
 // Page 4.1's loop test: into the test, 8 mA, send.
-constexpr int kLoopPage = 19016, kEnterLoopTest = 19003, kEightMilliamps = 19106, kSendLoopTest = 19039;
+constexpr int kEnterLoopTest = 19003, kEightMilliamps = 19106, kSendLoopTest = 19039;
 
 // The plug-in's own boxes (two buttons or one) and their text.
 constexpr int kPluginBox = plugin_tests::kPluginBoxTemplate, kPluginBoxText = plugin_tests::kPluginBoxText;
@@ -92,6 +91,7 @@ struct LevelFlowPlugin {
     const char* model;   // its simulated instrument
     std::span<const MenuEntry> entries;
     const char* loopTestLeft;   // the message of a loop test left by the program
+    int monitorMs;              // the period of 3.1's polls
     const char* printSection;   // the report header's section of Data.tva
     int maxPoints;              // of the user calibration
     const char* actualHead;     // the heads of the linearity report's table
@@ -100,14 +100,30 @@ struct LevelFlowPlugin {
     const char* golden;         // the report of an uncalibrated instrument
     const char* pointsMissing;  // the user calibration's refusal of an incomplete table
 };
-const LevelFlowPlugin kNalbet{"Nalbet",          "nalbet",   kNalbetEntries, "回路电流测试未退出，系统将自动退出!",
-                              "NalbetPRINT",     11,         "实际液位",     "测量液位",
-                              2,                 NALBET_GOLDEN_DIR "/nalbet_record_uncalibrated.txt",
-                              "请输入所选各校准点的采集值和标定值 ! ! !"};
-const LevelFlowPlugin kWendrik{"Wendrik",  "wendrik",  kWendrikEntries, "回路电流测试未退出，系统将自动退出!!!",
-                               "PRINT",    16,         "实际流量",      "测量流量",
-                               1,          WENDRIK_GOLDEN_DIR "/wendrik_report_liquid.txt",
-                               "请输入所选各校准点的采集值和标定流量值 ! ! !"};
+const LevelFlowPlugin kNalbet{.word = "Nalbet",
+                              .model = "nalbet",
+                              .entries = kNalbetEntries,
+                              .loopTestLeft = "回路电流测试未退出，系统将自动退出!",
+                              .monitorMs = 300,
+                              .printSection = "NalbetPRINT",
+                              .maxPoints = 11,
+                              .actualHead = "实际液位",
+                              .measuredHead = "测量液位",
+                              .settingsSub = 2,
+                              .golden = NALBET_GOLDEN_DIR "/nalbet_record_uncalibrated.txt",
+                              .pointsMissing = "请输入所选各校准点的采集值和标定值 ! ! !"};
+const LevelFlowPlugin kWendrik{.word = "Wendrik",
+                               .model = "wendrik",
+                               .entries = kWendrikEntries,
+                               .loopTestLeft = "回路电流测试未退出，系统将自动退出!!!",
+                               .monitorMs = 1000,
+                               .printSection = "PRINT",
+                               .maxPoints = 16,
+                               .actualHead = "实际流量",
+                               .measuredHead = "测量流量",
+                               .settingsSub = 1,
+                               .golden = WENDRIK_GOLDEN_DIR "/wendrik_report_liquid.txt",
+                               .pointsMissing = "请输入所选各校准点的采集值和标定流量值 ! ! !"};
 
 void PrintTo(const LevelFlowPlugin& p, std::ostream* os) { *os << p.word; }
 std::string PluginName(const ::testing::TestParamInfo<LevelFlowPlugin>& i) { return i.param.word; }
@@ -217,28 +233,7 @@ INSTANTIATE_TEST_SUITE_P(PluginsAndLanguages, LevelFlowWalk,
 TEST_P(LevelFlowPluginRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
     ASSERT_NO_FATAL_FAILURE(Found());
-    const fs::path stopped = folder_ / "stopped.tva";
-    ASSERT_NO_FATAL_FAILURE(SaveOnline(stopped));
-
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
-    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kMonitorPoll) >= 2; }, 20s));
-    const fs::path polling = folder_ / "polling.tva";
-    ASSERT_NO_FATAL_FAILURE(SaveOnline(polling));
-    const std::size_t pollsAtSaveEnd = TimesSent(kMonitorPoll);
-    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kMonitorPoll) >= pollsAtSaveEnd + 1; }, 20s));
-    EXPECT_EQ(testing::ReadWholeFile(polling), testing::ReadWholeFile(stopped));
-    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
-
-    // To page 1.1: once its first command is out, no poll follows.
-    sim_->clearRequests();
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
-    ui::test::AdvanceTime(1000);
-    ui::ServePosted();
-    const std::vector<int> sent = CommandsSent();
-    const auto firstOfPage = std::find_if(sent.begin(), sent.end(), [](int c) { return c != kMonitorPoll; });
-    ASSERT_NE(firstOfPage, sent.end()) << ::testing::PrintToString(sent);
-    EXPECT_EQ(std::count(firstOfPage, sent.end(), kMonitorPoll), 0);
-    EXPECT_TRUE(ui::test::FindDialog(19001).IsShownOnScreen());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMonitorLeavesTheOnlineSaveAlone(kMonitorPoll, GetParam().monitorMs));
     ExpectAnswered("the monitor and the saves");
 }
 
@@ -249,26 +244,8 @@ TEST_P(LevelFlowPluginRun, OnlineSaveWhileTheMonitorPolls) {
 TEST_P(LevelFlowPluginRun, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
     ASSERT_NO_FATAL_FAILURE(Found());
-    const ui::Window page = Open(4, 1, kLoopPage);
-    ASSERT_FALSE(page.IsNull());
-    ASSERT_TRUE(ui::test::Click(page.Child(kEnterLoopTest)));
-    ASSERT_TRUE(ui::test::Click(page.Child(kEightMilliamps)));
-    sim_->clearRequests();
-    ASSERT_TRUE(ui::test::Click(page.Child(kSendLoopTest)));
-    ui::ServePosted();
-    ASSERT_EQ(CommandsSent(), std::vector<int>{kFixedCurrent});
-    EXPECT_TRUE(sim_->state().currentFixed);
-
-    sim_->clearRequests();
-    ui::test::ExpectMessageBox(ui::kIdOk, GetParam().loopTestLeft);
-    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
-    ui::ServePosted();
-    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
-    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().command, kFixedCurrent);
-    EXPECT_EQ(sent.back().data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    EXPECT_FALSE(sim_->state().currentFixed) << "the instrument left the fixed current";
+    ASSERT_NO_FATAL_FAILURE(
+        ExpectClosingEndsTheLoopTest({kEnterLoopTest, kEightMilliamps, kSendLoopTest}, GetParam().loopTestLeft));
 }
 
 // ---- The saves, each read back ----
@@ -524,6 +501,8 @@ TEST_P(LevelFlowPluginRun, TheLinearityReportIsPrintedToAPdf) {
     const std::string stem =
         (LevelFlowArtefacts() / (std::string("acceptance_") + GetParam().model + "_calibration_report")).string();
     ASSERT_TRUE(ui::test::Screenshot(*dlg_, stem + "_page.png"));
+    const ui::Bitmap shown = ui::test::GrabWindow(*dlg_);
+    EXPECT_EQ(testing::PngSize(stem + "_page.png"), (ui::Size{shown.Width(), shown.Height()}));
 
     const std::string pdf = stem + ".pdf";
     fs::remove(pdf);

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <optional>
 #include <set>
 #include <span>
@@ -164,20 +166,87 @@ protected:
         ASSERT_TRUE(std::filesystem::exists(file)) << file;
     }
 
-    // The walk over every entry after "查找地址0": the page at its place and
-    // alone, no "Not found", nothing sent that `model` does not answer, and a
-    // picture of the main window "<prefix>_page_<menu>_<sub>.png" in
-    // `artefacts`, checked: the page's grey over most of its area and its
-    // first caption in the page's language (Chinese for the tag "zh").
+    // With the instrument found: "在线保存" with the monitor of 3.1 stopped,
+    // and again while it polls with `poll` (a poll every `periodMs`): the
+    // same file, no answer talked over; leaving the page for 1.1 ends the
+    // polling before 1.1 sends its first command.
+    void ExpectTheMonitorLeavesTheOnlineSaveAlone(int poll, int periodMs) {
+        namespace fs = std::filesystem;
+        using namespace std::chrono_literals;
+        const fs::path stopped = this->folder_ / "stopped.tva";
+        ASSERT_NO_FATAL_FAILURE(SaveOnline(stopped));
+
+        ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
+        ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(poll) >= 2; }, 20s));
+        const fs::path polling = this->folder_ / "polling.tva";
+        ASSERT_NO_FATAL_FAILURE(SaveOnline(polling));
+        const std::size_t pollsAtSaveEnd = TimesSent(poll);
+        ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(poll) >= pollsAtSaveEnd + 2; }, 20s));
+        EXPECT_EQ(ReadWholeFile(polling), ReadWholeFile(stopped));
+        EXPECT_EQ(this->sim_->answersTalkedOver(), 0u);
+
+        // To page 1.1: once its first command is out, no poll follows.
+        this->sim_->clearRequests();
+        ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+        ui::test::AdvanceTime(periodMs);
+        ui::ServePosted();
+        const std::vector<int> sent = CommandsSent();
+        const auto firstOfPage = std::find_if(sent.begin(), sent.end(), [poll](int c) { return c != poll; });
+        ASSERT_NE(firstOfPage, sent.end()) << ::testing::PrintToString(sent);
+        EXPECT_EQ(std::count(firstOfPage, sent.end(), poll), 0);
+        EXPECT_TRUE(ui::test::FindDialog(19001).IsShownOnScreen());
+    }
+
+    // With the instrument found: the loop test of page 4.1 entered with the
+    // `buttons` clicked in turn, the last of which sends the fixed current;
+    // then the main window closed: the box `leftText` and 40 with 0 to the
+    // instrument before the port closes.
+    void ExpectClosingEndsTheLoopTest(std::initializer_list<int> buttons, const std::string& leftText) {
+        constexpr int kLoopPage = 19016, kFixedCurrent = 40;
+        ASSERT_NO_FATAL_FAILURE(ClickEntry(4, 1));
+        const ui::Window page = ui::test::FindDialog(kLoopPage);
+        ASSERT_FALSE(page.IsNull());
+        for (int id : buttons) {
+            this->sim_->clearRequests();
+            ASSERT_TRUE(ui::test::Click(page.Child(id))) << id;
+        }
+        ui::ServePosted();
+        ASSERT_EQ(CommandsSent(), std::vector<int>{kFixedCurrent});
+        EXPECT_TRUE(this->sim_->state().currentFixed);
+
+        this->sim_->clearRequests();
+        ui::test::ExpectMessageBox(ui::kIdOk, leftText);
+        ASSERT_TRUE(ui::test::Click(*this->dlg_, kCloseButton));
+        ui::ServePosted();
+        EXPECT_EQ(this->dlg_->EndResult(), ui::kIdCancel);
+        const std::vector<sim::RequestRecord> sent = this->sim_->requestsToUs();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent.back().command, kFixedCurrent);
+        EXPECT_EQ(sent.back().data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
+        EXPECT_FALSE(this->sim_->state().currentFixed) << "the instrument left the fixed current";
+    }
+
+    // The walk over every entry after "查找地址0": no "Not found" in the
+    // menu; each page at its place and alone, no box on the way, no "Not
+    // found", nothing sent that `model` does not answer, and a picture of
+    // the main window "<prefix>_<tag>_page_<menu>_<sub>.png" in `artefacts`,
+    // checked: the page's grey over most of its area and its first caption
+    // in the page's language (Chinese for the tag "zh").
     void WalkEveryEntry(std::span<const MenuEntry> entries, const std::string& model, const std::string& tag,
                         const std::filesystem::path& artefacts, const std::string& prefix) {
         namespace fs = std::filesystem;
         ASSERT_NO_FATAL_FAILURE(this->SearchAddressZero());
         fs::create_directories(artefacts);
+        // The captions of the left-hand menu.
+        const std::string menu = ui::test::Describe(this->dlg_->PaneStack().Control());
+        EXPECT_EQ(menu.find("Not found"), std::string::npos) << menu;
+        EXPECT_EQ(menu.find("Not Found"), std::string::npos) << menu;
         for (const MenuEntry& e : entries) {
             SCOPED_TRACE("entry " + EntryName(e));
             this->sim_->clearRequests();
+            const std::size_t boxes = ui::test::MessageBoxes().size();
             ASSERT_NO_FATAL_FAILURE(ClickEntry(e.menu, e.sub));
+            EXPECT_EQ(ui::test::MessageBoxes().size(), boxes) << "no box on the way";
             const ui::Window page = ui::test::FindDialog(e.dialog);
             ASSERT_FALSE(page.IsNull());
             EXPECT_TRUE(page.IsShownOnScreen());
