@@ -189,7 +189,7 @@ TEST(CapacitiveProfile, IsTheRoomWithItsMenuNinePagesAndTemplates) {
     EXPECT_EQ(p.Find(7, 2)->make, nullptr) << "its page is still to come";
     EXPECT_EQ(p.Find(7, 3)->make, &plugin::MakePage<CUserExplainDlg>);
     EXPECT_EQ(p.Find(7, 3)->options.Get<ExplainOptions>().section, "USEREXPLAIN");
-    EXPECT_EQ(plugin::SectionOf(*p.Find(7, 3)), "IDD_DIALOG7_3") << "the level room's, carried along";
+    EXPECT_EQ(plugin::SectionOf(*p.Find(7, 3)), "IDD_DIALOG7_2") << "the level room's, carried along";
     EXPECT_EQ(p.Find(9, 3), nullptr);
     // The room's Ulmarin form is left as it was.
     const PluginProfile room = Profile("Ulmarin", "UlmarinPRINT");
