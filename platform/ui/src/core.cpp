@@ -149,14 +149,19 @@ bool HasPosted() {
 
 void RunPosted() {
     if (!IsUiThread()) return;
-    for (int round = 0; round < 64; ++round) {
-        std::deque<std::function<void()>> batch;
+    // One task at a time off the queue, in their order: a task that serves
+    // the windows itself (a dialog's script, a wait) runs the tasks posted
+    // before and after it there, instead of leaving them behind it until it
+    // has ended. The count bounds one call against tasks that post again.
+    for (int taken = 0; taken < 4096; ++taken) {
+        std::function<void()> task;
         {
             std::lock_guard<std::mutex> l(g_postMu);
-            batch.swap(g_posted);
+            if (g_posted.empty()) return;
+            task = std::move(g_posted.front());
+            g_posted.pop_front();
         }
-        if (batch.empty()) return;
-        for (auto& t : batch) t();
+        task();
     }
 }
 

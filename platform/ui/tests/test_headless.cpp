@@ -459,6 +459,30 @@ TEST_F(UiHeadless, WorkersPostInOrderAndTheJoinServesThem) {
     EXPECT_FALSE(ui::IsWaitCursorShown());
 }
 
+// A posted task that serves the windows while it waits (a dialog's script
+// under the Qt backend, a page waiting for its worker) runs the tasks queued
+// behind it: the reading it waits for may already be one of them.
+TEST_F(UiHeadless, APostedTaskThatWaitsRunsTheTasksQueuedBehindIt) {
+    std::vector<std::string> order;
+    bool second = false;
+    bool waited = false;
+    ui::Post([&] {
+        order.push_back("first");
+        waited = ui::WaitServing([&] { return second; }, std::chrono::seconds(5));
+        order.push_back("first ends");
+    });
+    ui::Post([&] {
+        order.push_back("second");
+        second = true;
+    });
+    ui::Post([&] { order.push_back("third"); });
+    ui::ServePosted();
+    EXPECT_TRUE(waited);
+    EXPECT_EQ(order, (std::vector<std::string>{"first", "second", "third", "first ends"}));
+    ui::ServePosted();
+    EXPECT_EQ(order.size(), 4u) << "nothing left to run";
+}
+
 }  // namespace
 
 namespace {
