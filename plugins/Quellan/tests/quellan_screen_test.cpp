@@ -1,11 +1,14 @@
-// Quellan.so's pages 1.1 and 1.3 drawn by the Qt backend offscreen, no
-// caption cut, kept under artifacts/.
+// Quellan.so's pages 1.1, 1.3, 2.1, 3.1 (after thirty polls) and 6.2 (with
+// SPAN held down) drawn by the Qt backend offscreen, no caption cut, kept
+// under artifacts/.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "level/level_commands.h"
 #include "level_fixture.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
@@ -53,6 +56,44 @@ TEST_F(QuellanScreenTest, TheDeviceInformationPagesAreDrawn) {
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_F(QuellanScreenTest, TheRangeMonitorAndKeyPagesAreDrawn) {
+    using namespace std::chrono_literals;
+    host.State().custom[std::string(tvx::sim::pressure::kDisplayKey)] = {2, 1, 3, 2};
+    tvx::sim::pressure::SetKeyScript(host.State(), {{0x12, 0, 0}});
+    LoadAndStart();
+    library->setBtnDown(2, 1);
+    const ui::Window range = Page(19006);
+    ASSERT_TRUE(range);
+    EXPECT_TRUE(range.IsShownOnScreen());
+    EXPECT_EQ(ui::test::CutCaptions(range), std::vector<std::string>{});
+    EXPECT_GT(tvx::plugin::testing::SaveScreenshot(range, TVX_ARTIFACTS_DIR, "quellan_page_2_1.png"), 1000u);
+
+    host.ClearRecords();
+    library->setBtnDown(3, 1);
+    const ui::Window monitor = Page(19011);
+    ASSERT_TRUE(monitor);
+    ASSERT_TRUE(ui::WaitServing([&] { return Count(33) >= 30; }, 60s));
+    ui::ServePosted();
+    EXPECT_TRUE(monitor.IsShownOnScreen());
+    EXPECT_EQ(ui::test::CutCaptions(monitor), std::vector<std::string>{});
+    EXPECT_FALSE(monitor.Child(19028).GetText().empty());
+    EXPECT_GT(tvx::plugin::testing::SaveScreenshot(monitor, TVX_ARTIFACTS_DIR, "quellan_page_3_1.png"), 1000u);
+
+    library->setBtnDown(6, 2);
+    const ui::Window keys = Page(19043);
+    ASSERT_TRUE(keys);
+    host.ClearRecords();
+    ASSERT_TRUE(ui::test::Click(keys.Child(19000)));
+    ASSERT_TRUE(ui::WaitServing([&] { return Count(244) >= 3; }, 10s));
+    ui::ServePosted();
+    EXPECT_EQ(keys.Child(19021).GetText(), "按下");
+    EXPECT_TRUE(keys.Child(19030).IsVisible());
+    EXPECT_EQ(ui::test::CutCaptions(keys), std::vector<std::string>{});
+    EXPECT_GT(tvx::plugin::testing::SaveScreenshot(keys, TVX_ARTIFACTS_DIR, "quellan_page_6_2.png"), 1000u);
+    ASSERT_TRUE(ui::test::Click(keys.Child(19001)));
+    ASSERT_TRUE(EndAndUnload());
 }
 
 }  // namespace
