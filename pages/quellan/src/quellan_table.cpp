@@ -7,6 +7,7 @@
 #include "tvx/hart/families/quellan_layouts.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
+#include "tvx/pages/quellan/quellan_displacer_param_dlg.h"
 #include "tvx/pages/quellan/quellan_pv_monitor_dlg.h"
 #include "tvx/pages/quellan/quellan_range_setup_dlg.h"
 #include "tvx/pages/temp_comp_dlg.h"
@@ -74,6 +75,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(CRangeSetupDlg::Form())});
     p.ReplacePage(3, 1, {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(CPvMonitorDlg::Form())});
+    p.ReplacePage(8, 1, {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg",
+                         &plugin::MakePage<CDisplacerParamDlg>, plugin::HideRule::WhenVisible});
     p.Drop(1, 3);                 // the tag page: tag, number and date are on 1.1
     p.MovePage(1, 4, 1, 3);       // the device list
     p.Drop(2, 3);                 // damping is on 2.1

@@ -1,5 +1,5 @@
-// Quellan.so's pages 1.1, 1.3, 2.1, 3.1 (after thirty polls) and 6.2 (with
-// SPAN held down) drawn by the Qt backend offscreen, no caption cut, kept
+// Quellan.so's pages 1.1, 1.3, 2.1, 3.1 (after thirty polls), 6.2 (with
+// SPAN held down) and 8.1 (interface mode) drawn by the Qt backend offscreen, no caption cut, kept
 // under artifacts/.
 #include <gtest/gtest.h>
 
@@ -93,6 +93,25 @@ TEST_F(QuellanScreenTest, TheRangeMonitorAndKeyPagesAreDrawn) {
     EXPECT_EQ(ui::test::CutCaptions(keys), std::vector<std::string>{});
     EXPECT_GT(tvx::plugin::testing::SaveScreenshot(keys, TVX_ARTIFACTS_DIR, "quellan_page_6_2.png"), 1000u);
     ASSERT_TRUE(ui::test::Click(keys.Child(19001)));
+    ASSERT_TRUE(EndAndUnload());
+}
+
+TEST_F(QuellanScreenTest, TheDisplacerPageIsDrawnInInterfaceMode) {
+    tvx::sim::level::DisplacerRecord displacer;
+    displacer.height = 812.5f;
+    displacer.densityA = 0.7f;
+    displacer.densityB = 1.1f;
+    displacer.measureType = 1;   // interface
+    tvx::sim::level::SetDisplacer(host.State(), displacer);
+    LoadAndStart();
+    library->setBtnDown(8, 1);
+    const ui::Window page = Page(19049);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsShownOnScreen());
+    EXPECT_TRUE(page.Child(19016).IsVisible());
+    EXPECT_FALSE(page.Child(19017).IsVisible());
+    EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+    EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, "quellan_page_8_1.png"), 1000u);
     ASSERT_TRUE(EndAndUnload());
 }
 
