@@ -89,7 +89,11 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetMenu(MenuSizes());
     p.SetOptions(1, 3, DeviceListForm());
     // The popups of the user calibration and the temperature compensation.
-    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) { o.capture = CaptureForm(); });
+    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) {
+        o.capture = CaptureForm();
+        o.spreadPreset.reset();   // the spread limits are the range
+        o.uncountedSteps = 1;     // n + 9 announced for n + 10 transactions
+    });
     p.ChangeOptions<TempCompOptions>(7, 2, [](TempCompOptions& o) { o.capture = CaptureForm(); });
     p.captions = Captions();
     p.resourceModules.insert(p.resourceModules.begin(), std::string(kResourceModule));

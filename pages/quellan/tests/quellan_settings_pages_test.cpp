@@ -1,11 +1,12 @@
 // The Quellan layer's pages of menus 2, 3, 6 and 7 on a plug-in of the layer
 // loaded with dlopen against its simulated instrument (TVX_LAYER_PLUGIN,
 // TVX_LAYER_MODEL): range, damping and the local display on one page (2.1),
-// the monitor (3.1), the self-test (6.1), the key test (6.2) and the
-// instructions (7.3).
+// the monitor (3.1), the self-test (6.1), the key test (6.2), the user
+// calibration's spread limits (7.1) and the instructions (7.3).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "level/level_commands.h"
 #include "level_fixture.h"
 #include "level_key_checks.h"
+#include "tvx/hart/codecs.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
@@ -386,6 +388,29 @@ TEST_P(LayerKeyTest, TheKeysShowTheirBitsAFailedPollKeepsThemAndLeavingEndsTheTe
     const auto first = std::find(commands.begin(), commands.end(), 0);
     ASSERT_NE(first, commands.end());
     EXPECT_EQ(std::count(first, commands.end(), 244), 0);
+}
+
+// ---- 7.1 ----
+
+TEST_P(LayerSettingsTest, TheUserCalibrationsSpreadLimitsAreTheRange) {
+    constexpr int kUserPage = 19045;
+    host.State().upperRange = 2000.0f;
+    ASSERT_TRUE(Show(7, 1, kUserPage, true));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{15}));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
+    EXPECT_EQ(Shown(kUserPage, 19009), "2000.000");
+    EXPECT_EQ(Shown(kUserPage, 19010), "0.000");
+    ASSERT_TRUE(EndAndUnload());
+
+    // Eleven points over 0 to 100.
+    host.State().upperRange = 100.0f;
+    ASSERT_TRUE(Show(7, 1, kUserPage));
+    ASSERT_TRUE(Choose(kUserPage, 19018, 9));
+    ASSERT_TRUE(Press(kUserPage, 19002));
+    constexpr std::array<int, 11> kCalibration{19016, 19017, 19050, 19051, 19052, 19069,
+                                               19070, 19071, 19072, 19073, 19084};
+    for (std::size_t i = 0; i < kCalibration.size(); ++i)
+        EXPECT_EQ(Shown(kUserPage, kCalibration[i]), tvx::hart::FormatFloat(10.0 * static_cast<double>(i), 3)) << i;
 }
 
 // ---- 7.3 ----
