@@ -434,6 +434,52 @@ TEST_P(LevelTempCompTest, ACompensatedInstrumentReadsBackItsLevelsInThePvUnit) {
     EXPECT_EQ(Shown(kTempPage, 19021), "m");
 }
 
+// Counts the table cannot hold: no row is read, no record is loaded.
+TEST_P(LevelTempCompTest, CountsOutsideTheTableAreRefused) {
+    StoreBlock(host.State(), 0, 0x02, 0);
+    StoreBlock(host.State(), 1, 7, 1);
+    ASSERT_TRUE(Show(7, 2, kTempPage));
+    AnswerBox();
+    ASSERT_TRUE(Press(kTempPage, 19053));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{202, 202}));
+    EXPECT_EQ(LastBox(), "读取数据失败 ! ! !");
+
+    const auto& id = host.State().identity.deviceId;
+    const fs::path trim = fs::path(folder->Path()) / "TrimData.ini";
+    struct Record {
+        const char *temperatures, *pressures;
+    };
+    for (const Record& r : {Record{"9", "1"}, Record{"2", "x"}, Record{"1", "1"}}) {
+        SCOPED_TRACE(std::string(r.temperatures) + " / " + r.pressures);
+        const auto put = [&trim](const std::string& key, const std::string& value) {
+            ASSERT_EQ(tvx::ini::WriteString(trim, "1", key, value), tvx::ini::IniStatus::Ok);
+        };
+        ASSERT_EQ(tvx::ini::WriteString(trim, "FILERECORD", "RecordCount", "1"), tvx::ini::IniStatus::Ok);
+        put("IDC_ADDRESS", std::to_string((id[0] << 16) | (id[1] << 8) | id[2]));
+        put("IDC_TEMPPOINT", r.temperatures);
+        put("IDC_PRESSPOINT", r.pressures);
+        for (const char* key : {"IDC_PRESS1", "IDC_DEMTEMP1", "IDC_DEMTEMP2", "IDC_TEMPSENSOR1", "IDC_TEMPSENSOR2",
+                                "IDC_PRESS1_1", "IDC_PRESS2_1"})
+            put(key, "1");
+        boxes.clear();
+        AnswerBox();
+        ASSERT_TRUE(Press(kTempPage, 19075));
+        EXPECT_EQ(LastBox(), "记录数据不合理!");
+        EXPECT_EQ(ui::ComboBox(Page(kTempPage).Child(19018)).GetCurSel(), -1);
+        EXPECT_EQ(Shown(kTempPage, 19009), "") << "nothing loaded";
+    }
+}
+
+TEST_P(LevelTempCompTest, ADownloadInAnUnconvertibleUnitIsRefused) {
+    SetPvUnit(44);
+    ASSERT_TRUE(Show(7, 2, kTempPage));
+    Table({"100", "200", "300"}, {"", "", ""});
+    AnswerBox();
+    ASSERT_TRUE(Press(kTempPage, 19054));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(LastBox(), "当前单位为不支持的单位!");
+}
+
 TEST_P(LevelTempCompTest, ADownloadSendsLevelsInMillimetresAndKeepsBitTwo) {
     SetPvUnit(kUserCentimetre);
     StoreBlock(host.State(), 0, 0xFF, 0x00);

@@ -112,6 +112,15 @@ struct TempCompOptions {
     // The calibration pressures of the pressure count are enabled also
     // without a temperature count (else nothing is, then).
     bool calPressuresWithoutRows = false;
+    // Counts outside the table (temperatures 2 to its rows, pressures 1 to
+    // 3) are refused: from the instrument with the read-failure text and no
+    // row read, from a record with `badRecordText` and nothing loaded. Else
+    // an instrument's count is read as it stands.
+    bool countsWithinTable = false;
+    std::string badRecordText = "记录数据不合理!";
+    // The download's refusal of a PV unit the conversion does not take
+    // (none: such a unit goes out unconverted).
+    std::optional<std::string> unconvertibleUnitText = std::nullopt;
 };
 
 class CTempCompDlg : public plugin::MenuPage {
@@ -193,6 +202,10 @@ private:
     void ReportRecordFailure(ini::IniStatus status);
     void LoadLatestSettings();
     void LoadTrimRecord(const std::string& section);
+    // Whether t temperatures and p pressures fit the table, and a record's
+    // refusal (its keys, then with countsWithinTable its counts).
+    bool CountsWithinTable(int t, int p) const;
+    std::string RecordRefusal(const TrimRecord& r, TrimRecord::Use use) const;
     // The download's checks and values.
     bool HasIncompleteTable(int t, int p);
     bool HasRepeatedSensorOutput(int t) const;
