@@ -2,7 +2,8 @@
 // loaded with dlopen against its simulated instrument (TVX_LAYER_PLUGIN,
 // TVX_LAYER_MODEL): range, damping and the local display on one page (2.1),
 // the monitor (3.1), the self-test (6.1), the key test (6.2), the user
-// calibration's spread limits (7.1) and the instructions (7.3).
+// calibration's spread limits (7.1), the temperature compensation's show
+// and uncompensated read (7.2) and the instructions (7.3).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "level_fixture.h"
 #include "level_key_checks.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
@@ -411,6 +413,30 @@ TEST_P(LayerSettingsTest, TheUserCalibrationsSpreadLimitsAreTheRange) {
                                                19070, 19071, 19072, 19073, 19084};
     for (std::size_t i = 0; i < kCalibration.size(); ++i)
         EXPECT_EQ(Shown(kUserPage, kCalibration[i]), tvx::hart::FormatFloat(10.0 * static_cast<double>(i), 3)) << i;
+}
+
+// ---- 7.2 ----
+
+TEST_P(LayerSettingsTest, TheTemperatureCompensationReadsTheIdentityAndAnUncompensatedTable) {
+    constexpr int kTempPage = 19050;
+    host.State().pvUnit = 253;
+    host.State().rangeUnit = 253;
+    tvx::plugin::testing::StoreBlock(host.State(), 0, 0x00, 0);
+    ASSERT_TRUE(Show(7, 2, kTempPage, true));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{1, 0, 13}));
+    EXPECT_EQ(Shown(kTempPage, 19021), "kPa") << "the special unit";
+    host.ClearRecords();
+    ASSERT_TRUE(Press(kTempPage, 19053));
+    EXPECT_EQ(Shown(kTempPage, 19008), "没有经过温度补偿校准!");
+    std::vector<std::pair<int, int>> blocks;
+    for (const CommandBytes& c : Sent())
+        if (c.first == 202 && c.second.size() >= 4) blocks.push_back({c.second[2], c.second[3]});
+    std::vector<std::pair<int, int>> expected{{0, 0}, {1, 0}};
+    for (int i = 0; i < 5; ++i) expected.push_back({11, i});
+    expected.push_back({12, 0});
+    for (int i = 0; i < 5; ++i) expected.push_back({13, i});
+    EXPECT_EQ(blocks, expected);
+    for (int id : {19009, 19012, 19013, 19067}) EXPECT_FALSE(Enabled(kTempPage, id)) << id;
 }
 
 // ---- 7.3 ----

@@ -1,5 +1,5 @@
 // Quellan.so's pages 1.1, 1.3, 2.1, 3.1 (after thirty polls), 6.2 (with
-// SPAN held down) and 8.1 (interface mode) drawn by the Qt backend offscreen, no caption cut, kept
+// SPAN held down), 7.1 and 7.2 (read back) and 8.1 (interface mode) drawn by the Qt backend offscreen, no caption cut, kept
 // under artifacts/.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "level/level_commands.h"
 #include "level_fixture.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -112,6 +113,29 @@ TEST_F(QuellanScreenTest, TheDisplacerPageIsDrawnInInterfaceMode) {
     EXPECT_FALSE(page.Child(19017).IsVisible());
     EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
     EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, "quellan_page_8_1.png"), 1000u);
+    ASSERT_TRUE(EndAndUnload());
+}
+
+TEST_F(QuellanScreenTest, TheCalibrationPagesOfMenuSevenAreDrawn) {
+    tvx::plugin::testing::StoreBlock(host.State(), 0, 0x04, 0);
+    tvx::plugin::testing::StoreBlock(host.State(), 3, 3, 0);
+    for (std::uint8_t i = 0; i < 3; ++i)
+        tvx::plugin::testing::StoreBlock(host.State(), 5, i, 0, 1.0f + i, 250.0f * (i + 1));
+    LoadAndStart();
+    struct Case {
+        int sub, dialog, readButton;
+        const char* file;
+    };
+    for (const Case& c : {Case{1, 19045, 19000, "quellan_page_7_1.png"}, Case{2, 19050, 19053, "quellan_page_7_2.png"}}) {
+        SCOPED_TRACE(c.file);
+        library->setBtnDown(7, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::test::Click(page.Child(c.readButton)));
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
+    }
     ASSERT_TRUE(EndAndUnload());
 }
 
