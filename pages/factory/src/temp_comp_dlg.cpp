@@ -243,6 +243,10 @@ void CTempCompDlg::ShowReadPressure(int field, float kpa, bool enable) {
     const plugin::ValueConversion& c = Options().conversion;
     const int unit = Record().pvUnit;
     const float value = c.Converts(unit) ? static_cast<float>(c.ToShown(unit, kpa, {*Profile().units, Record()})) : kpa;
+    if (!c.Converts(unit) && Options().unconvertibleUnitText && !unitNoticeShown_) {
+        unitNoticeShown_ = true;
+        ui::MessageBox(GetWindow(), *Options().unconvertibleUnitText, "", ui::kMbOk);
+    }
     const std::string text = popups::FormatReading(value);
     memory_.Remember(field, value, text);
     SetItemText(field, text);
@@ -270,6 +274,7 @@ void CTempCompDlg::ReadTempCompensation() {
     bool compensated = false, enable = true, ok = true;
     std::string info;
     ResetPage();
+    unitNoticeShown_ = false;
     auto read = [this](std::uint8_t block, int index) {
         const bool done = plugin::ReadBlock(block, static_cast<std::uint8_t>(index)) == 1;
         GetWindow().UpdateNow();

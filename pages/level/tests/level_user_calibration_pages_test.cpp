@@ -470,8 +470,20 @@ TEST_P(LevelTempCompTest, CountsOutsideTheTableAreRefused) {
     }
 }
 
-TEST_P(LevelTempCompTest, ADownloadInAnUnconvertibleUnitIsRefused) {
+TEST_P(LevelTempCompTest, AnUnconvertibleUnitIsNoticedOncePerReadBackAndRefusedByTheDownload) {
     SetPvUnit(44);
+    StoreBlock(host.State(), 0, 0x02, 0);
+    StoreBlock(host.State(), 1, 3, 2);
+    StoreBlock(host.State(), 12, 0, 0, 1500.0f, 2500.0f);
+    ASSERT_TRUE(Show(7, 2, kTempPage));
+    ui::test::ExpectMessageBox(ui::kIdOk, "当前单位为不支持的单位!");
+    const std::size_t before = ui::test::MessageBoxes().size();
+    ASSERT_TRUE(Press(kTempPage, 19053));
+    EXPECT_EQ(ui::test::MessageBoxes().size(), before + 1) << "one notice for every value of the read";
+    EXPECT_EQ(Shown(kTempPage, 19009), "1500.000") << "shown unconverted";
+    host.ClearRecords();
+    StoreBlock(host.State(), 0, 0x00, 0);
+    ASSERT_TRUE(EndAndUnload());
     ASSERT_TRUE(Show(7, 2, kTempPage));
     Table({"100", "200", "300"}, {"", "", ""});
     AnswerBox();

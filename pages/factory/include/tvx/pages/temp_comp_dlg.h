@@ -118,8 +118,9 @@ struct TempCompOptions {
     // an instrument's count is read as it stands.
     bool countsWithinTable = false;
     std::string badRecordText = "记录数据不合理!";
-    // The download's refusal of a PV unit the conversion does not take
-    // (none: such a unit goes out unconverted).
+    // The download's refusal of a PV unit the conversion does not take, and
+    // the notice of a read-back that shows its values unconverted, once
+    // (none: such a unit goes out and shows unconverted without a word).
     std::optional<std::string> unconvertibleUnitText = std::nullopt;
 };
 
@@ -241,6 +242,8 @@ private:
     plugin::PointMemory memory_;   // read-back values and texts, the texts taken for a download
     std::array<int, kMostRows> acquireStep_{-1, -1, -1, -1, -1, -1};
     int hasCalTemperatures_ = 0;
+    // This read-back's notice of a PV unit the conversion does not take.
+    bool unitNoticeShown_ = false;
     std::array<controls::CNumberEdit, kMostRows * (2 + kColumns) + kColumns> numberEdits_;
 };
 
