@@ -29,8 +29,10 @@
 // temperature family's entry (Jorvale's table against the simulated
 // "jorvale": its monitor pausing 500 ms and waiting 800 ms before a stop
 // waits for the poll, so the click on page 1.1 is measured against that wait
-// and one transaction; its key test at 6.2). The default is Kestrin_RP's
-// against "kestrin".
+// and one transaction; its key test at 6.2); with --model quellan the
+// Quellan layer's (Quellan's table against the simulated "quellan": the
+// level family's monitor pausing 300 ms, its key test at 6.2). The default
+// is Kestrin_RP's against "kestrin".
 //
 // With --model jorvale and --model wendrik also the key press on the
 // three-key test page (Jorvale's 6.2, Wendrik's 6.3; both poll command 244
@@ -39,7 +41,7 @@
 // from the end of the first 244 whose answer carries the press until the
 // page shows ZERO "按下" is compared with one transaction time.
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent|jorvale]
+//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -58,6 +60,7 @@
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/level_table.h"
+#include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
@@ -324,12 +327,13 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
-                         "[--model kestrin|tolvane|nalbet|fenrow|wendrik|kalvent|jorvale]\n");
+                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
-        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "fenrow" && model != "wendrik" &&
+        (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "quellan" && model != "fenrow" &&
+         model != "wendrik" &&
          model != "kalvent" && model != "jorvale"))
         return 2;
     // The pages whose key test is not measured here.
@@ -348,6 +352,7 @@ int main(int argc, char** argv) {
     {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
+                                   : model == "quellan" ? tvx::pages::quellan::Profile("Quellan")
                                    : temperature       ? tvx::pages::temperature::Profile("Jorvale")
                                    : model == "fenrow" ? fenrow::Profile()
                                    : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
@@ -389,7 +394,7 @@ int main(int argc, char** argv) {
         std::printf("click on 1.1 to its first command: %.1f ms; the stop's wait %.0f ms and one transaction %.1f ms "
                     "(target: within them)\n",
                     toFirst, stopPause, transaction);
-        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds, temperature ? 2 : 3);
+        const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds, temperature || model == "quellan" ? 2 : 3);
         // The three-key test pages: a key press shown within one transaction.
         const bool pressOk =
             (model != "jorvale" && model != "wendrik") || MeasureKeyPressShown(plugin, *sim, rounds, temperature ? 2 : 3);

@@ -47,7 +47,8 @@ void UseBridgeSensor(InstrumentState& state) {
 
 pressure::CalBlockLayout QuellanBlockLayout() {
     return {.lastDataBlock = 23,
-            .pointBlocks = {3, 5, 11, 12, 13},
+            // Block 3 is the user calibration's one count record; 5 its points.
+            .pointBlocks = {5, 11, 12, 13},
             .onlyBlocks = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 16, 19, 23},
             .lastIndexes = {}};
 }

@@ -63,11 +63,15 @@ TEST(DisplacerModels, TheSensorIsABridgeThatFollowsTheExcitationInsideTheWindow)
 
 TEST(DisplacerModels, QuellansBlockStoreHasItsGapsAndItsPointBlocks) {
     ModelHost host("quellan");
-    for (std::uint8_t block : {3, 5, 11, 12, 13}) {
+    for (std::uint8_t block : {5, 11, 12, 13}) {
         ASSERT_EQ(Transact(201, Block(block, 4, 0, Cat({0}, Float(1.5f)))).code, rc::kSuccess) << int{block};
         EXPECT_FLOAT_EQ(FloatAt(Transact(202, Read(block, 4)).data, 4), 1.5f) << int{block};
         EXPECT_FLOAT_EQ(FloatAt(Transact(202, Read(block, 0)).data, 4), 0.0f) << int{block};
     }
+    // Block 3 holds one record: the user calibration's point count, read
+    // back whatever index the read names.
+    ASSERT_EQ(Transact(201, Block(3, 4, 0)).code, rc::kSuccess);
+    EXPECT_EQ(Transact(202, Read(3, 0)).data.at(1), 4);
     for (std::uint8_t block : {14, 19, 23}) EXPECT_EQ(Transact(201, Block(block)).code, rc::kSuccess) << int{block};
     for (std::uint8_t block : {15, 17, 20, 24}) {
         EXPECT_EQ(Transact(201, Block(block)).code, rc::kInvalidSelection) << int{block};

@@ -243,6 +243,10 @@ void CTempCompDlg::ShowReadPressure(int field, float kpa, bool enable) {
     const plugin::ValueConversion& c = Options().conversion;
     const int unit = Record().pvUnit;
     const float value = c.Converts(unit) ? static_cast<float>(c.ToShown(unit, kpa, {*Profile().units, Record()})) : kpa;
+    if (!c.Converts(unit) && Options().unconvertibleUnitText && !unitNoticeShown_) {
+        unitNoticeShown_ = true;
+        ui::MessageBox(GetWindow(), *Options().unconvertibleUnitText, "", ui::kMbOk);
+    }
     const std::string text = popups::FormatReading(value);
     memory_.Remember(field, value, text);
     SetItemText(field, text);
@@ -270,6 +274,7 @@ void CTempCompDlg::ReadTempCompensation() {
     bool compensated = false, enable = true, ok = true;
     std::string info;
     ResetPage();
+    unitNoticeShown_ = false;
     auto read = [this](std::uint8_t block, int index) {
         const bool done = plugin::ReadBlock(block, static_cast<std::uint8_t>(index)) == 1;
         GetWindow().UpdateNow();
@@ -290,6 +295,11 @@ void CTempCompDlg::ReadTempCompensation() {
             if (compensated) {
                 n = Record().calBlock.param1;
                 m = Record().calBlock.param2;
+                if (Options().countsWithinTable && !CountsWithinTable(n, m)) {
+                    // No row is read by counts the table cannot hold.
+                    hart::StartProgress(0);
+                    return Refuse(kReadFailedText);
+                }
                 info = Options().readBackText ? Options().readBackText(n, m) : TempCompReadBackText(n, m);
                 if (n >= 2 && m >= 1) {
                     SelectIfThere(GetCombo(kTempCount), n - 2);
@@ -434,7 +444,7 @@ void CTempCompDlg::LoadLatestSettings() {
     ResetPage();
     const TrimRecordFile file = TrimRecordFile::InProgramFolder();
     const TrimRecord r = file.LoadTrimRecord(file.FindLatestRecord());
-    if (const std::string refusal = r.Refusal(TrimRecord::Use::Settings, RowCount()); !refusal.empty())
+    if (const std::string refusal = RecordRefusal(r, TrimRecord::Use::Settings); !refusal.empty())
         return Refuse(refusal);
     const int t = r.tempCount, p = r.pressureCount;
     SelectIfThere(GetCombo(kTempCount), t - 2);
@@ -464,11 +474,21 @@ void CTempCompDlg::OnReadSettings() {
     AdvanceRecordCount();
 }
 
+bool CTempCompDlg::CountsWithinTable(int t, int p) const { return t >= 2 && t <= RowCount() && p >= 1 && p <= kColumns; }
+
+std::string CTempCompDlg::RecordRefusal(const TrimRecord& r, TrimRecord::Use use) const {
+    // The counts first: a count that is no number reads as 0 and is refused
+    // as one outside the table.
+    if (r.found && Options().countsWithinTable && !CountsWithinTable(r.tempCount, r.pressureCount))
+        return Options().badRecordText;
+    return r.Refusal(use, RowCount());
+}
+
 void CTempCompDlg::LoadTrimRecord(const std::string& section) {
     ResetPage();
     Item(kPressureCount).Enable(true);
     const TrimRecord r = TrimRecordFile::InProgramFolder().LoadTrimRecord(section);
-    if (const std::string refusal = r.Refusal(TrimRecord::Use::Table, RowCount()); !refusal.empty())
+    if (const std::string refusal = RecordRefusal(r, TrimRecord::Use::Table); !refusal.empty())
         return Refuse(refusal);
     const int t = r.tempCount, p = r.pressureCount;
     SelectIfThere(GetCombo(kTempCount), t - 2);
@@ -676,6 +696,8 @@ int CTempCompDlg::WriteTemperatureChannel(int t) {
 
 void CTempCompDlg::DownloadTempCompensation() {
     if (IsPvUnitSpecial(Record())) return Refuse(Options().specialUnitText);
+    if (Options().unconvertibleUnitText && !Options().conversion.Converts(Record().pvUnit))
+        return Refuse(*Options().unconvertibleUnitText);
     const int t = TempCount(), p = PressureCount();
     if (HasIncompleteTable(t, p)) return Refuse(trimWarnings_[0]);
     // Every calibration pressure in use holds a number: none is sent as 0.

@@ -71,6 +71,23 @@ CDisplacerParamDlg::CDisplacerParamDlg(const PageEntry& entry) : MenuPage(entry)
         {kProductNumber, [](const FillSource& s) { return FilledValue{RecordText(s.record.message)}; }},
         {kDisplacerNo, [](const FillSource& s) { return FilledValue{RecordText(s.record.nameplate.displacerNo)}; }},
         {kModel, [](const FillSource& s) { return FilledValue{RecordText(s.record.descriptor)}; }},
+    });
+    for (FieldFill& f : DisplacerFills()) fills.push_back(std::move(f));
+    SetFills(std::move(fills));
+
+    std::vector<int> nameplate{kInspector, kDisplacerNo};
+    nameplate.insert(nameplate.end(), kManufactureDate.begin(), kManufactureDate.end());
+    nameplate.insert(nameplate.end(), kInstallDate.begin(), kInstallDate.end());
+    SetEditGroups({
+        {{kProductNumber}, [this](const Entries& e) { return WriteMessage(e); }},
+        {nameplate, [this](const Entries& e) { return WriteNameplate(e); }},
+        {{kModel}, [this](const Entries& e) { return WriteDescriptor(e); }},
+        DisplacerGroup(),
+    });
+}
+
+std::vector<FieldFill> CDisplacerParamDlg::DisplacerFills() {
+    return {
         {kHeight, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.displacer.height, 3)}; }},
         {kMeasureType, [](const FillSource& s) {
              FilledValue v;
@@ -85,35 +102,38 @@ CDisplacerParamDlg::CDisplacerParamDlg(const PageEntry& entry) : MenuPage(entry)
         {kCalHeavyDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.calDensities[1], 3)}; }},
         {kCalDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.calDensities[1], 3)}; }},
         {kCalLightDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.calDensities[0], 3)}; }},
-    });
-    SetFills(std::move(fills));
+    };
+}
 
-    std::vector<int> nameplate{kInspector, kDisplacerNo};
-    nameplate.insert(nameplate.end(), kManufactureDate.begin(), kManufactureDate.end());
-    nameplate.insert(nameplate.end(), kInstallDate.begin(), kInstallDate.end());
+EditGroup CDisplacerParamDlg::DisplacerGroup() {
     const std::vector<int> displacer{kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType};
-    SetEditGroups({
-        {{kProductNumber}, [this](const Entries& e) { return WriteMessage(e); }},
-        {nameplate, [this](const Entries& e) { return WriteNameplate(e); }},
-        {{kModel}, [this](const Entries& e) { return WriteDescriptor(e); }},
-        {displacer, [this](const Entries& e) { return WriteDisplacer(e); },
-         // The height and the densities the chosen type writes must be numbers.
-         [displacer](const Entries& e) {
-             bool changed = false;
-             for (int id : displacer) changed = changed || e.Changed(id);
-             if (!changed) return true;
-             std::vector<int> needed{kHeight};
-             const int type = e.Selection(kMeasureType);
-             if (type == hart::kMeasureLevel) needed.push_back(kWorkingDensity);
-             if (type == hart::kMeasureInterface) needed.insert(needed.end(), {kHeavyDensity, kLightDensity});
-             for (int id : needed) {
-                 if (DisplacerValue(e, id)) continue;
-                 ui::MessageBox(BoxOwner(), kUnreasonableText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
-                 return false;
-             }
-             return true;
-         }},
-    });
+    return {displacer, [this](const Entries& e) { return WriteDisplacer(e); },
+            // The height and the densities the chosen type writes must be numbers.
+            [displacer](const Entries& e) {
+                bool changed = false;
+                for (int id : displacer) changed = changed || e.Changed(id);
+                if (!changed) return true;
+                std::vector<int> needed{kHeight};
+                const int type = e.Selection(kMeasureType);
+                if (type == hart::kMeasureLevel) needed.push_back(kWorkingDensity);
+                if (type == hart::kMeasureInterface) needed.insert(needed.end(), {kHeavyDensity, kLightDensity});
+                for (int id : needed) {
+                    if (DisplacerValue(e, id)) continue;
+                    ui::MessageBox(BoxOwner(), kUnreasonableText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
+                    return false;
+                }
+                return true;
+            }};
+}
+
+bool CDisplacerParamDlg::AnyChanged(std::initializer_list<int> ids) const {
+    for (int id : ids)
+        if (CurrentEntries().Changed(id)) return true;
+    return false;
+}
+
+void CDisplacerParamDlg::ShowWriteFailure() {
+    ui::MessageBox(BoxOwner(), kWriteFailedText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
 }
 
 std::string CDisplacerParamDlg::CalTypeText(std::uint8_t calType) {
@@ -142,10 +162,12 @@ void CDisplacerParamDlg::InitPage() {
     OnNotify(kMeasureType, ui::Notify::SelChange, [this] { OnMeasureTypeChanged(); });
 }
 
-int CDisplacerParamDlg::ReadDevice() {
-    hart::StartProgress(6);
+int CDisplacerParamDlg::ReadDevice() { return ReadWithBlocks({13, 12, 144, 172}); }
+
+int CDisplacerParamDlg::ReadWithBlocks(std::initializer_list<int> commands) {
+    hart::StartProgress(static_cast<int>(commands.size()) + 2);
     bool ok = true;
-    for (int command : {13, 12, 144, 172}) {
+    for (int command : commands) {
         hart::SetRequestLength(0);
         ok = hart::RunHartCommand(command);
         if (!ok) break;
@@ -238,20 +260,15 @@ bool CDisplacerParamDlg::WriteDisplacer(const Entries& e) {
 
 void CDisplacerParamDlg::WriteChanges() {
     const Entries& e = CurrentEntries();
-    const auto changed = [&e](std::initializer_list<int> ids) {
-        for (int id : ids)
-            if (e.Changed(id)) return true;
-        return false;
-    };
     bool ok = true;
-    if (changed({kProductNumber})) ok = WriteMessage(e) && ok;
-    if (changed({kInspector, kDisplacerNo, kManufactureDate[0], kManufactureDate[1], kManufactureDate[2],
-                 kInstallDate[0], kInstallDate[1], kInstallDate[2]}))
+    if (AnyChanged({kProductNumber})) ok = WriteMessage(e) && ok;
+    if (AnyChanged({kInspector, kDisplacerNo, kManufactureDate[0], kManufactureDate[1], kManufactureDate[2],
+                    kInstallDate[0], kInstallDate[1], kInstallDate[2]}))
         ok = WriteNameplate(e) && ok;
-    if (changed({kModel})) ok = WriteDescriptor(e) && ok;
+    if (AnyChanged({kModel})) ok = WriteDescriptor(e) && ok;
     // The displacer parameters only after everything before them succeeded.
-    if (ok && changed({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType})) ok = WriteDisplacer(e);
-    if (!ok) ui::MessageBox(BoxOwner(), kWriteFailedText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
+    if (ok && AnyChanged({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType})) ok = WriteDisplacer(e);
+    if (!ok) ShowWriteFailure();
 }
 
 }  // namespace tvx::pages::level

@@ -118,8 +118,9 @@ void CFixedPointTrimDlg::ShowTrimValues() {
     const hart::CalBlock& b = Record().calBlock;
     const int pvUnit = Record().pvUnit;
     const float captured = b.value1, target = b.value2;
-    SetItemText(kCaptured, hart::Fixed3(MmToUnitOrNotice(pvUnit, captured)));
-    SetItemText(kTarget, hart::Fixed3(MmToUnitOrNotice(pvUnit, target)));
+    UnitNoticeOnce notice;   // one box for the pair
+    SetItemText(kCaptured, hart::Fixed3(notice.MmToUnit(pvUnit, captured)));
+    SetItemText(kTarget, hart::Fixed3(notice.MmToUnit(pvUnit, target)));
 }
 
 int CFixedPointTrimDlg::ReadDevice() {
@@ -190,11 +191,17 @@ void CFixedPointTrimDlg::OnWrite() {
         calibration::Box(kNoInputText, kWarningCaption, ui::kMbIconWarning);
         return;
     }
-    hart::StartProgress(kFixedPointWriteSteps);
+    // Block 9 holds millimetres: a value in a unit the family cannot
+    // convert is refused before anything is sent.
     const int pvUnit = Record().pvUnit;
+    if (!AcceptsUnit(pvUnit)) {
+        plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
+        return;
+    }
+    hart::StartProgress(kFixedPointWriteSteps);
     hart::CalBlock pair{kFixedPointBlock};
-    pair.value1 = static_cast<float>(UnitToMmOrNotice(pvUnit, *captured));
-    pair.value2 = static_cast<float>(UnitToMmOrNotice(pvUnit, *target));
+    pair.value1 = static_cast<float>(UnitToMm(pvUnit, *captured).value);
+    pair.value2 = static_cast<float>(UnitToMm(pvUnit, *target).value);
     // The first failure ends the sequence (a value that does not fit a
     // float spoils block 9 and nothing is sent).
     bool ok = plugin::WriteBlock(pair) && plugin::ReadBlock(calibration::kFlagsBlock);

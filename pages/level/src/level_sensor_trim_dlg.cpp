@@ -54,6 +54,8 @@ bool CSensorTrimDlg::ReadTrimData() {
         {kUpperLimitBlock, kUpperCaptured, kUpperCalibrated, kUpperReadFailedText},
         {kLowerLimitBlock, kLowerCaptured, kLowerCalibrated, kLowerReadFailedText},
     };
+    // One notice for the four values of an unsupported unit.
+    UnitNoticeOnce notice;
     for (const LimitBlock& b : kLimitBlocks) {
         if (!plugin::ReadBlock(b.block)) {
             calibration::Box(b.failure, kErrorCaption, ui::kMbIconError);
@@ -62,8 +64,8 @@ bool CSensorTrimDlg::ReadTrimData() {
         const hart::CalBlock& read = Record().calBlock;
         const int pvUnit = Record().pvUnit;
         const float captured = read.value1, calibrated = read.value2;
-        SetItemText(b.captured, hart::Fixed3(MmToUnitOrNotice(pvUnit, captured)));
-        SetItemText(b.calibrated, hart::Fixed3(MmToUnitOrNotice(pvUnit, calibrated)));
+        SetItemText(b.captured, hart::Fixed3(notice.MmToUnit(pvUnit, captured)));
+        SetItemText(b.calibrated, hart::Fixed3(notice.MmToUnit(pvUnit, calibrated)));
     }
     return true;
 }

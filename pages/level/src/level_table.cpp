@@ -299,6 +299,8 @@ TempCompOptions TempCompForm() {
     o.conversion = LengthConversion();
     o.readBackText = &TempCompReadBackText;
     o.firstMask = 0xC5;
+    o.countsWithinTable = true;
+    o.unconvertibleUnitText = kUnsupportedUnitText;
     return o;
 }
 

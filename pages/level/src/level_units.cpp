@@ -69,6 +69,15 @@ Converted UnitToMm(int unit, float value) {
 double MmToUnitOrNotice(int unit, float mm) { return OrNotice(MmToUnit(unit, mm)); }
 double UnitToMmOrNotice(int unit, float value) { return OrNotice(UnitToMm(unit, value)); }
 
+double UnitNoticeOnce::MmToUnit(int unit, float mm) {
+    const Converted c = level::MmToUnit(unit, mm);
+    if (!c.accepted && !shown_) {
+        shown_ = true;
+        NoticeUnsupported();
+    }
+    return c.value;
+}
+
 plugin::ValueConversion LengthConversion() {
     plugin::ValueConversion c;
     c.toShown = [](int unit, double mm, const plugin::ConversionInputs&) {

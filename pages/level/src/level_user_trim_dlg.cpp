@@ -25,9 +25,19 @@ bool CUserTrimDlg::DownloadPrelude() {
            WriteBlock(kDensityBlock, 0, 0, std::array<float, 3>{d.densityA, d.densityB, 0.0f}, PairCodes());
 }
 
+std::optional<std::string> CUserTrimDlg::DownloadRefusal() const {
+    // The entry's conversion says which units it takes (the family's form:
+    // AcceptsUnit).
+    const auto& converts = Options().conversion.converts;
+    if (!converts || converts(Record().pvUnit)) return std::nullopt;
+    return std::string(kUnsupportedUnitText);
+}
+
+void CUserTrimDlg::AfterReset() { notice_ = UnitNoticeOnce{}; }
+
 double CUserTrimDlg::ShownValue(Column column, double stored) const {
     if (column == Column::Collected) return stored;
-    const double shown = MmToUnitOrNotice(Record().pvUnit, static_cast<float>(stored));
+    const double shown = notice_.MmToUnit(Record().pvUnit, static_cast<float>(stored));
     // Two full tables at most: older read-backs are forgotten.
     if (readBack_.size() >= 2 * kMostReadUserPoints) readBack_.clear();
     readBack_[static_cast<float>(shown)] = static_cast<float>(stored);

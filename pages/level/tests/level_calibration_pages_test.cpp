@@ -91,13 +91,15 @@ TEST_P(LevelCalibrationTest, TheLimitPagesCaptionsAreFixedInBothLanguages) {
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);
         LoadAndStart(language);
+        // A plug-in without GetLanguage is always Chinese.
+        const bool english = language == 1 && library->getLanguage != nullptr;
         library->setBtnDown(4, 2);
         EXPECT_EQ(Shown(kLimitPage, 19020), "校准上下限：");
         EXPECT_EQ(Shown(kLimitPage, 19025), "上限校准：");
-        EXPECT_EQ(Shown(kLimitPage, 19000), language == 0 ? "发送校准" : "Send");
+        EXPECT_EQ(Shown(kLimitPage, 19000), english ? "Send" : "发送校准");
         const ui::ComboBox limits(Page(kLimitPage).Child(19018));
         ASSERT_EQ(limits.GetCount(), 2);
-        EXPECT_EQ(limits.GetItemText(0), language == 0 ? "上限校准" : "Upper limit");
+        EXPECT_EQ(limits.GetItemText(0), english ? "Upper limit" : "上限校准");
         EXPECT_EQ(limits.GetCurSel(), -1);
         EXPECT_FALSE(Page(kLimitPage).Child(19023).IsVisible());
         ASSERT_TRUE(EndAndUnload());
@@ -380,6 +382,60 @@ TEST_P(LevelFixedPointTest, AFailedWriteEndsTheSequenceWithItsBox) {
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, "定点校准失败!");
     EXPECT_EQ(boxes[0].caption, "警告");
+}
+
+// Block 9 keeps millimetres: a PV unit the family cannot convert is
+// refused before anything is sent.
+TEST_P(LevelFixedPointTest, AnUnconvertibleUnitIsRefusedBeforeTheWrite) {
+    SetPvUnit(44);
+    StoreBlock(host.State(), 0, 0x18, 0);
+    ASSERT_TRUE(Show(4, 3, kFixedPointPage));
+    Enter(kFixedPointPage, 19007, "1.5");
+    Enter(kFixedPointPage, 19008, "1.4");
+    ui::test::ExpectMessageBox(ui::kIdOk, "当前单位为不支持的单位!");
+    ASSERT_TRUE(Press(kFixedPointPage, 19002));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_TRUE(host.ProgressSteps().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+}
+
+// Values only shown keep the notice, once per action, and show unconverted.
+TEST_P(LevelCalibrationTest, AnUnconvertibleUnitGivesOneNoticePerRead) {
+    SetPvUnit(44);
+    StoreBlock(host.State(), 0, 0x38, 0);
+    StoreBlock(host.State(), 7, 0, 0, 900.0f, 1000.0f);
+    StoreBlock(host.State(), 9, 0, 0, 120.0f, 125.0f);
+    const auto notices = [] {
+        const std::vector<ui::test::BoxRecord> shown = ui::test::MessageBoxes();
+        return std::count_if(shown.begin(), shown.end(),
+                             [](const ui::test::BoxRecord& b) { return b.text == "当前单位为不支持的单位!"; });
+    };
+    ui::test::ExpectMessageBox(ui::kIdOk, "当前单位为不支持的单位!");
+    ASSERT_TRUE(Show(4, 2, kLimitPage));
+    EXPECT_EQ(notices(), 1) << "blocks 7 and 6, four values";
+    EXPECT_EQ(Shown(kLimitPage, 19011), "1000.000");
+    ui::test::ExpectMessageBox(ui::kIdOk, "当前单位为不支持的单位!");
+    library->setBtnDown(4, 3);
+    EXPECT_EQ(notices(), 2) << "block 9, two values";
+    EXPECT_EQ(Shown(kFixedPointPage, 19007), "120.000");
+}
+
+// 130 and 131 fail only on the response codes that are failures.
+TEST_P(LevelCalibrationTest, AWarningAnswerToTheLimitIsTakenAndAFailureIsNot) {
+    for (const std::uint8_t code : {tvx::sim::rc::kTooFewDataBytes, tvx::sim::rc::kWarning8}) {
+        SCOPED_TRACE(int{code});
+        ASSERT_TRUE(Show(4, 2, kLimitPage));
+        ASSERT_TRUE(Choose(kLimitPage, 19018, 0));
+        Enter(kLimitPage, 19007, "3");
+        host.Model().refusals.refuse(130, code);
+        const bool fails = code == tvx::sim::rc::kTooFewDataBytes;
+        if (fails) ui::test::ExpectMessageBox(ui::kIdOk, "校准失败!");
+        const std::size_t before = ui::test::MessageBoxes().size();
+        ASSERT_TRUE(Press(kLimitPage, 19000));
+        EXPECT_EQ(host.Commands(), fails ? (std::vector<int>{130}) : (std::vector<int>{130, 202, 202, 202}));
+        EXPECT_EQ(ui::test::MessageBoxes().size(), before + (fails ? 1u : 0u));
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_P(LevelFixedPointTest, WriteProtectionDisablesTheTargetWriteAndCapture) {

@@ -41,6 +41,14 @@ constexpr std::array<int, 11> kCalibration{19016, 19017, 19050, 19051, 19052, 19
                                            19070, 19071, 19072, 19073, 19084};
 constexpr std::array<int, 11> kAcquire{19003, 19039, 19040, 19053, 19054, 19074,
                                        19075, 19076, 19077, 19078, 19079};
+// The Quellan layer's form of 7.1 (TVX_LEVEL_QUELLAN_FORM): the spread
+// limits preset with the range, a download announcing one step fewer than it
+// sends, the popup naming the unit of device variable 4.
+#ifdef TVX_LEVEL_QUELLAN_FORM
+constexpr bool kQuellanForm = true;
+#else
+constexpr bool kQuellanForm = false;
+#endif
 constexpr const char* kPointsMissing = "请输入所选各校准点的采集值和标定值 ! ! !";
 constexpr const char* kNotMonotonic = "采集值不单调，请重新采集 ! ! !";
 
@@ -171,7 +179,7 @@ TEST_P(LevelUserCalibrationTest, ADownloadWritesTheTypeDensitiesAndPointsInMilli
         Points(c.collected, {"12.5", "50", "100"});
         AnswerBox(kBoxLeft);
         ASSERT_TRUE(Press(kUserPage, 19001));
-        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{13}));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{kQuellanForm ? 12 : 13}));
         const std::vector<CommandBytes> expected = {
             {144, {}},
             {201, Block201Units(2, 1, 0, {{{1, 0.0f}, {2, 0.0f}, {3, 0.0f}}})},
@@ -238,6 +246,26 @@ TEST_P(LevelUserCalibrationTest, ADownloadThatCannotGoOutIsRefusedAndSendsNothin
     }
 }
 
+// The calibration values go into the instrument in millimetres: a PV unit
+// the family cannot convert is refused before anything is sent, and a
+// read-back in it shows its notice once.
+TEST_P(LevelUserCalibrationTest, AnUnconvertibleUnitIsRefusedAndNoticedOncePerReadBack) {
+    SetPvUnit(44);
+    ASSERT_TRUE(Show(7, 1, kUserPage));
+    Points({"1", "2", "3"}, {"0", "5", "10"});
+    AnswerBox();
+    ASSERT_TRUE(Press(kUserPage, 19001));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(LastBox(), "当前单位为不支持的单位!");
+
+    StoreUserCalibration(0x04, 4);
+    ui::test::ExpectMessageBox(ui::kIdOk, "当前单位为不支持的单位!");
+    const std::size_t before = ui::test::MessageBoxes().size();
+    ASSERT_TRUE(Press(kUserPage, 19000));
+    EXPECT_EQ(ui::test::MessageBoxes().size(), before + 1) << "four points, one notice";
+    EXPECT_EQ(Shown(kUserPage, kCalibration[1]), "200.000") << "shown unconverted";
+}
+
 TEST_P(LevelUserCalibrationTest, DecliningOrEscapingTheQuestionSendsNothing) {
     ASSERT_TRUE(Show(7, 1, kUserPage));
     Points({"1", "2"}, {"0", "10"});
@@ -252,6 +280,9 @@ TEST_P(LevelUserCalibrationTest, DecliningOrEscapingTheQuestionSendsNothing) {
 // ---- 7.1 spreading, acquiring, the point file ----
 
 TEST_P(LevelUserCalibrationTest, SpreadingFiveFromThePresetLimits) {
+    // The family presets 100 and 0, the Quellan layer the range.
+    host.State().upperRange = 100.0f;
+    host.State().lowerRange = 0.0f;
     ASSERT_TRUE(Show(7, 1, kUserPage));
     EXPECT_EQ(Shown(kUserPage, 19009), "100.000");
     EXPECT_EQ(Shown(kUserPage, 19010), "0.000");
@@ -274,7 +305,7 @@ TEST_P(LevelUserCalibrationTest, AnAcquisitionTakesDeviceVariableFourUnconverted
     Enter(kUserPage, kCalibration[0], "5");
     ui::test::OnModal(19063, [](ui::Dialog& popup) {
         ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 30s));
-        EXPECT_EQ(popup.GetItemText(19021), "Specal");
+        EXPECT_EQ(popup.GetItemText(19021), kQuellanForm ? "mV" : "Specal");
         ui::test::Click(popup, ui::kIdOk);
     });
     ASSERT_TRUE(Press(kUserPage, kAcquire[0]));
@@ -401,6 +432,64 @@ TEST_P(LevelTempCompTest, ACompensatedInstrumentReadsBackItsLevelsInThePvUnit) {
     EXPECT_EQ(Shown(kTempPage, 19009), "1.50000");
     EXPECT_EQ(Shown(kTempPage, 19010), "2.50000");
     EXPECT_EQ(Shown(kTempPage, 19021), "m");
+}
+
+// Counts the table cannot hold: no row is read, no record is loaded.
+TEST_P(LevelTempCompTest, CountsOutsideTheTableAreRefused) {
+    StoreBlock(host.State(), 0, 0x02, 0);
+    StoreBlock(host.State(), 1, 7, 1);
+    ASSERT_TRUE(Show(7, 2, kTempPage));
+    AnswerBox();
+    ASSERT_TRUE(Press(kTempPage, 19053));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{202, 202}));
+    EXPECT_EQ(LastBox(), "读取数据失败 ! ! !");
+
+    const auto& id = host.State().identity.deviceId;
+    const fs::path trim = fs::path(folder->Path()) / "TrimData.ini";
+    struct Record {
+        const char *temperatures, *pressures;
+    };
+    for (const Record& r : {Record{"9", "1"}, Record{"2", "x"}, Record{"1", "1"}}) {
+        SCOPED_TRACE(std::string(r.temperatures) + " / " + r.pressures);
+        const auto put = [&trim](const std::string& key, const std::string& value) {
+            ASSERT_EQ(tvx::ini::WriteString(trim, "1", key, value), tvx::ini::IniStatus::Ok);
+        };
+        ASSERT_EQ(tvx::ini::WriteString(trim, "FILERECORD", "RecordCount", "1"), tvx::ini::IniStatus::Ok);
+        put("IDC_ADDRESS", std::to_string((id[0] << 16) | (id[1] << 8) | id[2]));
+        put("IDC_TEMPPOINT", r.temperatures);
+        put("IDC_PRESSPOINT", r.pressures);
+        for (const char* key : {"IDC_PRESS1", "IDC_DEMTEMP1", "IDC_DEMTEMP2", "IDC_TEMPSENSOR1", "IDC_TEMPSENSOR2",
+                                "IDC_PRESS1_1", "IDC_PRESS2_1"})
+            put(key, "1");
+        boxes.clear();
+        AnswerBox();
+        ASSERT_TRUE(Press(kTempPage, 19075));
+        EXPECT_EQ(LastBox(), "记录数据不合理!");
+        EXPECT_EQ(ui::ComboBox(Page(kTempPage).Child(19018)).GetCurSel(), -1);
+        EXPECT_EQ(Shown(kTempPage, 19009), "") << "nothing loaded";
+    }
+}
+
+TEST_P(LevelTempCompTest, AnUnconvertibleUnitIsNoticedOncePerReadBackAndRefusedByTheDownload) {
+    SetPvUnit(44);
+    StoreBlock(host.State(), 0, 0x02, 0);
+    StoreBlock(host.State(), 1, 3, 2);
+    StoreBlock(host.State(), 12, 0, 0, 1500.0f, 2500.0f);
+    ASSERT_TRUE(Show(7, 2, kTempPage));
+    ui::test::ExpectMessageBox(ui::kIdOk, "当前单位为不支持的单位!");
+    const std::size_t before = ui::test::MessageBoxes().size();
+    ASSERT_TRUE(Press(kTempPage, 19053));
+    EXPECT_EQ(ui::test::MessageBoxes().size(), before + 1) << "one notice for every value of the read";
+    EXPECT_EQ(Shown(kTempPage, 19009), "1500.000") << "shown unconverted";
+    host.ClearRecords();
+    StoreBlock(host.State(), 0, 0x00, 0);
+    ASSERT_TRUE(EndAndUnload());
+    ASSERT_TRUE(Show(7, 2, kTempPage));
+    Table({"100", "200", "300"}, {"", "", ""});
+    AnswerBox();
+    ASSERT_TRUE(Press(kTempPage, 19054));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(LastBox(), "当前单位为不支持的单位!");
 }
 
 TEST_P(LevelTempCompTest, ADownloadSendsLevelsInMillimetresAndKeepsBitTwo) {

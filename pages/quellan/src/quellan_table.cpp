@@ -7,6 +7,9 @@
 #include "tvx/hart/families/quellan_layouts.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
+#include "tvx/pages/quellan/quellan_displacer_param_dlg.h"
+#include "tvx/pages/quellan/quellan_pv_monitor_dlg.h"
+#include "tvx/pages/quellan/quellan_range_setup_dlg.h"
 #include "tvx/pages/quellan/record_host_dlg.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
@@ -69,6 +72,12 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(1, 1, {1, 1, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg", &plugin::MakePage<CDeviceInfoDlg>,
                          plugin::HideRule::WhenVisible,
                          plugin::PageOptions::Of(DeviceInfoDateOptions{})});
+    p.ReplacePage(2, 1, {2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CRangeSetupDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(CRangeSetupDlg::Form())});
+    p.ReplacePage(3, 1, {3, 1, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<CPvMonitorDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(CPvMonitorDlg::Form())});
+    p.ReplacePage(8, 1, {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg",
+                         &plugin::MakePage<CDisplacerParamDlg>, plugin::HideRule::WhenVisible});
     p.Drop(1, 3);                 // the tag page: tag, number and date are on 1.1
     p.MovePage(1, 4, 1, 3);       // the device list
     p.Drop(2, 3);                 // damping is on 2.1
@@ -82,7 +91,11 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetMenu(MenuSizes());
     p.SetOptions(1, 3, DeviceListForm());
     // The popups of the user calibration and the temperature compensation.
-    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) { o.capture = CaptureForm(); });
+    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) {
+        o.capture = CaptureForm();
+        o.spreadPreset.reset();   // the spread limits are the range
+        o.uncountedSteps = 1;     // n + 9 announced for n + 10 transactions
+    });
     p.ChangeOptions<TempCompOptions>(7, 2, [](TempCompOptions& o) { o.capture = CaptureForm(); });
     p.captions = Captions();
     p.resourceModules.insert(p.resourceModules.begin(), std::string(kResourceModule));

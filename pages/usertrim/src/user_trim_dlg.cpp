@@ -311,7 +311,7 @@ bool CUserTrimDlg::DownloadSequence(int n, int direction, std::span<const std::u
 }
 
 CUserTrimDlg::DownloadResult CUserTrimDlg::Download(int n, int direction) {
-    hart::StartProgress(PreludeSteps() + DownloadSteps(n));
+    hart::StartProgress(std::max(PreludeSteps() + DownloadSteps(n) - Options().uncountedSteps, 0));
     return DownloadSequence(n, direction, kClosingBlocks) ? DownloadResult::Written : DownloadResult::Failed;
 }
 

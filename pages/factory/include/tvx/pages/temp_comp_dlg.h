@@ -112,6 +112,16 @@ struct TempCompOptions {
     // The calibration pressures of the pressure count are enabled also
     // without a temperature count (else nothing is, then).
     bool calPressuresWithoutRows = false;
+    // Counts outside the table (temperatures 2 to its rows, pressures 1 to
+    // 3) are refused: from the instrument with the read-failure text and no
+    // row read, from a record with `badRecordText` and nothing loaded. Else
+    // an instrument's count is read as it stands.
+    bool countsWithinTable = false;
+    std::string badRecordText = "记录数据不合理!";
+    // The download's refusal of a PV unit the conversion does not take, and
+    // the notice of a read-back that shows its values unconverted, once
+    // (none: such a unit goes out and shows unconverted without a word).
+    std::optional<std::string> unconvertibleUnitText = std::nullopt;
 };
 
 class CTempCompDlg : public plugin::MenuPage {
@@ -193,6 +203,10 @@ private:
     void ReportRecordFailure(ini::IniStatus status);
     void LoadLatestSettings();
     void LoadTrimRecord(const std::string& section);
+    // Whether t temperatures and p pressures fit the table, and a record's
+    // refusal (its keys, then with countsWithinTable its counts).
+    bool CountsWithinTable(int t, int p) const;
+    std::string RecordRefusal(const TrimRecord& r, TrimRecord::Use use) const;
     // The download's checks and values.
     bool HasIncompleteTable(int t, int p);
     bool HasRepeatedSensorOutput(int t) const;
@@ -228,6 +242,8 @@ private:
     plugin::PointMemory memory_;   // read-back values and texts, the texts taken for a download
     std::array<int, kMostRows> acquireStep_{-1, -1, -1, -1, -1, -1};
     int hasCalTemperatures_ = 0;
+    // This read-back's notice of a PV unit the conversion does not take.
+    bool unitNoticeShown_ = false;
     std::array<controls::CNumberEdit, kMostRows * (2 + kColumns) + kColumns> numberEdits_;
 };
 

@@ -94,6 +94,9 @@ struct UserTrimOptions {
     // A read-back that sets the count enables the spread limits too (else
     // only the user's choice of a count does).
     bool readBackEnablesLimits = true;
+    // Transactions of a download its progress leaves out (a form whose
+    // instruments always announced one step fewer than they send).
+    int uncountedSteps = 0;
 };
 
 class CUserTrimDlg : public plugin::MenuPage {

@@ -17,6 +17,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tvx/plugin/menu_page.h"
 
@@ -60,11 +61,26 @@ protected:
     void WriteChanges() override;
     void InitPage() override;
 
-private:
+    // What a family's form of the page shares: the fills of the height, the
+    // measurement type, the working and calibration densities and the
+    // calibration type; the displacer group (145) with its check that the
+    // height and the densities the chosen type writes are numbers.
+    static std::vector<plugin::FieldFill> DisplacerFills();
+    plugin::EditGroup DisplacerGroup();
+    // StartProgress, `commands` without request data, then blocks 2 and 23;
+    // the first failure ends it with the read-failure box (0).
+    int ReadWithBlocks(std::initializer_list<int> commands);
+    // Command 17 with the product number, 145 with the displacer parameters.
     bool WriteMessage(const plugin::Entries& e);
+    bool WriteDisplacer(const plugin::Entries& e);
+    // Whether any of `ids` changed since the last fill.
+    bool AnyChanged(std::initializer_list<int> ids) const;
+    // "命令发送失败!" as a warning.
+    static void ShowWriteFailure();
+
+private:
     bool WriteNameplate(const plugin::Entries& e);
     bool WriteDescriptor(const plugin::Entries& e);
-    bool WriteDisplacer(const plugin::Entries& e);
     void ApplyCalibrationVisibility(std::uint8_t calType);
     void ShowControls(std::initializer_list<int> ids, bool shown);
 };

@@ -157,7 +157,8 @@ UserTrimOptions UserTrimForm();
 // Page 7.2: the standard temperature compensation with the levels in the
 // PV unit (kept in millimetres, unit byte 12 as sent), the level popup,
 // the read-back text "经过T点温度, P点液位补偿校准!" and the first flags
-// kept with 0xC5.
+// kept with 0xC5; counts outside the table refused (from the instrument and
+// from a record), a download in a PV unit the family cannot convert refused.
 TempCompOptions TempCompForm();
 std::string TempCompReadBackText(int temperatures, int levels);
 

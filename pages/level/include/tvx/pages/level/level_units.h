@@ -51,6 +51,17 @@ Converted UnitToMm(int unit, float value);
 double MmToUnitOrNotice(int unit, float mm);
 double UnitToMmOrNotice(int unit, float value);
 
+// The page form for one action that shows several values: the first value
+// in a unit the family does not accept shows the notice, the others of the
+// same action pass unchanged without another box.
+class UnitNoticeOnce {
+public:
+    double MmToUnit(int unit, float mm);
+
+private:
+    bool shown_ = false;
+};
+
 // The pair the level pages hand to the shared pages: millimetres stored,
 // the PV unit shown, with the notice above; `converts` is AcceptsUnit.
 plugin::ValueConversion LengthConversion();

@@ -1,7 +1,8 @@
 // Page 7.1 of the level family: the standard user calibration with eleven
 // rows. The calibration values are shown and typed in the PV unit and kept
-// in millimetres (a unit the family does not convert shows its notice and
-// passes unchanged); the collected values, device variable 4 captured in
+// in millimetres (a unit the family does not convert shows its notice once
+// per read-back and passes unchanged, and is refused by the download before
+// anything is sent); the collected values, device variable 4 captured in
 // the popup's mode 250, travel unconverted. The download first reads the
 // displacer (144) and writes the calibration type (block 2) and the two
 // calibration densities (block 23), clears the state with 0xC5 and sends
@@ -12,7 +13,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <string>
 
+#include "tvx/pages/level/level_units.h"
 #include "tvx/pages/user_trim_dlg.h"
 
 namespace tvx::pages::level {
@@ -32,8 +35,13 @@ protected:
     std::array<std::uint8_t, 3> PairCodes() const override { return {1, 2, 3}; }
     double ShownValue(Column column, double stored) const override;
     std::optional<float> StoredValue(Column column, float shown) const override;
+    // A PV unit the family cannot convert into millimetres: nothing is sent.
+    std::optional<std::string> DownloadRefusal() const override;
+    // A new read-back: its values of an unsupported unit give one notice.
+    void AfterReset() override;
 
 private:
+    mutable UnitNoticeOnce notice_;
     // The calibration values of the last read-backs by the value shown, so
     // that one the user left untouched goes back as the millimetres read,
     // not through a second conversion.

@@ -9,6 +9,11 @@
 //    "IDC_BUTTON4"), main button 8 "IDC_BUTTON10" of "ListBtn" with its
 //    section "FRAME10"; every caption narrower than 10 columns padded to
 //    10, "Not Found" and "Not found" outside the menu as they stand;
+//  - page 2.1 of its own (quellan_range_setup_dlg.h: range, damping and
+//    the local display on one page) and the monitor 3.1 on the layer's
+//    template (quellan_pv_monitor_dlg.h), the displacer parameters 8.1
+//    with the tag and the nameplate of 128 and 129
+//    (quellan_displacer_param_dlg.h);
 //  - the family's pages at the layer's entries: the device list at 1.3,
 //    write protection at 2.3, self-test at 6.1, the key test at 6.2; the
 //    tag page, the print header and the materials page have no entry;
