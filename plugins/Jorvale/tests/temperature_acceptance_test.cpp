@@ -99,15 +99,6 @@ TEST_P(TemperatureVer30Choice, TheVersionByteChoosesVer30WhereItIs) {
 INSTANTIATE_TEST_SUITE_P(Folder, TemperatureVer30Choice, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithVer30" : "WithoutVer30"; });
 
-// The text typed into an edit as a user types it: focus, the old text
-// selected and deleted, the new one keyed in.
-void TypeInto(ui::Window edit, const std::string& text) {
-    edit.SetFocus();
-    edit.SetText("");
-    ui::test::Type(edit, text);
-    EXPECT_EQ(edit.GetText(), text) << edit.Id();
-}
-
 // The plug-in's next question answered with its left button ("确定").
 void GoOnAtTheNextQuestion() {
     ui::test::OnModal(kPluginBox, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxLeft); });

@@ -53,6 +53,15 @@ struct MenuEntry {
     int sub;
 };
 
+// The text typed into an edit as a user types it: focus, the old text
+// selected and deleted, the new one keyed in.
+inline void TypeInto(ui::Window edit, const std::string& text) {
+    edit.SetFocus();
+    edit.SetText("");
+    ui::test::Type(edit, text);
+    EXPECT_EQ(edit.GetText(), text) << edit.Id();
+}
+
 class PluginAcceptanceRun : public ProgramRun<host::UiPrompts> {
 protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
