@@ -22,8 +22,6 @@ namespace st = sim::temperature;
 constexpr AcceptancePlugin kJorvale{"Jorvale", "jorvale", 18};
 constexpr AcceptancePlugin kLorvane{"Lorvane", "lorvane", 16};
 constexpr int kMonitorPoll = 33;
-// The plug-in's own box and its one button.
-constexpr int kPluginBox = 19025, kPluginBoxButton = 19001, kPluginBoxLeft = 19000;
 // Page 9.1: the sensor configuration.
 constexpr int kSensorPage = 19053, kSensorClass = 19018, kSensorType = 19019, kUpperLimit = 19008,
               kSensorWrite = 19001;
@@ -75,7 +73,7 @@ class TemperatureLoopTestClose : public PluginAcceptanceRun, public ::testing::W
 TEST_P(TemperatureLoopTestClose, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(StartWith(GetParam().model));
     ASSERT_NO_FATAL_FAILURE(ClosingDuringALoopTest([] {
-        ui::test::OnModal(kPluginBox, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxButton); });
+        ui::test::OnModal(kPluginBoxTemplate, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxOnly); });
     }));
 }
 
@@ -98,11 +96,6 @@ TEST_P(TemperatureVer30Choice, TheVersionByteChoosesVer30WhereItIs) {
 
 INSTANTIATE_TEST_SUITE_P(Folder, TemperatureVer30Choice, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& i) { return i.param ? "WithVer30" : "WithoutVer30"; });
-
-// The plug-in's next question answered with its left button ("确定").
-void GoOnAtTheNextQuestion() {
-    ui::test::OnModal(kPluginBox, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxLeft); });
-}
 
 // A K thermocouple made a Pt100 on 9.1: the input and limits stored in the
 // instrument, with the reset alarm limits and the unit written after it.

@@ -62,6 +62,14 @@ inline void TypeInto(ui::Window edit, const std::string& text) {
     EXPECT_EQ(edit.GetText(), text) << edit.Id();
 }
 
+// The plug-in's own box and the buttons of a question and of a notice.
+inline constexpr int kPluginBoxTemplate = 19025, kPluginBoxGoOn = 19000, kPluginBoxOnly = 19001;
+
+// The plug-in's next question answered with its left button ("确定").
+inline void GoOnAtTheNextQuestion() {
+    ui::test::OnModal(kPluginBoxTemplate, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxGoOn); });
+}
+
 class PluginAcceptanceRun : public ProgramRun<host::UiPrompts> {
 protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
