@@ -27,6 +27,7 @@
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
+#include "window/testing/acceptance_checks.h"
 #include "window/testing/program_run.h"
 
 namespace tvx::window {
@@ -34,6 +35,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+// The checks of a page's picture, the PNG files and the PDFs.
+using window::testing::CommandOutput;
+using window::testing::DarkInk;
+using window::testing::FirstCaptionOf;
+using window::testing::GroundShare;
+using window::testing::HasNonAsciiByte;
+using window::testing::PngFileSize;
+using window::testing::PopplerInstalled;
+using window::testing::PpmPicture;
+using window::testing::RedInk;
+using window::testing::WholeFile;
 
 // Every entry of the plug-in's menu and the page it shows.
 struct Entry {
@@ -50,10 +62,9 @@ constexpr Entry kEntries[] = {
 
 std::string EntryName(const Entry& e) { return std::to_string(e.menu) + "." + std::to_string(e.sub); }
 
-// The skin's grey behind every page.
-constexpr ui::Color kPageBackground = ui::Rgb(220, 220, 220);
-constexpr int kPageLeft = 165;
-constexpr int kPageTop = 62;
+constexpr ui::Color kPageBackground = window::testing::kPageGround;
+constexpr int kPageLeft = window::testing::kPageLeftEdge;
+constexpr int kPageTop = window::testing::kPageTopEdge;
 constexpr int kMonitorPoll = 33;
 constexpr int kFixedCurrent = 40;
 // Page 4.1's loop test.
@@ -80,118 +91,6 @@ fs::path Artefacts() {
     const fs::path dir = TAVRIX_ARTEFACT_DIR;
     fs::create_directories(dir);
     return dir;
-}
-
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-bool HasNonAscii(const std::string& s) {
-    return std::any_of(s.begin(), s.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
-}
-bool HasLetter(const std::string& s) {
-    return HasNonAscii(s) || std::any_of(s.begin(), s.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-}
-
-// The first caption of a page that a technician reads: the first shown
-// static with a word in it, in the order the controls were made; on a page
-// that is one table, the title of its first row.
-std::string FirstCaption(const ui::Window& w) {
-    for (const ui::Window& c : w.Children()) {
-        if (c.IsDialog() || !c.IsVisible()) continue;
-        if (c.Kind() == ui::ControlKind::Static && HasLetter(c.GetText())) return c.GetText();
-        if (c.Kind() == ui::ControlKind::ListView) {
-            const ui::ListView list(c);
-            if (list.GetRowCount() > 0 && HasLetter(list.GetCellText(0, 0))) return list.GetCellText(0, 0);
-        }
-        if (std::string inner = FirstCaption(c); !inner.empty()) return inner;
-    }
-    return {};
-}
-
-// The share of the page's own area (what no control of it covers) that has
-// the colour `c` in `picture` of the main window.
-double ShareOfBackground(const ui::Bitmap& picture, const ui::Window& page, ui::Color c) {
-    const ui::Rect area = page.GetRect();
-    std::vector<ui::Rect> controls;
-    for (const ui::Window& child : page.Children()) {
-        // Group boxes and frames stand on the page's ground.
-        const ui::ControlKind kind = child.IsDialog() ? ui::ControlKind::Custom : child.Kind();
-        if (kind == ui::ControlKind::GroupBox || kind == ui::ControlKind::Frame || kind == ui::ControlKind::Line)
-            continue;
-        if (child.IsVisible()) controls.push_back(child.GetRect());
-    }
-    long hits = 0, all = 0;
-    for (int y = area.top; y < area.bottom; ++y)
-        for (int x = area.left; x < area.right; ++x) {
-            const int px = x - area.left, py = y - area.top;
-            if (std::any_of(controls.begin(), controls.end(), [&](const ui::Rect& r) {
-                    return px >= r.left && px < r.right && py >= r.top && py < r.bottom;
-                }))
-                continue;
-            ++all;
-            if (picture.PixelColor(x, y) == c) ++hits;
-        }
-    return all == 0 ? 0.0 : static_cast<double>(hits) / static_cast<double>(all);
-}
-
-// A PPM picture (P6) as pdftoppm writes it.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> width >> height >> max;
-        in.get();
-        if (magic != "P6" || width <= 0 || height <= 0 || max != 255) return false;
-        rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-        return static_cast<std::size_t>(in.gcount()) == rgb.size();
-    }
-    // Within `r` pixels of the point given in hundredths of the page.
-    template <class Pred>
-    bool Near(double xPercent, double yPercent, int r, Pred pred) const {
-        const int cx = static_cast<int>(width * xPercent / 100.0), cy = static_cast<int>(height * yPercent / 100.0);
-        for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)
-            for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x) {
-                const unsigned char* p =
-                    &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
-                if (pred(p)) return true;
-            }
-        return false;
-    }
-};
-bool Dark(const unsigned char* p) { return p[0] < 200 && p[1] < 200 && p[2] < 200; }
-bool Red(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f)) out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-bool HavePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0; }
-
-// The width and height a PNG file's header gives; (0, 0) for a file that
-// is not a PNG.
-ui::Size PngSize(const fs::path& file) {
-    const std::string bytes = ReadAll(file);
-    if (bytes.size() < 24 || bytes.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0 || bytes.compare(12, 4, "IHDR") != 0)
-        return {0, 0};
-    const auto be32 = [&](std::size_t at) {
-        int v = 0;
-        for (std::size_t i = 0; i < 4; ++i) v = (v << 8) | static_cast<unsigned char>(bytes[at + i]);
-        return v;
-    };
-    return {be32(16), be32(20)};
 }
 
 std::map<std::string, std::string> UserData(const fs::path& file) {
@@ -295,12 +194,12 @@ protected:
             EXPECT_GT(fs::file_size(shot), 10000u);
             const ui::Bitmap picture = ui::test::GrabWindow(*dlg_);
             ASSERT_FALSE(picture.IsNull());
-            EXPECT_EQ(PngSize(shot), (ui::Size{picture.Width(), picture.Height()}));
-            EXPECT_GT(ShareOfBackground(picture, page, kPageBackground), 0.5);
-            const std::string caption = FirstCaption(page);
+            EXPECT_EQ(PngFileSize(shot), (ui::Size{picture.Width(), picture.Height()}));
+            EXPECT_GT(GroundShare(picture, page, kPageBackground), 0.5);
+            const std::string caption = FirstCaptionOf(page);
             EXPECT_FALSE(caption.empty());
             if (tag == "zh") {
-                EXPECT_TRUE(HasNonAscii(caption)) << caption;
+                EXPECT_TRUE(HasNonAsciiByte(caption)) << caption;
             }
         }
     }
@@ -332,7 +231,7 @@ TEST_F(AcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NO_FATAL_FAILURE(SaveOnline(polling));
     const std::size_t pollsAtSaveEnd = PollsSent();
     ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= pollsAtSaveEnd + 2; }, 20s));
-    EXPECT_EQ(ReadAll(polling), ReadAll(stopped));
+    EXPECT_EQ(WholeFile(polling), WholeFile(stopped));
     EXPECT_EQ(sim_->answersTalkedOver(), 0u);
 
     // To page 1.1: once its first command is out, no poll follows.
@@ -382,7 +281,7 @@ TEST_F(AcceptanceRun, SaveChangeDownloadAndSaveAgain) {
     ASSERT_TRUE(offline.IsShownOnScreen());
     const fs::path shot = Artefacts() / "acceptance_offline_page.png";
     ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
-    EXPECT_GT(ShareOfBackground(ui::test::GrabWindow(*dlg_), offline, kPageBackground), 0.5);
+    EXPECT_GT(GroundShare(ui::test::GrabWindow(*dlg_), offline, kPageBackground), 0.5);
 
     sim_->clearRequests();
     ui::test::ExpectMessageBox(ui::kIdYes, kDownloadQuestion);
@@ -448,26 +347,26 @@ TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
     ui::ServePosted();
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
-    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+    EXPECT_EQ(WholeFile(pdf).substr(0, 5), "%PDF-");
+    if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 
-    std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    std::string text = CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     EXPECT_NE(text.find("变送器校准报告"), std::string::npos) << text;   // 力 comes out as a radical
     EXPECT_NE(text.find("合格"), std::string::npos) << text;
     EXPECT_EQ(text.find("不合格"), std::string::npos) << text;
     const std::string stem = (Artefacts() / "acceptance_calibration_report").string();
     ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
-    Picture p;
+    PpmPicture p;
     ASSERT_TRUE(p.Load(stem + ".ppm"));
     EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
     EXPECT_NEAR(p.height, 1169, 2);
     const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
-    EXPECT_TRUE(p.Near(frameLeft, 50, 2, Dark)) << "frame";
-    EXPECT_TRUE(p.Near(50, 64, 2, Dark)) << "table line";
-    EXPECT_TRUE(p.Near(52, 41, 3, Dark)) << "curve at 50 %, +0.25";
-    EXPECT_TRUE(p.Near(23, 87, 3, Red)) << "diamond's top";
-    EXPECT_TRUE(p.Near(21, 90, 6, Red)) << "verdict";
+    EXPECT_TRUE(p.Near(frameLeft, 50, 2, DarkInk)) << "frame";
+    EXPECT_TRUE(p.Near(50, 64, 2, DarkInk)) << "table line";
+    EXPECT_TRUE(p.Near(52, 41, 3, DarkInk)) << "curve at 50 %, +0.25";
+    EXPECT_TRUE(p.Near(23, 87, 3, RedInk)) << "diamond's top";
+    EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
 }
 
 // The data record of page 9.2 printed into a second PDF.
@@ -485,10 +384,10 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
     ui::ServePosted();
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
-    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+    EXPECT_EQ(WholeFile(pdf).substr(0, 5), "%PDF-");
+    if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 
-    std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    std::string text = CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
     const std::string ideographicSpace = "\u3000";
     for (std::size_t at; (at = text.find(ideographicSpace)) != std::string::npos;) text.erase(at, ideographicSpace.size());
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -500,13 +399,13 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
 
     const std::string stem = (Artefacts() / "acceptance_data_record").string();
     ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
-    Picture p;
+    PpmPicture p;
     ASSERT_TRUE(p.Load(stem + ".ppm"));
     EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
     EXPECT_NEAR(p.height, 1169, 2);
     const double borderLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
-    EXPECT_TRUE(p.Near(borderLeft, 50, 2, Dark)) << "border";
-    EXPECT_TRUE(p.Near(50, 3.5, 2, Dark)) << "title";
+    EXPECT_TRUE(p.Near(borderLeft, 50, 2, DarkInk)) << "border";
+    EXPECT_TRUE(p.Near(50, 3.5, 2, DarkInk)) << "title";
 }
 
 // A loop test running on page 4.1 when the main window is closed: the fixed

@@ -178,6 +178,12 @@ protected:
         }
         const std::vector<MenuEntry> entries = MenuEntries();
         EXPECT_EQ(static_cast<int>(entries.size()), plugin.entries);
+        for (const auto& pane : program_->App().Menu().Panes()) {
+            EXPECT_TRUE(HasWordIn(pane.button.caption)) << "main button " << pane.panel.number;
+            EXPECT_EQ(pane.button.caption.find("Not found"), std::string::npos) << pane.button.caption;
+            for (const auto& b : pane.panel.buttons)
+                if (b.visible) EXPECT_EQ(b.caption.find("Not found"), std::string::npos) << b.caption;
+        }
         for (const MenuEntry& e : entries) {
             const std::string name = std::to_string(e.menu) + "." + std::to_string(e.sub);
             SCOPED_TRACE("entry " + name);
