@@ -28,7 +28,7 @@
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
 #include "window/testing/acceptance_checks.h"
-#include "window/testing/program_run.h"
+#include "window/testing/plugin_acceptance_run.h"
 
 namespace tvx::window {
 namespace {
@@ -66,10 +66,6 @@ constexpr ui::Color kPageBackground = window::testing::kPageGround;
 constexpr int kPageLeft = window::testing::kPageLeftEdge;
 constexpr int kPageTop = window::testing::kPageTopEdge;
 constexpr int kMonitorPoll = 33;
-constexpr int kFixedCurrent = 40;
-// Page 4.1's loop test.
-constexpr int kEnterLoopTest = 19003;
-constexpr int kSendLoopTest = 19039;
 // Page 5.1: the five acquisitions, the largest error, the print button.
 constexpr int kAcquireButtons[] = {19000, 19001, 19002, 19003, 19039};
 constexpr int kLargestErrorField = 19093;
@@ -105,63 +101,20 @@ struct Language {
 };
 void PrintTo(const Language& language, std::ostream* os) { *os << language.setting; }
 
-class AcceptanceRun : public window::testing::ProgramRun<host::UiPrompts> {
+class AcceptanceRun : public window::testing::PluginAcceptanceRun {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     void Start(const std::string& language = "Simple Chinese") {
+        model_ = "kestrin";
         ASSERT_NO_FATAL_FAILURE(
             MakeProgramFolder("tavrix-acceptance", {"Kestrin_RP.so", "Sarnive.so", "DEVICE.CFG"}));
         std::string error;
-        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel("kestrin", 0, &error);
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(model_, 0, &error);
         ASSERT_TRUE(simulator) << error;
         ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator), language));
         dlg_->Move(0, 0);
         ui::ServePosted();
     }
-
-    // A click on the entry in the left-hand menu: its main button first when
-    // its panel is folded.
-    void ClickEntry(int menu, int sub) {
-        menu::CPaneStackControl& stack = dlg_->PaneStack();
-        ASSERT_GE(stack.PaneCount(), menu);
-        if (!stack.PanelOf(menu - 1).IsVisible()) {
-            ASSERT_TRUE(ui::test::Click(stack.MainButton(menu - 1).GetButton()));
-            ui::ServePosted();
-        }
-        ASSERT_TRUE(stack.PanelOf(menu - 1).IsVisible()) << menu;
-        ASSERT_TRUE(ui::test::Click(stack.PanelOf(menu - 1), 1000 + sub)) << menu << "." << sub;
-        ui::ServePosted();
-    }
-
-    std::vector<int> CommandsSent() const {
-        std::vector<int> commands;
-        for (const sim::RequestRecord& r : sim_->requestsToUs()) commands.push_back(r.command);
-        return commands;
-    }
-    std::size_t PollsSent() const {
-        const std::vector<int> sent = CommandsSent();
-        return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), kMonitorPoll));
-    }
-
-    // Every command the program sent has an entry in the kestrin model (an
-    // unknown one would be answered with code 64).
-    void ExpectModelAnswersEverythingSent(const std::string& where) {
-        const std::optional<sim::DeviceModel> model = sim::ModelRegistry::Builtin().make("kestrin");
-        ASSERT_TRUE(model);
-        std::set<int> unknown;
-        for (int c : CommandsSent())
-            if (!model->commands.count(static_cast<std::uint8_t>(c))) unknown.insert(c);
-        EXPECT_TRUE(unknown.empty()) << where << ": the model has no answer to " << ::testing::PrintToString(unknown);
-    }
-
-    void SaveOnline(const fs::path& file) {
-        ui::test::ExpectMenu(kCmdOnlineSave);
-        ui::test::ExpectFileDialog(file.string());
-        ASSERT_TRUE(ui::test::Click(*dlg_, kFileMenuButton));
-        ui::ServePosted();
-        ASSERT_TRUE(fs::exists(file)) << file;
-    }
+    std::size_t PollsSent() const { return Sent(kMonitorPoll); }
 
     // The walk over every entry: the page at its place and alone, no "Not
     // found", a picture of the main window in the artefacts, checked.
@@ -412,27 +365,7 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
 // current 0 goes to the instrument before the port closes.
 TEST_F(AcceptanceRun, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    SearchAddressZero();
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(4, 1));
-    const ui::Window page = ui::test::FindDialog(19016);
-    ASSERT_FALSE(page.IsNull());
-    ASSERT_TRUE(ui::test::Click(page.Child(kEnterLoopTest)));
-    sim_->clearRequests();
-    ASSERT_TRUE(ui::test::Click(page.Child(kSendLoopTest)));
-    ui::ServePosted();
-    ASSERT_EQ(CommandsSent(), std::vector<int>{kFixedCurrent});
-    EXPECT_TRUE(sim_->state().currentFixed);
-
-    sim_->clearRequests();
-    ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出");
-    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
-    ui::ServePosted();
-    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
-    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
-    ASSERT_FALSE(sent.empty());
-    EXPECT_EQ(sent.back().command, kFixedCurrent);
-    EXPECT_EQ(sent.back().data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
-    EXPECT_FALSE(sim_->state().currentFixed) << "the instrument left the fixed current";
+    ASSERT_NO_FATAL_FAILURE(ClosingDuringALoopTest([] { ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出"); }));
 }
 
 }  // namespace
