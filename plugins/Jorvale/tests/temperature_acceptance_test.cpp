@@ -231,28 +231,44 @@ TEST_F(TemperatureAcceptanceRun, BadInputIsRefusedAndNothingIsSent) {
         EXPECT_EQ(sim::pressure::StoredCalBlock(after, b).bytes(), sim::pressure::StoredCalBlock(before, b).bytes()) << int{b};
 }
 
-// The data record of 9.2 saved through the file dialog: the golden file
-// after its time line.
-TEST_F(TemperatureAcceptanceRun, TheDataRecordIsTheGoldenOne) {
-    ASSERT_NO_FATAL_FAILURE(StartWith(kJorvale.model));
+// The data record of Jorvale's 9.2 and Lorvane's 8.2 saved through the
+// file dialog: the golden file after its time line.
+struct RecordCase {
+    AcceptancePlugin plugin;
+    int menu;
+    const char* golden;
+};
+void PrintTo(const RecordCase& c, std::ostream* os) { *os << c.plugin.word; }
+
+class TemperatureRecordRun : public PluginAcceptanceRun, public ::testing::WithParamInterface<RecordCase> {};
+
+TEST_P(TemperatureRecordRun, TheDataRecordIsTheGoldenOne) {
+    const RecordCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(StartWith(c.plugin.model));
     sim_->updateState([](sim::InstrumentState& s) {
         for (std::uint8_t b = 24; b <= 29; ++b)
             sim::pressure::StoreCalBlock(s, {b, 0, 0, {{{0, b / 10.0f + 24.5f}, {0, b / 10.0f - 1.25f}, {0, 0.0f}}}});
     });
     ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(9, 2));
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(c.menu, 2));
     const ui::Window page = ui::test::FindDialog(kStoragePage);
     ASSERT_TRUE(page.IsShownOnScreen());
-    const fs::path record = ArtefactFolder() / "acceptance_jorvale_record.txt";
+    const fs::path record = ArtefactFolder() / ("acceptance_" + std::string(c.plugin.model) + "_record.txt");
     fs::remove(record);
     ui::test::ExpectFileDialog(record.string());
     ASSERT_TRUE(ui::test::Click(page.Child(kRecordSave)));
     ui::ServePosted();
     ASSERT_TRUE(fs::exists(record));
+    ExpectModelAnswersEverythingSent("the record");
     const std::string saved = WholeFile(record);
-    const std::string golden = plugin_tests::GoldenText(GOLDEN_DIR, "jorvale_record_uncalibrated.txt");
+    const std::string golden = plugin_tests::GoldenText(GOLDEN_DIR, c.golden);
     EXPECT_EQ(plugin_tests::AtGoldenTime(saved, golden), golden);
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugins, TemperatureRecordRun,
+                         ::testing::Values(RecordCase{kJorvale, 9, "jorvale_record_uncalibrated.txt"},
+                                           RecordCase{kLorvane, 8, "lorvane_record_uncalibrated.txt"}),
+                         [](const ::testing::TestParamInfo<RecordCase>& i) { return std::string(i.param.plugin.word); });
 
 }  // namespace
 }  // namespace tvx::window::testing
