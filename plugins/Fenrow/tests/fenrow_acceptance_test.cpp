@@ -59,12 +59,6 @@ protected:
         ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     }
     sim::fenrow::Memory Memory() const { return sim::fenrow::StoredMemory(sim_->state()); }
-    ui::Window Show(int menu, int sub, int dialog) {
-        ClickEntry(menu, sub);
-        const ui::Window page = ui::test::FindDialog(dialog);
-        EXPECT_TRUE(page.IsShownOnScreen()) << dialog;
-        return page;
-    }
 };
 
 TEST_F(FenrowAcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
@@ -81,7 +75,7 @@ TEST_F(FenrowAcceptanceRun, ClosingDuringALoopTestEndsIt) {
 // store; the instrument holds both calibrations.
 TEST_F(FenrowAcceptanceRun, TheGuidedUserCalibrationRunsFivePointsAndStores) {
     ASSERT_NO_FATAL_FAILURE(StartFenrow());
-    const ui::Window page = Show(7, 1, kUserPage);
+    const ui::Window page = ShowEntry(7, 1, kUserPage);
     ASSERT_TRUE(ui::test::Select(page.Child(kUserType), kPositiveAndNegative));
     EXPECT_EQ(ui::ComboBox(page.Child(kUserType)).GetText(), "校准正负压");
     for (int press = 0; press < 6; ++press) ASSERT_TRUE(ui::test::Click(page.Child(kUserStep))) << press;
@@ -99,7 +93,7 @@ TEST_F(FenrowAcceptanceRun, TheGuidedUserCalibrationRunsFivePointsAndStores) {
 // it filled downloaded, then read back from the instrument.
 TEST_F(FenrowAcceptanceRun, TheGuidedLinearisationOfThreePointsIsRunAndReadBack) {
     ASSERT_NO_FATAL_FAILURE(StartFenrow());
-    const ui::Window page = Show(8, 1, kLinPage);
+    const ui::Window page = ShowEntry(8, 1, kLinPage);
     ASSERT_TRUE(ui::test::Select(page.Child(kLinPoints), 0));   // 3 points
     for (int press = 0; press < 5; ++press) ASSERT_TRUE(ui::test::Click(page.Child(kLinStart))) << press;
     ui::ServePosted();
@@ -124,7 +118,7 @@ TEST_F(FenrowAcceptanceRun, TheGuidedLinearisationOfThreePointsIsRunAndReadBack)
 // from the instrument at its temperature, then downloaded.
 TEST_F(FenrowAcceptanceRun, TheCompensationTableIsCapturedAndDownloaded) {
     ASSERT_NO_FATAL_FAILURE(StartFenrow());
-    const ui::Window page = Show(8, 2, kCompPage);
+    const ui::Window page = ShowEntry(8, 2, kCompPage);
     ASSERT_TRUE(ui::test::Select(page.Child(kCompTemperatures), 0));   // 2 temperatures
     ASSERT_TRUE(ui::test::Select(page.Child(kCompPressures), 0));      // 1 pressure
     TypeInto(page.Child(kCompCalPressure), "100");
@@ -155,7 +149,7 @@ TEST_F(FenrowAcceptanceRun, TheCompensationTableIsCapturedAndDownloaded) {
 // 6.2 shows "未检测" in its five fields.
 TEST_F(FenrowAcceptanceRun, TheBackupIsMadeAndTheSelfTestShowsNotTested) {
     ASSERT_NO_FATAL_FAILURE(StartFenrow());
-    const ui::Window config = Show(9, 1, kConfigPage);
+    const ui::Window config = ShowEntry(9, 1, kConfigPage);
     sim_->clearRequests();
     ui::test::ExpectMessageBox(ui::kIdOk, "数据备份操作成功");
     ASSERT_TRUE(ui::test::Click(config.Child(kBackup)));
@@ -175,7 +169,7 @@ TEST_F(FenrowAcceptanceRun, TheBackupIsMadeAndTheSelfTestShowsNotTested) {
 TEST_F(FenrowAcceptanceRun, AnEmptyStandardPressureIsRefused) {
     ASSERT_NO_FATAL_FAILURE(StartFenrow());
     const sim::fenrow::Memory before = Memory();
-    const ui::Window page = Show(7, 1, kUserPage);
+    const ui::Window page = ShowEntry(7, 1, kUserPage);
     ASSERT_TRUE(ui::test::Select(page.Child(kUserType), 0));
     ASSERT_TRUE(ui::test::Click(page.Child(kUserStep)));   // the start
     ui::ServePosted();

@@ -51,12 +51,6 @@ protected:
         });
         ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     }
-    ui::Window Show(int menu, int sub, int dialog) {
-        ClickEntry(menu, sub);
-        const ui::Window page = ui::test::FindDialog(dialog);
-        EXPECT_TRUE(page.IsShownOnScreen()) << dialog;
-        return page;
-    }
 };
 
 TEST_F(TolvaneAcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
@@ -74,7 +68,7 @@ TEST_F(TolvaneAcceptanceRun, ClosingDuringALoopTestEndsIt) {
 // (y = 5x - 50: c0 -50, c1 5).
 TEST_F(TolvaneAcceptanceRun, TheLinearisationOfSixPointsIsSavedLoadedAndDownloadedWithItsCurve) {
     ASSERT_NO_FATAL_FAILURE(StartTolvane());
-    const ui::Window page = Show(8, 1, kLinPage);
+    const ui::Window page = ShowEntry(8, 1, kLinPage);
     ASSERT_TRUE(ui::test::Select(page.Child(kLinCount), 0));   // 6 points
     for (int i = 0; i < 6; ++i) {
         TypeInto(page.Child(kLinCollected[i]), std::to_string(10 * (i + 1)));
@@ -117,7 +111,7 @@ TEST_F(TolvaneAcceptanceRun, TheLinearisationOfSixPointsIsSavedLoadedAndDownload
 // after the table was cleared.
 TEST_F(TolvaneAcceptanceRun, TheCompensationIsDownloadedAndItsRecordContinued) {
     ASSERT_NO_FATAL_FAILURE(StartTolvane());
-    const ui::Window page = Show(8, 2, kCompPage);
+    const ui::Window page = ShowEntry(8, 2, kCompPage);
     ASSERT_TRUE(ui::test::Select(page.Child(kCompTemperatures), 0));   // 2 temperatures
     ASSERT_TRUE(ui::test::Select(page.Child(kCompPressures), 0));      // 1 pressure
     const char* temperature[2] = {"20", "60"};
@@ -156,7 +150,7 @@ TEST_F(TolvaneAcceptanceRun, TheCompensationIsDownloadedAndItsRecordContinued) {
 // into a PDF.
 TEST_F(TolvaneAcceptanceRun, TheDataRecordIsSavedAndPrinted) {
     ASSERT_NO_FATAL_FAILURE(StartTolvane());
-    const ui::Window page = Show(9, 2, kSettingsPage);
+    const ui::Window page = ShowEntry(9, 2, kSettingsPage);
     const std::filesystem::path record = ArtefactFolder() / "acceptance_tolvane_record.txt";
     std::filesystem::remove(record);
     ui::test::ExpectFileDialog(record.string());

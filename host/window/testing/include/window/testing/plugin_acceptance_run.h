@@ -122,6 +122,14 @@ protected:
         ui::ServePosted();
     }
 
+    // The entry clicked and its page `dialog`, which is on the screen.
+    ui::Window ShowEntry(int menu, int sub, int dialog) {
+        ClickEntry(menu, sub);
+        const ui::Window page = ui::test::FindDialog(dialog);
+        EXPECT_TRUE(page.IsShownOnScreen()) << dialog;
+        return page;
+    }
+
     // The pages of the main window shown on the screen.
     std::vector<ui::Window> ShownPages() const {
         std::vector<ui::Window> out;
