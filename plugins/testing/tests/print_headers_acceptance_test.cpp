@@ -98,7 +98,9 @@ TEST_F(PrintHeadersAcceptanceRun, EachReportPrintsItsOwnHeaderFromOneDataFile) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kReportPlugins[0].model));
     for (const ReportPlugin& p : kReportPlugins) {
         SCOPED_TRACE(p.model);
-        if (p.model != model_) ASSERT_NO_FATAL_FAILURE(SwitchTo(p.model));
+        if (p.model != model_) {
+            ASSERT_NO_FATAL_FAILURE(SwitchTo(p.model));
+        }
         // Errors 0, 0.1, -0.1, 0.05 and 0 % of span: a pass.
         sim_->updateState([](sim::InstrumentState& s) {
             s.lowerRange = 0.0f;
@@ -128,8 +130,11 @@ TEST_F(PrintHeadersAcceptanceRun, EachReportPrintsItsOwnHeaderFromOneDataFile) {
         EXPECT_NE(text.find(p.temperature ? "测量温度" : "测量压"), std::string::npos) << text;
         EXPECT_NE(text.find("合格"), std::string::npos) << text;
         EXPECT_EQ(text.find("不合格"), std::string::npos) << text;
-        for (const ReportPlugin& other : kReportPlugins)
-            if (&other != &p) EXPECT_EQ(text.find(other.title), std::string::npos) << other.title;
+        for (const ReportPlugin& other : kReportPlugins) {
+            if (&other != &p) {
+                EXPECT_EQ(text.find(other.title), std::string::npos) << other.title;
+            }
+        }
         PpmPicture picture;
         ASSERT_TRUE(RasterisePdf(pdf, &picture));
         EXPECT_NEAR(picture.width, 827, 2);   // A4 at 100 dpi

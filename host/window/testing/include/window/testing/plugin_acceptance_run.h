@@ -191,8 +191,11 @@ protected:
         for (const auto& pane : program_->App().Menu().Panes()) {
             EXPECT_TRUE(HasWordIn(pane.button.caption)) << "main button " << pane.panel.number;
             EXPECT_EQ(pane.button.caption.find("Not found"), std::string::npos) << pane.button.caption;
-            for (const auto& b : pane.panel.buttons)
-                if (b.visible) EXPECT_EQ(b.caption.find("Not found"), std::string::npos) << b.caption;
+            for (const auto& b : pane.panel.buttons) {
+                if (b.visible) {
+                    EXPECT_EQ(b.caption.find("Not found"), std::string::npos) << b.caption;
+                }
+            }
         }
         for (const MenuEntry& e : entries) {
             const std::string name = std::to_string(e.menu) + "." + std::to_string(e.sub);
