@@ -1,7 +1,8 @@
 // Any answer to any command through the decoder of every plug-in family
 // (the standard pressure set, Lumvar's, Ostrel's, Savrent's, Fenrow's, the
 // temperature family's in both forms, the level family's, the target
-// flowmeters', the main program's): the decoder reads only the answer's own bytes, leaves every
+// flowmeters' and their capacitive form's, the main program's): the decoder
+// reads only the answer's own bytes, leaves every
 // field the answer does not reach as it was, decodes the same answer the
 // same way whatever the record held, and what pages and reports show of the
 // record (numbers "%.3f", unit and transfer-function names, texts, ids) is a
@@ -22,6 +23,7 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
 #include "tvx/pages/savrent/savrent_table.h"
+#include "tvx/pages/target/target_capacitive_table.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/temperature/temperature_decoder.h"
 #include "tvx/plugin/field_text.h"
@@ -61,7 +63,8 @@ void CheckShown(const tvx::hart::DeviceRecord& r) {
         CheckShown(v);
     for (const tvx::hart::BlockSlot& s : r.blockSlots)
         for (float v : s.values) CheckShown(v);
-    for (float v : {r.targetData.density, r.targetData.beta, r.targetData.diameter, r.calDensity.value})
+    for (float v : {r.targetData.density, r.targetData.beta, r.targetData.diameter, r.calDensity.value,
+                    r.coefficientK1})
         CheckShown(v);
     for (const auto* column : {&r.compTable.temperature, &r.compTable.density, &r.compTable.third})
         for (float v : *column) CheckShown(v);
@@ -137,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* answer = data + 2;
     const std::size_t count = size - 2;
     namespace temperature = tvx::pages::temperature;
-    switch (data[1] % 10) {
+    switch (data[1] % 11) {
         case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
         case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
         case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
@@ -147,6 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 6: CheckDecoder(tvx::pages::level::Decoder(), command, answer, count); break;
         case 7: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::General), command, answer, count); break;
         case 8: CheckDecoder(tvx::pages::target::Decoder(), command, answer, count); break;
+        case 9: CheckDecoder(tvx::pages::target::CapacitiveDecoder(), command, answer, count); break;
         default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
     }
     return 0;

@@ -48,6 +48,8 @@ void SetCapacitanceConfig(InstrumentState& state, const CapacitanceConfig& c) {
     ShowCapacitances(state, c.before);
 }
 
+void SetCapacitanceState(InstrumentState& state, std::uint8_t code) { state.custom[std::string(kStateKey)] = {code}; }
+
 void AddCapacitanceCommands(DeviceModel& m) {
     m.setCommand(248, {[](InstrumentState& s, const Request& r) {
                            if (r.data.size() != 2) return pressure::reply::Code(rc::kTooFewDataBytes);

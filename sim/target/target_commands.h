@@ -58,6 +58,8 @@ inline constexpr std::uint8_t kUnitPicofarad = 153;
 //        result code.
 void AddCapacitanceCommands(DeviceModel& model);
 void SetCapacitanceConfig(InstrumentState& state, const CapacitanceConfig& config);
+// The state byte 246 answers from now on, as if a configuration had ended so.
+void SetCapacitanceState(InstrumentState& state, std::uint8_t code);
 
 // ---- Models ----
 struct TargetModel {

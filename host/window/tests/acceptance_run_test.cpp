@@ -27,45 +27,37 @@
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
-#include "window/testing/acceptance_checks.h"
-#include "window/testing/plugin_acceptance_run.h"
+#include "window/testing/acceptance_run.h"
+#include "window/testing/pdf_checks.h"
 
 namespace tvx::window {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-// The checks of a page's picture, the PNG files and the PDFs.
-using window::testing::CommandOutput;
-using window::testing::DarkInk;
-using window::testing::FirstCaptionOf;
-using window::testing::GroundShare;
-using window::testing::HasNonAsciiByte;
-using window::testing::PngFileSize;
-using window::testing::PopplerInstalled;
-using window::testing::PpmPicture;
-using window::testing::RedInk;
-using window::testing::WholeFile;
+
+using testing::kPageBackground;
+using testing::MenuEntry;
+using testing::ShareOfBackground;
+// The PDFs' text and pictures.
+using Picture = testing::PpmPicture;
+using testing::CommandOutput;
+using testing::DarkInk;
+using testing::PopplerInstalled;
+using testing::RedInk;
 
 // Every entry of the plug-in's menu and the page it shows.
-struct Entry {
-    int menu;
-    int sub;
-    int dialog;
-};
-constexpr Entry kEntries[] = {
+constexpr MenuEntry kEntries[] = {
     {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007}, {2, 3, 19008},
     {2, 4, 19009}, {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018}, {4, 4, 19019}, {5, 1, 19039},
     {5, 2, 19040}, {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047}, {8, 1, 19049},
     {8, 2, 19050}, {8, 3, 19052}, {9, 1, 19053}, {9, 2, 19054}, {9, 3, 19055}, {9, 4, 19056},
 };
 
-std::string EntryName(const Entry& e) { return std::to_string(e.menu) + "." + std::to_string(e.sub); }
-
-constexpr ui::Color kPageBackground = window::testing::kPageGround;
-constexpr int kPageLeft = window::testing::kPageLeftEdge;
-constexpr int kPageTop = window::testing::kPageTopEdge;
 constexpr int kMonitorPoll = 33;
+// Page 4.1's loop test.
+constexpr int kEnterLoopTest = 19003;
+constexpr int kSendLoopTest = 19039;
 // Page 5.1: the five acquisitions, the largest error, the print button.
 constexpr int kAcquireButtons[] = {19000, 19001, 19002, 19003, 19039};
 constexpr int kLargestErrorField = 19093;
@@ -89,6 +81,8 @@ fs::path Artefacts() {
     return dir;
 }
 
+std::string ReadAll(const fs::path& path) { return testing::ReadWholeFile(path); }
+
 std::map<std::string, std::string> UserData(const fs::path& file) {
     std::map<std::string, std::string> out;
     for (const auto& [k, v] : ini::ReadSection(file, "UserData")) out[k] = v;
@@ -101,60 +95,24 @@ struct Language {
 };
 void PrintTo(const Language& language, std::ostream* os) { *os << language.setting; }
 
-class AcceptanceRun : public window::testing::PluginAcceptanceRun {
+class AcceptanceRun : public window::testing::AcceptanceRunBase<host::UiPrompts> {
 protected:
+
     void Start(const std::string& language = "Simple Chinese") {
-        model_ = "kestrin";
         ASSERT_NO_FATAL_FAILURE(
             MakeProgramFolder("tavrix-acceptance", {"Kestrin_RP.so", "Sarnive.so", "DEVICE.CFG"}));
         std::string error;
-        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(model_, 0, &error);
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel("kestrin", 0, &error);
         ASSERT_TRUE(simulator) << error;
         ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator), language));
         dlg_->Move(0, 0);
         ui::ServePosted();
     }
-    std::size_t PollsSent() const { return Sent(kMonitorPoll); }
 
-    // The walk over every entry: the page at its place and alone, no "Not
-    // found", a picture of the main window in the artefacts, checked.
-    void WalkEveryEntry(const std::string& tag) {
-        SearchAddressZero();
-        for (const Entry& e : kEntries) {
-            SCOPED_TRACE("entry " + EntryName(e));
-            sim_->clearRequests();
-            ASSERT_NO_FATAL_FAILURE(ClickEntry(e.menu, e.sub));
-            const ui::Window page = ui::test::FindDialog(e.dialog);
-            ASSERT_FALSE(page.IsNull());
-            EXPECT_TRUE(page.IsShownOnScreen());
-            EXPECT_EQ(page.Parent(), static_cast<ui::Window>(*dlg_));
-            EXPECT_EQ(page.GetRect().left, kPageLeft);
-            EXPECT_EQ(page.GetRect().top, kPageTop);
-            for (const Entry& other : kEntries) {
-                if (other.dialog == e.dialog) continue;
-                const ui::Window o = ui::test::FindDialog(other.dialog);
-                EXPECT_TRUE(o.IsNull() || !o.IsShownOnScreen()) << "page " << EntryName(other) << " shows too";
-            }
-            EXPECT_EQ(ui::test::Describe(page).find("Not found"), std::string::npos) << ui::test::Describe(page);
-            ExpectModelAnswersEverythingSent("entry " + EntryName(e));
+    std::size_t PollsSent() const { return TimesSent(kMonitorPoll); }
 
-            // The picture: the page's grey over much of its area, and its
-            // first caption in the page's language.
-            const fs::path shot = Artefacts() / ("acceptance_" + tag + "_page_" + std::to_string(e.menu) + "_" +
-                                                 std::to_string(e.sub) + ".png");
-            fs::remove(shot);
-            ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
-            EXPECT_GT(fs::file_size(shot), 10000u);
-            const ui::Bitmap picture = ui::test::GrabWindow(*dlg_);
-            ASSERT_FALSE(picture.IsNull());
-            EXPECT_EQ(PngFileSize(shot), (ui::Size{picture.Width(), picture.Height()}));
-            EXPECT_GT(GroundShare(picture, page, kPageBackground), 0.5);
-            const std::string caption = FirstCaptionOf(page);
-            EXPECT_FALSE(caption.empty());
-            if (tag == "zh") {
-                EXPECT_TRUE(HasNonAsciiByte(caption)) << caption;
-            }
-        }
+    void ExpectModelAnswersEverythingSent(const std::string& where) {
+        AcceptanceRunBase::ExpectModelAnswersEverythingSent("kestrin", where);
     }
 };
 
@@ -162,7 +120,7 @@ class AcceptanceWalk : public AcceptanceRun, public ::testing::WithParamInterfac
 
 TEST_P(AcceptanceWalk, EveryEntryShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam().setting));
-    ASSERT_NO_FATAL_FAILURE(WalkEveryEntry(GetParam().tag));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryEntry(kEntries, "kestrin", GetParam().tag, Artefacts(), "acceptance"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, AcceptanceWalk,
@@ -175,28 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Languages, AcceptanceWalk,
 TEST_F(AcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NO_FATAL_FAILURE(Start());
     SearchAddressZero();
-    const fs::path stopped = folder_ / "stopped.tva";
-    ASSERT_NO_FATAL_FAILURE(SaveOnline(stopped));
-
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
-    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= 2; }, 20s));
-    const fs::path polling = folder_ / "polling.tva";
-    ASSERT_NO_FATAL_FAILURE(SaveOnline(polling));
-    const std::size_t pollsAtSaveEnd = PollsSent();
-    ASSERT_TRUE(ui::WaitServing([&] { return PollsSent() >= pollsAtSaveEnd + 2; }, 20s));
-    EXPECT_EQ(WholeFile(polling), WholeFile(stopped));
-    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
-
-    // To page 1.1: once its first command is out, no poll follows.
-    sim_->clearRequests();
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
-    ui::test::AdvanceTime(300);
-    ui::ServePosted();
-    const std::vector<int> sent = CommandsSent();
-    const auto firstOfPage = std::find_if(sent.begin(), sent.end(), [](int c) { return c != kMonitorPoll; });
-    ASSERT_NE(firstOfPage, sent.end()) << ::testing::PrintToString(sent);
-    EXPECT_EQ(std::count(firstOfPage, sent.end(), kMonitorPoll), 0);
-    EXPECT_TRUE(ui::test::FindDialog(19001).IsShownOnScreen());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMonitorLeavesTheOnlineSaveAlone(kMonitorPoll, 300));
 }
 
 // "在线保存", the instrument set up otherwise, "打开文件" with Sarnive and its
@@ -234,7 +171,7 @@ TEST_F(AcceptanceRun, SaveChangeDownloadAndSaveAgain) {
     ASSERT_TRUE(offline.IsShownOnScreen());
     const fs::path shot = Artefacts() / "acceptance_offline_page.png";
     ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
-    EXPECT_GT(GroundShare(ui::test::GrabWindow(*dlg_), offline, kPageBackground), 0.5);
+    EXPECT_GT(ShareOfBackground(ui::test::GrabWindow(*dlg_), offline, kPageBackground), 0.5);
 
     sim_->clearRequests();
     ui::test::ExpectMessageBox(ui::kIdYes, kDownloadQuestion);
@@ -300,7 +237,7 @@ TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
     ui::ServePosted();
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(WholeFile(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
     if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 
     std::string text = CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
@@ -310,7 +247,7 @@ TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
     EXPECT_EQ(text.find("不合格"), std::string::npos) << text;
     const std::string stem = (Artefacts() / "acceptance_calibration_report").string();
     ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
-    PpmPicture p;
+    Picture p;
     ASSERT_TRUE(p.Load(stem + ".ppm"));
     EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
     EXPECT_NEAR(p.height, 1169, 2);
@@ -337,7 +274,7 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
     ui::ServePosted();
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
-    EXPECT_EQ(WholeFile(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
     if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 
     std::string text = CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
@@ -352,7 +289,7 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
 
     const std::string stem = (Artefacts() / "acceptance_data_record").string();
     ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
-    PpmPicture p;
+    Picture p;
     ASSERT_TRUE(p.Load(stem + ".ppm"));
     EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
     EXPECT_NEAR(p.height, 1169, 2);
@@ -365,7 +302,8 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
 // current 0 goes to the instrument before the port closes.
 TEST_F(AcceptanceRun, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(Start());
-    ASSERT_NO_FATAL_FAILURE(ClosingDuringALoopTest([] { ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出"); }));
+    SearchAddressZero();
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest({kEnterLoopTest, kSendLoopTest}, "回路电流测试未退出"));
 }
 
 }  // namespace

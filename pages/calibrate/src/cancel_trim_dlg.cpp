@@ -89,7 +89,8 @@ void CCancelTrimDlg::FillControls() {
         if (!held || options.readBackInSend) GetButton(row.box).SetCheck(0);
         const bool unprotected = std::find(options.unprotectedBoxes.begin(), options.unprotectedBoxes.end(),
                                            row.box) != options.unprotectedBoxes.end();
-        Item(row.box).Enable(held && (writable || !protectAll || unprotected));
+        Item(row.box).Enable(options.boxesFollowProtection ? writable
+                                                            : held && (writable || !protectAll || unprotected));
     }
     if (!writable && !protectAll && options.rows.empty() && Carries(options, kRows[0])) {
         GetButton(kRows[0].box).SetCheck(0);

@@ -112,9 +112,13 @@ std::uint8_t CRangeSetupDlg::IndexToUnit(int index) const {
 
 void CRangeSetupDlg::LoadComboLists() {
     MenuPage::LoadComboLists();
-    const int firstKey = Entry().options.Get<RangeUnitOptions>().firstItemKey;
-    if (firstKey == 0) return;   // the template's items
+    const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
+    const int firstKey = options.firstItemKey;
     ui::ComboBox combo = GetCombo(kUnit);
+    if (firstKey == 0) {   // the template's items, and those the form adds
+        for (const std::string& item : options.addedItems) combo.AddString(item);
+        return;
+    }
     for (std::size_t i = 0; i < units_.size(); ++i)
         combo.InsertString(static_cast<int>(i), Text("IDC_LIST" + std::to_string(firstKey + static_cast<int>(i))));
 }

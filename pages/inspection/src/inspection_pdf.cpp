@@ -107,7 +107,10 @@ void DrawPdfChildren(ui::Canvas& canvas, const ui::Window& parent, int dx, int d
 
 void DrawRecordPage(ui::Canvas& canvas, const ui::PrintInfo& info, const ui::Dialog& record,
                     const RecordPrintOptions& options) {
-    const ui::Rect area = record.GetClientRect();
+    // The whole template, also when the window shows only a part of it.
+    const ui::Rect client = record.GetClientRect();
+    const ui::Size full = record.TemplatePixelSize();
+    const ui::Rect area{0, 0, std::max(client.Width(), full.cx), std::max(client.Height(), full.cy)};
     if (area.Width() <= 0 || area.Height() <= 0) return;
     const int margin = info.pageSize.cx / 20;
     const double scale = std::min(static_cast<double>(info.pageSize.cx - 2 * margin) / area.Width(),
@@ -116,7 +119,8 @@ void DrawRecordPage(ui::Canvas& canvas, const ui::PrintInfo& info, const ui::Dia
     canvas.FillRect({0, 0, info.pageSize.cx, info.pageSize.cy}, ui::Rgb(255, 255, 255));
     canvas.SetBkMode(ui::BkMode::Transparent);
     canvas.SetTextColor(kPdfInk);
-    DrawPdfChildren(canvas, record, 0, 0, mapping, record.Resources().FindDialog(record.TemplateId()), options);
+    DrawPdfChildren(canvas, record, 0, options.contentOffset, mapping, record.Resources().FindDialog(record.TemplateId()),
+                    options);
 }
 
 bool PrintRecordToPdf(const ui::Dialog& record, const RecordPrintOptions& options, const std::string& path) {

@@ -428,9 +428,15 @@ int CSettingsDlg::TempCompSection(std::string& out) {
     }
     for (int i = 0; i < count; ++i) {
         if (!plugin::ReadBlock(kLevelCompPointBlock, static_cast<std::uint8_t>(i))) return 0;
+        // Temperature, then the (heavy) density and the light density.
         const CalBlock& b = Record().calBlock;
-        std::string row = kRecordPointIndent + FormatReportField(b.value1) + FormatReportField(b.value2);
-        if (type == 1) row += FormatReportField(b.value3);
+        std::array<float, 3> point{b.value1, b.value2, b.value3};
+        if (const auto at = static_cast<std::size_t>(i); LevelOptions().compTableApart && at < hart::kCompTablePoints) {
+            const hart::CompTable& table = Record().compTable;
+            point = {table.temperature[at], table.density[at], table.third[at]};
+        }
+        std::string row = kRecordPointIndent + FormatReportField(point[0]) + FormatReportField(point[1]);
+        if (type == 1) row += FormatReportField(point[2]);
         out += row + "\n";
     }
     return ok;

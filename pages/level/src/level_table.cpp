@@ -97,8 +97,11 @@ std::vector<PageEntry> PageTable(std::string_view modelWord) {
         InSection({7, 2, CTempCompDlg::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>, kVisible,
                    PageOptions::Of(TempCompForm())},
                   "IDD_DIALOG8_2_001"),
-        {7, 3, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, kVisible,
-         PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
+        // The caption "操作说明：" of the shared instructions page, whose
+        // section is named after the page's place in the pressure menus.
+        InSection({7, 3, CUserExplainDlg::kDialogId, "CUserExplainDlg", &plugin::MakePage<CUserExplainDlg>, kVisible,
+                   PageOptions::Of(ExplainOptions{"USEREXPLAIN", 8})},
+                  "IDD_DIALOG7_2"),
         {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg", &plugin::MakePage<CDisplacerParamDlg>, kVisible},
         // The 4100 mV form without the sensor part.
         InSection({9, 1, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>, kVisible,

@@ -268,6 +268,7 @@ TEST_P(LevelServicePagesTest, TheInstructionsAreEightParagraphs) {
     EXPECT_EQ(paragraphs, 8u);
     EXPECT_EQ(text.rfind("1. ", 0), 0u);
     EXPECT_EQ(text.find("Not found"), std::string::npos);
+    EXPECT_EQ(Shown(kExplainPage, 19020), "操作说明：");
 }
 
 TEST_P(LevelServicePagesTest, AnEmptyInstructionSectionShowsEightNotFound) {

@@ -45,22 +45,7 @@ protected:
     void Point(std::uint8_t block, std::uint8_t index, float v1, float v2, float v3 = 0) {
         sf::SetBlock(host.State(), block, index, 0, v1, v2, v3);
     }
-    void Answer(int button) {
-        t::OnModal(plugin_tests::kPluginBoxTemplate, [this, button](ui::Dialog& box) {
-            questions.push_back(box.GetItemText(plugin_tests::kPluginBoxText));
-            if (button == 0) t::PressKey(box.GetWindow(), ui::Key::Escape);
-            else t::Click(box, button);
-        });
-    }
-    std::size_t Reads(std::uint8_t block) const {
-        const auto sent = Sent();
-        return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [block](const auto& c) {
-            return c.first == 202 && c.second.size() >= 3 && c.second[2] == block;
-        }));
-    }
     static std::vector<std::string> Lines(const std::string& record) { return plugin_tests::RecordLines(record); }
-
-    std::vector<std::string> questions;
 };
 
 TEST_P(LevelSettingsTest, TheShowReadsTheFlagsTheThresholdTheDisplacerAndTheOutputBlock) {

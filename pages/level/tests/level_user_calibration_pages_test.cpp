@@ -469,8 +469,14 @@ TEST_P(LevelTempCompTest, TheDownloadsChecks) {
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelUserCalibrationTest,
                          ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
+// A plug-in with a compensation page of its own at 7.2 runs only the
+// user calibration's cases (TVX_LEVEL_OWN_COMPENSATION).
+#ifndef TVX_LEVEL_OWN_COMPENSATION
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelTempCompTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
+#else
+GTEST_ALLOW_UNINSTANTIATED_PARAMETERIZED_TEST(LevelTempCompTest);
+#endif
 
 }  // namespace
 }  // namespace level::testing

@@ -7,6 +7,7 @@
 #include "tvx/hart/families/quellan_layouts.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
+#include "tvx/pages/quellan/record_host_dlg.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
 
@@ -73,7 +74,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.Drop(2, 3);                 // damping is on 2.1
     p.MovePage(2, 4, 2, 3);       // write protection and the alarm
     p.Drop(5, 2);                 // no print header
-    p.Add({5, 1, 19039, "CRecordHostDlg"});
+    p.Add({5, 1, CRecordHostDlg::kDialogId, "CRecordHostDlg", &plugin::MakePage<CRecordHostDlg>,
+           plugin::HideRule::WhenVisible, plugin::PageOptions::Of(QuellanRecordForm())});
     p.Drop(6, 1);                 // the materials page
     p.MovePage(6, 2, 6, 1);       // self-test
     p.MovePage(6, 3, 6, 2);       // key test

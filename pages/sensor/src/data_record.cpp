@@ -579,7 +579,10 @@ void CSettingsDlg::SaveDataRecord() {
     namespace fs = std::filesystem;
     const fs::path target(recordPath_);
     const fs::path probe = target.parent_path() / ("." + target.filename().string() + ".tmp");
-    const auto refuse = [this] { Plain(kFileFailedText + recordPath_); };
+    const auto refuse = [this] {
+        if (Options().recordFileFailedText.empty()) return Plain(kFileFailedText + recordPath_);
+        Warn(Options().recordFileFailedText, Options().recordFileFailedCaption, ui::kMbIconWarning);
+    };
     // The file must be there to be written before the instrument is read.
     std::FILE* file = std::fopen(probe.c_str(), "wb");
     if (file == nullptr) {

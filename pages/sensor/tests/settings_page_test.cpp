@@ -27,6 +27,7 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/settings_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/plugin/testing/program_folder.h"
 
 namespace tvx::pages {
 namespace {
@@ -484,8 +485,8 @@ TEST_F(SettingsPageTest, TextBuildersCountWideCharactersTwice) {
 class TextRecordTest : public SettingsPageTest {
 protected:
     explicit TextRecordTest(plugin::PageOptions options = {}) : SettingsPageTest(std::move(options)) {}
-    fs::path dir = fs::temp_directory_path() / ("tvx_record_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = tvx::plugin::testing::CaseFolder(
+        "tvx_record_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
     void SetUp() override {
         SettingsPageTest::SetUp();
         fs::remove_all(dir);

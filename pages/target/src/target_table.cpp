@@ -22,6 +22,7 @@
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_report_pages.h"
+#include "tvx/pages/target/target_settings_dlg.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/target/target_user_trim_dlg.h"
 #include "tvx/pages/user_explain_dlg.h"
@@ -34,9 +35,6 @@ using R = hart::DeviceRecord;
 
 // The command that reads the device variables.
 constexpr std::uint8_t kCaptureVariablesCommand = 33;
-
-// Entries whose pages come later: the template and class stand, no factory.
-plugin::PageEntry Awaited(int dialogId, std::string_view className) { return {0, 0, dialogId, className}; }
 
 }  // namespace
 
@@ -139,6 +137,15 @@ popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll) {
     return form;
 }
 
+DensityCompOptions DensityCompForm() {
+    DensityCompOptions o;
+    o.columns = 2;
+    o.firstMask = 0xDD;
+    o.medium = &TargetDensityMedium;
+    o.resetOnShow = false;
+    return o;
+}
+
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 3, 2, 1, 3}; }
 
 plugin::MenuCaptions Captions() {
@@ -210,8 +217,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.ReplacePage(5, 1, {0, 0, CLinearityTestDlg::kDialogId, "CLinearityTestDlg", &plugin::MakePage<CLinearityTestDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(PrintHeaderForm(printSection))});
     p.SetOptions(5, 2, PrintHeaderForm(printSection));
-    // The room's own settings page is still to come; the level one is not it.
-    p.ReplacePage(9, 2, Awaited(19054, "CSettingsDlg"));
+    p.ReplacePage(9, 2, {0, 0, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(SettingsForm())});
     p.captions = Captions();
     p.units = &UnitNames();
     p.decoder = &Decoder();

@@ -24,6 +24,7 @@
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_report_pages.h"
 #include "tvx/pages/print_info_dlg.h"
+#include "tvx/pages/target/target_settings_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/configure_options.h"
@@ -110,8 +111,11 @@ TEST(TargetProfile, IsTheRoomsMenuAndTableInMenuOrder) {
         EXPECT_EQ(o.fields.size(), 17u);
         EXPECT_EQ(plugin::SectionOf(*p.Find(5, sub)), "IDD_DIALOG5_" + std::to_string(sub) + "_001");
     }
-    // Still to come in the room: its own settings page.
-    EXPECT_EQ(p.Find(9, 2)->make, nullptr);
+    // The room's own settings page with the level form's cut-off and record lines.
+    EXPECT_EQ(p.Find(9, 2)->make, &plugin::MakePage<target::CSettingsDlg>);
+    EXPECT_EQ(p.Find(9, 2)->options.Get<SettingsOptions>().cutoff.highest, 20.0);
+    EXPECT_EQ(p.Find(9, 2)->options.Get<SettingsOptions>().recordFileFailedText, "数据保存失败!");
+    EXPECT_EQ(plugin::SectionOf(*p.Find(9, 2)), "IDD_DIALOG9_2_001");
     EXPECT_EQ(p.Find(4, 3)->make, &plugin::MakePage<CCancelTrimDlg>);
 }
 

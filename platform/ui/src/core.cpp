@@ -10,6 +10,7 @@
 #include <deque>
 #include <thread>
 #include <limits>
+#include <optional>
 
 #include "tvx/ini/number_text.h"
 
@@ -478,8 +479,137 @@ bool SizingMouse(const std::shared_ptr<Node>& n, Dialog& d, const char* what, co
 
 }  // namespace
 
+const char* ScrollRequestName(ScrollRequest r) {
+    switch (r) {
+    case ScrollRequest::LineUp: return "line up";
+    case ScrollRequest::LineDown: return "line down";
+    case ScrollRequest::PageUp: return "page up";
+    case ScrollRequest::PageDown: return "page down";
+    case ScrollRequest::ThumbPosition: return "thumb position";
+    case ScrollRequest::ThumbTrack: return "thumb track";
+    case ScrollRequest::Top: return "top";
+    case ScrollRequest::Bottom: return "bottom";
+    case ScrollRequest::EndScroll: return "end scroll";
+    }
+    return "?";
+}
+
+ScrollBarParts ScrollBarGeometry(const Node& bar) {
+    const int w = bar.rect.Width(), h = bar.rect.Height();
+    const int arrow = std::clamp(w, 0, h / 2);
+    ScrollBarParts parts;
+    parts.upArrow = Rect{0, 0, w, arrow};
+    parts.downArrow = Rect{0, h - arrow, w, h};
+    parts.trough = Rect{0, arrow, w, h - arrow};
+    const ScrollInfo& si = bar.scroll;
+    const int troughLength = parts.trough.Height();
+    const long long span = static_cast<long long>(si.maximum) - si.minimum + 1;
+    int thumbLength = troughLength;
+    if (si.page > 0 && span > 0 && si.page < span)
+        thumbLength = static_cast<int>(static_cast<long long>(troughLength) * si.page / span);
+    thumbLength = std::clamp(thumbLength, std::min(8, troughLength), troughLength);
+    const long long steps = static_cast<long long>(si.LastPosition()) - si.minimum;
+    const int travel = troughLength - thumbLength;
+    int top = parts.trough.top;
+    if (steps > 0 && travel > 0)
+        top += static_cast<int>(static_cast<long long>(travel) * (static_cast<long long>(si.position) - si.minimum) / steps);
+    parts.thumb = Rect{0, top, w, top + thumbLength};
+    return parts;
+}
+
+int ScrollBarPositionAt(const Node& bar, int thumbTop) {
+    const ScrollBarParts parts = ScrollBarGeometry(bar);
+    const ScrollInfo& si = bar.scroll;
+    const int travel = parts.trough.Height() - parts.thumb.Height();
+    const long long steps = static_cast<long long>(si.LastPosition()) - si.minimum;
+    if (travel <= 0 || steps <= 0) return si.minimum;
+    const long long offset = std::clamp(thumbTop - parts.trough.top, 0, travel);
+    return static_cast<int>(si.minimum + (offset * steps + travel / 2) / travel);
+}
+
+bool ScrollNow(const std::shared_ptr<Node>& bar, ScrollRequest r, int thumb) {
+    if (!bar) return false;
+    Dialog* d = nullptr;
+    {
+        Lock l(ModelMutex());
+        if (!bar->alive || !bar->enabled || !bar->visible || bar->kind != ControlKind::ScrollBar) return false;
+        std::shared_ptr<Node> dlg = DialogOf(bar);
+        if (!dlg || !dlg->alive || !dlg->dialog) return false;
+        d = dlg->dialog;
+        if (r == ScrollRequest::ThumbTrack || r == ScrollRequest::ThumbPosition) bar->scroll.trackPosition = thumb;
+    }
+    DialogAccess::VScroll(*d, r, thumb, ScrollBar(Window(bar)));
+    return true;
+}
+
+bool WheelNow(const std::shared_ptr<Node>& n, int delta, Point screenPoint) {
+    std::shared_ptr<Node> at = n;
+    while (at) {
+        Dialog* d = nullptr;
+        {
+            Lock l(ModelMutex());
+            if (!at->alive) return false;
+            if (at->isDialog) d = at->dialog;
+        }
+        if (d && DialogAccess::Wheel(*d, delta, screenPoint)) return true;
+        Lock l(ModelMutex());
+        at = at->parent.lock();
+    }
+    return false;
+}
+
+namespace {
+
+// The mouse on a scroll bar: its requests (the arrows a line, the trough a
+// page, the thumb dragged), EndScroll at every release.
+void ScrollBarMouse(const std::shared_ptr<Node>& bar, const char* what, const MouseEvent& e) {
+    const std::string w = what;
+    std::optional<ScrollRequest> request;
+    int thumb = 0;
+    bool end = false;
+    {
+        Lock l(ModelMutex());
+        if (!bar->alive || !bar->enabled) return;
+        const ScrollBarParts parts = ScrollBarGeometry(*bar);
+        if (w == "down" || w == "dblclk") {
+            if (parts.upArrow.Contains(e.pos)) request = ScrollRequest::LineUp;
+            else if (parts.downArrow.Contains(e.pos)) request = ScrollRequest::LineDown;
+            else if (e.pos.y < parts.thumb.top) request = ScrollRequest::PageUp;
+            else if (e.pos.y >= parts.thumb.bottom) request = ScrollRequest::PageDown;
+            else {
+                bar->thumbDragging = true;
+                bar->thumbGrab = e.pos.y - parts.thumb.top;
+            }
+        } else if (w == "move" && bar->thumbDragging && e.leftDown) {
+            request = ScrollRequest::ThumbTrack;
+            thumb = ScrollBarPositionAt(*bar, e.pos.y - bar->thumbGrab);
+        } else if (w == "up") {
+            if (bar->thumbDragging) {
+                request = ScrollRequest::ThumbPosition;
+                thumb = ScrollBarPositionAt(*bar, e.pos.y - bar->thumbGrab);
+                bar->thumbDragging = false;
+            }
+            end = true;
+        }
+    }
+    if (request) ScrollNow(bar, *request, thumb);
+    if (end) ScrollNow(bar, ScrollRequest::EndScroll, 0);
+}
+
+}  // namespace
+
 void MouseNow(const std::shared_ptr<Node>& n, const char* what, const MouseEvent& e) {
     if (!n) return;
+    bool isBar = false;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive) return;
+        isBar = !n->isDialog && n->kind == ControlKind::ScrollBar;
+    }
+    if (isBar) {
+        ScrollBarMouse(n, what, e);
+        return;
+    }
     std::function<void(const char*, const MouseEvent&)> h;
     Dialog* d = nullptr;
     {

@@ -119,6 +119,11 @@ struct Node : std::enable_shared_from_this<Node> {
     // Progress.
     int lower = 0, upper = 100, pos = 0, step = 10;
 
+    // Scroll bars.
+    ScrollInfo scroll{};
+    bool thumbDragging = false;
+    int thumbGrab = 0;                         // pixels from the thumb's top to the pointer
+
     // Date pickers.
     Date date{};
     Color barColor = kNoColor;
@@ -247,6 +252,19 @@ void NotifyParent(const std::shared_ptr<Node>& n, Notify code, int value = 0);
 void OnUi(std::function<void()> f);
 // Timers fire here (both backends).
 void FireTimerNow(const std::shared_ptr<Node>& n, int timerId);
+// A scroll bar's request to its dialog (user-interface thread); false when
+// the bar is disabled, hidden or in no dialog.
+bool ScrollNow(const std::shared_ptr<Node>& bar, ScrollRequest r, int thumb);
+// A wheel turn over n: the dialogs from n outwards until one handles it.
+bool WheelNow(const std::shared_ptr<Node>& n, int delta, Point screenPoint);
+// Where the parts of a vertical scroll bar lie (client pixels): the arrows
+// at both ends and the thumb between them (under the lock).
+struct ScrollBarParts {
+    Rect upArrow, downArrow, trough, thumb;
+};
+ScrollBarParts ScrollBarGeometry(const Node& bar);
+// The position a thumb whose top stands at `thumbTop` (client pixels) means.
+int ScrollBarPositionAt(const Node& bar, int thumbTop);
 // Mouse / hover events from the view or tests.
 void MouseNow(const std::shared_ptr<Node>& n, const char* what, const MouseEvent& e);
 void HoverNow(const std::shared_ptr<Node>& n, bool entered);
@@ -359,6 +377,8 @@ struct DialogAccess {
     static HitArea HitTest(Dialog& d, Point p) { return d.OnNcHitTest(p); }
     static void SysColorChanged(Dialog& d) { d.OnSysColorChange(); }
     static MinMaxInfo Limits(const Dialog& d) { return d.limits_; }
+    static void VScroll(Dialog& d, ScrollRequest r, int thumb, ScrollBar bar) { d.OnVScroll(r, thumb, bar); }
+    static bool Wheel(Dialog& d, int delta, Point p) { return d.OnMouseWheel(delta, p); }
 };
 
 }  // namespace ui

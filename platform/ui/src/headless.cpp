@@ -286,6 +286,21 @@ void MouseLeave(Window w) {
     RunPosted();
 }
 
+bool Scroll(Window scrollBar, ScrollRequest request, int thumb) {
+    const bool done = ScrollBar(scrollBar).Request(request, thumb);
+    RunPosted();
+    return done;
+}
+
+bool Wheel(Window w, int delta) {
+    auto n = w.node();
+    if (!n || !IsUiThread()) return false;
+    const Rect r = w.GetScreenRect();
+    const bool handled = WheelNow(n, delta, Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2});
+    RunPosted();
+    return handled;
+}
+
 namespace {
 
 bool IsPushLike(const Node& n) {
@@ -503,6 +518,10 @@ void DescribeNode(const Node& n, int depth, std::ostringstream& os, bool withChi
         }
         case ControlKind::Progress:
             os << " range=" << n.lower << ".." << n.upper << " pos=" << n.pos;
+            break;
+        case ControlKind::ScrollBar:
+            os << " scroll=" << n.scroll.minimum << ".." << n.scroll.maximum << " page=" << n.scroll.page
+               << " pos=" << n.scroll.position;
             break;
         case ControlKind::ListView:
             os << " columns=[";

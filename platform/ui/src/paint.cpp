@@ -545,6 +545,27 @@ void PaintControl(Node& n, Canvas& c) {
         c.DrawText(date, Rect{4, 0, arrow.left - 2, h}, kTextLeft | kTextVCenter | kTextSingleLine | kTextNoPrefix);
         break;
     }
+    case ControlKind::ScrollBar: {
+        // The trough, the two arrow buttons and the thumb.
+        const ScrollBarParts parts = ScrollBarGeometry(s);
+        c.FillRect(r, Sys(SysColor::Light3d));
+        c.SetPen(Pen{PenStyle::Solid, 1, s.enabled ? Sys(SysColor::BtnText) : Sys(SysColor::GrayText)});
+        c.SetBrush(Brush::Solid(s.enabled ? Sys(SysColor::BtnText) : Sys(SysColor::GrayText)));
+        for (int end = 0; end < 2; ++end) {
+            const Rect a = end == 0 ? parts.upArrow : parts.downArrow;
+            if (a.IsEmpty()) continue;
+            c.FillRect(a, Sys(SysColor::BtnFace));
+            c.DrawEdge(a, Edge::Raised);
+            const int cx = (a.left + a.right) / 2, cy = (a.top + a.bottom) / 2;
+            if (end == 0) c.Polygon({{cx - 3, cy + 1}, {cx + 3, cy + 1}, {cx, cy - 2}});
+            else c.Polygon({{cx - 3, cy - 1}, {cx + 3, cy - 1}, {cx, cy + 2}});
+        }
+        if (!parts.thumb.IsEmpty() && s.enabled) {
+            c.FillRect(parts.thumb, Sys(SysColor::BtnFace));
+            c.DrawEdge(parts.thumb, Edge::Raised);
+        }
+        break;
+    }
     case ControlKind::Custom:
         break;
     }

@@ -1737,6 +1737,18 @@ bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
         }
         return true;
     }
+    if (e->type() == QEvent::Wheel && o->isWidgetType()) {
+        // The dialogs from the widget under the pointer outwards hear the
+        // turn until one takes it (the classic wheel message goes to the
+        // parents the same way).
+        auto n = NodeOfWidget(o);
+        if (!n) return false;
+        auto* we = static_cast<QWheelEvent*>(e);
+        const int delta = we->angleDelta().y();
+        if (delta == 0) return false;
+        const QPoint at = we->globalPosition().toPoint();
+        return WheelNow(n, delta, Point{at.x(), at.y()});
+    }
     if (e->type() != QEvent::KeyPress && e->type() != QEvent::KeyRelease && e->type() != QEvent::ShortcutOverride)
         return false;
     auto* k = static_cast<QKeyEvent*>(e);

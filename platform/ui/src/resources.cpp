@@ -39,7 +39,7 @@ constexpr KindName kKinds[] = {
     {ControlKind::LogCombo, "logcombo"}, {ControlKind::CheckBox, "checkbox"},
     {ControlKind::Radio, "radio"},       {ControlKind::ListView, "listview"},
     {ControlKind::Progress, "progress"}, {ControlKind::Custom, "custom"},
-    {ControlKind::DatePicker, "datepicker"},
+    {ControlKind::DatePicker, "datepicker"}, {ControlKind::ScrollBar, "scrollbar"},
 };
 
 std::string Lower(std::string s) {

@@ -951,6 +951,74 @@ bool DatePicker::Pick(const Date& d) {
     return true;
 }
 
+// ---- ScrollBar -------------------------------------------------------------
+
+namespace {
+
+void ClampScroll(ScrollInfo& si) {
+    si.maximum = std::max(si.maximum, si.minimum);
+    si.page = std::max(si.page, 0);
+    const int last = std::max(si.minimum, si.LastPosition());
+    si.position = std::clamp(si.position, si.minimum, last);
+    si.trackPosition = std::clamp(si.trackPosition, si.minimum, last);
+}
+
+}  // namespace
+
+ScrollBar::ScrollBar(const Window& w) {
+    if (IsKind(w, {ControlKind::ScrollBar})) node_ = w.node();
+}
+
+void ScrollBar::SetScrollInfo(const ScrollInfo& info, bool redraw) {
+    Set(node_, redraw ? kSyncContent | kSyncRepaint : kSyncContent, [&](Node& n) {
+        n.scroll = info;
+        ClampScroll(n.scroll);
+    });
+}
+
+ScrollInfo ScrollBar::GetScrollInfo() const {
+    return Get(node_, ScrollInfo{}, [](Node& n) { return n.scroll; });
+}
+
+int ScrollBar::SetScrollPos(int position, bool redraw) {
+    int previous = 0;
+    Set(node_, redraw ? kSyncContent | kSyncRepaint : kSyncContent, [&](Node& n) {
+        previous = n.scroll.position;
+        n.scroll.position = position;
+        ClampScroll(n.scroll);
+    });
+    return previous;
+}
+
+int ScrollBar::GetScrollPos() const {
+    return Get(node_, 0, [](Node& n) { return n.scroll.position; });
+}
+
+bool ScrollBar::Request(ScrollRequest request, int thumb) {
+    auto n = node_.lock();
+    if (!n) return false;
+    if (!IsUiThread()) {
+        std::weak_ptr<Node> w = n;
+        Post([w, request, thumb] { ScrollNow(w.lock(), request, thumb); });
+        return true;
+    }
+    return ScrollNow(n, request, thumb);
+}
+
+void Window::ScrollChildren(int dx, int dy) {
+    auto n = node_.lock();
+    if (!n) return;
+    std::vector<std::shared_ptr<Node>> children;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive) return;
+        children = n->children;
+        for (auto& c : children) c->rect = c->rect.Offset(dx, dy);
+    }
+    for (auto& c : children) Changed(c, kSyncBasic);
+    Changed(n, kSyncRepaint);
+}
+
 // ---- ProgressBar -----------------------------------------------------------
 
 ProgressBar::ProgressBar(const Window& w) {

@@ -632,3 +632,149 @@ end
 }
 
 }  // namespace
+
+namespace {
+
+// A frame with a vertical scroll bar and a child dialog inside it: every
+// request and wheel turn it hears.
+class ScrollFrameDlg : public ui::Dialog {
+public:
+    ScrollFrameDlg() : ui::Dialog(8500, ui::ResourceSet{"uitest"}) {}
+    struct Heard {
+        ui::ScrollRequest request;
+        int thumb;
+        bool fromBar;
+    };
+    std::vector<Heard> heard;
+    std::vector<int> wheels;
+    bool takeWheel = true;
+
+protected:
+    void OnVScroll(ui::ScrollRequest request, int thumb, ui::ScrollBar bar) override {
+        heard.push_back({request, thumb, !bar.IsNull()});
+    }
+    bool OnMouseWheel(int delta, ui::Point) override {
+        wheels.push_back(delta);
+        return takeWheel;
+    }
+};
+
+class ScrollInnerDlg : public ui::Dialog {
+public:
+    ScrollInnerDlg() : ui::Dialog(8600, ui::ResourceSet{"uitest"}) {}
+};
+
+constexpr const char* kScrollFrameTemplates = R"(
+dialog 8500 200 100
+  font "宋体" 9
+  style popup
+  scrollbar 8501 180 0 13 100 vertical
+end
+dialog 8600 160 300
+  font "宋体" 9
+  style child
+  edit 8601 4 4 60 12
+  static 8602 4 40 60 12 "label"
+end
+)";
+
+TEST_F(UiHeadless, AScrollBarKeepsItsPositionInTheRangeAndOnlyTheDialogMovesIt) {
+    ASSERT_EQ(ui::RegisterTemplates("uitest", kScrollFrameTemplates), "");
+    ScrollFrameDlg d;
+    ASSERT_TRUE(d.Create());
+    ui::ScrollBar bar(d.Item(8501));
+    ASSERT_TRUE(bar);
+    EXPECT_FALSE(ui::ScrollBar(d.Item(9999)));
+    bar.SetScrollInfo({0, 93, 50, 0, 0});
+    EXPECT_EQ(bar.GetScrollInfo().LastPosition(), 44);
+    struct Case {
+        int asked, kept;
+    };
+    const Case cases[] = {{10, 10}, {44, 44}, {45, 44}, {1000, 44}, {-3, 0}};
+    for (const Case& c : cases) {
+        bar.SetScrollPos(c.asked);
+        EXPECT_EQ(bar.GetScrollPos(), c.kept) << c.asked;
+    }
+    EXPECT_EQ(bar.SetScrollPos(7), 0);
+    EXPECT_NE(t::Describe(d.GetWindow()).find("scrollbar id=8501"), std::string::npos);
+    EXPECT_NE(t::Describe(d.GetWindow()).find("scroll=0..93 page=50 pos=7"), std::string::npos);
+
+    ASSERT_TRUE(t::Scroll(bar, ui::ScrollRequest::ThumbTrack, 30));
+    ASSERT_EQ(d.heard.size(), 1u);
+    EXPECT_EQ(d.heard[0].request, ui::ScrollRequest::ThumbTrack);
+    EXPECT_EQ(d.heard[0].thumb, 30);
+    EXPECT_TRUE(d.heard[0].fromBar);
+    EXPECT_EQ(bar.GetScrollInfo().trackPosition, 30);
+    EXPECT_EQ(bar.GetScrollPos(), 7) << "the bar waits for its dialog";
+    bar.Enable(false);
+    EXPECT_FALSE(t::Scroll(bar, ui::ScrollRequest::LineDown));
+    EXPECT_EQ(d.heard.size(), 1u);
+}
+
+TEST_F(UiHeadless, TheMouseOnAScrollBarGivesLinesPagesAndTheThumbsDrag) {
+    ASSERT_EQ(ui::RegisterTemplates("uitest", kScrollFrameTemplates), "");
+    ScrollFrameDlg d;
+    ASSERT_TRUE(d.Create());
+    ui::ScrollBar bar(d.Item(8501));
+    bar.SetScrollInfo({0, 93, 50, 10, 0});
+    const ui::Rect r = bar.GetClientRect();
+    const int w = r.Width(), h = r.Height();
+    auto press = [&](ui::Point p) {
+        t::MouseDown(bar, p);
+        t::MouseUp(bar, p);
+    };
+    press({w / 2, 2});                       // the upper arrow
+    press({w / 2, h - 2});                   // the lower arrow
+    press({w / 2, w + 1});                   // the trough above the thumb
+    press({w / 2, h - w - 1});               // below it
+    using R = ui::ScrollRequest;
+    std::vector<R> got;
+    for (const auto& x : d.heard) got.push_back(x.request);
+    EXPECT_EQ(got, (std::vector<R>{R::LineUp, R::EndScroll, R::LineDown, R::EndScroll, R::PageUp, R::EndScroll,
+                                   R::PageDown, R::EndScroll}));
+
+    // The thumb dragged to the bottom and released there.
+    d.heard.clear();
+    int thumbTop = -1;
+    for (int y = w; y < h - w && thumbTop < 0; ++y) {
+        t::MouseDown(bar, {w / 2, y});
+        if (d.heard.empty()) thumbTop = y;
+        else t::MouseUp(bar, {w / 2, y}), d.heard.clear();
+    }
+    ASSERT_GE(thumbTop, 0);
+    t::MouseMove(bar, {w / 2, h}, true);
+    t::MouseUp(bar, {w / 2, h});
+    ASSERT_EQ(d.heard.size(), 3u);
+    EXPECT_EQ(d.heard[0].request, R::ThumbTrack);
+    EXPECT_EQ(d.heard[0].thumb, 44);
+    EXPECT_EQ(d.heard[1].request, R::ThumbPosition);
+    EXPECT_EQ(d.heard[1].thumb, 44);
+    EXPECT_EQ(d.heard[2].request, R::EndScroll);
+}
+
+TEST_F(UiHeadless, AChildDialogInsideAPageScrollsItsControlsAndTheWheelGoesOutwards) {
+    ASSERT_EQ(ui::RegisterTemplates("uitest", kScrollFrameTemplates), "");
+    ScrollFrameDlg frame;
+    ASSERT_TRUE(frame.Create());
+    ScrollInnerDlg inner;
+    ASSERT_TRUE(inner.Create(frame.GetWindow()));
+    EXPECT_EQ(inner.Parent(), frame.GetWindow());
+    inner.MoveResize(ui::Rect::FromXywh(4, 4, 200, 100));
+    inner.Show(true);
+    const ui::Rect edit = inner.Item(8601).GetRect(), label = inner.Item(8602).GetRect();
+    inner.ScrollChildren(0, -30);
+    EXPECT_EQ(inner.Item(8601).GetRect(), edit.Offset(0, -30));
+    EXPECT_EQ(inner.Item(8602).GetRect(), label.Offset(0, -30));
+    EXPECT_EQ(inner.GetRect(), ui::Rect::FromXywh(4, 4, 200, 100)) << "the window itself stays";
+    inner.ScrollChildren(0, 30);
+    EXPECT_EQ(inner.Item(8601).GetRect(), edit);
+
+    // A turn over the inner edit: the inner dialog does not take it, the frame does.
+    EXPECT_TRUE(t::Wheel(inner.Item(8601), -120));
+    EXPECT_EQ(frame.wheels, (std::vector<int>{-120}));
+    frame.takeWheel = false;
+    EXPECT_FALSE(t::Wheel(inner.Item(8601), 120));
+    EXPECT_EQ(frame.wheels, (std::vector<int>{-120, 120}));
+}
+
+}  // namespace

@@ -13,7 +13,7 @@ namespace tvx::window::testing {
 namespace {
 
 constexpr AcceptancePlugin kFenrow{"Fenrow", "fenrow", 22};
-constexpr int kFenrowMonitorPoll = 33;
+constexpr int kFenrowMonitorPoll = 33, kFenrowMonitorPeriodMs = 700;
 constexpr std::uint8_t kKpa = 12;
 // Page 7.1: the guided user calibration.
 constexpr int kUserPage = 19045, kUserType = 19018, kUserStep = 19001, kUserInfo = 19055;
@@ -40,7 +40,7 @@ class FenrowAcceptanceWalk : public PluginAcceptanceRun, public ::testing::WithP
 
 TEST_P(FenrowAcceptanceWalk, EveryEntryShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kFenrow.model, GetParam().setting));
-    ASSERT_NO_FATAL_FAILURE(WalkEveryEntry(kFenrow, GetParam()));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(kFenrow, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, FenrowAcceptanceWalk, ::testing::Values(kChineseRun, kEnglishRun),
@@ -63,12 +63,15 @@ protected:
 
 TEST_F(FenrowAcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kFenrow.model));
-    ASSERT_NO_FATAL_FAILURE(OnlineSaveWhileTheMonitorPolls(kFenrowMonitorPoll));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMonitorLeavesTheOnlineSaveAlone(kFenrowMonitorPoll, kFenrowMonitorPeriodMs));
 }
 
 TEST_F(FenrowAcceptanceRun, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kFenrow.model));
-    ASSERT_NO_FATAL_FAILURE(ClosingDuringALoopTest([] { ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出"); }));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest(kLoopTestAtTwelveMilliamps, "回路电流测试未退出"));
+    EXPECT_FALSE(program_->App().PortOpen());
 }
 
 // "校准正负压": the start, three positive and two negative points and the

@@ -19,6 +19,7 @@
 #include "temperature_fixture.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/program_folder.h"
 #include "ui/test.h"
 
 namespace jorvale::testing {
@@ -101,8 +102,8 @@ protected:
         StoreBlock(host.State(), 5, 2, 0, 100.0f, 100.0f);
     }
 
-    fs::path dir = fs::temp_directory_path() / ("tvx_storage_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = tvx::plugin::testing::CaseFolder(
+        "tvx_storage_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 class DataStorageTest : public DataStorageFixture, public ::testing::WithParamInterface<TemperaturePlugin> {

@@ -21,7 +21,7 @@ namespace st = sim::temperature;
 
 constexpr AcceptancePlugin kJorvale{"Jorvale", "jorvale", 18};
 constexpr AcceptancePlugin kLorvane{"Lorvane", "lorvane", 16};
-constexpr int kMonitorPoll = 33;
+constexpr int kMonitorPoll = 33, kMonitorPeriodMs = 500;
 // Page 9.1: the sensor configuration.
 constexpr int kSensorPage = 19053, kSensorClass = 19018, kSensorType = 19019, kUpperLimit = 19008,
               kSensorWrite = 19001;
@@ -49,7 +49,7 @@ class TemperatureAcceptanceWalk : public PluginAcceptanceRun,
 
 TEST_P(TemperatureAcceptanceWalk, EveryEntryShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(StartWith(GetParam().plugin.model, GetParam().language.setting));
-    ASSERT_NO_FATAL_FAILURE(WalkEveryEntry(GetParam().plugin, GetParam().language));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language));
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, TemperatureAcceptanceWalk,
@@ -65,16 +65,20 @@ class TemperatureAcceptanceRun : public PluginAcceptanceRun {};
 
 TEST_F(TemperatureAcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kJorvale.model));
-    ASSERT_NO_FATAL_FAILURE(OnlineSaveWhileTheMonitorPolls(kMonitorPoll));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMonitorLeavesTheOnlineSaveAlone(kMonitorPoll, kMonitorPeriodMs));
 }
 
 class TemperatureLoopTestClose : public PluginAcceptanceRun, public ::testing::WithParamInterface<AcceptancePlugin> {};
 
 TEST_P(TemperatureLoopTestClose, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(StartWith(GetParam().model));
-    ASSERT_NO_FATAL_FAILURE(ClosingDuringALoopTest([] {
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest(kLoopTestAtTwelveMilliamps, [] {
         ui::test::OnModal(kPluginBoxTemplate, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxOnly); });
     }));
+    EXPECT_FALSE(program_->App().PortOpen());
+    EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, TemperatureLoopTestClose, ::testing::Values(kJorvale, kLorvane),
@@ -260,7 +264,7 @@ TEST_P(TemperatureRecordRun, TheDataRecordIsTheGoldenOne) {
     ui::ServePosted();
     ASSERT_TRUE(fs::exists(record));
     ExpectModelAnswersEverythingSent("the record");
-    const std::string saved = WholeFile(record);
+    const std::string saved = ReadWholeFile(record);
     const std::string golden = plugin_tests::GoldenText(GOLDEN_DIR, c.golden);
     EXPECT_EQ(plugin_tests::AtGoldenTime(saved, golden), golden);
 }

@@ -19,6 +19,7 @@
 #include "kalvent_fixture.h"
 #include "plugin_tests/golden_text.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
 namespace kalvent::testing {
@@ -197,8 +198,8 @@ protected:
         return reads;
     }
 
-    fs::path dir = fs::temp_directory_path() / ("tvx_kalvent_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = tvx::plugin::testing::CaseFolder(
+        "tvx_kalvent_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(KalventSettingsTest, TheShowReadsBlocksZeroAndTenAndTheOutputBlock) {

@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 #include "ui/test.h"
 
@@ -146,6 +148,23 @@ protected:
         EXPECT_TRUE(Enabled(kSave));
     }
 
+    // The plug-in's next question is answered with `button` (0: Escape)
+    // and its text kept in `questions`.
+    void Answer(int button) {
+        ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [this, button](ui::Dialog& box) {
+            questions.push_back(box.GetItemText(plugin_tests::kPluginBoxText));
+            if (button == 0) ui::test::PressKey(box.GetWindow(), ui::Key::Escape);
+            else ui::test::Click(box, button);
+        });
+    }
+    // How many reads (202) of `block` went out.
+    std::size_t Reads(std::uint8_t block) const {
+        const auto sent = Sent();
+        return static_cast<std::size_t>(std::count_if(sent.begin(), sent.end(), [block](const auto& c) {
+            return c.first == 202 && c.second.size() >= 3 && c.second[2] == block;
+        }));
+    }
+
     // The record saved from 19001 into the test's folder.
     std::string SaveRecord() {
         const fs::path file = dir / "record.txt";
@@ -162,9 +181,10 @@ protected:
         return plugin_tests::AtGoldenTime(record, golden);
     }
 
-    fs::path dir = fs::temp_directory_path() / ("tvx_settings_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = tvx::plugin::testing::CaseFolder(
+        "tvx_settings_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::vector<std::string> failureBoxes;
+    std::vector<std::string> questions;
 };
 
 }  // namespace settings_form_testing

@@ -20,6 +20,7 @@
 
 #include "ostrel_fixture.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/program_folder.h"
 
 namespace ostrel::testing {
 namespace {
@@ -149,8 +150,8 @@ protected:
         return std::find(texts.begin(), texts.end(), text) != texts.end();
     }
 
-    fs::path dir = fs::temp_directory_path() / ("tvx_ostrel_settings_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = tvx::plugin::testing::CaseFolder(
+        "tvx_ostrel_settings_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_F(OstrelSettingsTest, ShowingReadsSevenStepsEndingWithTheDataVersion) {

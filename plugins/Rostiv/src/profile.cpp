@@ -3,6 +3,7 @@
 #include "rostiv_units.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
 #include "tvx/pages/quellan/quellan_table.h"
+#include "tvx/pages/quellan/record_host_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
 
 namespace rostiv {
@@ -30,6 +31,8 @@ tvx::plugin::PluginProfile Profile() {
     p.captions.entries[{9, 1}] = {.key = "IDC_BUTTON2"};
     p.captions.entries.erase({9, 3});
     p.SetOptions(1, 1, quellan::DeviceInfoDateOptions{kRostivFallbackYear, true, true});
+    // The inspection record in Rostiv's form: plain means, the plain dialog.
+    p.SetOptions(5, 1, quellan::RostivRecordForm());
     // The user calibration and its popup in Rostiv's length units.
     p.ChangeOptions<tvx::pages::UserTrimOptions>(7, 1, [](tvx::pages::UserTrimOptions& o) {
         o.capture = CaptureForm();

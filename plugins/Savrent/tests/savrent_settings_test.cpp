@@ -18,6 +18,7 @@
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/program_folder.h"
 
 namespace savrent::testing {
 namespace {
@@ -85,8 +86,8 @@ protected:
         return texts;
     }
 
-    fs::path dir = fs::temp_directory_path() / ("tvx_savrent_settings_" + std::to_string(::getpid()) + "_" +
-                                                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::path dir = tvx::plugin::testing::CaseFolder(
+        "tvx_savrent_settings_", ::testing::UnitTest::GetInstance()->current_test_info()->name());
 };
 
 TEST_P(SavrentSettingsTest, ShowingReadsTheCutoffBlocksAndTheOutputBlockAlone) {

@@ -13,7 +13,7 @@ namespace tvx::window::testing {
 namespace {
 
 constexpr AcceptancePlugin kTolvane{"Tolvane", "tolvane", 25};
-constexpr int kTolvaneMonitorPoll = 33;
+constexpr int kTolvaneMonitorPoll = 33, kTolvaneMonitorPeriodMs = 1000;
 constexpr std::uint8_t kKpa = 12;
 // Page 8.1: the linearisation with its curve.
 constexpr int kLinPage = 19049, kLinCount = 19018, kLinearised = 19084, kLinDownload = 19001;
@@ -34,7 +34,7 @@ class TolvaneAcceptanceWalk : public PluginAcceptanceRun, public ::testing::With
 
 TEST_P(TolvaneAcceptanceWalk, EveryEntryShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kTolvane.model, GetParam().setting));
-    ASSERT_NO_FATAL_FAILURE(WalkEveryEntry(kTolvane, GetParam()));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(kTolvane, GetParam()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, TolvaneAcceptanceWalk, ::testing::Values(kChineseRun, kEnglishRun),
@@ -55,12 +55,15 @@ protected:
 
 TEST_F(TolvaneAcceptanceRun, OnlineSaveWhileTheMonitorPolls) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kTolvane.model));
-    ASSERT_NO_FATAL_FAILURE(OnlineSaveWhileTheMonitorPolls(kTolvaneMonitorPoll));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectTheMonitorLeavesTheOnlineSaveAlone(kTolvaneMonitorPoll, kTolvaneMonitorPeriodMs));
 }
 
 TEST_F(TolvaneAcceptanceRun, ClosingDuringALoopTestEndsIt) {
     ASSERT_NO_FATAL_FAILURE(StartWith(kTolvane.model));
-    ASSERT_NO_FATAL_FAILURE(ClosingDuringALoopTest([] { ui::test::ExpectMessageBox(ui::kIdOk, "回路电流测试未退出"); }));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest(kLoopTestAtTwelveMilliamps, "回路电流测试未退出"));
+    EXPECT_FALSE(program_->App().PortOpen());
 }
 
 // Six points typed, saved to a point file and loaded from it again, then
@@ -157,7 +160,7 @@ TEST_F(TolvaneAcceptanceRun, TheDataRecordIsSavedAndPrinted) {
     ASSERT_TRUE(ui::test::Click(page.Child(kRecordSave)));
     ui::ServePosted();
     ASSERT_TRUE(std::filesystem::exists(record));
-    const std::string text = WholeFile(record);
+    const std::string text = ReadWholeFile(record);
     EXPECT_NE(text.find("TOLVANE"), std::string::npos) << text;
     EXPECT_EQ(text.find("Not found"), std::string::npos) << text;
     EXPECT_EQ(text.find("nan"), std::string::npos) << text;
@@ -168,7 +171,7 @@ TEST_F(TolvaneAcceptanceRun, TheDataRecordIsSavedAndPrinted) {
     ASSERT_TRUE(ui::test::Click(page.Child(kRecordPrint)));
     ui::ServePosted();
     ASSERT_TRUE(std::filesystem::exists(pdf));
-    EXPECT_EQ(WholeFile(pdf).substr(0, 5), "%PDF-");
+    EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
     if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
     const std::string printed = PdfTextWithoutSpaces(pdf);
     EXPECT_NE(printed.find("数据记录"), std::string::npos) << printed;

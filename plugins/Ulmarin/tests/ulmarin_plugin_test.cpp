@@ -144,6 +144,9 @@ TEST_F(UlmarinPluginTest, EntriesOutsideTheMenuChangeNothing) {
     for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 4}, {7, 3}, {2, 4}, {3, 2}, {10, 1}, {0, 1}, {8, 2}})
         library->setBtnDown(b, s);
     EXPECT_TRUE(host.Commands().empty());
+    // 8.2 holds the medium temperature compensation's page object, which
+    // nothing shows: its window is never made.
+    EXPECT_FALSE(Page(19046));
     ASSERT_EQ(VisiblePages().size(), 1u);
     EXPECT_TRUE(PageWindow().IsVisible());
 }

@@ -90,7 +90,7 @@ protected:
         EXPECT_TRUE(ui::test::ScriptsDone());
         EXPECT_TRUE(dlg_->IsVisible());
         ASSERT_TRUE(fs::exists(pdf));
-        EXPECT_EQ(WholeFile(pdf).substr(0, 5), "%PDF-");
+        EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
     }
 };
 

@@ -159,6 +159,15 @@ protected:
     // The system colours changed (SetSysColor); the windows are repainted
     // anyway (WM_SYSCOLORCHANGE).
     virtual void OnSysColorChange() {}
+    // A request of one of the dialog's vertical scroll bars (WM_VSCROLL);
+    // `thumb` is the thumb's position for ThumbTrack and ThumbPosition.
+    // A dialog may call it itself with a null bar (a request of its own).
+    virtual void OnVScroll(ScrollRequest /*request*/, int /*thumb*/, ScrollBar /*bar*/) {}
+    // A turn of the mouse wheel over the dialog or one of its controls
+    // (WM_MOUSEWHEEL): delta 120 a step away from the user, -120 towards
+    // him; `screenPoint` where the pointer is. True when handled; otherwise
+    // the dialog it lies in hears it next.
+    virtual bool OnMouseWheel(int /*delta*/, Point /*screenPoint*/) { return false; }
 
 private:
     friend struct DialogAccess;   // the layer's backends call the overridables

@@ -35,7 +35,7 @@
 //
 // Control line: <kind> <id> <x> <y> <w> <h> ["text"] {flag | key=value}.
 // Kinds: static frame line groupbox picture icon button ownerdraw edit combo
-// logcombo checkbox radio listview progress custom.
+// logcombo checkbox radio listview progress custom scrollbar.
 // id -1 means "no id". Flags by kind:
 //   all:      hidden disabled tabstop group border notify
 //   static:   left center right vcenter noprefix sunken
@@ -52,6 +52,7 @@
 //   listview: report fullrow grid noheader single showsel
 //   progress: smooth vertical
 //   custom:   class=<name>   (an area painted by the program: trend graphs)
+//   scrollbar: vertical (the only form: arrows at both ends, a thumb)
 // Dialog styles: child popup caption sysmenu nosysmenu modalframe border
 // visible appwindow minimizebox maximizebox clipchildren thickframe. A
 // top-level window without "thickframe" keeps its size against the window
@@ -96,6 +97,7 @@ enum class ControlKind {
     Progress,
     Custom,          // area painted by the program (trend graph host)
     DatePicker,      // a date (year, month, day) the user picks
+    ScrollBar,       // a vertical scroll bar (ScrollBar; its requests go to Dialog::OnVScroll)
 };
 const char* ControlKindName(ControlKind kind);
 

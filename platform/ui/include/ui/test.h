@@ -100,6 +100,12 @@ bool ClickHeader(Window list, int column);
 bool ClickRow(Window list, int row);
 void MouseMove(Window w, Point p, bool leftDown = false);   // hover tracking
 void MouseLeave(Window w);
+// A scroll bar's request as the user's mouse gives it (ScrollBar::Request).
+bool Scroll(Window scrollBar, ScrollRequest request, int thumb = 0);
+// A turn of the mouse wheel over a window (delta 120 a step away from the
+// user, -120 a step towards him): the dialogs from the window outwards hear
+// it until one handles it. False when none did.
+bool Wheel(Window w, int delta);
 // A left press and its release. On a button the press holds it down (drawn
 // pressed, also in Qt, where the button gets real mouse events) until
 // MouseUp; a release inside it clicks it. On a dialog a press in its sizing

@@ -169,6 +169,10 @@ public:
     // Destroys the window and its children (dialogs: see Dialog::DestroyWindow).
     void Destroy();
 
+    // Moves every child window by (dx, dy) pixels and repaints this one: the
+    // contents of the window scroll (ScrollWindow); the window itself stays.
+    void ScrollChildren(int dx, int dy);
+
     // Creates a control as a child of this window at run time (pixels).
     Window CreateChild(ControlKind kind, int id, const Rect& r, const std::string& text,
                        const std::vector<std::string>& flags = {});
@@ -390,6 +394,60 @@ public:
     // Acts as the user clicking a heading / a row.
     bool ClickHeader(int column);
     bool ClickRow(int row);
+};
+
+// What a vertical scroll bar asks its dialog to do (the classic SB_ codes):
+// Dialog::OnVScroll hears it with the thumb's position for ThumbTrack and
+// ThumbPosition. The bar itself does not move: the dialog sets the new
+// position (SetScrollInfo / SetScrollPos).
+enum class ScrollRequest {
+    LineUp,          // the upper arrow
+    LineDown,        // the lower arrow
+    PageUp,          // the trough above the thumb
+    PageDown,        // the trough below the thumb
+    ThumbPosition,   // the thumb released at a position
+    ThumbTrack,      // the thumb dragged to a position
+    Top,
+    Bottom,
+    EndScroll,       // the mouse button released (after every other request of the mouse)
+};
+const char* ScrollRequestName(ScrollRequest r);
+
+// The scroll state (the classic SCROLLINFO): a position from minimum to
+// maximum - page + 1 (to maximum with no page); the track position is where
+// the thumb is being dragged.
+struct ScrollInfo {
+    int minimum = 0;
+    int maximum = 100;
+    int page = 0;
+    int position = 0;
+    int trackPosition = 0;
+    friend bool operator==(const ScrollInfo&, const ScrollInfo&) = default;
+    // The last position the thumb can take.
+    int LastPosition() const { return page > 0 ? maximum - page + 1 : maximum; }
+};
+
+// Vertical scroll bars. The mouse on the bar gives its requests: a press on
+// an arrow a line, on the trough a page, a drag of the thumb ThumbTrack
+// positions and ThumbPosition at its release, every release EndScroll.
+class ScrollBar : public Window {
+public:
+    using Window::Window;
+    ScrollBar() = default;
+    explicit ScrollBar(const Window& w);
+    // The range and page as given (a maximum below the minimum becomes the
+    // minimum, a negative page 0); the position and the track position
+    // clamped into the range.
+    void SetScrollInfo(const ScrollInfo& info, bool redraw = true);
+    ScrollInfo GetScrollInfo() const;
+    // The previous position; the new one clamped into the range.
+    int SetScrollPos(int position, bool redraw = true);
+    int GetScrollPos() const;
+    // Acts as the user: the request reaches the dialog's OnVScroll (with
+    // `thumb` as the thumb position of ThumbTrack and ThumbPosition, which
+    // also becomes the track position). False when the bar is disabled,
+    // hidden or in no dialog.
+    bool Request(ScrollRequest request, int thumb = 0);
 };
 
 // Custom areas painted by the program (trend graphs).

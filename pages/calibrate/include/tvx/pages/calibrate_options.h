@@ -140,6 +140,10 @@ struct CancelTrimOptions {
     // (its read or the echo of its own write), not the block that answered
     // last; off: whatever `fields` read from the record.
     bool fillFromStateBlock = false;
+    // The boxes follow write protection alone: all enabled without it,
+    // whatever their bits say, all disabled with it (the send button
+    // follows it in every form).
+    bool boxesFollowProtection = false;
 };
 
 }  // namespace tvx::pages

@@ -91,6 +91,9 @@ struct RangeUnitOptions {
     // The key number of the first item ("IDC_LIST<n>", one key per
     // position); 0: the items as the template lists them.
     int firstItemKey = 2001;
+    // Items put after the template's (with `firstItemKey` 0), as they stand
+    // in both languages, for the units past the template's list.
+    std::vector<std::string> addedItems{};
     // What the page reads (one progress step each, no request data).
     std::vector<int> readCommands = {14, 15, 128};
     // The box when a unit change failed.

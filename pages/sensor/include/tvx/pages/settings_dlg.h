@@ -129,6 +129,9 @@ struct SettingsOptions {
     // The decoder keeps the maker's calibration blocks apart, in the
     // record's maker slots (the record reads their values there).
     bool factoryBlocksApart = false;
+    // The decoder keeps the compensation points of record 11 apart, in the
+    // record's compensation table (the record reads their values there).
+    bool compTableApart = false;
     // Stands in front of the device-number line, every item and the status
     // texts of the text record.
     std::string linePrefix;
@@ -162,6 +165,10 @@ struct SettingsOptions {
     // The compensation temperatures the record keeps (at most
     // CSettingsDlg::kMaxTemperatures).
     int recordTemperatures = 5;
+    // The box of a record file that cannot be created, with its caption
+    // (a warning); empty: "无法创建文件：" and the path, plain.
+    std::string recordFileFailedText;
+    std::string recordFileFailedCaption;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a

@@ -23,6 +23,7 @@
 #include "tvx/hart/families/target_record.h"
 #include "tvx/hart/families/temperature_record.h"
 #include "tvx/hart/families/vibration_record.h"
+#include "tvx/hart/families/vostrel_record.h"
 
 namespace tvx::hart {
 
@@ -103,12 +104,13 @@ struct UniversalRecord {
 // transmitters' measuring input and factory values; the vibration
 // transmitter's measurement types and blocks; the Fenrow transmitter's own;
 // the calibration state byte that two of them share; the Quellan and
-// Rostiv transmitters' installation data, Rostiv's density and float).
+// Rostiv transmitters' installation data, Rostiv's density and float;
+// the density displacers' calibration measurement type).
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
                       FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
-                      TargetRecord, QuellanRecord, RostivRecord {
+                      TargetRecord, QuellanRecord, RostivRecord, VostrelRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

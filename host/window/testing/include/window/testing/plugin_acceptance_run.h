@@ -1,44 +1,35 @@
-// The acceptance run of one plug-in: Tavrix's main window on the Qt backend
-// offscreen, a program folder of its own with the plug-ins, DEVICE.CFG and
-// Keys.ini, and the plug-in's simulated instrument on a pseudo-terminal.
-// Only the user's roads are taken: the poll menu, the left-hand menu, the
-// pages' buttons and the file menu; every question is answered by script.
-// The walk over every entry of the menu, the monitor polling under
-// "在线保存" and the loop test left when the window closes are the same
-// for every plug-in and stand here.
+// The acceptance run of the Jorvale, Lorvane, Fenrow and Tolvane plug-ins:
+// the acceptance run's roads (acceptance_run.h) with the four plug-ins,
+// DEVICE.CFG and Keys.ini in a program folder of their own and one of their
+// simulated instruments on a pseudo-terminal. The walk here takes the menu
+// as the plug-in gave it and the page as it shows, so it needs no table of
+// the plug-in's dialogs.
 #pragma once
 
-#include <algorithm>
-#include <chrono>
-#include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <initializer_list>
 #include <memory>
-#include <optional>
 #include <ostream>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "app/ui_prompts.h"
-#include "device_model.h"
-#include "msgbox/host_message.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
-#include "window/testing/acceptance_checks.h"
-#include "window/testing/program_run.h"
+#include "window/testing/acceptance_run.h"
+#include "window/testing/pdf_checks.h"
 
 namespace tvx::window::testing {
 
-// A plug-in of the run: its file's model word and its simulated instrument.
+// A plug-in of the run: its file's model word, its simulated instrument and
+// the entries of its menu.
 struct AcceptancePlugin {
     const char* word;
     const char* model;
-    int entries;   // the entries of its menu
+    int entries;
     friend void PrintTo(const AcceptancePlugin& p, std::ostream* os) { *os << p.word; }
 };
 
@@ -50,10 +41,15 @@ struct AcceptanceLanguage {
 inline constexpr AcceptanceLanguage kChineseRun{"Simple Chinese", "zh"};
 inline constexpr AcceptanceLanguage kEnglishRun{"English", "en"};
 
-struct MenuEntry {
-    int menu;
-    int sub;
-};
+// The plug-in's own box and the buttons of a question and of a notice.
+inline constexpr int kPluginBoxTemplate = 19025, kPluginBoxGoOn = 19000, kPluginBoxOnly = 19001;
+// Page 4.1's loop test at 12 mA: enter, the 12 mA point, send.
+inline constexpr std::initializer_list<int> kLoopTestAtTwelveMilliamps = {19003, 19110, 19039};
+
+// The plug-in's next question answered with its left button ("确定").
+inline void GoOnAtTheNextQuestion() {
+    ui::test::OnModal(kPluginBoxTemplate, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxGoOn); });
+}
 
 // The text typed into an edit as a user types it: focus, the old text
 // selected and deleted, the new one keyed in.
@@ -64,18 +60,8 @@ inline void TypeInto(ui::Window edit, const std::string& text) {
     EXPECT_EQ(edit.GetText(), text) << edit.Id();
 }
 
-// The plug-in's own box and the buttons of a question and of a notice.
-inline constexpr int kPluginBoxTemplate = 19025, kPluginBoxGoOn = 19000, kPluginBoxOnly = 19001;
-
-// The plug-in's next question answered with its left button ("确定").
-inline void GoOnAtTheNextQuestion() {
-    ui::test::OnModal(kPluginBoxTemplate, [](ui::Dialog& box) { ui::test::Click(box, kPluginBoxGoOn); });
-}
-
-class PluginAcceptanceRun : public ProgramRun<host::UiPrompts> {
+class PluginAcceptanceRun : public AcceptanceRunBase<host::UiPrompts> {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     static std::filesystem::path ArtefactFolder() {
         const std::filesystem::path dir = TAVRIX_ARTEFACT_DIR;
         std::filesystem::create_directories(dir);
@@ -83,11 +69,10 @@ protected:
     }
 
     // The four plug-ins in the program folder, `model` on the line.
-    void StartWith(const std::string& model, const std::string& language = kChineseRun.setting,
-                   std::initializer_list<const char*> files = {"Jorvale.so", "Lorvane.so", "Fenrow.so", "Tolvane.so",
-                                                               "DEVICE.CFG"}) {
+    void StartWith(const std::string& model, const std::string& language = kChineseRun.setting) {
         model_ = model;
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-" + model, files));
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(
+            "tavrix-" + model, {"Jorvale.so", "Lorvane.so", "Fenrow.so", "Tolvane.so", "DEVICE.CFG"}));
         // The request keys the plug-ins and the instrument share.
         std::ofstream(folder_ / "Keys.ini") << "[REQUEST KEYS]\r\nRequestGuard=3C 5A\r\nFenrowGuard=21 43\r\n";
         std::string error;
@@ -98,28 +83,16 @@ protected:
         ui::ServePosted();
     }
 
-    // Every entry of the menu the plug-in gave, in order.
+    // Every entry of the menu the plug-in gave, in order (the page not yet
+    // known).
     std::vector<MenuEntry> MenuEntries() {
         std::vector<MenuEntry> out;
         const auto& panes = program_->App().Menu().Panes();
         for (std::size_t k = 0; k < panes.size(); ++k)
             for (std::size_t j = 0; j < panes[k].panel.buttons.size(); ++j)
-                if (panes[k].panel.buttons[j].visible) out.push_back({static_cast<int>(k) + 1, static_cast<int>(j) + 1});
+                if (panes[k].panel.buttons[j].visible)
+                    out.push_back({static_cast<int>(k) + 1, static_cast<int>(j) + 1, 0});
         return out;
-    }
-
-    // A click on the entry in the left-hand menu: its main button first when
-    // its panel is folded.
-    void ClickEntry(int menu, int sub) {
-        menu::CPaneStackControl& stack = dlg_->PaneStack();
-        ASSERT_GE(stack.PaneCount(), menu);
-        if (!stack.PanelOf(menu - 1).IsVisible()) {
-            ASSERT_TRUE(ui::test::Click(stack.MainButton(menu - 1).GetButton()));
-            ui::ServePosted();
-        }
-        ASSERT_TRUE(stack.PanelOf(menu - 1).IsVisible()) << menu;
-        ASSERT_TRUE(ui::test::Click(stack.PanelOf(menu - 1), 1000 + sub)) << menu << "." << sub;
-        ui::ServePosted();
     }
 
     // The entry clicked and its page `dialog`, which is on the screen.
@@ -130,162 +103,64 @@ protected:
         return page;
     }
 
-    // The pages of the main window shown on the screen.
-    std::vector<ui::Window> ShownPages() const {
-        std::vector<ui::Window> out;
-        for (const ui::Window& c : static_cast<ui::Window>(*dlg_).Children())
-            if (c.IsDialog() && c.IsShownOnScreen()) out.push_back(c);
-        return out;
-    }
-    // The one page shown (a null window and a failure otherwise).
+    // The one page of the main window on the screen (a null window and a
+    // failure otherwise).
     ui::Window ThePage() const {
-        const std::vector<ui::Window> pages = ShownPages();
+        std::vector<ui::Window> pages;
+        for (const ui::Window& c : static_cast<ui::Window>(*dlg_).Children())
+            if (c.IsDialog() && c.IsShownOnScreen()) pages.push_back(c);
         EXPECT_EQ(pages.size(), 1u);
         return pages.size() == 1 ? pages.front() : ui::Window{};
     }
 
-    std::vector<int> CommandsSent() const {
-        std::vector<int> commands;
-        for (const sim::RequestRecord& r : sim_->requestsToUs()) commands.push_back(r.command);
-        return commands;
-    }
-    std::size_t Sent(int command) const {
-        const std::vector<int> sent = CommandsSent();
-        return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), command));
-    }
-
-    // Every command the program sent has an entry in the model (an unknown
-    // one would be answered with code 64).
     void ExpectModelAnswersEverythingSent(const std::string& where) {
-        const std::optional<sim::DeviceModel> model = sim::ModelRegistry::Builtin().make(model_);
-        ASSERT_TRUE(model);
-        std::set<int> unknown;
-        for (int c : CommandsSent())
-            if (!model->commands.count(static_cast<std::uint8_t>(c))) unknown.insert(c);
-        EXPECT_TRUE(unknown.empty()) << where << ": the model has no answer to " << ::testing::PrintToString(unknown);
+        AcceptanceRunBase::ExpectModelAnswersEverythingSent(model_, where);
     }
 
-    void SaveOnline(const std::filesystem::path& file) {
-        ui::test::ExpectMenu(kCmdOnlineSave);
-        ui::test::ExpectFileDialog(file.string());
-        ASSERT_TRUE(ui::test::Click(*dlg_, kFileMenuButton));
-        ui::ServePosted();
-        ASSERT_TRUE(std::filesystem::exists(file)) << file;
-    }
-
-    // The walk over every entry: page 1.1 first, then each page at its place
-    // and alone, no "Not found", every command answered by the model, and a
-    // picture of the main window in the artefacts with the page's grey over
-    // its area and its first caption in the page's language.
-    void WalkEveryEntry(const AcceptancePlugin& plugin, const AcceptanceLanguage& language) {
-        const int firstPage = 19001;
+    // After "查找地址0" the plug-in's file loaded and page 1.1 shown; then
+    // every entry of the menu it gave, clicked in turn: no "Not found" in
+    // the menu; each page at its place and alone, no box on the way, no "Not
+    // found", nothing sent that the model does not answer, and a picture of
+    // the main window in the artefacts, checked: the page's grey over most
+    // of its area and its first caption in the page's language.
+    void WalkEveryMenuEntry(const AcceptancePlugin& plugin, const AcceptanceLanguage& language) {
+        namespace fs = std::filesystem;
         ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
         EXPECT_EQ(program_->App().Session().Loader().Record().path, (folder_ / (std::string(plugin.word) + ".so")).string());
-        {
-            const ui::Window first = ThePage();
-            ASSERT_FALSE(first.IsNull());
-            EXPECT_EQ(first.Id(), firstPage);
-        }
+        EXPECT_EQ(ThePage().Id(), 19001);
+        const std::string menu = ui::test::Describe(dlg_->PaneStack().Control());
+        EXPECT_EQ(menu.find("Not found"), std::string::npos) << menu;
         const std::vector<MenuEntry> entries = MenuEntries();
         EXPECT_EQ(static_cast<int>(entries.size()), plugin.entries);
-        for (const auto& pane : program_->App().Menu().Panes()) {
-            EXPECT_TRUE(HasWordIn(pane.button.caption)) << "main button " << pane.panel.number;
-            EXPECT_EQ(pane.button.caption.find("Not found"), std::string::npos) << pane.button.caption;
-            for (const auto& b : pane.panel.buttons) {
-                if (b.visible) {
-                    EXPECT_EQ(b.caption.find("Not found"), std::string::npos) << b.caption;
-                }
-            }
-        }
         for (const MenuEntry& e : entries) {
-            const std::string name = std::to_string(e.menu) + "." + std::to_string(e.sub);
-            SCOPED_TRACE("entry " + name);
+            SCOPED_TRACE("entry " + EntryName(e));
             sim_->clearRequests();
+            const std::size_t boxes = ui::test::MessageBoxes().size();
             ASSERT_NO_FATAL_FAILURE(ClickEntry(e.menu, e.sub));
+            EXPECT_EQ(ui::test::MessageBoxes().size(), boxes) << "no box on the way";
             const ui::Window page = ThePage();
             ASSERT_FALSE(page.IsNull());
-            EXPECT_EQ(page.GetRect().left, kPageLeftEdge);
-            EXPECT_EQ(page.GetRect().top, kPageTopEdge);
+            EXPECT_EQ(page.GetRect().left, kPageLeft);
+            EXPECT_EQ(page.GetRect().top, kPageTop);
             const std::string described = ui::test::Describe(page);
             EXPECT_EQ(described.find("Not found"), std::string::npos) << described;
-            ExpectModelAnswersEverythingSent("entry " + name);
+            ExpectModelAnswersEverythingSent("entry " + EntryName(e));
 
-            const std::filesystem::path shot = ArtefactFolder() / ("acceptance_" + std::string(plugin.model) + "_" +
-                                                                   language.tag + "_page_" + std::to_string(e.menu) +
-                                                                   "_" + std::to_string(e.sub) + ".png");
-            std::filesystem::remove(shot);
+            const fs::path shot = ArtefactFolder() / ("acceptance_" + std::string(plugin.model) + "_" + language.tag +
+                                                      "_page_" + std::to_string(e.menu) + "_" + std::to_string(e.sub) +
+                                                      ".png");
+            fs::remove(shot);
             ASSERT_TRUE(ui::test::Screenshot(*dlg_, shot.string()));
             const ui::Bitmap picture = ui::test::GrabWindow(*dlg_);
             ASSERT_FALSE(picture.IsNull());
-            EXPECT_EQ(PngFileSize(shot), (ui::Size{picture.Width(), picture.Height()}));
-            EXPECT_GT(GroundShare(picture, page, kPageGround), 0.5);
-            const std::string caption = FirstCaptionOf(page);
+            EXPECT_EQ(PngSize(shot), (ui::Size{picture.Width(), picture.Height()}));
+            EXPECT_GT(ShareOfBackground(picture, page, kPageBackground), 0.5);
+            const std::string caption = FirstCaption(page);
             EXPECT_FALSE(caption.empty());
             if (std::string(language.tag) == "zh") {
-                EXPECT_TRUE(HasNonAsciiByte(caption)) << caption;
+                EXPECT_TRUE(HasNonAscii(caption)) << caption;
             }
         }
-    }
-
-    // Page 3.1 polls every `periodMs` while "在线保存" runs: the file is the
-    // one saved with the monitor stopped; leaving the page ends its polling
-    // before the next page sends its first command.
-    void OnlineSaveWhileTheMonitorPolls(int pollCommand) {
-        using namespace std::chrono_literals;
-        ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
-        const std::filesystem::path stopped = folder_ / "stopped.tva";
-        ASSERT_NO_FATAL_FAILURE(SaveOnline(stopped));
-
-        ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
-        ASSERT_TRUE(ui::WaitServing([&] { return Sent(pollCommand) >= 2; }, 20s));
-        const std::filesystem::path polling = folder_ / "polling.tva";
-        ASSERT_NO_FATAL_FAILURE(SaveOnline(polling));
-        const std::size_t pollsAtSaveEnd = Sent(pollCommand);
-        ASSERT_TRUE(ui::WaitServing([&] { return Sent(pollCommand) >= pollsAtSaveEnd + 1; }, 20s))
-            << "the monitor polls again after the save";
-        EXPECT_EQ(WholeFile(polling), WholeFile(stopped));
-        EXPECT_EQ(sim_->answersTalkedOver(), 0u);
-
-        // To page 1.1: once its first command is out, no poll follows.
-        sim_->clearRequests();
-        ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
-        const std::vector<int> sent = CommandsSent();
-        const auto firstOfPage = std::find_if(sent.begin(), sent.end(), [&](int c) { return c != pollCommand; });
-        ASSERT_NE(firstOfPage, sent.end()) << ::testing::PrintToString(sent);
-        EXPECT_EQ(std::count(firstOfPage, sent.end(), pollCommand), 0) << ::testing::PrintToString(sent);
-        EXPECT_EQ(ThePage().Id(), 19001);
-    }
-
-    // A loop test at 12 mA running on page 4.1 when the main window is
-    // closed: command 40 with 0 reaches the instrument before the port
-    // closes. `leftBox` answers the page's notice.
-    void ClosingDuringALoopTest(const std::function<void()>& leftBox) {
-        constexpr int kFixedCurrent = 40;
-        constexpr int kEnterTest = 19003, kTwelveMilliamps = 19110, kSendTest = 19039;
-        ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
-        ASSERT_NO_FATAL_FAILURE(ClickEntry(4, 1));
-        const ui::Window page = ThePage();
-        ASSERT_FALSE(page.IsNull());
-        ASSERT_TRUE(ui::test::Click(page.Child(kEnterTest)));
-        ASSERT_TRUE(ui::test::Click(page.Child(kTwelveMilliamps)));
-        sim_->clearRequests();
-        ASSERT_TRUE(ui::test::Click(page.Child(kSendTest)));
-        ui::ServePosted();
-        ASSERT_EQ(CommandsSent(), std::vector<int>{kFixedCurrent});
-        ASSERT_TRUE(sim_->state().currentFixed);
-
-        sim_->clearRequests();
-        leftBox();
-        ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
-        ui::ServePosted();
-        EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
-        const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent.back().command, kFixedCurrent);
-        EXPECT_EQ(sent.back().data, (std::vector<std::uint8_t>{0, 0, 0, 0}));
-        EXPECT_FALSE(sim_->state().currentFixed) << "the instrument left the fixed current";
-        EXPECT_FALSE(program_->App().PortOpen());
-        EXPECT_TRUE(ui::test::ScriptsDone());
     }
 
     std::string model_;

@@ -17,6 +17,10 @@ namespace tvx::pages::inspection {
 
 struct RecordPrintOptions {
     std::map<int, std::string> fieldTexts;
+    // How far the record's contents stand above their place in the
+    // template (pixels: a scrolled record); the page shows the whole
+    // template whatever part of it the window shows.
+    int contentOffset = 0;
 };
 
 void DrawRecordPage(ui::Canvas& canvas, const ui::PrintInfo& info, const ui::Dialog& record,

@@ -40,6 +40,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
+#include "tvx/pages/density_temp_comp_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
@@ -115,15 +116,21 @@ PvMonitorOptions PvMonitorForm();
 inline constexpr std::array<std::uint8_t, 4> kCaptureVariables = {4, 0, 1, 2};
 popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll = kCaptureVariables);
 
+// The medium temperature compensation (template 19046; Ulmarin gives it no
+// menu entry): the temperature and density columns, the density shown in
+// kg/m3 for a gas and in g/cm3 for a liquid (sent times 1000), record 0's
+// first byte kept under 0xDD before the table goes out, nothing done on
+// showing (the page has no show routine of its own).
+DensityCompOptions DensityCompForm();
+
 // The level room's decoded commands with the room's 144, 145, 201 and 202.
 std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The room for a plug-in: its model word (a literal that lives as long as
 // the program) and the Data.tva section of its print header (pages 5.1 and
-// 5.2, the level forms with the flow heads). 9.2 has no page yet (the
-// room's own settings page is to come); the level settings page is not the
-// room's.
+// 5.2, the level forms with the flow heads). 9.2 is the room's settings
+// page (target_settings_dlg.h).
 plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection);
 
 }  // namespace tvx::pages::target

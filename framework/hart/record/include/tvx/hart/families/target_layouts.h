@@ -17,10 +17,24 @@
 //              of the general block as it was; every other number is the
 //              general block. The record number is kept in every case.
 //
+// The capacitive models (Yorvant, Zelvain) read two answers otherwise
+// (CapacitiveTargetLayouts):
+//
+//   246        24 bytes into the capacitance configuration (byte 7 its
+//              state); a shorter answer stores what it holds and zeroes the
+//              rest, so no state of an earlier run stands as this one's; one
+//              without data is a failed read
+//   201 / 202  record 20 is the coefficient K1 (a value at record byte 4:
+//              data 4 of 202, data 6 of 201); the record's byte is never
+//              written. Every other record as above.
+//
 // Positions are counted from the layout's start.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 #include "tvx/hart/families/pressure_layouts.h"
 #include "tvx/hart/families/target_record.h"
@@ -48,6 +62,12 @@ float& CompEntry(R& r, std::size_t) {
 template <class R, std::array<float, 2> FamilyRecords::*Pair>
 float& PairValue(R& r, std::size_t k) {
     return (r.familyRecords.*Pair)[k];
+}
+
+// The bytes of a 246 answer past its end are zeroed.
+template <class R>
+void ZeroPastCapacitanceAnswer(R& r, const ByteReader& data) {
+    for (std::size_t i = data.size(); i < r.capacitanceConfig.size(); ++i) r.capacitanceConfig[i] = 0;
 }
 
 }  // namespace target_detail
@@ -143,6 +163,47 @@ struct TargetLayouts {
         {145, &kTargetData, 2},
         {201, &kRecord, 2},
         {202, &kRecord, 0},
+    };
+};
+
+template <class R>
+struct CapacitiveTargetLayouts {
+    using F = Field<R>;
+    using T = TargetLayouts<R>;
+    using P = PressureLayouts<R>;
+
+    static constexpr std::uint8_t kCoefficientRecord = 20;
+
+    static constexpr F kCapacitanceFields[] = {
+        // At least the first byte: an answer without data is a failed read.
+        Optional(Repeated(ByteField<R>("capacitanceConfig", 0, &ByteAtIndex<R, &R::capacitanceConfig>),
+                          kCapacitanceConfigSize, 1),
+                 1),
+    };
+    static constexpr CommandLayout<R> kCapacitanceConfig{"capacitance configuration", kCapacitanceFields,
+                                                         &target_detail::ZeroPastCapacitanceAnswer<R>};
+
+    static constexpr F kCoefficientFields[] = {
+        target_detail::RecordNumber<R>(),
+        FloatField<R>("coefficientK1", 4, FloatAt<R, &R::coefficientK1>),
+    };
+    static constexpr CommandLayout<R> kCoefficient{"coefficient K1", kCoefficientFields};
+    // The family's records with record 20 as K1.
+    static constexpr auto kRecordChoices = [] {
+        std::array<LayoutChoice<R>, std::size(T::kRecordChoices)> choices{};
+        for (std::size_t i = 0; i < choices.size(); ++i) {
+            choices[i] = T::kRecordChoices[i];
+            if (choices[i].value == kCoefficientRecord) choices[i].layout = &kCoefficient;
+        }
+        return choices;
+    }();
+    static constexpr CommandLayout<R> kRecord{"record", P::kCalBlockFields, nullptr, kRecordChoices};
+
+    // Added to, or replacing, the target family's commands.
+    static constexpr DecodedCommand<R> kCommands[] = {
+        {201, &kRecord, 2},
+        {202, &kRecord, 0},
+        {246, &kCapacitanceConfig, 0},
     };
 };
 

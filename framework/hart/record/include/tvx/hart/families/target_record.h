@@ -4,11 +4,14 @@
 // their record blocks keep apart from the general block: the calibration
 // medium, flow unit and density of record 2, the compensation point count
 // of record 4, the compensation table of record 11 and the values of
-// records 17 to 25. Its layouts are in target_layouts.h, beside it; every
-// field keeps its last value until the next answer that carries it.
+// records 17 to 25; of the capacitive models (Yorvant, Zelvain) the
+// capacitance configuration of command 246 and record 20's coefficient K1.
+// Its layouts are in target_layouts.h, beside it; every field keeps its last
+// value until the next answer that carries it.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "tvx/hart/families/comp_table.h"
@@ -64,12 +67,21 @@ struct FamilyRecords {
     bool operator==(const FamilyRecords&) const = default;
 };
 
+// Command 246 of the capacitive models: 24 bytes, byte 7 the state of the
+// capacitance auto-configuration; the others are kept as they come.
+inline constexpr std::size_t kCapacitanceConfigSize = 24;
+inline constexpr std::size_t kCapacitanceStateByte = 7;
+
 struct TargetRecord {
     TargetData targetData;
     CalMedium calMedium;
     CalDensity calDensity;
     CompTable compTable;
     FamilyRecords familyRecords;
+    // The capacitive models' own: filled only by their layouts (246, and
+    // record 20 read as the proportionality coefficient K1).
+    std::array<std::uint8_t, kCapacitanceConfigSize> capacitanceConfig{};
+    float coefficientK1 = 0.0f;
 
     bool operator==(const TargetRecord&) const = default;
 };

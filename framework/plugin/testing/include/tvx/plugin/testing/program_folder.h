@@ -20,6 +20,15 @@
 
 namespace tvx::plugin::testing {
 
+// The folder of one test case below the temporary folder:
+// "<prefix><process>_<case>", with the "/" of a parameterised case's name
+// as "_", so that the folder is one entry which removing it takes whole.
+inline std::filesystem::path CaseFolder(const std::string& prefix, std::string caseName) {
+    for (char& c : caseName)
+        if (c == '/') c = '_';
+    return std::filesystem::temp_directory_path() / (prefix + std::to_string(::getpid()) + "_" + caseName);
+}
+
 class PrivateProgramFolder {
 public:
     PrivateProgramFolder() {

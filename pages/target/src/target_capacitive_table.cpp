@@ -1,0 +1,104 @@
+#include "tvx/pages/target/target_capacitive_table.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "tvx/hart/families/target_layouts.h"
+#include "tvx/pages/target/target_capacitance_config_dlg.h"
+#include "tvx/pages/target/target_pv_zero_dlg.h"
+#include "tvx/pages/target/target_table.h"
+#include "tvx/pages/user_trim_dlg.h"
+
+namespace tvx::pages::target {
+
+namespace {
+
+using CapacitiveRecord = hart::DeviceRecord;
+
+// Puts `entry` at its place in menu order, which the hide and destroy
+// passes follow.
+void InsertInMenuOrder(plugin::PluginProfile& p, plugin::PageEntry entry) {
+    const auto after = std::find_if(p.pages.begin(), p.pages.end(), [&](const plugin::PageEntry& e) {
+        return e.button > entry.button || (e.button == entry.button && e.sub > entry.sub);
+    });
+    p.pages.insert(after, std::move(entry));
+}
+
+}  // namespace
+
+std::vector<int> CapacitiveMenuSizes() { return {4, 3, 1, 3, 2, 3, 3, 1, 2}; }
+
+plugin::MenuCaptions CapacitiveCaptions() {
+    plugin::MenuCaptions c = Captions();
+    // Keys 1 to 3 of FRAME7 and 1 and 2 of FRAME9, in order.
+    c.entries.erase({7, 2});
+    c.entries.erase({9, 3});
+    return c;
+}
+
+RangeUnitOptions CapacitiveRangeUnitForm() {
+    RangeUnitOptions o = RangeUnitForm();
+    if (std::find(o.units.begin(), o.units.end(), kCapacitiveSpecialUnit) == o.units.end())
+        o.units.push_back(kCapacitiveSpecialUnit);
+    o.addedItems = {kCapacitiveSpecialItem};
+    return o;
+}
+
+PvMonitorOptions CapacitivePvMonitorForm() {
+    PvMonitorOptions o = PvMonitorForm();
+    // Row 4 on the sensor value.
+    o.startCodes = {1, 4};
+    return o;
+}
+
+CancelTrimOptions CapacitiveCancelTrimForm() {
+    CancelTrimOptions o = CancelTrimForm();
+    o.unprotectedBoxes.clear();
+    o.boxesFollowProtection = true;
+    return o;
+}
+
+std::span<const hart::DecodedCommand<CapacitiveRecord>> CapacitiveDecodedCommands() {
+    static const std::vector<hart::DecodedCommand<CapacitiveRecord>> commands = [] {
+        std::vector<hart::DecodedCommand<CapacitiveRecord>> all(DecodedCommands().begin(), DecodedCommands().end());
+        for (const auto& own : hart::CapacitiveTargetLayouts<CapacitiveRecord>::kCommands) {
+            const auto it = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.command == own.command; });
+            if (it != all.end()) {
+                *it = own;
+            } else {
+                all.push_back(own);
+            }
+        }
+        return all;
+    }();
+    return commands;
+}
+
+const hart::ResponseDecoder<CapacitiveRecord>& CapacitiveDecoder() {
+    static const hart::ResponseDecoder<CapacitiveRecord> decoder{CapacitiveDecodedCommands()};
+    return decoder;
+}
+
+plugin::PluginProfile CapacitiveProfile(std::string_view modelWord, std::string printSection) {
+    auto p = Profile(modelWord, std::move(printSection));
+    p.AddResourceModule(std::string(kCapacitiveResourceModule));
+    // Menu 7: the instructions one place down, the sensor compensation before them.
+    p.MovePage(7, 2, 7, 3);
+    InsertInMenuOrder(p, {7, 2, kSensorTempCompDialogId, "CSensorTempCompDlg"});
+    p.SetMenu(CapacitiveMenuSizes());
+    plugin::PageEntry capacitance{9, 1, CCapacitanceConfigDlg::kDialogId, "CCapacitanceConfigDlg",
+                                  &plugin::MakePage<CCapacitanceConfigDlg>};
+    capacitance.templateModule = std::string(kCapacitiveResourceModule);
+    p.ReplacePage(9, 1, std::move(capacitance));
+    if (plugin::PageEntry* keys = p.Find(6, 3)) keys->templateModule = std::string(kCapacitiveResourceModule);
+    p.SetOptions(2, 1, CapacitiveRangeUnitForm());
+    p.SetOptions(3, 1, CapacitivePvMonitorForm());
+    p.SetOptions(4, 2, PvZeroOptions{.protectsButton = true});
+    p.SetOptions(4, 3, CapacitiveCancelTrimForm());
+    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) { o.capture = CaptureForm(kCapacitiveCaptureVariables); });
+    p.captions = CapacitiveCaptions();
+    p.decoder = &CapacitiveDecoder();
+    return p;
+}
+
+}  // namespace tvx::pages::target

@@ -1,0 +1,57 @@
+#include "profile.h"
+
+#include <chrono>
+
+#include "tvx/hart/families/vostrel_layouts.h"
+#include "tvx/pages/level/level_table.h"
+#include "tvx/pages/print_header.h"
+#include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/settings_dlg.h"
+
+namespace vostrel {
+
+namespace {
+
+using tvx::hart::DeviceRecord;
+
+// Vostrel's own pages of 7.2 and 9.1: the template and class stand, the
+// page comes later.
+tvx::plugin::PageEntry VostrelAwaited(int dialogId, std::string_view className) {
+    return {0, 0, dialogId, className};
+}
+
+constexpr int kDensityCompDialog = 19046;
+constexpr int kDisplacerConfigDialog = 19053;
+
+}  // namespace
+
+const tvx::hart::ResponseDecoder<DeviceRecord>& Decoder() {
+    static const tvx::hart::ResponseDecoder<DeviceRecord> decoder = [] {
+        tvx::hart::ResponseDecoder<DeviceRecord> d = tvx::pages::level::Decoder();
+        for (const auto& c : tvx::hart::VostrelLayouts<DeviceRecord>::kCommands) d.Add(c);
+        return d;
+    }();
+    return decoder;
+}
+
+tvx::plugin::PluginProfile Profile() {
+    namespace level = tvx::pages::level;
+    auto p = level::Profile("Vostrel");
+    p.ReplacePage(7, 2, VostrelAwaited(kDensityCompDialog, "CDensityTempCompDlg"));
+    p.ReplacePage(9, 1, VostrelAwaited(kDisplacerConfigDialog, "CDisplacerConfigDlg"));
+    p.SetMenu({4, 4, 1, 4, 2, 3, 3, 1, 2});
+    p.captions.entries.erase({9, 3});
+    p.ChangeOptions<tvx::pages::PvMonitorOptions>(
+        3, 1, [](tvx::pages::PvMonitorOptions& o) { o.pause = std::chrono::milliseconds(kMonitorPauseMs); });
+    p.ChangeOptions<tvx::pages::PrintHeaderOptions>(5, 1,
+                                                    [](tvx::pages::PrintHeaderOptions& o) { o.section = kPrintSection; });
+    p.ChangeOptions<tvx::pages::PrintHeaderOptions>(5, 2,
+                                                    [](tvx::pages::PrintHeaderOptions& o) { o.section = kPrintSection; });
+    // The text record of 9.2 reads the compensation points where the
+    // decoder puts them.
+    p.ChangeOptions<tvx::pages::SettingsOptions>(9, 2, [](tvx::pages::SettingsOptions& o) { o.compTableApart = true; });
+    p.decoder = &Decoder();
+    return p;
+}
+
+}  // namespace vostrel
