@@ -28,6 +28,7 @@
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
 #include "window/testing/acceptance_run.h"
+#include "window/testing/pdf_checks.h"
 
 namespace tvx::window {
 namespace {
@@ -38,6 +39,12 @@ using namespace std::chrono_literals;
 using testing::kPageBackground;
 using testing::MenuEntry;
 using testing::ShareOfBackground;
+// The PDFs' text and pictures.
+using Picture = testing::PpmPicture;
+using testing::CommandOutput;
+using testing::DarkInk;
+using testing::PopplerInstalled;
+using testing::RedInk;
 
 // Every entry of the plug-in's menu and the page it shows.
 constexpr MenuEntry kEntries[] = {
@@ -75,48 +82,6 @@ fs::path Artefacts() {
 }
 
 std::string ReadAll(const fs::path& path) { return testing::ReadWholeFile(path); }
-
-// A PPM picture (P6) as pdftoppm writes it.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> width >> height >> max;
-        in.get();
-        if (magic != "P6" || width <= 0 || height <= 0 || max != 255) return false;
-        rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-        return static_cast<std::size_t>(in.gcount()) == rgb.size();
-    }
-    // Within `r` pixels of the point given in hundredths of the page.
-    template <class Pred>
-    bool Near(double xPercent, double yPercent, int r, Pred pred) const {
-        const int cx = static_cast<int>(width * xPercent / 100.0), cy = static_cast<int>(height * yPercent / 100.0);
-        for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)
-            for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x) {
-                const unsigned char* p =
-                    &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
-                if (pred(p)) return true;
-            }
-        return false;
-    }
-};
-bool Dark(const unsigned char* p) { return p[0] < 200 && p[1] < 200 && p[2] < 200; }
-bool Red(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
-
-std::string RunCommand(const std::string& command) {
-    std::string out;
-    if (FILE* f = ::popen(command.c_str(), "r")) {
-        char buf[256];
-        while (std::fgets(buf, sizeof buf, f)) out += buf;
-        ::pclose(f);
-    }
-    return out;
-}
-bool HavePoppler() { return std::system("command -v pdftoppm >/dev/null 2>&1 && command -v pdftotext >/dev/null 2>&1") == 0; }
 
 std::map<std::string, std::string> UserData(const fs::path& file) {
     std::map<std::string, std::string> out;
@@ -273,9 +238,9 @@ TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
-    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+    if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 
-    std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    std::string text = CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
     EXPECT_NE(text.find("变送器校准报告"), std::string::npos) << text;   // 力 comes out as a radical
     EXPECT_NE(text.find("合格"), std::string::npos) << text;
@@ -287,11 +252,11 @@ TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
     EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
     EXPECT_NEAR(p.height, 1169, 2);
     const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
-    EXPECT_TRUE(p.Near(frameLeft, 50, 2, Dark)) << "frame";
-    EXPECT_TRUE(p.Near(50, 64, 2, Dark)) << "table line";
-    EXPECT_TRUE(p.Near(52, 41, 3, Dark)) << "curve at 50 %, +0.25";
-    EXPECT_TRUE(p.Near(23, 87, 3, Red)) << "diamond's top";
-    EXPECT_TRUE(p.Near(21, 90, 6, Red)) << "verdict";
+    EXPECT_TRUE(p.Near(frameLeft, 50, 2, DarkInk)) << "frame";
+    EXPECT_TRUE(p.Near(50, 64, 2, DarkInk)) << "table line";
+    EXPECT_TRUE(p.Near(52, 41, 3, DarkInk)) << "curve at 50 %, +0.25";
+    EXPECT_TRUE(p.Near(23, 87, 3, RedInk)) << "diamond's top";
+    EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
 }
 
 // The data record of page 9.2 printed into a second PDF.
@@ -310,9 +275,9 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
     EXPECT_EQ(ReadAll(pdf).substr(0, 5), "%PDF-");
-    if (!HavePoppler()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+    if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 
-    std::string text = RunCommand("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
+    std::string text = CommandOutput("pdftotext -layout '" + pdf.string() + "' - 2>/dev/null");
     const std::string ideographicSpace = "\u3000";
     for (std::size_t at; (at = text.find(ideographicSpace)) != std::string::npos;) text.erase(at, ideographicSpace.size());
     text.erase(std::remove(text.begin(), text.end(), ' '), text.end());
@@ -329,8 +294,8 @@ TEST_F(AcceptanceRun, SensorDataRecordPrintedToAPdf) {
     EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
     EXPECT_NEAR(p.height, 1169, 2);
     const double borderLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
-    EXPECT_TRUE(p.Near(borderLeft, 50, 2, Dark)) << "border";
-    EXPECT_TRUE(p.Near(50, 3.5, 2, Dark)) << "title";
+    EXPECT_TRUE(p.Near(borderLeft, 50, 2, DarkInk)) << "border";
+    EXPECT_TRUE(p.Near(50, 3.5, 2, DarkInk)) << "title";
 }
 
 // A loop test running on page 4.1 when the main window is closed: the fixed

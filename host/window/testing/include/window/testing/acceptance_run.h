@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <set>
@@ -202,6 +203,12 @@ protected:
     // then the main window closed: the box `leftText` and 40 with 0 to the
     // instrument before the port closes.
     void ExpectClosingEndsTheLoopTest(std::initializer_list<int> buttons, const std::string& leftText) {
+        ExpectClosingEndsTheLoopTest(buttons, [leftText] { ui::test::ExpectMessageBox(ui::kIdOk, leftText); });
+    }
+    // The same with the page's notice answered by `answerTheNotice` (a
+    // plug-in's own box).
+    void ExpectClosingEndsTheLoopTest(std::initializer_list<int> buttons,
+                                      const std::function<void()>& answerTheNotice) {
         constexpr int kLoopPage = 19016, kFixedCurrent = 40;
         ASSERT_NO_FATAL_FAILURE(ClickEntry(4, 1));
         const ui::Window page = ui::test::FindDialog(kLoopPage);
@@ -215,7 +222,7 @@ protected:
         EXPECT_TRUE(this->sim_->state().currentFixed);
 
         this->sim_->clearRequests();
-        ui::test::ExpectMessageBox(ui::kIdOk, leftText);
+        answerTheNotice();
         ASSERT_TRUE(ui::test::Click(*this->dlg_, kCloseButton));
         ui::ServePosted();
         EXPECT_EQ(this->dlg_->EndResult(), ui::kIdCancel);
