@@ -6,6 +6,7 @@
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/target/target_capacitance_config_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
+#include "tvx/pages/target/target_settings_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/user_trim_dlg.h"
 
@@ -58,6 +59,23 @@ CancelTrimOptions CapacitiveCancelTrimForm() {
     return o;
 }
 
+SettingsOptions CapacitiveSettingsForm(bool cutoffOffClearsThreshold) {
+    SettingsOptions o = SettingsForm();
+    o.cutoffOffClearsThreshold = cutoffOffClearsThreshold;
+    o.recordAdcSection = false;
+    o.recordCoefficientK1 = true;
+    return o;
+}
+
+DampingDisplayOptions ThreeVariableDisplayForm() {
+    DampingDisplayOptions o = DampingDisplayForm();
+    for (CodedList* list : {&o.firstVariable, &o.secondVariable}) {
+        list->codes = {0, 1, 2};
+        list->itemKeys.assign(kThreeVariableItemKeys.begin(), kThreeVariableItemKeys.end());
+    }
+    return o;
+}
+
 std::span<const hart::DecodedCommand<CapacitiveRecord>> CapacitiveDecodedCommands() {
     static const std::vector<hart::DecodedCommand<CapacitiveRecord>> commands = [] {
         std::vector<hart::DecodedCommand<CapacitiveRecord>> all(DecodedCommands().begin(), DecodedCommands().end());
@@ -96,6 +114,7 @@ plugin::PluginProfile CapacitiveProfile(std::string_view modelWord, std::string 
     p.SetOptions(4, 2, PvZeroOptions{.protectsButton = true});
     p.SetOptions(4, 3, CapacitiveCancelTrimForm());
     p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) { o.capture = CaptureForm(kCapacitiveCaptureVariables); });
+    p.SetOptions(9, 2, CapacitiveSettingsForm(true));
     p.captions = CapacitiveCaptions();
     p.decoder = &CapacitiveDecoder();
     return p;

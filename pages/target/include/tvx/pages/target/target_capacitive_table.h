@@ -18,7 +18,9 @@
 //  - the forms: 2.1 offers "special" (253) after the four flow units; 3.1's
 //    fourth row starts on the sensor value (code 4); 4.2's button and 4.3's
 //    two boxes follow write protection (4.3's boxes whatever the state
-//    bits); the popup of 7.1 polls device variables 9, 0, 1, 2 in mode 250.
+//    bits); the popup of 7.1 polls device variables 9, 0, 1, 2 in mode 250;
+//    9.2 reports K1 and no ADC configuration, and its cut-off off clears
+//    the threshold (Zelvain's does not: CapacitiveSettingsForm(false)).
 #pragma once
 
 #include <array>
@@ -32,6 +34,7 @@
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/settings_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 
@@ -58,6 +61,18 @@ plugin::MenuCaptions CapacitiveCaptions();
 RangeUnitOptions CapacitiveRangeUnitForm();
 PvMonitorOptions CapacitivePvMonitorForm();
 CancelTrimOptions CapacitiveCancelTrimForm();
+
+// The room's form of 9.2 for the capacitive models: no ADC section, the
+// calibration parameters closed by K1 (record 20); with
+// `cutoffOffClearsThreshold` (Yorvant) switching the cut-off off also
+// writes the threshold 0.
+SettingsOptions CapacitiveSettingsForm(bool cutoffOffClearsThreshold);
+// Zelvain's 2.2: both display lists "电流值", "百分比", "主变量值" (codes
+// 0, 1, 2; any other code shows no selection and goes back as read), their
+// items the keys of kThreeVariableItemKeys in the entry's section.
+inline constexpr std::array<const char*, 3> kThreeVariableItemKeys = {"IDC_LIST4001", "IDC_LIST4002",
+                                                                      "IDC_LIST4003"};
+DampingDisplayOptions ThreeVariableDisplayForm();
 
 // The room's decoded commands with the capacitive 201, 202 and 246.
 std::span<const hart::DecodedCommand<hart::DeviceRecord>> CapacitiveDecodedCommands();
