@@ -5,6 +5,7 @@
 
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/target/target_capacitance_config_dlg.h"
+#include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_settings_dlg.h"
 #include "tvx/pages/target/target_table.h"
@@ -108,7 +109,9 @@ plugin::PluginProfile CapacitiveProfile(std::string_view modelWord, std::string 
                                   &plugin::MakePage<CCapacitanceConfigDlg>};
     capacitance.templateModule = std::string(kCapacitiveResourceModule);
     p.ReplacePage(9, 1, std::move(capacitance));
-    if (plugin::PageEntry* keys = p.Find(6, 3)) keys->templateModule = std::string(kCapacitiveResourceModule);
+    for (auto [button, sub] : {std::pair{6, 3}, std::pair{8, 1}})
+        if (plugin::PageEntry* own = p.Find(button, sub)) own->templateModule = std::string(kCapacitiveResourceModule);
+    p.SetOptions(8, 1, ProductionInfoOptions{.coefficientK1 = true});
     p.SetOptions(2, 1, CapacitiveRangeUnitForm());
     p.SetOptions(3, 1, CapacitivePvMonitorForm());
     p.SetOptions(4, 2, PvZeroOptions{.protectsButton = true});

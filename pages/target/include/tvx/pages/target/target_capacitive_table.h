@@ -13,8 +13,9 @@
 //    "IDC_BUTTON3" of "FRAME7", "IDC_BUTTON1" and "IDC_BUTTON2" of "FRAME9";
 //  - the decoders: 246 into the capacitance configuration, record 20 of 201
 //    and 202 as the coefficient K1 (target_layouts.h);
-//  - the templates of module "target_capacitive": 9.1's, and 6.3's with the
-//    key columns MODE, SPAN, ZERO (every control keeps its id and meaning);
+//  - the templates of module "target_capacitive": 9.1's, 6.3's with the
+//    key columns MODE, SPAN, ZERO (every control keeps its id and meaning),
+//    and 8.1's with the coefficient K1 of record 20 (ProductionInfoOptions);
 //  - the forms: 2.1 offers "special" (253) after the four flow units; 3.1's
 //    fourth row starts on the sensor value (code 4); 4.2's button and 4.3's
 //    two boxes follow write protection (4.3's boxes whatever the state
