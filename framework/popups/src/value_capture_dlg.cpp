@@ -51,7 +51,11 @@ double SensorSignalMillivolts(double raw, double lowerMv, double upperMv) {
 }
 
 CValueCaptureDlg::CValueCaptureDlg(ui::ResourceSet resources, CaptureOptions options, const hart::UnitTable& units)
-    : ui::Dialog(kTemplateId, std::move(resources)), options_(std::move(options)), units_(units) {}
+    : CValueCaptureDlg(kTemplateId, std::move(resources), std::move(options), units) {}
+
+CValueCaptureDlg::CValueCaptureDlg(int templateId, ui::ResourceSet resources, CaptureOptions options,
+                                   const hart::UnitTable& units)
+    : ui::Dialog(templateId, std::move(resources)), options_(std::move(options)), units_(units) {}
 
 CValueCaptureDlg::~CValueCaptureDlg() { StopCaptureThread(); }
 

@@ -7,6 +7,7 @@
 #include "tvx/pages/target/target_capacitance_config_dlg.h"
 #include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
+#include "tvx/pages/target/target_sensor_temp_comp_dlg.h"
 #include "tvx/pages/target/target_settings_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/user_trim_dlg.h"
@@ -103,7 +104,11 @@ plugin::PluginProfile CapacitiveProfile(std::string_view modelWord, std::string 
     p.AddResourceModule(std::string(kCapacitiveResourceModule));
     // Menu 7: the instructions one place down, the sensor compensation before them.
     p.MovePage(7, 2, 7, 3);
-    InsertInMenuOrder(p, {7, 2, kSensorTempCompDialogId, "CSensorTempCompDlg"});
+    plugin::PageEntry sensorComp{7, 2, CSensorTempCompDlg::kDialogId, "CSensorTempCompDlg",
+                                 &plugin::MakePage<CSensorTempCompDlg>, plugin::HideRule::WhenVisible,
+                                 plugin::PageOptions::Of(SensorTempCompForm())};
+    sensorComp.templateModule = std::string(kCapacitiveResourceModule);
+    InsertInMenuOrder(p, std::move(sensorComp));
     p.SetMenu(CapacitiveMenuSizes());
     plugin::PageEntry capacitance{9, 1, CCapacitanceConfigDlg::kDialogId, "CCapacitanceConfigDlg",
                                   &plugin::MakePage<CCapacitanceConfigDlg>};

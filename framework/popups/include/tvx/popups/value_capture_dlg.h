@@ -134,6 +134,8 @@ public:
     int ReadingsWaiting() const;
 
 protected:
+    // A family's popup of its own template on the same worker.
+    CValueCaptureDlg(int templateId, ui::ResourceSet resources, CaptureOptions options, const hart::UnitTable& units);
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;

@@ -6,7 +6,7 @@
 //
 // What it changes of the room:
 //  - the menu: 4, 3, 1, 3, 2, 3, 3, 1, 2 entries. 7.2 is the sensor value's
-//    temperature compensation (template 19046, its page still to come), 7.3
+//    temperature compensation (target_sensor_temp_comp_dlg.h), 7.3
 //    the operating instructions (the room's 7.2, with its section); 9.1 the
 //    capacitance auto-configuration page (target_capacitance_config_dlg.h),
 //    9.2 the room's settings page; no 9.3. Captions "IDC_BUTTON1" to
@@ -52,7 +52,7 @@ inline constexpr const char* kCapacitiveSpecialItem = "special";
 // The popup's mode-250 poll of page 7.1.
 inline constexpr std::array<std::uint8_t, 4> kCapacitiveCaptureVariables = {9, 0, 1, 2};
 
-// Page 7.2's entry, whose page is still to come.
+// Page 7.2's template.
 inline constexpr int kSensorTempCompDialogId = 19046;
 
 std::vector<int> CapacitiveMenuSizes();
