@@ -71,14 +71,13 @@ bool CValueCaptureDlg::OnInitDialog() {
 }
 
 void CValueCaptureDlg::StartCaptureThread() {
-    stopRequested_ = false;
     // The worker's own copies of what it sends.
     const std::uint8_t pollCommand = command;
     const std::uint8_t pollMode = mode;
     const std::chrono::milliseconds pause = options_.pause;
     const CapturePoll poll = options_.poll ? options_.poll(pollCommand, pollMode)
                                            : StandardCapturePoll(pollCommand, pollMode);
-    worker_.Start([this, poll, pause](plugin::PageWorker& w) {
+    StartWorker([this, poll, pause](plugin::PageWorker& w) {
         hart::HartTransport& hart = hart::PluginTransport();
         // A stop that was asked for ends the worker after its poll.
         while (w.ShouldRun() && !stopRequested_) {
@@ -89,6 +88,11 @@ void CValueCaptureDlg::StartCaptureThread() {
             if (!w.Pause(pause)) break;
         }
     });
+}
+
+void CValueCaptureDlg::StartWorker(std::function<void(plugin::PageWorker&)> body) {
+    stopRequested_ = false;
+    worker_.Start(std::move(body));
 }
 
 void CValueCaptureDlg::HandOver(hart::DeviceRecord reading) {

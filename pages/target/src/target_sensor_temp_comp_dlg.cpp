@@ -15,7 +15,7 @@ namespace tvx::pages::target {
 
 namespace {
 
-constexpr int kSensorCompTargetData = 144;
+constexpr int kSensorCompTargetData = 144, kSensorCompVariables = 33;
 constexpr int kSensorCompShowSteps = 1;
 
 std::string SensorCompFixed3(double v) {
@@ -43,7 +43,7 @@ popups::CaptureOptions CCompPointCaptureDlg::Form() {
     o.pause = std::chrono::milliseconds(0);
     o.startUnit = "";
     o.poll = [](std::uint8_t, std::uint8_t) {
-        return popups::CapturePoll{33, std::vector<std::uint8_t>(kPollVariables.begin(), kPollVariables.end())};
+        return popups::CapturePoll{kSensorCompVariables, std::vector<std::uint8_t>(kPollVariables.begin(), kPollVariables.end())};
     };
     return o;
 }
@@ -53,16 +53,31 @@ CCompPointCaptureDlg::CCompPointCaptureDlg(ui::ResourceSet resources, const hart
     mode = kVariablesMode;
 }
 
+void CompPointCaptureThread(CCompPointCaptureDlg& popup, plugin::PageWorker& worker) {
+    hart::HartTransport& hart = hart::PluginTransport();
+    // A stop that was asked for ends the thread after its poll.
+    while (worker.ShouldRun() && !popup.StopRequested()) {
+        hart.SetRequestLength(CCompPointCaptureDlg::kPollVariables.size());
+        for (std::size_t i = 0; i < CCompPointCaptureDlg::kPollVariables.size(); ++i)
+            hart.SetRequestByte(i, CCompPointCaptureDlg::kPollVariables[i]);
+        // A failed poll changes nothing on the popup.
+        if (hart.RunHartCommand(kSensorCompVariables) == 1) popup.HandOver(hart.RecordSnapshot());
+    }
+}
+
 bool CCompPointCaptureDlg::OnInitDialog() {
+    ui::Dialog::OnInitDialog();
+    SetText(kCaption);
     SetItemText(kTemperatureEdit, "");
     SetItemText(kSensorEdit, "");
     OnNotify(kTemperatureEdit, ui::Notify::EditChange, [this] { UpdateOk(); });
     OnNotify(kSensorEdit, ui::Notify::EditChange, [this] { UpdateOk(); });
-    const bool started = CValueCaptureDlg::OnInitDialog();
-    SetText(kCaption);
     UpdateOk();
-    return started;
+    StartWorker([this](plugin::PageWorker& worker) { CompPointCaptureThread(*this, worker); });
+    return true;
 }
+
+void CCompPointCaptureDlg::StopCapture() { StopCaptureThread(); }
 
 void CCompPointCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
     const double t = reading.variables[0].value, v = reading.variables[1].value;
@@ -89,7 +104,7 @@ void CCompPointCaptureDlg::OnOK() {
     if (!GetButton(ui::kIdOk).IsEnabled()) return;
     {
         ui::WaitCursor wait;
-        StopCaptureThread();
+        StopCapture();
     }
     const std::optional<double> t = plugin::ParseNumber(GetItemText(kTemperatureEdit));
     const std::optional<double> v = plugin::ParseNumber(GetItemText(kSensorEdit));
@@ -98,6 +113,15 @@ void CCompPointCaptureDlg::OnOK() {
     sensorValue = static_cast<float>(*v);
     accepted = 1;
     EndDialog(ui::kIdOk);
+}
+
+void CCompPointCaptureDlg::OnCancel() {
+    {
+        ui::WaitCursor wait;
+        StopCapture();
+    }
+    accepted = 0;
+    EndDialog(ui::kIdCancel);
 }
 
 // ---- The page ----

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "tvx/pages/density_temp_comp_dlg.h"
+#include "tvx/plugin/page_worker.h"
 #include "tvx/popups/value_capture_dlg.h"
 
 namespace tvx::pages::target {
@@ -30,6 +31,12 @@ namespace tvx::pages::target {
 // the user's typing), so a popup that never had an answer cannot put
 // values of nothing into the row. OK and Cancel stop the worker and wait
 // for it before the popup closes.
+class CCompPointCaptureDlg;
+
+// The capture thread's function: polls until the popup's stop, one poll
+// right after the other; a good answer goes to the popup's thread.
+void CompPointCaptureThread(CCompPointCaptureDlg& popup, plugin::PageWorker& worker);
+
 class CCompPointCaptureDlg : public popups::CValueCaptureDlg {
 public:
     static constexpr int kTemplateId = 19090;
@@ -45,17 +52,25 @@ public:
     // The answers shown so far (for the tests and the benchmark).
     int ValuesShown() const { return valuesShown_.load(); }
 
-    // The capture options of this popup.
+    // The capture options of this popup (its poll, one after the other).
     static popups::CaptureOptions Form();
+
+    // Clears the run flag and waits, serving the windows, until the capture
+    // thread has ended.
+    void StopCapture();
+    // The two values of an answer into the fields ("%.03f"); an answer
+    // that is not valid changes nothing. OK follows whether both fields
+    // hold numbers.
+    void ShowValues(bool valid, double temperatureValue, double sensor);
 
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void ShowValue(const hart::DeviceRecord& reading) override;
 
 private:
-    // OK follows whether both fields hold numbers.
-    void ShowValues(bool valid, double temperatureValue, double sensor);
+    friend void CompPointCaptureThread(CCompPointCaptureDlg& popup, plugin::PageWorker& worker);
     void UpdateOk();
 
     std::atomic<int> valuesShown_{0};
