@@ -138,8 +138,12 @@ CSensorTempCompDlg::CSensorTempCompDlg(const plugin::PageEntry& entry) : CDensit
 
 void CSensorTempCompDlg::InitPage() {
     CDensityTempCompDlg::InitPage();
+    for (int id : kAcquireButtons) OnClick(id, [this, id] { OnAcquire(id); });
+}
+
+void CSensorTempCompDlg::OnAcquire(int buttonId) {
     for (int row = 0; row < kRows; ++row)
-        OnClick(kAcquireButtons[static_cast<std::size_t>(row)], [this, row] { AcquirePoint(row); });
+        if (kAcquireButtons[static_cast<std::size_t>(row)] == buttonId) return AcquirePoint(row);
 }
 
 int CSensorTempCompDlg::ReadDevice() {

@@ -87,6 +87,8 @@ public:
 
     // The sensor value of a row as typed; nothing for a text that is no number.
     std::optional<float> PointSensorValue(int index) { return PointDensity(index); }
+    // An acquire button pressed: the capture of its row.
+    void OnAcquire(int buttonId);
     // The capture popup for row `index` (0 to 9); nothing for a row beyond
     // the chosen count.
     void AcquirePoint(int index);
