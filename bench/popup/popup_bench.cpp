@@ -29,7 +29,13 @@
 // other) against the simulated Wendrik flowmeter, OK and Cancel pressed in
 // turn: the page's next command starts within one transaction time.
 //
-//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow] [--model jorvale]
+// With --capacitive it measures the point capture popup of the capacitive
+// target flowmeters' sensor compensation (command 33 with 3, 4, 1, 2, one
+// poll after the other) against the simulated Yorvant, OK and Cancel
+// pressed in turn: the page's next command starts within one transaction
+// time of the press.
+//
+//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | --capacitive] [--model jorvale]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -49,6 +55,9 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/quellan/quellan_table.h"
+#include "tvx/pages/target/target_capacitive_table.h"
+#include "tvx/pages/target/target_sensor_temp_comp_dlg.h"
+#include "tvx/pages/target/target_units.h"
 #include "tvx/pages/temperature/temperature_units.h"
 #include "tvx/pages/temperature/temperature_user_trim_dlg.h"
 #include "tvx/plugin/page_wait.h"
@@ -149,6 +158,7 @@ int main(int argc, char** argv) {
     bool temperature = false;
     bool quellan = false;
     bool flow = false;
+    bool capacitive = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -161,12 +171,14 @@ int main(int argc, char** argv) {
             quellan = true;
         } else if (arg == "--flow") {
             flow = true;
+        } else if (arg == "--capacitive") {
+            capacitive = true;
         } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "jorvale") {
             temperature = true;
             ++i;
         } else {
-            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow] "
-                                 "[--model jorvale]\n");
+            std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | "
+                                 "--capacitive] [--model jorvale]\n");
             return 2;
         }
     }
@@ -176,6 +188,7 @@ int main(int argc, char** argv) {
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, temperature ? "jorvale"
                                                                   : quellan   ? "quellan"
                                                                   : flow      ? "wendrik"
+                                                                  : capacitive ? "yorvant"
                                                                               : "kestrin");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
@@ -183,6 +196,7 @@ int main(int argc, char** argv) {
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
     if (flow) hart.SetDecoder(tvx::pages::flow::Decoder());
+    if (capacitive) hart.SetDecoder(tvx::pages::target::CapacitiveDecoder());
     tvx::hart::HartCallbacks callbacks = tvx::host::HostHartCallbacks();
     g_popupBenchSend = callbacks.sendHartCommand;
     callbacks.sendHartCommand = &CountedSend;
@@ -198,9 +212,14 @@ int main(int argc, char** argv) {
     double transaction = 0.0;
     // The poll of the popup: command 200, or command 33 for device
     // variables (the temperature form's 2, 0, 1, 2; the flow form's 4, 0, 1, 2).
-    const int pollCommand = temperature || flow ? 33 : 200;
+    // The capacitive point capture's 3, 4, 1, 2.
+    const int pollCommand = temperature || flow || capacitive ? 33 : 200;
     const std::vector<std::uint8_t> pollBytes = temperature ? std::vector<std::uint8_t>{2, 0, 1, 2}
                                                 : flow      ? std::vector<std::uint8_t>{4, 0, 1, 2}
+                                                : capacitive
+                                                    ? std::vector<std::uint8_t>(
+                                                          tvx::pages::target::CCompPointCaptureDlg::kPollVariables.begin(),
+                                                          tvx::pages::target::CCompPointCaptureDlg::kPollVariables.end())
                                                 : quellan   ? std::vector<std::uint8_t>{0}
                                                             : std::vector<std::uint8_t>{1};
     for (int i = 0; i < kSamples; ++i) {
@@ -217,12 +236,17 @@ int main(int argc, char** argv) {
         temperature ? tvx::pages::temperature::CaptureForm(version)
         : quellan   ? tvx::pages::quellan::CaptureForm()
         : flow      ? tvx::pages::flow::CaptureForm()
+        : capacitive ? tvx::pages::target::CCompPointCaptureDlg::Form()
         : noPause   ? tvx::popups::CaptureOptions{std::chrono::milliseconds(0), false, ""}
                     : tvx::popups::CaptureOptions{};
-    const ui::ResourceSet modules = quellan ? ui::ResourceSet{"level", "pages", "framework"} : ui::ResourceSet{"framework"};
-    const tvx::hart::UnitTable& units = quellan ? tvx::pages::level::UnitNames()
-                                        : flow  ? tvx::pages::flow::UnitNames()
-                                                : tvx::hart::DefaultUnitTable();
+    const ui::ResourceSet modules =
+        quellan      ? ui::ResourceSet{"level", "pages", "framework"}
+        : capacitive ? ui::ResourceSet{std::string(tvx::pages::target::kCapacitiveResourceModule), "framework"}
+                     : ui::ResourceSet{"framework"};
+    const tvx::hart::UnitTable& units = quellan      ? tvx::pages::level::UnitNames()
+                                        : flow       ? tvx::pages::flow::UnitNames()
+                                        : capacitive ? tvx::pages::target::UnitNames()
+                                                     : tvx::hart::DefaultUnitTable();
     // The Quellan form converts millimetres into the PV unit: metres.
     if (quellan) hart.Record().pvUnit = tvx::pages::level::kUnitMetre;
     const double cycle = transaction + static_cast<double>(form.pause.count());
@@ -234,13 +258,14 @@ int main(int argc, char** argv) {
     double worstFirst = 0.0;
     for (int round = 0; round < rounds; ++round) {
         std::unique_ptr<tvx::popups::CValueCaptureDlg> made =
-            temperature ? std::make_unique<tvx::pages::temperature::CValueCaptureDlg>(
+            temperature  ? std::make_unique<tvx::pages::temperature::CValueCaptureDlg>(
                               ui::ResourceSet{"framework"}, form, tvx::pages::temperature::Units())
-                        : std::make_unique<tvx::popups::CValueCaptureDlg>(modules, form, units);
+            : capacitive ? std::make_unique<tvx::pages::target::CCompPointCaptureDlg>(modules, units)
+                         : std::make_unique<tvx::popups::CValueCaptureDlg>(modules, form, units);
         tvx::popups::CValueCaptureDlg& capture = *made;
-        capture.mode = flow ? tvx::popups::CValueCaptureDlg::kVariablesMode : quellan ? 0 : 1;
-        // The flow mode presses OK and Cancel in turn.
-        const int button = flow && round % 2 == 0 ? ui::kIdOk : ui::kIdCancel;
+        capture.mode = flow || capacitive ? tvx::popups::CValueCaptureDlg::kVariablesMode : quellan ? 0 : 1;
+        // The flow and capacitive modes press OK and Cancel in turn.
+        const int button = (flow || capacitive) && round % 2 == 0 ? ui::kIdOk : ui::kIdCancel;
         Clock::time_point pressed;
         double firstReading = 0.0;
         // Press Cancel at an even spread of moments over the poll cycle,

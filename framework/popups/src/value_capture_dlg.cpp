@@ -51,7 +51,11 @@ double SensorSignalMillivolts(double raw, double lowerMv, double upperMv) {
 }
 
 CValueCaptureDlg::CValueCaptureDlg(ui::ResourceSet resources, CaptureOptions options, const hart::UnitTable& units)
-    : ui::Dialog(kTemplateId, std::move(resources)), options_(std::move(options)), units_(units) {}
+    : CValueCaptureDlg(kTemplateId, std::move(resources), std::move(options), units) {}
+
+CValueCaptureDlg::CValueCaptureDlg(int templateId, ui::ResourceSet resources, CaptureOptions options,
+                                   const hart::UnitTable& units)
+    : ui::Dialog(templateId, std::move(resources)), options_(std::move(options)), units_(units) {}
 
 CValueCaptureDlg::~CValueCaptureDlg() { StopCaptureThread(); }
 
@@ -67,14 +71,13 @@ bool CValueCaptureDlg::OnInitDialog() {
 }
 
 void CValueCaptureDlg::StartCaptureThread() {
-    stopRequested_ = false;
     // The worker's own copies of what it sends.
     const std::uint8_t pollCommand = command;
     const std::uint8_t pollMode = mode;
     const std::chrono::milliseconds pause = options_.pause;
     const CapturePoll poll = options_.poll ? options_.poll(pollCommand, pollMode)
                                            : StandardCapturePoll(pollCommand, pollMode);
-    worker_.Start([this, poll, pause](plugin::PageWorker& w) {
+    StartWorker([this, poll, pause](plugin::PageWorker& w) {
         hart::HartTransport& hart = hart::PluginTransport();
         // A stop that was asked for ends the worker after its poll.
         while (w.ShouldRun() && !stopRequested_) {
@@ -85,6 +88,11 @@ void CValueCaptureDlg::StartCaptureThread() {
             if (!w.Pause(pause)) break;
         }
     });
+}
+
+void CValueCaptureDlg::StartWorker(std::function<void(plugin::PageWorker&)> body) {
+    stopRequested_ = false;
+    worker_.Start(std::move(body));
 }
 
 void CValueCaptureDlg::HandOver(hart::DeviceRecord reading) {

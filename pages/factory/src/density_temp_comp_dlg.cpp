@@ -86,9 +86,15 @@ void CDensityTempCompDlg::ClearPointFields() {
 }
 
 void CDensityTempCompDlg::DisablePointFields() {
+    for (int row = 0; row < kRows; ++row) EnableRow(row, false);
+}
+
+void CDensityTempCompDlg::EnableRow(int index, bool enable) {
+    if (index < 0 || index >= kRows) return;
+    const auto i = static_cast<std::size_t>(index);
     for (int c = 0; c < Columns(); ++c)
-        for (int id : ColumnFields(c))
-            if (id != 0) Item(id).Enable(false);
+        if (const int id = ColumnFields(c)[i]; id != 0) Item(id).Enable(enable);
+    if (const int button = Options().rowButtons[i]; button != 0) Item(button).Enable(enable);
 }
 
 int CDensityTempCompDlg::PointCount() {
@@ -125,9 +131,7 @@ void CDensityTempCompDlg::ShowPoint(bool enable, int index) {
     SetItemText(kDensities[i], DensityFixed3(table.density[i] * shown));
     if (Columns() == 3 && Options().thirdColumnFields[i] != 0)
         SetItemText(Options().thirdColumnFields[i], DensityFixed3(table.third[i] * shown));
-    if (!enable) return;
-    for (int c = 0; c < Columns(); ++c)
-        if (const int id = ColumnFields(c)[i]; id != 0) Item(id).Enable(true);
+    if (enable) EnableRow(index, true);
 }
 
 bool CDensityTempCompDlg::HasEmptyPoint(int count) {
@@ -267,9 +271,7 @@ void CDensityTempCompDlg::OnDownload() {
 void CDensityTempCompDlg::OnPointCountChanged() {
     DisablePointFields();
     const int count = PointCount();
-    for (int row = 0; row < count && row < kRows; ++row)
-        for (int c = 0; c < Columns(); ++c)
-            if (const int id = ColumnFields(c)[static_cast<std::size_t>(row)]; id != 0) Item(id).Enable(true);
+    for (int row = 0; row < count && row < kRows; ++row) EnableRow(row, true);
     Item(kRead).SetFocus();
 }
 

@@ -214,6 +214,14 @@ int CSettingsDlg::DisableCutoff() {
         return failed();
     cutoffOn_ = Record().calBlock.param2 & kCutoffOn;
     if (!plugin::WriteBlock(CalBlock{kLevelCloseBlock})) return failed();
+    if (LevelOptions().cutoffOffClearsThreshold) {
+        // A failure here leaves the cut-off off and the old threshold stored.
+        CalBlock cleared{kLevelCutoffBlock};
+        cleared.unit1 = kLevelPercentUnit;
+        cleared.value1 = 0.0f;
+        if (!plugin::WriteBlock(cleared)) return failed();
+        cutoffValue_ = Record().calBlock.value1;
+    }
     return 1;
 }
 

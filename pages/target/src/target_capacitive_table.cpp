@@ -5,7 +5,10 @@
 
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/target/target_capacitance_config_dlg.h"
+#include "tvx/pages/target/target_production_info_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
+#include "tvx/pages/target/target_sensor_temp_comp_dlg.h"
+#include "tvx/pages/target/target_settings_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/user_trim_dlg.h"
 
@@ -58,6 +61,23 @@ CancelTrimOptions CapacitiveCancelTrimForm() {
     return o;
 }
 
+SettingsOptions CapacitiveSettingsForm(bool cutoffOffClearsThreshold) {
+    SettingsOptions o = SettingsForm();
+    o.cutoffOffClearsThreshold = cutoffOffClearsThreshold;
+    o.recordAdcSection = false;
+    o.recordCoefficientK1 = true;
+    return o;
+}
+
+DampingDisplayOptions ThreeVariableDisplayForm() {
+    DampingDisplayOptions o = DampingDisplayForm();
+    for (CodedList* list : {&o.firstVariable, &o.secondVariable}) {
+        list->codes = {0, 1, 2};
+        list->itemKeys.assign(kThreeVariableItemKeys.begin(), kThreeVariableItemKeys.end());
+    }
+    return o;
+}
+
 std::span<const hart::DecodedCommand<CapacitiveRecord>> CapacitiveDecodedCommands() {
     static const std::vector<hart::DecodedCommand<CapacitiveRecord>> commands = [] {
         std::vector<hart::DecodedCommand<CapacitiveRecord>> all(DecodedCommands().begin(), DecodedCommands().end());
@@ -84,18 +104,25 @@ plugin::PluginProfile CapacitiveProfile(std::string_view modelWord, std::string 
     p.AddResourceModule(std::string(kCapacitiveResourceModule));
     // Menu 7: the instructions one place down, the sensor compensation before them.
     p.MovePage(7, 2, 7, 3);
-    InsertInMenuOrder(p, {7, 2, kSensorTempCompDialogId, "CSensorTempCompDlg"});
+    plugin::PageEntry sensorComp{7, 2, CSensorTempCompDlg::kDialogId, "CSensorTempCompDlg",
+                                 &plugin::MakePage<CSensorTempCompDlg>, plugin::HideRule::WhenVisible,
+                                 plugin::PageOptions::Of(SensorTempCompForm())};
+    sensorComp.templateModule = std::string(kCapacitiveResourceModule);
+    InsertInMenuOrder(p, std::move(sensorComp));
     p.SetMenu(CapacitiveMenuSizes());
     plugin::PageEntry capacitance{9, 1, CCapacitanceConfigDlg::kDialogId, "CCapacitanceConfigDlg",
                                   &plugin::MakePage<CCapacitanceConfigDlg>};
     capacitance.templateModule = std::string(kCapacitiveResourceModule);
     p.ReplacePage(9, 1, std::move(capacitance));
-    if (plugin::PageEntry* keys = p.Find(6, 3)) keys->templateModule = std::string(kCapacitiveResourceModule);
+    for (auto [button, sub] : {std::pair{6, 3}, std::pair{8, 1}})
+        if (plugin::PageEntry* own = p.Find(button, sub)) own->templateModule = std::string(kCapacitiveResourceModule);
+    p.SetOptions(8, 1, ProductionInfoOptions{.coefficientK1 = true});
     p.SetOptions(2, 1, CapacitiveRangeUnitForm());
     p.SetOptions(3, 1, CapacitivePvMonitorForm());
     p.SetOptions(4, 2, PvZeroOptions{.protectsButton = true});
     p.SetOptions(4, 3, CapacitiveCancelTrimForm());
     p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) { o.capture = CaptureForm(kCapacitiveCaptureVariables); });
+    p.SetOptions(9, 2, CapacitiveSettingsForm(true));
     p.captions = CapacitiveCaptions();
     p.decoder = &CapacitiveDecoder();
     return p;

@@ -21,8 +21,8 @@ using plugin::FillSource;
 namespace {
 
 constexpr int kMonths = 12, kDays = 31;
-constexpr std::uint8_t kCalibrationRecord = 2;
-constexpr int kReadSteps = 5;
+constexpr std::uint8_t kCalibrationRecord = 2, kCoefficientRecord = 20;
+constexpr int kReadSteps = 5, kCoefficientReadSteps = 6;
 constexpr int kUnitLabelFontSize = 15;
 constexpr int kProductNumberChars = 32, kModelChars = 16, kTagChars = 8;
 constexpr int kCommandTag = 13, kCommandMessage = 12, kCommandTargetData = 144, kCommandNameplate = 172;
@@ -131,13 +131,20 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
              return FilledValue{std::string(hart::UnitName(s.record.targetData.densityUnit, s.units))};
          }},
     });
-    SetEditGroups({
+    std::vector<plugin::EditGroup> groups = {
         {{kProductNumber}, [this](const Entries& e) { return WriteProductNumber(e); }},
         {std::vector<int>(kNameplateControls), [this](const Entries& e) { return WriteNameplate(e); }},
         {{kModel}, [this](const Entries& e) { return WriteModel(e); }},
         {std::vector<int>(kTargetControls), [this](const Entries& e) { return WriteTargetData(e); },
          plugin::NumbersRequired({kDensity, kDiameter, kBeta}, kUnreasonableText, kWarningCaption)},
-    });
+    };
+    if (HasCoefficient()) {
+        AddFills({{kCoefficientK1,
+                   ProductionText([](const DeviceRecord& r) { return hart::FormatFloat(r.coefficientK1, 3); })}});
+        groups.insert(groups.begin() + 1, {{kCoefficientK1}, [this](const Entries& e) { return WriteCoefficient(e); },
+                                           plugin::NumbersRequired({kCoefficientK1}, kUnreasonableText, kWarningCaption)});
+    }
+    SetEditGroups(std::move(groups));
 }
 
 void CProductionInfoDlg::InitPage() {
@@ -149,10 +156,12 @@ void CProductionInfoDlg::InitPage() {
 
 int CProductionInfoDlg::ReadDevice() {
     // Silent: the fields show what the record holds after a failure.
-    hart::StartProgress(kReadSteps);
+    hart::StartProgress(HasCoefficient() ? kCoefficientReadSteps : kReadSteps);
     for (int command : {kCommandTag, kCommandMessage, kCommandTargetData, kCommandNameplate})
         if (hart::RunHartCommand(command) != 1) return 0;
-    return plugin::ReadBlock(kCalibrationRecord) == 1 ? 1 : 0;
+    if (plugin::ReadBlock(kCalibrationRecord) != 1) return 0;
+    if (HasCoefficient() && plugin::ReadBlock(kCoefficientRecord) != 1) return 0;
+    return 1;
 }
 
 void CProductionInfoDlg::OnMediumChanged() {
@@ -182,6 +191,14 @@ void CProductionInfoDlg::ShowFailure() {
 
 bool CProductionInfoDlg::WriteProductNumber(const Entries& e) {
     return hart::SendRequest(kWriteMessage, hart::RequestWriter().Packed(e.Text(kProductNumber), kProductNumberChars)) == 1;
+}
+
+bool CProductionInfoDlg::WriteCoefficient(const Entries& e) {
+    const std::optional<double> k1 = e.Number(kCoefficientK1);
+    if (!k1) return false;
+    hart::CalBlock block{kCoefficientRecord};
+    block.value1 = static_cast<float>(*k1);
+    return plugin::WriteBlock(block) == 1;
 }
 
 bool CProductionInfoDlg::WriteNameplate(const Entries& e) {
@@ -228,6 +245,7 @@ void CProductionInfoDlg::WriteChanges() {
     const Entries& e = CurrentEntries();
     bool ok = true;
     if (AnyChanged(e, {kProductNumber})) ok = WriteProductNumber(e) && ok;
+    if (HasCoefficient() && AnyChanged(e, {kCoefficientK1})) ok = WriteCoefficient(e) && ok;
     if (AnyChanged(e, kNameplateControls)) ok = WriteNameplate(e) && ok;
     if (AnyChanged(e, {kModel})) ok = WriteModel(e) && ok;
     if (AnyChanged(e, kTargetControls) && !WriteTargetData(e)) {

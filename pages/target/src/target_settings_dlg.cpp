@@ -21,7 +21,8 @@ namespace {
 
 constexpr std::uint8_t kTargetStateBlock = 0, kTargetMediumBlock = 2, kTargetUserCountBlock = 3,
                        kTargetCompCountBlock = 4, kTargetUserPointBlock = 5, kTargetZeroBlock = 9,
-                       kTargetCompPointBlock = 11, kTargetExcitationBlock = 14;
+                       kTargetCompPointBlock = 11, kTargetExcitationBlock = 14,
+                       kTargetCoefficientBlock = 20;
 constexpr std::uint8_t kTargetCompFlag = 0x02, kTargetUserCalFlag = 0x04, kTargetZeroFlag = 0x20;
 constexpr int kTargetDataRead = 144, kTargetAdcRead = 141;
 // The report's steps before those counted by the calibrations.
@@ -132,11 +133,14 @@ int CSettingsDlg::FirstReportSection(std::string& out) {
 
 std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
     const auto until = [this](int (CSettingsDlg::*section)(std::string&)) { return UntilReportFailed(section); };
-    return {until(&CSettingsDlg::FirstReportSection), until(&CSettingsDlg::TimeReport),
-            until(&CSettingsDlg::SensorReport),       until(&CSettingsDlg::TransmitterReport),
-            until(&CSettingsDlg::CalParamsSection),   until(&CSettingsDlg::ZeroTrimSection),
-            until(&CSettingsDlg::UserCalSection),     until(&CSettingsDlg::AdcConfigSection),
-            until(&CSettingsDlg::TempCompSection)};
+    std::vector<RecordSection> sections = {
+        until(&CSettingsDlg::FirstReportSection), until(&CSettingsDlg::TimeReport),
+        until(&CSettingsDlg::SensorReport),       until(&CSettingsDlg::TransmitterReport),
+        until(&CSettingsDlg::CalParamsSection),   until(&CSettingsDlg::ZeroTrimSection),
+        until(&CSettingsDlg::UserCalSection)};
+    if (LevelOptions().recordAdcSection) sections.push_back(until(&CSettingsDlg::AdcConfigSection));
+    sections.push_back(until(&CSettingsDlg::TempCompSection));
+    return sections;
 }
 
 int CSettingsDlg::CalParamsSection(std::string& out) {
@@ -158,7 +162,12 @@ int CSettingsDlg::CalParamsSection(std::string& out) {
     out += indent + "工作密度：                " + TargetFixed(t.density, 5) + "\n";
     out += indent + "靶径/管内径(β)：         " + TargetFixed(t.beta, 5) + "\n";
     out += indent + "管内径(D)：               " + TargetFixed(t.diameter, 5) + "\n\n";
-    return data ? 1 : 0;
+    if (!data) return 0;
+    if (!LevelOptions().recordCoefficientK1) return 1;
+    // A failed read prints the value held before and fails the save.
+    const bool k1 = plugin::ReadBlock(kTargetCoefficientBlock) == 1;
+    out += indent + "比例系数K1：               " + TargetFixed(Record().coefficientK1, 3) + "\n\n";
+    return k1 ? 1 : 0;
 }
 
 int CSettingsDlg::ZeroTrimSection(std::string& out) {

@@ -20,6 +20,8 @@
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/target/target_capacitance_config_dlg.h"
 #include "tvx/pages/target/target_capacitive_table.h"
+#include "tvx/pages/target/target_production_info_dlg.h"
+#include "tvx/pages/target/target_sensor_temp_comp_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/user_explain_dlg.h"
@@ -186,7 +188,11 @@ TEST(CapacitiveProfile, IsTheRoomWithItsMenuNinePagesAndTemplates) {
     EXPECT_EQ(p.Find(9, 1)->templateModule, "target_capacitive");
     EXPECT_EQ(p.Find(6, 3)->templateModule, "target_capacitive");
     EXPECT_EQ(p.Find(6, 3)->options.Get<PictureKeyTestOptions>().keys.size(), 3u) << "the room's keys";
-    EXPECT_EQ(p.Find(7, 2)->make, nullptr) << "its page is still to come";
+    EXPECT_EQ(p.Find(7, 2)->make, &plugin::MakePage<CSensorTempCompDlg>);
+    EXPECT_EQ(p.Find(7, 2)->templateModule, "target_capacitive");
+    EXPECT_EQ(p.Find(7, 2)->options.Get<DensityCompOptions>().rowButtons, CSensorTempCompDlg::kAcquireButtons);
+    EXPECT_EQ(p.Find(8, 1)->templateModule, "target_capacitive");
+    EXPECT_TRUE(p.Find(8, 1)->options.Get<ProductionInfoOptions>().coefficientK1);
     EXPECT_EQ(p.Find(7, 3)->make, &plugin::MakePage<CUserExplainDlg>);
     EXPECT_EQ(p.Find(7, 3)->options.Get<ExplainOptions>().section, "USEREXPLAIN");
     EXPECT_EQ(plugin::SectionOf(*p.Find(7, 3)), "IDD_DIALOG7_2") << "the level room's, carried along";

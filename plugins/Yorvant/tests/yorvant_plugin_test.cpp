@@ -141,11 +141,13 @@ TEST_F(YorvantPluginTest, NineOneIsTheCapacitancePageAndSevenThreeTheInstruction
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0], page);
     }
-    // 7.2's page is still to come: the others hidden, nothing sent.
+    // 7.2 is the sensor value's compensation: the target data read, silently.
     host.ClearRecords();
     library->setBtnDown(7, 2);
-    EXPECT_TRUE(VisiblePages().empty());
-    EXPECT_TRUE(host.Commands().empty());
+    const std::vector<ui::Window> shown = VisiblePages();
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0], Page(19046));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{144}));
 }
 
 TEST_F(YorvantPluginTest, LeavingTheMonitorStopsItsPollsBeforeTheCapacitancePageReads) {

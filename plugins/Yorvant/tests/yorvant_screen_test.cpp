@@ -1,7 +1,8 @@
 // Yorvant.so's own pages drawn by the Qt backend offscreen, both languages,
 // no caption cut: the capacitance auto-configuration 9.1 after a read, the
-// range page 2.1 with "special", and the key test 6.3 (MODE, SPAN, ZERO)
-// with SPAN held down.
+// range page 2.1 with "special", the sensor compensation 7.2 with its
+// acquire buttons, the production page 8.1 with K1, and the key test 6.3
+// (MODE, SPAN, ZERO) with SPAN held down.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -41,7 +42,7 @@ protected:
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
-TEST_F(YorvantScreenTest, TheCapacitancePageAndTheRangePageAreDrawn) {
+TEST_F(YorvantScreenTest, ItsOwnPagesAreDrawnWithoutACutCaption) {
     tvx::sim::target::SetCapacitanceConfig(host.State(), {{123.456f, -7.5f}, {100.0f, 10.0f}, 1});
     tvx::sim::target::SetCapacitanceState(host.State(), 2);
     host.State().rangeUnit = 253;
@@ -53,6 +54,8 @@ TEST_F(YorvantScreenTest, TheCapacitancePageAndTheRangePageAreDrawn) {
     const Case cases[] = {
         {0, 9, 1, 19053, "yorvant_page_9_1.png"}, {1, 9, 1, 19053, "yorvant_page_9_1_en.png"},
         {0, 2, 1, 19006, "yorvant_page_2_1.png"}, {1, 2, 1, 19006, "yorvant_page_2_1_en.png"},
+        {0, 7, 2, 19046, "yorvant_page_7_2.png"}, {1, 7, 2, 19046, "yorvant_page_7_2_en.png"},
+        {0, 8, 1, 19049, "yorvant_page_8_1.png"}, {1, 8, 1, 19049, "yorvant_page_8_1_en.png"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);

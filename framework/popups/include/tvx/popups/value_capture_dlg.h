@@ -134,6 +134,8 @@ public:
     int ReadingsWaiting() const;
 
 protected:
+    // A family's popup of its own template on the same worker.
+    CValueCaptureDlg(int templateId, ui::ResourceSet resources, CaptureOptions options, const hart::UnitTable& units);
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -143,6 +145,13 @@ protected:
     virtual void ShowValue(const hart::DeviceRecord& reading);
     // Asks the worker to stop and waits, serving the windows, until it has ended.
     void StopCaptureThread();
+    // A form's own worker in place of the standard poll (a form whose
+    // OnInitDialog does not call this class's): the stop flag cleared, then
+    // `body` started; it hands its readings over with HandOver.
+    void StartWorker(std::function<void(plugin::PageWorker&)> body);
+    // On the worker: keeps `reading` as the newest and, when none waited,
+    // posts one task that shows it.
+    void HandOver(hart::DeviceRecord reading);
 
     const CaptureOptions& Options() const { return options_; }
     const hart::UnitTable& Units() const { return units_; }
@@ -151,9 +160,6 @@ private:
     void StartCaptureThread();
     // A reading of modes 0, 1 and 4 as the form writes it.
     std::string ReadingText(double value) const;
-    // On the worker: keeps `reading` as the newest and, when none waited,
-    // posts one task that shows it.
-    void HandOver(hart::DeviceRecord reading);
     // On the user-interface thread: shows the newest reading.
     void ShowNewest();
 

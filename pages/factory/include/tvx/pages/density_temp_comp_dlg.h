@@ -59,6 +59,9 @@ struct DensityCompOptions {
     int requiredColumns = 0;
     // Showing the page resets it (the plug-ins whose entry shows it).
     bool resetOnShow = true;
+    // A button of each row (0: none) enabled and disabled with its row's
+    // fields; what it does is the form's.
+    std::array<int, CompTableFile::kRows> rowButtons{};
 };
 
 // The target flowmeters' medium by the medium byte of the target data.
@@ -110,6 +113,8 @@ public:
     // (kg/m3); nothing for an empty text or one that is no number.
     std::optional<float> PointTemperature(int index);
     std::optional<float> PointDensity(int index);
+    // The row's fields and its button enabled (or disabled).
+    void EnableRow(int index, bool enable);
     // Point `index` of the record's table into its row, enabled when `enable`.
     void ShowPoint(bool enable, int index);
 

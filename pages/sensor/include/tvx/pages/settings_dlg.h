@@ -169,6 +169,13 @@ struct SettingsOptions {
     // (a warning); empty: "无法创建文件：" and the path, plain.
     std::string recordFileFailedText;
     std::string recordFileFailedCaption;
+    // Switching the cut-off off also writes the threshold 0 (block 10, after
+    // the closing block and outside the announced steps).
+    bool cutoffOffClearsThreshold = false;
+    // The flow family's report: its ADC configuration section, and the
+    // coefficient K1 (record 20) closing the calibration parameters.
+    bool recordAdcSection = true;
+    bool recordCoefficientK1 = false;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a

@@ -6,19 +6,22 @@
 //
 // What it changes of the room:
 //  - the menu: 4, 3, 1, 3, 2, 3, 3, 1, 2 entries. 7.2 is the sensor value's
-//    temperature compensation (template 19046, its page still to come), 7.3
+//    temperature compensation (target_sensor_temp_comp_dlg.h), 7.3
 //    the operating instructions (the room's 7.2, with its section); 9.1 the
 //    capacitance auto-configuration page (target_capacitance_config_dlg.h),
 //    9.2 the room's settings page; no 9.3. Captions "IDC_BUTTON1" to
 //    "IDC_BUTTON3" of "FRAME7", "IDC_BUTTON1" and "IDC_BUTTON2" of "FRAME9";
 //  - the decoders: 246 into the capacitance configuration, record 20 of 201
 //    and 202 as the coefficient K1 (target_layouts.h);
-//  - the templates of module "target_capacitive": 9.1's, and 6.3's with the
-//    key columns MODE, SPAN, ZERO (every control keeps its id and meaning);
+//  - the templates of module "target_capacitive": 9.1's, 6.3's with the
+//    key columns MODE, SPAN, ZERO (every control keeps its id and meaning),
+//    and 8.1's with the coefficient K1 of record 20 (ProductionInfoOptions);
 //  - the forms: 2.1 offers "special" (253) after the four flow units; 3.1's
 //    fourth row starts on the sensor value (code 4); 4.2's button and 4.3's
 //    two boxes follow write protection (4.3's boxes whatever the state
-//    bits); the popup of 7.1 polls device variables 9, 0, 1, 2 in mode 250.
+//    bits); the popup of 7.1 polls device variables 9, 0, 1, 2 in mode 250;
+//    9.2 reports K1 and no ADC configuration, and its cut-off off clears
+//    the threshold (Zelvain's does not: CapacitiveSettingsForm(false)).
 #pragma once
 
 #include <array>
@@ -32,6 +35,7 @@
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/settings_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
 
@@ -48,7 +52,7 @@ inline constexpr const char* kCapacitiveSpecialItem = "special";
 // The popup's mode-250 poll of page 7.1.
 inline constexpr std::array<std::uint8_t, 4> kCapacitiveCaptureVariables = {9, 0, 1, 2};
 
-// Page 7.2's entry, whose page is still to come.
+// Page 7.2's template.
 inline constexpr int kSensorTempCompDialogId = 19046;
 
 std::vector<int> CapacitiveMenuSizes();
@@ -58,6 +62,18 @@ plugin::MenuCaptions CapacitiveCaptions();
 RangeUnitOptions CapacitiveRangeUnitForm();
 PvMonitorOptions CapacitivePvMonitorForm();
 CancelTrimOptions CapacitiveCancelTrimForm();
+
+// The room's form of 9.2 for the capacitive models: no ADC section, the
+// calibration parameters closed by K1 (record 20); with
+// `cutoffOffClearsThreshold` (Yorvant) switching the cut-off off also
+// writes the threshold 0.
+SettingsOptions CapacitiveSettingsForm(bool cutoffOffClearsThreshold);
+// Zelvain's 2.2: both display lists "电流值", "百分比", "主变量值" (codes
+// 0, 1, 2; any other code shows no selection and goes back as read), their
+// items the keys of kThreeVariableItemKeys in the entry's section.
+inline constexpr std::array<const char*, 3> kThreeVariableItemKeys = {"IDC_LIST4001", "IDC_LIST4002",
+                                                                      "IDC_LIST4003"};
+DampingDisplayOptions ThreeVariableDisplayForm();
 
 // The room's decoded commands with the capacitive 201, 202 and 246.
 std::span<const hart::DecodedCommand<hart::DeviceRecord>> CapacitiveDecodedCommands();

@@ -12,6 +12,13 @@
 // once; with every group sent, 144 is read again. A list without a
 // selection sends the byte as read; the density, beta and D must be
 // numbers ("数据不合理 ! ! !") before anything is sent.
+//
+// With ProductionInfoOptions::coefficientK1 (the capacitive models, on their
+// template with 19132 and 19011) the page also shows and edits the
+// proportionality coefficient K1 of record 20: read sixth (6 steps), shown
+// "%.03f", and written right after the product number as record 20 alone
+// (its failure goes on with the next group, like 17, 173 and 18); a K1 that
+// is not a number is refused like the target data.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +28,10 @@
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages::target {
+
+struct ProductionInfoOptions {
+    bool coefficientK1 = false;
+};
 
 class CProductionInfoDlg : public plugin::MenuPage {
 public:
@@ -32,6 +43,7 @@ public:
     static constexpr int kMedium = 19045, kDensity = 19016, kDensityUnit = 19131;
     static constexpr int kBeta = 19052, kDiameter = 19051;
     static constexpr int kTotalizerButton = 19002;
+    static constexpr int kCoefficientK1 = 19011, kCoefficientLabel = 19132;
 
     static constexpr int kLastYearByte = 55;   // 2055
     static constexpr const char* kFailedText = "命令发送失败!";
@@ -56,7 +68,9 @@ protected:
     void InitPage() override;
 
 private:
+    bool HasCoefficient() const { return Entry().options.Get<ProductionInfoOptions>().coefficientK1; }
     bool WriteProductNumber(const plugin::Entries& e);
+    bool WriteCoefficient(const plugin::Entries& e);
     bool WriteNameplate(const plugin::Entries& e);
     bool WriteModel(const plugin::Entries& e);
     bool WriteTargetData(const plugin::Entries& e);
