@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/ppm_picture.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/dialog.h"
 #include "ui/test.h"
@@ -136,36 +137,9 @@ inline bool PdfTextHas(const std::string& text, const std::string& line) {
     return squeeze(text).find(squeeze(line)) != std::string::npos;
 }
 
-// A PPM picture (P6) as pdftoppm writes it, looked at in hundredths of the page.
-struct ReportPicture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> width >> height >> max;
-        in.get();
-        if (magic != "P6" || width <= 0 || height <= 0 || max != 255) return false;
-        rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-        return static_cast<std::size_t>(in.gcount()) == rgb.size();
-    }
-    // Some pixel within `r` of the point (in hundredths of the page) passes `pred`.
-    template <class Pred>
-    bool Near(double xPercent, double yPercent, int r, Pred pred) const {
-        const int cx = static_cast<int>(width * xPercent / 100.0), cy = static_cast<int>(height * yPercent / 100.0);
-        for (int y = std::max(0, cy - r); y <= std::min(height - 1, cy + r); ++y)
-            for (int x = std::max(0, cx - r); x <= std::min(width - 1, cx + r); ++x) {
-                const std::size_t at =
-                    (static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3;
-                if (pred(&rgb[at])) return true;
-            }
-        return false;
-    }
-};
-// Ink of a black line, anti-aliased: grey or darker; and the seal's red.
-inline bool DarkInk(const unsigned char* p) { return p[0] < 200 && p[1] < 200 && p[2] < 200; }
-inline bool RedInk(const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; }
+// The PDF's page as pdftoppm writes it (P6), in hundredths of the page.
+using ReportPicture = tvx::plugin::testing::PpmPicture;
+using tvx::plugin::testing::DarkInk;
+using tvx::plugin::testing::RedInk;
 
 }  // namespace plugin_tests
