@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unistd.h>
 
 #include "tvx/ini/ini.h"
@@ -17,15 +18,21 @@
 
 namespace tvx::fuzz {
 
-// A folder of this process, made once; every input is written into it.
+// A folder of this process, made once and removed when the fuzzer ends;
+// every input is written into it.
 inline const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("tvx_record_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
+    // Kept alive to the end, past the statics, for the removal.
+    static const std::filesystem::path* folder = [] {
+        auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("tvx_record_fuzz_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*p);
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(Folder(), error);
+        });
         return p;
     }();
-    return folder;
+    return *folder;
 }
 
 inline std::filesystem::path WriteInput(std::string_view name, const std::uint8_t* data, std::size_t size) {

@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 
 #include "app/device_table.h"
@@ -30,13 +31,20 @@ void Check(bool ok) {
     if (!ok) std::abort();
 }
 
+// The run's folder, removed when the fuzzer ends.
 const std::filesystem::path& Folder() {
-    static const std::filesystem::path folder = [] {
-        auto p = std::filesystem::temp_directory_path() / ("tvx_host_files_fuzz_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(p);
+    // Kept alive to the end, past the statics, for the removal.
+    static const std::filesystem::path* folder = [] {
+        auto* p = new std::filesystem::path(std::filesystem::temp_directory_path() /
+                                            ("tvx_host_files_fuzz_" + std::to_string(::getpid())));
+        std::filesystem::create_directories(*p);
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove_all(Folder(), error);
+        });
         return p;
     }();
-    return folder;
+    return *folder;
 }
 
 struct Prompts : tvx::host::HostPrompts {

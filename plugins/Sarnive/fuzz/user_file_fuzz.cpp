@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <variant>
 
@@ -47,8 +48,16 @@ void CheckNumber(const sarnive::UserFile& file, std::string_view key, float sent
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    static const std::filesystem::path path =
-        std::filesystem::temp_directory_path() / ("tvx_user_file_fuzz_" + std::to_string(::getpid()) + ".tva");
+    // The run's input file, removed when the fuzzer ends.
+    static const std::filesystem::path path = [] {
+        static const std::filesystem::path file =
+            std::filesystem::temp_directory_path() / ("tvx_user_file_fuzz_" + std::to_string(::getpid()) + ".tva");
+        std::atexit([] {
+            std::error_code error;
+            std::filesystem::remove(file, error);
+        });
+        return file;
+    }();
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     const sarnive::UserFile file = sarnive::UserFile::Open(path);
