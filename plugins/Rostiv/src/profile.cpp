@@ -17,6 +17,7 @@ constexpr int kRostivFallbackYear = 1980;
 // sensor value, the first and the second sensor value.
 constexpr int kRostivPercentCode = 1, kRostivSensorCode = 4, kRostivFirstSensorCode = 6,
               kRostivSecondSensorCode = 7;
+constexpr int kRostivMonitorListFontHeight = 16;
 }  // namespace
 
 tvx::plugin::PluginProfile Profile() {
@@ -75,6 +76,7 @@ tvx::pages::PvMonitorOptions MonitorForm() {
     o.positionCodes = {kRostivPercentCode, kRostivSensorCode, kRostivFirstSensorCode, kRostivSecondSensorCode};
     o.otherPositionCode = kRostivSensorCode;
     o.startCodes = {kRostivPercentCode, kRostivSensorCode};
+    o.listFont = ui::Font{"Arial", kRostivMonitorListFontHeight};
     o.rowItems = [](int row, const tvx::hart::DeviceRecord&) -> std::vector<tvx::plugin::PageText> {
         using tvx::plugin::PageText;
         switch (row) {

@@ -175,6 +175,8 @@ TEST_F(RostivPagesTest, TheMonitorOffersBothSensorValuesInRowsThreeAndFour) {
     }
     EXPECT_EQ(Selection(kRostivMonitorPage, 19032), 0);
     EXPECT_EQ(Selection(kRostivMonitorPage, 19042), 1);
+    for (int list : {19018, 19019, 19032, 19042})
+        EXPECT_EQ(page.Child(list).GetFont().height, 16) << list;
     ASSERT_TRUE(WaitPolls(1));
     const std::vector<CommandBytes> first33 = Sent();
     const auto poll = std::find_if(first33.begin(), first33.end(), [](const CommandBytes& c) { return c.first == 33; });
