@@ -28,7 +28,9 @@ bool FixedPointDone() { return (hart::PluginTransport().Record().calBlock.param1
 
 // ---- The capture popup ----
 
-CTrimCaptureDlg::CTrimCaptureDlg(ui::ResourceSet resources) : ui::Dialog(kTemplateId, std::move(resources)) {}
+CTrimCaptureDlg::CTrimCaptureDlg(ui::ResourceSet resources, plugin::ValueConversion conversion,
+                                 const hart::UnitTable& units)
+    : ui::Dialog(kTemplateId, std::move(resources)), conversion_(std::move(conversion)), units_(units) {}
 
 CTrimCaptureDlg::~CTrimCaptureDlg() { StopCaptureThread(); }
 
@@ -62,19 +64,23 @@ void CTrimCaptureDlg::ShowCapturedValue(bool ok, const hart::DeviceRecord& readi
         SetItemText(kReadingEdit, "");
         return;
     }
-    const Converted shown = MmToUnit(reading.pvUnit, reading.calMode.value);
-    if (!shown.accepted && !unitNoticeShown_) {
+    const bool converts = conversion_.Converts(reading.pvUnit);
+    if (!converts && !unitNoticeShown_) {
         // Marked before the box: readings served while it is open show no second one.
         unitNoticeShown_ = true;
         plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
     }
-    SetItemText(kUnitLabel, std::string(UnitName(reading.pvUnit)));
+    const double shown =
+        converts ? conversion_.ToShown(reading.pvUnit, reading.calMode.value,
+                                       plugin::ConversionInputs{units_, reading})
+                 : static_cast<double>(reading.calMode.value);
+    SetItemText(kUnitLabel, std::string(hart::UnitName(reading.pvUnit, units_)));
     // A reading that is not a number is no value to take over.
-    if (!std::isfinite(shown.value)) {
+    if (!std::isfinite(shown)) {
         SetItemText(kReadingEdit, "");
         return;
     }
-    capturedText = hart::Fixed3(shown.value);
+    capturedText = hart::Fixed3(shown);
     SetItemText(kReadingEdit, capturedText);
 }
 
@@ -114,13 +120,30 @@ void CFixedPointTrimDlg::InitPage() {
     OnClick(kCaptureButton, [this] { OnCapture(); });
 }
 
+double CFixedPointTrimDlg::Shown(int unit, double stored) const {
+    return Entry().options.Get<FixedPointTrimOptions>().conversion.ToShown(
+        unit, stored, plugin::ConversionInputs{*Profile().units, Record()});
+}
+
+double CFixedPointTrimDlg::Stored(int unit, double shown) const {
+    return Entry().options.Get<FixedPointTrimOptions>().conversion.ToStored(
+        unit, shown, plugin::ConversionInputs{*Profile().units, Record()});
+}
+
 void CFixedPointTrimDlg::ShowTrimValues() {
     const hart::CalBlock& b = Record().calBlock;
     const int pvUnit = Record().pvUnit;
-    const float captured = b.value1, target = b.value2;
-    UnitNoticeOnce notice;   // one box for the pair
-    SetItemText(kCaptured, hart::Fixed3(notice.MmToUnit(pvUnit, captured)));
-    SetItemText(kTarget, hart::Fixed3(notice.MmToUnit(pvUnit, target)));
+    const double captured = b.value1, target = b.value2;
+    // A unit the conversion does not take: one box for the pair, the
+    // millimetres as they stand.
+    if (!Entry().options.Get<FixedPointTrimOptions>().conversion.Converts(pvUnit)) {
+        plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
+        SetItemText(kCaptured, hart::Fixed3(captured));
+        SetItemText(kTarget, hart::Fixed3(target));
+        return;
+    }
+    SetItemText(kCaptured, hart::Fixed3(Shown(pvUnit, captured)));
+    SetItemText(kTarget, hart::Fixed3(Shown(pvUnit, target)));
 }
 
 int CFixedPointTrimDlg::ReadDevice() {
@@ -148,7 +171,7 @@ int CFixedPointTrimDlg::ReadDevice() {
 }
 
 void CFixedPointTrimDlg::FillControls() {
-    const std::string unit(UnitName(Record().pvUnit));
+    const std::string unit = UnitText(Record().pvUnit);
     SetItemText(kCapturedUnit, unit);
     SetItemText(kTargetUnit, unit);
     EnableWriteControls();
@@ -175,7 +198,7 @@ void CFixedPointTrimDlg::OnCapture() {
         calibration::Box(kNoTargetText, kWarningCaption, ui::kMbIconWarning);
         return;
     }
-    CTrimCaptureDlg capture(Resources());
+    CTrimCaptureDlg capture(Resources(), Entry().options.Get<FixedPointTrimOptions>().conversion, *Profile().units);
     capture.DoModal(GetWindow());
     SetItemText(kCaptured, capture.accepted == 1 ? capture.capturedText : std::string());
 }
@@ -191,17 +214,17 @@ void CFixedPointTrimDlg::OnWrite() {
         calibration::Box(kNoInputText, kWarningCaption, ui::kMbIconWarning);
         return;
     }
-    // Block 9 holds millimetres: a value in a unit the family cannot
-    // convert is refused before anything is sent.
+    // Block 9 holds millimetres: a value in a unit the conversion does not
+    // take is refused before anything is sent.
     const int pvUnit = Record().pvUnit;
-    if (!AcceptsUnit(pvUnit)) {
+    if (!Entry().options.Get<FixedPointTrimOptions>().conversion.Converts(pvUnit)) {
         plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
         return;
     }
     hart::StartProgress(kFixedPointWriteSteps);
     hart::CalBlock pair{kFixedPointBlock};
-    pair.value1 = static_cast<float>(UnitToMm(pvUnit, *captured).value);
-    pair.value2 = static_cast<float>(UnitToMm(pvUnit, *target).value);
+    pair.value1 = static_cast<float>(Stored(pvUnit, *captured));
+    pair.value2 = static_cast<float>(Stored(pvUnit, *target));
     // The first failure ends the sequence (a value that does not fit a
     // float spoils block 9 and nothing is sent).
     bool ok = plugin::WriteBlock(pair) && plugin::ReadBlock(calibration::kFlagsBlock);

@@ -68,6 +68,9 @@ void CPvMonitorDlg::InitPage() {
         if (auto* label = Label(kValueLabels[row])) label->SetFontSize(kLabelFontSize);
         if (auto* label = Label(kUnitLabels[row])) label->SetFontSize(kLabelFontSize);
     }
+    if (options_.listFont)
+        for (int list : kSlotLists)
+            if (TemplateHas(list)) Item(list).SetFont(*options_.listFont);
     FillRowLists();
     SelectRows();
     OnNotify(kSlotLists[2], ui::Notify::SelChange, [this] { OnVariableChanged(2); });

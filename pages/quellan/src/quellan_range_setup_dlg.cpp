@@ -1,5 +1,6 @@
 #include "tvx/pages/quellan/quellan_range_setup_dlg.h"
 
+#include <algorithm>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -116,16 +117,32 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry) : pages::CRangeSetupDlg(e
     // All four bytes when any changed; ValidateInput has made sure every
     // list holds a selection.
     groups.push_back({{kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals},
-                      [](const Entries& e) {
+                      [this](const Entries& e) {
+                          struct DisplayByteAt {
+                              int list;
+                              std::size_t byte;
+                          };
+                          static constexpr DisplayByteAt kWritten[] = {
+                              {kFirstVariable, kRangeFirstVariableByte},
+                              {kSecondVariable, kRangeSecondVariableByte},
+                              {kFirstDecimals, kRangeFirstDecimalsByte},
+                              {kSecondDecimals, kRangeSecondDecimalsByte},
+                          };
                           RequestWriter r;
-                          for (int list : {kFirstVariable, kSecondVariable, kFirstDecimals, kSecondDecimals})
-                              r.Byte(static_cast<std::uint8_t>(e.Selection(list)));
+                          for (const DisplayByteAt& at : kWritten)
+                              r.Byte(ListAsRead(at.list) ? Record().extraBytes[at.byte]
+                                                         : static_cast<std::uint8_t>(e.Selection(at.list)));
                           if (hart::SendRequest(165, r) == 1) return true;
                           ShowReadFailure();
                           return false;
                       }});
     SetEditGroups(std::move(groups));
     SetWriteForm(WriteForm::StopAtFirstFailure);
+}
+
+bool CRangeSetupDlg::ListAsRead(int control) const {
+    const std::vector<int>& kept = Entry().options.Get<RangeUnitOptions>().displayListsAsRead;
+    return std::find(kept.begin(), kept.end(), control) != kept.end();
 }
 
 void CRangeSetupDlg::InitPage() {
@@ -152,6 +169,7 @@ bool CRangeSetupDlg::ValidateInput() {
         {kSecondDecimals, kRangeLastDecimals, kSecondDecimalsText},
     };
     for (const DisplayList& list : kDisplayLists) {
+        if (ListAsRead(list.control)) continue;
         const int selection = e.Selection(list.control);
         if (selection >= 0 && selection <= list.last) continue;
         RangeSetupBox(list.text, kHintCaption, ui::kMbIconWarning);

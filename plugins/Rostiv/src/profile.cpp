@@ -1,7 +1,10 @@
 #include "profile.h"
 
 #include "rostiv_units.h"
+#include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
+#include "tvx/pages/quellan/quellan_pv_monitor_dlg.h"
+#include "tvx/pages/quellan/quellan_range_setup_dlg.h"
 #include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/quellan/record_host_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
@@ -10,6 +13,11 @@ namespace rostiv {
 
 namespace {
 constexpr int kRostivFallbackYear = 1980;
+// The device-variable codes of the monitor's rows 3 and 4: percent, the
+// sensor value, the first and the second sensor value.
+constexpr int kRostivPercentCode = 1, kRostivSensorCode = 4, kRostivFirstSensorCode = 6,
+              kRostivSecondSensorCode = 7;
+constexpr int kRostivMonitorListFontHeight = 16;
 }  // namespace
 
 tvx::plugin::PluginProfile Profile() {
@@ -24,6 +32,10 @@ tvx::plugin::PluginProfile Profile() {
     p.MovePage(9, 2, 9, 1);     // settings, backup and report
     p.Drop(9, 3);               // no automatic sensor configuration
     p.SetMenu({3, 3, 1, 3, 1, 2, 2, 1, 1});
+    p.AddResourceModule("Rostiv");   // its templates of 2.1, 3.1 and 4.3
+    p.SetOptions(2, 1, RangeForm());
+    p.SetOptions(3, 1, MonitorForm());
+    p.SetOptions(4, 2, tvx::pages::level::FixedPointTrimOptions{LengthConversion()});
     quellan::InObjectOrder(p);
     p.captions.entries[{4, 2}] = {.key = "IDC_BUTTON3"};
     p.captions.entries[{4, 3}] = {.key = "IDC_BUTTON4"};
@@ -48,6 +60,34 @@ tvx::popups::CaptureOptions CaptureForm() {
     tvx::popups::CaptureOptions form = tvx::pages::quellan::CaptureForm();
     form.conversion = LengthConversion();
     return form;
+}
+
+tvx::pages::RangeUnitOptions RangeForm() {
+    using Range = tvx::pages::quellan::CRangeSetupDlg;
+    tvx::pages::RangeUnitOptions o = Range::Form();
+    o.units = {tvx::pages::level::kUnitMillimetre, tvx::pages::level::kUnitCentimetre, kUnitDecimetre,
+               tvx::pages::level::kUnitMetre,      kUnitInch,                          kUnitFeet};
+    o.displayListsAsRead = {Range::kSecondVariable, Range::kSecondDecimals};
+    return o;
+}
+
+tvx::pages::PvMonitorOptions MonitorForm() {
+    tvx::pages::PvMonitorOptions o = tvx::pages::quellan::CPvMonitorDlg::Form();
+    o.positionCodes = {kRostivPercentCode, kRostivSensorCode, kRostivFirstSensorCode, kRostivSecondSensorCode};
+    o.otherPositionCode = kRostivSensorCode;
+    o.startCodes = {kRostivPercentCode, kRostivSensorCode};
+    o.listFont = ui::Font{"Arial", kRostivMonitorListFontHeight};
+    o.rowItems = [](int row, const tvx::hart::DeviceRecord&) -> std::vector<tvx::plugin::PageText> {
+        using tvx::plugin::PageText;
+        switch (row) {
+            case 0: return {PageText::Literal("主变量值")};
+            case 1: return {PageText::Literal("电流值")};
+            default:
+                return {PageText::Literal("百分比"), PageText::Literal("传感器值"), PageText::Literal("第一传感器值"),
+                        PageText::Literal("第二传感器值")};
+        }
+    };
+    return o;
 }
 
 }  // namespace rostiv

@@ -19,6 +19,8 @@ namespace rostiv {
 
 inline constexpr int kUnitFeet = 44;
 inline constexpr int kUnitInch = 47;
+// Offered by page 2.1, never converted.
+inline constexpr int kUnitDecimetre = 241;
 
 const tvx::hart::UnitTable& UnitNames();
 std::string_view UnitName(int unit);

@@ -103,6 +103,9 @@ struct RangeUnitOptions {
     // The sensor lower limit as formatted, a rounded negative zero "-0.000"
     // (the standard form shows "0.000").
     bool lowerLimitKeepsSign = false;
+    // Display lists the template keeps hidden: they are filled, never
+    // checked, and their bytes go back in a display write as last read.
+    std::vector<int> displayListsAsRead{};
 
     static std::vector<std::uint8_t> StandardRangeUnits() {
         return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};

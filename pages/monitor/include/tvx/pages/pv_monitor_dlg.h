@@ -27,6 +27,7 @@
 #include "tvx/plugin/page_text.h"
 #include "tvx/plugin/page_worker.h"
 #include "ui/trend_graph.h"
+#include "ui/types.h"
 
 namespace tvx::pages {
 
@@ -74,6 +75,8 @@ struct PvMonitorOptions {
     int focusAfterShow = 0;
     // Whether a failed poll empties the unit labels with the values.
     bool clearUnitsOnFailure = true;
+    // The font the four row lists take (unset: the dialog's).
+    std::optional<ui::Font> listFont = std::nullopt;
 };
 
 class CPvMonitorDlg : public plugin::MenuPage {

@@ -18,11 +18,22 @@
 #include <string>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/pages/level/level_units.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_worker.h"
+#include "tvx/plugin/value_conversion.h"
 #include "ui/dialog.h"
 
 namespace tvx::pages::level {
+
+// The fixed-point trim's options on its entry: how block 9's millimetres
+// turn into the PV unit and back, and which PV units it takes (the
+// family's length conversion by default). A unit the conversion does not
+// take is shown unconverted after one "当前单位为不支持的单位!" box per
+// action and refused, before anything is sent, by "写入".
+struct FixedPointTrimOptions {
+    plugin::ValueConversion conversion = LengthConversion();
+};
 
 class CTrimCaptureDlg : public ui::Dialog {
 public:
@@ -34,7 +45,9 @@ public:
     static constexpr std::chrono::milliseconds kPollPause{200};
     static constexpr std::chrono::milliseconds kStopPause{1500};
 
-    explicit CTrimCaptureDlg(ui::ResourceSet resources);
+    // The reading in the PV unit through `conversion`, named from `units`.
+    CTrimCaptureDlg(ui::ResourceSet resources, plugin::ValueConversion conversion = LengthConversion(),
+                    const hart::UnitTable& units = UnitNames());
     ~CTrimCaptureDlg() override;
 
     // Read by the page afterwards: 1 after OK, 0 after Cancel; the text of
@@ -63,6 +76,8 @@ private:
 
     // The worker's run flag; the stop clears it.
     std::atomic<bool> running_{false};
+    plugin::ValueConversion conversion_;
+    const hart::UnitTable& units_;
     bool unitNoticeShown_ = false;   // this opening's unsupported-unit box
     plugin::PageWorker worker_;
 };
@@ -97,6 +112,9 @@ protected:
 private:
     // Block 9's pair into the two fields, in the PV unit.
     void ShowTrimValues();
+    // The entry's conversion of `value` (stored or shown) in `unit`.
+    double Shown(int unit, double stored) const;
+    double Stored(int unit, double shown) const;
     // Blocks 0 and 9 into the page (no progress, no box); false when a read failed.
     bool ReadTrim();
 };

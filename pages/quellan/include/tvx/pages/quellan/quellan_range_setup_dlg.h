@@ -9,8 +9,10 @@
 // serial (49), damping (34), display (165, all four bytes); the first
 // failure ends the write with its own box. A unit chosen in the list is
 // written at once (44, then 15 and 14). Write protection disables the
-// serial, the range, the unit list and "写入", never the damping or the
-// display lists.
+// serial, the range, the unit list and "写入" (and whatever else the
+// template marks `write`). Display lists the form names as kept
+// (`RangeUnitOptions::displayListsAsRead`: a template that hides them)
+// are not checked and go back as read.
 #pragma once
 
 #include "tvx/pages/configure_options.h"
@@ -56,6 +58,10 @@ protected:
     // groups' checks (a range or damping value that is no number the
     // instrument can hold: "数据不合理 ! ! !").
     bool ValidateInput() override;
+
+private:
+    // A display list the form keeps as read (hidden on the template).
+    bool ListAsRead(int control) const;
 };
 
 }  // namespace tvx::pages::quellan
