@@ -6,6 +6,7 @@
 // (TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,9 @@ namespace {
 constexpr int kAutoPage = 19056;
 constexpr int kAutoStart = 19001, kAutoSilicon = 19097, kAutoCeramic = 19102, kAutoPolarity = 19018;
 constexpr int kAutoExcitation = 19007, kAutoLower = 19008, kAutoUpper = 19009;
+#ifdef TVX_LEVEL_QUELLAN_FORM
+constexpr int kAutoVoltage = 19104;
+#endif
 
 class LevelAutoConfigTest : public LevelFixture<>, public ::testing::WithParamInterface<LevelPlugin> {
 protected:
@@ -209,7 +213,24 @@ TEST_P(LevelAutoConfigTest, TheReadAndTheKinds) {
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(host.Commands(), (std::vector<int>{15, 202, 141}));
     EXPECT_FALSE(Page(kAutoPage).Child(19103).IsVisible());
+#ifdef TVX_LEVEL_QUELLAN_FORM
+    // The layer's third kind, its drive voltage shown only while chosen.
+    ASSERT_TRUE(Page(kAutoPage).Child(kAutoVoltage));
+    EXPECT_TRUE(ui::Button(Page(kAutoPage).Child(kAutoSilicon)).GetCheck() == 1);
+    for (int id : {19031, 19108}) EXPECT_FALSE(Page(kAutoPage).Child(id).IsVisible()) << id;
+    ASSERT_TRUE(Press(kAutoPage, kAutoVoltage));
+    EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 2);
+    EXPECT_EQ(Shown(kAutoPage, kAutoStart), "恒压自动配置");
+    EXPECT_EQ(Shown(kAutoPage, 19030), "提示：请给仪表加入满量程(实际应用量程)信号!");
+    EXPECT_EQ(Shown(kAutoPage, 19108), "4.75 V");
+    for (int id : {19031, 19108}) EXPECT_TRUE(Page(kAutoPage).Child(id).IsVisible()) << id;
+    EXPECT_FALSE(ui::Button(Page(kAutoPage).Child(kAutoSilicon)).GetCheck() == 1);
+    ASSERT_TRUE(Press(kAutoPage, kAutoSilicon));
+    for (int id : {19031, 19108}) EXPECT_FALSE(Page(kAutoPage).Child(id).IsVisible()) << id;
+    EXPECT_FALSE(ui::Button(Page(kAutoPage).Child(kAutoVoltage)).GetCheck() == 1);
+#else
     EXPECT_FALSE(Page(kAutoPage).Child(19104));
+#endif
     EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 2);
     ASSERT_TRUE(Press(kAutoPage, kAutoCeramic));
     EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 1);
@@ -217,6 +238,64 @@ TEST_P(LevelAutoConfigTest, TheReadAndTheKinds) {
     ASSERT_TRUE(Press(kAutoPage, kAutoSilicon));
     EXPECT_EQ(Shown(kAutoPage, kAutoPolarity), "双极性");
 }
+
+#ifdef TVX_LEVEL_QUELLAN_FORM
+// ---- The constant-voltage sensor (the Quellan layer's form) ----
+
+TEST_P(LevelAutoConfigTest, TheConstantVoltageWindowHoldsTheSignal) {
+    using Window = std::pair<float, float>;
+    struct Case {
+        const char* name;
+        int polarity;   // 0 bipolar, 1 unipolar
+        float reading;  // mV as it comes
+        std::vector<Window> windows;
+        const char* lower;   // shown; nullptr: not filled
+        const char* upper;
+        const char* fault;   // "" none
+    };
+    const Case cases[] = {
+        {"bipolar 100 mV: v 120", 0, 100.0f, {{2350.0f, -2350.0f}, {150.0f, -150.0f}}, "-150", "150", ""},
+        {"bipolar 1 mV: too small a span", 0, 1.0f, {{2350.0f, -2350.0f}, {10.0f, -10.0f}}, "-10", "10",
+         "错误代号2095: 信号量程过小!"},
+        {"bipolar -1900 mV: v -2280, too low, yet in the widest window", 0, -1900.0f,
+         {{2350.0f, -2350.0f}, {2350.0f, -2350.0f}}, "-2350", "2350",
+         "错误代号2067: 传感器输出电压过低，请检查传感器接线!"},
+        {"unipolar 20 mV: not inside 0 to 20", 1, 20.0f, {{4700.0f, 0.0f}, {36.0f, 0.0f}}, "0", "36", ""},
+        {"unipolar 4800 mV: too high", 1, 4800.0f, {{4700.0f, 0.0f}}, nullptr, nullptr,
+         "错误代号2068: 传感器输出电压过高，请检查传感器接线!"},
+        {"unipolar 1 mV: too low, yet a window", 1, 1.0f, {{4700.0f, 0.0f}, {20.0f, 0.0f}}, "0", "20",
+         "错误代号2067: 传感器输出电压过低，请检查传感器接线!"},
+        {"no number: no window", 0, std::nanf(""), {{2350.0f, -2350.0f}}, nullptr, nullptr, "错误代号2010: ADC配置失败!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        Run(kAutoVoltage, {c.reading}, c.polarity);
+        EXPECT_EQ(ExcitationCodes(), (std::vector<int>{254}));
+        EXPECT_EQ(Windows(), c.windows);
+        EXPECT_EQ(Count(33), 1u);
+        EXPECT_TRUE(host.ProgressSteps().size() <= 1u) << "no steps of its own";
+        if (c.lower) {
+            EXPECT_EQ(Shown(kAutoPage, kAutoExcitation), "OFF");
+            EXPECT_EQ(Shown(kAutoPage, kAutoLower), c.lower);
+            EXPECT_EQ(Shown(kAutoPage, kAutoUpper), c.upper);
+        } else {
+            EXPECT_EQ(Shown(kAutoPage, kAutoUpper), "");
+        }
+        if (*c.fault) EXPECT_EQ(texts, (std::vector<std::string>{c.fault}));
+        else EXPECT_TRUE(texts.empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(LevelAutoConfigTest, AConstantVoltageRunStopsAtARefusedExcitation) {
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection);
+    Run(kAutoVoltage, {100.0f});
+    EXPECT_EQ(Count(142), 0u);
+    EXPECT_EQ(Count(33), 0u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"错误代号2010: ADC配置失败!"}));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelAutoConfigTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "tvx/hart/families/quellan_layouts.h"
+#include "tvx/pages/level/level_sensor_auto_config_dlg.h"
 #include "tvx/pages/level/level_settings_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
@@ -102,6 +103,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ChangeOptions<SettingsOptions>(9, 2, [](SettingsOptions& o) {
         o.recordFileFailedText = level::CSettingsDlg::kSaveFailedText;
     });
+    // The constant-voltage sensor beside diffused silicon and ceramic.
+    p.SetOptions(9, 3, level::LevelAutoConfigOptions{.constantVoltage = true});
     p.captions = Captions();
     p.resourceModules.insert(p.resourceModules.begin(), std::string(kResourceModule));
     p.decoder = &Decoder();
