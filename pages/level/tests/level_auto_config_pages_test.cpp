@@ -42,7 +42,10 @@ protected:
         ASSERT_TRUE(ui::test::Select(Page(kAutoPage).Child(kAutoPolarity), polarity) || polarity == 0);
         for (int i = 0; i < 4; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
         ASSERT_TRUE(Press(kAutoPage, kAutoStart));
-        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) texts.push_back(b.text);
+        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) {
+            texts.push_back(b.text);
+            warned.push_back((b.flags & ui::kMbIconWarning) != 0);
+        }
         ui::test::ClearScripts();
     }
     // The excitation codes written to block 16, in order.
@@ -69,6 +72,7 @@ protected:
         return out;
     }
     std::vector<std::string> texts;
+    std::vector<bool> warned;   // each box's warning icon
 };
 
 // ---- The ceramic run ----
@@ -160,6 +164,39 @@ TEST_P(LevelAutoConfigTest, ALinearBridgeSetsNinetyPercentOfTheFirstCurrent) {
     EXPECT_FLOAT_EQ(windows[2].second, -99.0f);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "     配置成功!        ");
+}
+
+TEST_P(LevelAutoConfigTest, TheFirstAttemptDecidesTheCurrentFromTheReadings) {
+    struct Case {
+        const char* name;
+        std::vector<float> readings;   // 0050, Ra, Z, Rb, then the final and loop readings
+        std::vector<int> codes;        // block 16 in order
+        const char* text;
+        bool warned;                   // the success box with the warning icon
+        float lastTop;                 // the last window written
+    };
+    const Case cases[] = {
+        // Codes 59 and 28 read back, Ra - Z 100, Rb - Z 50: e 0.949, 1.047 mA.
+        {"e 0.949", {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f}, {59, 0, 28, 50}, "     配置成功!        ", true, 99.0f},
+        // A final reading of at most 22.7 mV: W 25, no span check.
+        {"a small final reading", {100.0f, 100.0f, 0.0f, 50.0f, 22.7f, 5.0f}, {59, 0, 28, 50}, "     配置成功!       ",
+         false, 25.0f},
+        // Ra - Z 47.4: e 0.45, below the lower band.
+        {"e 0.45", {100.0f, 47.4f, 0.0f, 50.0f}, {59, 0, 28}, "错误代号0152: 传感器信号不合理!", true, 120.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        warned.clear();
+        Run(kAutoSilicon, c.readings);
+        EXPECT_EQ(ExcitationCodes(), c.codes);
+        EXPECT_EQ(host.ProgressSteps().front(), 16);
+        ASSERT_FALSE(Windows().empty());
+        EXPECT_NEAR(Windows().back().first, c.lastTop, 0.001f);
+        EXPECT_EQ(texts, (std::vector<std::string>{c.text}));
+        EXPECT_EQ(warned, (std::vector<bool>{c.warned}));
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_P(LevelAutoConfigTest, EqualSignalChangesRunTheSecondTrial) {
