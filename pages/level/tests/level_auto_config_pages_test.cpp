@@ -199,6 +199,43 @@ TEST_P(LevelAutoConfigTest, TheFirstAttemptDecidesTheCurrentFromTheReadings) {
     }
 }
 
+TEST_P(LevelAutoConfigTest, EachFailingTransactionOfTheChainEndsItWithItsCode) {
+    struct Case {
+        int command;
+        int occurrence;   // within the run
+        const char* text;
+    };
+    const Case cases[] = {
+        {142, 1, "错误代号0010: ADC范围-625~625mV写入失败!"}, {201, 1, "错误代号0030: 激励电流写入失败!"},
+        {202, 1, "错误代号0031: 激励电流读取失败!"},          {33, 1, "错误代号0050: 传感器采集值读取失败!"},
+        {142, 2, "错误代号0070: ADC范围写入失败!"},           {33, 2, "错误代号0080: 传感器采集值读取失败!"},
+        {201, 2, "错误代号0090: 激励电流0.0写入失败!"},       {33, 3, "错误代号0110: 传感器采集值写入失败!"},
+        {202, 2, "错误代号0120: 激励电流值写入失败!"},        {33, 4, "错误代号0140: 传感器采集值读取失败!"},
+        {201, 4, "错误代号0300: 激励电流值写入失败!"},        {202, 3, "错误代号0301: 激励电流值读取失败!"},
+        {33, 5, "错误代号0310: 传感器采集值读取失败!"},       {142, 3, "错误代号0330: ADC量程写入失败!"},
+        {33, 6, "错误代号0350: 传感器采集值读取失败!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // e 0.949: one attempt, then the final current, window and check.
+        tvx::sim::level::ScriptSensorReadings(host.State(), {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f});
+        ASSERT_TRUE(Show(9, 3, kAutoPage));
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), tvx::sim::rc::kInvalidSelection,
+                                     c.occurrence);
+        for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
+        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+        const std::vector<ui::test::BoxRecord> boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "警告");
+        ASSERT_FALSE(host.Commands().empty());
+        EXPECT_EQ(host.Commands().back(), c.command) << "nothing after the refused request";
+        EXPECT_EQ(Count(c.command), static_cast<std::size_t>(c.occurrence));
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_P(LevelAutoConfigTest, EqualSignalChangesRunTheSecondTrial) {
     // E 0.475 in the first trial; the second trial has no signal change.
     Run(kAutoSilicon, {100.0f, 50.0f, 0.0f, 50.0f, 0.0f, 0.0f});
