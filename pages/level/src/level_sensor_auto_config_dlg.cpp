@@ -38,13 +38,34 @@ void CSensorAutoConfigDlg::InitPage() {
     start_.SetShade(controls::kShadeBevelled, 8, 10, 0, 0);
     OnClick(kSilicon, [this] { OnSelectKind(kSilicon); });
     OnClick(kCeramic, [this] { OnSelectKind(kCeramic); });
+    if (OffersConstantVoltage()) {
+        OnClick(kConstantVoltage, [this] { OnSelectKind(kConstantVoltage); });
+        for (int id : {kVoltageCaption, kVoltage}) {
+            if (controls::CColorLabel* label = Label(id)) {
+                label->SetFontSize(kAutoHintFont);
+                label->SetTextColor(kAutoBlue);
+            }
+        }
+    }
     OnClick(kStartButton, [this] { OnAutoConfig(); });
     OnSelectKind(kSilicon);
 }
 
+bool CSensorAutoConfigDlg::OffersConstantVoltage() const {
+    return Entry().options.Get<LevelAutoConfigOptions>().constantVoltage;
+}
+
 void CSensorAutoConfigDlg::OnSelectKind(int radio) {
     for (int id : {kSilicon, kCeramic, kFlap}) GetButton(id).SetCheck(id == radio ? 1 : 0);
-    if (radio == kCeramic) {
+    if (OffersConstantVoltage()) {
+        GetButton(kConstantVoltage).SetCheck(radio == kConstantVoltage ? 1 : 0);
+        for (int id : {kVoltageCaption, kVoltage}) Item(id).Show(radio == kConstantVoltage);
+    }
+    if (radio == kConstantVoltage) {
+        FillPolarity({"双极性", "单极性"}, 0);
+        SetItemText(kHint, kSignalHint);
+        SetStartButton("恒压自动配置", kAutoBlue);
+    } else if (radio == kCeramic) {
         FillPolarity({"单极性"}, 0);
         SetItemText(kHint, kPressureHint);
         SetStartButton("陶瓷电容自动配置", kAutoPurple);
@@ -58,6 +79,7 @@ void CSensorAutoConfigDlg::OnSelectKind(int radio) {
 int CSensorAutoConfigDlg::CheckedKind() const {
     for (int id : {kSilicon, kCeramic})
         if (GetButton(id).GetCheck() == 1) return id;
+    if (OffersConstantVoltage() && GetButton(kConstantVoltage).GetCheck() == 1) return kConstantVoltage;
     return 0;
 }
 
@@ -75,6 +97,9 @@ void CSensorAutoConfigDlg::OnAutoConfig() {
     switch (CheckedKind()) {
         case kSilicon: RunDiffusedSiliconAdaptive(); break;
         case kCeramic: RunCeramicAdaptive(); break;
+        case kConstantVoltage:
+            RunConstantVoltageWindows(GetCombo(kPolarity).GetCurSel() == 1 ? UnipolarVoltageForm() : BipolarVoltageForm());
+            break;
         default: break;
     }
 }

@@ -6,6 +6,7 @@
 // (TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -24,6 +25,9 @@ namespace {
 constexpr int kAutoPage = 19056;
 constexpr int kAutoStart = 19001, kAutoSilicon = 19097, kAutoCeramic = 19102, kAutoPolarity = 19018;
 constexpr int kAutoExcitation = 19007, kAutoLower = 19008, kAutoUpper = 19009;
+#ifdef TVX_LEVEL_QUELLAN_FORM
+constexpr int kAutoVoltage = 19104;
+#endif
 
 class LevelAutoConfigTest : public LevelFixture<>, public ::testing::WithParamInterface<LevelPlugin> {
 protected:
@@ -38,7 +42,10 @@ protected:
         ASSERT_TRUE(ui::test::Select(Page(kAutoPage).Child(kAutoPolarity), polarity) || polarity == 0);
         for (int i = 0; i < 4; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
         ASSERT_TRUE(Press(kAutoPage, kAutoStart));
-        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) texts.push_back(b.text);
+        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) {
+            texts.push_back(b.text);
+            warned.push_back((b.flags & ui::kMbIconWarning) != 0);
+        }
         ui::test::ClearScripts();
     }
     // The excitation codes written to block 16, in order.
@@ -65,6 +72,7 @@ protected:
         return out;
     }
     std::vector<std::string> texts;
+    std::vector<bool> warned;   // each box's warning icon
 };
 
 // ---- The ceramic run ----
@@ -158,6 +166,76 @@ TEST_P(LevelAutoConfigTest, ALinearBridgeSetsNinetyPercentOfTheFirstCurrent) {
     EXPECT_EQ(texts[0], "     配置成功!        ");
 }
 
+TEST_P(LevelAutoConfigTest, TheFirstAttemptDecidesTheCurrentFromTheReadings) {
+    struct Case {
+        const char* name;
+        std::vector<float> readings;   // 0050, Ra, Z, Rb, then the final and loop readings
+        std::vector<int> codes;        // block 16 in order
+        const char* text;
+        bool warned;                   // the success box with the warning icon
+        float lastTop;                 // the last window written
+    };
+    const Case cases[] = {
+        // Codes 59 and 28 read back, Ra - Z 100, Rb - Z 50: e 0.949, 1.047 mA.
+        {"e 0.949", {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f}, {59, 0, 28, 50}, "     配置成功!        ", true, 99.0f},
+        // A final reading of at most 22.7 mV: W 25, no span check.
+        {"a small final reading", {100.0f, 100.0f, 0.0f, 50.0f, 22.7f, 5.0f}, {59, 0, 28, 50}, "     配置成功!       ",
+         false, 25.0f},
+        // Ra - Z 47.4: e 0.45, below the lower band.
+        {"e 0.45", {100.0f, 47.4f, 0.0f, 50.0f}, {59, 0, 28}, "错误代号0152: 传感器信号不合理!", true, 120.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        warned.clear();
+        Run(kAutoSilicon, c.readings);
+        EXPECT_EQ(ExcitationCodes(), c.codes);
+        EXPECT_EQ(host.ProgressSteps().front(), 16);
+        ASSERT_FALSE(Windows().empty());
+        EXPECT_NEAR(Windows().back().first, c.lastTop, 0.001f);
+        EXPECT_EQ(texts, (std::vector<std::string>{c.text}));
+        EXPECT_EQ(warned, (std::vector<bool>{c.warned}));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(LevelAutoConfigTest, EachFailingTransactionOfTheChainEndsItWithItsCode) {
+    struct Case {
+        int command;
+        int occurrence;   // within the run
+        const char* text;
+    };
+    const Case cases[] = {
+        {142, 1, "错误代号0010: ADC范围-625~625mV写入失败!"}, {201, 1, "错误代号0030: 激励电流写入失败!"},
+        {202, 1, "错误代号0031: 激励电流读取失败!"},          {33, 1, "错误代号0050: 传感器采集值读取失败!"},
+        {142, 2, "错误代号0070: ADC范围写入失败!"},           {33, 2, "错误代号0080: 传感器采集值读取失败!"},
+        {201, 2, "错误代号0090: 激励电流0.0写入失败!"},       {33, 3, "错误代号0110: 传感器采集值写入失败!"},
+        {202, 2, "错误代号0120: 激励电流值写入失败!"},        {33, 4, "错误代号0140: 传感器采集值读取失败!"},
+        {201, 4, "错误代号0300: 激励电流值写入失败!"},        {202, 3, "错误代号0301: 激励电流值读取失败!"},
+        {33, 5, "错误代号0310: 传感器采集值读取失败!"},       {142, 3, "错误代号0330: ADC量程写入失败!"},
+        {33, 6, "错误代号0350: 传感器采集值读取失败!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // e 0.949: one attempt, then the final current, window and check.
+        tvx::sim::level::ScriptSensorReadings(host.State(), {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f});
+        ASSERT_TRUE(Show(9, 3, kAutoPage));
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), tvx::sim::rc::kInvalidSelection,
+                                     c.occurrence);
+        for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
+        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+        const std::vector<ui::test::BoxRecord> boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "警告");
+        ASSERT_FALSE(host.Commands().empty());
+        EXPECT_EQ(host.Commands().back(), c.command) << "nothing after the refused request";
+        EXPECT_EQ(Count(c.command), static_cast<std::size_t>(c.occurrence));
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_P(LevelAutoConfigTest, EqualSignalChangesRunTheSecondTrial) {
     // E 0.475 in the first trial; the second trial has no signal change.
     Run(kAutoSilicon, {100.0f, 50.0f, 0.0f, 50.0f, 0.0f, 0.0f});
@@ -209,7 +287,24 @@ TEST_P(LevelAutoConfigTest, TheReadAndTheKinds) {
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(host.Commands(), (std::vector<int>{15, 202, 141}));
     EXPECT_FALSE(Page(kAutoPage).Child(19103).IsVisible());
+#ifdef TVX_LEVEL_QUELLAN_FORM
+    // The layer's third kind, its drive voltage shown only while chosen.
+    ASSERT_TRUE(Page(kAutoPage).Child(kAutoVoltage));
+    EXPECT_TRUE(ui::Button(Page(kAutoPage).Child(kAutoSilicon)).GetCheck() == 1);
+    for (int id : {19031, 19108}) EXPECT_FALSE(Page(kAutoPage).Child(id).IsVisible()) << id;
+    ASSERT_TRUE(Press(kAutoPage, kAutoVoltage));
+    EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 2);
+    EXPECT_EQ(Shown(kAutoPage, kAutoStart), "恒压自动配置");
+    EXPECT_EQ(Shown(kAutoPage, 19030), "提示：请给仪表加入满量程(实际应用量程)信号!");
+    EXPECT_EQ(Shown(kAutoPage, 19108), "4.75 V");
+    for (int id : {19031, 19108}) EXPECT_TRUE(Page(kAutoPage).Child(id).IsVisible()) << id;
+    EXPECT_FALSE(ui::Button(Page(kAutoPage).Child(kAutoSilicon)).GetCheck() == 1);
+    ASSERT_TRUE(Press(kAutoPage, kAutoSilicon));
+    for (int id : {19031, 19108}) EXPECT_FALSE(Page(kAutoPage).Child(id).IsVisible()) << id;
+    EXPECT_FALSE(ui::Button(Page(kAutoPage).Child(kAutoVoltage)).GetCheck() == 1);
+#else
     EXPECT_FALSE(Page(kAutoPage).Child(19104));
+#endif
     EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 2);
     ASSERT_TRUE(Press(kAutoPage, kAutoCeramic));
     EXPECT_EQ(ui::ComboBox(Page(kAutoPage).Child(kAutoPolarity)).GetCount(), 1);
@@ -217,6 +312,64 @@ TEST_P(LevelAutoConfigTest, TheReadAndTheKinds) {
     ASSERT_TRUE(Press(kAutoPage, kAutoSilicon));
     EXPECT_EQ(Shown(kAutoPage, kAutoPolarity), "双极性");
 }
+
+#ifdef TVX_LEVEL_QUELLAN_FORM
+// ---- The constant-voltage sensor (the Quellan layer's form) ----
+
+TEST_P(LevelAutoConfigTest, TheConstantVoltageWindowHoldsTheSignal) {
+    using Window = std::pair<float, float>;
+    struct Case {
+        const char* name;
+        int polarity;   // 0 bipolar, 1 unipolar
+        float reading;  // mV as it comes
+        std::vector<Window> windows;
+        const char* lower;   // shown; nullptr: not filled
+        const char* upper;
+        const char* fault;   // "" none
+    };
+    const Case cases[] = {
+        {"bipolar 100 mV: v 120", 0, 100.0f, {{2350.0f, -2350.0f}, {150.0f, -150.0f}}, "-150", "150", ""},
+        {"bipolar 1 mV: too small a span", 0, 1.0f, {{2350.0f, -2350.0f}, {10.0f, -10.0f}}, "-10", "10",
+         "错误代号2095: 信号量程过小!"},
+        {"bipolar -1900 mV: v -2280, too low, yet in the widest window", 0, -1900.0f,
+         {{2350.0f, -2350.0f}, {2350.0f, -2350.0f}}, "-2350", "2350",
+         "错误代号2067: 传感器输出电压过低，请检查传感器接线!"},
+        {"unipolar 20 mV: not inside 0 to 20", 1, 20.0f, {{4700.0f, 0.0f}, {36.0f, 0.0f}}, "0", "36", ""},
+        {"unipolar 4800 mV: too high", 1, 4800.0f, {{4700.0f, 0.0f}}, nullptr, nullptr,
+         "错误代号2068: 传感器输出电压过高，请检查传感器接线!"},
+        {"unipolar 1 mV: too low, yet a window", 1, 1.0f, {{4700.0f, 0.0f}, {20.0f, 0.0f}}, "0", "20",
+         "错误代号2067: 传感器输出电压过低，请检查传感器接线!"},
+        {"no number: no window", 0, std::nanf(""), {{2350.0f, -2350.0f}}, nullptr, nullptr, "错误代号2010: ADC配置失败!"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        Run(kAutoVoltage, {c.reading}, c.polarity);
+        EXPECT_EQ(ExcitationCodes(), (std::vector<int>{254}));
+        EXPECT_EQ(Windows(), c.windows);
+        EXPECT_EQ(Count(33), 1u);
+        EXPECT_TRUE(host.ProgressSteps().size() <= 1u) << "no steps of its own";
+        if (c.lower) {
+            EXPECT_EQ(Shown(kAutoPage, kAutoExcitation), "OFF");
+            EXPECT_EQ(Shown(kAutoPage, kAutoLower), c.lower);
+            EXPECT_EQ(Shown(kAutoPage, kAutoUpper), c.upper);
+        } else {
+            EXPECT_EQ(Shown(kAutoPage, kAutoUpper), "");
+        }
+        if (*c.fault) EXPECT_EQ(texts, (std::vector<std::string>{c.fault}));
+        else EXPECT_TRUE(texts.empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(LevelAutoConfigTest, AConstantVoltageRunStopsAtARefusedExcitation) {
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection);
+    Run(kAutoVoltage, {100.0f});
+    EXPECT_EQ(Count(142), 0u);
+    EXPECT_EQ(Count(33), 0u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"错误代号2010: ADC配置失败!"}));
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelAutoConfigTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });

@@ -26,6 +26,15 @@ inline constexpr const char* kCalibrationLeft = "回路电流校准未退出，�
 inline constexpr const char* kTestLeft = "回路电流测试未退出，系统将自动退出!";
 inline constexpr const char* kUnreasonable = "数据不合理 ! ! !";
 
+// The sub-entry of main button 2 with write protection and the alarm
+// limits: 2.4 in the family's menu, 2.3 in the Quellan layer's
+// (TVX_LEVEL_QUELLAN_FORM).
+#ifdef TVX_LEVEL_QUELLAN_FORM
+inline constexpr int kProtectEntry = 3;
+#else
+inline constexpr int kProtectEntry = 4;
+#endif
+
 // The plug-in under test.
 struct LevelPlugin {
     std::string word;    // model word; the file is word + ".so"

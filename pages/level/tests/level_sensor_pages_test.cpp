@@ -97,7 +97,7 @@ TEST_P(LevelSensorPagesTest, TheConstantVoltageDriveAndTheProtection) {
 
     host.State().writeProtect = 1;
     SetDrive(host.State(), false);
-    ASSERT_TRUE(Show(2, 4, 19009));
+    ASSERT_TRUE(Show(2, kProtectEntry, 19009));
     ASSERT_TRUE(Show(9, 1, kSensorPage));
     for (int id : {kSensorWrite, kConstantCurrent, kSensorCurrentList, kSensorExcitation, kSensorModeBoxes[0], kSensorModeBoxes[1], kSensorModeBoxes[2]})
         EXPECT_FALSE(Enabled(kSensorPage, id)) << id;
@@ -133,6 +133,36 @@ TEST_P(LevelSensorPagesTest, AnExcitationWriteClearsTheFlagAndWritesBlockSixteen
         EXPECT_TRUE(ui::test::MessageBoxes().empty());
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_P(LevelSensorPagesTest, WithNothingChangedTheWriteSendsNothingAndRefills) {
+    SetExcitationCode(host.State(), 48);
+    SetDrive(host.State(), false);
+    ASSERT_TRUE(Show(9, 1, kSensorPage));
+    // A typed zero signal outside any mode is no change; the fill empties it.
+    Enter(19013, "12");
+    ASSERT_TRUE(Press(kSensorPage, kSensorWrite));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(Shown(kSensorPage, 19013), "");
+    EXPECT_EQ(Shown(kSensorPage, kSensorExcitation), "0.997");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_P(LevelSensorPagesTest, ARefusedExcitationWriteEndsTheWriteWithOneFailureBox) {
+    SetExcitationCode(host.State(), 24);
+    SetDrive(host.State(), false);
+    ASSERT_TRUE(Show(9, 1, kSensorPage));
+    Enter(kSensorExcitation, "1.0");
+    // The state block goes through, block 16 is refused.
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection, 2);
+    AnswerBox();
+    ASSERT_TRUE(Press(kSensorPage, kSensorWrite));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{202, 201, 201}));
+    EXPECT_EQ(Count(142), 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(kReadFailure, 0), 0u) << boxes[0].text;
+    // Refilled: the excitation the instrument still holds.
+    EXPECT_EQ(Shown(kSensorPage, kSensorExcitation), "0.499");
 }
 
 TEST_P(LevelSensorPagesTest, AnExcitationTheInstrumentCannotTakeIsRefused) {

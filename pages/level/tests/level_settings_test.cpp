@@ -2,7 +2,8 @@
 // against its simulated instrument: the small-signal cut-off from 0 to 20 %,
 // the data backup into the instrument, write protection, and the device
 // data report saved through a scripted save dialog and compared with the
-// golden files of plugins/Nalbet/tests/golden (UTF-8, CR LF).
+// golden files of the plug-in's tests/golden, named after its instrument
+// (UTF-8, CR LF).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -29,6 +30,11 @@ constexpr int kUserUnitEdit = 19008, kUserUnitWrite = 19003;
 constexpr const char* kEnterData = "请输入数据 ！！！";
 constexpr const char* kUnreasonableData = "输入数据不合理 ！！！";
 constexpr const char* kSaveFailed = "数据保存失败!";
+#ifdef TVX_LEVEL_QUELLAN_FORM
+constexpr bool kQuellanForm = true;
+#else
+constexpr bool kQuellanForm = false;
+#endif
 
 using plugin_tests::RecordColumns;
 
@@ -181,7 +187,7 @@ TEST_P(LevelSettingsTest, TheReportOfAnUncalibratedInstrumentIsTheGoldenFile) {
     const std::string record = SaveRecord();
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{9}));
     EXPECT_TRUE(t::MessageBoxes().empty());
-    const std::string golden = Golden("nalbet_record_uncalibrated.txt");
+    const std::string golden = Golden(GetParam().model + "_record_uncalibrated.txt");
     EXPECT_EQ(AtTheGoldenTime(record, golden), golden);
     const std::vector<std::string> lines = Lines(record);
     const auto heading = std::find_if(lines.begin(), lines.end(),
@@ -219,7 +225,7 @@ TEST_P(LevelSettingsTest, TheReportOfACalibratedInstrumentIsTheGoldenFile) {
     const std::string record = SaveRecord();
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{9 + 1 + 3 + 2}));
     EXPECT_TRUE(t::MessageBoxes().empty());
-    const std::string golden = Golden("nalbet_record_calibrated.txt");
+    const std::string golden = Golden(GetParam().model + "_record_calibrated.txt");
     EXPECT_EQ(AtTheGoldenTime(record, golden), golden);
     EXPECT_EQ(Reads(5), 3u);
     EXPECT_EQ(Reads(11), 0u) << "density: the count line alone";
@@ -229,7 +235,7 @@ TEST_P(LevelSettingsTest, AFailedAlarmLimitReadEndsTheReportAfterTheTransmitter)
     Flags(0, 0);
     tvx::sim::level::SetAlarmLimits(host.State(), {.upper = 95.0f, .lower = 5.0f});
     LoadAndStart();
-    library->setBtnDown(2, 4);   // the alarm limits decoded there
+    library->setBtnDown(2, kProtectEntry);   // the alarm limits decoded there
     tvx::sim::level::SetAlarmLimits(host.State(), {.upper = 90.0f, .lower = 10.0f});
     Show();
     host.Model().refusals.refuse(138, tvx::sim::rc::kBusy);
@@ -250,6 +256,22 @@ TEST_P(LevelSettingsTest, CancellingTheSaveDialogReadsAndWritesNothing) {
     Click(19001);
     EXPECT_TRUE(host.Commands().empty());
     EXPECT_TRUE(fs::is_empty(dir));
+}
+
+TEST_P(LevelSettingsTest, AReportFileThatCannotBeCreatedSendsNothing) {
+    Show();
+    host.ClearRecords();
+    const fs::path file = dir / "no such folder" / "record.txt";
+    // The Quellan layer's form fails as a failed report does.
+    const std::string text = kQuellanForm ? std::string(kSaveFailed) : "无法创建文件：" + file.string();
+    t::ExpectFileDialog(file.string());
+    const std::size_t before = t::MessageBoxes().size();
+    t::ExpectMessageBox(ui::kIdOk, text);
+    Click(19001);
+    ASSERT_EQ(t::MessageBoxes().size(), before + 1);
+    EXPECT_EQ(t::MessageBoxes().back().text, text);
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_FALSE(fs::exists(file));
 }
 
 TEST_P(LevelSettingsTest, PointCountsBeyondTheTablesReadSixteenAndTenPoints) {

@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tvx/hart/families/quellan_layouts.h"
+#include "tvx/pages/level/level_sensor_auto_config_dlg.h"
+#include "tvx/pages/level/level_settings_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
 #include "tvx/pages/quellan/quellan_displacer_param_dlg.h"
@@ -97,6 +99,12 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
         o.uncountedSteps = 1;     // n + 9 announced for n + 10 transactions
     });
     p.ChangeOptions<TempCompOptions>(7, 2, [](TempCompOptions& o) { o.capture = CaptureForm(); });
+    // A report file that cannot be created fails as the report itself does.
+    p.ChangeOptions<SettingsOptions>(9, 2, [](SettingsOptions& o) {
+        o.recordFileFailedText = level::CSettingsDlg::kSaveFailedText;
+    });
+    // The constant-voltage sensor beside diffused silicon and ceramic.
+    p.SetOptions(9, 3, level::LevelAutoConfigOptions{.constantVoltage = true});
     p.captions = Captions();
     p.resourceModules.insert(p.resourceModules.begin(), std::string(kResourceModule));
     p.decoder = &Decoder();

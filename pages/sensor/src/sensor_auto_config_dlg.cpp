@@ -1,6 +1,8 @@
 #include "tvx/pages/sensor_auto_config_dlg.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cmath>
 
 #include "tvx/hart/codecs.h"
@@ -32,6 +34,24 @@ constexpr const char* kPressureHint = "提示：请给仪表加入满量程(实�
 
 using hart::Fixed3;
 
+// The constant-voltage sensor's reference, settling time and texts by kind.
+constexpr double kVoltageReference = 4750.0;
+constexpr int kVoltageSettleMs = 2000;
+constexpr double kVoltageSmallSignal = 2.0;
+constexpr std::array<const char*, 5> kVoltageKindTexts{
+    nullptr,
+    "错误代号2067: 传感器输出电压过低，请检查传感器接线!",
+    "错误代号2068: 传感器输出电压过高，请检查传感器接线!",
+    "错误代号2010: ADC配置失败!",
+    "错误代号2095: 信号量程过小!",
+};
+
+std::string VoltageWindowText(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.0f", value);
+    return text;
+}
+
 bool SendPattern(const ss::AdcPatternBytes& pattern, float upper, float lower) {
     return hart::SendRequest(ss::kAdcConfigCommand, ss::AdcConfigRequest(pattern, upper, lower)) == 1;
 }
@@ -45,6 +65,32 @@ bool ReadBack() {
 std::string ExcitationText(std::uint8_t code) { return code == kExcitationOff ? "OFF" : Fixed3(code * kMilliampPerCode); }
 
 }  // namespace
+
+ConstantVoltageForm BipolarVoltageForm() {
+    ConstantVoltageForm f;
+    f.firstUpper = 2350.0;
+    f.firstLower = -2350.0;
+    f.bipolar = true;
+    f.factor = 1.2;
+    f.tooHigh = 2200.0;
+    f.tooLow = -2200.0;
+    f.smallBand = true;
+    f.edges = {10, 18, 38, 56, 75, 112, 150, 188, 225, 282, 564, 1128, 2350};
+    return f;
+}
+
+ConstantVoltageForm UnipolarVoltageForm() {
+    ConstantVoltageForm f;
+    f.firstUpper = 4700.0;
+    f.firstLower = 0.0;
+    f.bipolar = false;
+    f.factor = 1.0;
+    f.tooHigh = 4500.0;
+    f.tooLow = 2.0;
+    f.smallBand = false;
+    f.edges = {20, 36, 76, 112, 150, 224, 300, 376, 450, 564, 1128, 2256, 4700};
+    return f;
+}
 
 AutoConfigNumbers CeramicOn4100Numbers() {
     AutoConfigNumbers n;
@@ -378,6 +424,47 @@ int CSensorAutoConfigDlg::RunCeramicAdaptive() {
     };
     if (run_.failureKind > 0 && run_.failureKind <= 5) ShowError(kTexts[run_.failureKind]);
     return result;
+}
+
+// ---- The constant-voltage sensor ----
+
+int CSensorAutoConfigDlg::RunConstantVoltageWindows(const ConstantVoltageForm& form) {
+    ui::WaitCursor wait;
+    run_.failureKind = 0;
+    // Fits the window against the 4750 mV reference and sends it as encoded.
+    const auto sendFitted = [](double upper, double lower) {
+        if (ss::FitAdcWindow(upper, lower, kVoltageReference) == 0) return false;
+        return SendPattern(ss::AdcPattern, static_cast<float>(upper), static_cast<float>(lower));
+    };
+    double reading = 0;
+    bool ok = WriteExcitationCode(kExcitationOff) && sendFitted(form.firstUpper, form.firstLower);
+    if (ok) {
+        plugin::PageWait(std::chrono::milliseconds(kVoltageSettleMs));
+        ok = Reading(reading, nullptr, 0) == 1;
+    }
+    if (ok) {
+        const double v = (reading * form.scale - form.centre) * form.factor;
+        // A signal that is no number fits no window: kind 3.
+        if (v > form.tooHigh) run_.failureKind = 2;
+        else if (v < form.tooLow) run_.failureKind = 1;
+        else if (form.smallBand && v > -kVoltageSmallSignal && v < kVoltageSmallSignal) run_.failureKind = 4;
+        const auto fits = [&](double edge) { return (form.bipolar ? -edge : 0.0) < v && v < edge; };
+        const auto it = std::find_if(form.edges.begin(), form.edges.end(), fits);
+        ok = it != form.edges.end();
+        if (ok) {
+            run_.upper = static_cast<float>(*it);
+            run_.lower = static_cast<float>(form.bipolar ? -*it : 0.0);
+            ok = sendFitted(run_.upper, run_.lower);
+        }
+        if (ok) {
+            SetItemText(kExcitation, "OFF");
+            SetItemText(kWindowLower, VoltageWindowText(run_.lower));
+            SetItemText(kWindowUpper, VoltageWindowText(run_.upper));
+        }
+    }
+    if (!ok && run_.failureKind == 0) run_.failureKind = 3;
+    if (run_.failureKind > 0) ShowError(kVoltageKindTexts[static_cast<std::size_t>(run_.failureKind)]);
+    return run_.failureKind == 0 ? 1 : 0;
 }
 
 }  // namespace tvx::pages

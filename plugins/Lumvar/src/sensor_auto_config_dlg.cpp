@@ -26,7 +26,6 @@ using Base = tvx::pages::CSensorAutoConfigDlg;
 namespace {
 
 constexpr int kSettleMs = 1500;
-constexpr int kConstantVoltageSettleMs = 2000;
 
 // One sensor kind: its prompt, the start button's caption and text colour,
 // the polarity list (empty: hidden) and whether the drive voltage is shown.
@@ -62,44 +61,15 @@ constexpr double kCheckLow = 0.85, kCheckHigh = 0.95;
 constexpr double kGrow = 1.08;
 constexpr double kShrink = 0.8928571428571428;
 
-// The constant-voltage sensor: a 4750 mV reference, a first wide window,
-// then the first window of the table that holds the signal.
+// The constant-voltage sensor: the shared run with the reading in counts
+// across the 4750 mV reference, 1.2 × its offset from the centre.
 constexpr double kVoltageReference = 4750.0;
-struct VoltageForm {
-    double firstUpper, firstLower;
-    double centre;                 // subtracted from the reading in mV
-    double tooHigh, tooLow;        // failure kinds 2 and 1
-    bool smallBand;                // −2 < m < 2: failure kind 4
-    std::array<double, 13> edges;  // upper edges; lower −edge (bipolar) or 0
-};
-constexpr VoltageForm kBipolar{2350.0, -2350.0, 2375.0, 2200.0, -2200.0, true,
-                               {10, 18, 38, 56, 75, 112, 150, 188, 225, 282, 564, 1128, 2350}};
-constexpr VoltageForm kUnipolar{4700.0, 0.0, 0.0, 4500.0, 2.0, false,
-                                {20, 36, 76, 112, 150, 224, 300, 376, 450, 564, 1128, 2256, 4700}};
-constexpr double kSmallSignal = 2.0;
-constexpr const char* kVoltageTexts[] = {
-    nullptr,
-    "错误代号2067: 传感器输出电压过低，请检查传感器接线!",
-    "错误代号2068: 传感器输出电压过高，请检查传感器接线!",
-    "错误代号2010: ADC配置失败!",
-    "错误代号2095: 信号量程过小!",
-};
-
-using hart::Fixed3;
-std::string Fixed0(double value) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.0f", value);
-    return text;
-}
-
-bool SendPattern(const ss::AdcPatternBytes& pattern, float upper, float lower) {
-    return hart::SendRequest(ss::kAdcConfigCommand, ss::AdcConfigRequest(pattern, upper, lower)) == 1;
-}
-
-// Fits the window against `reference` and sends the pattern as encoded.
-bool SendFitted(double upper, double lower, double reference) {
-    if (ss::FitAdcWindow(upper, lower, reference) == 0) return false;
-    return SendPattern(ss::AdcPattern, static_cast<float>(upper), static_cast<float>(lower));
+tvx::pages::ConstantVoltageForm LumvarVoltageForm(bool bipolar) {
+    tvx::pages::ConstantVoltageForm f = bipolar ? tvx::pages::BipolarVoltageForm() : tvx::pages::UnipolarVoltageForm();
+    f.scale = kVoltageReference / CSensorAutoConfigDlg::kFullCount;
+    f.centre = bipolar ? 2375.0 : 0.0;
+    f.factor = kWindowFactor;
+    return f;
 }
 
 }  // namespace
@@ -247,7 +217,7 @@ int CSensorAutoConfigDlg::ConfigureConstantVoltage() {
         ui::MessageBox(tvx::plugin::BoxOwner(), "错误: 请选择\"ADC极性\"!", "错误", ui::kMbOk | ui::kMbIconError);
         return 0;
     }
-    ui::WaitCursor wait;
+    // The run keeps the wait cursor.
     return polarity == 0 ? ConfigureConstantVoltageBipolar() : ConfigureConstantVoltageUnipolar();
 }
 
@@ -255,36 +225,7 @@ int CSensorAutoConfigDlg::ConfigureConstantVoltageBipolar() { return ConfigureCo
 int CSensorAutoConfigDlg::ConfigureConstantVoltageUnipolar() { return ConfigureConstantVoltageWindows(false); }
 
 int CSensorAutoConfigDlg::ConfigureConstantVoltageWindows(bool bipolar) {
-    const VoltageForm& form = bipolar ? kBipolar : kUnipolar;
-    run_.failureKind = 0;
-    double reading = 0;
-    bool ok = ss::WriteExcitationCode(ss::kExcitationOff) && SendFitted(form.firstUpper, form.firstLower, kVoltageReference);
-    if (ok) {
-        plugin::PageWait(std::chrono::milliseconds(kConstantVoltageSettleMs));
-        ok = Reading(reading, nullptr, 0) == 1;
-    }
-    if (ok) {
-        const double m = (reading * kVoltageReference / kFullCount - form.centre) * kWindowFactor;
-        if (m > form.tooHigh) run_.failureKind = 2;
-        else if (m < form.tooLow) run_.failureKind = 1;
-        else if (form.smallBand && m > -kSmallSignal && m < kSmallSignal) run_.failureKind = 4;
-        const auto fits = [&](double edge) { return (bipolar ? -edge : 0.0) < m && m < edge; };
-        const auto it = std::find_if(form.edges.begin(), form.edges.end(), fits);
-        ok = it != form.edges.end();
-        if (ok) {
-            run_.upper = static_cast<float>(*it);
-            run_.lower = static_cast<float>(bipolar ? -*it : 0.0);
-            ok = SendFitted(run_.upper, run_.lower, kVoltageReference);
-        }
-        if (ok) {
-            SetItemText(kExcitation, "OFF");
-            SetItemText(kWindowLower, Fixed0(run_.lower));
-            SetItemText(kWindowUpper, Fixed0(run_.upper));
-        }
-    }
-    if (!ok && run_.failureKind == 0) run_.failureKind = 3;
-    if (run_.failureKind > 0) ShowError(kVoltageTexts[run_.failureKind]);
-    return run_.failureKind == 0 ? 1 : 0;
+    return RunConstantVoltageWindows(LumvarVoltageForm(bipolar));
 }
 
 }  // namespace lumvar

@@ -47,6 +47,25 @@ struct AutoConfigNumbers {
 // 1367, 1025 and 820 mV), the chain's numbers the standard's.
 AutoConfigNumbers CeramicOn4100Numbers();
 
+// The constant-voltage sensor on the 4750 mV reference: the excitation off,
+// a first wide window, a reading after 2000 ms, then the narrowest window of
+// `edges` that holds the signal strictly.
+struct ConstantVoltageForm {
+    double firstUpper = 0, firstLower = 0;
+    bool bipolar = true;           // lower limits −edge, else 0
+    // The signal from a reading: (reading × scale − centre) × factor.
+    double scale = 1.0, centre = 0.0, factor = 1.0;
+    // Kinds 2 (above tooHigh), 1 (below tooLow) and, with smallBand, 4
+    // (−2 < v < 2).
+    double tooHigh = 0, tooLow = 0;
+    bool smallBand = false;
+    std::array<double, 13> edges{};
+};
+// The two windows' forms for a reading in mV as it comes: bipolar 1.2 × the
+// reading, unipolar the reading itself.
+ConstantVoltageForm BipolarVoltageForm();
+ConstantVoltageForm UnipolarVoltageForm();
+
 class CSensorAutoConfigDlg : public plugin::MenuPage {
 public:
     static constexpr int kDialogId = 19056;
@@ -75,6 +94,9 @@ public:
     int ConfigureDiffusedSiliconFixed();
     int ConfigureCeramicFixed();
     int ConfigureMetalCapacitance();
+    // The constant-voltage run of `form` (wait cursor, no progress); 1 when
+    // no kind was set, else 0 after its coded box.
+    int RunConstantVoltageWindows(const ConstantVoltageForm& form);
 
     // trunc(mA × 48.128), low byte (a current that is not a finite number,
     // or below 0, codes as 0).

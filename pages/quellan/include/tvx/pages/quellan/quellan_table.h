@@ -23,7 +23,11 @@
 //    no decoder for 132;
 //  - page 1.3 lists the 25 standard rows, rows 8 to 10 with fixed titles;
 //  - the value-acquisition popup names the unit of the device variable in
-//    mode 250.
+//    mode 250;
+//  - the device data report of 9.2 answers a file it cannot create with
+//    "数据保存失败!", as a failed report, before anything is read;
+//  - the automatic configuration 9.3 offers the constant-voltage sensor
+//    too, on the layer's template.
 //
 // The layer's plug-ins are always Chinese: they export no GetLanguage
 // (TAVRIX_DEFINE_CHINESE_PLUGIN) and read only <model>_CH.INI.
