@@ -263,7 +263,7 @@ void CSettingsDlg::OnWriteUserUnit() {
 
 // ---- The text record ----
 
-double CSettingsDlg::InPvUnit(float mm) const { return MmToUnit(Record().pvUnit, mm).value; }
+double CSettingsDlg::InPvUnit(float mm) { return reportUnitNotice_.MmToUnit(Record().pvUnit, mm); }
 
 void CSettingsDlg::SaveFailed() const { ui::MessageBox(plugin::BoxOwner(), kSaveFailedText, "", ui::kMbOk); }
 
@@ -278,6 +278,7 @@ CSettingsDlg::RecordSection CSettingsDlg::UntilFailed(int (CSettingsDlg::*sectio
 std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
     const auto until = [this](int (CSettingsDlg::*section)(std::string&)) { return UntilFailed(section); };
     const RecordSection first = [this](std::string& out) {
+        reportUnitNotice_ = {};
         // The counts the calibrations add to the progress; 0 for a block not read.
         bool read = plugin::ReadBlock(kLevelStateBlock) == 1;
         const std::uint8_t flags = read ? Record().calBlock.param1 : 0;

@@ -371,6 +371,119 @@ TEST_P(LevelAutoConfigTest, AConstantVoltageRunStopsAtARefusedExcitation) {
 }
 #endif
 
+#ifdef TVX_LEVEL_QUELLAN_FORM
+// ---- The later attempts of the diffused-silicon search (the layer's form) ----
+
+// Attempt 1 codes 59 and 28 (ratio 59 / 28), attempt 2 codes 33 and 16
+// (33 / 16), attempt 3 codes 19 and 5 (3.8); Z 0 and Rb 50 or 40 throughout.
+constexpr float kQuellanLowerBandRa1 = 0.47f * 59.0f / 28.0f * 50.0f;   // e 0.47 in attempt 1
+constexpr float kQuellanLowerBandRa2 = 0.5f * 33.0f / 16.0f * 40.0f;    // e 0.5 in attempt 2
+
+TEST_P(LevelAutoConfigTest, TheLaterAttemptsChooseTheCurrentOrEndWithTheirCodes) {
+    struct Case {
+        const char* name;
+        std::vector<float> readings;   // 0050, Ra, Z, Rb, attempt 2 Ra, Rb, attempt 3 Ra, Rb, then V
+        std::vector<int> codes;        // block 16 in order
+        std::size_t readingsTaken;
+        const char* text;
+        float lastTop;                 // the last window written
+    };
+    const Case cases[] = {
+        // e 1.0 in attempt 2: 0.9 × 0.7 mA read back as 33, code 29.
+        {"e 0.47, then e 1.0 in attempt 2",
+         {100.0f, kQuellanLowerBandRa1, 0.0f, 50.0f, 82.5f, 40.0f, 90.0f, 90.0f},
+         {59, 0, 28, 33, 16, 29},
+         8,
+         "     配置成功!        ",
+         99.0f},
+        // e 0.25 in attempt 3: 0.105 mA, the window of 1.1 × 90, no check loop.
+        {"e 0.25 in attempt 3",
+         {100.0f, kQuellanLowerBandRa1, 0.0f, 50.0f, kQuellanLowerBandRa2, 40.0f, 38.0f, 40.0f, 90.0f, 90.0f},
+         {59, 0, 28, 33, 16, 19, 5, 5},
+         9,
+         "错误代号0293: 传感器有故障，请检查!",
+         99.0f},
+        {"d 0 in attempt 3",
+         {100.0f, kQuellanLowerBandRa1, 0.0f, 50.0f, kQuellanLowerBandRa2, 40.0f, 38.0f, 0.0f, 90.0f},
+         {59, 0, 28, 33, 16, 19, 5},
+         8,
+         "错误代号0291: 传感器信号不合理!",
+         120.0f},
+        // A reading that is no number is refused where it is taken: no e is
+        // formed from it and no current follows.
+        {"Ra no number in attempt 1", {100.0f, std::nanf(""), 0.0f, 50.0f}, {59}, 2,
+         "错误代号0080: 传感器采集值读取失败!", 120.0f},
+        {"Rb no number in attempt 1", {100.0f, 100.0f, 0.0f, std::nanf("")}, {59, 0, 28}, 4,
+         "错误代号0140: 传感器采集值读取失败!", 120.0f},
+        {"Ra no number in attempt 2", {100.0f, kQuellanLowerBandRa1, 0.0f, 50.0f, std::nanf("")}, {59, 0, 28, 33}, 5,
+         "错误代号0180: 传感器采集值读取失败!", 120.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        texts.clear();
+        warned.clear();
+        Run(kAutoSilicon, c.readings);
+        EXPECT_EQ(ExcitationCodes(), c.codes);
+        EXPECT_EQ(Count(33), c.readingsTaken);
+        ASSERT_FALSE(Windows().empty());
+        EXPECT_NEAR(Windows().back().first, c.lastTop, 0.001f);
+        EXPECT_EQ(texts, (std::vector<std::string>{c.text}));
+        EXPECT_EQ(warned, (std::vector<bool>{true}));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(LevelAutoConfigTest, AFinalReadingBelowTheSpanNarrowsTheWindowOnceThenFails) {
+    // W 110; 80 is below 85 % of 110, then of 110 × 0.8928571428571428.
+    Run(kAutoSilicon, {100.0f, 100.0f, 0.0f, 50.0f, 100.0f, 80.0f, 80.0f});
+    const auto windows = Windows();
+    ASSERT_EQ(windows.size(), 4u);
+    EXPECT_NEAR(windows[2].first, 110.0f, 0.001f);
+    EXPECT_NEAR(windows[3].first, 110.0f * 0.8928571428571428f, 0.001f);
+    EXPECT_NEAR(windows[3].second, -110.0f * 0.8928571428571428f, 0.001f);
+    EXPECT_EQ(Count(33), 7u);
+    EXPECT_EQ(texts, (std::vector<std::string>{"错误代号0372: ADC量程配置过大"}));
+}
+
+TEST_P(LevelAutoConfigTest, EachFailingTransactionOfTheLaterAttemptsEndsItWithItsCode) {
+    struct Case {
+        int command;
+        int occurrence;   // within the run
+        const char* text;
+        int last;         // the last request: a refused write is still read back
+    };
+    const Case cases[] = {
+        {201, 4, "错误代号0160: 激励电流值写入失败!", 202}, {202, 3, "错误代号0160: 激励电流值读取失败!", 202},
+        {33, 5, "错误代号0180: 传感器采集值读取失败!", 33},  {201, 5, "错误代号0190: 激励电流值写入失败!", 202},
+        {202, 4, "错误代号0190: 激励电流值读取失败!", 202}, {33, 6, "错误代号0210: 激励电流值读取失败!", 33},
+        {201, 6, "错误代号0230: 激励电流值写入失败!", 202}, {202, 5, "错误代号0231: 激励电流值读取失败!", 202},
+        {33, 7, "错误代号0250: 传感器采集值读取失败!", 33},  {201, 7, "错误代号0260: 激励电流值写入失败!", 202},
+        {202, 6, "错误代号0261: 激励电流值读取失败!", 202}, {33, 8, "错误代号0280: 传感器采集值读取失败!", 33},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        // Lower bands in attempts 1 and 2, e 1.0 in attempt 3.
+        tvx::sim::level::ScriptSensorReadings(
+            host.State(), {100.0f, kQuellanLowerBandRa1, 0.0f, 50.0f, kQuellanLowerBandRa2, 40.0f, 152.0f, 40.0f,
+                           90.0f, 90.0f});
+        ASSERT_TRUE(Show(9, 3, kAutoPage));
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), tvx::sim::rc::kInvalidSelection,
+                                     c.occurrence);
+        for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
+        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+        const std::vector<ui::test::BoxRecord> boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_EQ(boxes[0].caption, "警告");
+        ASSERT_FALSE(host.Commands().empty());
+        EXPECT_EQ(host.Commands().back(), c.last) << "nothing after the failed step";
+        EXPECT_EQ(Count(c.command), static_cast<std::size_t>(c.occurrence));
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelAutoConfigTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 

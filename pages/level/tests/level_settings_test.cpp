@@ -286,6 +286,71 @@ TEST_P(LevelSettingsTest, PointCountsBeyondTheTablesReadSixteenAndTenPoints) {
     EXPECT_TRUE(t::MessageBoxes().empty());
 }
 
+#ifdef TVX_LEVEL_QUELLAN_FORM
+// The value rows of a report section: the lines after its heading and before
+// the next one that stand at the table's indent.
+std::size_t QuellanSectionRows(const std::vector<std::string>& lines, const std::string& title) {
+    const std::string heading = "----------- " + title;
+    std::size_t rows = 0;
+    bool inside = false;
+    for (const std::string& l : lines) {
+        if (l.find("----------- ") != std::string::npos) {
+            inside = l.find(heading) != std::string::npos;
+            continue;
+        }
+        if (inside && l.size() > 24 && l.compare(0, 24, std::string(24, ' ')) == 0 && l[24] != ' ' &&
+            l.find("(") == std::string::npos)
+            ++rows;
+    }
+    return rows;
+}
+
+TEST_P(LevelSettingsTest, TwelveUserPointsAndFourteenCompensationPointsGiveTwelveAndTenRows) {
+    Flags(0x06, 0);   // user calibration, compensation
+    sf::SetBlock(host.State(), 3, 12, 0);
+    for (std::uint8_t i = 0; i < 12; ++i) Point(5, i, 10.0f * i, 20.0f * i);
+    sf::SetBlock(host.State(), 4, 14, 0);
+    for (std::uint8_t i = 0; i < 14; ++i) Point(11, i, 20.0f + i, 1.0f, 2.0f);
+    Show();
+    const std::string record = SaveRecord();
+    EXPECT_TRUE(t::MessageBoxes().empty());
+    EXPECT_EQ(Reads(5), 12u);
+    EXPECT_EQ(Reads(11), 10u);
+    const std::vector<std::string> lines = Lines(record);
+    EXPECT_EQ(QuellanSectionRows(lines, "用户校准"), 12u) << record;
+    EXPECT_EQ(QuellanSectionRows(lines, "温度补偿"), 10u) << record;
+    EXPECT_NE(record.find("已经过12点用户校准"), std::string::npos) << record;
+}
+
+TEST_P(LevelSettingsTest, AnUnknownLengthUnitIsReportedOncePerReportAndLeavesTheValues) {
+    host.State().pvUnit = 12;   // kPa: no length conversion
+    host.State().rangeUnit = 12;
+    Flags(0x2E, 0);             // fixed point, upper limit, user calibration, compensation
+    sf::SetBlock(host.State(), 9, 0, 0, 412.5f, 400.0f);
+    sf::SetBlock(host.State(), 7, 0, 0, 795.0f, 800.0f);
+    sf::SetBlock(host.State(), 3, 3, 0);
+    Point(5, 0, 12.5f, 0.0f);
+    Point(5, 1, 250.125f, 400.0f);
+    Point(5, 2, 498.0f, 800.0f);
+    Show();
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        const std::size_t before = t::MessageBoxes().size();
+        t::ExpectMessageBox(ui::kIdOk, "当前单位为不支持的单位!");
+        const std::string record = SaveRecord();
+        std::size_t unsupported = 0;
+        for (std::size_t k = before; k < t::MessageBoxes().size(); ++k)
+            if (t::MessageBoxes()[k].text == "当前单位为不支持的单位!") ++unsupported;
+        EXPECT_EQ(unsupported, 1u) << "once for the whole report";
+        EXPECT_EQ(t::MessageBoxes().size(), before + 1);
+        // The millimetres as the instrument holds them.
+        EXPECT_NE(record.find("412.5"), std::string::npos) << record;
+        EXPECT_NE(record.find("800.0"), std::string::npos) << record;
+        t::ClearScripts();
+    }
+}
+#endif
+
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelSettingsTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 

@@ -26,6 +26,7 @@
 
 #include "controls/number_edit.h"
 #include "tvx/pages/settings_dlg.h"
+#include "tvx/pages/level/level_units.h"
 
 namespace tvx::pages::level {
 
@@ -96,9 +97,11 @@ protected:
     int UpperLowerTrimSection(std::string& out);
     int UserCalSection(std::string& out);
     int TempCompSection(std::string& out);
-    // A length of the calibration blocks (mm) in the PV unit.
-    double InPvUnit(float mm) const;
+    // A length of the calibration blocks (mm) in the PV unit; a unit the
+    // family does not convert is told once per report.
+    double InPvUnit(float mm);
 
+    UnitNoticeOnce reportUnitNotice_;
     std::uint8_t calFlags_ = 0;
     std::uint8_t secondFlags_ = 0;
     std::uint8_t cutoffOn_ = 0;
