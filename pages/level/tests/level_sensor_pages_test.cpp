@@ -241,6 +241,8 @@ TEST_P(LevelSensorPagesTest, TheWindowsOfTheThreeModes) {
         ASSERT_TRUE(Press(kSensorPage, kSensorWrite));
         if (refused) {
             EXPECT_TRUE(host.Commands().empty());
+            ASSERT_FALSE(ui::test::MessageBoxes().empty());
+            EXPECT_EQ(ui::test::MessageBoxes().back().text, "数据不合理");
         } else {
             EXPECT_EQ(host.Commands(), (std::vector<int>{142}));
             const tvx::sim::pressure::SensorConfig stored = tvx::sim::pressure::StoredSensorConfig(host.State());
