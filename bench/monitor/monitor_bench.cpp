@@ -31,8 +31,11 @@
 // waits for the poll, so the click on page 1.1 is measured against that wait
 // and one transaction; its key test at 6.2); with --model quellan the
 // Quellan layer's (Quellan's table against the simulated "quellan": the
-// level family's monitor pausing 300 ms, its key test at 6.2). The default
-// is Kestrin_RP's against "kestrin".
+// level family's monitor pausing 300 ms, its key test at 6.2); with --model
+// ulmarin the target-flow room's entry (Ulmarin's table against the
+// simulated "ulmarin": its monitor pausing 1000 ms with the flow rows'
+// request [2, 0, 1, 5]), the poll and the click only. The default is
+// Kestrin_RP's against "kestrin".
 //
 // With --model jorvale and --model wendrik also the key press on the
 // three-key test page (Jorvale's 6.2, Wendrik's 6.3; both poll command 244
@@ -41,7 +44,8 @@
 // from the end of the first 244 whose answer carries the press until the
 // page shows ZERO "按下" is compared with one transaction time.
 //
-//   tavrix-monitor-bench [--polls N] [--rounds N] [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale]
+//   tavrix-monitor-bench [--polls N] [--rounds N]
+//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale|ulmarin]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -61,6 +65,7 @@
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_table.h"
+#include "tvx/pages/target/target_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
@@ -327,17 +332,17 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
-                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale]\n");
+                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale|ulmarin]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
         (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "quellan" && model != "fenrow" &&
          model != "wendrik" &&
-         model != "kalvent" && model != "jorvale"))
+         model != "kalvent" && model != "jorvale" && model != "ulmarin"))
         return 2;
     // The pages whose key test is not measured here.
-    const bool noKeyTest = model == "fenrow" || model == "kalvent";
+    const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin";
     const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
@@ -357,6 +362,7 @@ int main(int argc, char** argv) {
                                    : model == "fenrow" ? fenrow::Profile()
                                    : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
                                    : model == "kalvent" ? kalvent::Profile()
+                                   : model == "ulmarin" ? tvx::pages::target::Profile("Ulmarin", "UlmarinPRINT")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();

@@ -30,8 +30,11 @@ struct TargetData {
 inline constexpr std::size_t kTargetDataSize = 16;
 //   144  answers the 16 bytes: unit and density, unit and beta, unit and D,
 //        the medium byte.
-//   145  (guard, the 16 bytes) 18 bytes: stores them; echoes the guard and
-//        the 16 bytes. A value that is not finite: code 2.
+//   145  (guard, the 16 bytes) 18 bytes: stores the three values and the
+//        medium; echoes the guard and the 16 bytes. The group bytes before
+//        the values are not taken as units: the instrument keeps its units
+//        of beta and D, and reports the density in kg/m3 for a gas and in
+//        g/cm3 for a liquid. A value that is not finite: code 2.
 void AddTargetDataCommands(DeviceModel& model);
 TargetData StoredTargetData(const InstrumentState& state);
 void SetTargetData(InstrumentState& state, const TargetData& data);

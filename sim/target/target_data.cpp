@@ -9,6 +9,8 @@ namespace {
 
 constexpr std::string_view kTargetDataKey = "target data";
 constexpr std::size_t kWriteRequestBytes = 2 + kTargetDataSize;
+// The density units the instrument reports: kg/m3 for a gas, g/cm3 for a liquid.
+constexpr std::uint8_t kDensityUnitGas = 92, kDensityUnitLiquid = 91;
 
 std::vector<std::uint8_t> Bytes(const TargetData& t) {
     std::vector<std::uint8_t> out{t.densityUnit};
@@ -42,9 +44,17 @@ void AddTargetDataCommands(DeviceModel& m) {
     m.setCommand(145, {[](InstrumentState& s, const Request& r) {
                            if (r.data.size() != kWriteRequestBytes) return pressure::reply::Code(rc::kTooFewDataBytes);
                            if (!pressure::Guarded(r)) return pressure::reply::Code(rc::kInvalidSelection);
-                           const TargetData t = FromBytes(r.data.subspan(2));
+                           TargetData t = FromBytes(r.data.subspan(2));
                            if (!std::isfinite(t.density) || !std::isfinite(t.beta) || !std::isfinite(t.diameter))
                                return pressure::reply::Code(rc::kInvalidSelection);
+                           // The group bytes of the request are no unit codes: the
+                           // instrument keeps its own, the density's by the medium.
+                           const TargetData held = StoredTargetData(s);
+                           t.densityUnit = t.medium == 0   ? kDensityUnitGas
+                                           : t.medium == 1 ? kDensityUnitLiquid
+                                                           : held.densityUnit;
+                           t.betaUnit = held.betaUnit;
+                           t.diameterUnit = held.diameterUnit;
                            SetTargetData(s, t);
                            s.deviceStatus |= status::kConfigChanged;
                            return pressure::reply::Echo(r, kWriteRequestBytes);

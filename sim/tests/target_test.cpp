@@ -32,7 +32,13 @@ TEST(TargetModels, TheTargetDataIsStoredAndEchoed) {
         const Answer echo = Transact(145, Guarded(data));
         ASSERT_EQ(echo.code, rc::kSuccess) << model;
         EXPECT_EQ(echo.data, Guarded(data)) << model;
-        EXPECT_EQ(Transact(144).data, data) << model;
+        // The values and the medium as written, in the instrument's units:
+        // g/cm3 for the liquid, beta's and D's as they were.
+        const Bytes held = Cat(Cat(Pair(91, 998.2f), Pair(0, 0.6f)), Cat(Pair(49, 50.0f), {1}));
+        EXPECT_EQ(Transact(144).data, held) << model;
+        const Bytes gas = Cat(Cat(Pair(0, 1.2f), Pair(0, 0.5f)), Cat(Pair(1, 80.0f), {0}));
+        ASSERT_EQ(Transact(145, Guarded(gas)).code, rc::kSuccess) << model;
+        EXPECT_EQ(Transact(144).data, Cat(Cat(Pair(92, 1.2f), Pair(0, 0.5f)), Cat(Pair(49, 80.0f), {0}))) << model;
     }
 }
 
