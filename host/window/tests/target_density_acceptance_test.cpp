@@ -48,7 +48,7 @@ constexpr MenuEntry kUlmarinEntries[] = {
     {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19008},
     {2, 3, 19009}, {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19018}, {4, 3, 19019}, {5, 1, 19039},
     {5, 2, 19040}, {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047},
-    {8, 1, 19049}, {9, 2, 19054},
+    {8, 1, 19049}, {9, 1, 19053}, {9, 2, 19054}, {9, 3, 19056},
 };
 constexpr MenuEntry kVostrelEntries[] = {
     {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007},
@@ -79,11 +79,12 @@ struct TargetPlugin {
     const char* word;    // the plug-in's file is word + ".so"
     const char* model;   // its simulated instrument
     std::span<const MenuEntry> entries;
+    int menuEntries;     // the entries of the menu the plug-in gives
 };
-constexpr TargetPlugin kUlmarin{"Ulmarin", "ulmarin", kUlmarinEntries};
-constexpr TargetPlugin kVostrel{"Vostrel", "vostrel", kVostrelEntries};
-constexpr TargetPlugin kYorvant{"Yorvant", "yorvant", kCapacitiveEntries};
-constexpr TargetPlugin kZelvain{"Zelvain", "zelvain", kCapacitiveEntries};
+constexpr TargetPlugin kUlmarin{"Ulmarin", "ulmarin", kUlmarinEntries, 22};
+constexpr TargetPlugin kVostrel{"Vostrel", "vostrel", kVostrelEntries, 24};
+constexpr TargetPlugin kYorvant{"Yorvant", "yorvant", kCapacitiveEntries, 22};
+constexpr TargetPlugin kZelvain{"Zelvain", "zelvain", kCapacitiveEntries, 22};
 
 void PrintTo(const TargetPlugin& p, std::ostream* os) { *os << p.word; }
 
@@ -193,6 +194,11 @@ TEST_P(TargetDensityWalk, EveryEntryShowsItsPage) {
                                            std::string("acceptance_") + c.plugin.model));
     EXPECT_EQ(program_->App().Session().Loader().Record().path,
               (folder_ / (std::string(c.plugin.word) + ".so")).string());
+    int shown = 0;
+    for (const auto& pane : program_->App().Menu().Panes())
+        shown += static_cast<int>(std::count_if(pane.panel.buttons.begin(), pane.panel.buttons.end(),
+                                                [](const auto& b) { return b.visible; }));
+    EXPECT_EQ(shown, c.plugin.menuEntries);
 }
 
 INSTANTIATE_TEST_SUITE_P(PluginsAndLanguages, TargetDensityWalk,
@@ -632,6 +638,27 @@ TEST_F(TargetDensityRun, YorvantsCompensationFileOfTwelvePointsResetsThePage) {
     EXPECT_TRUE(sim_->requestsToUs().empty());
     Press(page, kSensorCompDownload);   // no count: nothing to send
     EXPECT_TRUE(sim_->requestsToUs().empty());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+// An empty value in a used row of 7.2: refused with its message, nothing
+// sent, the instrument's table as it was.
+TEST_F(TargetDensityRun, YorvantsEmptyValueInAUsedRowIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(Start(kYorvant));
+    ASSERT_NO_FATAL_FAILURE(Found());
+    const ui::Window page = Open(7, 2, kSensorCompPage);
+    ASSERT_FALSE(page.IsNull());
+    Choose(page, kSensorCompCount, 0);   // two points
+    TypeInto(page, kSensorCompTemperatures[0], "30");
+    TypeInto(page, kSensorCompValues[0], "81.25");
+    TypeInto(page, kSensorCompTemperatures[1], "20");
+    const auto custom = sim_->state().custom;
+    sim_->clearRequests();
+    AnswerPluginBox(kTargetOnlyButton);
+    Press(page, kSensorCompDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(pluginBoxes_[0], "请输入所选各校准点的采集值和标定值 ! ! !");
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
     EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
 }
 
