@@ -433,6 +433,7 @@ struct LinearityCase {
     TargetPlugin plugin;
     const char* actualHead;
     const char* measuredHead;
+    bool interface;   // a level instrument measuring the interface
 };
 void PrintTo(const LinearityCase& c, std::ostream* os) { *os << c.plugin.word; }
 
@@ -445,9 +446,14 @@ TEST_P(TargetDensityLinearityRun, TheLinearityReportIsPrintedToAPdf) {
     const LinearityCase& c = GetParam();
     ASSERT_NO_FATAL_FAILURE(Start(c.plugin));
     // Errors 0, 0.1, 0.25, -0.1, 0 (% of span): a pass at 0.5 %.
-    sim_->updateState([](sim::InstrumentState& s) {
+    sim_->updateState([&c](sim::InstrumentState& s) {
         s.lowerRange = 0.0f;
         s.upperRange = 800.0f;
+        if (c.interface) {
+            sim::level::DisplacerRecord interface;
+            interface.measureType = 1;
+            sim::level::SetDisplacer(s, interface);
+        }
         sim::pressure::ScriptLoopReadings(
             s, {{0.0f, 4.0f}, {200.0f, 8.016f}, {400.0f, 12.04f}, {600.0f, 15.984f}, {800.0f, 20.0f}});
     });
@@ -494,7 +500,7 @@ TEST_P(TargetDensityLinearityRun, TheLinearityReportIsPrintedToAPdf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, TargetDensityLinearityRun,
-                         ::testing::Values(LinearityCase{kUlmarin, "实际流量", "测量流量"}),
+                         ::testing::Values(LinearityCase{kUlmarin, "实际流量", "测量流量", false}),
                          [](const ::testing::TestParamInfo<LinearityCase>& i) {
                              return std::string(i.param.plugin.word);
                          });
@@ -611,11 +617,35 @@ TEST_F(TargetDensityRun, YorvantsTwoCapturedRowsAreDownloadedAndReadBack) {
     ExpectAnswered("the sensor compensation");
 }
 
+// The compensation pages of 7.2: Yorvant's sensor value, Vostrel's heavy
+// and light densities of an interface instrument.
+struct CompensationCase {
+    TargetPlugin plugin;
+    bool interface;     // Vostrel's third column in use
+    int emptiedField;   // left empty in the second row
+};
+void PrintTo(const CompensationCase& c, std::ostream* os) { *os << c.plugin.word; }
+
+class TargetDensityCompensationRun : public TargetDensityRun,
+                                     public ::testing::WithParamInterface<CompensationCase> {
+protected:
+    void StartCompensation() {
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin));
+        if (GetParam().interface) {
+            sim_->updateState([](sim::InstrumentState& s) {
+                sim::level::DisplacerRecord interface;
+                interface.measureType = 1;
+                sim::level::SetDisplacer(s, interface);
+            });
+        }
+        ASSERT_NO_FATAL_FAILURE(Found());
+    }
+};
+
 // A compensation file whose "TRIMPOINT" is 12 resets the page: no count,
 // no row, and nothing sent.
-TEST_F(TargetDensityRun, YorvantsCompensationFileOfTwelvePointsResetsThePage) {
-    ASSERT_NO_FATAL_FAILURE(Start(kYorvant));
-    ASSERT_NO_FATAL_FAILURE(Found());
+TEST_P(TargetDensityCompensationRun, AFileOfTwelvePointsResetsThePage) {
+    ASSERT_NO_FATAL_FAILURE(StartCompensation());
     const fs::path file = folder_ / "twelve.TXT";
     ini::WriteString(file, "TEMPTRIM", "TRIMPOINT", "12");
     for (int row = 0; row < 12; ++row) {
@@ -643,15 +673,19 @@ TEST_F(TargetDensityRun, YorvantsCompensationFileOfTwelvePointsResetsThePage) {
 
 // An empty value in a used row of 7.2: refused with its message, nothing
 // sent, the instrument's table as it was.
-TEST_F(TargetDensityRun, YorvantsEmptyValueInAUsedRowIsRefused) {
-    ASSERT_NO_FATAL_FAILURE(Start(kYorvant));
-    ASSERT_NO_FATAL_FAILURE(Found());
+TEST_P(TargetDensityCompensationRun, AnEmptyValueInAUsedRowIsRefused) {
+    constexpr std::array<int, 2> kThirdColumn{19027, 19028};
+    ASSERT_NO_FATAL_FAILURE(StartCompensation());
     const ui::Window page = Open(7, 2, kSensorCompPage);
     ASSERT_FALSE(page.IsNull());
     Choose(page, kSensorCompCount, 0);   // two points
-    TypeInto(page, kSensorCompTemperatures[0], "30");
-    TypeInto(page, kSensorCompValues[0], "81.25");
-    TypeInto(page, kSensorCompTemperatures[1], "20");
+    const std::array<const char*, 2> temperatures{"30", "20"}, values{"0.998", "0.997"}, light{"0.8", "0.81"};
+    for (std::size_t r = 0; r < 2; ++r) {
+        TypeInto(page, kSensorCompTemperatures[r], temperatures[r]);
+        TypeInto(page, kSensorCompValues[r], values[r]);
+        if (GetParam().interface) TypeInto(page, kThirdColumn[r], light[r]);
+    }
+    TypeInto(page, GetParam().emptiedField, "");
     const auto custom = sim_->state().custom;
     sim_->clearRequests();
     AnswerPluginBox(kTargetOnlyButton);
@@ -661,6 +695,12 @@ TEST_F(TargetDensityRun, YorvantsEmptyValueInAUsedRowIsRefused) {
     EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
     EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
 }
+
+INSTANTIATE_TEST_SUITE_P(Plugins, TargetDensityCompensationRun,
+                         ::testing::Values(CompensationCase{kYorvant, false, kSensorCompValues[1]}),
+                         [](const ::testing::TestParamInfo<CompensationCase>& i) {
+                             return std::string(i.param.plugin.word);
+                         });
 
 // 8.1 with K1 written into record 20 and shown again on a new show.
 TEST_F(TargetDensityRun, YorvantsCoefficientK1IsWrittenAndShownAgain) {
