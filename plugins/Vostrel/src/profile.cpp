@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "tvx/hart/families/vostrel_layouts.h"
+#include "tvx/pages/level/displacer_config_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
@@ -21,7 +22,6 @@ tvx::plugin::PageEntry VostrelAwaited(int dialogId, std::string_view className) 
 }
 
 constexpr int kDensityCompDialog = 19046;
-constexpr int kDisplacerConfigDialog = 19053;
 
 }  // namespace
 
@@ -38,7 +38,7 @@ tvx::plugin::PluginProfile Profile() {
     namespace level = tvx::pages::level;
     auto p = level::Profile("Vostrel");
     p.ReplacePage(7, 2, VostrelAwaited(kDensityCompDialog, "CDensityTempCompDlg"));
-    p.ReplacePage(9, 1, VostrelAwaited(kDisplacerConfigDialog, "CDisplacerConfigDlg"));
+    p.ReplacePage(9, 1, level::DisplacerConfigEntry());
     p.SetMenu({4, 4, 1, 4, 2, 3, 3, 1, 2});
     p.captions.entries.erase({9, 3});
     p.ChangeOptions<tvx::pages::PvMonitorOptions>(

@@ -1,5 +1,5 @@
 // Vostrel.so loaded with dlopen against the simulated Vostrel instrument:
-// its menu and captions, the page map with its own entries still to come,
+// its menu and captions, the page map with its own entry still to come,
 // what a page switch and TerminalDll end, the monitor's pause, the
 // revision warning, and the level pages it carries as Vostrel shows them
 // (1.4, 2.3, 7.1 and 8.1).
@@ -172,10 +172,9 @@ TEST_F(VostrelPluginTest, EntriesOutsideTheMenuChangeNothing) {
 }
 
 TEST_F(VostrelPluginTest, ItsOwnEntriesWaitForTheirPagesAndHideTheOthers) {
-    // 7.2 and 9.1 will show the density compensation and the displacer
-    // configuration; until then a click hides the shown page and reads
-    // nothing.
-    for (auto [b, s, dialog] : std::vector<std::array<int, 3>>{{7, 2, kDensityCompPage}, {9, 1, kDisplacerConfigPage}}) {
+    // 7.2 will show the density compensation; until then a click hides the
+    // shown page and reads nothing.
+    for (auto [b, s, dialog] : std::vector<std::array<int, 3>>{{7, 2, kDensityCompPage}}) {
         SCOPED_TRACE(std::to_string(b) + "." + std::to_string(s));
         LoadAndStart();
         host.ClearRecords();
@@ -193,7 +192,7 @@ TEST_F(VostrelPluginTest, EachPageShowsAloneAtItsPlace) {
     };
     const Case cases[] = {{1, 4, kListPage},     {2, 3, kDampingPage},   {4, 1, kLoopPage},
                           {8, 1, kDisplacerPage}, {9, 2, kSettingsPage}, {7, 1, kUserPage},
-                          {3, 1, kMonitorPage},  {1, 1, kInfoPage}};
+                          {3, 1, kMonitorPage},  {1, 1, kInfoPage},      {9, 1, kDisplacerConfigPage}};
     LoadAndStart();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));
