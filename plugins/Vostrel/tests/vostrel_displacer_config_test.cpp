@@ -2,7 +2,8 @@
 // dlopen against the simulated Vostrel instrument: the silent read of the
 // window and the excitation, the two fixed configurations after the
 // question, the custom one with its refusals, the fitted pattern with the
-// range's bounds, and what the page shows after a failed command.
+// range's bounds, what the page shows after a failed command, and its
+// captions drawn uncut.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,6 +145,19 @@ TEST_F(VostrelDisplacerConfigTest, TheFirstShowReadsSilentlyAndStartsOnTheSmallS
         EXPECT_TRUE(Enabled(kConfigPage, kConfigWrite));
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_F(VostrelDisplacerConfigTest, InEnglishTheTextsStayTheTemplates) {
+    LoadAndStart(1);
+    library->setBtnDown(9, 1);
+    ASSERT_TRUE(Page(kConfigPage));
+    EXPECT_EQ(Field(kSmallRadio), "浮筒配置(小信号)");
+    EXPECT_EQ(Field(kLargeRadio), "浮筒配置(大信号)");
+    EXPECT_EQ(Field(kCustomRadio), "自定义配置");
+    EXPECT_EQ(Field(kConfigWrite), "写入");
+    EXPECT_EQ(List(kPolarityList).Items(), (std::vector<std::string>{"单极性", "双极性"}));
+    ui::test::ExpectMessageBox(ui::kIdNo, kConfigQuestion);
+    ASSERT_TRUE(Press(kConfigPage, kConfigWrite));
 }
 
 TEST_F(VostrelDisplacerConfigTest, AFailedReadIsSilentAndShowsNoExcitationBeforeTheFirstRecordFourteen) {
@@ -451,6 +465,30 @@ TEST_F(VostrelDisplacerConfigTest, TheChoicesStayWhileHiddenAndAShowRefreshesThe
     EXPECT_EQ(List(kPolarityList).GetCurSel(), 1);
     EXPECT_EQ(Field(kCurrentField), "1.247");
     for (int id : {kCurrentList, kPolarityList, kRangeList, kCurrentField}) EXPECT_FALSE(Enabled(kConfigPage, id)) << id;
+}
+
+}  // namespace
+}  // namespace vostrel::testing
+
+namespace vostrel::testing {
+namespace {
+
+class VostrelDisplacerQtBase : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class VostrelDisplacerPictureTest : public LevelFixture<VostrelDisplacerQtBase> {
+protected:
+    VostrelDisplacerPictureTest() : LevelFixture<VostrelDisplacerQtBase>(LevelPlugin{"Vostrel", "vostrel"}) {}
+};
+
+TEST_F(VostrelDisplacerPictureTest, IsDrawnWithoutACutCaption) {
+    ASSERT_TRUE(Show(9, 1, kConfigPage));
+    ASSERT_TRUE(Press(kConfigPage, kCustomRadio));
+    ASSERT_TRUE(ui::test::Select(Page(kConfigPage).Child(kPolarityList), 0));
+    ASSERT_TRUE(ui::test::Select(Page(kConfigPage).Child(kRangeList), 13));
+    EXPECT_EQ(ui::test::CutCaptions(Page(kConfigPage)), std::vector<std::string>{});
 }
 
 }  // namespace
