@@ -21,8 +21,9 @@ const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord>& Decoder();
 
 // The level room for the model word "Vostrel": menu 4, 4, 1, 4, 2, 3, 3, 1,
 // 2 (no automatic sensor configuration), the density compensation page at
-// 7.2 and the displacer configuration at 9.1 (their pages are still to
-// come: the entries stand without a factory), the monitor's pause, the
+// 7.2 (the level room's three-column form, its template first among the
+// resource modules), the displacer configuration at 9.1 (its page is still
+// to come: the entry stands without a factory), the monitor's pause, the
 // print-header section and the decoders above.
 tvx::plugin::PluginProfile Profile();
 

@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr int kInfoPage = 19001, kListPage = 19004, kDampingPage = 19008, kMonitorPage = 19011,
               kLoopPage = 19016, kUserPage = 19045, kDisplacerPage = 19049, kSettingsPage = 19054;
-constexpr int kDensityCompPage = 19046, kDisplacerConfigPage = 19053;
+constexpr int kDisplacerConfigPage = 19053;
 constexpr int kDampingWrite = 19001;
 
 class VostrelPluginTest : public LevelFixture<> {
@@ -172,10 +172,9 @@ TEST_F(VostrelPluginTest, EntriesOutsideTheMenuChangeNothing) {
 }
 
 TEST_F(VostrelPluginTest, ItsOwnEntriesWaitForTheirPagesAndHideTheOthers) {
-    // 7.2 and 9.1 will show the density compensation and the displacer
-    // configuration; until then a click hides the shown page and reads
-    // nothing.
-    for (auto [b, s, dialog] : std::vector<std::array<int, 3>>{{7, 2, kDensityCompPage}, {9, 1, kDisplacerConfigPage}}) {
+    // 9.1 will show the displacer configuration; until then a click hides
+    // the shown page and reads nothing.
+    for (auto [b, s, dialog] : std::vector<std::array<int, 3>>{{9, 1, kDisplacerConfigPage}}) {
         SCOPED_TRACE(std::to_string(b) + "." + std::to_string(s));
         LoadAndStart();
         host.ClearRecords();

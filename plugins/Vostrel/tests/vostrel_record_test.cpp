@@ -11,6 +11,7 @@
 
 #include "profile.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/pages/density_temp_comp_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/print_header.h"
@@ -93,7 +94,7 @@ TEST(VostrelProfile, IsTheLevelRoomWithoutTheAutomaticConfiguration) {
         int button, sub, dialog;
         const char* className;
     };
-    for (const Own& o : {Own{7, 2, 19046, "CDensityTempCompDlg"}, Own{9, 1, 19053, "CDisplacerConfigDlg"}}) {
+    for (const Own& o : {Own{9, 1, 19053, "CDisplacerConfigDlg"}}) {
         SCOPED_TRACE(std::to_string(o.button) + "." + std::to_string(o.sub));
         const PageEntry* e = p.Find(o.button, o.sub);
         ASSERT_TRUE(e);
@@ -101,6 +102,16 @@ TEST(VostrelProfile, IsTheLevelRoomWithoutTheAutomaticConfiguration) {
         EXPECT_EQ(e->className, o.className);
         EXPECT_EQ(e->make, nullptr);
     }
+    // 7.2: the shared compensation page on the level room's three-column
+    // form, its template found first.
+    const PageEntry* comp = p.Find(7, 2);
+    ASSERT_TRUE(comp);
+    EXPECT_EQ(comp->dialogId, 19046);
+    EXPECT_EQ(comp->className, "CDensityTempCompDlg");
+    EXPECT_NE(comp->make, nullptr);
+    EXPECT_EQ(comp->section, room.Find(7, 2)->section);
+    EXPECT_EQ(comp->options.Get<tvx::pages::DensityCompOptions>().columns, 3);
+    EXPECT_EQ(p.resourceModules.front(), "level_density");
     for (const PageEntry& e : p.pages) {
         if ((e.button == 7 && e.sub == 2) || (e.button == 9 && e.sub == 1)) continue;
         SCOPED_TRACE(std::string(e.className));
