@@ -122,7 +122,7 @@ public:
     // The chosen count (index + 2), 0 without a choice.
     int PointCount();
     // A used row holds an empty field, or one that is not a number, in a
-    // column the form needs.
+    // column the form needs, or a text that is no number in any other.
     bool HasEmptyPoint(int count);
     bool TemperaturesAscending();
     bool TemperaturesDescending();
