@@ -322,5 +322,30 @@ TEST_F(VostrelDensityCompTest, ATwoColumnFileLoadsZerosIntoTheUsedLightFields) {
     EXPECT_EQ(doc->Keys("TEMPTRIM").size(), 31u);
 }
 
+TEST_F(VostrelDensityCompTest, ALevelTableLoadedWithLightDensitiesSendsThemFromTheDisabledColumn) {
+    const fs::path file = fs::path(folder->Path()) / "three.TXT";
+    using tvx::ini::WriteString;
+    ASSERT_EQ(WriteString(file, "TEMPTRIM", "TRIMPOINT", "2"), tvx::ini::IniStatus::Ok);
+    for (int r = 0; r < 2; ++r) {
+        const std::string n = "0" + std::to_string(r);
+        ASSERT_EQ(WriteString(file, "TEMPTRIM", "temperature" + n, r == 0 ? "20" : "60"), tvx::ini::IniStatus::Ok);
+        ASSERT_EQ(WriteString(file, "TEMPTRIM", "WeightDensity" + n, "0.998"), tvx::ini::IniStatus::Ok);
+        ASSERT_EQ(WriteString(file, "TEMPTRIM", "LightDensity" + n, r == 0 ? "0.8" : "0.7"), tvx::ini::IniStatus::Ok);
+    }
+    MeasureType(kCompLevel);
+    ASSERT_TRUE(Show(7, 2, kCompPage));
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kCompPage, kCompLoad));
+    EXPECT_EQ(At(kCompLight[1]), "0.7");
+    EXPECT_FALSE(On(kCompLight[1]));
+    EXPECT_TRUE(On(kCompHeavy[1]));
+    AnswerBox(kBoxLeft);
+    ASSERT_TRUE(Press(kCompPage, kCompDownload));
+    const std::vector<CommandBytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 9u);
+    EXPECT_EQ(sent[4].second,
+              Block201Units(11, 1, 0, {UnitValue{1, 60.0f}, UnitValue{2, 0.998f}, UnitValue{3, 0.7f}}));
+}
+
 }  // namespace
 }  // namespace vostrel::testing
