@@ -54,7 +54,7 @@ constexpr MenuEntry kVostrelEntries[] = {
     {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007},
     {2, 3, 19008}, {2, 4, 19009}, {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018},
     {4, 4, 19019}, {5, 1, 19039}, {5, 2, 19040}, {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043},
-    {7, 1, 19045}, {7, 3, 19047}, {8, 1, 19049}, {9, 2, 19054},
+    {7, 1, 19045}, {7, 2, 19046}, {7, 3, 19047}, {8, 1, 19049}, {9, 1, 19053}, {9, 2, 19054},
 };
 // Yorvant's and Zelvain's: 7.2 the sensor compensation, 9.1 the capacitance configuration.
 constexpr MenuEntry kCapacitiveEntries[] = {
@@ -500,7 +500,8 @@ TEST_P(TargetDensityLinearityRun, TheLinearityReportIsPrintedToAPdf) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, TargetDensityLinearityRun,
-                         ::testing::Values(LinearityCase{kUlmarin, "实际流量", "测量流量", false}),
+                         ::testing::Values(LinearityCase{kUlmarin, "实际流量", "测量流量", false},
+                                           LinearityCase{kVostrel, "实际界位", "测量界位", true}),
                          [](const ::testing::TestParamInfo<LinearityCase>& i) {
                              return std::string(i.param.plugin.word);
                          });
@@ -546,7 +547,58 @@ TEST_F(TargetDensityRun, VostrelsUserCalibrationInCentimetresIsReadBack) {
     ExpectAnswered("the user calibration");
 }
 
-// ---- Yorvant and Zelvain ----
+// Vostrel's 9.1: the displacer sensor configuration.
+constexpr int kDisplacerPage = 19053, kDisplacerWrite = 19000, kDisplacerCustom = 19097;
+constexpr int kDisplacerCurrent = 19008, kDisplacerLower = 19009, kDisplacerUpper = 19010;
+constexpr int kDisplacerPolarity = 19042, kDisplacerRange = 19018;
+
+// The small-signal configuration written after its question, and the
+// window read back on a new show.
+TEST_F(TargetDensityRun, VostrelsSmallSignalConfigurationIsWrittenAndReadBack) {
+    ASSERT_NO_FATAL_FAILURE(Start(kVostrel));
+    ASSERT_NO_FATAL_FAILURE(Found());
+    ui::Window page = Open(9, 1, kDisplacerPage);
+    ASSERT_FALSE(page.IsNull());
+    ui::test::ExpectMessageBox(ui::kIdYes, "确定要进行浮筒配置操作吗？");
+    Press(page, kDisplacerWrite);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u) << "the question alone";
+    const sim::pressure::SensorConfig held = sim::pressure::StoredSensorConfig(sim_->state());
+    EXPECT_FLOAT_EQ(held.upper, 12.5f);
+    EXPECT_FLOAT_EQ(held.lower, -12.5f);
+    EXPECT_EQ(Record(14).pairs[0].unit, 60) << "1.247 mA";
+    EXPECT_EQ(page.Child(kDisplacerLower).GetText(), "-12.500");
+    EXPECT_EQ(page.Child(kDisplacerUpper).GetText(), "12.500");
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(9, 1, kDisplacerPage);
+    EXPECT_EQ(page.Child(kDisplacerLower).GetText(), "-12.500");
+    EXPECT_EQ(page.Child(kDisplacerUpper).GetText(), "12.500");
+    EXPECT_EQ(page.Child(kDisplacerCurrent).GetText(), "1.247");
+    ExpectAnswered("the displacer configuration");
+}
+
+// "6" as the custom excitation (a code past 253): refused, nothing sent,
+// the instrument's window and excitation as they were.
+TEST_F(TargetDensityRun, VostrelsCustomExcitationOfSixIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(Start(kVostrel));
+    ASSERT_NO_FATAL_FAILURE(Found());
+    const ui::Window page = Open(9, 1, kDisplacerPage);
+    ASSERT_FALSE(page.IsNull());
+    Press(page, kDisplacerCustom);
+    Choose(page, kDisplacerPolarity, 1);
+    Choose(page, kDisplacerRange, 2);
+    TypeInto(page, kDisplacerCurrent, "6");
+    const auto custom = sim_->state().custom;
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, "数据不合理");
+    Press(page, kDisplacerWrite);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+// ---- Yorvant ----
 
 // 9.1's capacitance configuration run to its end (the 2000 ms wait scaled):
 // "提示: 操作完成!" and the state "已配置" read again.
@@ -568,139 +620,6 @@ TEST_F(TargetDensityRun, YorvantsCapacitanceConfigurationRunsToItsEnd) {
     EXPECT_EQ(page.Child(kDifferential).GetText(), "10.000000");
     ExpectAnswered("the capacitance configuration");
 }
-
-// Page 7.2 of the capacitive plug-ins: the sensor value's compensation.
-constexpr int kSensorCompPage = 19046, kSensorCompRead = 19000, kSensorCompDownload = 19001,
-              kSensorCompLoad = 19002, kSensorCompCount = 19042;
-constexpr std::array<int, 2> kSensorCompTemperatures{19143, 19144};
-constexpr std::array<int, 2> kSensorCompValues{19153, 19018};
-constexpr std::array<int, 2> kSensorCompAcquire{19040, 19041};
-constexpr int kPointCapture = 19090;
-
-// Two rows captured through the point capture popup and downloaded into
-// record 11, then read back equal.
-TEST_F(TargetDensityRun, YorvantsTwoCapturedRowsAreDownloadedAndReadBack) {
-    ASSERT_NO_FATAL_FAILURE(Start(kYorvant));
-    ASSERT_NO_FATAL_FAILURE(Found());
-    ui::Window page = Open(7, 2, kSensorCompPage);
-    ASSERT_FALSE(page.IsNull());
-    Choose(page, kSensorCompCount, 0);   // two points
-    const std::array<std::pair<const char*, const char*>, 2> rows{{{"30", "81.25"}, {"20", "95.5"}}};
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        ui::test::OnModal(kPointCapture, [&rows, r](ui::Dialog& popup) {
-            // The values typed over what the worker shows, OK once both hold numbers.
-            ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 20s));
-            popup.SetItemText(19007, rows[r].first);
-            popup.SetItemText(19008, rows[r].second);
-            ui::test::Click(popup, ui::kIdOk);
-        });
-        Press(page, kSensorCompAcquire[r]);
-        EXPECT_TRUE(ui::test::ScriptsDone());
-    }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        EXPECT_EQ(std::stod(page.Child(kSensorCompTemperatures[r]).GetText()), std::stod(rows[r].first)) << r;
-        EXPECT_EQ(std::stod(page.Child(kSensorCompValues[r]).GetText()), std::stod(rows[r].second)) << r;
-    }
-    AnswerPluginBox(kTargetGoOn);
-    Press(page, kSensorCompDownload);
-    ASSERT_EQ(pluginBoxes_.size(), 1u);
-    EXPECT_EQ(Record(0).param1 & 0x02, 0x02) << "compensation in force";
-    EXPECT_FLOAT_EQ(Record(11, 1).pairs[1].value, 95.5f);
-
-    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
-    page = Open(7, 2, kSensorCompPage);
-    Press(page, kSensorCompRead);
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        EXPECT_EQ(std::stod(page.Child(kSensorCompTemperatures[r]).GetText()), std::stod(rows[r].first)) << r;
-        EXPECT_EQ(std::stod(page.Child(kSensorCompValues[r]).GetText()), std::stod(rows[r].second)) << r;
-    }
-    ExpectAnswered("the sensor compensation");
-}
-
-// The compensation pages of 7.2: Yorvant's sensor value, Vostrel's heavy
-// and light densities of an interface instrument.
-struct CompensationCase {
-    TargetPlugin plugin;
-    bool interface;     // Vostrel's third column in use
-    int emptiedField;   // left empty in the second row
-};
-void PrintTo(const CompensationCase& c, std::ostream* os) { *os << c.plugin.word; }
-
-class TargetDensityCompensationRun : public TargetDensityRun,
-                                     public ::testing::WithParamInterface<CompensationCase> {
-protected:
-    void StartCompensation() {
-        ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin));
-        if (GetParam().interface) {
-            sim_->updateState([](sim::InstrumentState& s) {
-                sim::level::DisplacerRecord interface;
-                interface.measureType = 1;
-                sim::level::SetDisplacer(s, interface);
-            });
-        }
-        ASSERT_NO_FATAL_FAILURE(Found());
-    }
-};
-
-// A compensation file whose "TRIMPOINT" is 12 resets the page: no count,
-// no row, and nothing sent.
-TEST_P(TargetDensityCompensationRun, AFileOfTwelvePointsResetsThePage) {
-    ASSERT_NO_FATAL_FAILURE(StartCompensation());
-    const fs::path file = folder_ / "twelve.TXT";
-    ini::WriteString(file, "TEMPTRIM", "TRIMPOINT", "12");
-    for (int row = 0; row < 12; ++row) {
-        char key[32];
-        std::snprintf(key, sizeof key, "%02d", row);
-        ini::WriteString(file, "TEMPTRIM", std::string("temperature") + key, std::to_string(10 * row));
-    }
-    ini::testing::ClearReadCache();
-    const ui::Window page = Open(7, 2, kSensorCompPage);
-    ASSERT_FALSE(page.IsNull());
-    Choose(page, kSensorCompCount, 1);
-    TypeInto(page, kSensorCompTemperatures[0], "5");
-    const auto custom = sim_->state().custom;
-    sim_->clearRequests();
-    ui::test::ExpectFileDialog(file.string());
-    Press(page, kSensorCompLoad);
-    EXPECT_EQ(Selection(page, kSensorCompCount), -1);
-    EXPECT_EQ(page.Child(kSensorCompTemperatures[0]).GetText(), "");
-    EXPECT_FALSE(page.Child(kSensorCompTemperatures[0]).IsEnabled());
-    EXPECT_TRUE(sim_->requestsToUs().empty());
-    Press(page, kSensorCompDownload);   // no count: nothing to send
-    EXPECT_TRUE(sim_->requestsToUs().empty());
-    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
-}
-
-// An empty value in a used row of 7.2: refused with its message, nothing
-// sent, the instrument's table as it was.
-TEST_P(TargetDensityCompensationRun, AnEmptyValueInAUsedRowIsRefused) {
-    constexpr std::array<int, 2> kThirdColumn{19027, 19028};
-    ASSERT_NO_FATAL_FAILURE(StartCompensation());
-    const ui::Window page = Open(7, 2, kSensorCompPage);
-    ASSERT_FALSE(page.IsNull());
-    Choose(page, kSensorCompCount, 0);   // two points
-    const std::array<const char*, 2> temperatures{"30", "20"}, values{"0.998", "0.997"}, light{"0.8", "0.81"};
-    for (std::size_t r = 0; r < 2; ++r) {
-        TypeInto(page, kSensorCompTemperatures[r], temperatures[r]);
-        TypeInto(page, kSensorCompValues[r], values[r]);
-        if (GetParam().interface) TypeInto(page, kThirdColumn[r], light[r]);
-    }
-    TypeInto(page, GetParam().emptiedField, "");
-    const auto custom = sim_->state().custom;
-    sim_->clearRequests();
-    AnswerPluginBox(kTargetOnlyButton);
-    Press(page, kSensorCompDownload);
-    ASSERT_EQ(pluginBoxes_.size(), 1u);
-    EXPECT_EQ(pluginBoxes_[0], "请输入所选各校准点的采集值和标定值 ! ! !");
-    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
-    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
-}
-
-INSTANTIATE_TEST_SUITE_P(Plugins, TargetDensityCompensationRun,
-                         ::testing::Values(CompensationCase{kYorvant, false, kSensorCompValues[1]}),
-                         [](const ::testing::TestParamInfo<CompensationCase>& i) {
-                             return std::string(i.param.plugin.word);
-                         });
 
 // 8.1 with K1 written into record 20 and shown again on a new show.
 TEST_F(TargetDensityRun, YorvantsCoefficientK1IsWrittenAndShownAgain) {
@@ -743,6 +662,198 @@ TEST_F(TargetDensityRun, YorvantsDeviceReportIsTheGoldenFile) {
     EXPECT_NE(saved.find("比例系数K1：               1.250"), std::string::npos);
     EXPECT_EQ(saved.find("ADC配置信息"), std::string::npos);
 }
+
+// ---- Page 7.2: the compensation table ----
+
+// Its rows (temperature, then the sensor value or the heavy density), the
+// count, its buttons, the capacitive plug-ins' capture popup.
+constexpr int kCompPage = 19046, kCompRead = 19000, kCompDownload = 19001,
+              kCompLoad = 19002, kCompCount = 19042;
+constexpr std::array<int, 2> kCompTemperatures{19143, 19144};
+constexpr std::array<int, 2> kCompValues{19153, 19018};
+constexpr std::array<int, 2> kCompAcquire{19040, 19041};
+constexpr int kPointCapture = 19090;
+
+// Two rows captured through the point capture popup and downloaded into
+// record 11, then read back equal.
+TEST_F(TargetDensityRun, YorvantsTwoCapturedRowsAreDownloadedAndReadBack) {
+    ASSERT_NO_FATAL_FAILURE(Start(kYorvant));
+    ASSERT_NO_FATAL_FAILURE(Found());
+    ui::Window page = Open(7, 2, kCompPage);
+    ASSERT_FALSE(page.IsNull());
+    Choose(page, kCompCount, 0);   // two points
+    const std::array<std::pair<const char*, const char*>, 2> rows{{{"30", "81.25"}, {"20", "95.5"}}};
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        ui::test::OnModal(kPointCapture, [&rows, r](ui::Dialog& popup) {
+            // The values typed over what the worker shows, OK once both hold numbers.
+            ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 20s));
+            popup.SetItemText(19007, rows[r].first);
+            popup.SetItemText(19008, rows[r].second);
+            ui::test::Click(popup, ui::kIdOk);
+        });
+        Press(page, kCompAcquire[r]);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    }
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(std::stod(page.Child(kCompTemperatures[r]).GetText()), std::stod(rows[r].first)) << r;
+        EXPECT_EQ(std::stod(page.Child(kCompValues[r]).GetText()), std::stod(rows[r].second)) << r;
+    }
+    AnswerPluginBox(kTargetGoOn);
+    Press(page, kCompDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(Record(0).param1 & 0x02, 0x02) << "compensation in force";
+    EXPECT_FLOAT_EQ(Record(11, 1).pairs[1].value, 95.5f);
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 2, kCompPage);
+    Press(page, kCompRead);
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        EXPECT_EQ(std::stod(page.Child(kCompTemperatures[r]).GetText()), std::stod(rows[r].first)) << r;
+        EXPECT_EQ(std::stod(page.Child(kCompValues[r]).GetText()), std::stod(rows[r].second)) << r;
+    }
+    ExpectAnswered("the sensor compensation");
+}
+
+// The compensation pages of 7.2: Yorvant's sensor value, Vostrel's heavy
+// and light densities of an interface instrument.
+struct CompensationCase {
+    TargetPlugin plugin;
+    bool interface;     // Vostrel's third column in use
+    int emptiedField;   // left empty in the second row
+};
+void PrintTo(const CompensationCase& c, std::ostream* os) { *os << c.plugin.word; }
+
+class TargetDensityCompensationRun : public TargetDensityRun,
+                                     public ::testing::WithParamInterface<CompensationCase> {
+protected:
+    void StartCompensation() {
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin));
+        if (GetParam().interface) {
+            sim_->updateState([](sim::InstrumentState& s) {
+                sim::level::DisplacerRecord interface;
+                interface.measureType = 1;
+                sim::level::SetDisplacer(s, interface);
+            });
+        }
+        ASSERT_NO_FATAL_FAILURE(Found());
+    }
+};
+
+// A compensation file whose "TRIMPOINT" is 12 resets the page: no count,
+// no row, and nothing sent.
+TEST_P(TargetDensityCompensationRun, AFileOfTwelvePointsResetsThePage) {
+    ASSERT_NO_FATAL_FAILURE(StartCompensation());
+    const fs::path file = folder_ / "twelve.TXT";
+    ini::WriteString(file, "TEMPTRIM", "TRIMPOINT", "12");
+    for (int row = 0; row < 12; ++row) {
+        char key[32];
+        std::snprintf(key, sizeof key, "%02d", row);
+        ini::WriteString(file, "TEMPTRIM", std::string("temperature") + key, std::to_string(10 * row));
+    }
+    ini::testing::ClearReadCache();
+    const ui::Window page = Open(7, 2, kCompPage);
+    ASSERT_FALSE(page.IsNull());
+    Choose(page, kCompCount, 1);
+    TypeInto(page, kCompTemperatures[0], "5");
+    const auto custom = sim_->state().custom;
+    sim_->clearRequests();
+    ui::test::ExpectFileDialog(file.string());
+    Press(page, kCompLoad);
+    EXPECT_EQ(Selection(page, kCompCount), -1);
+    EXPECT_EQ(page.Child(kCompTemperatures[0]).GetText(), "");
+    EXPECT_FALSE(page.Child(kCompTemperatures[0]).IsEnabled());
+    EXPECT_TRUE(sim_->requestsToUs().empty());
+    Press(page, kCompDownload);   // no count: nothing to send
+    EXPECT_TRUE(sim_->requestsToUs().empty());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+// An empty value in a used row of 7.2: refused with its message, nothing
+// sent, the instrument's table as it was.
+TEST_P(TargetDensityCompensationRun, AnEmptyValueInAUsedRowIsRefused) {
+    constexpr std::array<int, 2> kThirdColumn{19027, 19028};
+    ASSERT_NO_FATAL_FAILURE(StartCompensation());
+    const ui::Window page = Open(7, 2, kCompPage);
+    ASSERT_FALSE(page.IsNull());
+    Choose(page, kCompCount, 0);   // two points
+    const std::array<const char*, 2> temperatures{"30", "20"}, values{"0.998", "0.997"}, light{"0.8", "0.81"};
+    for (std::size_t r = 0; r < 2; ++r) {
+        TypeInto(page, kCompTemperatures[r], temperatures[r]);
+        TypeInto(page, kCompValues[r], values[r]);
+        if (GetParam().interface) TypeInto(page, kThirdColumn[r], light[r]);
+    }
+    TypeInto(page, GetParam().emptiedField, "");
+    const auto custom = sim_->state().custom;
+    sim_->clearRequests();
+    AnswerPluginBox(kTargetOnlyButton);
+    Press(page, kCompDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(pluginBoxes_[0], "请输入所选各校准点的采集值和标定值 ! ! !");
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, TargetDensityCompensationRun,
+                         ::testing::Values(CompensationCase{kYorvant, false, kCompValues[1]},
+                                           CompensationCase{kVostrel, true, 19028}),
+                         [](const ::testing::TestParamInfo<CompensationCase>& i) {
+                             return std::string(i.param.plugin.word);
+                         });
+
+// Vostrel's 7.2 with an interface instrument: three points typed, saved to
+// a compensation file, the page reset by a new show, the file loaded and
+// the table downloaded, then read back equal.
+TEST_F(TargetDensityRun, VostrelsCompensationTableGoesThroughItsFileAndIsReadBack) {
+    constexpr int kCompSave = 19003;
+    constexpr std::array<int, 3> kTemperature{19143, 19144, 19145}, kHeavy{19153, 19018, 19019},
+        kLight{19027, 19028, 19029};
+    ASSERT_NO_FATAL_FAILURE(Start(kVostrel));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::DisplacerRecord interface;
+        interface.measureType = 1;
+        sim::level::SetDisplacer(s, interface);
+        sim::level::SetCalFlags(s, 0, 0);
+    });
+    ASSERT_NO_FATAL_FAILURE(Found());
+    ui::Window page = Open(7, 2, kCompPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(page.Child(19012).GetText(), "界位");
+    Choose(page, kCompCount, 1);   // three points
+    const std::array<std::array<const char*, 3>, 3> typed{
+        {{"20", "30", "40"}, {"0.998", "0.997", "0.996"}, {"0.8", "0.81", "0.82"}}};
+    const std::array<const std::array<int, 3>*, 3> columns{&kTemperature, &kHeavy, &kLight};
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t r = 0; r < 3; ++r) TypeInto(page, (*columns[c])[r], typed[c][r]);
+    const fs::path file = folder_ / "interface.TXT";
+    sim_->clearRequests();
+    ui::test::ExpectFileDialog(file.string());
+    Press(page, kCompSave);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << "a file, not the instrument";
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 2, kCompPage);
+    EXPECT_EQ(page.Child(kHeavy[1]).GetText(), "") << "a new show empties the table";
+    ui::test::ExpectFileDialog(file.string());
+    Press(page, kCompLoad);
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t r = 0; r < 3; ++r) EXPECT_EQ(page.Child((*columns[c])[r]).GetText(), typed[c][r]) << c << r;
+    AnswerPluginBox(kTargetGoOn);
+    Press(page, kCompDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(Record(0).param1 & 0x02, 0x02) << "compensation in force";
+    EXPECT_FLOAT_EQ(Record(11, 2).pairs[2].value, 0.82f);
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 2, kCompPage);
+    Press(page, kCompRead);
+    for (std::size_t c = 0; c < 3; ++c)
+        for (std::size_t r = 0; r < 3; ++r)
+            EXPECT_DOUBLE_EQ(std::stod(page.Child((*columns[c])[r]).GetText()), std::stod(typed[c][r])) << c << r;
+    ExpectAnswered("the density compensation");
+}
+
+// ---- Zelvain ----
 
 // Zelvain's 2.2 offers three display items and writes code 2.
 TEST_F(TargetDensityRun, ZelvainsDisplayOffersThreeItemsAndWritesCodeTwo) {
