@@ -674,42 +674,57 @@ constexpr std::array<int, 2> kCompValues{19153, 19018};
 constexpr std::array<int, 2> kCompAcquire{19040, 19041};
 constexpr int kPointCapture = 19090;
 
-// Two rows captured through the point capture popup and downloaded into
-// record 11, then read back equal.
+// Two rows captured through the point capture popup (the instrument's
+// temperature and sensor value of the moment) and downloaded into record
+// 11, then read back equal.
 TEST_F(TargetDensityRun, YorvantsTwoCapturedRowsAreDownloadedAndReadBack) {
     ASSERT_NO_FATAL_FAILURE(Start(kYorvant));
     ASSERT_NO_FATAL_FAILURE(Found());
     ui::Window page = Open(7, 2, kCompPage);
     ASSERT_FALSE(page.IsNull());
     Choose(page, kCompCount, 0);   // two points
-    const std::array<std::pair<const char*, const char*>, 2> rows{{{"30", "81.25"}, {"20", "95.5"}}};
+    struct Captured {
+        float temperature, sensor;
+        const char *temperatureShown, *sensorShown;
+    };
+    const std::array<Captured, 2> rows{{{30.0f, 81.25f, "30.000", "81.250"}, {20.0f, 95.5f, "20.000", "95.500"}}};
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        ui::test::OnModal(kPointCapture, [&rows, r](ui::Dialog& popup) {
-            // The values typed over what the worker shows, OK once both hold numbers.
-            ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 20s));
-            popup.SetItemText(19007, rows[r].first);
-            popup.SetItemText(19008, rows[r].second);
+        const Captured& row = rows[r];
+        sim_->updateState([&row](sim::InstrumentState& s) {
+            s.live.temperature = row.temperature;
+            sim::level::ScriptSensorReadings(s, {row.sensor});
+        });
+        ui::test::OnModal(kPointCapture, [&row](ui::Dialog& popup) {
+            // OK once the worker has shown the instrument's values.
+            ASSERT_TRUE(ui::WaitServing(
+                [&] {
+                    return popup.GetItemText(19007) == row.temperatureShown &&
+                           popup.GetItemText(19008) == row.sensorShown && popup.GetButton(ui::kIdOk).IsEnabled();
+                },
+                20s));
             ui::test::Click(popup, ui::kIdOk);
         });
         Press(page, kCompAcquire[r]);
         EXPECT_TRUE(ui::test::ScriptsDone());
+        EXPECT_EQ(page.Child(kCompTemperatures[r]).GetText(), row.temperatureShown) << r;
+        EXPECT_EQ(page.Child(kCompValues[r]).GetText(), row.sensorShown) << r;
     }
-    for (std::size_t r = 0; r < rows.size(); ++r) {
-        EXPECT_EQ(std::stod(page.Child(kCompTemperatures[r]).GetText()), std::stod(rows[r].first)) << r;
-        EXPECT_EQ(std::stod(page.Child(kCompValues[r]).GetText()), std::stod(rows[r].second)) << r;
-    }
+    const std::size_t polls = TimesSent(33);
+    ui::ServePosted();
+    EXPECT_EQ(TimesSent(33), polls) << "the capture ended with its popup";
     AnswerPluginBox(kTargetGoOn);
     Press(page, kCompDownload);
     ASSERT_EQ(pluginBoxes_.size(), 1u);
     EXPECT_EQ(Record(0).param1 & 0x02, 0x02) << "compensation in force";
+    EXPECT_FLOAT_EQ(Record(11, 1).pairs[0].value, 20.0f);
     EXPECT_FLOAT_EQ(Record(11, 1).pairs[1].value, 95.5f);
 
     ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
     page = Open(7, 2, kCompPage);
     Press(page, kCompRead);
     for (std::size_t r = 0; r < rows.size(); ++r) {
-        EXPECT_EQ(std::stod(page.Child(kCompTemperatures[r]).GetText()), std::stod(rows[r].first)) << r;
-        EXPECT_EQ(std::stod(page.Child(kCompValues[r]).GetText()), std::stod(rows[r].second)) << r;
+        EXPECT_EQ(page.Child(kCompTemperatures[r]).GetText(), rows[r].temperatureShown) << r;
+        EXPECT_EQ(page.Child(kCompValues[r]).GetText(), rows[r].sensorShown) << r;
     }
     ExpectAnswered("the sensor compensation");
 }
