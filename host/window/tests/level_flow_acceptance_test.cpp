@@ -34,6 +34,8 @@
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
 #include "window/testing/acceptance_run.h"
+#include "window/testing/five_point_report.h"
+#include "window/testing/page_steps.h"
 
 namespace tvx::window {
 namespace {
@@ -59,8 +61,7 @@ constexpr int kMonitorPoll = 33;
 // Page 4.1's loop test: into the test, 8 mA, send.
 constexpr int kEnterLoopTest = 19003, kEightMilliamps = 19106, kSendLoopTest = 19039;
 
-// The plug-in's own boxes (two buttons or one) and their text.
-constexpr int kPluginBox = plugin_tests::kPluginBoxTemplate, kPluginBoxText = plugin_tests::kPluginBoxText;
+// The buttons of the plug-in's own boxes: a question's go-on, a notice's one.
 constexpr int kGoOn = 19000, kOnlyButton = plugin_tests::kPluginBoxOnlyButton;
 // Page 5.2: the header edits and what is typed into them, its write button.
 const std::pair<int, std::string> kHeaderTyped[] = {{19017, "校准报告"}, {19007, "仪表厂"}, {19008, "NB-100"},
@@ -134,7 +135,7 @@ fs::path LevelFlowArtefacts() {
     return dir;
 }
 
-class LevelFlowRun : public window::testing::AcceptanceRunBase<host::UiPrompts> {
+class LevelFlowRun : public window::testing::PageSteps<window::testing::AcceptanceRunBase<host::UiPrompts>> {
 protected:
     void Start(const LevelFlowPlugin& plugin, const std::string& language = "Simple Chinese") {
         plugin_ = plugin;
@@ -151,31 +152,6 @@ protected:
     // program folder, loaded through DEVICE.CFG.
     void Found() { ASSERT_NO_FATAL_FAILURE(SearchAddressZero()); }
     void ExpectAnswered(const std::string& where) { ExpectModelAnswersEverythingSent(plugin_.model, where); }
-    ui::Window Open(int menu, int sub, int dialog) {
-        ClickEntry(menu, sub);
-        const ui::Window page = ui::test::FindDialog(dialog);
-        EXPECT_FALSE(page.IsNull()) << menu << "." << sub;
-        EXPECT_TRUE(page.IsNull() || page.IsShownOnScreen()) << menu << "." << sub;
-        return page;
-    }
-    static void Press(const ui::Window& page, int id) {
-        ASSERT_TRUE(ui::test::Click(page.Child(id))) << id;
-        ui::ServePosted();
-    }
-    static void TypeInto(const ui::Window& page, int id, const std::string& text) {
-        ui::Window edit = page.Child(id);
-        edit.SetFocus();
-        edit.SetText("");   // the old text selected and deleted
-        ui::test::Type(edit, text);
-        EXPECT_EQ(edit.GetText(), text) << id;
-    }
-    // The plug-in's next box answered with `button`, its text kept.
-    void AnswerPluginBox(int button) {
-        ui::test::OnModal(kPluginBox, [this, button](ui::Dialog& box) {
-            pluginBoxes_.push_back(box.GetItemText(kPluginBoxText));
-            ui::test::Click(box, button);
-        });
-    }
     // `typed` standard values (and collected ones when given) in the rows of
     // page 7.1, the count chosen to match.
     static void TypePoints(const ui::Window& page, const std::vector<std::string>& standard,
@@ -194,7 +170,6 @@ protected:
     }
 
     LevelFlowPlugin plugin_{};
-    std::vector<std::string> pluginBoxes_;
 };
 
 class LevelFlowPluginRun : public LevelFlowRun, public ::testing::WithParamInterface<LevelFlowPlugin> {};
@@ -511,23 +486,9 @@ TEST_P(LevelFlowPluginRun, TheLinearityReportIsPrintedToAPdf) {
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
     ExpectAnswered("the linearity test");
-    const std::optional<std::string> text = plugin_tests::PdfText(pdf, stem + ".txt");
-    if (!text || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+    if (!testing::ExpectTheFivePointReport(pdf, stem, {"校准报告", GetParam().actualHead, GetParam().measuredHead,
+                                                         "核验员：李四"}))
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
-    for (const char* line : {"校准报告", GetParam().actualHead, GetParam().measuredHead, "合格", "核验员：李四"})
-        EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
-    EXPECT_FALSE(plugin_tests::PdfTextHas(*text, "不合格")) << *text;
-    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
-    plugin_tests::ReportPicture p;
-    ASSERT_TRUE(p.Load(stem + ".ppm"));
-    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
-    EXPECT_NEAR(p.height, 1169, 2);
-    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi across A4
-    EXPECT_TRUE(p.Near(frameLeft, 50, 2, plugin_tests::DarkInk)) << "frame";
-    EXPECT_TRUE(p.Near(50, 64, 2, plugin_tests::DarkInk)) << "table line";
-    EXPECT_TRUE(p.Near(52, 41, 3, plugin_tests::DarkInk)) << "curve at 50 %, +0.25 at P 0.5";
-    EXPECT_TRUE(p.Near(23, 87, 3, plugin_tests::RedInk)) << "diamond's top";
-    EXPECT_TRUE(p.Near(21, 90, 6, plugin_tests::RedInk)) << "verdict";
 }
 
 // ---- Nalbet's sensor automatic configuration ----

@@ -35,6 +35,8 @@
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
 #include "window/testing/acceptance_run.h"
+#include "window/testing/five_point_report.h"
+#include "window/testing/page_steps.h"
 
 namespace tvx::window {
 namespace {
@@ -67,8 +69,7 @@ constexpr MenuEntry kCapacitiveEntries[] = {
 // Page 4.1's loop test: into the test, 8 mA, send.
 constexpr int kTargetEnterLoopTest = 19003, kTargetEightMilliamps = 19106, kTargetSendLoopTest = 19039;
 constexpr const char* kTargetLoopTestLeft = "回路电流测试未退出，系统将自动退出!";
-// The plug-in's own boxes (two buttons or one) and their text.
-constexpr int kTargetPluginBox = plugin_tests::kPluginBoxTemplate, kTargetPluginBoxText = plugin_tests::kPluginBoxText;
+// The buttons of the plug-in's own boxes: a question's go-on, a notice's one.
 constexpr int kTargetGoOn = 19000, kTargetOnlyButton = plugin_tests::kPluginBoxOnlyButton;
 // The units of the flow and level instruments.
 constexpr std::uint8_t kKilogramsPerHour = 75, kCubicMetresPerHour = 19, kTargetCentimetre = 48;
@@ -94,7 +95,7 @@ fs::path TargetArtefacts() {
     return dir;
 }
 
-class TargetDensityRun : public window::testing::AcceptanceRunBase<host::UiPrompts> {
+class TargetDensityRun : public window::testing::PageSteps<window::testing::AcceptanceRunBase<host::UiPrompts>> {
 protected:
     void Start(const TargetPlugin& plugin, const std::string& language = "Simple Chinese") {
         plugin_ = plugin;
@@ -116,36 +117,6 @@ protected:
                   (folder_ / (std::string(plugin_.word) + ".so")).string());
     }
     void ExpectAnswered(const std::string& where) { ExpectModelAnswersEverythingSent(plugin_.model, where); }
-    ui::Window Open(int menu, int sub, int dialog) {
-        ClickEntry(menu, sub);
-        const ui::Window page = ui::test::FindDialog(dialog);
-        EXPECT_FALSE(page.IsNull()) << menu << "." << sub;
-        EXPECT_TRUE(page.IsNull() || page.IsShownOnScreen()) << menu << "." << sub;
-        return page;
-    }
-    static void Press(const ui::Window& page, int id) {
-        ASSERT_TRUE(ui::test::Click(page.Child(id))) << id;
-        ui::ServePosted();
-    }
-    static void Choose(const ui::Window& page, int id, int item) {
-        ASSERT_TRUE(ui::test::Select(page.Child(id), item)) << id;
-        ui::ServePosted();
-    }
-    static int Selection(const ui::Window& page, int id) { return ui::ComboBox(page.Child(id)).GetCurSel(); }
-    static void TypeInto(const ui::Window& page, int id, const std::string& text) {
-        ui::Window edit = page.Child(id);
-        edit.SetFocus();
-        edit.SetText("");   // the old text selected and deleted
-        ui::test::Type(edit, text);
-        EXPECT_EQ(edit.GetText(), text) << id;
-    }
-    // The plug-in's next box answered with `button`, its text kept.
-    void AnswerPluginBox(int button) {
-        ui::test::OnModal(kTargetPluginBox, [this, button](ui::Dialog& box) {
-            pluginBoxes_.push_back(box.GetItemText(kTargetPluginBoxText));
-            ui::test::Click(box, button);
-        });
-    }
     sim::pressure::CalBlock Record(std::uint8_t number, std::uint8_t index = 0) const {
         return sim::pressure::StoredCalBlock(sim_->state(), number, index);
     }
@@ -171,7 +142,6 @@ protected:
     static constexpr int kTargetSettingsPage = 19054, kTargetSaveReport = 19001;
 
     TargetPlugin plugin_{};
-    std::vector<std::string> pluginBoxes_;
 };
 
 class TargetDensityPluginRun : public TargetDensityRun, public ::testing::WithParamInterface<TargetPlugin> {};
@@ -480,23 +450,8 @@ TEST_P(TargetDensityLinearityRun, TheLinearityReportIsPrintedToAPdf) {
     EXPECT_TRUE(dlg_->IsVisible());
     ASSERT_TRUE(fs::exists(pdf));
     ExpectAnswered("the linearity test");
-    const std::optional<std::string> text = plugin_tests::PdfText(pdf, stem + ".txt");
-    if (!text || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+    if (!testing::ExpectTheFivePointReport(pdf, stem, {"校准报告", c.actualHead, c.measuredHead, "核验员：李四"}))
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
-    for (const char* line : {"校准报告", c.actualHead, c.measuredHead, "合格", "核验员：李四"})
-        EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
-    EXPECT_FALSE(plugin_tests::PdfTextHas(*text, "不合格")) << *text;
-    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
-    plugin_tests::ReportPicture p;
-    ASSERT_TRUE(p.Load(stem + ".ppm"));
-    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
-    EXPECT_NEAR(p.height, 1169, 2);
-    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi across A4
-    EXPECT_TRUE(p.Near(frameLeft, 50, 2, plugin_tests::DarkInk)) << "frame";
-    EXPECT_TRUE(p.Near(50, 64, 2, plugin_tests::DarkInk)) << "table line";
-    EXPECT_TRUE(p.Near(52, 41, 3, plugin_tests::DarkInk)) << "curve at 50 %, +0.25 at P 0.5";
-    EXPECT_TRUE(p.Near(23, 87, 3, plugin_tests::RedInk)) << "diamond's top";
-    EXPECT_TRUE(p.Near(21, 90, 6, plugin_tests::RedInk)) << "verdict";
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, TargetDensityLinearityRun,
