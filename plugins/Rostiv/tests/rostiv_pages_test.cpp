@@ -369,6 +369,21 @@ TEST_F(RostivPagesTest, UserCalibrationUnitsTheConversionLacksAreRefusedBeforeAn
     }
 }
 
+TEST_F(RostivPagesTest, AUserCalibrationReadInPercentShowsOneNoticeAndTheMillimetres) {
+    SetPvUnit(57);
+    StoreBlock(host.State(), 0, 0x04, 0);
+    StoreBlock(host.State(), 3, 2, 0);
+    StoreBlock(host.State(), 5, 0, 0, 1.5f, 120.0f);
+    StoreBlock(host.State(), 5, 1, 0, 2.5f, 250.0f);
+    ASSERT_TRUE(Show(7, 1, kRostivUserPage));
+    ui::test::ExpectMessageBox(ui::kIdOk, kRostivUnsupported);
+    ASSERT_TRUE(Press(kRostivUserPage, kRostivUserRead));
+    EXPECT_EQ(Notices(), 1) << "one notice for the read-back";
+    EXPECT_EQ(Shown(kRostivUserPage, kRostivUserStandard[0]), "120.000");
+    EXPECT_EQ(Shown(kRostivUserPage, kRostivUserStandard[1]), "250.000");
+    EXPECT_EQ(Shown(kRostivUserPage, kRostivUserCollected[1]), "2.500");
+}
+
 TEST_F(RostivPagesTest, SevenTwoShowsTheEightParagraphsOfRostivsLanguageFile) {
     ASSERT_TRUE(Show(7, 2, kRostivExplainPage, true));
     EXPECT_TRUE(host.Commands().empty());
