@@ -55,7 +55,8 @@ struct SensorConfigOptions {
     // lists, and the chosen window is fitted for the drive's reference
     // (constantVoltageMv) as it stands, not widened. Without them (the
     // standard page) the drive has no ADC mode.
-    std::vector<SensorVoltageRange> voltageUnipolar, voltageBipolar;
+    std::vector<SensorVoltageRange> voltageUnipolar = {};
+    std::vector<SensorVoltageRange> voltageBipolar = {};
     // Whether a choice of reference clears the ADC choices (polarity, the
     // range list, the mode boxes and the four limit fields) before its
     // question; "否" then restores only the reference.

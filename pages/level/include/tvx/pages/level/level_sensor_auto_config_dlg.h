@@ -41,7 +41,8 @@ struct LevelAutoConfigOptions {
     ui::Color voltageColour = 0xFF0000;
     // The prompt and caption from the page's creation until the first click
     // on a radio; empty: those of the diffused-silicon radio.
-    std::string firstPrompt, firstCaption;
+    std::string firstPrompt = {};
+    std::string firstCaption = {};
     // The drive voltage 19031, 19108 in the prompt's font and blue.
     bool voltageLabelsAsPrompt = true;
     // The bipolar signal of the constant-voltage search: the reading × this.
