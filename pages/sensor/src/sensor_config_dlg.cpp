@@ -236,9 +236,14 @@ void CSensorConfigDlg::ShowDrive(bool constantVoltage) {
     Item(kCurrentList).Enable(!constantVoltage);
     Item(kManualCurrent).Enable(!constantVoltage);
     Item(kVoltageField).Enable(constantVoltage);
-    SetAdcIdle(!constantVoltage);
+    if (constantVoltage && HasVoltageRanges()) DisableAdcFieldsSelectOnly();
+    else SetAdcIdle(!constantVoltage);
+}
+
+void CSensorConfigDlg::DisableAdcFieldsSelectOnly() {
     // A drive with range lists of its own keeps "选择量程" alone.
-    if (constantVoltage && HasVoltageRanges()) Item(kSelectMode).Enable(true);
+    SetAdcIdle(false);
+    Item(kSelectMode).Enable(true);
 }
 
 void CSensorConfigDlg::ShowModesExcitationAndWindow() {
@@ -417,15 +422,7 @@ void CSensorConfigDlg::OnPolarityChange() { FillAdcRangeList(GetCombo(kPolarity)
 
 void CSensorConfigDlg::OnAdcRangeChange() {
     if (VoltageRangeChosen()) {
-        // Bipolar for any polarity but 0; a range past the list is its last.
-        const SensorConfigOptions& o = Options(Entry());
-        const bool bipolar = GetCombo(kPolarity).GetCurSel() != 0;
-        const std::vector<SensorVoltageRange>& ranges = bipolar ? o.voltageBipolar : o.voltageUnipolar;
-        const int sel = GetCombo(kAdcRange).GetCurSel();
-        const std::size_t at = sel >= 0 && static_cast<std::size_t>(sel) < ranges.size() ? static_cast<std::size_t>(sel)
-                                                                                        : ranges.size() - 1;
-        presetUpper_ = ranges[at].upper;
-        presetLower_ = bipolar ? -ranges[at].upper : 0.0f;
+        SetVoltageRangeWindow();
         return;
     }
     const std::span<const Preset> presets = Presets(GetCombo(kPolarity).GetCurSel());
@@ -433,6 +430,19 @@ void CSensorConfigDlg::OnAdcRangeChange() {
     if (sel < 0 || static_cast<std::size_t>(sel) >= presets.size()) return;
     presetLower_ = presets[static_cast<std::size_t>(sel)].lower;
     presetUpper_ = presets[static_cast<std::size_t>(sel)].upper;
+}
+
+void CSensorConfigDlg::SetVoltageRangeWindow() {
+    // Bipolar for any polarity but 0; a range past the list is its last.
+    const SensorConfigOptions& o = Options(Entry());
+    const bool bipolar = GetCombo(kPolarity).GetCurSel() != 0;
+    const std::vector<SensorVoltageRange>& ranges = bipolar ? o.voltageBipolar : o.voltageUnipolar;
+    if (ranges.empty()) return;
+    const int sel = GetCombo(kAdcRange).GetCurSel();
+    const std::size_t at =
+        sel >= 0 && static_cast<std::size_t>(sel) < ranges.size() ? static_cast<std::size_t>(sel) : ranges.size() - 1;
+    presetUpper_ = ranges[at].upper;
+    presetLower_ = bipolar ? -ranges[at].upper : 0.0f;
 }
 
 void CSensorConfigDlg::OnReferenceChange() {

@@ -190,6 +190,10 @@ protected:
     // whether the page shows that drive with a range chosen from them.
     bool HasVoltageRanges() const;
     bool VoltageRangeChosen() const;
+    // The constant-voltage drive's ADC idle state: every field disabled,
+    // "选择量程" alone enabled; and its window from the chosen range.
+    void DisableAdcFieldsSelectOnly();
+    void SetVoltageRangeWindow();
     void ShowDrive(bool constantVoltage);
     // The fill's first steps: no ADC mode, the excitation current, the
     // present window; and its drive from the reference bit of the record.
