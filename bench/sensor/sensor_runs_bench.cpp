@@ -9,9 +9,13 @@
 // (within 2 %), and their number with the run's. With --model nalbet the
 // level family's page 9.3 against the simulated "nalbet" instead: its
 // diffused-silicon and ceramic runs, their 1500 ms waits measured the same
-// way.
+// way. With --model ulmarin the target flowmeters' page 9.3 against the
+// simulated "ulmarin": the constant-voltage search (excitation off, the
+// widest window, one reading after the 2000 ms wait, the chosen window),
+// which must end within the wait and its four transactions (within 2 % of
+// the wait).
 //
-//   tavrix-sensor-runs-bench [--model nalbet]
+//   tavrix-sensor-runs-bench [--model nalbet|ulmarin]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -27,6 +31,7 @@
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/rtd_trim_dlg.h"
 #include "tvx/pages/sensor_auto_config_dlg.h"
+#include "tvx/pages/target/target_table.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/ui.h"
 
@@ -117,17 +122,64 @@ bool MeasureLevelRuns(Sim& sim, tvx::host::HostTransport& transport, const tvx::
     return ok;
 }
 
+// The target flowmeters' page 9.3 against the simulated "ulmarin": the
+// constant-voltage search on a 100 mV bipolar signal, from the click to its
+// end against the 2000 ms wait and its four transactions.
+template <class Sim>
+bool MeasureTargetSearch(Sim& sim, tvx::host::HostTransport& transport, const tvx::hart::HartCallbacks& timed) {
+    constexpr double kSearchWaitMs = 2000.0;
+    bool ok = true;
+    {
+        tvx::plugin::Plugin plugin(tvx::pages::target::Profile("Ulmarin", "UlmarinPRINT"));
+        plugin.GetHartHandle(timed);
+        if (tvx::hart::PluginTransport().RunHartCommand(0) != 1) {
+            std::fprintf(stderr, "the target instrument does not answer\n");
+            return false;
+        }
+        using tvx::pages::CSensorAutoConfigDlg;
+        constexpr int kVoltageRadio = 19104;
+        sim->updateState([](tvx::sim::InstrumentState& s) { simp::SetSensorSignal(s, {.millivolts = 100.0f}); });
+        plugin.SetBtnDown(9, 3);
+        ui::Dialog* page = ui::test::FindDialog(CSensorAutoConfigDlg::kDialogId).OwnerDialog();
+        if (!page) {
+            std::fprintf(stderr, "the target page 9.3 is not shown\n");
+            return false;
+        }
+        ui::test::Click(*page, kVoltageRadio);
+        TakeStamps();
+        const Clock::time_point started = Clock::now();
+        ui::test::Click(*page, CSensorAutoConfigDlg::kStartButton);
+        const double took = Ms(Clock::now() - started).count();
+        const std::vector<Stamp> stamps = TakeStamps();
+        double transactions = 0.0;
+        for (const Stamp& s : stamps) transactions += Ms(s.end - s.start).count();
+        const double bar = kSearchWaitMs * (1.0 + kBar) + transactions;
+        std::printf("target page 9.3, constant voltage: %zu transactions (%.1f ms), %.1f ms in all (bar %.1f ms)\n",
+                    stamps.size(), transactions, took, bar);
+        const bool fourCommands = stamps.size() == 4 && stamps[0].command == 201 && stamps[1].command == 142 &&
+                                  stamps[2].command == 33 && stamps[3].command == 142;
+        if (!fourCommands) std::fprintf(stderr, "the search did not send its four commands\n");
+        if (!ui::test::MessageBoxes().empty()) std::fprintf(stderr, "the search ended with a message\n");
+        ok = fourCommands && ui::test::MessageBoxes().empty() && took <= bar && took >= kSearchWaitMs;
+        plugin.TerminalDll();
+        tvx::bench::FinishHostRun(transport, *sim);
+    }
+    return ok;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    const bool level = argc == 3 && std::string_view(argv[1]) == "--model" && std::string_view(argv[2]) == "nalbet";
-    if (argc > 1 && !level) {
-        std::fprintf(stderr, "usage: tavrix-sensor-runs-bench [--model nalbet]\n");
+    const std::string_view model = argc == 3 && std::string_view(argv[1]) == "--model" ? argv[2] : "";
+    const bool level = model == "nalbet";
+    const bool target = model == "ulmarin";
+    if (argc > 1 && !level && !target) {
+        std::fprintf(stderr, "usage: tavrix-sensor-runs-bench [--model nalbet|ulmarin]\n");
         return 2;
     }
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
-    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, level ? "nalbet" : "kestrin");
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, level ? "nalbet" : target ? "ulmarin" : "kestrin");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
@@ -135,6 +187,11 @@ int main(int argc, char** argv) {
     if (!tvx::bench::InitHeadlessUi()) return 1;
 
     const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
+    if (target) {
+        const bool targetOk = MeasureTargetSearch(sim, transport, timed);
+        std::printf("%s\n", targetOk ? "ok" : "OVER");
+        return targetOk ? 0 : 3;
+    }
     if (level) {
         const bool levelOk = MeasureLevelRuns(sim, transport, timed);
         std::printf("%s\n", levelOk ? "ok" : "OVER");

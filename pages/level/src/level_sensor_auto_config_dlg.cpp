@@ -3,6 +3,7 @@
 #include "tvx/pages/sensor/adc_pattern.h"
 #include "tvx/pages/sensor/excitation.h"
 #include "tvx/plugin/plugin.h"
+#include "ui/app.h"
 
 namespace tvx::pages::level {
 
@@ -30,6 +31,7 @@ CSensorAutoConfigDlg::CSensorAutoConfigDlg(const plugin::PageEntry& entry) : pag
 }
 
 void CSensorAutoConfigDlg::InitPage() {
+    const LevelAutoConfigOptions& form = Form();
     if (controls::CColorLabel* hint = Label(kHint)) {
         hint->SetFontSize(kAutoHintFont);
         hint->SetTextColor(kAutoBlue);
@@ -37,11 +39,12 @@ void CSensorAutoConfigDlg::InitPage() {
     start_.Attach(*this, kStartButton);
     start_.SetShade(controls::kShadeBevelled, 8, 10, 0, 0);
     OnClick(kSilicon, [this] { OnSelectKind(kSilicon); });
-    OnClick(kCeramic, [this] { OnSelectKind(kCeramic); });
+    if (form.ceramic) OnClick(kCeramic, [this] { OnSelectKind(kCeramic); });
     if (OffersConstantVoltage()) {
         OnClick(kConstantVoltage, [this] { OnSelectKind(kConstantVoltage); });
         for (int id : {kVoltageCaption, kVoltage}) {
-            if (controls::CColorLabel* label = Label(id)) {
+            controls::CColorLabel* label = Label(id);
+            if (label && form.voltageLabelsAsPrompt) {
                 label->SetFontSize(kAutoHintFont);
                 label->SetTextColor(kAutoBlue);
             }
@@ -49,11 +52,16 @@ void CSensorAutoConfigDlg::InitPage() {
     }
     OnClick(kStartButton, [this] { OnAutoConfig(); });
     OnSelectKind(kSilicon);
+    // The texts of the creation stay until the first click on a radio.
+    if (!form.firstPrompt.empty()) SetItemText(kHint, form.firstPrompt);
+    if (!form.firstCaption.empty()) SetStartButton(form.firstCaption.c_str(), kAutoBlue);
 }
 
-bool CSensorAutoConfigDlg::OffersConstantVoltage() const {
-    return Entry().options.Get<LevelAutoConfigOptions>().constantVoltage;
+const LevelAutoConfigOptions& CSensorAutoConfigDlg::Form() const {
+    return Entry().options.Get<LevelAutoConfigOptions>();
 }
+
+bool CSensorAutoConfigDlg::OffersConstantVoltage() const { return Form().constantVoltage; }
 
 void CSensorAutoConfigDlg::OnSelectKind(int radio) {
     for (int id : {kSilicon, kCeramic, kFlap}) GetButton(id).SetCheck(id == radio ? 1 : 0);
@@ -61,10 +69,11 @@ void CSensorAutoConfigDlg::OnSelectKind(int radio) {
         GetButton(kConstantVoltage).SetCheck(radio == kConstantVoltage ? 1 : 0);
         for (int id : {kVoltageCaption, kVoltage}) Item(id).Show(radio == kConstantVoltage);
     }
+    const LevelAutoConfigOptions& form = Form();
     if (radio == kConstantVoltage) {
         FillPolarity({"双极性", "单极性"}, 0);
         SetItemText(kHint, kSignalHint);
-        SetStartButton("恒压自动配置", kAutoBlue);
+        SetStartButton(form.voltageCaption.c_str(), form.voltageColour);
     } else if (radio == kCeramic) {
         FillPolarity({"单极性"}, 0);
         SetItemText(kHint, kPressureHint);
@@ -72,13 +81,14 @@ void CSensorAutoConfigDlg::OnSelectKind(int radio) {
     } else {
         FillPolarity({"双极性", "单极性"}, 0);
         SetItemText(kHint, kSignalHint);
-        SetStartButton("扩散硅自动配置", kAutoBlue);
+        SetStartButton(form.siliconCaption.c_str(), kAutoBlue);
     }
+    Item(kStartButton).Invalidate();
 }
 
 int CSensorAutoConfigDlg::CheckedKind() const {
-    for (int id : {kSilicon, kCeramic})
-        if (GetButton(id).GetCheck() == 1) return id;
+    if (GetButton(kSilicon).GetCheck() == 1) return kSilicon;
+    if (Form().ceramic && GetButton(kCeramic).GetCheck() == 1) return kCeramic;
     if (OffersConstantVoltage() && GetButton(kConstantVoltage).GetCheck() == 1) return kConstantVoltage;
     return 0;
 }
@@ -87,6 +97,7 @@ int CSensorAutoConfigDlg::ReadDevice() { return ReadExcitationAndWindow(); }
 
 void CSensorAutoConfigDlg::FillControls() {
     ShowRangeExcitationAndWindow();
+    if (Form().offUnderVoltageDrive && (Record().sensorConfig.pattern[5] & 0x01) != 0) SetItemText(kExcitation, "OFF");
     const bool writable = Record().writeProtect != 1;
     for (int id : {kStartButton, kPolarity}) Item(id).Enable(writable);
 }
@@ -97,11 +108,27 @@ void CSensorAutoConfigDlg::OnAutoConfig() {
     switch (CheckedKind()) {
         case kSilicon: RunDiffusedSiliconAdaptive(); break;
         case kCeramic: RunCeramicAdaptive(); break;
-        case kConstantVoltage:
-            RunConstantVoltageWindows(GetCombo(kPolarity).GetCurSel() == 1 ? UnipolarVoltageForm() : BipolarVoltageForm());
-            break;
+        case kConstantVoltage: RunConstantVoltageAdaptive(); break;
         default: break;
     }
 }
+
+int CSensorAutoConfigDlg::RunConstantVoltageAdaptive() {
+    const int polarity = GetCombo(kPolarity).GetCurSel();
+    if (polarity != 0 && polarity != 1) {
+        ui::MessageBox(plugin::BoxOwner(), kNoPolarityText, "错误", ui::kMbOk | ui::kMbIconError);
+        return 0;
+    }
+    ui::WaitCursor wait;
+    return polarity == 0 ? RunBipolarAdaptive() : RunUnipolarAdaptive();
+}
+
+int CSensorAutoConfigDlg::RunBipolarAdaptive() {
+    ConstantVoltageForm f = BipolarVoltageForm();
+    f.factor = Form().bipolarFactor;
+    return RunConstantVoltageWindows(f);
+}
+
+int CSensorAutoConfigDlg::RunUnipolarAdaptive() { return RunConstantVoltageWindows(UnipolarVoltageForm()); }
 
 }  // namespace tvx::pages::level

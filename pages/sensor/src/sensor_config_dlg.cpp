@@ -199,7 +199,23 @@ void CSensorConfigDlg::FillCurrentList() {
 void CSensorConfigDlg::FillAdcRangeList(int polarity) {
     ui::ComboBox list = GetCombo(kAdcRange);
     list.ResetContent();
+    // Under the constant-voltage drive its own lists: bipolar for index 1,
+    // the unipolar list for any other.
+    if (HasVoltageRanges() && GetButton(kConstantCurrent).GetCheck() != 1) {
+        const SensorConfigOptions& o = Options(Entry());
+        for (const SensorVoltageRange& r : polarity == 1 ? o.voltageBipolar : o.voltageUnipolar) list.AddString(r.text);
+        return;
+    }
     for (const Preset& p : Presets(polarity)) list.AddString(p.text);
+}
+
+bool CSensorConfigDlg::HasVoltageRanges() const {
+    const SensorConfigOptions& o = Options(Entry());
+    return !o.voltageUnipolar.empty() && !o.voltageBipolar.empty();
+}
+
+bool CSensorConfigDlg::VoltageRangeChosen() const {
+    return HasVoltageRanges() && GetButton(kConstantVoltage).GetCheck() == 1 && GetButton(kSelectMode).GetCheck() == 1;
 }
 
 void CSensorConfigDlg::SetAdcIdle(bool modeBoxesEnabled) {
@@ -218,7 +234,14 @@ void CSensorConfigDlg::ShowDrive(bool constantVoltage) {
     Item(kCurrentList).Enable(!constantVoltage);
     Item(kManualCurrent).Enable(!constantVoltage);
     Item(kVoltageField).Enable(constantVoltage);
-    SetAdcIdle(!constantVoltage);
+    if (constantVoltage && HasVoltageRanges()) DisableAdcFieldsSelectOnly();
+    else SetAdcIdle(!constantVoltage);
+}
+
+void CSensorConfigDlg::DisableAdcFieldsSelectOnly() {
+    // A drive with range lists of its own keeps "选择量程" alone.
+    SetAdcIdle(false);
+    Item(kSelectMode).Enable(true);
 }
 
 void CSensorConfigDlg::ShowModesExcitationAndWindow() {
@@ -396,6 +419,10 @@ void CSensorConfigDlg::OnExcitationChange() {
 void CSensorConfigDlg::OnPolarityChange() { FillAdcRangeList(GetCombo(kPolarity).GetCurSel()); }
 
 void CSensorConfigDlg::OnAdcRangeChange() {
+    if (VoltageRangeChosen()) {
+        SetVoltageRangeWindow();
+        return;
+    }
     const std::span<const Preset> presets = Presets(GetCombo(kPolarity).GetCurSel());
     const int sel = GetCombo(kAdcRange).GetCurSel();
     if (sel < 0 || static_cast<std::size_t>(sel) >= presets.size()) return;
@@ -403,9 +430,28 @@ void CSensorConfigDlg::OnAdcRangeChange() {
     presetUpper_ = presets[static_cast<std::size_t>(sel)].upper;
 }
 
+void CSensorConfigDlg::SetVoltageRangeWindow() {
+    // Bipolar for any polarity but 0; a range past the list is its last.
+    const SensorConfigOptions& o = Options(Entry());
+    const bool bipolar = GetCombo(kPolarity).GetCurSel() != 0;
+    const std::vector<SensorVoltageRange>& ranges = bipolar ? o.voltageBipolar : o.voltageUnipolar;
+    if (ranges.empty()) return;
+    const int sel = GetCombo(kAdcRange).GetCurSel();
+    const std::size_t at =
+        sel >= 0 && static_cast<std::size_t>(sel) < ranges.size() ? static_cast<std::size_t>(sel) : ranges.size() - 1;
+    presetUpper_ = ranges[at].upper;
+    presetLower_ = bipolar ? -ranges[at].upper : 0.0f;
+}
+
 void CSensorConfigDlg::OnReferenceChange() {
     const int sel = GetCombo(kReference).GetCurSel();
     if (sel != 0 && sel != 1) return;
+    if (Options(Entry()).clearAdcOnReferenceChoice) {
+        GetCombo(kPolarity).SetCurSel(-1);
+        GetCombo(kAdcRange).ResetContent();
+        for (int box : kModeBoxes) GetButton(box).SetCheck(0);
+        for (int id : {kFull, kZero, kSetUpper, kSetLower}) SetItemText(id, "");
+    }
     const std::string question = sel == 0 ? std::string(kCurrentQuestion) : Options(Entry()).voltageQuestion;
     // Only "是" changes the drive; "否", Escape and the close box keep it.
     if (ui::MessageBox(plugin::BoxOwner(), question, "", ui::kMbYesNo | ui::kMbIconQuestion) != ui::kIdYes) {
@@ -696,6 +742,11 @@ bool CSensorConfigDlg::WriteSensorRange() {
 bool CSensorConfigDlg::WriteAdcWindow() {
     const int mode = ChangedMode();
     if (mode < 0) return true;
+    if (VoltageRangeChosen()) {
+        // The chosen window as it stands, fitted for the drive's reference.
+        if (ss::FitAdcWindow(presetUpper_, presetLower_, Options(Entry()).constantVoltageMv) == 0) return false;
+        return SendPresetWindow();
+    }
     double lower = presetLower_;
     double upper = presetUpper_;
     if (mode > 0) {
@@ -713,6 +764,10 @@ bool CSensorConfigDlg::WriteAdcWindow() {
     presetLower_ = static_cast<float>(lower);
     presetUpper_ = static_cast<float>(upper);
     ss::FitAdcWindow(upper, lower, ss::kAdcReference);
+    return SendPresetWindow();
+}
+
+bool CSensorConfigDlg::SendPresetWindow() const {
     RequestWriter r;
     r.Guard();
     for (int i = 1; i <= kAdcPatternBytes; ++i) r.Byte(AdcPatternByte(i));

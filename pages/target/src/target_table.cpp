@@ -22,6 +22,7 @@
 #include "tvx/pages/target/target_pv_monitor_dlg.h"
 #include "tvx/pages/target/target_pv_zero_dlg.h"
 #include "tvx/pages/target/target_report_pages.h"
+#include "tvx/pages/target/target_sensor_config_dlg.h"
 #include "tvx/pages/target/target_settings_dlg.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/target/target_user_trim_dlg.h"
@@ -219,6 +220,12 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.SetOptions(5, 2, PrintHeaderForm(printSection));
     p.ReplacePage(9, 2, {0, 0, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(SettingsForm())});
+    // The sensor pages on the room's templates: 9.1 without the sensor part
+    // on the 4700 mV drive, 9.3 for constant-current and constant-voltage
+    // bridges.
+    p.ReplacePage(9, 1, {0, 0, CSensorConfigDlg::kDialogId, "CSensorConfigDlg", &plugin::MakePage<CSensorConfigDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(SensorConfigForm())});
+    p.SetOptions(9, 3, AutoConfigForm());
     p.captions = Captions();
     p.units = &UnitNames();
     p.decoder = &Decoder();

@@ -1,8 +1,9 @@
 // Ulmarin.so's own pages drawn by the Qt backend offscreen, both languages,
 // no caption cut: the damping and flow display 2.2, the PV zero 4.2, the
 // calibration cancel 4.3, the user flow calibration 7.1, the materials 6.1, the production information 8.1, the linearity test 5.1
-// and the print header 5.2, the monitor 3.1 after some polls and the key
-// test 6.3 with SPAN held down.
+// and the print header 5.2, the monitor 3.1 after some polls, the key
+// test 6.3 with SPAN held down and the sensor configuration 9.1 in both
+// drives.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -107,6 +108,41 @@ TEST_F(UlmarinScreenTest, TheKeyTestIsDrawnWithSpanHeldDown) {
         EXPECT_EQ(ui::test::CutCaptions(keys), std::vector<std::string>{});
         Screenshot(keys, language == 0 ? "ulmarin_page_6_3.png" : "ulmarin_page_6_3_en.png");
         ASSERT_TRUE(ui::test::Click(keys.Child(19001)));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(UlmarinScreenTest, TheSensorConfigurationIsDrawnInBothDrives) {
+    struct Case {
+        int language;
+        bool voltage;
+        const char* file;
+    };
+    const Case cases[] = {{0, false, "ulmarin_page_9_1_current.png"},
+                          {0, true, "ulmarin_page_9_1_voltage.png"},
+                          {1, false, "ulmarin_page_9_1_current_en.png"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        tvx::sim::pressure::SensorConfig config;
+        config.pattern = {level::testing::Guard()[0], 0x5B, 0x40, 0x0C, 0x00,
+                          static_cast<std::uint8_t>(c.voltage ? 0x01 : 0x00), 0};
+        config.upper = c.voltage ? 4700.0f : 1250.0f;
+        config.lower = c.voltage ? 0.0f : -1250.0f;
+        tvx::sim::pressure::SetSensorConfig(host.State(), config);
+        // Record 14: 1.0 mA, or off under the constant voltage.
+        tvx::sim::pressure::CalBlock excitation;
+        excitation.blockNumber = 14;
+        excitation.pairs[0] = {static_cast<std::uint8_t>(c.voltage ? 254 : 48), 0.0f};
+        tvx::sim::pressure::StoreCalBlock(host.State(), excitation);
+        LoadAndStart(c.language);
+        library->setBtnDown(9, 1);
+        const ui::Window page = Page(19053);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_FALSE(page.Child(19097).IsVisible()) << "no sensor part";
+        EXPECT_EQ(page.Child(19044).GetText(), c.voltage ? "4700mV" : "2500mV");
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }
 }

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "controls/number_edit.h"
 #include "tvx/pages/sensor/adc_pattern.h"
@@ -25,6 +26,14 @@
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages {
+
+// A window of the constant-voltage drive's range lists: its item and its top
+// (mV); the window is 0 to the top for a unipolar input, −top to top for a
+// bipolar one.
+struct SensorVoltageRange {
+    const char* text;
+    float upper;
+};
 
 // What a plug-in's page 9.1 does otherwise, on its entry.
 struct SensorConfigOptions {
@@ -41,6 +50,17 @@ struct SensorConfigOptions {
     // The Morvane family's form: the unit text that choosing a maker of the
     // metal-capacitance type shows (the limits read it without regard to case).
     std::string metalMakerUnit = "kPa";
+    // The constant-voltage drive's own window lists (unipolar, bipolar). With
+    // them "选择量程" stays usable under that drive, the polarity fills these
+    // lists, and the chosen window is fitted for the drive's reference
+    // (constantVoltageMv) as it stands, not widened. Without them (the
+    // standard page) the drive has no ADC mode.
+    std::vector<SensorVoltageRange> voltageUnipolar = {};
+    std::vector<SensorVoltageRange> voltageBipolar = {};
+    // Whether a choice of reference clears the ADC choices (polarity, the
+    // range list, the mode boxes and the four limit fields) before its
+    // question; "否" then restores only the reference.
+    bool clearAdcOnReferenceChoice = false;
 };
 // Lumvar's page: a 4100 mV drive, the fitted pattern sent as encoded, the
 // question before a zero signal above the full-scale signal.
@@ -142,6 +162,9 @@ protected:
     static constexpr int kAdcPatternBytes = 6;
     std::uint8_t AdcPatternByte(int i) const;
     std::uint8_t AdcPatternCheck() const;
+    // Command 142 with the fitted pattern as AdcPatternByte gives it and the
+    // preset window (not the achieved one).
+    bool SendPresetWindow() const;
     // Block 8 rescaled after a change of reference (when block 0 says it
     // follows the reference), closed with block 254.
     bool RescaleReferenceBlock(double factor);
@@ -163,6 +186,14 @@ protected:
     void FillCurrentList();
     void FillAdcRangeList(int polarity);
     void SetAdcIdle(bool modeBoxesEnabled);
+    // Whether the options give the constant-voltage drive range lists, and
+    // whether the page shows that drive with a range chosen from them.
+    bool HasVoltageRanges() const;
+    bool VoltageRangeChosen() const;
+    // The constant-voltage drive's ADC idle state: every field disabled,
+    // "选择量程" alone enabled; and its window from the chosen range.
+    void DisableAdcFieldsSelectOnly();
+    void SetVoltageRangeWindow();
     void ShowDrive(bool constantVoltage);
     // The fill's first steps: no ADC mode, the excitation current, the
     // present window; and its drive from the reference bit of the record.

@@ -9,10 +9,15 @@
 //
 // The Quellan layer's form (LevelAutoConfigOptions::constantVoltage) adds a
 // sensor driven by a constant voltage of 4.75 V (19104): the shared
-// constant-voltage run with the reading in mV as it comes.
+// constant-voltage run with the reading in mV as it comes (1.2 × it for a
+// bipolar input). The target flowmeters' form offers the constant-current
+// bridge (the diffused-silicon chain) and the constant-voltage one alone,
+// with their own captions, the bipolar reading taken as it comes.
 //
 // Read on showing: 15, block 14, 141 (progress 3).
 #pragma once
+
+#include <string>
 
 #include "tvx/pages/sensor_auto_config_dlg.h"
 
@@ -22,9 +27,29 @@ namespace tvx::pages::level {
 AutoConfigNumbers LevelAutoConfigNumbers();
 
 // The entry's options: whether the constant-voltage sensor is offered (its
-// template has radio 19104 and the drive voltage 19031, 19108).
+// template has radio 19104 and the drive voltage 19031, 19108), and the
+// forms that carry it otherwise (the target flowmeters': a constant-current
+// and a constant-voltage bridge, TargetAutoConfigForm).
 struct LevelAutoConfigOptions {
     bool constantVoltage = false;
+    // Whether the ceramic sensor (19102) is offered.
+    bool ceramic = true;
+    // The start button's caption for the diffused-silicon (constant-current)
+    // and the constant-voltage radio, and the latter's text colour (COLORREF).
+    std::string siliconCaption = "扩散硅自动配置";
+    std::string voltageCaption = "恒压自动配置";
+    ui::Color voltageColour = 0xFF0000;
+    // The prompt and caption from the page's creation until the first click
+    // on a radio; empty: those of the diffused-silicon radio.
+    std::string firstPrompt = {};
+    std::string firstCaption = {};
+    // The drive voltage 19031, 19108 in the prompt's font and blue.
+    bool voltageLabelsAsPrompt = true;
+    // The bipolar signal of the constant-voltage search: the reading × this.
+    double bipolarFactor = 1.2;
+    // The excitation shows "OFF" while the instrument drives a constant
+    // voltage (bit 0 of configuration byte 5), whatever block 14 holds.
+    bool offUnderVoltageDrive = false;
 };
 
 class CSensorAutoConfigDlg : public pages::CSensorAutoConfigDlg {
@@ -36,9 +61,17 @@ public:
 
     explicit CSensorAutoConfigDlg(const plugin::PageEntry& entry);
 
+    static constexpr const char* kNoPolarityText = "错误: 请选择\"ADC极性\"!";
+
     // The radio handlers and the start (also called by tests).
     void OnSelectKind(int radio);
     void OnAutoConfig();
+    // The constant-voltage sensor: refused without a polarity ("错误", error
+    // icon, nothing sent); else, under the wait cursor, the bipolar (item 0)
+    // or the unipolar (item 1) search.
+    int RunConstantVoltageAdaptive();
+    int RunBipolarAdaptive();
+    int RunUnipolarAdaptive();
 
 protected:
     int ReadDevice() override;
@@ -48,6 +81,7 @@ protected:
 private:
     int CheckedKind() const;
     bool OffersConstantVoltage() const;
+    const LevelAutoConfigOptions& Form() const;
 };
 
 }  // namespace tvx::pages::level
