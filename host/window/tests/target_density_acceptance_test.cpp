@@ -389,6 +389,66 @@ TEST_F(TargetDensityRun, UlmarinsDeviceReportIsTheGoldenFile) {
     ASSERT_NO_FATAL_FAILURE(ExpectTheReportIsTheGoldenFile(ULMARIN_GOLDEN_DIR "/ulmarin_record_uncalibrated.txt"));
 }
 
+// 9.1 switched to the 4700 mV constant-voltage drive and a constant-voltage
+// range written; then 9.3's constant-voltage search run to its end against
+// the scripted signal: the narrowest window that holds it, no box.
+TEST_F(TargetDensityRun, UlmarinsConstantVoltageDriveIsWrittenAndSearched) {
+    constexpr int kSensorPage = 19053, kReference = 19044, kSelectRange = 19099, kPolarity = 19042, kRanges = 19043;
+    constexpr int kSensorWrite = 19001, kWindowUpper = 19011;
+    constexpr int kAutoPage = 19056, kAutoVoltage = 19104, kAutoPolarity = 19018, kAutoStart = 19001;
+    constexpr int kAutoLower = 19008, kAutoUpper = 19009;
+    ASSERT_NO_FATAL_FAILURE(Start(kUlmarin));
+    sim_->updateState([](sim::InstrumentState& s) {
+        const std::uint8_t lead = 0x5A;   // the first byte of the request guard in Keys.ini
+        sim::pressure::SetSensorConfig(s, {{lead, 0x5B, 0x40, 0x0C, 0x00, 0x00, 0x00}, 1250.0f, -1250.0f});
+        sim::pressure::CalBlock excitation = sim::pressure::StoredCalBlock(s, 14);
+        excitation.pairs[0].unit = 48;
+        sim::pressure::StoreCalBlock(s, excitation);
+        sim::level::ScriptSensorReadings(s, {100.0f});   // mV of the bridge
+    });
+    ASSERT_NO_FATAL_FAILURE(Found());
+    ui::Window page = Open(9, 1, kSensorPage);
+    ASSERT_FALSE(page.IsNull());
+    ui::test::ExpectMessageBox(ui::kIdYes, "传感器驱动为4700mV恒压驱动,ADC测量范围为0 ～ 4700 mV,是否需要改动?");
+    Choose(page, kReference, 1);
+    Press(page, kSensorWrite);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    sim::pressure::SensorConfig held = sim::pressure::StoredSensorConfig(sim_->state());
+    EXPECT_EQ(held.pattern[5] & 0x01, 0x01) << "constant voltage";
+    EXPECT_FLOAT_EQ(held.upper, 4700.0f);
+    EXPECT_FLOAT_EQ(held.lower, 0.0f);
+    EXPECT_EQ(Record(14).pairs[0].unit, 254) << "the current off";
+
+    // The constant-voltage range -75 to 75 mV.
+    Press(page, kSelectRange);
+    Choose(page, kPolarity, 1);
+    Choose(page, kRanges, 4);
+    Press(page, kSensorWrite);
+    held = sim::pressure::StoredSensorConfig(sim_->state());
+    EXPECT_FLOAT_EQ(held.upper, 75.0f);
+    EXPECT_FLOAT_EQ(held.lower, -75.0f);
+    EXPECT_EQ(held.pattern[5] & 0x01, 0x01) << "still the constant voltage";
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(9, 1, kSensorPage);
+    EXPECT_EQ(page.Child(kReference).GetText(), "4700mV");
+    EXPECT_EQ(page.Child(kWindowUpper).GetText(), "75.000");
+
+    // 9.3: the bipolar constant-voltage search on a signal of 100 mV.
+    const ui::Window automatic = Open(9, 3, kAutoPage);
+    ASSERT_FALSE(automatic.IsNull());
+    Press(automatic, kAutoVoltage);
+    Choose(automatic, kAutoPolarity, 0);
+    const std::size_t boxes = ui::test::MessageBoxes().size();
+    Press(automatic, kAutoStart);
+    EXPECT_EQ(ui::test::MessageBoxes().size(), boxes) << "no box";
+    EXPECT_EQ(automatic.Child(kAutoLower).GetText(), "-112");
+    EXPECT_EQ(automatic.Child(kAutoUpper).GetText(), "112");
+    held = sim::pressure::StoredSensorConfig(sim_->state());
+    EXPECT_FLOAT_EQ(held.upper, 112.0f);
+    EXPECT_FLOAT_EQ(held.lower, -112.0f);
+    ExpectAnswered("the sensor configuration");
+}
+
 // ---- Page 5.1 printed to a PDF ----
 
 constexpr int kHeaderPage = 19040, kWriteHeader = 19000;
