@@ -12,11 +12,9 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -26,7 +24,6 @@
 #include "level/level_commands.h"
 #include "plugin_tests/golden_text.h"
 #include "plugin_tests/loaded_plugin.h"
-#include "plugin_tests/report_pages.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
