@@ -1,0 +1,356 @@
+// The acceptance run of the vibration and the displacer-family plug-ins:
+// Tavrix as a technician uses it, with Kalvent.so, Quellan.so and Rostiv.so
+// from a program folder of their own (with Template.docx and the language
+// files as installed), against the simulated "kalvent", "quellan" and
+// "rostiv" instruments on a pseudo-terminal. Only the user's roads are
+// taken: the poll menu, the left-hand menu, the pages' buttons and lists,
+// the file dialogs; every question is answered by script.
+//
+// The pictures, reports, documents and PDFs of the run are kept in the
+// build's artefacts folder and checked there.
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/ui_prompts.h"
+#include "device_model.h"
+#include "kalvent_report_instrument.h"
+#include "plugin_tests/golden_text.h"
+#include "plugin_tests/report_pages.h"
+#include "pressure/pressure_commands.h"
+#include "tvx/hart/wire/hart_timing.h"
+#include "tvx/ini/ini.h"
+#include "ui/app.h"
+#include "ui/gtest.h"
+#include "vibration/vibration_commands.h"
+#include "window/main_dlg.h"
+#include "window/testing/pdf_checks.h"
+#include "window/testing/plugin_acceptance_run.h"
+
+namespace tvx::window::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+constexpr AcceptancePlugin kKalvent{"Kalvent", "kalvent", 18};
+constexpr AcceptancePlugin kQuellan{"Quellan", "quellan", 21};
+constexpr AcceptancePlugin kRostiv{"Rostiv", "rostiv", 17};
+
+constexpr int kMonitorPoll = 33, kKeyPoll = 244;
+// Page 4.1's loop test at 8 mA: into the test, 8 mA, send.
+constexpr std::initializer_list<int> kLoopTestAtEightMilliamps = {19003, 19106, 19039};
+
+// Kalvent's pages.
+constexpr int kKalventMonitorPage = 19011, kKalventRangePage = 19006;
+constexpr const char* kKalventLoopTestLeft = "回路电流测试未退出，系统将自动退出!!!";
+// 7.1, the amplitude calibration of V-S: its rows, the capture popup.
+constexpr int kAmplitudePage = 19049, kAmplitudeType = 19018, kAmplitudeCount = 19019, kAmplitudeRead = 19053,
+              kAmplitudeDownload = 19054, kAmplitudeState = 19051, kVsAmplitude = 19031;
+constexpr std::array<int, 3> kVsCollected{19020, 19021, 19022};
+constexpr std::array<int, 3> kVsStandard{19025, 19026, 19027};
+constexpr std::array<int, 3> kVsAcquire{19004, 19005, 19006};
+constexpr int kCapturePopup = 19063, kCaptureValue = 19007;
+constexpr int kVsType = 1;
+// 5.1 and 5.2: the linearity test and its print header.
+constexpr int kLinearityPage = 19039, kPrintReport = 19054, kHeaderPage = 19040, kWriteHeader = 19000;
+constexpr std::array<int, 5> kLinearityAcquire{19000, 19001, 19002, 19003, 19039};
+constexpr std::array<int, 5> kLinearityErrors{19091, 19092, 19093, 19094, 19095};
+const std::pair<int, std::string> kKalventHeader[] = {{19017, "振动变送器校准报告"}, {19007, "仪表厂"},
+                                                      {19008, "KV-100"},            {19009, "0.5"},
+                                                      {19010, "张三"},              {19011, "李四"}};
+// 8.1 and its report.
+constexpr int kKalventSettingsPage = 19054, kSaveReport = 19001;
+
+// The layer's pages.
+constexpr int kKeyPage = 19043, kKeyStart = 19000;
+constexpr const char* kKeyTestLeft = "未退出按键检测，系统将自动退出!";
+
+fs::path RunArtefacts() {
+    const fs::path dir = TAVRIX_ARTEFACT_DIR;
+    fs::create_directories(dir);
+    return dir;
+}
+
+std::string Fixed3(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+class VibrationLevelRun : public PluginAcceptanceRun {
+protected:
+    // The three plug-ins in the program folder, `plugin`'s instrument on
+    // the line.
+    void Start(const AcceptancePlugin& plugin, const std::string& language = kChineseRun.setting) {
+        model_ = plugin.model;
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(
+            std::string("tavrix-") + plugin.model,
+            {"Kalvent.so", "Quellan.so", "Rostiv.so", "DEVICE.CFG", "Template.docx"}));
+        std::string error;
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(plugin.model, 0, &error);
+        ASSERT_TRUE(simulator) << error;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator), language));
+        dlg_->Move(0, 0);
+        ui::ServePosted();
+    }
+    static void Press(const ui::Window& page, int id) {
+        ASSERT_TRUE(ui::test::Click(page.Child(id))) << id;
+        ui::ServePosted();
+    }
+    static void TypeInto(const ui::Window& page, int id, const std::string& text) {
+        testing::TypeInto(page.Child(id), text);
+    }
+    // The commands sent since the last clear from the first one that is
+    // not `poll` on.
+    std::vector<int> FromFirstOtherThan(int poll) const {
+        const std::vector<int> sent = CommandsSent();
+        const auto first = std::find_if(sent.begin(), sent.end(), [poll](int c) { return c != poll; });
+        return std::vector<int>(first, sent.end());
+    }
+    // The main window closed with the close box: the dialog ends, the port
+    // is closed and no page is left.
+    void CloseTheProgram() {
+        ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+        ui::ServePosted();
+        EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
+        EXPECT_FALSE(program_->App().PortOpen());
+    }
+};
+
+// ---- Every entry of the three menus ----
+
+struct VibrationLevelWalkCase {
+    AcceptancePlugin plugin;
+    AcceptanceLanguage language;
+};
+void PrintTo(const VibrationLevelWalkCase& c, std::ostream* os) { *os << c.plugin.word << " " << c.language.tag; }
+
+class VibrationLevelWalk : public VibrationLevelRun, public ::testing::WithParamInterface<VibrationLevelWalkCase> {};
+
+TEST_P(VibrationLevelWalk, EveryEntryShowsItsPage) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin, GetParam().language.setting));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language));
+}
+
+// Quellan and Rostiv always speak Chinese.
+INSTANTIATE_TEST_SUITE_P(Plugins, VibrationLevelWalk,
+                         ::testing::Values(VibrationLevelWalkCase{kKalvent, kChineseRun},
+                                           VibrationLevelWalkCase{kKalvent, kEnglishRun},
+                                           VibrationLevelWalkCase{kQuellan, kChineseRun},
+                                           VibrationLevelWalkCase{kRostiv, kChineseRun}),
+                         [](const ::testing::TestParamInfo<VibrationLevelWalkCase>& i) {
+                             return std::string(i.param.plugin.word) + "_" + i.param.language.tag;
+                         });
+
+// ---- Kalvent ----
+
+// The monitor polls once a second; a switch to 2.1 ends the polling before
+// 2.1 sends its first command, and no poll follows.
+TEST_F(VibrationLevelRun, KalventsMonitorEndsBeforeTheRangePageSendsItsFirstCommand) {
+    ASSERT_NO_FATAL_FAILURE(Start(kKalvent));
+    // The polls' arrival, counted by the instrument.
+    std::mutex mutex;
+    std::vector<std::chrono::steady_clock::time_point> polls;
+    const std::optional<sim::DeviceModel> model = sim::ModelRegistry::Builtin().make(kKalvent.model);
+    ASSERT_TRUE(model);
+    sim::CommandEntry poll = model->commands.at(kMonitorPoll);
+    const sim::CommandHandler answer = poll.handler;
+    poll.handler = [&mutex, &polls, answer](sim::InstrumentState& s, const sim::Request& r) {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            polls.push_back(std::chrono::steady_clock::now());
+        }
+        return answer(s, r);
+    };
+    sim_->registerHandler(kMonitorPoll, poll);
+    const auto pollCount = [&] {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return polls.size();
+    };
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
+    EXPECT_EQ(ThePage().Id(), kKalventMonitorPage);
+    ASSERT_TRUE(ui::WaitServing([&] { return pollCount() >= 3; }, 20s));
+
+    sim_->clearRequests();
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(2, 1));
+    EXPECT_EQ(ThePage().Id(), kKalventRangePage);
+    const std::size_t pollsAtTheSwitch = pollCount();
+    // 2.2 and back to 2.1: time for a poll to come, if one still would.
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(2, 2));
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(2, 1));
+    const std::vector<int> after = FromFirstOtherThan(kMonitorPoll);
+    ASSERT_FALSE(after.empty());
+    EXPECT_EQ(after.front(), 14) << ::testing::PrintToString(CommandsSent());
+    EXPECT_EQ(std::count(after.begin(), after.end(), kMonitorPoll), 0) << ::testing::PrintToString(CommandsSent());
+    EXPECT_EQ(pollCount(), pollsAtTheSwitch);
+    const std::lock_guard<std::mutex> lock(mutex);
+    const auto pause = hart::wire::HartTiming::FromEnvironment().ms(1000.0);
+    for (std::size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], pause) << "poll " << i;
+    sim_->registerHandler(kMonitorPoll, model->commands.at(kMonitorPoll));
+}
+
+// The V-S calibration of three points captured through the popup and
+// downloaded; read back on a new show of the page, it shows the same.
+TEST_F(VibrationLevelRun, KalventsAmplitudeCalibrationIsCapturedDownloadedAndReadBack) {
+    ASSERT_NO_FATAL_FAILURE(Start(kKalvent));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(7, 1, kAmplitudePage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kAmplitudeType), kVsType));
+    ui::ServePosted();
+    ASSERT_TRUE(ui::test::Select(page.Child(kAmplitudeCount), 1));   // 3 points
+    ui::ServePosted();
+    EXPECT_EQ(sim::vibration::StoredVibrationSettings(sim_->state()).measurementType, kVsType);
+    TypeInto(page, kVsAmplitude, "12.5");
+    const std::array<const char*, 3> standard{"10", "20", "30"};
+    const std::array<float, 3> sensor{1.25f, 2.5f, 3.75f};
+    for (std::size_t i = 0; i < 3; ++i) {
+        TypeInto(page, kVsStandard[i], standard[i]);
+        const float value = sensor[i];
+        sim_->updateState([value](sim::InstrumentState& s) { sim::vibration::ScriptSensorValues(s, {value}); });
+        std::string shown;
+        ui::test::OnModal(kCapturePopup, [&shown](ui::Dialog& box) {
+            ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 20s));
+            shown = box.GetItemText(kCaptureValue);
+            ui::test::Click(box, ui::kIdOk);
+        });
+        Press(page, kVsAcquire[i]);
+        EXPECT_EQ(shown, Fixed3(value)) << i;
+        EXPECT_EQ(page.Child(kVsCollected[i]).GetText(), Fixed3(value)) << i;
+    }
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdYes);
+    Press(page, kAmplitudeDownload);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(page.Child(kAmplitudeState).GetText(), "已经过3点校准");
+    ExpectModelAnswersEverythingSent("the download");
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = ShowEntry(7, 1, kAmplitudePage);
+    EXPECT_EQ(page.Child(kVsAmplitude).GetText(), "");
+    Press(page, kAmplitudeRead);
+    EXPECT_EQ(page.Child(kAmplitudeType).GetText(), "V-S:速度积分位移");
+    EXPECT_EQ(page.Child(kAmplitudeCount).GetText(), "3");
+    EXPECT_EQ(page.Child(kAmplitudeState).GetText(), "已经过3点校准");
+    EXPECT_EQ(page.Child(kVsAmplitude).GetText(), "12.500");
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(page.Child(kVsCollected[i]).GetText(), Fixed3(sensor[i])) << i;
+        EXPECT_EQ(page.Child(kVsStandard[i]).GetText(), Fixed3(std::stod(standard[i]))) << i;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().size() == 1u);
+    ExpectModelAnswersEverythingSent("the read");
+}
+
+// Five rows acquired on 5.1, the report printed from the preview into a
+// PDF and pictured: the frame, the table, the curve, the red stamp and the
+// verdict.
+TEST_F(VibrationLevelRun, KalventsLinearityReportIsPrintedToAPdf) {
+    ASSERT_NO_FATAL_FAILURE(Start(kKalvent));
+    // Errors 0, 0.1, 0.25, -0.1, 0 (% of span): a pass at 0.5 %.
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.lowerRange = 0.0f;
+        s.upperRange = 20.0f;
+        s.transferFunction = 0;
+        sim::pressure::ScriptLoopReadings(
+            s, {{0.0f, 4.0f}, {5.0f, 8.016f}, {10.0f, 12.04f}, {15.0f, 15.984f}, {20.0f, 20.0f}});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window header = ShowEntry(5, 2, kHeaderPage);
+    ASSERT_FALSE(header.IsNull());
+    for (const auto& [id, text] : kKalventHeader) TypeInto(header, id, text);
+    Press(header, kWriteHeader);
+    ini::testing::ClearReadCache();
+    EXPECT_EQ(ini::ReadString(folder_ / "Data.tva", "PRINT", "Precision", "?", ini::kNoCut), "0.5");
+
+    const ui::Window page = ShowEntry(5, 1, kLinearityPage);
+    ASSERT_FALSE(page.IsNull());
+    for (int id : kLinearityAcquire) Press(page, id);
+    EXPECT_EQ(page.Child(kLinearityErrors[2]).GetText(), "0.250");
+    const std::string stem = (RunArtefacts() / "acceptance_kalvent_calibration_report").string();
+    ASSERT_TRUE(ui::test::Screenshot(*dlg_, stem + "_page.png"));
+
+    const std::string pdf = stem + ".pdf";
+    fs::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf);
+    Press(page, kPrintReport);
+    EXPECT_TRUE(dlg_->IsVisible());
+    ASSERT_TRUE(fs::exists(pdf));
+    EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
+    ExpectModelAnswersEverythingSent("the linearity test");
+    if (!PopplerInstalled()) GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+    const std::string text = PdfTextWithoutSpaces(pdf);
+    for (const char* line : {"校准报告", "KV-100", "V-V:速度", "核验员：李四", "合格"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.find("不合格"), std::string::npos) << text;
+    PpmPicture p;
+    ASSERT_TRUE(RasterisePdf(pdf, &p));
+    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
+    EXPECT_NEAR(p.height, 1169, 2);
+    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi across A4
+    EXPECT_TRUE(p.Near(frameLeft, 50, 2, DarkInk)) << "frame";
+    EXPECT_TRUE(p.Near(50, 64, 2, DarkInk)) << "table line";
+    EXPECT_TRUE(p.Near(52, 41, 3, DarkInk)) << "curve at 50 %, +0.25 at P 0.5";
+    EXPECT_TRUE(p.Near(23, 87, 3, RedInk)) << "stamp's top";
+    EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
+}
+
+// The device data report of 8.1 saved: the golden one but for its time.
+TEST_F(VibrationLevelRun, KalventsDeviceDataReportIsTheGoldenOne) {
+    ASSERT_NO_FATAL_FAILURE(Start(kKalvent));
+    sim_->updateState([](sim::InstrumentState& s) { kalvent::testing::SetReportInstrument(s); });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(8, 1, kKalventSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+    const fs::path report = RunArtefacts() / "acceptance_kalvent_device_report.txt";
+    fs::remove(report);
+    ui::test::ExpectFileDialog(report.string());
+    Press(page, kSaveReport);
+    ASSERT_TRUE(fs::exists(report));
+    const std::string golden = plugin_tests::GoldenText(KALVENT_GOLDEN_DIR, "kalvent_report.txt");
+    EXPECT_EQ(plugin_tests::AtGoldenTime(ReadWholeFile(report), golden), golden);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the report");
+}
+
+// ---- Closing the program during a loop test or a key test ----
+
+// A loop test running on 4.1 when the main window is closed: the box, and
+// 40 with 0 to the instrument before the port closes.
+TEST_F(VibrationLevelRun, ClosingDuringKalventsLoopTestEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(kKalvent));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest(kLoopTestAtEightMilliamps, kKalventLoopTestLeft));
+    EXPECT_FALSE(program_->App().PortOpen());
+}
+
+// A key test polling on Quellan's 6.2 when the main window is closed: the
+// thread ends before the port closes and the page goes with the plug-in.
+TEST_F(VibrationLevelRun, ClosingDuringQuellansKeyTestEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(kQuellan));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(6, 2, kKeyPage);
+    ASSERT_FALSE(page.IsNull());
+    Press(page, kKeyStart);
+    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kKeyPoll) >= 3; }, 20s));
+    ui::test::ExpectMessageBox(ui::kIdOk, kKeyTestLeft);
+    ASSERT_NO_FATAL_FAILURE(CloseTheProgram());
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_TRUE(ui::test::FindDialog(kKeyPage).IsNull());
+    EXPECT_EQ(CommandsSent().back(), kKeyPoll) << "nothing but the polls";
+}
+
+}  // namespace
+}  // namespace tvx::window::testing
