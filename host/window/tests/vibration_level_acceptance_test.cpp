@@ -19,6 +19,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -323,6 +324,158 @@ TEST_F(VibrationLevelRun, KalventsDeviceDataReportIsTheGoldenOne) {
     EXPECT_EQ(plugin_tests::AtGoldenTime(ReadWholeFile(report), golden), golden);
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
     ExpectModelAnswersEverythingSent("the report");
+}
+
+// ---- The inspection record of Quellan and Rostiv ----
+
+// Entry 5.1: the record inside its host page, its buttons and cells.
+constexpr int kRecordHostPage = 19039, kRecord = 19096;
+constexpr int kProductName = 19057, kModelField = 19064, kCalculate = 19053, kSaveTemplate = 19083,
+              kLoadTemplate = 19133, kExportRecord = 19039, kBasicError = 19210, kRepeatability = 19212;
+constexpr std::array<int, 5> kRecordCapture{19000, 19001, 19002, 19003, 19004};
+constexpr std::array<int, 5> kFirstDownStroke{19073, 19084, 19085, 19086, 19087};
+
+// The rows of a .docx document as python-docx (the reader the word
+// processor's users have) reads them: each paragraph, then each table row,
+// its cells joined by '|'; nothing when the reader is not installed.
+std::optional<std::vector<std::string>> DocumentRows(const fs::path& docx) {
+    const char* const readers[] = {"python3", "/usr/bin/python3"};
+    for (const char* python : readers) {
+        if (std::system((std::string(python) + " -c 'import docx' >/dev/null 2>&1").c_str()) != 0) continue;
+        const fs::path listing = fs::path(docx).replace_extension(".rows.txt");
+        const std::string command =
+            std::string(python) +
+            " -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+            "[print(p.text.replace(chr(10), ' ')) for p in d.paragraphs]; "
+            "[print('|'.join(c.text.replace(chr(10), ' ') for c in r.cells)) for t in d.tables for r in t.rows]\" '" +
+            docx.string() + "' > '" + listing.string() + "'";
+        if (std::system(command.c_str()) != 0) return std::vector<std::string>{};
+        std::vector<std::string> rows;
+        std::istringstream in(ReadWholeFile(listing));
+        for (std::string line; std::getline(in, line);) rows.push_back(line);
+        return rows;
+    }
+    return std::nullopt;
+}
+
+// The cells of the first row whose first cell is `label`.
+std::vector<std::string> RowOf(const std::vector<std::string>& rows, const std::string& label) {
+    for (const std::string& row : rows) {
+        std::vector<std::string> cells;
+        std::string cell;
+        for (char c : row + "|") {
+            if (c != '|') {
+                cell.push_back(c);
+                continue;
+            }
+            cells.push_back(cell);
+            cell.clear();
+        }
+        if (!cells.empty() && cells.front() == label) return cells;
+    }
+    return {};
+}
+
+// No marker of the template ("x0XXX", "X17", "x42") stands in the rows.
+void ExpectNoMarkerLeft(const std::vector<std::string>& rows) {
+    const std::regex marker("(^|[^A-Za-z0-9_])[xX][0-9]+X*($|[^A-Za-z0-9_])");
+    for (const std::string& row : rows) EXPECT_FALSE(std::regex_search(row, marker)) << row;
+}
+
+// "生成检验记录单" on `record` into `file`.
+void ExportRecord(const ui::Window& record, const fs::path& file) {
+    fs::remove(file);
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(ui::test::Click(record.Child(kExportRecord)));
+    ui::ServePosted();
+    EXPECT_TRUE(fs::exists(file)) << file;
+}
+
+// One stroke captured over the five rows, kept in a template and loaded
+// again, "计算", and the record exported as a document and as a PDF: the
+// document read by python-docx has the texts at their places, the PDF the
+// product name.
+TEST_F(VibrationLevelRun, QuellansInspectionRecordGoesIntoADocumentAndAPdf) {
+    ASSERT_NO_FATAL_FAILURE(Start(kQuellan));
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.lowerRange = 0.0f;
+        s.upperRange = 100.0f;
+        sim::pressure::ScriptLoopReadings(
+            s, {{0.1f, 4.016f}, {25.2f, 8.032f}, {50.0f, 12.0f}, {74.9f, 15.984f}, {100.0f, 20.0f}});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window host = ShowEntry(5, 1, kRecordHostPage);
+    ASSERT_FALSE(host.IsNull());
+    const ui::Window record = ui::test::FindDialog(kRecord);
+    ASSERT_FALSE(record.IsNull());
+    const std::array<const char*, 5> captured{"0.10", "25.20", "50.00", "74.90", "100.00"};
+    for (std::size_t i = 0; i < 5; ++i) {
+        Press(record, kRecordCapture[i]);
+        EXPECT_EQ(record.Child(kFirstDownStroke[i]).GetText(), captured[i]) << i;
+    }
+    const std::string product = "浮筒液位变送器UTD-20";
+    TypeInto(record, kProductName, product);
+    TypeInto(record, kModelField, "UTD-20");
+    const fs::path templ = folder_ / "utd20.tep";
+    ui::test::ExpectFileDialog(templ.string());
+    Press(record, kSaveTemplate);
+    ASSERT_TRUE(fs::exists(templ));
+    TypeInto(record, kProductName, "另一台");
+    ui::test::ExpectFileDialog(templ.string());
+    Press(record, kLoadTemplate);
+    EXPECT_EQ(record.Child(kProductName).GetText(), product);
+    for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(record.Child(kFirstDownStroke[i]).GetText(), captured[i]) << i;
+    Press(record, kCalculate);
+    const std::string basicError = record.Child(kBasicError).GetText();
+    EXPECT_EQ(basicError, "0.200 %");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+
+    const fs::path docx = RunArtefacts() / "acceptance_quellan_inspection_record.docx";
+    ASSERT_NO_FATAL_FAILURE(ExportRecord(record, docx));
+    const fs::path pdf = RunArtefacts() / "acceptance_quellan_inspection_record.pdf";
+    ASSERT_NO_FATAL_FAILURE(ExportRecord(record, pdf));
+    EXPECT_EQ(ReadWholeFile(pdf).substr(0, 5), "%PDF-");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the inspection record");
+
+    const std::optional<std::vector<std::string>> rows = DocumentRows(docx);
+    if (!rows) GTEST_SKIP() << "python3-docx is needed to read the document";
+    ExpectNoMarkerLeft(*rows);
+    EXPECT_EQ(RowOf(*rows, "产品名称:").at(1), product);
+    EXPECT_EQ(RowOf(*rows, "型号规格:").at(1), "UTD-20");
+    EXPECT_EQ(RowOf(*rows, "基本误差").at(1), basicError);
+    EXPECT_EQ(RowOf(*rows, "0%").at(4), captured[0]);
+    EXPECT_EQ(RowOf(*rows, "100%").at(4), captured[4]);
+    if (!PopplerInstalled()) GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the PDF";
+    EXPECT_NE(PdfTextWithoutSpaces(pdf).find(product), std::string::npos) << PdfTextWithoutSpaces(pdf);
+}
+
+// Rostiv's record fills the same Template.docx through its own markers, a
+// capital X found inside words without regard to case: every field at its
+// place, Rostiv's range with three decimals, no marker left.
+TEST_F(VibrationLevelRun, RostivsInspectionRecordFillsTheTemplateThroughItsOwnMarkers) {
+    ASSERT_NO_FATAL_FAILURE(Start(kRostiv));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window host = ShowEntry(5, 1, kRecordHostPage);
+    ASSERT_FALSE(host.IsNull());
+    const ui::Window record = ui::test::FindDialog(kRecord);
+    ASSERT_FALSE(record.IsNull());
+    const std::string product = "浮球液位变送器UQC-10";
+    TypeInto(record, kProductName, product);
+    TypeInto(record, kModelField, "UQC-10");
+    const fs::path docx = RunArtefacts() / "acceptance_rostiv_inspection_record.docx";
+    ASSERT_NO_FATAL_FAILURE(ExportRecord(record, docx));
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the inspection record");
+    const std::optional<std::vector<std::string>> rows = DocumentRows(docx);
+    if (!rows) GTEST_SKIP() << "python3-docx is needed to read the document";
+    ExpectNoMarkerLeft(*rows);
+    EXPECT_EQ(RowOf(*rows, "产品名称:").at(1), product);
+    EXPECT_EQ(RowOf(*rows, "位号:").at(1), "LT-601");
+    EXPECT_EQ(RowOf(*rows, "型号规格:").at(1), "UQC-10");
+    EXPECT_EQ(RowOf(*rows, "LRV").at(1), "0.000 mm");
+    EXPECT_EQ(RowOf(*rows, "25%").at(1), "8.000");
+    EXPECT_TRUE(std::regex_match(RowOf(*rows, "检验日期").at(1), std::regex("\\d{4}年\\d{2}月\\d{2}日")));
 }
 
 // ---- Closing the program during a loop test or a key test ----
