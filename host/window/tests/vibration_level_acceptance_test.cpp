@@ -478,6 +478,107 @@ TEST_F(VibrationLevelRun, RostivsInspectionRecordFillsTheTemplateThroughItsOwnMa
     EXPECT_TRUE(std::regex_match(RowOf(*rows, "检验日期").at(1), std::regex("\\d{4}年\\d{2}月\\d{2}日")));
 }
 
+// ---- Quellan's compensation and automatic configuration ----
+
+// 7.2: the counts, the calibration level and temperatures, the rows'
+// fields and acquire buttons, "继续未完校准".
+constexpr int kTempCompPage = 19050, kTempCount = 19018, kLevelCount = 19019, kCalLevel = 19009,
+              kContinueRecord = 19075;
+constexpr std::array<int, 2> kCalTemps{19067, 19068};
+constexpr std::array<int, 2> kSensorOuts{19012, 19016};
+constexpr std::array<int, 2> kFirstLevels{19013, 19017};
+constexpr std::array<int, 2> kRowAcquire{19001, 19002};
+
+// Two rows of two temperatures at one level captured through the popup:
+// the instrument's record is in TrimData.ini; after the program is closed
+// and started again, "继续未完校准" brings the table back.
+TEST_F(VibrationLevelRun, QuellansCompensationRecordIsContinuedAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(Start(kQuellan));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(7, 2, kTempCompPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kTempCount), 0));   // 2 temperatures
+    ASSERT_TRUE(ui::test::Select(page.Child(kLevelCount), 0));  // 1 level
+    ui::ServePosted();
+    TypeInto(page, kCalLevel, "500");
+    const std::array<const char*, 2> temps{"20", "60"};
+    for (std::size_t r = 0; r < 2; ++r) TypeInto(page, kCalTemps[r], temps[r]);
+    std::array<std::string, 2> sensor, level;
+    for (std::size_t r = 0; r < 2; ++r) {
+        ui::test::OnModal(kCapturePopup, [](ui::Dialog& box) {
+            ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 20s));
+            ui::test::Click(box, ui::kIdOk);
+        });
+        Press(page, kRowAcquire[r]);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        sensor[r] = page.Child(kSensorOuts[r]).GetText();
+        level[r] = page.Child(kFirstLevels[r]).GetText();
+        EXPECT_FALSE(sensor[r].empty()) << r;
+        EXPECT_FALSE(level[r].empty()) << r;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the captures");
+
+    const fs::path trim = folder_ / "TrimData.ini";
+    ASSERT_TRUE(fs::exists(trim));
+    ini::testing::ClearReadCache();
+    const std::string section = "0";   // the first record of a new file
+    EXPECT_EQ(ini::ReadString(trim, section, "IDC_TEMPPOINT", "?", ini::kNoCut), "2") << ReadWholeFile(trim);
+    EXPECT_EQ(ini::ReadString(trim, section, "IDC_PRESSPOINT", "?", ini::kNoCut), "1");
+    EXPECT_EQ(ini::ReadString(trim, section, "IDC_PRESS1", "?", ini::kNoCut), "500");
+    EXPECT_EQ(ini::ReadString(trim, section, "IDC_TEMPSENSOR2", "?", ini::kNoCut), sensor[1]);
+    EXPECT_EQ(ini::ReadString(trim, section, "IDC_PRESS2_1", "?", ini::kNoCut), level[1]);
+
+    // Closed and started again on the same program folder and instrument.
+    ASSERT_NO_FATAL_FAILURE(CloseTheProgram());
+    dlg_.reset();
+    link_.reset();
+    program_.reset();
+    ini::testing::ClearReadCache();
+    ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(sim_)));
+    dlg_->Move(0, 0);
+    ui::ServePosted();
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    page = ShowEntry(7, 2, kTempCompPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(page.Child(kSensorOuts[0]).GetText(), "");
+    Press(page, kContinueRecord);
+    EXPECT_EQ(page.Child(kCalLevel).GetText(), "500");
+    for (std::size_t r = 0; r < 2; ++r) {
+        EXPECT_EQ(page.Child(kCalTemps[r]).GetText(), temps[r]) << r;
+        EXPECT_EQ(page.Child(kSensorOuts[r]).GetText(), sensor[r]) << r;
+        EXPECT_EQ(page.Child(kFirstLevels[r]).GetText(), level[r]) << r;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+// 9.3's ceramic run on an instrument whose front end is a ceramic sensor
+// of 1000 mV: no box, the excitation "OFF" and the window of that output,
+// 0 to 1367 mV, in the page and in the instrument.
+TEST_F(VibrationLevelRun, QuellansCeramicConfigurationRunsToItsEnd) {
+    constexpr int kAutoPage = 19056, kAutoStart = 19001, kAutoCeramic = 19102;
+    constexpr int kAutoExcitation = 19007, kAutoLower = 19008, kAutoUpper = 19009;
+    ASSERT_NO_FATAL_FAILURE(Start(kQuellan));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::SignalSource ceramic;
+        ceramic.millivolts = 1000.0f;
+        sim::pressure::SetSensorSignal(s, ceramic);
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(9, 3, kAutoPage);
+    ASSERT_FALSE(page.IsNull());
+    Press(page, kAutoCeramic);
+    Press(page, kAutoStart);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty()) << ui::test::MessageBoxes().front().text;
+    EXPECT_EQ(page.Child(kAutoExcitation).GetText(), "OFF");
+    const sim::pressure::SensorConfig window = sim::pressure::StoredSensorConfig(sim_->state());
+    EXPECT_EQ(page.Child(kAutoLower).GetText(), "0.000");
+    EXPECT_FLOAT_EQ(window.lower, 0.0f);
+    EXPECT_EQ(page.Child(kAutoUpper).GetText(), "1367.000");
+    EXPECT_FLOAT_EQ(window.upper, 1367.0f);
+    ExpectModelAnswersEverythingSent("the automatic configuration");
+}
+
 // ---- Closing the program during a loop test or a key test ----
 
 // A loop test running on 4.1 when the main window is closed: the box, and
