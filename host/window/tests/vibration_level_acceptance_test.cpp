@@ -298,14 +298,7 @@ TEST_F(VibrationLevelRun, KalventsLinearityReportIsPrintedToAPdf) {
     EXPECT_EQ(text.find("不合格"), std::string::npos) << text;
     PpmPicture p;
     ASSERT_TRUE(RasterisePdf(pdf, &p));
-    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
-    EXPECT_NEAR(p.height, 1169, 2);
-    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi across A4
-    EXPECT_TRUE(p.Near(frameLeft, 50, 2, DarkInk)) << "frame";
-    EXPECT_TRUE(p.Near(50, 64, 2, DarkInk)) << "table line";
-    EXPECT_TRUE(p.Near(52, 41, 3, DarkInk)) << "curve at 50 %, +0.25 at P 0.5";
-    EXPECT_TRUE(p.Near(23, 87, 3, RedInk)) << "stamp's top";
-    EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
+    ExpectCalibrationReportPicture(p);
 }
 
 // The device data report of 8.1 saved: the golden one but for its time.
