@@ -29,6 +29,7 @@
 #include "kalvent_report_instrument.h"
 #include "plugin_tests/golden_text.h"
 #include "plugin_tests/report_pages.h"
+#include "level/level_commands.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/wire/hart_timing.h"
 #include "tvx/ini/ini.h"
@@ -496,8 +497,15 @@ TEST_F(VibrationLevelRun, QuellansCompensationRecordIsContinuedAfterARestart) {
     TypeInto(page, kCalLevel, "500");
     const std::array<const char*, 2> temps{"20", "60"};
     for (std::size_t r = 0; r < 2; ++r) TypeInto(page, kCalTemps[r], temps[r]);
+    // The temperature sensor's outputs of the two rows, and the level each
+    // row's popup reads (mm).
+    constexpr std::uint8_t kSensorMode = 4, kLevelMode = 0;
+    sim_->updateState([](sim::InstrumentState& s) { sim::level::ScriptModeReadings(s, kSensorMode, {1010.5f, 1052.25f}); });
+    const std::array<float, 2> levels{480.0f, 520.0f};
     std::array<std::string, 2> sensor, level;
     for (std::size_t r = 0; r < 2; ++r) {
+        const float at = levels[r];
+        sim_->updateState([at](sim::InstrumentState& s) { sim::level::ScriptModeReadings(s, kLevelMode, {at}); });
         ui::test::OnModal(kCapturePopup, [](ui::Dialog& box) {
             ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 20s));
             ui::test::Click(box, ui::kIdOk);
@@ -506,9 +514,10 @@ TEST_F(VibrationLevelRun, QuellansCompensationRecordIsContinuedAfterARestart) {
         EXPECT_TRUE(ui::test::ScriptsDone());
         sensor[r] = page.Child(kSensorOuts[r]).GetText();
         level[r] = page.Child(kFirstLevels[r]).GetText();
-        EXPECT_FALSE(sensor[r].empty()) << r;
         EXPECT_FALSE(level[r].empty()) << r;
     }
+    EXPECT_EQ(sensor, (std::array<std::string, 2>{"1010.500", "1052.250"}));
+    EXPECT_NE(level[0], level[1]);
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
     ExpectModelAnswersEverythingSent("the captures");
 
