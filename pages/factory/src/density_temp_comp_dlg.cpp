@@ -53,6 +53,18 @@ DensityMedium CDensityTempCompDlg::Medium() const {
 
 int CDensityTempCompDlg::Columns() const { return Options().columns == 3 ? 3 : 2; }
 
+int CDensityTempCompDlg::ColumnsInUse() const {
+    return Options().columnsInUse ? std::clamp(Options().columnsInUse(Record()), 0, Columns()) : Columns();
+}
+
+int CDensityTempCompDlg::ColumnsRequired() const {
+    return Options().columnsRequired ? std::clamp(Options().columnsRequired(Record()), 0, Columns()) : Columns();
+}
+
+std::uint8_t& CDensityTempCompDlg::HeldCount() {
+    return Options().heldCount ? Options().heldCount(Record()) : Record().calMedium.compPointCount;
+}
+
 std::array<int, CDensityTempCompDlg::kRows> CDensityTempCompDlg::ColumnFields(int column) const {
     if (column == 0) return kTemperatures;
     if (column == 1) return kDensities;
@@ -73,8 +85,16 @@ void CDensityTempCompDlg::InitPage() {
 }
 
 void CDensityTempCompDlg::Refresh() {
-    // The page reads nothing on showing; where its entry shows it, it starts afresh.
+    // Where its entry shows it, the page starts afresh after the show's read;
+    // a failed read has shown its box and the page goes on with the record
+    // as it stands.
+    if (!Options().showCommands.empty()) ReadDevice();
     if (Options().resetOnShow) ResetPage();
+}
+
+int CDensityTempCompDlg::ReadDevice() {
+    if (Options().showCommands.empty()) return 1;
+    return RunReadSequence(Options().showCommands);
 }
 
 // ---- The fields ----
@@ -92,7 +112,9 @@ void CDensityTempCompDlg::DisablePointFields() {
 void CDensityTempCompDlg::EnableRow(int index, bool enable) {
     if (index < 0 || index >= kRows) return;
     const auto i = static_cast<std::size_t>(index);
-    for (int c = 0; c < Columns(); ++c)
+    // Disabling takes every column, enabling those in use.
+    const int columns = enable ? ColumnsInUse() : Columns();
+    for (int c = 0; c < columns; ++c)
         if (const int id = ColumnFields(c)[i]; id != 0) Item(id).Enable(enable);
     if (const int button = Options().rowButtons[i]; button != 0) Item(button).Enable(enable);
 }
@@ -112,7 +134,7 @@ void CDensityTempCompDlg::ResetPage() {
     ClearPointFields();
     DisablePointFields();
     const DensityMedium medium = Medium();
-    SetItemText(kMedium, medium.name);
+    if (medium.name) SetItemText(kMedium, *medium.name);
     SetItemText(kUnitLabel, medium.unit);
     GetCombo(kCount).SetCurSel(-1);
     SetItemText(kUpper, kDensityStartUpper);
@@ -127,21 +149,25 @@ void CDensityTempCompDlg::ShowPoint(bool enable, int index) {
     const auto i = static_cast<std::size_t>(index);
     const hart::CompTable& table = Record().compTable;
     const double shown = Medium().shownPerStored;
-    SetItemText(kTemperatures[i], DensityFixed3(table.temperature[i]));
-    SetItemText(kDensities[i], DensityFixed3(table.density[i] * shown));
-    if (Columns() == 3 && Options().thirdColumnFields[i] != 0)
+    const int columns = ColumnsInUse();
+    if (columns == 0) return;
+    if (columns > 0) SetItemText(kTemperatures[i], DensityFixed3(table.temperature[i]));
+    if (columns > 1) SetItemText(kDensities[i], DensityFixed3(table.density[i] * shown));
+    if (columns > 2 && Options().thirdColumnFields[i] != 0)
         SetItemText(Options().thirdColumnFields[i], DensityFixed3(table.third[i] * shown));
     if (enable) EnableRow(index, true);
 }
 
 bool CDensityTempCompDlg::HasEmptyPoint(int count) {
-    const int needed = Options().requiredColumns > 0 ? std::min(Options().requiredColumns, Columns()) : Columns();
+    const int needed = ColumnsRequired();
     for (int row = 0; row < count && row < kRows; ++row)
-        for (int c = 0; c < needed; ++c) {
+        for (int c = 0; c < Columns(); ++c) {
             const int id = ColumnFields(c)[static_cast<std::size_t>(row)];
-            // A text that is no number is refused as empty, never sent as 0;
-            // so is a density that the conversion takes past a float.
             if (id == 0) continue;
+            // A column the row need not hold may stay empty (it goes out as
+            // 0.0), but a text that is no number is refused as empty, never
+            // sent as 0; so is a density that the conversion takes past a float.
+            if (c >= needed && GetItemText(id).empty()) continue;
             const std::optional<double> v = FieldNumber(id);
             if (!v || (c > 0 && !std::isfinite(static_cast<float>(*v * Medium().storedPerShown)))) return true;
         }
@@ -180,18 +206,29 @@ std::optional<float> CDensityTempCompDlg::PointDensity(int index) {
     return d ? std::optional<float>(static_cast<float>(*d * Medium().storedPerShown)) : std::nullopt;
 }
 
+std::optional<float> CDensityTempCompDlg::PointLightDensity(int index) {
+    if (index < 0 || index >= kRows || Columns() < 3) return std::nullopt;
+    const int id = Options().thirdColumnFields[static_cast<std::size_t>(index)];
+    if (id == 0) return std::nullopt;
+    const std::optional<double> d = FieldNumber(id);
+    return d ? std::optional<float>(static_cast<float>(*d * Medium().storedPerShown)) : std::nullopt;
+}
+
 // ---- Read ----
 
 void CDensityTempCompDlg::OnRead() {
     ClearPointFields();
-    DisablePointFields();
+    if (Options().disableBeforeRead) DisablePointFields();
+    if (Options().readRefusal)
+        if (const std::optional<plugin::PageBox> box = Options().readRefusal(Record()))
+            return plugin::ShowPageBox(*box, Section(), GetWindow());
     // Without an answer of record 0 there is no compensation to go by.
     bool compensated = false;
     if (plugin::ReadBlock(kStateRecord)) {
         compensated = (Record().calBlock.param1 & kCompensatedFlag) != 0;
         if (compensated) plugin::ReadBlock(kCountRecord);   // a failure keeps the count held before
     }
-    std::uint8_t& held = Record().calMedium.compPointCount;
+    std::uint8_t& held = HeldCount();
     if (held > kRows || !compensated) held = kRows;
     const int count = held;
     if (compensated) {
@@ -211,7 +248,6 @@ void CDensityTempCompDlg::OnRead() {
 // ---- Download ----
 
 bool CDensityTempCompDlg::DownloadTable(int count, bool falling) {
-    const double storedPerShown = Medium().storedPerShown;
     if (!plugin::ReadBlock(kStateRecord)) return false;
     hart::CalBlock state = Record().calBlock;
     if (!plugin::WriteBlock(hart::CalBlock{kStateRecord, static_cast<std::uint8_t>(state.param1 & Options().firstMask),
@@ -219,17 +255,15 @@ bool CDensityTempCompDlg::DownloadTable(int count, bool falling) {
         return false;
     if (!plugin::WriteBlock(hart::CalBlock{kCountRecord, static_cast<std::uint8_t>(count)})) return false;
     for (int i = 0; i < count; ++i) {
-        const auto row = static_cast<std::size_t>(i);
         hart::CalBlock point{kPointRecord, static_cast<std::uint8_t>(i)};
         point.unit1 = kDensityTemperatureUnit;
         point.value1 = PointTemperature(i).value_or(NAN);
         point.unit2 = kDensityValueUnit;
         point.value2 = PointDensity(i).value_or(NAN);
         point.unit3 = kDensityThirdUnit;
-        if (Columns() == 3 && Options().thirdColumnFields[row] != 0) {
-            const std::optional<double> third = FieldNumber(Options().thirdColumnFields[row]);
-            point.value3 = third ? static_cast<float>(*third * storedPerShown) : 0.0f;
-        }
+        // An empty third field the row need not hold goes out as 0.0 (a text
+        // that is no number was refused before).
+        point.value3 = PointLightDensity(i).value_or(0.0f);
         // A value that cannot be sent spoils the request: nothing goes out.
         if (!plugin::WriteBlock(point)) return false;
     }

@@ -263,7 +263,11 @@ void CSettingsDlg::OnWriteUserUnit() {
 
 // ---- The text record ----
 
-double CSettingsDlg::InPvUnit(float mm) { return reportUnitNotice_.MmToUnit(Record().pvUnit, mm); }
+double CSettingsDlg::InPvUnit(float mm) {
+    if (const std::optional<plugin::ValueConversion>& own = LevelOptions().recordLengths)
+        return reportUnitNotice_.ToShown(*own, Record().pvUnit, mm, {*Profile().units, Record()});
+    return reportUnitNotice_.MmToUnit(Record().pvUnit, mm);
+}
 
 void CSettingsDlg::SaveFailed() const { ui::MessageBox(plugin::BoxOwner(), kSaveFailedText, "", ui::kMbOk); }
 
@@ -292,15 +296,14 @@ std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
         SaveFailed();
         return false;
     };
-    return {first,
-            until(&CSettingsDlg::TimeSection),
-            until(&CSettingsDlg::SensorSection),
-            until(&CSettingsDlg::TransmitterSection),
-            until(&CSettingsDlg::DisplacerParamSection),
-            until(&CSettingsDlg::FixedPointTrimSection),
-            until(&CSettingsDlg::UpperLowerTrimSection),
-            until(&CSettingsDlg::UserCalSection),
-            until(&CSettingsDlg::TempCompSection)};
+    std::vector<RecordSection> sections{first, until(&CSettingsDlg::TimeSection), until(&CSettingsDlg::SensorSection),
+                                        until(&CSettingsDlg::TransmitterSection)};
+    if (LevelOptions().recordCalibrationParameters) sections.push_back(until(&CSettingsDlg::DisplacerParamSection));
+    for (int (CSettingsDlg::*section)(std::string&) :
+         {&CSettingsDlg::FixedPointTrimSection, &CSettingsDlg::UpperLowerTrimSection, &CSettingsDlg::UserCalSection,
+          &CSettingsDlg::TempCompSection})
+        sections.push_back(until(section));
+    return sections;
 }
 
 int CSettingsDlg::DeviceNoSection(std::string& out) {
@@ -426,6 +429,8 @@ int CSettingsDlg::TempCompSection(std::string& out) {
     } else {
         ok = 0;
     }
+    // A form without the table: the count line is the section.
+    if (!LevelOptions().recordCompTable) return ok;
     count = std::min(count, kMaxCompPoints);
     const std::uint8_t type = Record().displacer.measureType;
     if (type == 0) {

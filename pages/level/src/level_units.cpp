@@ -78,6 +78,16 @@ double UnitNoticeOnce::MmToUnit(int unit, float mm) {
     return c.value;
 }
 
+double UnitNoticeOnce::ToShown(const plugin::ValueConversion& conversion, int unit, double stored,
+                               const plugin::ConversionInputs& inputs) {
+    if (conversion.Converts(unit)) return conversion.ToShown(unit, stored, inputs);
+    if (!shown_) {
+        shown_ = true;
+        NoticeUnsupported();
+    }
+    return stored;
+}
+
 plugin::ValueConversion LengthConversion() {
     plugin::ValueConversion c;
     c.toShown = [](int unit, double mm, const plugin::ConversionInputs&) {

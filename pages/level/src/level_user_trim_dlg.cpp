@@ -18,6 +18,7 @@ constexpr int kUserTrimDisplacerCommand = 144;
 CUserTrimDlg::CUserTrimDlg(const plugin::PageEntry& entry) : pages::CUserTrimDlg(entry) {}
 
 bool CUserTrimDlg::DownloadPrelude() {
+    if (!Options().calibrationParameters) return true;
     hart::SetRequestLength(0);
     if (!hart::RunHartCommand(kUserTrimDisplacerCommand)) return false;
     const hart::DisplacerParams& d = Record().displacer;
@@ -37,7 +38,8 @@ void CUserTrimDlg::AfterReset() { notice_ = UnitNoticeOnce{}; }
 
 double CUserTrimDlg::ShownValue(Column column, double stored) const {
     if (column == Column::Collected) return stored;
-    const double shown = notice_.MmToUnit(Record().pvUnit, static_cast<float>(stored));
+    const double shown =
+        notice_.ToShown(Options().conversion, Record().pvUnit, stored, {*Profile().units, Record()});
     // Two full tables at most: older read-backs are forgotten.
     if (readBack_.size() >= 2 * kMostReadUserPoints) readBack_.clear();
     readBack_[static_cast<float>(shown)] = static_cast<float>(stored);
@@ -47,7 +49,9 @@ double CUserTrimDlg::ShownValue(Column column, double stored) const {
 std::optional<float> CUserTrimDlg::StoredValue(Column column, float shown) const {
     if (column == Column::Standard)
         if (const auto read = readBack_.find(shown); read != readBack_.end()) return read->second;
-    const double stored = column == Column::Collected ? shown : UnitToMmOrNotice(Record().pvUnit, shown);
+    const double stored = column == Column::Collected
+                              ? shown
+                              : Options().conversion.ToStored(Record().pvUnit, shown, {*Profile().units, Record()});
     if (!std::isfinite(stored) || std::fabs(stored) > FLT_MAX) return std::nullopt;
     return static_cast<float>(stored);
 }

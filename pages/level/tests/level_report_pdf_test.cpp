@@ -79,7 +79,7 @@ TEST_P(LevelReportPdfTest, AHeaderWrittenOnTheHeaderPageIsPrintedInAFiveRowRepor
         {19008, "NB-100"},             {19009, "0.5"},     {19010, "张三"},   {19011, "李四"},
         {19055, "产品编号"},           {19056, "测量范围"}, {19057, "介质"},   {19014, "水"}};
     for (const auto& [id, text] : typed) header.Child(id).SetText(text);
-    EXPECT_TRUE(t::Screenshot(*hostWindow, artifacts + "/nalbet_print_header_page.png"));
+    EXPECT_TRUE(t::Screenshot(*hostWindow, artifacts + "/" + GetParam().model + "_print_header_page.png"));
     ASSERT_TRUE(t::Click(header.Child(kWriteButton)));
     EXPECT_EQ(settings->Key("Title03"), "精度");
     EXPECT_EQ(settings->Key("Content6"), "水");
@@ -94,9 +94,9 @@ TEST_P(LevelReportPdfTest, AHeaderWrittenOnTheHeaderPageIsPrintedInAFiveRowRepor
     }
     EXPECT_EQ(page.Child(kErrorEdits[2]).GetText(), "0.250");
     EXPECT_EQ(page.Child(19050).GetText(), "实际液位");
-    EXPECT_TRUE(t::Screenshot(*hostWindow, artifacts + "/nalbet_linearity_test_page.png"));
+    EXPECT_TRUE(t::Screenshot(*hostWindow, artifacts + "/" + GetParam().model + "_linearity_test_page.png"));
 
-    const std::string pdf = artifacts + "/nalbet_calibration_report.pdf";
+    const std::string pdf = artifacts + "/" + GetParam().model + "_calibration_report.pdf";
     fs::remove(pdf);
     t::ExpectPrintPreviewToPdf(pdf);
     ASSERT_TRUE(t::Click(page.Child(kPrintButton)));
@@ -110,12 +110,12 @@ TEST_P(LevelReportPdfTest, AHeaderWrittenOnTheHeaderPageIsPrintedInAFiveRowRepor
     EXPECT_TRUE(messageLine) << "the message the header page read";
 
     ASSERT_TRUE(fs::exists(pdf));
-    const std::optional<std::string> text = plugin_tests::PdfText(pdf, artifacts + "/nalbet_calibration_report.txt");
+    const std::optional<std::string> text = plugin_tests::PdfText(pdf, artifacts + "/" + GetParam().model + "_calibration_report.txt");
     if (!text || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "poppler-utils is not installed: the PDF is neither read nor rasterised";
     for (const char* line : {"校准报告", "制造单位：仪表厂", "测量范围：", "介质：", "核验员：李四", "第 1 页"})
         EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
-    const std::string stem = artifacts + "/nalbet_calibration_report";
+    const std::string stem = artifacts + "/" + GetParam().model + "_calibration_report";
     ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
     ASSERT_EQ(std::system(("pdftoppm -png -r 80 -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
     plugin_tests::ReportPicture p;
@@ -140,7 +140,7 @@ TEST_P(LevelReportPdfTest, ThePagesOfFiveOneFiveTwoAndNineTwoCutNoCaption) {
     };
     fs::create_directories(TVX_ARTIFACTS_DIR);
     for (const auto& c : cases) {
-        const std::string file = "nalbet_page_" + std::to_string(c.button) + "_" + std::to_string(c.sub) +
+        const std::string file = GetParam().model + "_page_" + std::to_string(c.button) + "_" + std::to_string(c.sub) +
                                  (c.language == 0 ? "" : "_en") + ".png";
         SCOPED_TRACE(file);
         LoadAndStart(c.language);

@@ -1,5 +1,5 @@
-// Page 9.2 of the level family on a plug-in of the family loaded with dlopen
-// against its simulated instrument: the small-signal cut-off from 0 to 20 %,
+// Page 9.2 of the level family (9.1 in Rostiv's form) on a plug-in of the
+// family loaded with dlopen against its simulated instrument: the small-signal cut-off from 0 to 20 %,
 // the data backup into the instrument, write protection, and the device
 // data report saved through a scripted save dialog and compared with the
 // golden files of the plug-in's tests/golden, named after its instrument
@@ -35,6 +35,16 @@ constexpr bool kQuellanForm = true;
 #else
 constexpr bool kQuellanForm = false;
 #endif
+// Rostiv's form (TVX_LEVEL_ROSTIV_FORM, with the Quellan layer's): the page
+// at 9.1, no calibration parameters, the compensation's count line alone,
+// the lengths in Rostiv's units.
+#ifdef TVX_LEVEL_ROSTIV_FORM
+constexpr bool kRostivForm = true;
+constexpr int kSettingsEntry = 1;
+#else
+constexpr bool kRostivForm = false;
+constexpr int kSettingsEntry = 2;
+#endif
 
 using plugin_tests::RecordColumns;
 
@@ -43,7 +53,7 @@ protected:
     LevelSettingsTest() : SettingsFormTest(GetParam().word + ".so", GetParam().model) {
         host.State().identity.softwareRevision = 0x10;
     }
-    void Show() { ShowSettings(0x10); }
+    void Show() { ShowSettings(0x10, kSettingsEntry); }
     // Flag bytes of block 0, the threshold of block 10.
     void Flags(std::uint8_t first, std::uint8_t second) { tvx::sim::level::SetCalFlags(host.State(), first, second); }
     void Threshold(float percent) { sf::SetBlock(host.State(), 10, 0, 0, percent); }
@@ -60,7 +70,7 @@ TEST_P(LevelSettingsTest, TheShowReadsTheFlagsTheThresholdTheDisplacerAndTheOutp
     LoadAndStart();
     ASSERT_TRUE(library.Loaded());
     host.ClearRecords();
-    library->setBtnDown(9, 2);
+    library->setBtnDown(9, kSettingsEntry);
     ASSERT_TRUE(Page());
     EXPECT_EQ(host.Commands(), (std::vector<int>{202, 202, 144, 239}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
@@ -142,7 +152,7 @@ TEST_P(LevelSettingsTest, WithTheCutOffOffTheThresholdIsDisabledAndKeepsItsText)
     EXPECT_EQ(Shown(19007), "7.500");
     Flags(0, 0);
     library->setBtnDown(1, 1);
-    library->setBtnDown(9, 2);
+    library->setBtnDown(9, kSettingsEntry);
     EXPECT_EQ(Selection(19018), 1);
     EXPECT_FALSE(Enabled(19007));
     EXPECT_EQ(Shown(19007), "7.500");
@@ -281,7 +291,7 @@ TEST_P(LevelSettingsTest, PointCountsBeyondTheTablesReadSixteenAndTenPoints) {
     Show();
     const std::string record = SaveRecord();
     EXPECT_EQ(Reads(5), 16u);
-    EXPECT_EQ(Reads(11), 10u);
+    EXPECT_EQ(Reads(11), kRostivForm ? 0u : 10u) << "Rostiv: the count line alone";
     EXPECT_NE(record.find("已经过200点用户校准"), std::string::npos);
     EXPECT_TRUE(t::MessageBoxes().empty());
 }
@@ -315,16 +325,19 @@ TEST_P(LevelSettingsTest, TwelveUserPointsAndFourteenCompensationPointsGiveTwelv
     const std::string record = SaveRecord();
     EXPECT_TRUE(t::MessageBoxes().empty());
     EXPECT_EQ(Reads(5), 12u);
-    EXPECT_EQ(Reads(11), 10u);
+    const std::size_t compRows = kRostivForm ? 0u : 10u;
+    EXPECT_EQ(Reads(11), compRows);
     const std::vector<std::string> lines = Lines(record);
     EXPECT_EQ(QuellanSectionRows(lines, "用户校准"), 12u) << record;
-    EXPECT_EQ(QuellanSectionRows(lines, "温度补偿"), 10u) << record;
+    EXPECT_EQ(QuellanSectionRows(lines, "温度补偿"), compRows) << record;
     EXPECT_NE(record.find("已经过12点用户校准"), std::string::npos) << record;
 }
 
 TEST_P(LevelSettingsTest, AnUnknownLengthUnitIsReportedOncePerReportAndLeavesTheValues) {
-    host.State().pvUnit = 12;   // kPa: no length conversion
-    host.State().rangeUnit = 12;
+    // No length conversion: kPa, and in Rostiv's form the percent too.
+    const std::uint8_t unit = kRostivForm ? 57 : 12;
+    host.State().pvUnit = unit;
+    host.State().rangeUnit = unit;
     Flags(0x2E, 0);             // fixed point, upper limit, user calibration, compensation
     sf::SetBlock(host.State(), 9, 0, 0, 412.5f, 400.0f);
     sf::SetBlock(host.State(), 7, 0, 0, 795.0f, 800.0f);
@@ -348,6 +361,35 @@ TEST_P(LevelSettingsTest, AnUnknownLengthUnitIsReportedOncePerReportAndLeavesThe
         EXPECT_NE(record.find("800.0"), std::string::npos) << record;
         t::ClearScripts();
     }
+}
+#endif
+
+#ifdef TVX_LEVEL_ROSTIV_FORM
+TEST_P(LevelSettingsTest, InchesConvertEveryCalibratedLengthAndTheCompensationIsItsCountLine) {
+    host.State().pvUnit = 47;
+    host.State().rangeUnit = 47;
+    Flags(0x3E, 0);   // fixed point, both limits, user calibration, compensation
+    sf::SetBlock(host.State(), 9, 0, 0, 254.0f, 127.0f);
+    sf::SetBlock(host.State(), 7, 0, 0, 508.0f, 762.0f);
+    sf::SetBlock(host.State(), 6, 0, 0, 25.4f, 50.8f);
+    sf::SetBlock(host.State(), 3, 2, 0);
+    Point(5, 0, 12.5f, 0.0f);
+    Point(5, 1, 250.125f, 1016.0f);
+    sf::SetBlock(host.State(), 4, 3, 0);
+    for (std::uint8_t i = 0; i < 3; ++i) Point(11, i, 20.0f + i, 1.0f, 2.0f);
+    Show();
+    const std::string record = SaveRecord();
+    EXPECT_TRUE(t::MessageBoxes().empty());
+    EXPECT_NE(record.find("定点采集值：10.000000 inch； 校准值：5.000000 inch"), std::string::npos) << record;
+    EXPECT_NE(record.find("上限采集值：20.000000 inch，上限校准值：30.000000 inch"), std::string::npos) << record;
+    EXPECT_NE(record.find("下限采集值：1.000000 inch，下限校准值：2.000000 inch"), std::string::npos) << record;
+    EXPECT_NE(record.find(std::string(24, ' ') + "250.125                 40.000\r\n"), std::string::npos) << record;
+    EXPECT_EQ(record.find("标定参数"), std::string::npos) << record;
+    // The last section: its heading and the count line.
+    EXPECT_TRUE(record.ends_with("-\r\n\r\n        温度补偿：      已经过3点用户校准\r\n")) << record;
+    EXPECT_EQ(Reads(11), 0u);
+    EXPECT_EQ(Reads(2), 0u);
+    EXPECT_EQ(Reads(23), 0u);
 }
 #endif
 

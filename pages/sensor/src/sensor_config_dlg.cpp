@@ -23,10 +23,8 @@ namespace ss = sensor;
 namespace {
 
 // Excitation current: steps of 1 / 48.128 mA; 254 is off.
-using ss::kCodesPerMilliamp;
 using ss::kExcitationOff;
 using ss::kMilliampPerCode;
-constexpr std::uint8_t kLargestExcitationCode = 253;
 
 // Calibration blocks this page reads and writes.
 constexpr std::uint8_t kConfigStateBlock = 0;
@@ -598,10 +596,8 @@ std::optional<std::uint8_t> CSensorConfigDlg::ExcitationCode() const {
     const std::string text = GetItemText(kManualCurrent);
     if (text.find_first_not_of(" \t") == std::string::npos) return kExcitationOff;
     const std::optional<double> ma = plugin::ParseNumber(text);
-    if (!ma || *ma < 0) return std::nullopt;
-    const double code = std::trunc(*ma * kCodesPerMilliamp);
-    if (code > kLargestExcitationCode) return std::nullopt;
-    return static_cast<std::uint8_t>(code);
+    if (!ma) return std::nullopt;
+    return ss::ExcitationCodeOf(*ma);
 }
 
 bool CSensorConfigDlg::WriteExcitationBlock(std::uint8_t code) {

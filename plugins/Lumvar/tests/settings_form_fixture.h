@@ -95,14 +95,14 @@ protected:
         fs::remove_all(dir);
     }
 
-    // The plug-in started, page 9.2 shown on an instrument of data version
-    // `version`; the records start after it.
-    void ShowSettings(std::uint8_t version) {
+    // The plug-in started, the page shown at 9.`sub` on an instrument of
+    // data version `version`; the records start after it.
+    void ShowSettings(std::uint8_t version, int sub = 2) {
         tvx::sim::pressure::SetFirmwareByte(host.State(), version);
         if (!library.Loaded()) LoadAndStart();
         ASSERT_TRUE(library.Loaded());
         host.ClearRecords();
-        library->setBtnDown(9, 2);
+        library->setBtnDown(9, sub);
         ASSERT_TRUE(Page());
         host.ClearRecords();
     }

@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include "rostiv_float_param_dlg.h"
 #include "rostiv_units.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
@@ -7,6 +8,7 @@
 #include "tvx/pages/quellan/quellan_range_setup_dlg.h"
 #include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/quellan/record_host_dlg.h"
+#include "tvx/pages/settings_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
 
 namespace rostiv {
@@ -18,6 +20,7 @@ constexpr int kRostivFallbackYear = 1980;
 constexpr int kRostivPercentCode = 1, kRostivSensorCode = 4, kRostivFirstSensorCode = 6,
               kRostivSecondSensorCode = 7;
 constexpr int kRostivMonitorListFontHeight = 16;
+constexpr std::uint8_t kRostivUserTrimKeptFlags = 0xC1;
 }  // namespace
 
 tvx::plugin::PluginProfile Profile() {
@@ -32,7 +35,10 @@ tvx::plugin::PluginProfile Profile() {
     p.MovePage(9, 2, 9, 1);     // settings, backup and report
     p.Drop(9, 3);               // no automatic sensor configuration
     p.SetMenu({3, 3, 1, 3, 1, 2, 2, 1, 1});
-    p.AddResourceModule("Rostiv");   // its templates of 2.1, 3.1 and 4.3
+    p.AddResourceModule("Rostiv");   // its templates of 2.1, 3.1, 4.3 and 8.1
+    // The float in place of the displacer.
+    p.ReplacePage(8, 1, {8, 1, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg",
+                         &tvx::plugin::MakePage<CDisplacerParamDlg>, tvx::plugin::HideRule::WhenVisible});
     p.SetOptions(2, 1, RangeForm());
     p.SetOptions(3, 1, MonitorForm());
     p.SetOptions(4, 2, tvx::pages::level::FixedPointTrimOptions{LengthConversion()});
@@ -46,9 +52,21 @@ tvx::plugin::PluginProfile Profile() {
     // The inspection record in Rostiv's form: plain means, the plain dialog.
     p.SetOptions(5, 1, quellan::RostivRecordForm());
     // The user calibration and its popup in Rostiv's length units.
+    // No calibration parameters: the download starts at block 0 and clears
+    // every calibration but the bits 0x01, 0x40 and 0x80 (n + 6 announced
+    // for n + 7 transactions).
     p.ChangeOptions<tvx::pages::UserTrimOptions>(7, 1, [](tvx::pages::UserTrimOptions& o) {
         o.capture = CaptureForm();
         o.conversion = LengthConversion();
+        o.calibrationParameters = false;
+        o.clearMask = kRostivUserTrimKeptFlags;
+    });
+    // The report without calibration parameters, the compensation's count
+    // alone, the lengths in Rostiv's units.
+    p.ChangeOptions<tvx::pages::SettingsOptions>(9, 1, [](tvx::pages::SettingsOptions& o) {
+        o.recordCalibrationParameters = false;
+        o.recordCompTable = false;
+        o.recordLengths = LengthConversion();
     });
     p.units = &UnitNames();
     p.decoder = &Decoder();

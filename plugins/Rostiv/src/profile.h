@@ -9,7 +9,9 @@
 namespace rostiv {
 
 // The Quellan layer for the model word "Rostiv" with Rostiv's menu, units,
-// length conversion, decoders and page 1.1.
+// length conversion, decoders, page 1.1 and its float page 8.1; the user
+// calibration 7.1 without calibration parameters and the report of 9.1
+// without them, both in Rostiv's lengths.
 tvx::plugin::PluginProfile Profile();
 
 // The value-acquisition popup of the layer with Rostiv's length conversion

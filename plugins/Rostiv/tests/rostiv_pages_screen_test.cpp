@@ -1,6 +1,7 @@
-// Rostiv's pages 2.1 and 3.1 drawn by the Qt backend offscreen, kept under
-// artifacts/: the range page with its six length units and one display
-// pair, the monitor with the lists captioning its four rows.
+// Rostiv's pages 2.1, 3.1 and 8.1 drawn by the Qt backend offscreen, kept
+// under artifacts/: the range page with its six length units and one
+// display pair, the monitor with the lists captioning its four rows, the
+// float page with its units, dates and installation boxes.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -32,7 +33,8 @@ TEST_F(RostivPagesScreenTest, TheRangePageAndTheMonitorAreDrawn) {
         int button, sub, dialog;
         const char* file;
     };
-    for (const Shot& s : {Shot{2, 1, 19006, "rostiv_range_setup.png"}, Shot{3, 1, 19011, "rostiv_pv_monitor.png"}}) {
+    for (const Shot& s : {Shot{2, 1, 19006, "rostiv_range_setup.png"}, Shot{3, 1, 19011, "rostiv_pv_monitor.png"},
+                          Shot{8, 1, 19049, "rostiv_float_param.png"}}) {
         SCOPED_TRACE(s.file);
         library->setBtnDown(s.button, s.sub);
         const ui::Window page = Page(s.dialog);
@@ -40,7 +42,7 @@ TEST_F(RostivPagesScreenTest, TheRangePageAndTheMonitorAreDrawn) {
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         // The monitor's two graphs meet over a few pixels, as the layer draws them.
-        if (s.dialog == 19006) EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        if (s.dialog != 19011) EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
         ui::ServePosted();
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, s.file), 1000u);
     }

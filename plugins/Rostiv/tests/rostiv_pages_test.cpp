@@ -3,7 +3,8 @@
 // dm, one visible display pair and the hidden one kept as read; the
 // monitor 3.1 with the two sensor values; the fixed-point trim 4.2 in
 // Rostiv's length conversion; the cancel page 4.3 with only its
-// fixed-point row; the instructions 7.2.
+// fixed-point row; the user calibration 7.1 in Rostiv's lengths, without
+// calibration parameters; the instructions 7.2.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -290,6 +291,97 @@ TEST_F(RostivPagesTest, TheSelfTestAndKeyTestAreTheLayersPages) {
     ui::test::ExpectMessageBox(ui::kIdOk, "未退出按键检测，系统将自动退出!");
     library->setBtnDown(1, 2);
     EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+}
+
+// ---- 7.1 ----
+
+constexpr int kRostivUserPage = 19045, kRostivUserCount = 19018, kRostivUserRead = 19000, kRostivUserDownload = 19001;
+constexpr int kRostivUserCollected[2] = {19011, 19012};
+constexpr int kRostivUserStandard[2] = {19016, 19017};
+
+TEST_F(RostivPagesTest, UserPointsInInchesGoOutInMillimetresFromBlockZeroOnAndComeBackInInches) {
+    SetPvUnit(47);
+    StoreBlock(host.State(), 0, 0xFF, 0x02);
+    tvx::sim::level::SetMediumDensity(host.State(), 90, 0.998f);
+    ASSERT_TRUE(Show(7, 1, kRostivUserPage));
+    ASSERT_TRUE(Choose(kRostivUserPage, kRostivUserCount, 0));
+    const char* collected[2] = {"3.2", "7.9"};
+    const char* standards[2] = {"1.000", "2.000"};
+    for (int i = 0; i < 2; ++i) {
+        Enter(kRostivUserPage, kRostivUserCollected[i], collected[i]);
+        Enter(kRostivUserPage, kRostivUserStandard[i], standards[i]);
+    }
+    AnswerBox(ostrel::testing::kBoxLeft);
+    ASSERT_TRUE(Press(kRostivUserPage, kRostivUserDownload));
+    EXPECT_EQ(boxes.size(), 1u) << "the question only";
+    // n + 6 announced for the n + 7 transactions; no 144, no blocks 2 and 23,
+    // the first write of block 0 clears 0x02 to 0x20.
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2 + 6}));
+    const std::vector<CommandBytes> expected = {
+        {202, Block202(0)},
+        {201, Block201Units(0, 0xC1, 0x02)},
+        {201, Block201Units(3, 2, 0)},
+        {201, Block201Units(5, 0, 0, {{{1, 3.2f}, {2, 25.4f}, {3, 0.0f}}})},
+        {201, Block201Units(5, 1, 0, {{{1, 7.9f}, {2, 50.8f}, {3, 0.0f}}})},
+        {202, Block202(0)},
+        {201, Block201Units(0, 0xC5, 0x00)},
+        {201, Block201Units(251)},
+        {201, Block201Units(255)},
+    };
+    EXPECT_EQ(Sent(), expected);
+    EXPECT_EQ(Shown(kRostivUserPage, 19055), "是");
+    EXPECT_EQ(Shown(kRostivUserPage, 19057), "2点");
+
+    ASSERT_TRUE(Press(kRostivUserPage, kRostivUserRead));
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(Shown(kRostivUserPage, kRostivUserStandard[i]), standards[i]) << i;
+        EXPECT_EQ(Shown(kRostivUserPage, kRostivUserCollected[i]), i == 0 ? "3.200" : "7.900") << i;
+    }
+    EXPECT_EQ(Notices(), 0);
+}
+
+TEST_F(RostivPagesTest, UserCalibrationUnitsTheConversionLacksAreRefusedBeforeAnything) {
+    const struct {
+        std::uint8_t unit;
+        const char* text;
+    } cases[] = {
+        {57, kRostivUnsupported},
+        {12, kRostivUnsupported},
+        {241, kRostivUnsupported},
+        {253, "校准单位不能是Specal,建议更改主变量单位为mm"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int{c.unit});
+        SetPvUnit(c.unit);
+        ASSERT_TRUE(Show(7, 1, kRostivUserPage));
+        ASSERT_TRUE(Choose(kRostivUserPage, kRostivUserCount, 0));
+        for (int i = 0; i < 2; ++i) {
+            Enter(kRostivUserPage, kRostivUserCollected[i], i == 0 ? "1" : "2");
+            Enter(kRostivUserPage, kRostivUserStandard[i], i == 0 ? "10" : "20");
+        }
+        boxes.clear();
+        AnswerBox();
+        ASSERT_TRUE(Press(kRostivUserPage, kRostivUserDownload));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text);
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(RostivPagesTest, AUserCalibrationReadInPercentShowsOneNoticeAndTheMillimetres) {
+    SetPvUnit(57);
+    StoreBlock(host.State(), 0, 0x04, 0);
+    StoreBlock(host.State(), 3, 2, 0);
+    StoreBlock(host.State(), 5, 0, 0, 1.5f, 120.0f);
+    StoreBlock(host.State(), 5, 1, 0, 2.5f, 250.0f);
+    ASSERT_TRUE(Show(7, 1, kRostivUserPage));
+    ui::test::ExpectMessageBox(ui::kIdOk, kRostivUnsupported);
+    ASSERT_TRUE(Press(kRostivUserPage, kRostivUserRead));
+    EXPECT_EQ(Notices(), 1) << "one notice for the read-back";
+    EXPECT_EQ(Shown(kRostivUserPage, kRostivUserStandard[0]), "120.000");
+    EXPECT_EQ(Shown(kRostivUserPage, kRostivUserStandard[1]), "250.000");
+    EXPECT_EQ(Shown(kRostivUserPage, kRostivUserCollected[1]), "2.500");
 }
 
 TEST_F(RostivPagesTest, SevenTwoShowsTheEightParagraphsOfRostivsLanguageFile) {

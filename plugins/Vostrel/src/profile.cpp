@@ -1,8 +1,12 @@
 #include "profile.h"
 
 #include <chrono>
+#include <string>
 
 #include "tvx/hart/families/vostrel_layouts.h"
+#include "tvx/pages/density_temp_comp_dlg.h"
+#include "tvx/pages/level/displacer_config_dlg.h"
+#include "tvx/pages/level/level_density_comp.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
@@ -13,15 +17,6 @@ namespace vostrel {
 namespace {
 
 using tvx::hart::DeviceRecord;
-
-// Vostrel's own pages of 7.2 and 9.1: the template and class stand, the
-// page comes later.
-tvx::plugin::PageEntry VostrelAwaited(int dialogId, std::string_view className) {
-    return {0, 0, dialogId, className};
-}
-
-constexpr int kDensityCompDialog = 19046;
-constexpr int kDisplacerConfigDialog = 19053;
 
 }  // namespace
 
@@ -37,8 +32,12 @@ const tvx::hart::ResponseDecoder<DeviceRecord>& Decoder() {
 tvx::plugin::PluginProfile Profile() {
     namespace level = tvx::pages::level;
     auto p = level::Profile("Vostrel");
-    p.ReplacePage(7, 2, VostrelAwaited(kDensityCompDialog, "CDensityTempCompDlg"));
-    p.ReplacePage(9, 1, VostrelAwaited(kDisplacerConfigDialog, "CDisplacerConfigDlg"));
+    // 7.2: the density compensation in three columns by the measurement type.
+    p.ReplacePage(7, 2, {0, 0, tvx::pages::CDensityTempCompDlg::kDialogId, "CDensityTempCompDlg",
+                         &tvx::plugin::MakePage<tvx::pages::CDensityTempCompDlg>, tvx::plugin::HideRule::WhenVisible,
+                         tvx::plugin::PageOptions::Of(level::DensityCompForm())});
+    p.AddResourceModule(std::string(level::kDensityCompResourceModule));
+    p.ReplacePage(9, 1, level::DisplacerConfigEntry());
     p.SetMenu({4, 4, 1, 4, 2, 3, 3, 1, 2});
     p.captions.entries.erase({9, 3});
     p.ChangeOptions<tvx::pages::PvMonitorOptions>(

@@ -21,9 +21,10 @@ const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord>& Decoder();
 
 // The level room for the model word "Vostrel": menu 4, 4, 1, 4, 2, 3, 3, 1,
 // 2 (no automatic sensor configuration), the density compensation page at
-// 7.2 and the displacer configuration at 9.1 (their pages are still to
-// come: the entries stand without a factory), the monitor's pause, the
-// print-header section and the decoders above.
+// 7.2 (the level room's three-column form, its template first among the
+// resource modules), the level room's displacer configuration at 9.1
+// (displacer_config_dlg.h), the monitor's pause, the print-header section
+// and the decoders above.
 tvx::plugin::PluginProfile Profile();
 
 }  // namespace vostrel

@@ -1,5 +1,5 @@
 // Vostrel.so loaded with dlopen against the simulated Vostrel instrument:
-// its menu and captions, the page map with its own entries still to come,
+// its menu and captions, the page map with its own entry still to come,
 // what a page switch and TerminalDll end, the monitor's pause, the
 // revision warning, and the level pages it carries as Vostrel shows them
 // (1.4, 2.3, 7.1 and 8.1).
@@ -35,7 +35,7 @@ namespace fs = std::filesystem;
 
 constexpr int kInfoPage = 19001, kListPage = 19004, kDampingPage = 19008, kMonitorPage = 19011,
               kLoopPage = 19016, kUserPage = 19045, kDisplacerPage = 19049, kSettingsPage = 19054;
-constexpr int kDensityCompPage = 19046, kDisplacerConfigPage = 19053;
+constexpr int kDisplacerConfigPage = 19053, kDensityCompPage = 19046;
 constexpr int kDampingWrite = 19001;
 
 class VostrelPluginTest : public LevelFixture<> {
@@ -171,29 +171,14 @@ TEST_F(VostrelPluginTest, EntriesOutsideTheMenuChangeNothing) {
     EXPECT_TRUE(PageWindow().IsVisible());
 }
 
-TEST_F(VostrelPluginTest, ItsOwnEntriesWaitForTheirPagesAndHideTheOthers) {
-    // 7.2 and 9.1 will show the density compensation and the displacer
-    // configuration; until then a click hides the shown page and reads
-    // nothing.
-    for (auto [b, s, dialog] : std::vector<std::array<int, 3>>{{7, 2, kDensityCompPage}, {9, 1, kDisplacerConfigPage}}) {
-        SCOPED_TRACE(std::to_string(b) + "." + std::to_string(s));
-        LoadAndStart();
-        host.ClearRecords();
-        library->setBtnDown(b, s);
-        EXPECT_TRUE(host.Commands().empty());
-        EXPECT_FALSE(Page(dialog));
-        EXPECT_TRUE(VisibleVostrelPages().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
 TEST_F(VostrelPluginTest, EachPageShowsAloneAtItsPlace) {
     struct Case {
         int button, sub, dialog;
     };
     const Case cases[] = {{1, 4, kListPage},     {2, 3, kDampingPage},   {4, 1, kLoopPage},
                           {8, 1, kDisplacerPage}, {9, 2, kSettingsPage}, {7, 1, kUserPage},
-                          {3, 1, kMonitorPage},  {1, 1, kInfoPage}};
+                          {3, 1, kMonitorPage},  {1, 1, kInfoPage},      {9, 1, kDisplacerConfigPage},
+                          {7, 2, kDensityCompPage}};
     LoadAndStart();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));

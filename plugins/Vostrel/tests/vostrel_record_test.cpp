@@ -11,6 +11,8 @@
 
 #include "profile.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/pages/density_temp_comp_dlg.h"
+#include "tvx/pages/level/displacer_config_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/print_header.h"
@@ -86,21 +88,25 @@ TEST(VostrelProfile, IsTheLevelRoomWithoutTheAutomaticConfiguration) {
     EXPECT_EQ(p.decoder, &Decoder());
     EXPECT_EQ(p.units, &tvx::pages::level::UnitNames());
 
-    // Vostrel's own pages stand without a factory until they are built;
-    // every other entry is the level room's, as it stands.
+    // Vostrel's own pages: 7.2 is the shared compensation page on the level
+    // room's three-column form, its template found first; 9.1 is the level
+    // room's displacer configuration on its own template; every other entry
+    // is the level room's, as it stands.
     const PluginProfile room = tvx::pages::level::Profile("Vostrel");
-    struct Own {
-        int button, sub, dialog;
-        const char* className;
-    };
-    for (const Own& o : {Own{7, 2, 19046, "CDensityTempCompDlg"}, Own{9, 1, 19053, "CDisplacerConfigDlg"}}) {
-        SCOPED_TRACE(std::to_string(o.button) + "." + std::to_string(o.sub));
-        const PageEntry* e = p.Find(o.button, o.sub);
-        ASSERT_TRUE(e);
-        EXPECT_EQ(e->dialogId, o.dialog);
-        EXPECT_EQ(e->className, o.className);
-        EXPECT_EQ(e->make, nullptr);
-    }
+    const PageEntry* displacerConfig = p.Find(9, 1);
+    ASSERT_TRUE(displacerConfig);
+    EXPECT_EQ(displacerConfig->dialogId, 19053);
+    EXPECT_EQ(displacerConfig->className, "CDisplacerConfigDlg");
+    EXPECT_EQ(displacerConfig->make, &tvx::plugin::MakePage<tvx::pages::level::CDisplacerConfigDlg>);
+    EXPECT_EQ(displacerConfig->templateModule, "level_displacer");
+    const PageEntry* comp = p.Find(7, 2);
+    ASSERT_TRUE(comp);
+    EXPECT_EQ(comp->dialogId, 19046);
+    EXPECT_EQ(comp->className, "CDensityTempCompDlg");
+    EXPECT_NE(comp->make, nullptr);
+    EXPECT_EQ(comp->section, room.Find(7, 2)->section);
+    EXPECT_EQ(comp->options.Get<tvx::pages::DensityCompOptions>().columns, 3);
+    EXPECT_EQ(p.resourceModules.front(), "level_density");
     for (const PageEntry& e : p.pages) {
         if ((e.button == 7 && e.sub == 2) || (e.button == 9 && e.sub == 1)) continue;
         SCOPED_TRACE(std::string(e.className));

@@ -19,8 +19,9 @@
 //
 // What a family's form changes stands in the entry's DensityCompOptions:
 // the columns, the first byte's mask, the shown unit against the stored
-// one, the medium text, which columns a used row needs and whether showing
-// the page resets it.
+// one, the medium text, which columns the instrument uses and which a used
+// row needs, a read it refuses, where record 4's count lands, what showing
+// the page reads and whether it resets it.
 #pragma once
 
 #include <array>
@@ -33,12 +34,13 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/pages/comp_table_file.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
 
 // How a form shows the medium and converts the second column.
 struct DensityMedium {
-    std::string name;            // 19012 ("气体", "液体", "未知")
+    std::optional<std::string> name;  // 19012 ("气体", "液体", "未知"; none: its text stays)
     std::string unit;            // the unit label 19119
     double shownPerStored = 1.0; // the shown value is the stored one times this
     double storedPerShown = 1.0; // and the value sent is the typed one times this
@@ -55,8 +57,25 @@ struct DensityCompOptions {
     // The medium's text, unit label and conversion, from the record. The
     // default is the target flowmeters' (gas in kg/m3, liquid in g/cm3).
     std::function<DensityMedium(const hart::DeviceRecord&)> medium;
-    // The columns a used row must hold a number in (0: all of them).
-    int requiredColumns = 0;
+    // The leading columns the record's instrument uses: a read shows them,
+    // a count enables them (none set: every column; 0: none).
+    std::function<int(const hart::DeviceRecord&)> columnsInUse;
+    // The leading columns a used row must hold a number in (none set: every
+    // column). A further column may stay empty (sent as 0.0) but may not hold
+    // a text that is no number.
+    std::function<int(const hart::DeviceRecord&)> columnsRequired;
+    // A read the form refuses for the record's instrument: its box, shown in
+    // place of any command.
+    std::function<std::optional<plugin::PageBox>(const hart::DeviceRecord&)> readRefusal;
+    // A read empties the table and disables it first (else the fields keep
+    // their state).
+    bool disableBeforeRead = true;
+    // Where the decoders put record 4's count (none: the target flowmeters'
+    // calibration-medium byte).
+    std::uint8_t& (*heldCount)(hart::DeviceRecord&) = nullptr;
+    // Read on every show before the reset, progress over them, the
+    // read-failure box on a failure (none: showing reads nothing).
+    std::vector<int> showCommands;
     // Showing the page resets it (the plug-ins whose entry shows it).
     bool resetOnShow = true;
     // A button of each row (0: none) enabled and disabled with its row's
@@ -103,7 +122,7 @@ public:
     // The chosen count (index + 2), 0 without a choice.
     int PointCount();
     // A used row holds an empty field, or one that is not a number, in a
-    // column the form needs.
+    // column the form needs, or a text that is no number in any other.
     bool HasEmptyPoint(int count);
     bool TemperaturesAscending();
     bool TemperaturesDescending();
@@ -113,6 +132,11 @@ public:
     // (kg/m3); nothing for an empty text or one that is no number.
     std::optional<float> PointTemperature(int index);
     std::optional<float> PointDensity(int index);
+    // The three-column forms' names of the second and third column's value
+    // (the third as typed, nothing for an empty text or one that is no
+    // number).
+    std::optional<float> PointHeavyDensity(int index) { return PointDensity(index); }
+    std::optional<float> PointLightDensity(int index);
     // The row's fields and its button enabled (or disabled).
     void EnableRow(int index, bool enable);
     // Point `index` of the record's table into its row, enabled when `enable`.
@@ -125,11 +149,17 @@ public:
 protected:
     void InitPage() override;
     void Refresh() override;
+    // The show's read (DensityCompOptions::showCommands): 1 on success.
+    int ReadDevice() override;
 
 private:
     const DensityCompOptions& Options() const;
     DensityMedium Medium() const;
     int Columns() const;
+    // The leading columns in use and required for the record as it stands.
+    int ColumnsInUse() const;
+    int ColumnsRequired() const;
+    std::uint8_t& HeldCount();
     // The typed number of a field; nothing for an empty or non-numeric text.
     std::optional<double> FieldNumber(int id);
     void Warn(const std::string& text);

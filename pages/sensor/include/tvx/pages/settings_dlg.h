@@ -30,6 +30,7 @@
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_text.h"
+#include "tvx/plugin/value_conversion.h"
 #include "ui/canvas.h"
 #include "ui/print.h"
 
@@ -176,6 +177,14 @@ struct SettingsOptions {
     // coefficient K1 (record 20) closing the calibration parameters.
     bool recordAdcSection = true;
     bool recordCoefficientK1 = false;
+    // The level family's report: its calibration-parameter section, the
+    // table of its temperature compensation (without it the section ends
+    // at the count line), and the conversion of its calibrated lengths from
+    // millimetres (none: the family's own; a unit it does not take is told
+    // once per report and its values stand unconverted).
+    bool recordCalibrationParameters = true;
+    bool recordCompTable = true;
+    std::optional<plugin::ValueConversion> recordLengths = std::nullopt;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a

@@ -97,6 +97,13 @@ struct UserTrimOptions {
     // Transactions of a download its progress leaves out (a form whose
     // instruments always announced one step fewer than they send).
     int uncountedSteps = 0;
+    // The flags of block 0 the download's clearing write keeps (none: the
+    // page's own mask).
+    std::optional<std::uint8_t> clearMask = std::nullopt;
+    // The level family's download writes the calibration parameters (144,
+    // then blocks 2 and 23) before the table; without them it starts at
+    // block 0.
+    bool calibrationParameters = true;
 };
 
 class CUserTrimDlg : public plugin::MenuPage {

@@ -17,6 +17,8 @@
 // the user calibration (at most 16 points) and the temperature compensation
 // (at most 10, by the measurement type). The first section that fails ends
 // the report with "数据保存失败!"; the file keeps what was written before.
+// A form may leave out the calibration parameters and the compensation's
+// table and convert the lengths with its own pair (SettingsOptions).
 #pragma once
 
 #include <array>

@@ -57,6 +57,10 @@ double UnitToMmOrNotice(int unit, float value);
 class UnitNoticeOnce {
 public:
     double MmToUnit(int unit, float mm);
+    // The same through a plug-in's own pair: a unit `conversion` does not
+    // take gives the notice (once) and the value unchanged.
+    double ToShown(const plugin::ValueConversion& conversion, int unit, double stored,
+                   const plugin::ConversionInputs& inputs);
 
 private:
     bool shown_ = false;

@@ -6,7 +6,10 @@
 // the popup's mode 250, travel unconverted. The download first reads the
 // displacer (144) and writes the calibration type (block 2) and the two
 // calibration densities (block 23), clears the state with 0xC5 and sends
-// every pair with the code bytes 1, 2 and 3.
+// every pair with the code bytes 1, 2 and 3. A form without calibration
+// parameters (UserTrimOptions::calibrationParameters) starts at block 0, a
+// form of its own mask clears with UserTrimOptions::clearMask. The values
+// convert through the entry's conversion.
 #pragma once
 
 #include <array>
@@ -30,8 +33,8 @@ public:
 
 protected:
     bool DownloadPrelude() override;
-    int PreludeSteps() const override { return 3; }
-    std::uint8_t ClearMask() const override { return kClearMask; }
+    int PreludeSteps() const override { return Options().calibrationParameters ? 3 : 0; }
+    std::uint8_t ClearMask() const override { return Options().clearMask.value_or(kClearMask); }
     std::array<std::uint8_t, 3> PairCodes() const override { return {1, 2, 3}; }
     double ShownValue(Column column, double stored) const override;
     std::optional<float> StoredValue(Column column, float shown) const override;
