@@ -581,6 +581,80 @@ TEST_F(VibrationLevelRun, QuellansCeramicConfigurationRunsToItsEnd) {
     ExpectModelAnswersEverythingSent("the automatic configuration");
 }
 
+// ---- Rostiv's float data and user calibration ----
+
+// 8.1: the float's depth, volume and weight, its material and type, the
+// medium density and the model typed and written; read again on a new show
+// of the page, the instrument gives back what was written.
+TEST_F(VibrationLevelRun, RostivsFloatDataIsWrittenAndReadBack) {
+    constexpr int kFloatPage = 19049, kFloatWrite = 19001, kMaterial = 19047, kFloatType = 19048, kModel = 19013;
+    const std::pair<int, const char*> kNumbers[] = {{19008, "650.5"}, {19010, "312.25"}, {19011, "1.75"},
+                                                    {19012, "998.2"}};
+    ASSERT_NO_FATAL_FAILURE(Start(kRostiv));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(8, 1, kFloatPage);
+    ASSERT_FALSE(page.IsNull());
+    for (const auto& [id, text] : kNumbers) TypeInto(page, id, text);
+    TypeInto(page, kModel, "UQK-02");
+    ASSERT_TRUE(ui::test::Select(page.Child(kMaterial), 1));
+    ASSERT_TRUE(ui::test::Select(page.Child(kFloatType), 1));
+    ui::ServePosted();
+    const std::string material = page.Child(kMaterial).GetText(), type = page.Child(kFloatType).GetText();
+    sim_->clearRequests();
+    Press(page, kFloatWrite);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::vector<int> sent = CommandsSent();
+    for (int command : {145, 173, 175})
+        EXPECT_NE(std::find(sent.begin(), sent.end(), command), sent.end()) << command;
+    ExpectModelAnswersEverythingSent("the float data");
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = ShowEntry(8, 1, kFloatPage);
+    for (const auto& [id, text] : kNumbers) EXPECT_EQ(page.Child(id).GetText(), Fixed3(std::stod(text))) << id;
+    EXPECT_EQ(page.Child(kModel).GetText(), "UQK-02");
+    EXPECT_EQ(page.Child(kMaterial).GetText(), material);
+    EXPECT_EQ(page.Child(kFloatType).GetText(), type);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+// 7.1 with the PV in inches: three points downloaded (the standard values
+// in millimetres), read back on a new show in inches.
+TEST_F(VibrationLevelRun, RostivsUserCalibrationInInchesIsDownloadedAndReadBack) {
+    constexpr int kUserPage = 19045, kUserCount = 19018, kUserRead = 19000, kUserDownload = 19001,
+                  kUserCalibrated = 19055, kUserPoints = 19057;
+    constexpr std::array<int, 3> kUserCollected{19011, 19012, 19013};
+    constexpr std::array<int, 3> kUserStandard{19016, 19017, 19050};
+    constexpr std::uint8_t kInch = 47;
+    ASSERT_NO_FATAL_FAILURE(Start(kRostiv));
+    sim_->updateState([](sim::InstrumentState& s) { s.pvUnit = s.rangeUnit = kInch; });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(7, 1, kUserPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kUserCount), 1));   // 3 points
+    ui::ServePosted();
+    const std::array<const char*, 3> collected{"3.2", "7.9", "12.4"}, standard{"1", "2", "4.5"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        TypeInto(page, kUserCollected[i], collected[i]);
+        TypeInto(page, kUserStandard[i], standard[i]);
+    }
+    GoOnAtTheNextQuestion();
+    Press(page, kUserDownload);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(page.Child(kUserCalibrated).GetText(), "是");
+    EXPECT_EQ(page.Child(kUserPoints).GetText(), "3点");
+    EXPECT_FLOAT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 5, 2).pairs[1].value, 4.5f * 25.4f) << "4.5 inch in mm";
+    ExpectModelAnswersEverythingSent("the download");
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = ShowEntry(7, 1, kUserPage);
+    Press(page, kUserRead);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(page.Child(kUserStandard[i]).GetText(), Fixed3(std::stod(standard[i]))) << i;
+        EXPECT_EQ(page.Child(kUserCollected[i]).GetText(), Fixed3(std::stod(collected[i]))) << i;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
 // ---- Closing the program during a loop test or a key test ----
 
 // A loop test running on 4.1 when the main window is closed: the box, and
