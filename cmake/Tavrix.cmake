@@ -10,20 +10,37 @@ function(tavrix_rpath_to_program_folder target folder)
 endfunction()
 
 
-# Every test program parses GoogleTest; with clang (the sanitizer build) it
-# is compiled once, in one precompiled header that the tests share, which
-# takes about a quarter off each test's compile there. GCC's release build
-# gains nothing from it at -O2 (its time goes into code generation), so it
-# does without.
-option(TAVRIX_TEST_PCH "Share one precompiled GoogleTest header among the tests (clang)" ON)
+# Every translation unit parses much of the standard library, and every test
+# GoogleTest besides. With clang (the sanitizer and ThreadSanitizer builds)
+# both are compiled once, into two precompiled headers: the standard
+# library's, shared by the program's own libraries, programs and plug-ins,
+# and the tests' (GoogleTest and the same standard headers), shared by every
+# test. Together they take about a quarter off those builds. GCC's release
+# build gains little from them at -O2 (its time goes into code generation),
+# and builds without, so a missing include still fails there.
+option(TAVRIX_TEST_PCH "Share precompiled standard and GoogleTest headers (clang)" ON)
+set(TAVRIX_PCH_STD_HEADERS
+  <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <cfloat> <charconv> <chrono> <climits> <cmath>
+  <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
+  <functional> <iomanip> <iterator> <limits> <map> <memory> <mutex> <numeric> <optional> <set> <span>
+  <sstream> <string> <string_view> <system_error> <thread> <tuple> <unordered_map> <unordered_set>
+  <utility> <variant> <vector>)
+function(tavrix_pch_wanted out)
+  if(TAVRIX_TEST_PCH AND CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+    set(${out} ON PARENT_SCOPE)
+  else()
+    set(${out} OFF PARENT_SCOPE)
+  endif()
+endfunction()
 function(tavrix_use_test_pch target)
-  if(NOT TAVRIX_TEST_PCH OR NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
+  tavrix_pch_wanted(wanted)
+  if(NOT wanted)
     return()
   endif()
   if(NOT TARGET tavrix_test_pch)
     add_executable(tavrix_test_pch ${PROJECT_SOURCE_DIR}/cmake/test_pch.cpp)
     target_link_libraries(tavrix_test_pch PRIVATE GTest::gtest GTest::gtest_main)
-    target_precompile_headers(tavrix_test_pch PRIVATE <gtest/gtest.h>)
+    target_precompile_headers(tavrix_test_pch PRIVATE <gtest/gtest.h> ${TAVRIX_PCH_STD_HEADERS})
     set_target_properties(tavrix_test_pch PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
     # One code model for the header and every test (code linked with Qt
     # takes -fPIC).
@@ -31,6 +48,71 @@ function(tavrix_use_test_pch target)
   endif()
   target_precompile_headers(${target} REUSE_FROM tavrix_test_pch)
   target_compile_options(${target} PRIVATE -fPIC)
+endfunction()
+
+# tavrix_all_targets(out): every target the tree's folders make.
+function(tavrix_all_targets out)
+  set(all)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    list(APPEND all ${targets})
+  endwhile()
+  set(${out} ${all} PARENT_SCOPE)
+endfunction()
+
+# tavrix_use_std_pch_everywhere(): every C++ target of the tree that has no
+# precompiled header of its own (the program's libraries, programs, plug-ins,
+# the simulator, tools and benchmarks) shares the standard library's, one
+# for each symbol visibility the targets are compiled with (a header is
+# only shared between equal settings). The fuzzers keep their own
+# instrumentation and go without.
+function(tavrix_use_std_pch_everywhere)
+  tavrix_pch_wanted(wanted)
+  if(NOT wanted)
+    return()
+  endif()
+  tavrix_all_targets(targets)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY|EXECUTABLE)$"
+       OR t MATCHES "^tavrix_(std|test)_pch")
+      continue()
+    endif()
+    get_target_property(own ${t} PRECOMPILE_HEADERS)
+    get_target_property(reused ${t} PRECOMPILE_HEADERS_REUSE_FROM)
+    get_target_property(link_options ${t} LINK_OPTIONS)
+    if(own OR reused OR "${link_options}" MATCHES "fsanitize=fuzzer")
+      continue()
+    endif()
+    get_target_property(sources ${t} SOURCES)
+    if(NOT "${sources}" MATCHES "\\.(cpp|cc|cxx)(;|$)")
+      continue()
+    endif()
+    get_target_property(visibility ${t} CXX_VISIBILITY_PRESET)
+    get_target_property(inlines ${t} VISIBILITY_INLINES_HIDDEN)
+    if(NOT visibility)
+      set(visibility default)
+    endif()
+    set(pch tavrix_std_pch_${visibility})
+    if(inlines)
+      string(APPEND pch _inlines_hidden)
+    endif()
+    if(NOT TARGET ${pch})
+      add_library(${pch} OBJECT ${PROJECT_SOURCE_DIR}/cmake/std_pch.cpp)
+      target_precompile_headers(${pch} PRIVATE ${TAVRIX_PCH_STD_HEADERS})
+      target_compile_options(${pch} PRIVATE -fPIC)
+      set_target_properties(${pch} PROPERTIES EXCLUDE_FROM_ALL ON CXX_VISIBILITY_PRESET ${visibility})
+      if(inlines)
+        set_target_properties(${pch} PROPERTIES VISIBILITY_INLINES_HIDDEN ON)
+      endif()
+    endif()
+    target_precompile_headers(${t} REUSE_FROM ${pch})
+    target_compile_options(${t} PRIVATE -fPIC)
+  endforeach()
 endfunction()
 
 # Which tests a configuration builds (TAVRIX_TEST_SET): "all" of them (the
@@ -339,18 +421,12 @@ function(tavrix_only_what_the_tests_need)
     return()
   endif()
   get_property(program GLOBAL PROPERTY TAVRIX_PROGRAM_TARGETS)
-  set(dirs ${CMAKE_SOURCE_DIR})
-  while(dirs)
-    list(POP_FRONT dirs dir)
-    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-    list(APPEND dirs ${subdirs})
-    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-    foreach(t ${targets})
-      get_target_property(type ${t} TYPE)
-      if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$"
-         OR (type STREQUAL "MODULE_LIBRARY" AND NOT t IN_LIST program))
-        set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
-      endif()
-    endforeach()
-  endwhile()
+  tavrix_all_targets(targets)
+  foreach(t ${targets})
+    get_target_property(type ${t} TYPE)
+    if(type MATCHES "^(STATIC_LIBRARY|OBJECT_LIBRARY)$"
+       OR (type STREQUAL "MODULE_LIBRARY" AND NOT t IN_LIST program))
+      set_property(TARGET ${t} PROPERTY EXCLUDE_FROM_ALL ON)
+    endif()
+  endforeach()
 endfunction()

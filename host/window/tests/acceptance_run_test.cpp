@@ -44,7 +44,6 @@ using Picture = testing::PpmPicture;
 using testing::CommandOutput;
 using testing::DarkInk;
 using testing::PopplerInstalled;
-using testing::RedInk;
 
 // Every entry of the plug-in's menu and the page it shows.
 constexpr MenuEntry kEntries[] = {
@@ -249,14 +248,7 @@ TEST_F(AcceptanceRun, LinearityReportPrintedToAPdf) {
     ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem + "'").c_str()), 0);
     Picture p;
     ASSERT_TRUE(p.Load(stem + ".ppm"));
-    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
-    EXPECT_NEAR(p.height, 1169, 2);
-    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
-    EXPECT_TRUE(p.Near(frameLeft, 50, 2, DarkInk)) << "frame";
-    EXPECT_TRUE(p.Near(50, 64, 2, DarkInk)) << "table line";
-    EXPECT_TRUE(p.Near(52, 41, 3, DarkInk)) << "curve at 50 %, +0.25";
-    EXPECT_TRUE(p.Near(23, 87, 3, RedInk)) << "diamond's top";
-    EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
+    testing::ExpectCalibrationReportPicture(p);
 }
 
 // The data record of page 9.2 printed into a second PDF.

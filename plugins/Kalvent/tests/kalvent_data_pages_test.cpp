@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "kalvent_fixture.h"
+#include "kalvent_report_instrument.h"
 #include "plugin_tests/golden_text.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
@@ -160,37 +161,7 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
     // The instrument of the golden report.
-    void GoldenInstrument() {
-        SetVibration(1, 1, {2.0f, 7.5f, 12.25f});
-        host.State().damping = 1.5f;
-        StoreBlockOf(host.State(), 0, 0x23, 0x12);
-        StoreBlockOf(host.State(), 10, 0, 0, 5.0f);
-        tvx::sim::pressure::CalBlock zero;
-        zero.blockNumber = 9;
-        zero.pairs[0] = {0, 1.5f};
-        tvx::sim::pressure::StoreCalBlock(host.State(), zero);
-        for (std::uint8_t t = 0; t < 4; ++t) {
-            CalBlock b;
-            b.blockNumber = 1;
-            b.param1 = t == 0 ? 3 : 2;
-            b.param2 = t;
-            tvx::sim::vibration::StoreTypedBlock(host.State(), b);
-            b = {};
-            b.blockNumber = 2;
-            b.param2 = t;
-            b.pairs[0] = {1, t == 0 ? 123.25f : 1.0f + t};
-            tvx::sim::vibration::StoreTypedBlock(host.State(), b);
-            for (std::uint8_t p = 0; p < 5; ++p) {
-                b = {};
-                b.blockNumber = 4;
-                b.param1 = p;
-                b.param2 = t;
-                b.pairs[0] = {1, t == 0 && p == 0 ? 123.25f : 10.0f * t + p};
-                b.pairs[1] = {2, 100.0f * t + 2.5f * p};
-                tvx::sim::vibration::StoreTypedBlock(host.State(), b);
-            }
-        }
-    }
+    void GoldenInstrument() { SetReportInstrument(host.State()); }
     std::vector<CommandBytes> Reads202() const {
         std::vector<CommandBytes> reads;
         for (const CommandBytes& c : Sent())

@@ -3,6 +3,8 @@
 // pdftoppm when they are installed.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstddef>
 #include <cstdio>
@@ -47,6 +49,21 @@ inline bool RasterisePdf(const std::filesystem::path& pdf, PpmPicture* picture) 
     if (std::system(("pdftoppm -r 100 -singlefile '" + pdf.string() + "' '" + stem.string() + "'").c_str()) != 0)
         return false;
     return picture->Load(stem.string() + ".ppm");
+}
+
+// The first page of a linearity test's calibration report rasterised at
+// 100 dpi, five rows that pass at precision 0.5 with 0.25 at 50 %: A4, the
+// frame, the table's line, the curve's point at 50 %, the red stamp's top
+// and the verdict inside it.
+inline void ExpectCalibrationReportPicture(const PpmPicture& p) {
+    EXPECT_NEAR(p.width, 827, 2);   // A4 at 100 dpi
+    EXPECT_NEAR(p.height, 1169, 2);
+    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi across A4
+    EXPECT_TRUE(p.Near(frameLeft, 50, 2, DarkInk)) << "frame";
+    EXPECT_TRUE(p.Near(50, 64, 2, DarkInk)) << "table line";
+    EXPECT_TRUE(p.Near(52, 41, 3, DarkInk)) << "curve at 50 %, +0.25";
+    EXPECT_TRUE(p.Near(23, 87, 3, RedInk)) << "stamp's top";
+    EXPECT_TRUE(p.Near(21, 90, 6, RedInk)) << "verdict";
 }
 
 }  // namespace tvx::window::testing

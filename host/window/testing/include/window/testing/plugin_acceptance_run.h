@@ -6,6 +6,7 @@
 // the plug-in's dialogs.
 #pragma once
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <initializer_list>
@@ -58,6 +59,18 @@ inline void TypeInto(ui::Window edit, const std::string& text) {
     edit.SetText("");
     ui::test::Type(edit, text);
     EXPECT_EQ(edit.GetText(), text) << edit.Id();
+}
+
+// The form shown on `page` that covers nearly all of it, its fields
+// scrolled inside it (the inspection record of entry 5.1); a null window on
+// a page that is its own ground.
+inline ui::Window FormFillingThePage(const ui::Window& page) {
+    const auto area = [](const ui::Rect& r) {
+        return static_cast<long>(std::max(0, r.right - r.left)) * static_cast<long>(std::max(0, r.bottom - r.top));
+    };
+    for (const ui::Window& c : page.Children())
+        if (c.IsDialog() && c.IsShownOnScreen() && area(c.GetRect()) * 10 >= area(page.GetRect()) * 9) return c;
+    return {};
 }
 
 class PluginAcceptanceRun : public AcceptanceRunBase<host::UiPrompts> {
@@ -154,8 +167,18 @@ protected:
             const ui::Bitmap picture = ui::test::GrabWindow(*dlg_);
             ASSERT_FALSE(picture.IsNull());
             EXPECT_EQ(PngSize(shot), (ui::Size{picture.Width(), picture.Height()}));
-            EXPECT_GT(ShareOfBackground(picture, page, kPageBackground), 0.5);
-            const std::string caption = FirstCaption(page);
+            // A form that fills the page (the scrolled inspection record)
+            // shows its own ground: the skin's grey or the plain dialog's.
+            const ui::Window form = FormFillingThePage(page);
+            if (form.IsNull()) {
+                EXPECT_GT(ShareOfBackground(picture, page, kPageBackground), 0.5);
+            } else {
+                const ui::Bitmap formPicture = ui::test::GrabWindow(form);
+                EXPECT_GT(std::max(ShareOfBackground(formPicture, form, kPageBackground),
+                                   ShareOfBackground(formPicture, form, ui::GetSysColor(ui::SysColor::BtnFace))),
+                          0.5);
+            }
+            const std::string caption = FirstCaption(form.IsNull() ? page : form);
             EXPECT_FALSE(caption.empty());
             if (std::string(language.tag) == "zh") {
                 EXPECT_TRUE(HasNonAscii(caption)) << caption;
