@@ -201,7 +201,15 @@ int main(int argc, char** argv) {
     options.lineFaults = lineFaults;
     if (trace) options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     std::string error;
+    // The stop signals go to this thread alone: the simulator's threads
+    // start with them blocked, so a signal never waits on a thread that is
+    // busy or asleep elsewhere. One that came meanwhile arrives on unblocking.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, s);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     auto sim = tvx::sim::Simulator::StartModel(model, static_cast<std::uint8_t>(address), &error, options);
+    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
     if (!sim) {
         std::fprintf(stderr, "tavrix-sim: %s\n", error.c_str());
         return 1;
