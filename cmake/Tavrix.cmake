@@ -142,9 +142,11 @@ add_custom_target(tavrix_tests)
 # build/<configuration>/tests/tests_<room>, which keeps the link and
 # GoogleTest's start-up once per room instead of once per call.
 # CTest still runs one test case per process.
-# With CMAKE_UNITY_BUILD (every configuration of scripts/build) the call's
-# sources are compiled in batches, as every target's are: the file-local
-# names of two of its sources must not clash.
+# With CMAKE_UNITY_BUILD (every configuration of scripts/build) sources are
+# compiled in batches, as every target's are, and the calls of one source
+# folder that are compiled alike are compiled together
+# (tavrix_merge_test_calls): the file-local names of the test sources of a
+# folder must not clash.
 function(tavrix_add_test)
   cmake_parse_arguments(T "UNPRIVILEGED" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(built ON)
@@ -193,7 +195,8 @@ function(tavrix_add_test)
     set_property(GLOBAL PROPERTY TAVRIX_TEST_ROOM_${room} ${group})
   endif()
   set_property(GLOBAL APPEND PROPERTY TAVRIX_TEST_SOURCES_${group} ${sources})
-  target_link_libraries(${group} PRIVATE ${T_NAME})
+  # Linked into the program once the folders are read (tavrix_merge_test_calls).
+  set_property(GLOBAL APPEND PROPERTY TAVRIX_TEST_CALLS_${group} ${T_NAME})
 
   # What CTest gives the call's test cases (cmake/TavrixTestList.cmake).
   if(NOT T_TIMEOUT)
@@ -217,6 +220,88 @@ function(tavrix_add_test)
     "set(${T_NAME}_labels [==[${T_LABELS}]==])\n"
     "set(${T_NAME}_timeout ${T_TIMEOUT})\n"
     "set(${T_NAME}_emulator [==[${emulator}]==])\n")
+endfunction()
+
+# tavrix_merge_test_calls(): links each test program's calls into it. The
+# calls of a program made in one source folder with the same compile
+# settings of their own (definitions, options, include folders) are compiled
+# as one target, the first of them: a test source costs about a third of
+# what a compiler run's start does (parsing the project's headers), so a
+# folder's calls share their batches instead of a run each. A definition
+# that names a place (NAME="/path", such as the folder for pictures) does
+# not keep calls apart unless they give the name two places. The first call
+# takes the others' sources, places, libraries and dependencies; the others
+# stay targets (built alone when named) outside "all". Which call a test
+# case belongs to still comes from its source (cmake/TavrixTestList.cmake).
+function(tavrix_merge_test_calls)
+  get_property(programs GLOBAL PROPERTY TAVRIX_TEST_PROGRAMS)
+  foreach(program ${programs})
+    get_property(calls GLOBAL PROPERTY TAVRIX_TEST_CALLS_${program})
+    set(hosts "")
+    foreach(call ${calls})
+      get_target_property(definitions ${call} COMPILE_DEFINITIONS)
+      set(places "")
+      set(others "")
+      foreach(d ${definitions})
+        if(d MATCHES "^[A-Za-z_][A-Za-z0-9_]*=\"/[^\"]*\"$")
+          list(APPEND places "${d}")
+        elseif(d)
+          list(APPEND others "${d}")
+        endif()
+      endforeach()
+      set(key "${others}|")
+      foreach(p SOURCE_DIR COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES CXX_STANDARD
+                UNITY_BUILD PRECOMPILE_HEADERS PRECOMPILE_HEADERS_REUSE_FROM
+                CXX_VISIBILITY_PRESET POSITION_INDEPENDENT_CODE)
+        get_target_property(v ${call} ${p})
+        string(APPEND key "${p}=${v}|")
+      endforeach()
+      string(MD5 id "${key}")
+      # The first host of these settings whose places agree with the call's.
+      set(host "")
+      foreach(candidate ${hosts_${id}})
+        set(agree ON)
+        foreach(d ${places})
+          string(REGEX REPLACE "=.*" "" name "${d}")
+          foreach(h ${places_${candidate}})
+            if(h MATCHES "^${name}=" AND NOT h STREQUAL d)
+              set(agree OFF)
+            endif()
+          endforeach()
+        endforeach()
+        if(agree)
+          set(host ${candidate})
+          break()
+        endif()
+      endforeach()
+      if(NOT host)
+        list(APPEND hosts_${id} ${call})
+        set(places_${call} "${places}")
+        list(APPEND hosts ${call})
+        continue()
+      endif()
+      foreach(d ${places})
+        if(NOT d IN_LIST places_${host})
+          list(APPEND places_${host} "${d}")
+          set_property(TARGET ${host} APPEND PROPERTY COMPILE_DEFINITIONS "${d}")
+        endif()
+      endforeach()
+      get_target_property(sources ${call} SOURCES)
+      set_property(TARGET ${host} APPEND PROPERTY SOURCES ${sources})
+      foreach(p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+        get_target_property(v ${call} ${p})
+        if(v)
+          set_property(TARGET ${host} APPEND PROPERTY ${p} ${v})
+        endif()
+      endforeach()
+      get_target_property(deps ${call} MANUALLY_ADDED_DEPENDENCIES)
+      if(deps)
+        add_dependencies(${host} ${deps})
+      endif()
+      set_property(TARGET ${call} PROPERTY EXCLUDE_FROM_ALL ON)
+    endforeach()
+    target_link_libraries(${program} PRIVATE ${hosts})
+  endforeach()
 endfunction()
 
 # tavrix_test_room(out sources): the room of a test call, from its folder
@@ -251,6 +336,7 @@ function(tavrix_add_test_program name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
   tavrix_rpath_to_program_folder(${name} ${CMAKE_BINARY_DIR}/tests)
   add_dependencies(tavrix_tests ${name})
+  set_property(GLOBAL APPEND PROPERTY TAVRIX_TEST_PROGRAMS ${name})
   set(dir ${CMAKE_CURRENT_BINARY_DIR}/${name}.dir.tests)
   set(members_file ${dir}/members.cmake)
   set(cases_file ${dir}/cases.cmake)

@@ -18,6 +18,7 @@
 #include "tvx/plugin/testing/damaged_files.h"
 
 namespace tvx::sim {
+namespace family_pty_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -216,4 +217,5 @@ TEST_F(FamilyOnPty, SavrentCopiesTheBoardsDataIntoTheSensor) {
 }
 
 }  // namespace
+}  // namespace family_pty_test
 }  // namespace tvx::sim

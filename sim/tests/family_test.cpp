@@ -19,6 +19,7 @@
 #include "tvx/texts/texts.h"
 
 namespace tvx::sim {
+namespace family_test {
 namespace {
 
 using plugin::testing::ModelHost;
@@ -441,4 +442,5 @@ TEST_F(KeysFolder, TheExcitationWriteKeyIsTheSetting) {
 }
 
 }  // namespace
+}  // namespace family_test
 }  // namespace tvx::sim

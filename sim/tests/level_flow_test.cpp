@@ -12,6 +12,7 @@
 #include "tvx/plugin/testing/model_host.h"
 
 namespace tvx::sim {
+namespace level_flow_test {
 namespace {
 
 using plugin::testing::ModelHost;
@@ -302,4 +303,5 @@ TEST(FlowModels, TotalizerResetAndZeroTrimIntoBlockNine) {
 }
 
 }  // namespace
+}  // namespace level_flow_test
 }  // namespace tvx::sim

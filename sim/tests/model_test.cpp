@@ -11,6 +11,7 @@
 #include "pressure/pressure_commands.h"
 
 namespace tvx::sim {
+namespace model_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -437,4 +438,5 @@ TEST(SimRefusalPlan, ARefusedWriteChangesNothingAndCarriesNoData) {
 }
 
 }  // namespace
+}  // namespace model_test
 }  // namespace tvx::sim

@@ -10,6 +10,7 @@
 #include "tvx/plugin/testing/damaged_files.h"
 
 namespace tvx::host {
+namespace device_session_test {
 namespace {
 
 using testing::FakeInstrument;
@@ -314,4 +315,5 @@ TEST(HostAppDeviceSession, LookupsOfTheTable) {
 }
 
 }  // namespace
+}  // namespace device_session_test
 }  // namespace tvx::host

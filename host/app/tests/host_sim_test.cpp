@@ -15,6 +15,7 @@
 #include "tvx/ini/ini.h"
 
 namespace tvx::host {
+namespace host_sim_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -307,4 +308,5 @@ TEST(HostAppOnSimulator, StoredPortThatIsNotATerminal) {
 }
 
 }  // namespace
+}  // namespace host_sim_test
 }  // namespace tvx::host

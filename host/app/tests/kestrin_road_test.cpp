@@ -20,6 +20,7 @@
 #include "ui/gtest.h"
 
 namespace tvx::host {
+namespace kestrin_road_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +248,5 @@ TEST_F(HostAppKestrinRoad, AMissingPluginFileLoadsNormal) {
 }
 
 }  // namespace
+}  // namespace kestrin_road_test
 }  // namespace tvx::host

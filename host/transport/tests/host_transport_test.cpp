@@ -19,6 +19,7 @@
 #include "tvx/host/host_transport.h"
 
 namespace tvx::host {
+namespace host_transport_test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -405,4 +406,5 @@ TEST_F(HostTransportOnSimulator, PluginResponseCodeRule) {
 }
 
 }  // namespace
+}  // namespace host_transport_test
 }  // namespace tvx::host

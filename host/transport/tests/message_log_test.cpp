@@ -8,6 +8,7 @@
 #include "tvx/ini/ini.h"
 
 namespace tvx::host {
+namespace message_log_test {
 namespace {
 
 // Texts "<n>" make every line show which keys it is made of.
@@ -138,4 +139,5 @@ TEST(CmdWarnTexts, MissingFileGivesNotFound) {
 }
 
 }  // namespace
+}  // namespace message_log_test
 }  // namespace tvx::host

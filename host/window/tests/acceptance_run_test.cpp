@@ -31,6 +31,7 @@
 #include "window/testing/pdf_checks.h"
 
 namespace tvx::window {
+namespace acceptance_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -299,4 +300,5 @@ TEST_F(AcceptanceRun, ClosingDuringALoopTestEndsIt) {
 }
 
 }  // namespace
+}  // namespace acceptance_run_test
 }  // namespace tvx::window

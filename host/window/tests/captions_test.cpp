@@ -13,6 +13,7 @@
 #include "window/testing/program_run.h"
 
 namespace tvx::window {
+namespace captions_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -142,4 +143,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, ProgramCaptions,
                          [](const ::testing::TestParamInfo<Language>& i) { return std::string(i.param.tag); });
 
 }  // namespace
+}  // namespace captions_test
 }  // namespace tvx::window

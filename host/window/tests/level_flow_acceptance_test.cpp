@@ -35,6 +35,7 @@
 #include "window/testing/page_steps.h"
 
 namespace tvx::window {
+namespace level_flow_acceptance_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -608,4 +609,5 @@ TEST_F(LevelFlowRun, WendriksEmptyMediumValueIsRefused) {
 INSTANTIATE_TEST_SUITE_P(Plugins, LevelFlowPluginRun, ::testing::Values(kNalbet, kWendrik), PluginName);
 
 }  // namespace
+}  // namespace level_flow_acceptance_test
 }  // namespace tvx::window

@@ -17,6 +17,7 @@
 #include "window/testing/program_run.h"
 
 namespace tvx::window {
+namespace real_run_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -237,4 +238,5 @@ TEST_F(HostWindowRealRun, OnlineSaveDuringPollingInterleavesNothing) {
 }
 
 }  // namespace
+}  // namespace real_run_test
 }  // namespace tvx::window

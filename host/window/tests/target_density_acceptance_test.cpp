@@ -36,6 +36,7 @@
 #include "window/testing/page_steps.h"
 
 namespace tvx::window {
+namespace target_density_acceptance_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -923,4 +924,5 @@ TEST_F(TargetDensityRun, ZelvainsPrintHeaderLeavesYorvantsAlone) {
 }
 
 }  // namespace
+}  // namespace target_density_acceptance_test
 }  // namespace tvx::window

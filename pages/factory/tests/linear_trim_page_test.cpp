@@ -23,6 +23,7 @@
 #include "tvx/texts/texts.h"
 
 namespace tvx::pages {
+namespace linear_trim_page_test {
 namespace {
 
 using plugin::testing::PageSetup;
@@ -726,4 +727,5 @@ TEST_F(LinearTrimPageTest, TheStandardPageReadsCommand15AndFillsItsUnits) {
 }
 
 }  // namespace
+}  // namespace linear_trim_page_test
 }  // namespace tvx::pages

@@ -16,6 +16,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace tvx::pages {
+namespace temp_comp_counts_test {
 namespace {
 
 using plugin::testing::PageSetup;
@@ -131,4 +132,5 @@ TEST_F(SixRowFormCountsTest, APressureCountAloneOpensTheCalibrationPressures) {
 }
 
 }  // namespace
+}  // namespace temp_comp_counts_test
 }  // namespace tvx::pages

@@ -18,6 +18,7 @@
 #include "ui/test.h"
 
 namespace tvx::pages {
+namespace temp_comp_options_test {
 namespace {
 
 namespace simp = sim::pressure;
@@ -151,4 +152,5 @@ INSTANTIATE_TEST_SUITE_P(Options, TempCompOptionsTest, ::testing::ValuesIn(kForm
                          [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
+}  // namespace temp_comp_options_test
 }  // namespace tvx::pages

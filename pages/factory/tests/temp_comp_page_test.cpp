@@ -24,6 +24,7 @@
 #include "ui/app.h"
 #include "ui/test.h"
 
+namespace temp_comp_page_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -636,3 +637,4 @@ TEST_F(TempCompPageTest, ClearEmptiesTheTableOnlyAndARecordWithoutPressuresLoads
 }
 
 }  // namespace
+}  // namespace temp_comp_page_test

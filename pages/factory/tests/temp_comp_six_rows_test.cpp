@@ -27,6 +27,7 @@
 #include "ui/test.h"
 
 namespace tvx::pages {
+namespace temp_comp_six_rows_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -453,4 +454,5 @@ TEST_F(TempCompSixRowsScreenshot, IsDrawnWithItsSixthRow) {
 }
 
 }  // namespace
+}  // namespace temp_comp_six_rows_test
 }  // namespace tvx::pages

@@ -14,6 +14,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 
 namespace tvx::pages {
+namespace temp_comp_variant_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -122,4 +123,5 @@ TEST_F(TempCompScreenshot, IsDrawnAfterAReadBack) {
 }
 
 }  // namespace
+}  // namespace temp_comp_variant_test
 }  // namespace tvx::pages

@@ -22,6 +22,7 @@
 #include "ui/app.h"
 
 namespace level::testing {
+namespace level_report_pdf_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -158,4 +159,5 @@ INSTANTIATE_TEST_SUITE_P(Plugin, LevelReportPdfTest, ::testing::Values(LevelPlug
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 
 }  // namespace
+}  // namespace level_report_pdf_test
 }  // namespace level::testing

@@ -23,6 +23,7 @@
 #include "ui/app.h"
 
 namespace level::testing {
+namespace level_service_pages_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -521,4 +522,5 @@ INSTANTIATE_TEST_SUITE_P(Plugin, LevelKeyTest, ::testing::Values(LevelPlugin{TVX
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 
 }  // namespace
+}  // namespace level_service_pages_test
 }  // namespace level::testing

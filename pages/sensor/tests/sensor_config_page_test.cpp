@@ -21,6 +21,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 
 namespace tvx::pages {
+namespace sensor_config_page_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -690,4 +691,5 @@ INSTANTIATE_TEST_SUITE_P(Languages, SensorPageScreenshot, ::testing::Values(0, 1
                          [](const auto& info) { return info.param == 0 ? std::string("Chinese") : std::string("English"); });
 
 }  // namespace
+}  // namespace sensor_config_page_test
 }  // namespace tvx::pages

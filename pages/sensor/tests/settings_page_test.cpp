@@ -30,6 +30,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace tvx::pages {
+namespace settings_page_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -810,5 +811,6 @@ TEST_F(TextRecordTest, AFailedSummaryReadLeavesTheCompensationSectionItsPressure
     EXPECT_EQ(blocks, (std::vector<int>{1}));
 }
 
-}   // namespace
+}  // namespace
+}  // namespace settings_page_test
 }   // namespace tvx::pages

@@ -16,6 +16,7 @@
 #include "ui/app.h"
 
 namespace fenrow::testing {
+namespace fenrow_calibration_pages_test {
 namespace {
 
 namespace sf = tvx::sim::fenrow;
@@ -392,4 +393,5 @@ TEST_F(FenrowCalibrationTest, AProtectedInstrumentLocksTheListsTheWriteAndTheBac
 }
 
 }  // namespace
+}  // namespace fenrow_calibration_pages_test
 }  // namespace fenrow::testing

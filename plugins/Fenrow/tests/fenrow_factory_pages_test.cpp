@@ -20,6 +20,7 @@
 #include "ui/app.h"
 
 namespace fenrow::testing {
+namespace fenrow_factory_pages_test {
 namespace {
 
 namespace sf = tvx::sim::fenrow;
@@ -545,4 +546,5 @@ TEST_F(FenrowFactoryTest, TheExplanationHasNineteenParagraphsAndOneMoreBreakAfte
 }
 
 }  // namespace
+}  // namespace fenrow_factory_pages_test
 }  // namespace fenrow::testing

@@ -16,6 +16,7 @@
 #include "ui/app.h"
 
 namespace fenrow::testing {
+namespace fenrow_setup_pages_test {
 namespace {
 
 namespace sf = tvx::sim::fenrow;
@@ -511,4 +512,5 @@ TEST_F(FenrowPagesTest, AProtectedInstrumentDisablesTheZeroButton) {
 }
 
 }  // namespace
+}  // namespace fenrow_setup_pages_test
 }  // namespace fenrow::testing

@@ -24,6 +24,7 @@
 #include "ui/app.h"
 
 namespace jorvale::testing {
+namespace report_test {
 namespace {
 
 namespace simp = tvx::sim::pressure;
@@ -416,4 +417,5 @@ TEST_F(JorvalePdfTest, AFivePointReportPrintedFromThePreviewIntoAPdf) {
 INSTANTIATE_TEST_SUITE_P(Plugin, ReportTest, ::testing::Values(kJorvale, kLorvane), PluginName);
 
 }  // namespace
+}  // namespace report_test
 }  // namespace jorvale::testing

@@ -21,6 +21,7 @@
 #include "ui/test.h"
 
 namespace jorvale::testing {
+namespace user_trim_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -506,4 +507,5 @@ TEST_P(UserTrimTest, InstructionsAreTheEightParagraphs) {
 INSTANTIATE_TEST_SUITE_P(Plugin, UserTrimTest, ::testing::Values(kJorvale, kLorvane), PluginName);
 
 }  // namespace
+}  // namespace user_trim_test
 }  // namespace jorvale::testing

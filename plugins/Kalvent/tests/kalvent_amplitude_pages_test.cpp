@@ -18,6 +18,7 @@
 #include "ui/window.h"
 
 namespace kalvent::testing {
+namespace kalvent_amplitude_pages_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -589,4 +590,5 @@ TEST_F(KalventAmplitudeTest, TheInstructionsAreFiveParagraphsEachEndingInABlankL
 }
 
 }  // namespace
+}  // namespace kalvent_amplitude_pages_test
 }  // namespace kalvent::testing

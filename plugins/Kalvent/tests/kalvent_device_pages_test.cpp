@@ -11,6 +11,7 @@
 #include "ui/app.h"
 
 namespace kalvent::testing {
+namespace kalvent_device_pages_test {
 namespace {
 
 using tvx::plugin::testing::Block202;
@@ -234,4 +235,5 @@ TEST_F(KalventListPageTest, ARefusedThirteenEndsTheReadWithOneBoxAndTheRowsFromT
 }
 
 }  // namespace
+}  // namespace kalvent_device_pages_test
 }  // namespace kalvent::testing

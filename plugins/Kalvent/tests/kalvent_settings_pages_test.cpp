@@ -11,6 +11,7 @@
 #include "ui/window.h"
 
 namespace kalvent::testing {
+namespace kalvent_settings_pages_test {
 namespace {
 
 using ostrel::testing::kBoxLeft;
@@ -595,4 +596,5 @@ TEST_F(KalventCancelTrimPageTest, ARefusedBlockZeroWriteShowsOneBoxThenTheStateI
 }
 
 }  // namespace
+}  // namespace kalvent_settings_pages_test
 }  // namespace kalvent::testing

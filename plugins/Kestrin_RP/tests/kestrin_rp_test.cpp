@@ -15,6 +15,7 @@
 #include "tvx/hart/request_keys.h"
 
 namespace kestrin_rp::testing {
+namespace kestrin_rp_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -294,9 +295,11 @@ TEST_F(KestrinTest, TwoHundredLoadsAndUnloads) {
 }
 
 }  // namespace
+}  // namespace kestrin_rp_test
 }  // namespace kestrin_rp::testing
 
 namespace kestrin_rp::testing {
+namespace kestrin_rp_test {
 namespace {
 
 // Menu 2 through the plug-in's exports: each page reads its own commands and
@@ -437,4 +440,5 @@ TEST_F(KestrinTest, TheDiagnosticsCalibrationAndInstructionPagesReadTheirCommand
 }  // namespace menus6to8
 
 }  // namespace
+}  // namespace kestrin_rp_test
 }  // namespace kestrin_rp::testing

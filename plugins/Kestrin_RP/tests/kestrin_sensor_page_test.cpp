@@ -13,6 +13,7 @@
 #include "tvx/hart/request_keys.h"
 
 namespace kestrin_rp::testing {
+namespace kestrin_sensor_page_test {
 namespace {
 
 namespace simp = tvx::sim::pressure;
@@ -147,4 +148,5 @@ TEST_F(KestrinSensorTest, TheAdaptiveStartAndAWindowFromTheTwoReadings) {
 }
 
 }  // namespace
+}  // namespace kestrin_sensor_page_test
 }  // namespace kestrin_rp::testing

@@ -15,6 +15,7 @@
 #include "tvx/hart/request_keys.h"
 
 namespace kestrin_rp::testing {
+namespace kestrin_sensor_runs_test {
 namespace {
 
 namespace simp = tvx::sim::pressure;
@@ -588,4 +589,5 @@ TEST_F(SensorRunsTest, PassThreesSensorFaultAndBridgeImpedanceEndTheRunWithTheir
 }
 
 }  // namespace
+}  // namespace kestrin_sensor_runs_test
 }  // namespace kestrin_rp::testing

@@ -14,6 +14,7 @@
 #include "tvx/hart/request_keys.h"
 
 namespace lumvar::testing {
+namespace lumvar_auto_config_test {
 namespace {
 
 namespace simp = tvx::sim::pressure;
@@ -363,4 +364,5 @@ TEST_F(LumvarAutoConfigTest, AFittedPatternGoesOutAsEncoded) {
 }
 
 }  // namespace
+}  // namespace lumvar_auto_config_test
 }  // namespace lumvar::testing

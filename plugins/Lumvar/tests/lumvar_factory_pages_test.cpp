@@ -27,6 +27,7 @@
 #include "ui/test.h"
 
 namespace lumvar::testing {
+namespace lumvar_factory_pages_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -366,4 +367,5 @@ TEST_F(LumvarFactoryPagesTest, TheRtdPageFollowsTheSoftwareRevisionNotWriteProte
 }
 
 }  // namespace
+}  // namespace lumvar_factory_pages_test
 }  // namespace lumvar::testing

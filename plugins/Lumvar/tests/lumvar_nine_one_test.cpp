@@ -15,6 +15,7 @@
 #include "tvx/hart/request_keys.h"
 
 namespace lumvar::testing {
+namespace lumvar_nine_one_test {
 namespace {
 
 namespace simp = tvx::sim::pressure;
@@ -397,4 +398,5 @@ TEST_F(LumvarNineOneTest, AFullScaleSignalAboveTheZeroSignalIsNotAskedFor) {
 }
 
 }  // namespace
+}  // namespace lumvar_nine_one_test
 }  // namespace lumvar::testing

@@ -15,6 +15,7 @@
 #include "ui/app.h"
 
 namespace lumvar::testing {
+namespace lumvar_trim_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -421,4 +422,5 @@ TEST_F(LumvarKeyTest, AnotherPageEndsThePollingBeforeItsFirstCommand) {
 }
 
 }  // namespace
+}  // namespace lumvar_trim_test
 }  // namespace lumvar::testing

@@ -24,6 +24,7 @@
 #include "ui/test.h"
 
 namespace morvane::testing {
+namespace morvane_factory_pages_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -608,4 +609,5 @@ TEST_F(MorvaneTempCompTest, WriteProtectionLeavesTheExtensionEnabled) {
 }
 
 }  // namespace
+}  // namespace morvane_factory_pages_test
 }  // namespace morvane::testing

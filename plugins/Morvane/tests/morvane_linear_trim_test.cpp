@@ -19,6 +19,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace morvane::testing {
+namespace morvane_linear_trim_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -447,4 +448,5 @@ TEST_F(MorvaneLinearTrimTest, TheRangeFlagLivesInTheFamilysSection) {
 }
 
 }  // namespace
+}  // namespace morvane_linear_trim_test
 }  // namespace morvane::testing

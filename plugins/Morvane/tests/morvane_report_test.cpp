@@ -24,6 +24,7 @@
 #include "ui/app.h"
 
 namespace morvane::testing {
+namespace morvane_report_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -549,4 +550,5 @@ TEST_F(MorvanePdfTest, AFullReportPrintedFromThePreviewIntoAPdf) {
 }
 
 }  // namespace
+}  // namespace morvane_report_test
 }  // namespace morvane::testing

@@ -17,6 +17,7 @@
 #include "ui/app.h"
 
 namespace morvane::testing {
+namespace morvane_screen_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -155,4 +156,5 @@ TEST_F(MorvaneTemplatePagesTest, PagesFourThreeAndSixTwoShowWhatTheyRead) {
 }
 
 }  // namespace
+}  // namespace morvane_screen_test
 }  // namespace morvane::testing

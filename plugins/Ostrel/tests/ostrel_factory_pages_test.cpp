@@ -20,6 +20,7 @@
 #include "ui/app.h"
 
 namespace ostrel::testing {
+namespace ostrel_factory_pages_test {
 namespace {
 
 namespace simp = tvx::sim::pressure;
@@ -295,4 +296,5 @@ TEST_F(OstrelFactoryPagesTest, ADiffusedSiliconMakerKeepsTheFamilysUnits) {
 }
 
 }  // namespace
+}  // namespace ostrel_factory_pages_test
 }  // namespace ostrel::testing

@@ -16,6 +16,7 @@
 #include "ui/test.h"
 
 namespace ostrel::testing {
+namespace ostrel_key_column_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -68,4 +69,5 @@ TEST_F(SavrentColumnTest, TheKeysAreInTheFirstByte) {
 }
 
 }  // namespace
+}  // namespace ostrel_key_column_test
 }  // namespace ostrel::testing

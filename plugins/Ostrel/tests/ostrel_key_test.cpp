@@ -15,6 +15,7 @@
 #include "ui/app.h"
 
 namespace ostrel::testing {
+namespace ostrel_key_test {
 namespace {
 
 using namespace std::chrono_literals;
@@ -169,4 +170,5 @@ TEST_F(OstrelKeyTest, TheStopWaitsWithTheWaitCursorServingTheWindow) {
 }
 
 }  // namespace
+}  // namespace ostrel_key_test
 }  // namespace ostrel::testing

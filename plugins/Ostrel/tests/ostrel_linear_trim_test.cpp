@@ -23,6 +23,7 @@
 #include "ui/app.h"
 
 namespace ostrel::testing {
+namespace ostrel_linear_trim_test {
 namespace {
 
 using tvx::plugin::testing::Block201;
@@ -434,4 +435,5 @@ TEST_F(OstrelLinearTrimTest, LoadingChangesOnlyTheCountAndTheRowsItFills) {
 }
 
 }  // namespace
+}  // namespace ostrel_linear_trim_test
 }  // namespace ostrel::testing

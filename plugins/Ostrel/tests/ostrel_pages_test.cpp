@@ -12,6 +12,7 @@
 #include "tvx/hart/request_keys.h"
 
 namespace ostrel::testing {
+namespace ostrel_pages_test {
 namespace {
 
 namespace sp = tvx::sim::pressure;
@@ -421,4 +422,5 @@ TEST_F(OstrelPagesTest, CancellingTheZeroRowClearsTheBiasBitAlone) {
 }
 
 }  // namespace
+}  // namespace ostrel_pages_test
 }  // namespace ostrel::testing

@@ -23,6 +23,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace ostrel::testing {
+namespace ostrel_settings_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -486,4 +487,5 @@ TEST_F(OstrelSettingsTest, ASecondSaveReplacesTheFileAfterThePrompt) {
 }
 
 }  // namespace
+}  // namespace ostrel_settings_test
 }  // namespace ostrel::testing

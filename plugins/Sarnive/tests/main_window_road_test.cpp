@@ -23,6 +23,7 @@
 #include "window/testing/program_run.h"
 
 namespace sarnive::testing {
+namespace main_window_road_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -139,4 +140,5 @@ TEST_F(MainWindowRoad, SaveOpenDownloadAndSaveAgain) {
 }
 
 }  // namespace
+}  // namespace main_window_road_test
 }  // namespace sarnive::testing

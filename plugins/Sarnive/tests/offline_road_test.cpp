@@ -20,6 +20,7 @@
 #include "tvx/plugin/testing/damaged_files.h"
 
 namespace sarnive::testing {
+namespace offline_road_test {
 namespace {
 
 // The pressure instruments of the tests sit at these polling addresses.
@@ -833,9 +834,11 @@ TEST_F(OfflineRoadTest, RoundTripThroughTheHostsOnlineSave) {
 }
 
 }  // namespace
+}  // namespace offline_road_test
 }  // namespace sarnive::testing
 
 namespace sarnive::testing {
+namespace offline_road_test {
 namespace {
 
 // The page as it looks on screen (Qt, offscreen): a picture of it is kept
@@ -860,4 +863,5 @@ TEST_F(OfflinePageOnScreen, Screenshot) {
 }
 
 }  // namespace
+}  // namespace offline_road_test
 }  // namespace sarnive::testing

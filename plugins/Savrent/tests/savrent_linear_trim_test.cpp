@@ -17,6 +17,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace savrent::testing {
+namespace savrent_linear_trim_test {
 namespace {
 
 namespace sp = tvx::sim::pressure;
@@ -286,4 +287,5 @@ TEST_F(SavrentLinearTrimTest, AFailedWriteIsToldByItsResponseCode) {
 }
 
 }  // namespace
+}  // namespace savrent_linear_trim_test
 }  // namespace savrent::testing

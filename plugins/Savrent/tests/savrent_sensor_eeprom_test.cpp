@@ -16,6 +16,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace savrent::testing {
+namespace savrent_sensor_eeprom_test {
 namespace {
 
 namespace sp = tvx::sim::pressure;
@@ -414,4 +415,5 @@ TEST_P(SavrentSensorEepromTest, ARefusedCopyIsToldAndThePageReadAgain) {
 INSTANTIATE_TEST_SUITE_P(Plugin, SavrentSensorEepromTest, ::testing::ValuesIn(kLayerPlugins), LayerPluginName);
 
 }  // namespace
+}  // namespace savrent_sensor_eeprom_test
 }  // namespace savrent::testing

@@ -21,6 +21,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace savrent::testing {
+namespace savrent_settings_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -233,4 +234,5 @@ TEST_P(SavrentSettingsTest, TheTextRecordsSensorSectionTellsTheSensorRecord) {
 INSTANTIATE_TEST_SUITE_P(Plugin, SavrentSettingsTest, ::testing::ValuesIn(kLayerPlugins), LayerPluginName);
 
 }  // namespace
+}  // namespace savrent_settings_test
 }  // namespace savrent::testing

@@ -12,6 +12,7 @@
 #include "tvx/plugin/testing/cal_block_bytes.h"
 
 namespace savrent::testing {
+namespace savrent_user_trim_test {
 namespace {
 
 namespace sp = tvx::sim::pressure;
@@ -123,4 +124,5 @@ TEST_P(SavrentUserTrimTest, AFailedSensorRecordReadWithAnotherTypeIsAFailedDownl
 INSTANTIATE_TEST_SUITE_P(Plugin, SavrentUserTrimTest, ::testing::ValuesIn(kLayerPlugins), LayerPluginName);
 
 }  // namespace
+}  // namespace savrent_user_trim_test
 }  // namespace savrent::testing

@@ -20,6 +20,7 @@
 #include "ui/app.h"
 
 namespace ulmarin::testing {
+namespace ulmarin_report_pdf_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -104,4 +105,5 @@ TEST_F(UlmarinReportPdfTest, WithOnlyTheNalbetSectionTheHeaderReadsZeroAndAnErro
 }
 
 }  // namespace
+}  // namespace ulmarin_report_pdf_test
 }  // namespace ulmarin::testing

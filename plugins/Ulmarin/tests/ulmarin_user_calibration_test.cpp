@@ -20,6 +20,7 @@
 #include "ui/app.h"
 
 namespace ulmarin::testing {
+namespace ulmarin_user_calibration_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -314,4 +315,5 @@ TEST_F(UlmarinUserCalibrationTest, ThePointFileKeepsAllElevenFlowsAndACountPastT
 }
 
 }  // namespace
+}  // namespace ulmarin_user_calibration_test
 }  // namespace ulmarin::testing
