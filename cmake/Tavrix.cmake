@@ -143,10 +143,9 @@ add_custom_target(tavrix_tests)
 # GoogleTest's start-up once per room instead of once per call.
 # CTest still runs one test case per process.
 # With CMAKE_UNITY_BUILD (every configuration of scripts/build) sources are
-# compiled in batches, as every target's are, and the calls of one source
-# folder that are compiled alike are compiled together
-# (tavrix_merge_test_calls): the file-local names of the test sources of a
-# folder must not clash.
+# compiled in batches, as every target's are, and the calls of one room
+# that are compiled alike are compiled together (tavrix_merge_test_calls):
+# the file-local names of the test sources of a room must not clash.
 function(tavrix_add_test)
   cmake_parse_arguments(T "UNPRIVILEGED" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(built ON)
@@ -223,11 +222,11 @@ function(tavrix_add_test)
 endfunction()
 
 # tavrix_merge_test_calls(): links each test program's calls into it. The
-# calls of a program made in one source folder with the same compile
-# settings of their own (definitions, options, include folders) are compiled
-# as one target, the first of them: a test source costs about a third of
-# what a compiler run's start does (parsing the project's headers), so a
-# folder's calls share their batches instead of a run each. A definition
+# calls of a program (a room) with the same compile settings of their own
+# (definitions, options, include folders) are compiled as one target, the
+# first of them: a test source costs about a third of what a compiler run's
+# start does (parsing the project's headers), so a room's calls share their
+# batches instead of a run each. A definition
 # that names a place (NAME="/path", such as the folder for pictures) does
 # not keep calls apart unless they give the name two places. The first call
 # takes the others' sources, places, libraries and dependencies; the others
@@ -249,8 +248,8 @@ function(tavrix_merge_test_calls)
           list(APPEND others "${d}")
         endif()
       endforeach()
-      set(key "${others}|")
-      foreach(p SOURCE_DIR COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES CXX_STANDARD
+      set(key "${program}|${others}|")
+      foreach(p COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES CXX_STANDARD
                 UNITY_BUILD PRECOMPILE_HEADERS PRECOMPILE_HEADERS_REUSE_FROM
                 CXX_VISIBILITY_PRESET POSITION_INDEPENDENT_CODE)
         get_target_property(v ${call} ${p})
@@ -287,7 +286,11 @@ function(tavrix_merge_test_calls)
         endif()
       endforeach()
       get_target_property(sources ${call} SOURCES)
-      set_property(TARGET ${host} APPEND PROPERTY SOURCES ${sources})
+      get_target_property(dir ${call} SOURCE_DIR)
+      foreach(src ${sources})
+        get_filename_component(src ${src} ABSOLUTE BASE_DIR ${dir})
+        set_property(TARGET ${host} APPEND PROPERTY SOURCES ${src})
+      endforeach()
       foreach(p LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
         get_target_property(v ${call} ${p})
         if(v)

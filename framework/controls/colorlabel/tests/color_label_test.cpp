@@ -5,6 +5,7 @@
 #include "controls/color_label.h"
 #include "ui/gtest.h"
 
+namespace color_label_test {
 namespace {
 
 using controls::CColorLabel;
@@ -158,3 +159,4 @@ TEST_F(ColorLabelQtTest, ScreenshotShowsTheColours) {
 }
 
 }  // namespace
+}  // namespace color_label_test

@@ -6,6 +6,7 @@
 #include "controls/number_edit.h"
 #include "ui/gtest.h"
 
+namespace number_edit_test {
 namespace {
 
 using controls::CNumberEdit;
@@ -171,3 +172,4 @@ TEST(NumberParsing, LeadingNumberAndWholeNumber) {
 }
 
 }  // namespace
+}  // namespace number_edit_test

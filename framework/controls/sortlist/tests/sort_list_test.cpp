@@ -10,6 +10,7 @@
 #include "controls/sort_list.h"
 #include "ui/gtest.h"
 
+namespace sort_list_test {
 namespace {
 
 using controls::CColumnSortList;
@@ -215,3 +216,4 @@ TEST_F(SortListTest, HeaderWidthsAreStoredAndLoadedOnlyForTheSameColumnCount) {
 }
 
 }  // namespace
+}  // namespace sort_list_test
