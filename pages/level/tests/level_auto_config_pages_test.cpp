@@ -48,6 +48,28 @@ protected:
         }
         ui::test::ClearScripts();
     }
+    // One refused request in a run on these readings: the run ends with
+    // the one warning `text`, its last request `last` (a refused write is
+    // still read back), the refused command sent `occurrence` times.
+    void ExpectRefusalEndsTheRun(const std::vector<float>& readings, int command, int occurrence,
+                                 const char* text, int last) {
+        SCOPED_TRACE(text);
+        tvx::sim::level::ScriptSensorReadings(host.State(), readings);
+        ASSERT_TRUE(Show(9, 3, kAutoPage));
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(command), tvx::sim::rc::kInvalidSelection,
+                                     occurrence);
+        for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
+        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+        const std::vector<ui::test::BoxRecord> boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, text);
+        EXPECT_EQ(boxes[0].caption, "警告");
+        ASSERT_FALSE(host.Commands().empty());
+        EXPECT_EQ(host.Commands().back(), last) << "nothing after the failed step";
+        EXPECT_EQ(Count(command), static_cast<std::size_t>(occurrence));
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+    }
     // The excitation codes written to block 16, in order.
     std::vector<int> ExcitationCodes() const {
         std::vector<int> out;
@@ -215,24 +237,10 @@ TEST_P(LevelAutoConfigTest, EachFailingTransactionOfTheChainEndsItWithItsCode) {
         {33, 5, "错误代号0310: 传感器采集值读取失败!"},       {142, 3, "错误代号0330: ADC量程写入失败!"},
         {33, 6, "错误代号0350: 传感器采集值读取失败!"},
     };
+    // e 0.949: one attempt, then the final current, window and check.
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        // e 0.949: one attempt, then the final current, window and check.
-        tvx::sim::level::ScriptSensorReadings(host.State(), {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f});
-        ASSERT_TRUE(Show(9, 3, kAutoPage));
-        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), tvx::sim::rc::kInvalidSelection,
-                                     c.occurrence);
-        for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
-        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
-        const std::vector<ui::test::BoxRecord> boxes = ui::test::MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.text);
-        EXPECT_EQ(boxes[0].caption, "警告");
-        ASSERT_FALSE(host.Commands().empty());
-        EXPECT_EQ(host.Commands().back(), c.command) << "nothing after the refused request";
-        EXPECT_EQ(Count(c.command), static_cast<std::size_t>(c.occurrence));
-        ui::test::ClearScripts();
-        ASSERT_TRUE(EndAndUnload());
+        ASSERT_NO_FATAL_FAILURE(ExpectRefusalEndsTheRun({100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f}, c.command,
+                                                        c.occurrence, c.text, c.command));
     }
 }
 
@@ -460,26 +468,11 @@ TEST_P(LevelAutoConfigTest, EachFailingTransactionOfTheLaterAttemptsEndsItWithIt
         {33, 7, "错误代号0250: 传感器采集值读取失败!", 33},  {201, 7, "错误代号0260: 激励电流值写入失败!", 202},
         {202, 6, "错误代号0261: 激励电流值读取失败!", 202}, {33, 8, "错误代号0280: 传感器采集值读取失败!", 33},
     };
+    // Lower bands in attempts 1 and 2, e 1.0 in attempt 3.
+    const std::vector<float> readings = {100.0f, kQuellanLowerBandRa1, 0.0f,   50.0f, kQuellanLowerBandRa2,
+                                         40.0f,  152.0f,               40.0f, 90.0f, 90.0f};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.text);
-        // Lower bands in attempts 1 and 2, e 1.0 in attempt 3.
-        tvx::sim::level::ScriptSensorReadings(
-            host.State(), {100.0f, kQuellanLowerBandRa1, 0.0f, 50.0f, kQuellanLowerBandRa2, 40.0f, 152.0f, 40.0f,
-                           90.0f, 90.0f});
-        ASSERT_TRUE(Show(9, 3, kAutoPage));
-        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), tvx::sim::rc::kInvalidSelection,
-                                     c.occurrence);
-        for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
-        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
-        const std::vector<ui::test::BoxRecord> boxes = ui::test::MessageBoxes();
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, c.text);
-        EXPECT_EQ(boxes[0].caption, "警告");
-        ASSERT_FALSE(host.Commands().empty());
-        EXPECT_EQ(host.Commands().back(), c.last) << "nothing after the failed step";
-        EXPECT_EQ(Count(c.command), static_cast<std::size_t>(c.occurrence));
-        ui::test::ClearScripts();
-        ASSERT_TRUE(EndAndUnload());
+        ASSERT_NO_FATAL_FAILURE(ExpectRefusalEndsTheRun(readings, c.command, c.occurrence, c.text, c.last));
     }
 }
 #endif

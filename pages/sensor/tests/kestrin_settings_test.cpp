@@ -17,6 +17,7 @@
 #include "plugin_tests/loaded_plugin.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/ppm_picture.h"
 #include "ui/app.h"
 #include "ui/test.h"
 
@@ -32,35 +33,6 @@ constexpr int kLeftButton = 19000, kRightButton = 19002;
 class QtUiTest : public ui::test::UiTest {
 protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
-
-// A PPM picture (P6) as pdftoppm writes it.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    bool Load(const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        std::string magic;
-        int max = 0;
-        in >> magic >> width >> height >> max;
-        in.get();
-        if (magic != "P6" || width <= 0 || height <= 0 || max != 255) return false;
-        rgb.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 3);
-        in.read(reinterpret_cast<char*>(rgb.data()), static_cast<std::streamsize>(rgb.size()));
-        return static_cast<std::size_t>(in.gcount()) == rgb.size();
-    }
-    bool Dark(int x, int y) const {
-        const unsigned char* p =
-            &rgb[(static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)) * 3];
-        return p[0] < 200 && p[1] < 200 && p[2] < 200;
-    }
-    // Any ink in the box given in hundredths of the page.
-    bool InkIn(double x0, double y0, double x1, double y1) const {
-        for (int y = static_cast<int>(height * y0 / 100); y <= static_cast<int>(height * y1 / 100); ++y)
-            for (int x = static_cast<int>(width * x0 / 100); x <= static_cast<int>(width * x1 / 100); ++x)
-                if (x >= 0 && y >= 0 && x < width && y < height && Dark(x, y)) return true;
-        return false;
-    }
 };
 
 std::string RunCommand(const std::string& command) {
@@ -205,19 +177,22 @@ TEST_F(KestrinSettingsTest, TheRecordPrintedFromThePreviewIntoAPdf) {
     EXPECT_NE(info.find("Pages:           1"), std::string::npos) << info;
     const std::string stem = Artifact("kestrin_data_record");
     ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
-    Picture p;
+    tvx::plugin::testing::PpmPicture p;
+    const auto inkIn = [&p](double x0, double y0, double x1, double y1) {
+        return p.Any(x0, y0, x1, y1, tvx::plugin::testing::DarkInk);
+    };
     ASSERT_TRUE(p.Load(stem + ".ppm"));
     const double borderLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi
-    EXPECT_TRUE(p.InkIn(borderLeft - 0.2, 40, borderLeft + 0.2, 60)) << "border";
-    EXPECT_TRUE(p.InkIn(40, 2.6, 60, 5)) << "title";
-    EXPECT_FALSE(p.InkIn(0.5, 40, 1.5, 60)) << "nothing left of the border";
+    EXPECT_TRUE(inkIn(borderLeft - 0.2, 40, borderLeft + 0.2, 60)) << "border";
+    EXPECT_TRUE(inkIn(40, 2.6, 60, 5)) << "title";
+    EXPECT_FALSE(inkIn(0.5, 40, 1.5, 60)) << "nothing left of the border";
     // Rows k at (2k + 5) % of the height from 10 % of the width: row 1, the
     // rule of row 3, row 11 (the lower trim), and nothing below the last
     // row (row 16, the linearisation state, at 37 %).
-    EXPECT_TRUE(p.InkIn(10, 7, 20, 8.5)) << "row 1";
-    EXPECT_TRUE(p.InkIn(30, 11, 50, 12.5)) << "row 3, hyphens";
-    EXPECT_TRUE(p.InkIn(10, 27, 40, 28.5)) << "row 11";
-    EXPECT_FALSE(p.InkIn(10, 40, 90, 90)) << "below the last row";
+    EXPECT_TRUE(inkIn(10, 7, 20, 8.5)) << "row 1";
+    EXPECT_TRUE(inkIn(30, 11, 50, 12.5)) << "row 3, hyphens";
+    EXPECT_TRUE(inkIn(10, 27, 40, 28.5)) << "row 11";
+    EXPECT_FALSE(inkIn(10, 40, 90, 90)) << "below the last row";
 }
 
 }   // namespace
