@@ -226,12 +226,12 @@ endfunction()
 # (definitions, options, include folders) are compiled as one target, the
 # first of them: a test source costs about a third of what a compiler run's
 # start does (parsing the project's headers), so a room's calls share their
-# batches instead of a run each. A definition
-# that names a place (NAME="/path", such as the folder for pictures) does
-# not keep calls apart unless they give the name two places. The first call
-# takes the others' sources, places, libraries and dependencies; the others
-# stay targets (built alone when named) outside "all". Which call a test
-# case belongs to still comes from its source (cmake/TavrixTestList.cmake).
+# batches instead of a run each. A definition that names a place
+# (NAME="/path", such as the folder for pictures) does not keep calls apart
+# unless they give the name two places. The first call takes the others'
+# sources, places, libraries and dependencies; the others stay targets
+# (built alone when named) outside "all". Which call a test case belongs to
+# still comes from its source (cmake/TavrixTestList.cmake).
 function(tavrix_merge_test_calls)
   get_property(programs GLOBAL PROPERTY TAVRIX_TEST_PROGRAMS)
   foreach(program ${programs})
