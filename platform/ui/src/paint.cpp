@@ -169,12 +169,16 @@ void RecordingCanvas::StretchPixels(const PixelView& px, const Rect& dst) {
 
 // ---- Pixels ----------------------------------------------------------------
 
-Bitmap BitmapFromPixels(const PixelView& px) {
-    if (!px.bits || px.width <= 0 || px.height <= 0) return {};
-    if (px.bitsPerPixel != 8 && px.bitsPerPixel != 24) return {};
+bool PixelsDrawable(const PixelView& px) {
+    if (!px.bits || px.width <= 0 || px.height <= 0) return false;
+    if (px.bitsPerPixel != 8 && px.bitsPerPixel != 24) return false;
     long long minStride = static_cast<long long>(px.width) * (px.bitsPerPixel / 8);
-    if (px.stride < minStride) return {};
-    if (px.bitsPerPixel == 8 && (!px.palette || px.paletteCount <= 0)) return {};
+    if (px.stride < minStride) return false;
+    return px.bitsPerPixel != 8 || (px.palette && px.paletteCount > 0);
+}
+
+Bitmap BitmapFromPixels(const PixelView& px) {
+    if (!PixelsDrawable(px)) return {};
     std::vector<uint32_t> out(static_cast<size_t>(px.width) * static_cast<size_t>(px.height));
     for (int y = 0; y < px.height; ++y) {
         int srcRow = px.bottomUp ? px.height - 1 - y : y;

@@ -754,8 +754,14 @@ public:
     void Repaint(Node& n, bool now) override {
         QWidget* w = W(n);
         if (!w) return;
-        if (now) w->repaint();
-        else w->update();
+        if (!now) {
+            w->update();
+            return;
+        }
+        // What waits to be painted in the window is painted now; what has
+        // not changed is not painted again (after every command on the line
+        // the main window is brought up to date this way).
+        QCoreApplication::sendPostedEvents(w->window(), QEvent::UpdateRequest);
     }
     void RunModalLoop(Node& dlg) override;
     void Wake() override;

@@ -395,14 +395,43 @@ void QtCanvas::DrawIcon(const Icon& icon, int x, int y, bool disabled) {
     p_.drawImage(QPoint(x, y), img);
 }
 
+namespace {
+
+// The view as the toolkit's own image, read in place where it is top row
+// first: pictures are drawn on every paint (the shaded buttons, the
+// monitor's pages), so their pixels are not converted one by one here. An
+// index past the palette shows entry 0, as BitmapFromPixels has it.
+QImage ImageFromPixels(const PixelView& px) {
+    if (!PixelsDrawable(px)) return {};
+    QImage img;
+    if (px.bitsPerPixel == 24) {
+        img = QImage(px.bits, px.width, px.height, px.stride, QImage::Format_BGR888);
+    } else {
+        img = QImage(px.bits, px.width, px.height, px.stride, QImage::Format_Indexed8);
+        auto entry = [&](int i) {
+            const uint8_t* q = px.palette + 4 * i;
+            return qRgb(q[2], q[1], q[0]);
+        };
+        QList<QRgb> table(256, entry(0));
+        for (int i = 1; i < std::min(px.paletteCount, 256); ++i) table[i] = entry(i);
+        img.setColorTable(table);
+    }
+    return px.bottomUp ? img.mirrored(false, true) : img;
+}
+
+}  // namespace
+
 void QtCanvas::DrawPixels(const PixelView& px, int x, int y) {
-    Bitmap b = BitmapFromPixels(px);
-    if (!b.IsNull()) DrawBitmap(b, x, y);
+    QImage img = ImageFromPixels(px);
+    if (!img.isNull()) p_.drawImage(QPoint(x, y), img);
 }
 
 void QtCanvas::StretchPixels(const PixelView& px, const Rect& dst) {
-    Bitmap b = BitmapFromPixels(px);
-    if (!b.IsNull()) StretchBitmap(b, dst);
+    if (dst.IsEmpty()) return;
+    QImage img = ImageFromPixels(px);
+    if (img.isNull()) return;
+    p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p_.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), img);
 }
 
 }  // namespace ui

@@ -186,9 +186,75 @@ TEST_F(UiQt, TimersFireAndPaintingIsServedDuringAWait) {
     EXPECT_GE(painted.load(), 1);
 }
 
+// UpdateNow paints at once what waits to be painted, and nothing that has
+// not changed: the main window is brought up to date after every command on
+// the line, and painting it whole each time would outrun a slow machine.
+TEST_F(UiQt, UpdateNowPaintsWhatWaitsAndNothingElse) {
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    d.Show(true);
+    ui::ServePosted();
+    int painted = 0;
+    d.GetCustom(7018).SetPaintHandler([&](ui::Canvas&) { ++painted; });
+    d.UpdateNow();
+    ASSERT_EQ(painted, 1) << "the new handler waited to paint";
+    d.UpdateNow();
+    d.Item(7018).UpdateNow();
+    EXPECT_EQ(painted, 1) << "nothing changed";
+    d.Item(7018).Invalidate();
+    d.UpdateNow();
+    EXPECT_EQ(painted, 2) << "an invalidated child of the window";
+    d.Item(7018).Invalidate();
+    d.Item(7018).UpdateNow();
+    EXPECT_EQ(painted, 3);
+}
+
 }  // namespace
 
 namespace {
+
+// Device-independent pixels drawn by the toolkit show what BitmapFromPixels
+// makes of them: both depths, both row orders, rows padded past their width,
+// an index past the palette (entry 0), and stretched to twice their size.
+TEST_F(UiQt, PixelsAreDrawnAsTheirBitmapSays) {
+    const uint8_t palette[] = {10, 20, 30, 0, 0, 0, 255, 0, 0, 255, 0, 0};  // (30, 20, 10), red, green
+    const uint8_t indexes[] = {0, 1, 2, 0xAA, 2, 7, 1, 0xAA};                 // 7 is past the palette
+    const uint8_t bgr[] = {255, 0, 0, 0, 255, 0, 0, 0, 255, 9, 9, 9, 1, 2, 3, 4, 5, 6, 7, 8, 9, 9, 9, 9};
+    struct Case {
+        const char* why;
+        ui::PixelView view;
+    };
+    const Case cases[] = {
+        {"8 bits, bottom row first", {3, 2, 8, 4, true, indexes, palette, 3}},
+        {"8 bits, top row first", {3, 2, 8, 4, false, indexes, palette, 3}},
+        {"24 bits, bottom row first", {3, 2, 24, 12, true, bgr, nullptr, 0}},
+        {"24 bits, top row first", {3, 2, 24, 12, false, bgr, nullptr, 0}},
+    };
+    uitest::AllControlsDlg d;
+    ASSERT_TRUE(d.Create());
+    d.Show(true);
+    for (const Case& c : cases) {
+        d.GetCustom(7018).SetPaintHandler([&](ui::Canvas& canvas) {
+            canvas.FillRect(ui::Rect{0, 0, 40, 20}, ui::Rgb(255, 255, 255));
+            canvas.DrawPixels(c.view, 2, 3);
+            canvas.StretchPixels(c.view, ui::Rect{10, 3, 16, 7});
+        });
+        d.Item(7018).Invalidate();
+        ui::Bitmap shown = t::GrabWindow(d.Item(7018));
+        ui::Bitmap want = ui::BitmapFromPixels(c.view);
+        ASSERT_FALSE(shown.IsNull()) << c.why;
+        ASSERT_FALSE(want.IsNull()) << c.why;
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 3; ++x) {
+                EXPECT_EQ(shown.PixelColor(2 + x, 3 + y), want.PixelColor(x, y)) << c.why << " at " << x << "," << y;
+                for (int s = 0; s < 4; ++s)
+                    EXPECT_EQ(shown.PixelColor(10 + 2 * x + s % 2, 3 + 2 * y + s / 2), want.PixelColor(x, y))
+                        << c.why << ", stretched, at " << x << "," << y;
+            }
+        }
+        EXPECT_EQ(shown.PixelColor(5, 3), ui::Rgb(255, 255, 255)) << c.why;
+    }
+}
 
 TEST_F(UiQt, RendersAReportPageToPng) {
     std::string png = std::string(UI_ARTIFACTS_DIR) + "/ui_report_page.png";

@@ -208,6 +208,10 @@ private:
     std::vector<DrawOp> ops_;
 };
 
+// Whether a view can be drawn: a depth of 8 (with a palette) or 24, and
+// rows that hold its width.
+bool PixelsDrawable(const PixelView& px);
+
 // Converts device-independent pixels to a Bitmap (top row first). Returns
 // a null bitmap for unsupported depths or a view that does not fit.
 Bitmap BitmapFromPixels(const PixelView& px);

@@ -145,7 +145,8 @@ public:
 
     // Painting.
     void Invalidate();                        // repaint later
-    void UpdateNow();                         // repaint now (the window and its children)
+    void UpdateNow();                         // paint now what waits to be painted (after
+                                              // Invalidate or a change; nothing else)
 
     // Timers: the owning dialog's OnTimer(id) (or the handler below) runs
     // every `ms` milliseconds on the user-interface thread until killed.

@@ -93,14 +93,26 @@ inline double ShareOfBackground(const ui::Bitmap& picture, const ui::Window& pag
             for (int x = std::max(0, r.left); x < std::min(width, r.right); ++x)
                 covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)] = 1;
     }
+    // Read row by row from the picture's pixels (every page of every walk
+    // goes through here); what lies outside the picture counts as not c.
+    const std::uint32_t want = 0xFF000000u | std::uint32_t(ui::RedOf(c)) << 16 | std::uint32_t(ui::GreenOf(c)) << 8 |
+                               ui::BlueOf(c);
+    const std::uint32_t* pixels = picture.Pixels();
+    const int pictureWidth = picture.Width(), pictureHeight = picture.Height();
     long hits = 0, all = 0;
-    for (int y = 0; y < height; ++y)
+    for (int y = 0; y < height; ++y) {
+        const char* mask = covered.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        const int py = area.top + y;
+        const bool rowInside = pixels && py >= 0 && py < pictureHeight;
         for (int x = 0; x < width; ++x) {
-            if (covered[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) + static_cast<std::size_t>(x)])
-                continue;
+            if (mask[x]) continue;
             ++all;
-            if (picture.PixelColor(area.left + x, area.top + y) == c) ++hits;
+            const int px = area.left + x;
+            if (rowInside && px >= 0 && px < pictureWidth &&
+                (pixels[static_cast<std::size_t>(py) * static_cast<std::size_t>(pictureWidth) + px] | 0xFF000000u) == want)
+                ++hits;
         }
+    }
     return all == 0 ? 0.0 : static_cast<double>(hits) / static_cast<double>(all);
 }
 
