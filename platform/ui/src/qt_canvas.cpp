@@ -355,11 +355,20 @@ void QtCanvas::DrawBitmap(const Bitmap& b, int x, int y) {
     p_.drawImage(QPoint(x, y), ToQImage(b));
 }
 
+namespace {
+
+// src of the image (in its pixels) onto dst, pixels repeated, not smoothed.
+void StretchImage(QPainter& p, const QImage& img, const Rect& src, const Rect& dst) {
+    if (img.isNull() || dst.IsEmpty() || src.IsEmpty()) return;
+    p.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    p.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), img,
+                QRect(src.left, src.top, src.Width(), src.Height()));
+}
+
+}  // namespace
+
 void QtCanvas::StretchBitmap(const Bitmap& b, const Rect& src, const Rect& dst) {
-    if (b.IsNull() || dst.IsEmpty() || src.IsEmpty()) return;
-    p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p_.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), ToQImage(b),
-                 QRect(src.left, src.top, src.Width(), src.Height()));
+    StretchImage(p_, ToQImage(b), src, dst);
 }
 
 void QtCanvas::DrawBitmapTransparent(const Bitmap& b, int x, int y, Color transparent) {
@@ -428,10 +437,7 @@ void QtCanvas::DrawPixels(const PixelView& px, int x, int y) {
 
 void QtCanvas::StretchPixels(const PixelView& px, const Rect& dst) {
     if (dst.IsEmpty()) return;
-    QImage img = ImageFromPixels(px);
-    if (img.isNull()) return;
-    p_.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    p_.drawImage(QRect(dst.left, dst.top, dst.Width(), dst.Height()), img);
+    StretchImage(p_, ImageFromPixels(px), Rect{0, 0, px.width, px.height}, dst);
 }
 
 }  // namespace ui
