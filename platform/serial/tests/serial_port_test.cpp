@@ -218,12 +218,21 @@ TEST(SerialMarkedInputLimits, NeverWritesPastTheBufferAndKeepsTheRest) {
 TEST_F(SerialPty, PurgingWhileBytesArriveAndAreReadIsSafe) {
     std::atomic<bool> stop{false};
     std::atomic<std::size_t> delivered{0};
+    // The feeder never blocks in a write: once the reader and the purges
+    // have stopped, a full input queue would keep it from seeing `stop`.
+    const int flags = ::fcntl(master_, F_GETFL);
+    ASSERT_GE(flags, 0);
+    ASSERT_EQ(::fcntl(master_, F_SETFL, flags | O_NONBLOCK), 0);
     std::thread feeder([&] {
         // 0xFF-rich: doubled marks, error marks and marks cut at the end of a write.
         const Bytes pattern = {0xFF, 0xFF, 0x01, 0xFF, 0x00, 0x41, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x02, 0xFF};
         while (!stop.load()) {
             const ssize_t n = ::write(master_, pattern.data(), pattern.size());
             if (n < 0 && errno != EAGAIN && errno != EINTR) break;
+            if (n < 0) {
+                pollfd p{master_, POLLOUT, 0};
+                (void)::poll(&p, 1, 10);
+            }
             std::this_thread::yield();
         }
     });
@@ -247,6 +256,7 @@ TEST_F(SerialPty, PurgingWhileBytesArriveAndAreReadIsSafe) {
     feeder.join();
     port_->interrupt();
     reader.join();
+    ASSERT_EQ(::fcntl(master_, F_SETFL, flags), 0);
     EXPECT_GT(purges, 100);
     EXPECT_GT(delivered.load(), 0u);
 
