@@ -19,6 +19,11 @@ endfunction()
 # build gains little from them at -O2 (its time goes into code generation),
 # and builds without, so a missing include still fails there.
 option(TAVRIX_TEST_PCH "Share precompiled standard and GoogleTest headers (clang)" ON)
+# Off: the test sources are compiled without debug information (the CI's
+# sanitizer builds, where it is a tenth of their compile time); a report
+# still names the test and the functions, and the program's own code keeps
+# its line tables.
+option(TAVRIX_TEST_DEBUG_INFO "Compile the test sources with debug information" ON)
 set(TAVRIX_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <cfloat> <charconv> <chrono> <climits> <cmath>
   <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
@@ -45,6 +50,7 @@ function(tavrix_use_test_pch target)
     # One code model for the header and every test (code linked with Qt
     # takes -fPIC).
     target_compile_options(tavrix_test_pch PRIVATE -fPIC)
+    tavrix_test_debug_info(tavrix_test_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM tavrix_test_pch)
   target_compile_options(${target} PRIVATE -fPIC)
@@ -115,6 +121,14 @@ function(tavrix_use_std_pch_everywhere)
   endforeach()
 endfunction()
 
+# tavrix_test_debug_info(target): a target of test sources leaves out
+# debug information unless TAVRIX_TEST_DEBUG_INFO.
+function(tavrix_test_debug_info target)
+  if(NOT TAVRIX_TEST_DEBUG_INFO)
+    target_compile_options(${target} PRIVATE -g0)
+  endif()
+endfunction()
+
 # Which tests a configuration builds (TAVRIX_TEST_SET): "all" of them (the
 # sanitizer build, and a plain cmake), "release" (TAVRIX_RELEASE_TESTS: the
 # tests of the real program on optimised code) or "tsan" (TAVRIX_TSAN_TESTS:
@@ -162,6 +176,7 @@ function(tavrix_add_test)
   add_library(${T_NAME} OBJECT ${T_SOURCES})
   target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest)
   tavrix_use_test_pch(${T_NAME})
+  tavrix_test_debug_info(${T_NAME})
 
   set(sources "")
   foreach(src ${T_SOURCES})
@@ -223,15 +238,18 @@ endfunction()
 
 # tavrix_merge_test_calls(): links each test program's calls into it. The
 # calls of a program (a room) with the same compile settings of their own
-# (definitions, options, include folders) are compiled as one target, the
-# first of them: a test source costs about a third of what a compiler run's
-# start does (parsing the project's headers), so a room's calls share their
-# batches instead of a run each. A definition that names a place
-# (NAME="/path", such as the folder for pictures) does not keep calls apart
-# unless they give the name two places. The first call takes the others'
-# sources, places, libraries and dependencies; the others stay targets
-# (built alone when named) outside "all". Which call a test case belongs to
-# still comes from its source (cmake/TavrixTestList.cmake).
+# (definitions, options) are compiled as one target, the first of them: a
+# test source costs about a third of what a compiler run's start does
+# (parsing the project's headers, generating the code of the templates it
+# uses), so a room's calls share their batches instead of a run each. A
+# definition that names a place (NAME="/path", such as the folder for
+# pictures) does not keep calls apart unless they give the name two places;
+# an include folder of its own does not either, unless a header in it has
+# the name of one in the other's folders (tavrix_headers_clash), which
+# would then be found in the wrong one. The first call takes the others'
+# sources, places, include folders, libraries and dependencies; the others
+# stay targets (built alone when named) outside "all". Which call a test
+# case belongs to still comes from its source (cmake/TavrixTestList.cmake).
 function(tavrix_merge_test_calls)
   get_property(programs GLOBAL PROPERTY TAVRIX_TEST_PROGRAMS)
   foreach(program ${programs})
@@ -249,14 +267,19 @@ function(tavrix_merge_test_calls)
         endif()
       endforeach()
       set(key "${program}|${others}|")
-      foreach(p COMPILE_OPTIONS INCLUDE_DIRECTORIES COMPILE_FEATURES CXX_STANDARD
+      foreach(p COMPILE_OPTIONS COMPILE_FEATURES CXX_STANDARD
                 UNITY_BUILD PRECOMPILE_HEADERS PRECOMPILE_HEADERS_REUSE_FROM
                 CXX_VISIBILITY_PRESET POSITION_INDEPENDENT_CODE)
         get_target_property(v ${call} ${p})
         string(APPEND key "${p}=${v}|")
       endforeach()
       string(MD5 id "${key}")
-      # The first host of these settings whose places agree with the call's.
+      get_target_property(includes ${call} INCLUDE_DIRECTORIES)
+      if(NOT includes)
+        set(includes "")
+      endif()
+      # The first host of these settings whose places and headers agree with
+      # the call's.
       set(host "")
       foreach(candidate ${hosts_${id}})
         set(agree ON)
@@ -269,6 +292,12 @@ function(tavrix_merge_test_calls)
           endforeach()
         endforeach()
         if(agree)
+          tavrix_headers_clash(clash "${includes_${candidate}}" "${includes}")
+          if(clash)
+            set(agree OFF)
+          endif()
+        endif()
+        if(agree)
           set(host ${candidate})
           break()
         endif()
@@ -276,6 +305,7 @@ function(tavrix_merge_test_calls)
       if(NOT host)
         list(APPEND hosts_${id} ${call})
         set(places_${call} "${places}")
+        set(includes_${call} "${includes}")
         list(APPEND hosts ${call})
         continue()
       endif()
@@ -283,6 +313,12 @@ function(tavrix_merge_test_calls)
         if(NOT d IN_LIST places_${host})
           list(APPEND places_${host} "${d}")
           set_property(TARGET ${host} APPEND PROPERTY COMPILE_DEFINITIONS "${d}")
+        endif()
+      endforeach()
+      foreach(d ${includes})
+        if(NOT d IN_LIST includes_${host})
+          list(APPEND includes_${host} "${d}")
+          set_property(TARGET ${host} APPEND PROPERTY INCLUDE_DIRECTORIES "${d}")
         endif()
       endforeach()
       get_target_property(sources ${call} SOURCES)
@@ -305,6 +341,52 @@ function(tavrix_merge_test_calls)
     endforeach()
     target_link_libraries(${program} PRIVATE ${hosts})
   endforeach()
+endfunction()
+
+# tavrix_headers_clash(out folders others): whether a header below one of
+# the include folders `others` that `folders` lacks has the same name (path
+# below its folder) as one below `folders`, so that a source would find a
+# different file once it is compiled with both. A folder given by a
+# generator expression is taken to clash.
+function(tavrix_headers_clash out folders others)
+  set(${out} OFF PARENT_SCOPE)
+  set(mine "")
+  foreach(d ${folders})
+    tavrix_headers_below(names "${d}")
+    list(APPEND mine ${names})
+  endforeach()
+  foreach(d ${others})
+    if(d IN_LIST folders)
+      continue()
+    endif()
+    if(d MATCHES "\\$<")
+      set(${out} ON PARENT_SCOPE)
+      return()
+    endif()
+    tavrix_headers_below(names "${d}")
+    foreach(n ${names})
+      if(n IN_LIST mine)
+        set(${out} ON PARENT_SCOPE)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# tavrix_headers_below(out folder): the headers below an include folder, by
+# their path below it (read once a configure run).
+function(tavrix_headers_below out folder)
+  string(MD5 id "${folder}")
+  get_property(known GLOBAL PROPERTY TAVRIX_HEADERS_${id} SET)
+  if(NOT known)
+    set(names "")
+    if(IS_DIRECTORY "${folder}" AND NOT folder MATCHES "\\$<")
+      file(GLOB_RECURSE names RELATIVE "${folder}" "${folder}/*.h" "${folder}/*.hpp" "${folder}/*.inc")
+    endif()
+    set_property(GLOBAL PROPERTY TAVRIX_HEADERS_${id} "${names}")
+  endif()
+  get_property(names GLOBAL PROPERTY TAVRIX_HEADERS_${id})
+  set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
 # tavrix_test_room(out sources): the room of a test call, from its folder

@@ -26,14 +26,17 @@ inline constexpr const char* kCalibrationLeft = "回路电流校准未退出，�
 inline constexpr const char* kTestLeft = "回路电流测试未退出，系统将自动退出!";
 inline constexpr const char* kUnreasonable = "数据不合理 ! ! !";
 
-// The sub-entry of main button 2 with write protection and the alarm
-// limits: 2.4 in the family's menu, 2.3 in the Quellan layer's
+// Whether the pages under test are the Quellan layer's form of the family's
 // (TVX_LEVEL_QUELLAN_FORM).
 #ifdef TVX_LEVEL_QUELLAN_FORM
-inline constexpr int kProtectEntry = 3;
+inline constexpr bool kQuellanForm = true;
 #else
-inline constexpr int kProtectEntry = 4;
+inline constexpr bool kQuellanForm = false;
 #endif
+
+// The sub-entry of main button 2 with write protection and the alarm
+// limits: 2.4 in the family's menu, 2.3 in the Quellan layer's.
+inline constexpr int kProtectEntry = kQuellanForm ? 3 : 4;
 
 // The plug-in under test.
 struct LevelPlugin {

@@ -30,11 +30,6 @@ constexpr int kUserUnitEdit = 19008, kUserUnitWrite = 19003;
 constexpr const char* kEnterData = "请输入数据 ！！！";
 constexpr const char* kUnreasonableData = "输入数据不合理 ！！！";
 constexpr const char* kSaveFailed = "数据保存失败!";
-#ifdef TVX_LEVEL_QUELLAN_FORM
-constexpr bool kQuellanForm = true;
-#else
-constexpr bool kQuellanForm = false;
-#endif
 // Rostiv's form (TVX_LEVEL_ROSTIV_FORM, with the Quellan layer's): the page
 // at 9.1, no calibration parameters, the compensation's count line alone,
 // the lengths in Rostiv's units.

@@ -41,14 +41,9 @@ constexpr std::array<int, 11> kCalibration{19016, 19017, 19050, 19051, 19052, 19
                                            19070, 19071, 19072, 19073, 19084};
 constexpr std::array<int, 11> kAcquire{19003, 19039, 19040, 19053, 19054, 19074,
                                        19075, 19076, 19077, 19078, 19079};
-// The Quellan layer's form of 7.1 (TVX_LEVEL_QUELLAN_FORM): the spread
-// limits preset with the range, a download announcing one step fewer than it
-// sends, the popup naming the unit of device variable 4.
-#ifdef TVX_LEVEL_QUELLAN_FORM
-constexpr bool kQuellanForm = true;
-#else
-constexpr bool kQuellanForm = false;
-#endif
+// In the Quellan layer's form of 7.1 (kQuellanForm) the spread limits are
+// preset with the range, a download announces one step fewer than it sends,
+// and the popup names the unit of device variable 4.
 constexpr const char* kPointsMissing = "请输入所选各校准点的采集值和标定值 ! ! !";
 constexpr const char* kNotMonotonic = "采集值不单调，请重新采集 ! ! !";
 

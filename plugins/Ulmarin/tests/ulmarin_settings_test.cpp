@@ -17,6 +17,7 @@
 #include "settings_form_fixture.h"
 
 namespace ulmarin::testing {
+namespace ulmarin_settings_test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -301,4 +302,5 @@ TEST_F(UlmarinSettingsTest, CancellingTheDialogOrAnUncreatableFileSendsNothing) 
 }
 
 }  // namespace
+}  // namespace ulmarin_settings_test
 }  // namespace ulmarin::testing
