@@ -19,11 +19,6 @@ endfunction()
 # build gains little from them at -O2 (its time goes into code generation),
 # and builds without, so a missing include still fails there.
 option(TAVRIX_TEST_PCH "Share precompiled standard and GoogleTest headers (clang)" ON)
-# Off: the test sources are compiled without debug information (the CI's
-# sanitizer builds, where it is a tenth of their compile time); a report
-# still names the test and the functions, and the program's own code keeps
-# its line tables.
-option(TAVRIX_TEST_DEBUG_INFO "Compile the test sources with debug information" ON)
 set(TAVRIX_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <cfloat> <charconv> <chrono> <climits> <cmath>
   <condition_variable> <cstddef> <cstdint> <cstdio> <cstdlib> <cstring> <deque> <filesystem> <fstream>
@@ -50,7 +45,6 @@ function(tavrix_use_test_pch target)
     # One code model for the header and every test (code linked with Qt
     # takes -fPIC).
     target_compile_options(tavrix_test_pch PRIVATE -fPIC)
-    tavrix_test_debug_info(tavrix_test_pch)
   endif()
   target_precompile_headers(${target} REUSE_FROM tavrix_test_pch)
   target_compile_options(${target} PRIVATE -fPIC)
@@ -121,14 +115,6 @@ function(tavrix_use_std_pch_everywhere)
   endforeach()
 endfunction()
 
-# tavrix_test_debug_info(target): a target of test sources leaves out
-# debug information unless TAVRIX_TEST_DEBUG_INFO.
-function(tavrix_test_debug_info target)
-  if(NOT TAVRIX_TEST_DEBUG_INFO)
-    target_compile_options(${target} PRIVATE -g0)
-  endif()
-endfunction()
-
 # Which tests a configuration builds (TAVRIX_TEST_SET): "all" of them (the
 # sanitizer build, and a plain cmake), "release" (TAVRIX_RELEASE_TESTS: the
 # tests of the real program on optimised code) or "tsan" (TAVRIX_TSAN_TESTS:
@@ -176,7 +162,6 @@ function(tavrix_add_test)
   add_library(${T_NAME} OBJECT ${T_SOURCES})
   target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest)
   tavrix_use_test_pch(${T_NAME})
-  tavrix_test_debug_info(${T_NAME})
 
   set(sources "")
   foreach(src ${T_SOURCES})
