@@ -56,11 +56,31 @@
 #include <unordered_map>
 
 #include "core.h"
+#include "png_file.h"
 #include "qt_canvas.h"
 
 namespace ui {
 
 namespace {
+
+// A picture into a PNG file, through a temporary file and a rename: a reader
+// never sees half a picture, and a failed write leaves an earlier one whole.
+bool SavePng(const QImage& picture, const QString& path) {
+    if (picture.isNull()) return false;
+    const QImage rgb = picture.convertToFormat(QImage::Format_RGB888);
+    const std::vector<std::uint8_t> png =
+        EncodePng(rgb.width(), rgb.height(), std::span(rgb.constBits(), static_cast<std::size_t>(rgb.sizeInBytes())),
+                  static_cast<std::size_t>(rgb.bytesPerLine()));
+    if (png.empty()) return false;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    if (file.write(reinterpret_cast<const char*>(png.data()), static_cast<qint64>(png.size())) !=
+        static_cast<qint64>(png.size())) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
 
 // ---- Widget <-> node -------------------------------------------------------
 
@@ -789,15 +809,7 @@ public:
     bool Screenshot(Node& n, const std::string& path) override {
         QWidget* w = W(n);
         if (!w) return false;
-        // Through a temporary file and a rename: a reader never sees half a
-        // picture, and a failed grab leaves an earlier one whole.
-        QSaveFile file(QString::fromStdString(path));
-        if (!file.open(QIODevice::WriteOnly)) return false;
-        if (!w->grab().save(&file, "PNG")) {
-            file.cancelWriting();
-            return false;
-        }
-        return file.commit();
+        return SavePng(w->grab().toImage(), QString::fromStdString(path));
     }
     Color GrabPixel(Node& n, Point p) override {
         QWidget* w = W(n);
@@ -1481,7 +1493,7 @@ bool QtBackend::RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, cons
         QtCanvas c(p, pageSize, dpi, Font{"宋体", -std::max(1, dpi / 8)});
         draw(c, info);
     }
-    return img.save(QString::fromStdString(path), "PNG");
+    return SavePng(img, QString::fromStdString(path));
 }
 
 void QtBackend::StartTimer(Node& n, int id, int ms) {
