@@ -221,6 +221,8 @@ function(tavrix_add_test)
     "set(${T_NAME}_emulator [==[${emulator}]==])\n")
 endfunction()
 
+include(${CMAKE_CURRENT_LIST_DIR}/TavrixHeaders.cmake)
+
 # tavrix_merge_test_calls(): links each test program's calls into it. The
 # calls of a program (a room) with the same compile settings of their own
 # (definitions, options) are compiled as one target, the first of them: a
@@ -326,52 +328,6 @@ function(tavrix_merge_test_calls)
     endforeach()
     target_link_libraries(${program} PRIVATE ${hosts})
   endforeach()
-endfunction()
-
-# tavrix_headers_clash(out folders others): whether a header below one of
-# the include folders `others` that `folders` lacks has the same name (path
-# below its folder) as one below `folders`, so that a source would find a
-# different file once it is compiled with both. A folder given by a
-# generator expression is taken to clash.
-function(tavrix_headers_clash out folders others)
-  set(${out} OFF PARENT_SCOPE)
-  set(mine "")
-  foreach(d ${folders})
-    tavrix_headers_below(names "${d}")
-    list(APPEND mine ${names})
-  endforeach()
-  foreach(d ${others})
-    if(d IN_LIST folders)
-      continue()
-    endif()
-    if(d MATCHES "\\$<")
-      set(${out} ON PARENT_SCOPE)
-      return()
-    endif()
-    tavrix_headers_below(names "${d}")
-    foreach(n ${names})
-      if(n IN_LIST mine)
-        set(${out} ON PARENT_SCOPE)
-        return()
-      endif()
-    endforeach()
-  endforeach()
-endfunction()
-
-# tavrix_headers_below(out folder): the headers below an include folder, by
-# their path below it (read once a configure run).
-function(tavrix_headers_below out folder)
-  string(MD5 id "${folder}")
-  get_property(known GLOBAL PROPERTY TAVRIX_HEADERS_${id} SET)
-  if(NOT known)
-    set(names "")
-    if(IS_DIRECTORY "${folder}" AND NOT folder MATCHES "\\$<")
-      file(GLOB_RECURSE names RELATIVE "${folder}" "${folder}/*.h" "${folder}/*.hpp" "${folder}/*.inc")
-    endif()
-    set_property(GLOBAL PROPERTY TAVRIX_HEADERS_${id} "${names}")
-  endif()
-  get_property(names GLOBAL PROPERTY TAVRIX_HEADERS_${id})
-  set(${out} "${names}" PARENT_SCOPE)
 endfunction()
 
 # tavrix_test_room(out sources): the room of a test call, from its folder

@@ -1,0 +1,38 @@
+# cmake -D WORK=<empty folder> -P headers_clash_test.cmake
+# When two test calls' include folders may be joined: not when a header
+# would then be found in another folder than before.
+cmake_minimum_required(VERSION 3.25)
+include(${CMAKE_CURRENT_LIST_DIR}/../TavrixHeaders.cmake)
+
+file(REMOVE_RECURSE ${WORK})
+foreach(f a/fixture.h a/sub/steps.h b/other.h c/sub/steps.h d/fixture.hpp e/readme.txt)
+  get_filename_component(dir ${WORK}/${f} DIRECTORY)
+  file(MAKE_DIRECTORY ${dir})
+  file(WRITE ${WORK}/${f} "")
+endforeach()
+
+set(failed 0)
+# expect(WANT FOLDERS OTHERS WHY)
+function(expect want folders others why)
+  tavrix_headers_clash(got "${folders}" "${others}")
+  if(got AND NOT want OR want AND NOT got)
+    message(SEND_ERROR "${why}: got ${got}, want ${want}")
+  endif()
+endfunction()
+
+set(A ${WORK}/a)
+set(B ${WORK}/b)
+set(C ${WORK}/c)
+set(D ${WORK}/d)
+set(E ${WORK}/e)
+expect(OFF "${A}" "${B}" "different names")
+expect(ON "${A}" "${C}" "the same path below two folders")
+expect(ON "${B};${C}" "${A}" "a clash with the second of the folders")
+expect(OFF "${A}" "${A}" "a folder both already have")
+expect(OFF "${A};${B}" "${B}" "only a folder both have")
+expect(OFF "${A}" "${D}" "the same name with another ending")
+expect(OFF "${A}" "${E}" "a folder without headers")
+expect(OFF "" "${A}" "no folders of its own")
+expect(OFF "${A}" "${WORK}/missing" "a folder that is not there")
+expect(ON "${A}" "$<TARGET_PROPERTY:x,INCLUDE_DIRECTORIES>" "a generator expression")
+file(REMOVE_RECURSE ${WORK})
