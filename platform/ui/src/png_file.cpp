@@ -21,9 +21,7 @@ void PutChunk(std::vector<std::uint8_t>& out, const char (&type)[5], std::span<c
     const std::size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     out.insert(out.end(), data.begin(), data.end());
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32_z(crc, out.data() + start, out.size() - start);
-    Put32(out, static_cast<std::uint32_t>(crc));
+    Put32(out, static_cast<std::uint32_t>(crc32_z(0L, out.data() + start, out.size() - start)));
 }
 
 }  // namespace
