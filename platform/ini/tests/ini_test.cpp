@@ -1,4 +1,5 @@
 #include "tvx/ini/ini.h"
+#include "tvx/ini/number_text.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -544,4 +546,26 @@ TEST_F(IniTest, AWholeFileIsWrittenThroughATemporaryFileOrNotAtAll) {
     EXPECT_EQ(tvx::ini::WriteFileAtomically(File("record.txt"), "newer"), IniStatus::WriteFailed);
     EXPECT_EQ(ReadBytes(File("record.txt")), "new\r\ntext");
     EXPECT_EQ(FolderEntries(dir_.path()), std::vector<std::string>{"record.txt"});
+}
+
+// Addresses and bit patterns: decimal as the integer reader reads it, or
+// "0x" hexadecimal, whole and in range.
+TEST(NumberText, AnIntegerIsDecimalOrZeroXHexadecimal) {
+    struct Case {
+        const char* text;
+        std::optional<long long> value;
+    };
+    const Case cases[] = {
+        {"0x378", 0x378}, {"0X37a", 0x37A}, {" \t0xF8 ", 0xF8}, {"888", 888}, {"0", 0}, {"0x0", 0},
+        {"0xFFFF", 0xFFFF}, {"+12", 12}, {"0340", 340},
+        {"0x10000", std::nullopt}, {"-1", std::nullopt}, {"0x", std::nullopt}, {"0x-1", std::nullopt},
+        {"-0x1", std::nullopt}, {"0x1p4", std::nullopt}, {"0x 1", std::nullopt}, {"378h", std::nullopt},
+        {"1e3", std::nullopt}, {"", std::nullopt}, {"0x1\n", std::nullopt},
+        {"0xFFFFFFFFFFFFFFFFFFFF", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(tvx::ini::ParseDecimalOrHexInteger(c.text, 0, 0xFFFF), c.value);
+    }
+    EXPECT_EQ(tvx::ini::ParseDecimalOrHexInteger(std::string(1022, ' ') + "0x1", 0, 1), std::nullopt);
 }

@@ -10,7 +10,9 @@
 // break or NUL inside, trailing text, hexadecimal ("0x10", "0x1p4"), "inf",
 // "nan", a number of more bytes than a reader's buffer holds (it may be the
 // head of a longer value the buffer cut), or a value beyond the range of a
-// double. Header-only, so the dialog layer and the plug-ins read alike.
+// double. Only ParseDecimalOrHexInteger also takes a hexadecimal integer,
+// for the few values that are register addresses or bit patterns.
+// Header-only, so the dialog layer and the plug-ins read alike.
 #pragma once
 
 #include <charconv>
@@ -101,6 +103,33 @@ inline std::optional<long long> ParseDecimalInteger(std::string_view text, long 
     if (!negative) {
         if (value == -0x7fffffffffffffffLL - 1) return std::nullopt;
         value = -value;
+    }
+    if (value < lowest || value > highest) return std::nullopt;
+    return value;
+}
+
+// A whole text that is an integer inside [lowest, highest], written in
+// decimal as ParseDecimalInteger reads it or in hexadecimal as "0x"
+// (or "0X") and one or more hexadecimal digits, with blanks around and no
+// sign: for register addresses and bit patterns ("0x378", "0xF8"). Nothing
+// for anything else ("0x", "0x-1", "0x1p4", "378h").
+inline std::optional<long long> ParseDecimalOrHexInteger(std::string_view text, long long lowest, long long highest) {
+    if (text.size() >= kCutNumberLength) return std::nullopt;
+    const std::string_view trimmed = number_text_detail::TrimBlanks(text);
+    if (trimmed.size() < 2 || trimmed[0] != '0' || (trimmed[1] != 'x' && trimmed[1] != 'X')) {
+        return ParseDecimalInteger(text, lowest, highest);
+    }
+    const std::string_view digits = trimmed.substr(2);
+    if (digits.empty()) return std::nullopt;
+    long long value = 0;
+    for (char c : digits) {
+        int digit = 0;
+        if (c >= '0' && c <= '9') digit = c - '0';
+        else if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
+        else if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
+        else return std::nullopt;
+        if (value > (0x7fffffffffffffffLL - digit) / 16) return std::nullopt;
+        value = value * 16 + digit;
     }
     if (value < lowest || value > highest) return std::nullopt;
     return value;

@@ -1,0 +1,135 @@
+#include "tvx/parport/settings.h"
+
+#include "key_reader.h"
+
+#include <tvx/ini/ini.h>
+
+#include <string_view>
+#include <utility>
+
+namespace tvx::parport {
+
+namespace {
+
+using detail::KeyReader;
+
+bool SameLetters(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i])) return false;
+    }
+    return true;
+}
+
+// A device path below /dev, written plainly: no "." or ".." part, no empty
+// part, not /dev itself.
+bool IsBelowDev(const std::string& path) {
+    const std::filesystem::path p(path);
+    if (path.rfind("/dev/", 0) != 0 || path.size() <= 5 || path.back() == '/') return false;
+    if (p.lexically_normal().string() != path) return false;
+    for (const std::filesystem::path& part : p) {
+        if (part == "." || part == "..") return false;
+    }
+    return true;
+}
+
+PortSettingsResult RefusedSettings(Text message) {
+    PortSettingsResult result;
+    result.message = std::move(message);
+    return result;
+}
+
+}  // namespace
+
+PortSettingsResult LoadPortSettings(const std::filesystem::path& file) {
+    const std::string name = file.filename().string();
+    tvx::ini::IniStatus status = tvx::ini::IniStatus::Ok;
+    int error = 0;
+    const std::optional<tvx::ini::IniDocument> document = tvx::ini::IniDocument::Load(file, &status, &error);
+    PortSettings settings;
+    if (!document) {
+        if (status == tvx::ini::IniStatus::Ok) return {settings, {}};
+        return RefusedSettings(detail::Unreadable(name, error));
+    }
+    KeyReader reader(*document, name);
+    if (const std::optional<std::string> backend = reader.Value("PORT", "Backend", false)) {
+        if (SameLetters(*backend, "ppdev")) {
+            settings.backend = Backend::Ppdev;
+        } else if (SameLetters(*backend, "sim")) {
+            settings.backend = Backend::Sim;
+        } else {
+            reader.Refuse("PORT", "Backend",
+                          {" 的值 " + detail::Quoted(*backend) + " 不是可用的端口方式（ppdev 或 sim）",
+                           ": " + detail::Quoted(*backend) + " is no backend (ppdev or sim)"});
+        }
+    }
+    if (const std::optional<std::string> device = reader.Value("PORT", "Device", false)) {
+        if (IsBelowDev(*device)) {
+            settings.device = *device;
+        } else {
+            reader.Refuse("PORT", "Device",
+                          {" 的值 " + detail::Quoted(*device) + " 不是 /dev 下的设备",
+                           ": " + detail::Quoted(*device) + " is not a device below /dev"});
+        }
+    }
+    // The three registers must fit below 0x10000.
+    if (const std::optional<long long> base =
+            reader.Integer("PORT", "Base", false, 0, 0xFFFD, {"0 到 0xFFFD", "0 to 0xFFFD"})) {
+        settings.base = static_cast<std::uint16_t>(*base);
+    }
+    if (const std::optional<long long> exclusive =
+            reader.Integer("PORT", "Exclusive", false, 0, 1, {"0 到 1", "0 to 1"})) {
+        settings.exclusive = *exclusive == 1;
+    }
+    if (reader.Refused()) return RefusedSettings(reader.Refusal());
+    return {settings, {}};
+}
+
+PortOptions ParsePortOptions(const std::vector<std::string>& arguments) {
+    PortOptions options;
+    constexpr std::string_view kPort = "--port=";
+    constexpr std::string_view kLog = "--port-log=";
+    for (const std::string& argument : arguments) {
+        const std::string_view a(argument);
+        if (a.rfind(kPort, 0) == 0) {
+            if (a.substr(kPort.size()) == "sim") {
+                options.sim = true;
+            } else if (!options.refusal) {
+                const std::string shown = detail::Quoted(argument);
+                options.refusal = Text{"命令行参数 " + shown + " 无效：只有 --port=sim",
+                                       "The option " + shown + " is not known: only --port=sim is"};
+            }
+        } else if (a.rfind(kLog, 0) == 0) {
+            if (a.size() > kLog.size()) {
+                options.logFile = std::filesystem::path(argument.substr(kLog.size()));
+            } else if (!options.refusal) {
+                options.refusal = Text{"命令行参数 --port-log= 缺少文件名", "The option --port-log= names no file"};
+            }
+        }
+    }
+    return options;
+}
+
+OpenedPort OpenPort(const PortSettings& settings, const std::filesystem::path& programFolder, PpdevSystem& system) {
+    OpenedPort opened;
+    if (settings.backend == Backend::Sim) {
+        std::optional<SimulatedFixture> fixture;
+        if (PresenceTableResult table = LoadPresenceTable(programFolder / kPresenceFileName); table.table) {
+            fixture.emplace(std::move(*table.table));
+        }
+        auto sim = std::make_unique<SimPortIo>(settings.base, std::move(fixture));
+        opened.sim = sim.get();
+        opened.io = std::move(sim);
+        return opened;
+    }
+    PpdevOpenResult result = OpenPpdev(settings.device, settings.base, settings.exclusive, system);
+    if (!result.port) {
+        opened.failure = std::move(result.failure);
+        return opened;
+    }
+    opened.io = std::move(result.port);
+    return opened;
+}
+
+}  // namespace tvx::parport
