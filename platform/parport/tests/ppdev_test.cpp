@@ -1,4 +1,7 @@
+#include "parport_test_folder.h"
+
 #include <tvx/parport/ppdev.h>
+#include <tvx/parport/settings.h>
 
 #include <fcntl.h>
 #include <linux/ioctl.h>
@@ -248,6 +251,25 @@ TEST(PpdevPort, AnUnlistedErrorStillNamesItsReason) {
     EXPECT_EQ(text.chinese, "无法打开并口 /dev/parport2：错误 28（No space left on device）");
     EXPECT_EQ(tvx::parport::OpenFailureText("/dev/parport2", 100000).english,
               "Cannot open the parallel port /dev/parport2: Error 100000");
+}
+
+TEST(PpdevPort, TheSettingsFileChoosesDeviceBaseAndExclusiveRegistration) {
+    tvx::parport::testing::ParportFolder folder;
+    const tvx::parport::PortSettingsResult loaded = tvx::parport::LoadPortSettings(folder.Write(
+        tvx::parport::kSettingsFileName, "[PORT]\r\nDevice=/dev/parport1\r\nBase=0x278\r\nExclusive=1\r\n"));
+    ASSERT_TRUE(loaded.settings) << loaded.message.english;
+    FakePpdev system;
+    {
+        tvx::parport::OpenedPort opened = tvx::parport::OpenPort(*loaded.settings, folder.Path(), system);
+        ASSERT_TRUE(opened.io);
+        EXPECT_FALSE(opened.sim);
+        opened.io->Out(0x278, 0x1F);
+        opened.io->Out(0x378, 0x01);   // the first port's address is none of this port's
+        EXPECT_EQ(opened.io->In(0x279), 0x5F);
+        opened.io->Out(0x27A, 0x04);
+    }
+    EXPECT_EQ(system.calls, (Calls{"stat /dev/parport1", "open /dev/parport1", "fstat 7", "PPEXCL", "PPCLAIM",
+                                   "PPWDATA 0x1F", "PPRSTATUS", "PPWCONTROL 0x04", "PPRELEASE", "close 7"}));
 }
 
 }  // namespace
