@@ -48,7 +48,7 @@ struct PortSettingsResult {
 };
 PortSettingsResult LoadPortSettings(const std::filesystem::path& file);
 
-// The command line's part: "--port=sim" takes the simulated port and
+// What the command line adds: "--port=sim" takes the simulated port and
 // fixture whatever the settings say; "--port-log=FILE" names the file the
 // simulated port's log is written to when the program ends. No option
 // names a device. Other arguments are left to the program.
