@@ -38,4 +38,22 @@ void SetRange(InstrumentState& s, const RangeSetting& range) {
     s.alarmSelect = range.alarmSelect;
 }
 
+void KeepRangeUnitApart(DeviceModel& m, bool pvUnitAlone) {
+    const CommandHandler range = m.commands.at(35).handler;
+    m.commands.at(35).handler = [range](InstrumentState& s, const Request& r) {
+        const std::uint8_t pvUnit = s.pvUnit;
+        Reply reply = range(s, r);
+        s.pvUnit = pvUnit;
+        return reply;
+    };
+    if (!pvUnitAlone) return;
+    const CommandHandler unit = m.commands.at(44).handler;
+    m.commands.at(44).handler = [unit](InstrumentState& s, const Request& r) {
+        const std::uint8_t rangeUnit = s.rangeUnit;
+        Reply reply = unit(s, r);
+        s.rangeUnit = rangeUnit;
+        return reply;
+    };
+}
+
 }  // namespace tvx::sim
