@@ -337,6 +337,8 @@ TEST(VortexModels, BadRequestsAreRefusedAndChangeNothing) {
         {"galvent", 202, Cat({0, 0}, {11, 0, 0}), rc::kInvalidSelection, "a block read without the guard"},
         {"hostrane", 143, {0, 0}, rc::kInvalidSelection, "a totalizer reset without the guard"},
         {"ilvarin", 240, {0, 0}, rc::kInvalidSelection, "a backup without the guard"},
+        {"hostrane", 143, Guarded({0}), rc::kTooFewDataBytes, "a totalizer reset of three bytes"},
+        {"galvent", 240, Guarded({0}), rc::kTooFewDataBytes, "a backup of three bytes"},
         {"hostrane", 33, {3}, rc::kInvalidSelection, "variable 3"},
     };
     for (const Case& c : cases) {

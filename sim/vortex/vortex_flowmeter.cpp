@@ -12,6 +12,17 @@ namespace {
 // The two codes of the overflow count and the spare value.
 constexpr std::uint8_t kCodeTen = 10;
 constexpr std::uint8_t kCodeTwelve = 12;
+constexpr std::size_t kGuardAlone = 2;
+
+// Marks `command` as a write that takes its request of exactly `n` bytes
+// (another length: code 5).
+void GuardOnlyWrite(DeviceModel& m, std::uint8_t command, std::size_t n) {
+    CommandEntry& entry = m.commands.at(command);
+    entry.writes = true;
+    entry.handler = [handler = entry.handler, n](InstrumentState& s, const Request& r) {
+        return r.data.size() == n ? handler(s, r) : pressure::reply::Code(rc::kTooFewDataBytes);
+    };
+}
 
 }  // namespace
 
@@ -40,9 +51,9 @@ DeviceModel VortexFlowmeter(const VortexData& d) {
     if (d.profile.vortexConfig) AddVortexConfigCommands(m);
     AddFlowConfigCommands(m, d.profile.flowConfig);
     AddVortexLiveCommands(m);
-    // The totalizer reset and the data backup change the instrument.
-    m.commands.at(143).writes = true;
-    m.commands.at(240).writes = true;
+    // The totalizer reset and the data backup (the guard alone) change the instrument.
+    GuardOnlyWrite(m, 143, kGuardAlone);
+    GuardOnlyWrite(m, 240, kGuardAlone);
     if (d.rangeUnitApart) KeepRangeUnitApart(m, true);
     SetFlowRecord(s, d.flow);
     SetVortexConfig(s, d.vortex);
