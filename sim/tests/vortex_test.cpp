@@ -118,7 +118,9 @@ TEST(VortexModels, EachMediumPageAnswersItsOwnValues) {
         const std::initializer_list<std::pair<std::uint8_t, float>> values = {{11, 1.5f}, {12, 0.4f}, {13, 300.0f}, {8, 0.85f}};
         for (const auto& [number, value] : values)
             ASSERT_EQ(Transact(149, Param(number, 0, length, value)).code, rc::kSuccess) << model;
-        if (hostrane) ASSERT_EQ(Transact(149, Param(15, 0, length, 2.7f)).code, rc::kSuccess);
+        if (hostrane) {
+            ASSERT_EQ(Transact(149, Param(15, 0, length, 2.7f)).code, rc::kSuccess);
+        }
         const Bytes gas = Cat(Cat(Bytes{1, 2}, Pair(vortex::kUnitKgPerM3, 1.5f)),
                               Cat(Pair(vortex::kUnitMpa, 0.4f), Pair(vortex::kUnitKelvin, 300.0f)));
         Bytes liquid = Cat(Cat(Bytes{0, 2}, Pair(vortex::kUnitGramPerCm3, 0.85f)), Bytes{vortex::kUnitGramPerCm3});
