@@ -38,4 +38,23 @@ void SetRange(InstrumentState& s, const RangeSetting& range) {
     s.alarmSelect = range.alarmSelect;
 }
 
+namespace {
+
+// `handler` with the state's `field` as it was before it ran.
+CommandHandler Keeping(CommandHandler handler, std::uint8_t InstrumentState::*field) {
+    return [handler = std::move(handler), field](InstrumentState& s, const Request& r) {
+        const std::uint8_t kept = s.*field;
+        Reply reply = handler(s, r);
+        s.*field = kept;
+        return reply;
+    };
+}
+
+}  // namespace
+
+void KeepRangeUnitApart(DeviceModel& m, bool pvUnitAlone) {
+    m.commands.at(35).handler = Keeping(m.commands.at(35).handler, &InstrumentState::pvUnit);
+    if (pvUnitAlone) m.commands.at(44).handler = Keeping(m.commands.at(44).handler, &InstrumentState::rangeUnit);
+}
+
 }  // namespace tvx::sim

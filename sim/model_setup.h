@@ -46,4 +46,10 @@ void SetLabels(InstrumentState& state, const Labels& labels);
 void SetSensor(InstrumentState& state, const SensorLimits& sensor);
 void SetRange(InstrumentState& state, const RangeSetting& range);
 
+// An instrument that keeps the unit of its range values apart from the unit
+// of its primary variable: command 35 sets the range unit alone and, when
+// `pvUnitAlone`, command 44 the PV unit alone (else 44 sets both, as the
+// standard command does). Call after the standard commands are in place.
+void KeepRangeUnitApart(DeviceModel& model, bool pvUnitAlone);
+
 }  // namespace tvx::sim

@@ -95,6 +95,28 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"fenrow", "Fenrow.so"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
+// The vortex and float flowmeters of the maker, and the other maker's
+// transmitters under a section of their own in the device table.
+INSTANTIATE_TEST_SUITE_P(
+    FlowAndOtherMaker, FamilySearchOf,
+    ::testing::Values(SearchCase{"galvent", "Galvent.so"}, SearchCase{"hostrane", "Hostrane.so"},
+                      SearchCase{"ilvarin", "Ilvarin.so"}, SearchCase{"mervale", "Mervale.so"},
+                      SearchCase{"norvel", "Norvel.so"}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
+
+// Until the program folder has the plug-in the table names, the fallback serves it.
+TEST(FamilySearch, WithoutTheNamedPluginFileTheFallbackServesTheInstrument) {
+    for (const char* model : {"galvent", "mervale"}) {
+        Bench b(model, "Normal.so");
+        ASSERT_TRUE(b.program);
+        ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << model;
+        b.App().Session().PollAddress(0);
+        ASSERT_TRUE(b.App().Session().DeviceOpen()) << model << ": " << b.App().Session().Loader().Record().error;
+        EXPECT_EQ(b.Loaded(), "Normal.so") << model;
+        b.App().Shutdown();
+    }
+}
+
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {
     // Address 0 asks the Jorvale instrument for its version byte (202,
     // block 255); 0x50 loads "Ver30_Jorvale" when the program folder has it.

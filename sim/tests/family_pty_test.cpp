@@ -25,6 +25,7 @@ namespace fs = std::filesystem;
 using Bytes = std::vector<std::uint8_t>;
 using link::HartLink;
 using testing::SimChild;
+using testing::TempFolder;
 
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -34,18 +35,6 @@ Bytes Data(const HartLink& link) {
     const auto answer = link.Response();
     return {answer.data().begin(), answer.data().end()};
 }
-
-class TempFolder {
-public:
-    TempFolder() {
-        std::string tmpl = (fs::temp_directory_path() / "tavrix_family_XXXXXX").string();
-        if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;   // mode 0700
-    }
-    ~TempFolder() {
-        if (!path.empty()) fs::remove_all(path);
-    }
-    fs::path path;
-};
 
 TEST(FamilySimProgram, EachModelPrintsItsPortAndAnswersAsItself) {
     struct Case {

@@ -14,6 +14,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,6 +32,23 @@ inline std::string ReadAll(const fs::path& file) {
     s << in.rdbuf();
     return s.str();
 }
+
+// A folder of its own under the temporary folder (mode 0700), removed with
+// everything in it at the end; an empty path when it could not be made.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string tmpl = (fs::temp_directory_path() / "tavrix_sim_XXXXXX").string();
+        if (::mkdtemp(tmpl.data()) != nullptr) path = tmpl;
+    }
+    ~TempFolder() {
+        std::error_code ec;
+        if (!path.empty()) fs::remove_all(path, ec);
+    }
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    fs::path path;
+};
 
 // tavrix-sim started with XDG_RUNTIME_DIR set to `runtime` (unset when
 // nullopt), its standard input and output on pipes, with `args` (and

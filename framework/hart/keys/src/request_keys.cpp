@@ -128,6 +128,9 @@ RequestKeys ReadRequestKeys(const std::filesystem::path& folder) {
     ReadPair(doc, kCopyGuardKey, keys.copyGuard, keys.problems);
     ReadByte(doc, kExcitationWriteKeyKey, keys.excitationWriteKey, keys.problems);
     ReadPair(doc, kFenrowGuardKey, keys.fenrowGuard, keys.problems);
+    ReadByte(doc, kVortexParameterByteKey, keys.vortexParameterByte, keys.problems);
+    ReadByte(doc, kWriteLockCodeKey, keys.writeLockCode, keys.problems);
+    ReadByte(doc, kWriteReleaseCodeKey, keys.writeReleaseCode, keys.problems);
     return keys;
 }
 
@@ -149,5 +152,11 @@ KeyPair CopyGuard() { return Current().copyGuard; }
 std::uint8_t ExcitationWriteKey() { return Current().excitationWriteKey; }
 
 KeyPair FenrowGuard() { return Current().fenrowGuard; }
+
+std::uint8_t VortexParameterByte() { return Current().vortexParameterByte; }
+
+std::uint8_t WriteLockCode() { return Current().writeLockCode; }
+
+std::uint8_t WriteReleaseCode() { return Current().writeReleaseCode; }
 
 }  // namespace tvx::hart

@@ -104,6 +104,41 @@ TEST_F(KeysFolder, AnEntryThatIsNotTwoBytesIsRefusedAndTheDefaultUsed) {
     EXPECT_NE(keys.problems[1].find("C3 3C is used"), std::string::npos);
 }
 
+// The single-byte codes of the vortex parameter write and of the write
+// protection: each from its own entry; a damaged one leaves its default and
+// names itself, the others are still taken.
+TEST_F(KeysFolder, TheSingleByteCodesOfTheFlowAndIndexedInstruments) {
+    struct Case {
+        const char* file;
+        std::uint8_t vortex, lock, release;
+        const char* problem;   // the entry refused, or ""
+    };
+    const RequestKeys d;
+    const Case cases[] = {
+        {"", d.vortexParameterByte, d.writeLockCode, d.writeReleaseCode, ""},
+        {"VortexParameterByte=0x11\nWriteLockCode=22\nWriteReleaseCode=33\n", 0x11, 0x22, 0x33, ""},
+        {"VortexParameterByte=11 11\nWriteLockCode=22\nWriteReleaseCode=33\n", d.vortexParameterByte, 0x22, 0x33,
+         "VortexParameterByte"},
+        {"VortexParameterByte=11\nWriteLockCode=\nWriteReleaseCode=33\n", 0x11, d.writeLockCode, 0x33, "WriteLockCode"},
+        {"VortexParameterByte=11\nWriteLockCode=22\nWriteReleaseCode=1FF\n", 0x11, 0x22, d.writeReleaseCode,
+         "WriteReleaseCode"},
+    };
+    for (const Case& c : cases) {
+        Write(std::string("[REQUEST KEYS]\n") + c.file);
+        const RequestKeys keys = LoadRequestKeys(folder);
+        EXPECT_EQ(VortexParameterByte(), c.vortex) << c.file;
+        EXPECT_EQ(WriteLockCode(), c.lock) << c.file;
+        EXPECT_EQ(WriteReleaseCode(), c.release) << c.file;
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(keys.problems.empty()) << c.file;
+        } else {
+            ASSERT_EQ(keys.problems.size(), 1u) << c.file;
+            EXPECT_NE(keys.problems[0].find(std::string(c.problem) + ": "), std::string::npos) << keys.problems[0];
+            EXPECT_NE(keys.problems[0].find("is not one byte"), std::string::npos) << keys.problems[0];
+        }
+    }
+}
+
 // A NUL, a line break inside an entry, or a file cut inside its last entry:
 // the entry is refused as a whole, never its head taken.
 TEST_F(KeysFolder, ADamagedEntryIsRefusedWhole) {
