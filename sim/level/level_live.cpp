@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "level/level_commands.h"
 
@@ -72,13 +75,26 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
 constexpr std::string_view kModeOneKey = "mode 1 is level";
 constexpr std::uint8_t kModeOne = 1;
 
+constexpr std::string_view kPercentModeKey = "percent reading mode";
+
+bool IsPercentMode(const InstrumentState& s, std::uint8_t mode) {
+    const auto it = s.custom.find(std::string(kPercentModeKey));
+    return it != s.custom.end() && !it->second.empty() && it->second[0] == mode;
+}
+
 Reply Reading(InstrumentState& s, const Request& r) {
     const std::uint8_t mode = r.data[0];
     const bool modeOne = mode == kModeOne && s.custom.contains(std::string(kModeOneKey));
-    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !modeOne)
+    const bool percent = IsPercentMode(s, mode);
+    const std::optional<float> scripted = pressure::NextScriptedValue(s, ScriptKey(mode));
+    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !modeOne && !percent &&
+        !scripted)
         return pressure::reply::Code(rc::kInvalidSelection);
-    float value = mode == kModeTemperatureSensor ? kTemperatureSensorOutput : LevelMillimetres(s);
-    if (const std::optional<float> scripted = pressure::NextScriptedValue(s, ScriptKey(mode))) value = *scripted;
+    if (percent) RefreshProcessValues(s);
+    float value = mode == kModeTemperatureSensor ? kTemperatureSensorOutput
+                  : percent                      ? s.percentOfRange
+                                                 : LevelMillimetres(s);
+    if (scripted) value = *scripted;
     std::vector<std::uint8_t> out{mode, 0};
     wire::PutFloat(out, value);
     return pressure::reply::Data(std::move(out));
@@ -109,6 +125,17 @@ void ScriptSensorReadings(InstrumentState& state, const std::vector<float>& valu
 }
 
 void SetModeOneIsLevel(InstrumentState& state) { state.custom[std::string(kModeOneKey)] = {1}; }
+
+void SetPercentReadingMode(InstrumentState& state, std::uint8_t mode) {
+    state.custom[std::string(kPercentModeKey)] = {mode};
+}
+
+void SetDeviceVariable(InstrumentState& state, const DeviceVariable& variable) {
+    auto& vars = state.transmitterVariables;
+    const auto it = std::find_if(vars.begin(), vars.end(), [&variable](const DeviceVariable& d) { return d.code == variable.code; });
+    if (it != vars.end()) *it = variable;
+    else vars.push_back(variable);
+}
 
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values) {
     pressure::ScriptValues(state, ScriptKey(mode), values);
