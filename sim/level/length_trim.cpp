@@ -31,7 +31,9 @@ void AddPercentTrimCommands(DeviceModel& m) {
     for (const LimitPoint& point : kLimitPoints) {
         m.setCommand(point.command, {[point](InstrumentState& s, const Request& r) {
                                          const float sent = wire::GetFloat(r.data, 1);
-                                         if (!std::isfinite(sent)) return pressure::reply::Code(rc::kInvalidSelection);
+                                         const float reading = RangeValueAt(s, sent);
+                                         if (!std::isfinite(sent) || !std::isfinite(reading))
+                                             return pressure::reply::Code(rc::kInvalidSelection);
                                          RefreshProcessValues(s);
                                          pressure::CalBlock state = pressure::StoredCalBlock(s, 0);
                                          state.param1 |= point.stateBit;
@@ -41,7 +43,7 @@ void AddPercentTrimCommands(DeviceModel& m) {
                                          limit.pairs[0] = {code::kUnitPercent, s.percentOfRange};
                                          limit.pairs[1] = {code::kUnitPercent, sent};
                                          pressure::StoreCalBlock(s, limit);
-                                         s.pv = RangeValueAt(s, sent);   // the reading now shows the value sent
+                                         s.pv = reading;   // the reading now shows the value sent
                                          RefreshProcessValues(s);
                                          s.deviceStatus |= status::kConfigChanged;
                                          return pressure::reply::Echo(r, kRequestBytes);

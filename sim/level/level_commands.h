@@ -97,7 +97,8 @@ void AddLengthTrimCommands(DeviceModel& model);
 //   130 / 131  (code byte, value) the same calibration in percent of the
 //        range, whatever the code byte (the pages send 87): blocks 7 / 6
 //        keep the present percent of range and the value as sent (unit 57),
-//        and the reading moves to the value sent.
+//        and the reading moves to the value sent. A value that is not
+//        finite, or one whose reading would not be: code 2.
 void AddPercentTrimCommands(DeviceModel& model);
 
 // ---- Live values (33, 200) ----
@@ -110,16 +111,17 @@ void AddPercentTrimCommands(DeviceModel& model);
 //        code (8 unless set); any other code: code 2.
 //   200  (mode) the mode, 0 and a float: mode 0 the level in mm, mode 2 the
 //        fixed-point reading in mm, mode 4 the temperature sensor's output
-//        (with SetModeOneIsLevel also mode 1, the level in mm; with
-//        SetPercentReadingMode that mode, the percent of range); other
-//        modes: code 2. Any mode with a scripted sequence answers its next
-//        value, the last one repeated.
+//        (with SetModeOneIsLevel also mode 1, and with SetLevelReadingMode
+//        that mode, the level in mm; with SetPercentReadingMode that mode,
+//        the percent of range); other modes: code 2. Any mode with a
+//        scripted sequence answers its next value, the last one repeated.
 inline constexpr std::uint8_t kModeLevel = 0;
 inline constexpr std::uint8_t kModeFixedPoint = 2;
 inline constexpr std::uint8_t kModeTemperatureSensor = 4;
 inline constexpr std::uint8_t kLastVariableCode = 8;
 void AddLevelLiveCommands(DeviceModel& model);
 void SetModeOneIsLevel(InstrumentState& state);
+void SetLevelReadingMode(InstrumentState& state, std::uint8_t mode);
 void SetPercentReadingMode(InstrumentState& state, std::uint8_t mode);
 // The device variable of that code from now on (replacing one held).
 void SetDeviceVariable(InstrumentState& state, const DeviceVariable& variable);

@@ -72,22 +72,28 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
     return pressure::reply::Data(std::move(out));
 }
 
-constexpr std::string_view kModeOneKey = "mode 1 is level";
+// The further modes that read the level in mm, and those that read the
+// percent of range, one byte each.
+constexpr std::string_view kLevelModesKey = "level reading modes";
+constexpr std::string_view kPercentModesKey = "percent reading modes";
 constexpr std::uint8_t kModeOne = 1;
 
-constexpr std::string_view kPercentModeKey = "percent reading mode";
+bool IsModeOf(const InstrumentState& s, std::string_view key, std::uint8_t mode) {
+    const auto it = s.custom.find(std::string(key));
+    return it != s.custom.end() && std::find(it->second.begin(), it->second.end(), mode) != it->second.end();
+}
 
-bool IsPercentMode(const InstrumentState& s, std::uint8_t mode) {
-    const auto it = s.custom.find(std::string(kPercentModeKey));
-    return it != s.custom.end() && !it->second.empty() && it->second[0] == mode;
+void AddMode(InstrumentState& s, std::string_view key, std::uint8_t mode) {
+    std::vector<std::uint8_t>& modes = s.custom[std::string(key)];
+    if (std::find(modes.begin(), modes.end(), mode) == modes.end()) modes.push_back(mode);
 }
 
 Reply Reading(InstrumentState& s, const Request& r) {
     const std::uint8_t mode = r.data[0];
-    const bool modeOne = mode == kModeOne && s.custom.contains(std::string(kModeOneKey));
-    const bool percent = IsPercentMode(s, mode);
+    const bool level = IsModeOf(s, kLevelModesKey, mode);
+    const bool percent = IsModeOf(s, kPercentModesKey, mode);
     const std::optional<float> scripted = pressure::NextScriptedValue(s, ScriptKey(mode));
-    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !modeOne && !percent &&
+    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !level && !percent &&
         !scripted)
         return pressure::reply::Code(rc::kInvalidSelection);
     if (percent) RefreshProcessValues(s);
@@ -124,11 +130,11 @@ void ScriptSensorReadings(InstrumentState& state, const std::vector<float>& valu
     pressure::ScriptValues(state, kSensorScriptKey, values);
 }
 
-void SetModeOneIsLevel(InstrumentState& state) { state.custom[std::string(kModeOneKey)] = {1}; }
+void SetModeOneIsLevel(InstrumentState& state) { SetLevelReadingMode(state, kModeOne); }
 
-void SetPercentReadingMode(InstrumentState& state, std::uint8_t mode) {
-    state.custom[std::string(kPercentModeKey)] = {mode};
-}
+void SetLevelReadingMode(InstrumentState& state, std::uint8_t mode) { AddMode(state, kLevelModesKey, mode); }
+
+void SetPercentReadingMode(InstrumentState& state, std::uint8_t mode) { AddMode(state, kPercentModesKey, mode); }
 
 void SetDeviceVariable(InstrumentState& state, const DeviceVariable& variable) {
     auto& vars = state.transmitterVariables;

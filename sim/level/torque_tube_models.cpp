@@ -37,7 +37,7 @@ DeviceModel TorqueTubeTransmitter(const LevelData& data) {
     DeviceModel m = LevelTransmitter(data);
     InstrumentState& s = m.state;
     AddPercentTrimCommands(m);
-    SetPercentReadingMode(s, kFixedPointPercentMode);
+    SetPercentReadingMode(s, kFixedPointCaptureMode);
     SetDeviceVariable(s, {5, code::kUnitNone, 0.0f});
     SetDeviceVariable(s, {6, code::kUnitNone, 0.0f});
     SetDeviceVariable(s, {kTubeTemperatureVariable, code::kUnitDegC, 25.0f});
@@ -69,6 +69,7 @@ DeviceModel TwoFloatTransmitter(const LevelData& data) {
     SetDeviceVariable(s, {9, pv, 500.0f});
     SetDeviceVariable(s, {kSecondFloatLastVariable, code::kUnitNone, 0.0f});
     SetLastVariableCode(s, kSecondFloatLastVariable);
+    SetLevelReadingMode(s, kFixedPointCaptureMode);
     SetCalFlags(s, 0, 0xC0);
     return m;
 }

@@ -97,6 +97,8 @@ TEST(LaterLevelModels, CorvelAnswersItsTable) {
         {"block 7", 202, Read(7), rc::kSuccess, {FloatAtIs(4, 50.0f), FloatAtIs(9, 90.0f)}},
         {"a point that is not a number", 131, Pair(kPercentCode, std::numeric_limits<float>::quiet_NaN()),
          rc::kInvalidSelection},
+        {"a point whose reading would overflow", 131, Pair(kPercentCode, 3.0e38f), rc::kInvalidSelection},
+        {"block 6 stayed", 202, Read(6), rc::kSuccess, {FloatAtIs(9, 50.0f)}},
         {"the working G value", 33, {8, 8, 8, 8}, rc::kSuccess, {ByteAt(0, 8), FloatAtIs(2, 0.19f), FloatAtIs(20, 0.19f)},
          std::nullopt, [](InstrumentState& s) { level::SetDeviceVariable(s, {8, code::kUnitNone, 0.19f}); }},
         {"the further sensor values and the torque-tube temperature", 33, {5, 6, 7}, rc::kSuccess,
@@ -153,6 +155,14 @@ TEST(LaterLevelModels, ElvaroAnswersItsTable) {
          {ByteAt(1, code::kUnitMilliamp), ByteAt(7, code::kUnitPercent), ByteAt(13, level::kUnitMillimetre),
           ByteAt(18, 11)}},
         {"no variable above 11", 33, {12}, rc::kInvalidSelection},
+        {"the fixed-point reading is the level in mm", 200, {3}, rc::kSuccess, {ByteAt(0, 3), FloatAtIs(2, 420.0f)},
+         std::nullopt,
+         [](InstrumentState& s) {
+             s.pvUnit = level::kUnitCentimetre;
+             s.pv = 42.0f;
+         }},
+        {"the upper point in mm after the code byte", 130, Pair(kPercentCode, 1250.0f), rc::kSuccess},
+        {"block 7 keeps it as sent", 202, Read(7), rc::kSuccess, {FloatAtIs(4, 420.0f), FloatAtIs(9, 1250.0f)}},
     };
     RunSteps("elvaro", steps);
 }
