@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@
 #include "tvx/plugin/testing/model_host.h"
 
 namespace tvx::sim {
-namespace later_level_flow_test {
+namespace level_flow_models_test {
 namespace {
 
 using plugin::testing::ModelHost;
@@ -79,7 +80,7 @@ Bytes Short(Bytes request) {
 
 constexpr std::uint8_t kPercentCode = 87;   // the code byte in front of 130 / 131
 
-TEST(LaterLevelModels, CorvelAnswersItsTable) {
+TEST(TorqueTubeAndTwoFloatModels, CorvelAnswersItsTable) {
     const Bytes twenty = Block(20, 3, 0, Cat(Pair(1, 0.0f), Cat(Pair(2, 0.0f), Pair(3, 1.25f))));
     const Bytes lower = {0x57, 0x42, 0x48, 0x00, 0x00};   // 87, 50.0
     const Step steps[] = {
@@ -121,7 +122,7 @@ TEST(LaterLevelModels, CorvelAnswersItsTable) {
     RunSteps("corvel", steps);
 }
 
-TEST(LaterLevelModels, ElvaroAnswersItsTable) {
+TEST(TorqueTubeAndTwoFloatModels, ElvaroAnswersItsTable) {
     const Bytes sound = {4, 49, 0x43, 0xAA, 0x00, 0x00};   // 4, mm, 340.0
     const Bytes output = Guarded(Cat({12, 33, 27, 7, 26}, Cat(Float(1500.0f), {0})));
     const Bytes eight = Block(8, 0, 0, Cat(Pair(1, 0.0f), Cat(Pair(2, 0.8f), Pair(3, 0.0f))));
@@ -171,7 +172,7 @@ TEST(LaterLevelModels, ElvaroAnswersItsTable) {
 const Bytes kGas = Cat(Cat({flow::kGas}, Pair(flow::kUnitKgPerM3, 1.4f)),
                        Cat(Pair(flow::kUnitMpa, 0.6f), Pair(flow::kUnitKelvin, 300.0f)));
 
-TEST(LaterFlowModels, XarvelAndAmbrelAnswerTheirTables) {
+TEST(TargetAndFloatFlowModels, XarvelAndAmbrelAnswerTheirTables) {
     const Bytes point = Pair(12, 3.5f);
     const Step gas[] = {
         {"the gas record is written", 145, Guarded(kGas), rc::kSuccess, {}, Guarded(kGas)},
@@ -202,7 +203,7 @@ TEST(LaterFlowModels, XarvelAndAmbrelAnswerTheirTables) {
     RunSteps("ambrel", ambrel);
 }
 
-TEST(LaterFlowModels, BrevantAndDalvineAnswerTheirTable) {
+TEST(TargetAndFloatFlowModels, BrevantAndDalvineAnswerTheirTable) {
     // The target data in the units the instrument keeps for a liquid.
     const Bytes data = Cat(Cat(Pair(91, 0.85f), Pair(0, 0.55f)), Cat(Pair(49, 80.0f), {1}));
     const Step steps[] = {
@@ -233,7 +234,7 @@ Bytes ReadOf(const std::string& model) {
     return {};
 }
 
-TEST(LaterModels, WriteProtectionRefusesTheWritesAndLeavesTheReads) {
+TEST(SixLevelAndFlowModels, WriteProtectionRefusesTheWritesAndLeavesTheReads) {
     for (const char* model : kModels) {
         SCOPED_TRACE(model);
         ModelHost host(model);
@@ -264,7 +265,7 @@ TEST(LaterModels, WriteProtectionRefusesTheWritesAndLeavesTheReads) {
     }
 }
 
-TEST(LaterModels, ARefusalPlanFailsExactlyThePlannedTransaction) {
+TEST(SixLevelAndFlowModels, ARefusalPlanFailsExactlyThePlannedTransaction) {
     for (const char* model : kModels) {
         SCOPED_TRACE(model);
         ModelHost host(model);
@@ -277,7 +278,7 @@ TEST(LaterModels, ARefusalPlanFailsExactlyThePlannedTransaction) {
     }
 }
 
-TEST(LaterModels, TheBareProbeReadIsRefusedByAPlanLikeAnyOther) {
+TEST(SixLevelAndFlowModels, TheBareProbeReadIsRefusedByAPlanLikeAnyOther) {
     ModelHost host("elvaro");
     host.Model().refusals.refuse(144, rc::kAccessRestricted);
     EXPECT_EQ(Transact(144).ok, 0);
@@ -285,5 +286,5 @@ TEST(LaterModels, TheBareProbeReadIsRefusedByAPlanLikeAnyOther) {
 }
 
 }  // namespace
-}  // namespace later_level_flow_test
+}  // namespace level_flow_models_test
 }  // namespace tvx::sim
