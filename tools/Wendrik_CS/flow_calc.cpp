@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "tvx/ini/ini.h"
+#include "tvx/texts/texts.h"
 
 namespace tvx::flowcalc {
 
@@ -200,22 +201,8 @@ constexpr DefaultEntry kDefaults[] = {
     {"GasPress", "0.1013"},  {"GasTemp", "293.15"},
 };
 
-std::string ExpandLineBreaks(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
-            out.push_back('\n');
-            ++i;
-        } else {
-            out.push_back(text[i]);
-        }
-    }
-    return out;
-}
-
 std::string ReadSetting(const std::filesystem::path& file, const char* key) {
-    return ExpandLineBreaks(ini::ReadString(file, kSettingsSection, key, "0", ini::kTextBufferSize));
+    return texts::ExpandLineBreaks(ini::ReadString(file, kSettingsSection, key, "0", ini::kTextBufferSize));
 }
 
 }  // namespace
