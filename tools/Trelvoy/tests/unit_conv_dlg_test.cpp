@@ -1,6 +1,7 @@
 // The pressure-unit converter's dialog offscreen on the Qt backend.
 #include "unit_conv_dlg.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -95,6 +96,23 @@ TEST_F(UnitConvDlgTest, OutputIsOverwrittenAndNoNumberGivesNone) {
     dlg_.SetItemText(kInputField, "-");
     EXPECT_EQ(Output(), "");
     EXPECT_TRUE(t::MessageBoxes().empty());
+}
+
+TEST_F(UnitConvDlgTest, RunsModallyUntilExitOrEscape) {
+    const std::function<void(ui::Dialog&)> endings[] = {
+        [](ui::Dialog& d) { t::Click(d, ui::kIdCancel); },          // "退出"
+        [](ui::Dialog& d) { t::PressKey(d, ui::Key::Escape); },
+    };
+    for (const auto& ending : endings) {
+        CUnitConvDlg d;
+        std::string shown;
+        t::OnModal(kMainDialogId, [&](ui::Dialog& dlg) {
+            shown = dlg.GetItemText(kOutputField);
+            ending(dlg);
+        });
+        EXPECT_EQ(d.DoModal(), ui::kIdCancel);
+        EXPECT_EQ(shown, "1.000000");
+    }
 }
 
 TEST_F(UnitConvDlgTest, AboutFromTheContextMenu) {

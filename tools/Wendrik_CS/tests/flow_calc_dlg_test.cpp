@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -207,6 +208,23 @@ TEST_F(FlowCalcDlgTest, NumbersKeepThePointInAGermanLocale) {
     ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
     EXPECT_EQ(Text(1020), "1500.00000");
     std::setlocale(LC_ALL, saved.c_str());
+}
+
+TEST_F(FlowCalcDlgTest, RunsModallyUntilExitOrEscape) {
+    const std::function<void(ui::Dialog&)> endings[] = {
+        [](ui::Dialog& d) { t::Click(d, ui::kIdCancel); },          // "退出"
+        [](ui::Dialog& d) { t::PressKey(d, ui::Key::Escape); },
+    };
+    for (const auto& ending : endings) {
+        CFlowCalcDlg d(file_);
+        std::string shown;
+        t::OnModal(kMainDialogId, [&](ui::Dialog& dlg) {
+            shown = dlg.GetItemText(1020);
+            ending(dlg);
+        });
+        EXPECT_EQ(d.DoModal(), ui::kIdCancel);
+        EXPECT_EQ(shown, "3.88333");
+    }
 }
 
 TEST_F(FlowCalcDlgTest, AboutFromTheContextMenu) {
