@@ -3,6 +3,7 @@
 #include "flow_calc_dlg.h"
 
 #include <clocale>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,16 +199,35 @@ TEST_F(FlowCalcDlgTest, DamagedSettingsStartWithWhatReads) {
     EXPECT_EQ(Text(1021), "水");
 }
 
+// A German locale (decimal comma): the system's, or one made from the
+// system's locale sources into the test's folder. False when neither can be had.
+bool UseGermanLocale(const std::filesystem::path& folder) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) return false;
+    const std::string made = (folder / "locales").string();
+    std::filesystem::create_directories(made);
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + made + "/de_DE.UTF-8' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    ::setenv("LOCPATH", made.c_str(), 1);
+    const bool ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    return ok;
+}
+
 TEST_F(FlowCalcDlgTest, NumbersKeepThePointInAGermanLocale) {
-    const std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "de_DE.UTF-8") && !std::setlocale(LC_ALL, "de_DE")) {
-        GTEST_SKIP() << "no German locale installed";
-    }
+    struct Restore {
+        std::string saved = std::setlocale(LC_ALL, nullptr);
+        ~Restore() { std::setlocale(LC_ALL, saved.c_str()); }
+    } restore;
+    if (!UseGermanLocale(folder_)) GTEST_SKIP() << "no German locale to be had";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");   // the locale is in force
     Start();
     Liquid("1.5", "1.0", "7.8");
     ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
     EXPECT_EQ(Text(1020), "1500.00000");
-    std::setlocale(LC_ALL, saved.c_str());
+    EXPECT_EQ(Stored("UpperLimit"), "1.5");
 }
 
 TEST_F(FlowCalcDlgTest, RunsModallyUntilExitOrEscape) {
