@@ -123,6 +123,22 @@ TEST_F(QuorvaneProcess, SecondCopyWarnsOnceAndLeavesTheFirstAlone) {
     EXPECT_TRUE(LockHeld(lockFolder_ / "Quorvane.lock"));
 }
 
+// Without a screen the dialog ends as soon as it stands: the start's
+// checks ran, and the log of the simulated port holds the presence check.
+TEST_F(QuorvaneProcess, SimulatedRunWritesThePortLog) {
+    const fs::path log = folder_ / "port.log";
+    const pid_t pid = Start("headless", {"--port=sim", "--port-log=" + log.string()}, folder_ / "err");
+    ASSERT_GT(pid, 0);
+    EXPECT_EQ(Wait(pid), 0) << Read(folder_ / "err");
+    std::istringstream lines(Read(log));
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(lines, line);) entries.push_back(line);
+    // Seven steps of a write and a status read, then the closing write.
+    ASSERT_EQ(entries.size(), 15u) << Read(log);
+    EXPECT_NE(entries[1].find(" in 0x379 "), std::string::npos) << entries[1];
+    EXPECT_NE(entries.back().find(" out 0x37A 0x04"), std::string::npos) << entries.back();
+}
+
 TEST_F(QuorvaneProcess, PortThatDoesNotOpenIsNamedAndTheProgramEnds) {
     const fs::path programFolder = folder_ / "program";
     fs::create_directories(programFolder);
