@@ -181,6 +181,18 @@ TEST_F(FixtureSwitchDlgTest, SecondCopyEndsBeforeThePort) {
     EXPECT_TRUE(running.Held());
 }
 
+TEST_F(FixtureSwitchDlgTest, NoLockNoPort) {
+    // A lock that cannot be made (no runtime folder): the program ends
+    // without touching the port rather than risk two copies on it.
+    FixtureEnvironment env = Environment(true);
+    env.lockFolder = lockFolder_ + "/missing";
+    CFixtureSwitchDlg d(std::move(env));
+    t::ExpectMessageBox(ui::kIdOk, "无法确认程序是否已在运行");
+    d.DoModal();
+    EXPECT_EQ(d.HowItStarted(), CFixtureSwitchDlg::Ending::LockUnavailable);
+    EXPECT_EQ(opens_, 0);
+}
+
 // ---- The buttons' operations and the tiled background ------------------------
 
 class ChannelButtonTest : public t::UiTest {};
