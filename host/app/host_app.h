@@ -21,10 +21,13 @@
 #include "app/host_texts.h"
 #include "app/port_list.h"
 #include "app/settings.h"
-#include "app/single_instance.h"
+#include "tvx/folders/single_instance.h"
 #include "menu/menu_model.h"
 
 namespace tvx::host {
+
+// The one running copy of the main program (platform/folders).
+using folders::SingleInstanceLock;
 
 inline constexpr const char* kAlreadyRunningText = "程序正在运行 ! ! !";
 inline constexpr const char* kPortObjectFailedText = "打开串口失败";

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "app/single_instance.h"
+#include "tvx/folders/single_instance.h"
 #include "test_folder.h"
 
 namespace tvx::host {
@@ -55,8 +55,8 @@ int RunTavrix(const TestFolder& folder, const std::string& resources = {}, std::
 
 TEST(HostAppTavrixProcess, SecondCopyEndsWithCode1) {
     TestFolder folder;
-    SingleInstanceLock running;
-    ASSERT_EQ(running.Acquire(folder.Path()), SingleInstanceLock::Result::Acquired);
+    folders::SingleInstanceLock running;
+    ASSERT_EQ(running.Acquire(folder.Path()), folders::SingleInstanceLock::Result::Acquired);
     EXPECT_EQ(RunTavrix(folder), 1);
     EXPECT_FALSE(folder.Exists("Infor.sys"));
 }

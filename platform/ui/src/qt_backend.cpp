@@ -9,6 +9,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDate>
 #include <QEventLoop>
@@ -164,6 +165,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rdown" : "down", e); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rup" : "up", e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse("dblclk", e); }
+    // A dialog answers the request with its context menu; anything else
+    // (statics) passes it on to the dialog it lies in.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        auto n = node_.lock();
+        if (n && n->alive && n->isDialog &&
+            ContextMenuNow(n, Point{e->globalPos().x(), e->globalPos().y()})) {
+            e->accept();
+            return;
+        }
+        e->ignore();
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
         SizingCursor(ToMouse(e));
         Mouse("move", e);
@@ -834,6 +846,21 @@ public:
         QWidget* w = W(n);
         if (w && w->windowHandle()) w->windowHandle()->startSystemMove();
     }
+    void StaysOnTopChanged(Node& n) override {
+        QWidget* w = W(n);
+        if (!w || !w->isWindow()) return;
+        // A new flag re-creates the native window, hidden: shown again.
+        const bool shown = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, n.staysOnTop);
+        if (shown) w->show();
+    }
+    bool TestContextMenu(Node& n, Point p) override {
+        QWidget* w = W(n);
+        if (!w) return false;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(p.x, p.y), w->mapToGlobal(QPoint(p.x, p.y)));
+        QApplication::sendEvent(w, &event);
+        return true;
+    }
     void Minimize(Node& n) override {
         if (QWidget* w = W(n)) w->showMinimized();
     }
@@ -1000,6 +1027,7 @@ void QtBackend::CreateView(Node& n) {
             if (auto o = n.owner.lock()) ownerW = W(*o) ? W(*o)->window() : nullptr;
             Qt::WindowFlags f = Qt::Window;
             if (n.modal || ownerW) f = Qt::Dialog;
+            if (n.staysOnTop) f |= Qt::WindowStaysOnTopHint;
             if (!n.Has("caption")) f |= Qt::FramelessWindowHint;
             else {
                 f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
