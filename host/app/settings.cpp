@@ -1,5 +1,10 @@
 #include "app/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +24,21 @@ std::string UpperAscii(std::string text) {
 }
 
 }  // namespace
+
+std::string ProgramFolderProblem(const std::string& programFolder) {
+    const std::string folder = programFolder.empty() ? std::string("./") : programFolder;
+    struct stat st {};
+    int error = 0;
+    if (::stat(folder.c_str(), &st) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+        error = ENOTDIR;
+    } else if (::access(folder.c_str(), X_OK) != 0) {
+        error = errno;
+    }
+    if (error == 0) return {};
+    return "Cannot use the program folder \"" + folder + "\": " + std::strerror(error);
+}
 
 bool DataFileExists(const std::string& programFolder, std::string_view name) {
     std::error_code ec;

@@ -30,6 +30,13 @@ struct StartupSettings {
     bool languageAsked = false; // the language dialog ran
 };
 
+// Empty when the program can find its files in `programFolder`; else the
+// text of the box that says why not, naming the folder ("Cannot use the
+// program folder "<folder>": <reason>"): it is missing, no folder, or this
+// user may not search it (another user's folder of mode 0700). The program
+// cannot run without it.
+std::string ProgramFolderProblem(const std::string& programFolder);
+
 // Reads Infor.sys in `programFolder` (ends with "/") and decides the language:
 // a stored word "Simple Chinese" (any letter case) gives Chinese, "NONE" (any
 // letter case) or a missing file asks the user and stores the answer, any

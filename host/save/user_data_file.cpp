@@ -1,7 +1,5 @@
 #include "save/user_data_file.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -100,16 +98,7 @@ ini::IniStatus WriteUserDataFile(const std::filesystem::path& path,
     return doc.Save(path);
 }
 
-bool CanWriteBeside(const std::filesystem::path& path) {
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ".tva-probe-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    return true;
-}
+bool CanWriteBeside(const std::filesystem::path& path) { return ini::CanWriteBeside(path); }
 
 SaveReadPlan OnlineSaveReadPlan(std::uint8_t manufacturerId, std::uint8_t deviceType) {
     if (manufacturerId == 0x85 && (deviceType == 9 || deviceType == 10))
