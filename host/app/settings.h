@@ -45,6 +45,10 @@ std::string ProgramFolderProblem(const std::string& programFolder);
 StartupSettings ReadSettings(const std::string& programFolder, HostPrompts& prompts,
                              const HostLogSink& log = {});
 
+// What the language-file notice adds, after the file, for a file that holds
+// none of the program's texts.
+inline constexpr std::string_view kNoHostTextsReason = "it holds no text of the program";
+
 // After ReadSettings: chooses and checks the host language file (sets
 // HostLanguageFile(), empty when missing) and checks DEVICE.CFG; a missing
 // file only shows a notice. `warningTitle` is the caption of the language
