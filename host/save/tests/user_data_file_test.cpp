@@ -256,15 +256,21 @@ TEST(HostSaveOnline, ReadsInOrderThenWritesTheFile) {
 // old, at the next save there, and the save leaves only its file.
 TEST(HostSaveOnline, ASaveLeavesOnlyItsFileAndClearsWhatAKilledOneLeft) {
     TempFolder folder;
-    const fs::path left = folder.path() / ".a.tva.tmp-Kill01";
-    std::ofstream(left) << "[UserData]\r\nDev";
-    fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    // Of this version's probe or write, and of an earlier version's probe.
+    for (const char* name : {".a.tva.tmp-Kill01", ".tva-probe-Kill02"}) {
+        const fs::path left = folder.path() / name;
+        std::ofstream(left) << "[UserData]\r\nDev";
+        fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+    // A probe of another save running now stays.
+    std::ofstream(folder.path() / ".tva-probe-Live03") << "";
     FakeSaveHost host;
     host.answer = folder.path() / "a.tva";
     EXPECT_EQ(RunOnlineSave(host), OnlineSaveResult::Saved);
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(folder.path())) names.push_back(e.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"a.tva"});
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".tva-probe-Live03", "a.tva"}));
 }
 
 TEST(HostSaveOnline, MakerTypeNineAndTenSkipCommand128) {
