@@ -89,7 +89,9 @@ public:
     // texts, the placeholder menu and the saved port, with the window's own
     // steps in between. AlreadyRunning when another copy runs: "程序正在运行
     // ! ! !" has been shown and nothing after the lock has run.
-    enum class StartResult { Ready, AlreadyRunning };
+    // FolderUnusable: the program folder cannot be searched; its box has been
+    // shown and the caller ends the program (nothing was read or written).
+    enum class StartResult { Ready, AlreadyRunning, FolderUnusable };
     StartResult Startup(StartupWindow& window);
     StartResult Startup();
 
