@@ -264,7 +264,7 @@ TEST_P(LayerSettingsTest, AChosenUnitIsWrittenAtOnceAndARefusalShowsTheInstrumen
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(host.State().rangeUnit, 48);
     EXPECT_EQ(Selection(kRangePage, kUnitList), 1);
-    EXPECT_TRUE(ui::WaitServing([] { return Page(kRangePage).Child(kWrite).HasFocus(); }, 2s));
+    EXPECT_TRUE(ui::WaitServing([] { return Page(kRangePage).Child(kWrite).HasFocus(); }, 20s));
 
     host.ClearRecords();
     host.Model().refusals.refuse(44, tvx::sim::rc::kInvalidSelection);

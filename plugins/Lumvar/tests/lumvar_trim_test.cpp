@@ -12,6 +12,7 @@
 #include "lumvar_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/units.h"
+#include "tvx/plugin/testing/worker_pauses.h"
 #include "ui/app.h"
 
 namespace lumvar::testing {
@@ -378,11 +379,11 @@ TEST_F(LumvarKeyTest, EachKeyFollowsItsBit) {
 
 TEST_F(LumvarKeyTest, PollsFollowEachOtherWithoutAPause) {
     ShowKeyTest();
-    const auto start = std::chrono::steady_clock::now();
+    const tvx::plugin::testing::WorkerPauses pauses;
     ASSERT_TRUE(StartAndWait(20));
     Stop();
-    // Twenty polls at the standard key test's 200 ms would take four seconds.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    // The standard key test pauses 200 ms after each poll; this one asks for none.
+    EXPECT_EQ(pauses.Longest(), 0ms);
 }
 
 TEST_F(LumvarKeyTest, AFailedPollChangesNothingAndPollingGoesOn) {
