@@ -326,7 +326,7 @@ TEST_F(VibrationLevelRun, KalventsDeviceDataReportIsTheGoldenOne) {
 // Entry 5.1: the record inside its host page, its buttons and cells.
 constexpr int kRecordHostPage = 19039, kRecord = 19096;
 constexpr int kProductName = 19057, kModelField = 19064, kCalculate = 19053, kSaveTemplate = 19083,
-              kLoadTemplate = 19133, kExportRecord = 19039, kBasicError = 19210, kRepeatability = 19212;
+              kLoadTemplate = 19133, kExportRecord = 19039, kBasicError = 19210;
 constexpr std::array<int, 5> kRecordCapture{19000, 19001, 19002, 19003, 19004};
 constexpr std::array<int, 5> kFirstDownStroke{19073, 19084, 19085, 19086, 19087};
 
