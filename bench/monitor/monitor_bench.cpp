@@ -11,7 +11,8 @@
 // moment of its poll cycle each round (in a transaction or in the pause):
 // by a click on page 1.1, or by "停止" followed by that click. The key test
 // may finish the transaction it is in, nothing more: no 244 starts after the
-// stop (the click, or the end of the button's own wait), and page 1.1's
+// stop (the click, or the end of the wait the page makes there, heard from
+// the page's wait itself: "停止"'s, or a page click's), and page 1.1's
 // first command starts within the hand-over bound (kHandOverMs, printed with
 // the worst hand-over measured) of the end of the 244 that was in flight at
 // the stop, or of the stop itself when it fell in a pause.
@@ -154,30 +155,36 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
     // A page click that stops the test as "停止" does (after its box), with
     // the button's wait.
     bool leaveAsStop = false;
-    if (entry && entry->options.Holds<tvx::pages::KeyTestOptions>())
-        wait = entry->options.Get<tvx::pages::KeyTestOptions>().stopWait;
+    // The three-key test page waits its stop wait on every stop, its
+    // transaction in flight ending within it.
+    const bool threeKeys = entry && entry->options.Holds<tvx::pages::KeyTestOptions>();
+    if (threeKeys) wait = entry->options.Get<tvx::pages::KeyTestOptions>().stopWait;
     if (entry && entry->options.Holds<tvx::pages::PictureKeyTestOptions>()) {
         const auto& o = entry->options.Get<tvx::pages::PictureKeyTestOptions>();
         wait = o.buttonWait;
         leaveAsStop = o.leftBox.has_value();
     }
     const double buttonWait = Ms(tvx::plugin::PageTime(wait)).count();
-    const double leaveWait = leaveAsStop ? buttonWait : 0.0;
 
     struct Round {
         bool byStop;
         double stopAt;     // after the end of the last poll before it, ms
         double latency;    // from the stop to page 1.1's first command, ms
+        double waited;     // the stop's own wait (the page's), ms
         double inFlight;   // from the stop to the end of the 244 in flight (0 in a pause), ms
         double handOver;   // from that end to page 1.1's first command, ms
         int lateStarts;    // 244s that started after the stop
     };
     std::vector<Round> done;
     // The stop's wait on the user-interface thread ("停止", or a page click
-    // after its box): the moment it began, heard from the page's wait itself.
+    // with a wait of its own): when it began and how long it was asked to
+    // be, heard from the page's wait itself.
     std::optional<Clock::time_point> waitBegan;
-    tvx::plugin::ObservePageWaits([&](std::chrono::milliseconds) {
-        if (!waitBegan) waitBegan = Clock::now();
+    std::chrono::milliseconds waitAsked{0};
+    tvx::plugin::ObservePageWaits([&](std::chrono::milliseconds ms) {
+        if (waitBegan || ms.count() <= 0) return;
+        waitBegan = Clock::now();
+        waitAsked = ms;
     });
     double cycle = 0.0;
     for (int round = 0; round < 2 * rounds; ++round) {
@@ -216,11 +223,17 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
         if (leaveAsStop && !byStop) ui::test::ExpectMessageBox(ui::kIdOk);
         const Clock::time_point clicked = Clock::now();
         plugin.SetBtnDown(1, 1);
-        // The stop: the end of its wait where it has one, else the click.
-        const bool waited = byStop || leaveAsStop;
+        // The stop: the end of its wait where it has one (as the page's wait
+        // heard it began, else from the press or click), else the click.
         Clock::time_point stopped = byStop ? pressed : clicked;
-        if (waited && waitBegan) stopped = *waitBegan + tvx::plugin::PageTime(wait);
-        else if (waited) stopped += std::chrono::duration_cast<Clock::duration>(Ms(buttonWait));
+        const bool waits = byStop || leaveAsStop || threeKeys;
+        if (waitBegan && waitAsked.count() > 0) {
+            stopped = std::max(stopped, *waitBegan + tvx::plugin::PageTime(waitAsked));
+        } else if (waits) {
+            stopped += tvx::plugin::PageTime(wait);
+            waitAsked = wait;
+            waitBegan = byStop ? pressed : clicked;
+        }
         const auto slack = std::chrono::duration_cast<Clock::duration>(Ms(kHandOverMs));
         Clock::time_point lastEnd = stopped;
         std::optional<Clock::time_point> next;
@@ -239,15 +252,18 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
             if (s.command == kKeys && s.start < pressed && s.end > stopped) lastEnd = std::max(lastEnd, s.end);
         const double latency = next ? Ms(*next - stopped).count() : -1.0;
         const double handOver = next ? Ms(*next - lastEnd).count() : -1.0;
-        done.push_back({byStop, SinceLastEnd(stopped, kKeys), latency, Ms(lastEnd - stopped).count(), handOver, late});
+        const double waitedMs = waitBegan ? Ms(tvx::plugin::PageTime(waitAsked)).count() : 0.0;
+        waitAsked = std::chrono::milliseconds{0};
+        done.push_back(
+            {byStop, SinceLastEnd(stopped, kKeys), latency, waitedMs, Ms(lastEnd - stopped).count(), handOver, late});
     }
     tvx::plugin::ObservePageWaits({});
 
     const double transaction = LongestTransaction(kKeys);
     std::printf("key test: one transaction (command 244, longest) %.1f ms; poll cycle %.1f ms\n", transaction,
                 cycle);
-    std::printf("%5s %-10s %12s %18s %14s %13s %11s\n", "round", "stopped by", "stop at ms", "to 1.1 command ms",
-                "in flight ms", "hand-over ms", "244s after");
+    std::printf("%5s %-10s %12s %10s %18s %14s %13s %11s\n", "round", "stopped by", "stop at ms", "wait ms",
+                "to 1.1 command ms", "in flight ms", "hand-over ms", "244s after");
     double worst[2] = {0.0, 0.0};
     int late = 0;
     bool ok = true;
@@ -256,12 +272,12 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
         ok = ok && r.latency >= 0.0 && r.handOver >= 0.0;
         worst[r.byStop] = std::max(worst[r.byStop], r.handOver);
         late += r.lateStarts;
-        std::printf("%5zu %-10s %12.1f %18.1f %14.1f %13.1f %11d\n", i + 1, r.byStop ? "stop" : "page 1.1", r.stopAt,
-                    r.latency, r.inFlight, r.handOver, r.lateStarts);
+        std::printf("%5zu %-10s %12.1f %10.0f %18.1f %14.1f %13.1f %11d\n", i + 1, r.byStop ? "stop" : "page 1.1",
+                    r.stopAt, r.waited, r.latency, r.inFlight, r.handOver, r.lateStarts);
     }
-    std::printf("key test stopped by a page click: worst hand-over %.1f ms, after the stop's %.0f ms wait "
+    std::printf("key test stopped by a page click: worst hand-over %.1f ms, after the page's own wait "
                 "(target <= %.0f ms after the 244 in flight)\n",
-                worst[0], leaveWait, kHandOverMs);
+                worst[0], kHandOverMs);
     std::printf("key test stopped by its stop button: worst hand-over %.1f ms, after the button's %.0f ms wait "
                 "(target <= %.0f ms)\n",
                 worst[1], buttonWait, kHandOverMs);

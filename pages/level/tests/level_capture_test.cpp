@@ -106,6 +106,7 @@ TEST_P(LevelCaptureReadingTest, ShowsTheReadingInThePvUnitBackToBackAndOkTakesIt
         EXPECT_FLOAT_EQ(capture.capturedTemperature, c.reading);
     }
     // Back to back: no pause between the polls.
+    EXPECT_FALSE(pauses.Asked().empty());
     EXPECT_EQ(pauses.Longest(), 0ms);
     // Command 200 with the mode, none after the popup closed, no notice.
     EXPECT_EQ(Count(200), polls);

@@ -89,6 +89,7 @@ TEST_F(MorvanePopupsTest, CaptureInModeZeroPollsBackToBackAndNamesTheUnitOnlyAft
     EXPECT_EQ(unit, "kPa");
     EXPECT_EQ(capture.accepted, 1);
     EXPECT_FLOAT_EQ(capture.capturedValue, 12.5f);
+    EXPECT_FALSE(pauses.Asked().empty());
     EXPECT_EQ(pauses.Longest(), 0ms) << "back to back: no pause between the polls";
     // Every poll is command 200 with the mode; none after the popup closed.
     EXPECT_EQ(Count(200), polls);
@@ -158,6 +159,7 @@ TEST_F(MorvanePopupsTest, TheTransferPopupPollsBackToBackAndEndsItsPollBeforeClo
     EXPECT_EQ(transfer.result, 1);
     EXPECT_FALSE(transfer.WorkerRunning());
     EXPECT_EQ(Count(1), polls);
+    EXPECT_FALSE(pauses.Asked().empty());
     EXPECT_EQ(pauses.Longest(), 0ms) << "back to back: no pause between the polls";
 }
 
