@@ -9,10 +9,13 @@
 //
 // Then the key test of page 6.3 (command 244), stopped at a different
 // moment of its poll cycle each round (in a transaction or in the pause):
-// by a click on page 1.1, or by "停止" followed by that click. The time from
-// the stop (for "停止", the end of the button's own wait) until page 1.1's
-// first command starts is compared with one transaction time: the key test
-// may finish the transaction it is in, nothing more.
+// by a click on page 1.1, or by "停止" followed by that click. The key test
+// may finish the transaction it is in, nothing more: no 244 starts after the
+// stop (the click, or the end of the wait the page makes there, heard from
+// the page's wait itself: "停止"'s, or a page click's), and page 1.1's
+// first command starts within the hand-over bound (kHandOverMs, printed with
+// the worst hand-over measured) of the end of the 244 that was in flight at
+// the stop, or of the stop itself when it fell in a pause.
 //
 // With --model tolvane the pages are Tolvane's (its monitor's pause, its key
 // test) against the simulated Tolvane instrument; with --model nalbet the
@@ -131,9 +134,18 @@ double PollCycle(int command, int skip) {
     return longest;
 }
 
+// From the end of the key test's last transaction (or the stop, when the
+// stop fell in a pause) to the start of the next page's first command: the
+// worker's end, the page change and the next page's start, no transaction.
+// A 244 that starts within this much of the stop's nominal moment counts as
+// in flight: the user-interface thread's wait may end that much later than
+// asked (it serves paint meanwhile) before it tells the worker to stop.
+constexpr double kHandOverMs = 50.0;
+
 // Page 6.3's key test stopped `rounds` times by a click on page 1.1 and
-// `rounds` times by "停止" and that click; true when every stop reached
-// page 1.1's first command within one transaction time.
+// `rounds` times by "停止" and that click; true when after every stop no
+// 244 started and page 1.1's first command followed the end of the one in
+// flight within the hand-over bound.
 bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
     using tvx::pages::CKeyTestDlg;
     constexpr int kKeys = CKeyTestDlg::kCommandKeys;
@@ -143,22 +155,37 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
     // A page click that stops the test as "停止" does (after its box), with
     // the button's wait.
     bool leaveAsStop = false;
-    if (entry && entry->options.Holds<tvx::pages::KeyTestOptions>())
-        wait = entry->options.Get<tvx::pages::KeyTestOptions>().stopWait;
+    // The three-key test page waits its stop wait on every stop, its
+    // transaction in flight ending within it.
+    const bool threeKeys = entry && entry->options.Holds<tvx::pages::KeyTestOptions>();
+    if (threeKeys) wait = entry->options.Get<tvx::pages::KeyTestOptions>().stopWait;
     if (entry && entry->options.Holds<tvx::pages::PictureKeyTestOptions>()) {
         const auto& o = entry->options.Get<tvx::pages::PictureKeyTestOptions>();
         wait = o.buttonWait;
         leaveAsStop = o.leftBox.has_value();
     }
     const double buttonWait = Ms(tvx::plugin::PageTime(wait)).count();
-    const double leaveWait = leaveAsStop ? buttonWait : 0.0;
 
     struct Round {
         bool byStop;
-        double stopAt;   // after the end of the last poll before it, ms
-        double latency;
+        double stopAt;     // after the end of the last poll before it, ms
+        double latency;    // from the stop to page 1.1's first command, ms
+        double waited;     // the stop's own wait (the page's), ms
+        double inFlight;   // from the stop to the end of the 244 in flight (0 in a pause), ms
+        double handOver;   // from that end to page 1.1's first command, ms
+        int lateStarts;    // 244s that started after the stop
     };
     std::vector<Round> done;
+    // The stop's wait on the user-interface thread ("停止", or a page click
+    // with a wait of its own): when it began and how long it was asked to
+    // be, heard from the page's wait itself.
+    std::optional<Clock::time_point> waitBegan;
+    std::chrono::milliseconds waitAsked{0};
+    tvx::plugin::ObservePageWaits([&](std::chrono::milliseconds ms) {
+        if (waitBegan || ms.count() <= 0) return;
+        waitBegan = Clock::now();
+        waitAsked = ms;
+    });
     double cycle = 0.0;
     for (int round = 0; round < 2 * rounds; ++round) {
         const bool byStop = round >= rounds;
@@ -190,37 +217,72 @@ bool MeasureKeyTestStops(tvx::plugin::Plugin& plugin, int rounds, int keySub) {
         const Clock::time_point polled = Stamps().back().end;
         const auto target = polled + std::chrono::duration_cast<Clock::duration>(Ms(pressAt));
         ui::WaitServing([&] { return Clock::now() >= target; }, std::chrono::seconds(30));
-        Clock::time_point stopped = Clock::now();
-        if (byStop) {
-            ui::test::Click(*page, CKeyTestDlg::kStopButton);
-            stopped += std::chrono::duration_cast<Clock::duration>(Ms(buttonWait));
-        }
+        const Clock::time_point pressed = Clock::now();
+        waitBegan.reset();
+        if (byStop) ui::test::Click(*page, CKeyTestDlg::kStopButton);
         if (leaveAsStop && !byStop) ui::test::ExpectMessageBox(ui::kIdOk);
+        const Clock::time_point clicked = Clock::now();
         plugin.SetBtnDown(1, 1);
-        const double latency = ToFirstCommand(stopped, kKeys);
-        done.push_back({byStop, SinceLastEnd(stopped, kKeys), latency < 0.0 || byStop ? latency : latency - leaveWait});
+        // The stop: the end of its wait where it has one (as the page's wait
+        // heard it began, else from the press or click), else the click.
+        Clock::time_point stopped = byStop ? pressed : clicked;
+        const bool waits = byStop || leaveAsStop || threeKeys;
+        if (waitBegan && waitAsked.count() > 0) {
+            stopped = std::max(stopped, *waitBegan + tvx::plugin::PageTime(waitAsked));
+        } else if (waits) {
+            stopped += tvx::plugin::PageTime(wait);
+            waitAsked = wait;
+            waitBegan = byStop ? pressed : clicked;
+        }
+        const auto slack = std::chrono::duration_cast<Clock::duration>(Ms(kHandOverMs));
+        Clock::time_point lastEnd = stopped;
+        std::optional<Clock::time_point> next;
+        int late = 0;
+        for (const Stamp& s : Stamps()) {
+            if (s.start < pressed) continue;
+            if (s.command == kKeys) {
+                if (s.start < stopped + slack) lastEnd = std::max(lastEnd, s.end);
+                else ++late;
+            } else if (!next && s.start >= stopped) {
+                next = s.start;
+            }
+        }
+        // A 244 in flight at the press itself started before it.
+        for (const Stamp& s : Stamps())
+            if (s.command == kKeys && s.start < pressed && s.end > stopped) lastEnd = std::max(lastEnd, s.end);
+        const double latency = next ? Ms(*next - stopped).count() : -1.0;
+        const double handOver = next ? Ms(*next - lastEnd).count() : -1.0;
+        const double waitedMs = waitBegan ? Ms(tvx::plugin::PageTime(waitAsked)).count() : 0.0;
+        waitAsked = std::chrono::milliseconds{0};
+        done.push_back(
+            {byStop, SinceLastEnd(stopped, kKeys), latency, waitedMs, Ms(lastEnd - stopped).count(), handOver, late});
     }
+    tvx::plugin::ObservePageWaits({});
 
     const double transaction = LongestTransaction(kKeys);
     std::printf("key test: one transaction (command 244, longest) %.1f ms; poll cycle %.1f ms\n", transaction,
                 cycle);
-    std::printf("%5s %-10s %12s %18s %8s\n", "round", "stopped by", "stop at ms", "to 1.1 command ms", "ratio");
+    std::printf("%5s %-10s %12s %10s %18s %14s %13s %11s\n", "round", "stopped by", "stop at ms", "wait ms",
+                "to 1.1 command ms", "in flight ms", "hand-over ms", "244s after");
     double worst[2] = {0.0, 0.0};
+    int late = 0;
     bool ok = true;
     for (std::size_t i = 0; i < done.size(); ++i) {
         const Round& r = done[i];
-        const double ratio = r.latency / transaction;
-        ok = ok && r.latency >= 0.0;
-        worst[r.byStop] = std::max(worst[r.byStop], ratio);
-        std::printf("%5zu %-10s %12.1f %18.1f %8.3f\n", i + 1, r.byStop ? "stop" : "page 1.1", r.stopAt, r.latency,
-                    ratio);
+        ok = ok && r.latency >= 0.0 && r.handOver >= 0.0;
+        worst[r.byStop] = std::max(worst[r.byStop], r.handOver);
+        late += r.lateStarts;
+        std::printf("%5zu %-10s %12.1f %10.0f %18.1f %14.1f %13.1f %11d\n", i + 1, r.byStop ? "stop" : "page 1.1",
+                    r.stopAt, r.waited, r.latency, r.inFlight, r.handOver, r.lateStarts);
     }
-    std::printf("key test stopped by a page click: worst ratio %.3f, after the stop's %.0f ms wait (target <= 1: "
-                "within one transaction time)\n",
-                worst[0], leaveWait);
-    std::printf("key test stopped by its stop button: worst ratio %.3f, after the button's %.0f ms wait (target <= 1)\n",
-                worst[1], buttonWait);
-    return ok && worst[0] <= 1.0 && worst[1] <= 1.0;
+    std::printf("key test stopped by a page click: worst hand-over %.1f ms, after the page's own wait "
+                "(target <= %.0f ms after the 244 in flight)\n",
+                worst[0], kHandOverMs);
+    std::printf("key test stopped by its stop button: worst hand-over %.1f ms, after the button's %.0f ms wait "
+                "(target <= %.0f ms)\n",
+                worst[1], buttonWait, kHandOverMs);
+    std::printf("key test: 244s started after a stop: %d (target 0)\n", late);
+    return ok && late == 0 && worst[0] <= kHandOverMs && worst[1] <= kHandOverMs;
 }
 
 // The three-key test page (`keySub` of menu 6) started once against a key

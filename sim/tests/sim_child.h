@@ -24,7 +24,9 @@ namespace tvx::sim::testing {
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
-inline constexpr std::chrono::milliseconds kChildBound{5000};
+// A fail-safe for the child's start and end, generous enough for a loaded
+// machine under a sanitizer: each wait ends as soon as its event came.
+inline constexpr std::chrono::milliseconds kChildBound{60000};
 
 inline std::string ReadAll(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);

@@ -14,6 +14,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/testing/model_host.h"
+#include "tvx/plugin/testing/worker_pauses.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "ui/gtest.h"
 
@@ -240,12 +241,13 @@ TEST_F(ValueCaptureTest, WithoutAPauseThePollsFollowOneAnother) {
     sim::pressure::ScriptPressures(host_.State(), {5.0f});
     CValueCaptureDlg capture(ui::ResourceSet{"framework"}, CaptureOptions{0ms, false, ""});
     std::string unitBefore;
+    const plugin::testing::WorkerPauses pauses;
     t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
         unitBefore = box.GetItemText(CValueCaptureDlg::kUnitLabel);
-        // Ten polls within what two of the framework's pauses take.
-        const auto start = std::chrono::steady_clock::now();
+        // Ten polls, and not one pause between them.
         ASSERT_TRUE(WaitFor([&] { return host_.Commands().size() >= 10; }));
-        EXPECT_LT(std::chrono::steady_clock::now() - start, plugin::PageTime(1000ms));
+        EXPECT_EQ(pauses.Longest(), 0ms);
+        EXPECT_GE(pauses.Asked().size(), 9u);
         EXPECT_FALSE(ui::IsWaitCursorShown());
         t::Click(box, ui::kIdCancel);
     });

@@ -182,10 +182,12 @@ TEST_F(LinkOnSimulator, SecondCloseReturnsZeroAndTheEventsAreGone) {
     EXPECT_FALSE(link.HasPortObject());
     EXPECT_EQ(link.OpenPortMarker(), -1);
     EXPECT_EQ(link.CloseCommPort(), 0);
-    // A transaction without a port fails at once.
+    // A transaction without a port fails at once: sooner than the quiet gap
+    // an attempt would begin with (a loaded machine may hold the call up,
+    // never by that much).
     const auto start = Clock::now();
     EXPECT_EQ(link.RunTransaction(), 0);
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(50));
+    EXPECT_LT(Clock::now() - start, link.Timing().quietGap(HartTiming::kQuietGapStartMs));
     EXPECT_TRUE(sim->requests().empty());
 }
 

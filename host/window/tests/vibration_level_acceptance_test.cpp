@@ -26,6 +26,7 @@
 
 #include "app/ui_prompts.h"
 #include "device_model.h"
+#include "tvx/document/testing/docx_reader.h"
 #include "kalvent_report_instrument.h"
 #include "plugin_tests/golden_text.h"
 #include "plugin_tests/report_pages.h"
@@ -325,31 +326,26 @@ TEST_F(VibrationLevelRun, KalventsDeviceDataReportIsTheGoldenOne) {
 // Entry 5.1: the record inside its host page, its buttons and cells.
 constexpr int kRecordHostPage = 19039, kRecord = 19096;
 constexpr int kProductName = 19057, kModelField = 19064, kCalculate = 19053, kSaveTemplate = 19083,
-              kLoadTemplate = 19133, kExportRecord = 19039, kBasicError = 19210, kRepeatability = 19212;
+              kLoadTemplate = 19133, kExportRecord = 19039, kBasicError = 19210;
 constexpr std::array<int, 5> kRecordCapture{19000, 19001, 19002, 19003, 19004};
 constexpr std::array<int, 5> kFirstDownStroke{19073, 19084, 19085, 19086, 19087};
 
 // The rows of a .docx document as python-docx (the reader the word
-// processor's users have) reads them: each paragraph, then each table row,
-// its cells joined by '|'; nothing when the reader is not installed.
-std::optional<std::vector<std::string>> DocumentRows(const fs::path& docx) {
-    const char* const readers[] = {"python3", "/usr/bin/python3"};
-    for (const char* python : readers) {
-        if (std::system((std::string(python) + " -c 'import docx' >/dev/null 2>&1").c_str()) != 0) continue;
-        const fs::path listing = fs::path(docx).replace_extension(".rows.txt");
-        const std::string command =
-            std::string(python) +
-            " -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
-            "[print(p.text.replace(chr(10), ' ')) for p in d.paragraphs]; "
-            "[print('|'.join(c.text.replace(chr(10), ' ') for c in r.cells)) for t in d.tables for r in t.rows]\" '" +
-            docx.string() + "' > '" + listing.string() + "'";
-        if (std::system(command.c_str()) != 0) return std::vector<std::string>{};
-        std::vector<std::string> rows;
-        std::istringstream in(ReadWholeFile(listing));
-        for (std::string line; std::getline(in, line);) rows.push_back(line);
-        return rows;
-    }
-    return std::nullopt;
+// processor's users have) reads them through `python`: each paragraph, then
+// each table row, its cells joined by '|'.
+std::vector<std::string> DocumentRows(const std::string& python, const fs::path& docx) {
+    const fs::path listing = fs::path(docx).replace_extension(".rows.txt");
+    const std::string command =
+        python +
+        " -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+        "[print(p.text.replace(chr(10), ' ')) for p in d.paragraphs]; "
+        "[print('|'.join(c.text.replace(chr(10), ' ') for c in r.cells)) for t in d.tables for r in t.rows]\" '" +
+        docx.string() + "' > '" + listing.string() + "'";
+    if (std::system(command.c_str()) != 0) return {};
+    std::vector<std::string> rows;
+    std::istringstream in(ReadWholeFile(listing));
+    for (std::string line; std::getline(in, line);) rows.push_back(line);
+    return rows;
 }
 
 // The cells of the first row whose first cell is `label`.
@@ -432,14 +428,14 @@ TEST_F(VibrationLevelRun, QuellansInspectionRecordGoesIntoADocumentAndAPdf) {
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
     ExpectModelAnswersEverythingSent("the inspection record");
 
-    const std::optional<std::vector<std::string>> rows = DocumentRows(docx);
-    if (!rows) GTEST_SKIP() << "python3-docx is needed to read the document";
-    ExpectNoMarkerLeft(*rows);
-    EXPECT_EQ(RowOf(*rows, "产品名称:").at(1), product);
-    EXPECT_EQ(RowOf(*rows, "型号规格:").at(1), "UTD-20");
-    EXPECT_EQ(RowOf(*rows, "基本误差").at(1), basicError);
-    EXPECT_EQ(RowOf(*rows, "0%").at(4), captured[0]);
-    EXPECT_EQ(RowOf(*rows, "100%").at(4), captured[4]);
+    TVX_DOCX_READER_OR_END(python);
+    const std::vector<std::string> rows = DocumentRows(python, docx);
+    ExpectNoMarkerLeft(rows);
+    EXPECT_EQ(RowOf(rows, "产品名称:").at(1), product);
+    EXPECT_EQ(RowOf(rows, "型号规格:").at(1), "UTD-20");
+    EXPECT_EQ(RowOf(rows, "基本误差").at(1), basicError);
+    EXPECT_EQ(RowOf(rows, "0%").at(4), captured[0]);
+    EXPECT_EQ(RowOf(rows, "100%").at(4), captured[4]);
     if (!PopplerInstalled()) GTEST_SKIP() << "pdftotext (poppler-utils) is needed to read the PDF";
     EXPECT_NE(PdfTextWithoutSpaces(pdf).find(product), std::string::npos) << PdfTextWithoutSpaces(pdf);
 }
@@ -461,15 +457,15 @@ TEST_F(VibrationLevelRun, RostivsInspectionRecordFillsTheTemplateThroughItsOwnMa
     ASSERT_NO_FATAL_FAILURE(ExportRecord(record, docx));
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
     ExpectModelAnswersEverythingSent("the inspection record");
-    const std::optional<std::vector<std::string>> rows = DocumentRows(docx);
-    if (!rows) GTEST_SKIP() << "python3-docx is needed to read the document";
-    ExpectNoMarkerLeft(*rows);
-    EXPECT_EQ(RowOf(*rows, "产品名称:").at(1), product);
-    EXPECT_EQ(RowOf(*rows, "位号:").at(1), "LT-601");
-    EXPECT_EQ(RowOf(*rows, "型号规格:").at(1), "UQC-10");
-    EXPECT_EQ(RowOf(*rows, "LRV").at(1), "0.000 mm");
-    EXPECT_EQ(RowOf(*rows, "25%").at(1), "8.000");
-    EXPECT_TRUE(std::regex_match(RowOf(*rows, "检验日期").at(1), std::regex("\\d{4}年\\d{2}月\\d{2}日")));
+    TVX_DOCX_READER_OR_END(python);
+    const std::vector<std::string> rows = DocumentRows(python, docx);
+    ExpectNoMarkerLeft(rows);
+    EXPECT_EQ(RowOf(rows, "产品名称:").at(1), product);
+    EXPECT_EQ(RowOf(rows, "位号:").at(1), "LT-601");
+    EXPECT_EQ(RowOf(rows, "型号规格:").at(1), "UQC-10");
+    EXPECT_EQ(RowOf(rows, "LRV").at(1), "0.000 mm");
+    EXPECT_EQ(RowOf(rows, "25%").at(1), "8.000");
+    EXPECT_TRUE(std::regex_match(RowOf(rows, "检验日期").at(1), std::regex("\\d{4}年\\d{2}月\\d{2}日")));
 }
 
 // ---- Quellan's compensation and automatic configuration ----

@@ -11,6 +11,7 @@
 
 #include "inspection_test_folder.h"
 #include "tvx/document/document.h"
+#include "tvx/document/testing/docx_reader.h"
 #include "tvx/pages/inspection/inspection_export.h"
 #include "tvx/texts/texts.h"
 #include "ui/gtest.h"
@@ -220,7 +221,7 @@ TEST_F(InspectionExportTest, PairsWithBothOrNeitherBoxChecked) {
 }
 
 TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndependentReader) {
-    if (std::system("python3 -c 'import docx' 2>/dev/null") != 0) GTEST_SKIP() << "python3-docx is not installed";
+    TVX_DOCX_READER_OR_END(python);
     const std::string before = inspection_testing::FileBytes(TemplateInProgramFolder());
     for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
         InspectionEntries entries = FilledExpRecord();
@@ -233,7 +234,7 @@ TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndepend
         ASSERT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
         const fs::path listing = Folder() / "listing.txt";
         const std::string command =
-            "python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+            python + " -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
             "print('\\n'.join([p.text for p in d.paragraphs] + "
             "[c.text for t in d.tables for r in t.rows for c in r.cells]))\" '" +
             out.string() + "' > '" + listing.string() + "'";

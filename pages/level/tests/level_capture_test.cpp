@@ -20,6 +20,7 @@
 #include "tvx/pages/level/level_units.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/testing/model_host.h"
+#include "tvx/plugin/testing/worker_pauses.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
@@ -85,9 +86,10 @@ TEST_P(LevelCaptureReadingTest, ShowsTheReadingInThePvUnitBackToBackAndOkTakesIt
     capture.mode = c.mode;
     std::string unitAtStart = "<none>", text, unit;
     std::size_t polls = 0;
+    const plugin::testing::WorkerPauses pauses;
     t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
         unitAtStart = box.GetItemText(CValueCaptureDlg::kUnitLabel);
-        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 1s));
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 20s));
         ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
         text = box.GetItemText(CValueCaptureDlg::kValueEdit);
         unit = box.GetItemText(CValueCaptureDlg::kUnitLabel);
@@ -103,6 +105,9 @@ TEST_P(LevelCaptureReadingTest, ShowsTheReadingInThePvUnitBackToBackAndOkTakesIt
     if (c.mode == CValueCaptureDlg::kTemperatureMode) {
         EXPECT_FLOAT_EQ(capture.capturedTemperature, c.reading);
     }
+    // Back to back: no pause between the polls.
+    EXPECT_FALSE(pauses.Asked().empty());
+    EXPECT_EQ(pauses.Longest(), 0ms);
     // Command 200 with the mode, none after the popup closed, no notice.
     EXPECT_EQ(Count(200), polls);
     for (const auto& request : host_.Requests()) EXPECT_EQ(request, (std::vector<std::uint8_t>{c.mode}));
@@ -125,7 +130,7 @@ TEST_F(LevelCaptureTest, OkStaysDisabledUntilAGoodReadingAndCancelKeepsTheValue)
     capture.capturedValue = 7.0f;
     bool okBefore = true, okAfter = false;
     t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 1s));
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 20s));
         ui::ServePosted();
         okBefore = box.GetButton(ui::kIdOk).IsEnabled();
         EXPECT_EQ(box.GetItemText(CValueCaptureDlg::kValueEdit), "");
@@ -151,7 +156,7 @@ TEST_F(LevelCaptureTest, AUnitTheFamilyDoesNotConvertShowsOneNoticePerOpeningAnd
         const std::size_t pollsBefore = Count(200);
         std::string text, unit;
         t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-            ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= pollsBefore + kManyPolls; }, 1s));
+            ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= pollsBefore + kManyPolls; }, 20s));
             ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
             ui::ServePosted();
             text = box.GetItemText(CValueCaptureDlg::kValueEdit);

@@ -47,7 +47,7 @@ protected:
     }
     // Focus moves on the interface thread: waits a little for it.
     static bool Focused(const ui::Window& w) {
-        return ui::WaitServing([&] { return w.HasFocus(); }, 2s);
+        return ui::WaitServing([&] { return w.HasFocus(); }, 20s);
     }
     bool WaitPolls(std::size_t n) {
         return ui::WaitServing([&] { return Count(33) >= n; }, 20s);

@@ -218,8 +218,12 @@ TEST_P(LevelKeyTest, ThePollsFollowEachOtherAndAFailedOneChangesNothing) {
     ASSERT_TRUE(Show(6, 3, kKeyPage));
     ASSERT_TRUE(StartAndWait(2));
     EXPECT_EQ(Texts(), (std::vector<std::string>{kReleased, kPressed, kReleased}));
-    host.Model().refusals.refuse(244, tvx::sim::rc::kBusy, 1, tvx::sim::Refusal::FromThenOn);
-    tvx::sim::pressure::SetKeyScript(host.State(), {{0x16, 0, 0}});
+    // The refusal and the new keys together, between two polls: no poll in
+    // flight answers the new keys before the refusal holds.
+    host.Between([](tvx::sim::DeviceModel& m) {
+        m.refusals.refuse(244, tvx::sim::rc::kBusy, 1, tvx::sim::Refusal::FromThenOn);
+        tvx::sim::pressure::SetKeyScript(m.state, {{0x16, 0, 0}});
+    });
     const std::size_t before = Polls();
     ASSERT_TRUE(ui::WaitServing([&] { return Polls() >= before + 5; }, 10s));
     ui::ServePosted();

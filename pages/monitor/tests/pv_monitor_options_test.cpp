@@ -150,14 +150,14 @@ TEST_F(PvMonitorOptionsTest, RowUnitsTheEmptiedValueAndTheFocus) {
         Show();
         EXPECT_EQ(Page().GetItemText(CPvMonitorDlg::kUnitLabels[3]), c.row4Unit);
         if (c.focusAfterShow != 0)
-            EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterShow).HasFocus(); }, 2s));
+            EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterShow).HasFocus(); }, 20s));
         Page().StopWorker();
         Page().SetItemText(CPvMonitorDlg::kValueLabels[2], "1.000");
         Page().Item(CPvMonitorDlg::kSlotLists[0]).SetFocus();
         ASSERT_TRUE(ui::test::Select(Page().GetCombo(CPvMonitorDlg::kSlotLists[2]), 1));
         EXPECT_EQ(Page().GetItemText(CPvMonitorDlg::kValueLabels[2]).empty(), c.emptied);
         if (c.focusAfterChoice != 0)
-            EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterChoice).HasFocus(); }, 2s));
+            EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterChoice).HasFocus(); }, 20s));
         Instrument().SetSilent({});
     }
 }

@@ -17,6 +17,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/plugin/testing/model_host.h"
+#include "tvx/plugin/testing/worker_pauses.h"
 #include "tvx/popups/transfer_dlg.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/texts/texts.h"
@@ -68,11 +69,12 @@ TEST_F(MorvanePopupsTest, CaptureInModeZeroPollsBackToBackAndNamesTheUnitOnlyAft
     std::string title, unitAtStart = "<none>", value, unit;
     bool okAtStart = true;
     std::size_t polls = 0;
+    const plugin::testing::WorkerPauses pauses;
     t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
         title = box.GetText();
         unitAtStart = box.GetItemText(CValueCaptureDlg::kUnitLabel);
         okAtStart = box.GetButton(ui::kIdOk).IsEnabled();
-        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 1s));
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 20s));
         ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
         value = box.GetItemText(CValueCaptureDlg::kValueEdit);
         unit = box.GetItemText(CValueCaptureDlg::kUnitLabel);
@@ -87,6 +89,8 @@ TEST_F(MorvanePopupsTest, CaptureInModeZeroPollsBackToBackAndNamesTheUnitOnlyAft
     EXPECT_EQ(unit, "kPa");
     EXPECT_EQ(capture.accepted, 1);
     EXPECT_FLOAT_EQ(capture.capturedValue, 12.5f);
+    EXPECT_FALSE(pauses.Asked().empty());
+    EXPECT_EQ(pauses.Longest(), 0ms) << "back to back: no pause between the polls";
     // Every poll is command 200 with the mode; none after the popup closed.
     EXPECT_EQ(Count(200), polls);
     for (const auto& request : host_.Requests()) EXPECT_EQ(request, (std::vector<std::uint8_t>{0}));
@@ -119,7 +123,7 @@ TEST_F(MorvanePopupsTest, AFailingInstrumentLeavesTheValueEmptyAndCancelAcceptsN
     capture.mode = 1;
     capture.capturedValue = 7.0f;
     t::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 1s));
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(200) >= kManyPolls; }, 20s));
         ui::ServePosted();
         EXPECT_EQ(box.GetItemText(CValueCaptureDlg::kValueEdit), "");
         EXPECT_EQ(box.GetItemText(CValueCaptureDlg::kUnitLabel), "");
@@ -138,9 +142,10 @@ TEST_F(MorvanePopupsTest, TheTransferPopupPollsBackToBackAndEndsItsPollBeforeClo
     transfer.mode = 2;
     std::string title, value;
     std::size_t polls = 0;
+    const plugin::testing::WorkerPauses pauses;
     t::OnModal(CTransferDlg::kTemplateId, [&](ui::Dialog& box) {
         title = box.GetText();
-        ASSERT_TRUE(ui::WaitServing([&] { return Count(1) >= kManyPolls; }, 1s));
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(1) >= kManyPolls; }, 20s));
         ASSERT_TRUE(ui::WaitServing([&] { return !box.GetItemText(CTransferDlg::kValueEdit).empty(); }, 10s));
         value = box.GetItemText(CTransferDlg::kValueEdit);
         t::Click(box, CTransferDlg::kConfirmButton);
@@ -154,6 +159,8 @@ TEST_F(MorvanePopupsTest, TheTransferPopupPollsBackToBackAndEndsItsPollBeforeClo
     EXPECT_EQ(transfer.result, 1);
     EXPECT_FALSE(transfer.WorkerRunning());
     EXPECT_EQ(Count(1), polls);
+    EXPECT_FALSE(pauses.Asked().empty());
+    EXPECT_EQ(pauses.Longest(), 0ms) << "back to back: no pause between the polls";
 }
 
 // Whether the wait cursor is up while a popup's button waits for the poll

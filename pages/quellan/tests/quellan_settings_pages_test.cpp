@@ -264,7 +264,7 @@ TEST_P(LayerSettingsTest, AChosenUnitIsWrittenAtOnceAndARefusalShowsTheInstrumen
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(host.State().rangeUnit, 48);
     EXPECT_EQ(Selection(kRangePage, kUnitList), 1);
-    EXPECT_TRUE(ui::WaitServing([] { return Page(kRangePage).Child(kWrite).HasFocus(); }, 2s));
+    EXPECT_TRUE(ui::WaitServing([] { return Page(kRangePage).Child(kWrite).HasFocus(); }, 20s));
 
     host.ClearRecords();
     host.Model().refusals.refuse(44, tvx::sim::rc::kInvalidSelection);
@@ -368,15 +368,18 @@ TEST_P(LayerKeyTest, TheKeysShowTheirBitsAFailedPollKeepsThemAndLeavingEndsTheTe
     ASSERT_TRUE(StartAndWait(2));
     EXPECT_EQ(ThreeKeyTexts(), released);
     EXPECT_EQ(ThreeKeyPictures(), released);
-    tvx::sim::pressure::SetKeyScript(host.State(), {{0x00, 0, 0}});
+    host.Between([](tvx::sim::DeviceModel& m) { tvx::sim::pressure::SetKeyScript(m.state, {{0x00, 0, 0}}); });
     std::size_t before = Count(244);
     ASSERT_TRUE(ui::WaitServing([&] { return Count(244) >= before + 2; }, 10s));
     ui::ServePosted();
     EXPECT_EQ(ThreeKeyTexts(), pressed);
     EXPECT_EQ(ThreeKeyPictures(), pressed);
     // A refused poll changes nothing.
-    host.Model().refusals.refuse(244, tvx::sim::rc::kBusy, 1, tvx::sim::Refusal::FromThenOn);
-    tvx::sim::pressure::SetKeyScript(host.State(), {{0x16, 0, 0}});
+    // The refusal and the new keys together, between two polls.
+    host.Between([](tvx::sim::DeviceModel& m) {
+        m.refusals.refuse(244, tvx::sim::rc::kBusy, 1, tvx::sim::Refusal::FromThenOn);
+        tvx::sim::pressure::SetKeyScript(m.state, {{0x16, 0, 0}});
+    });
     before = Count(244);
     ASSERT_TRUE(ui::WaitServing([&] { return Count(244) >= before + 3; }, 10s));
     ui::ServePosted();

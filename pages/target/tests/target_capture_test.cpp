@@ -48,7 +48,7 @@ protected:
     // reading, notes what it shows and closes it with OK.
     void TakeReading(CValueCaptureDlg& capture, int command, std::string& text, std::string& unit) {
         ui::test::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-            ASSERT_TRUE(ui::WaitServing([&] { return Polls(command) >= 5; }, 2s));
+            ASSERT_TRUE(ui::WaitServing([&] { return Polls(command) >= 5; }, 20s));
             ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
             ui::ServePosted();
             text = box.GetItemText(CValueCaptureDlg::kValueEdit);
@@ -117,7 +117,7 @@ TEST_F(TargetCaptureTest, OkWaitsForAnAnswerAndCancelEndsThePollFirst) {
     std::string unitAtStart = "<none>";
     ui::test::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
         unitAtStart = box.GetItemText(CValueCaptureDlg::kUnitLabel);
-        ASSERT_TRUE(ui::WaitServing([&] { return Polls(200) >= 5; }, 2s));
+        ASSERT_TRUE(ui::WaitServing([&] { return Polls(200) >= 5; }, 20s));
         ui::ServePosted();
         okBefore = box.GetButton(ui::kIdOk).IsEnabled();
         host_.SetSilent({});

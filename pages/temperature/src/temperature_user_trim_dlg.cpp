@@ -5,6 +5,7 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/temperature/temperature_table.h"
 #include "tvx/pages/temperature/temperature_units.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"

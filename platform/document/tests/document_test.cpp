@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "tvx/document/document.h"
+#include "tvx/document/testing/docx_reader.h"
 
 namespace fs = std::filesystem;
 using tvx::document::DocumentStatus;
@@ -175,14 +176,14 @@ TEST(DocumentDocxTest, TableCellsAreSearchedAndTheTemplateStaysUntouched) {
 }
 
 TEST(DocumentDocxTest, AnIndependentReaderOpensTheResult) {
-    if (std::system("python3 -c 'import docx' 2>/dev/null") != 0) GTEST_SKIP() << "python3-docx is not installed";
+    TVX_DOCX_READER_OR_END(python);
     DocTempFolder folder;
     fs::path result;
     DocFill(folder.Path(),
             DocParagraph("产品名称: x0XXX") + "<w:tbl><w:tblGrid><w:gridCol w:w=\"2000\"/></w:tblGrid><w:tr><w:tc>" + DocParagraph("x42") + "</w:tc></w:tr></w:tbl>",
             {{"x0XXX", "浮筒\n液位", kDocWhole}, {"x42", "0%", kDocWhole}}, &result);
     const fs::path listing = folder.Path() / "listing.txt";
-    const std::string command = "python3 -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
+    const std::string command = python + " -c \"import docx,sys; d=docx.Document(sys.argv[1]); "
                                 "print('|'.join(p.text for p in d.paragraphs)); "
                                 "print('|'.join(c.text for t in d.tables for r in t.rows for c in r.cells))\" '" +
                                 result.string() + "' > '" + listing.string() + "'";

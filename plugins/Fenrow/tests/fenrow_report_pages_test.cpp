@@ -30,7 +30,6 @@ using plugin_tests::kReportPage;
 constexpr int kTestPage = 19039;
 using Column = std::array<int, 6>;
 constexpr Column kPercent{19012, 19013, 19014, 19015, 19016, 19017};
-constexpr Column kPressure{19051, 19052, 19055, 19056, 19057, 19058};
 constexpr Column kMeasured{19060, 19061, 19062, 19063, 19064, 19065};
 constexpr Column kError{19091, 19092, 19093, 19094, 19095, 19096};
 constexpr Column kAcquire{19000, 19001, 19002, 19003, 19039, 19040};

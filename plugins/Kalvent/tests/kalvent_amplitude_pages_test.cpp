@@ -123,11 +123,13 @@ TEST_F(KalventMonitorTest, AFailedPollEmptiesTheValuesAndKeepsTheUnitsAndTheNext
     ASSERT_TRUE(Show(3, 1, kMonitorPage));
     ASSERT_TRUE(ui::WaitServing([&] { return !Shown(kMonitorPage, 19031).empty(); }, 30s));
     EXPECT_EQ(Shown(kMonitorPage, 19031), "0.500");
-    host.Model().refusals.refuse(33, tvx::sim::rc::kInvalidSelection, 1, tvx::sim::RefusalPlan::Repeat::FromThenOn);
+    host.Between([](tvx::sim::DeviceModel& m) {
+        m.refusals.refuse(33, tvx::sim::rc::kInvalidSelection, 1, tvx::sim::RefusalPlan::Repeat::FromThenOn);
+    });
     ASSERT_TRUE(ui::WaitServing([&] { return Shown(kMonitorPage, 19028).empty(); }, 30s));
     EXPECT_EQ(Values(), (std::vector<std::string>{"", "", "", ""}));
     EXPECT_EQ(Units(), (std::vector<std::string>{"mm/s", "mA", "%", "mV"}));
-    host.Model().refusals.clear();
+    host.Between([](tvx::sim::DeviceModel& m) { m.refusals.clear(); });
     ASSERT_TRUE(ui::WaitServing([&] { return !Shown(kMonitorPage, 19028).empty(); }, 30s));
     EXPECT_EQ(Shown(kMonitorPage, 19031), "0.500");
     EXPECT_FALSE(Shown(kMonitorPage, 19029).empty());
@@ -452,7 +454,9 @@ TEST_F(KalventAmplitudeTest, ThePopupPollsTheSensorValueBackToBackAndOkTakesTheS
 }
 
 TEST_F(KalventAmplitudeTest, ASilentInstrumentKeepsOkDisabledAndACancelLeavesTheCollectedField) {
-    host.Model().refusals.refuse(33, tvx::sim::rc::kInvalidSelection, 1, tvx::sim::RefusalPlan::Repeat::FromThenOn);
+    host.Between([](tvx::sim::DeviceModel& m) {
+        m.refusals.refuse(33, tvx::sim::rc::kInvalidSelection, 1, tvx::sim::RefusalPlan::Repeat::FromThenOn);
+    });
     Open(0, 2);
     Enter(kTypes[0].standard[0], "5");
     Enter(kTypes[0].collected[0], "7.250");

@@ -19,7 +19,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kNoLanguageFile = "程序无法正常显示";
 constexpr const char* kLoopTestLeft = "回路电流测试未退出，系统将自动退出!!!";
 constexpr const char* kCalibrationLeft = "回路电流校准未退出，系统将自动退出!!!";
 constexpr int kEntryCounts[] = {4, 3, 1, 3, 2, 2, 2, 1};

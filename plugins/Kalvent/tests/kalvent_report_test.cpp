@@ -40,10 +40,9 @@ constexpr Column kPercentCells{19012, 19013, 19014, 19015, 19016, 19017};
 constexpr Column kActualCells{19051, 19052, 19055, 19056, 19057, 19058};
 constexpr Column kMeasuredCells{19060, 19061, 19062, 19063, 19064, 19065};
 constexpr Column kTheoryCells{19067, 19068, 19069, 19070, 19071, 19072};
-constexpr Column kCurrentCells{19084, 19085, 19086, 19087, 19088, 19089};
 constexpr Column kErrorCells{19091, 19092, 19093, 19094, 19095, 19096};
 constexpr Column kAcquireButtons{19000, 19001, 19002, 19003, 19039, 19040};
-constexpr int kActualMode = 19102, kReadButton = 19053, kPrintButton = 19054;
+constexpr int kActualMode = 19102, kPrintButton = 19054;
 
 constexpr int kHeaderPage = 19040, kHeaderWrite = 19000;
 constexpr std::array<int, 6> kHeaderEdits{19017, 19007, 19008, 19009, 19010, 19011};

@@ -25,8 +25,6 @@ using Base = tvx::pages::CSensorAutoConfigDlg;
 
 namespace {
 
-constexpr int kSettleMs = 1500;
-
 // One sensor kind: its prompt, the start button's caption and text colour,
 // the polarity list (empty: hidden) and whether the drive voltage is shown.
 struct SensorKind {

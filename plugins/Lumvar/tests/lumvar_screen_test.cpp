@@ -114,13 +114,15 @@ TEST_F(LumvarScreenTest, PageSixThreeWithSpanPressed) {
     std::filesystem::remove(png);
     ASSERT_TRUE(ui::test::Screenshot(page, png));
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
-    // The SPAN lamp shows another picture than the released MODE lamp.
+    // The SPAN lamp shows another picture than the released MODE lamp (one
+    // picture of the page, its pixels compared).
     const ui::Rect span = page.Child(19030).GetRect(), mode = page.Child(19031).GetRect();
+    const ui::Bitmap shot = ui::test::GrabWindow(page);
+    ASSERT_FALSE(shot.IsNull());
     int differing = 0;
     for (int y = 0; y < span.bottom - span.top; y += 4)
         for (int x = 0; x < span.right - span.left; x += 4)
-            differing += ui::test::GrabPixel(page, {span.left + x, span.top + y}) !=
-                         ui::test::GrabPixel(page, {mode.left + x, mode.top + y});
+            differing += shot.PixelColor(span.left + x, span.top + y) != shot.PixelColor(mode.left + x, mode.top + y);
     EXPECT_GT(differing, 0);
 }
 

@@ -6,12 +6,14 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "lumvar_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/units.h"
+#include "tvx/hart/wire/hart_timing.h"
 #include "ui/app.h"
 
 namespace lumvar::testing {
@@ -377,12 +379,29 @@ TEST_F(LumvarKeyTest, EachKeyFollowsItsBit) {
 }
 
 TEST_F(LumvarKeyTest, PollsFollowEachOtherWithoutAPause) {
+    // When each poll reached the instrument.
+    using Clock = std::chrono::steady_clock;
+    std::mutex mutex;
+    std::vector<Clock::time_point> arrived;
+    tvx::sim::CommandEntry& keys = host.Model().commands[244];
+    keys.handler = [&, answer = keys.handler](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+        {
+            const std::lock_guard lock(mutex);
+            arrived.push_back(Clock::now());
+        }
+        return answer(s, r);
+    };
     ShowKeyTest();
-    const auto start = std::chrono::steady_clock::now();
     ASSERT_TRUE(StartAndWait(20));
     Stop();
-    // Twenty polls at the standard key test's 200 ms would take four seconds.
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 3s);
+    // The standard key test pauses 200 ms after every poll, so no two of its
+    // polls are ever closer; a slow machine only moves these apart, and not
+    // every one of them.
+    const std::lock_guard lock(mutex);
+    ASSERT_GE(arrived.size(), 20u);
+    Clock::duration closest = Clock::duration::max();
+    for (std::size_t i = 1; i < arrived.size(); ++i) closest = std::min(closest, arrived[i] - arrived[i - 1]);
+    EXPECT_LT(closest, tvx::hart::wire::HartTiming::FromEnvironment().ms(200.0));
 }
 
 TEST_F(LumvarKeyTest, AFailedPollChangesNothingAndPollingGoesOn) {

@@ -47,7 +47,7 @@ protected:
     std::pair<std::string, std::string> CaptureOnce(CValueCaptureDlg& capture, int command) {
         std::string text, unit;
         qt::OnModal(CValueCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
-            ASSERT_TRUE(ui::WaitServing([&] { return Count(command) >= 5; }, 2s));
+            ASSERT_TRUE(ui::WaitServing([&] { return Count(command) >= 5; }, 20s));
             ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled(); }, 10s));
             ui::ServePosted();
             text = box.GetItemText(CValueCaptureDlg::kValueEdit);

@@ -49,7 +49,7 @@ protected:
             return reply;
         };
     }
-    static bool Focused(const ui::Window& w) { return ui::WaitServing([&] { return w.HasFocus(); }, 2s); }
+    static bool Focused(const ui::Window& w) { return ui::WaitServing([&] { return w.HasFocus(); }, 20s); }
     bool WaitPolls(std::size_t n) { return ui::WaitServing([&] { return Count(33) >= n; }, 20s); }
     static std::vector<std::string> Items(int dialog, int control) {
         const ui::ComboBox list(Page(dialog).Child(control));

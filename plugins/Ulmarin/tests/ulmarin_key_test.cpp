@@ -111,8 +111,11 @@ TEST_F(UlmarinKeyTest, ARefusedPollKeepsWhatTheLastAnswerShowed) {
     tvx::sim::pressure::SetKeyScript(host.State(), {{0x12, 0, 0}});
     ASSERT_TRUE(Show(6, 3, kUlmarinKeyPage));
     ASSERT_TRUE(StartAndWait(2));
-    host.Model().refusals.refuse(244, tvx::sim::rc::kBusy, 1, tvx::sim::Refusal::FromThenOn);
-    tvx::sim::pressure::SetKeyScript(host.State(), {{0x00, 0, 0}});
+    // The refusal and the new keys together, between two polls.
+    host.Between([](tvx::sim::DeviceModel& m) {
+        m.refusals.refuse(244, tvx::sim::rc::kBusy, 1, tvx::sim::Refusal::FromThenOn);
+        tvx::sim::pressure::SetKeyScript(m.state, {{0x00, 0, 0}});
+    });
     const std::size_t before = Polls();
     ASSERT_TRUE(ui::WaitServing([&] { return Polls() >= before + 4; }, 10s));
     ui::ServePosted();

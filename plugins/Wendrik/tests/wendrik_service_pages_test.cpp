@@ -256,8 +256,6 @@ TEST_F(WendrikZeroTrimTest, AFailedShowingReadKeepsTheInputsOfTheLastGoodOne) {
 
 // ---- 6.1 ----
 
-constexpr int kMaterialsUpdate = 19001;
-
 InstrumentSetup MaterialBytes(std::array<std::uint8_t, 11> bytes) {
     return [bytes](InstrumentState& s) { tvx::sim::pressure::SetMaterials(s, bytes); };
 }

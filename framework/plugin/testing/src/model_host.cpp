@@ -51,6 +51,11 @@ hart::HartCallbacks ModelHost::Callbacks() {
     return hart::HartCallbacks{&SendFn, &ResponseFn, &RequestFn, &PollFn, &ProgressFn};
 }
 
+void ModelHost::Between(const std::function<void(sim::DeviceModel&)>& change) {
+    std::lock_guard lock(mutex_);
+    change(model_);
+}
+
 void ModelHost::SetSilent(std::set<int> commands) {
     std::lock_guard lock(mutex_);
     silent_ = std::move(commands);

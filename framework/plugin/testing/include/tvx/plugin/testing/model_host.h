@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <mutex>
 #include <set>
 #include <string>
@@ -36,6 +37,10 @@ public:
     // The instrument (change its state between commands).
     sim::InstrumentState& State() { return model_.state; }
     sim::DeviceModel& Model() { return model_; }
+    // Changes the instrument between two commands, while a page's worker
+    // may be sending: no command runs during `change`, so each one sees all
+    // of it or none (a refusal and a new script together, say).
+    void Between(const std::function<void(sim::DeviceModel&)>& change);
     // The instrument gives no answer at all to these commands.
     void SetSilent(std::set<int> commands);
 
