@@ -411,8 +411,20 @@ TEST_F(TargetDensityCompTest, ASavedTableLoadsItsCountAndRowsBack) {
 
     // Another table typed over it; the load puts rows 2, 1, 0 back only.
     for (int i = 0; i < 5; ++i) Type(page, i, "x", "y");
+    ui::test::ExpectFileDialog(file.string());
+    page.OnLoadFile();
+    EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), 1) << "the entry \"3\"";
+    EXPECT_EQ(Shown(D::kTemperatures[0]), "20");
+    EXPECT_EQ(Shown(D::kTemperatures[1]), "21");
+    EXPECT_EQ(Shown(D::kDensities[2]), "0.992");
+    EXPECT_EQ(Shown(D::kTemperatures[3]), "") << "the reset emptied the rest";
+    EXPECT_TRUE(page.Item(D::kTemperatures[2]).IsEnabled());
+    EXPECT_FALSE(page.Item(D::kTemperatures[3]).IsEnabled());
+
+    // Row 0's temperature key missing: the load is refused by name after
+    // the reset, so nothing of the file or the table before it is shown.
+    for (int i = 0; i < 3; ++i) Type(page, i, "x", "y");
     {
-        // Row 0's temperature key missing: "0.000".
         std::optional<ini::IniDocument> edited = ini::IniDocument::Load(file);
         ASSERT_TRUE(edited);
         edited->RemoveKey("TEMPTRIM", "temperature00");
@@ -420,14 +432,13 @@ TEST_F(TargetDensityCompTest, ASavedTableLoadsItsCountAndRowsBack) {
         ini::testing::ClearReadCache();
     }
     ui::test::ExpectFileDialog(file.string());
+    AnswerBoxes(1);
     page.OnLoadFile();
-    EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), 1) << "the entry \"3\"";
-    EXPECT_EQ(Shown(D::kTemperatures[0]), "0.000");
-    EXPECT_EQ(Shown(D::kTemperatures[1]), "21");
-    EXPECT_EQ(Shown(D::kDensities[2]), "0.992");
-    EXPECT_EQ(Shown(D::kTemperatures[3]), "") << "the reset emptied the rest";
-    EXPECT_TRUE(page.Item(D::kTemperatures[2]).IsEnabled());
-    EXPECT_FALSE(page.Item(D::kTemperatures[3]).IsEnabled());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"文件 table.TXT 缺少 temperature00，没有使用该文件的数据。"}));
+    EXPECT_EQ(Shown(D::kTemperatures[0]), "");
+    EXPECT_EQ(Shown(D::kDensities[2]), "");
+    EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), -1);
+    EXPECT_FALSE(page.Item(D::kTemperatures[0]).IsEnabled());
 }
 
 TEST_F(TargetDensityCompTest, ACountOutsideTwoToTenLoadsNoRow) {
@@ -445,7 +456,10 @@ TEST_F(TargetDensityCompTest, ACountOutsideTwoToTenLoadsNoRow) {
         Choose(page, 4);
         Type(page, 0, "typed", "typed");
         ui::test::ExpectFileDialog(file.string());
+        if (!c.count) AnswerBoxes(1);
         page.OnLoadFile();
+        // No count at all: refused by name as well.
+        if (!c.count) EXPECT_EQ(boxes, (std::vector<std::string>{"文件 missing.TXT 缺少 TRIMPOINT，没有使用该文件的数据。"}));
         EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), -1);
         EXPECT_EQ(Shown(D::kTemperatures[0]), "");
         EXPECT_FALSE(page.Item(D::kTemperatures[0]).IsEnabled());
