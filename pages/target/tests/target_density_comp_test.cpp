@@ -23,6 +23,8 @@
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/damaged_files.h"
+#include "tvx/plugin/testing/damaged_page.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
@@ -465,6 +467,53 @@ TEST_F(TargetDensityCompTest, ACountOutsideTwoToTenLoadsNoRow) {
         EXPECT_FALSE(page.Item(D::kTemperatures[0]).IsEnabled());
         EXPECT_EQ(Shown(D::kUpper), "70");
     }
+}
+
+// The damaged-file table on the target-flow room's form: four liquid
+// points (-20, 10, 40, 70 degC; 0.998, 0.997, 0.992, 0.978 g/cm3) loaded
+// and downloaded; a damaged table is refused by name and sends nothing.
+TEST_F(TargetDensityCompTest, ADamagedTableIsRefusedByNameAndSendsNothing) {
+    using plugin::testing::Damage;
+    std::string file = "[TEMPTRIM]\r\nTRIMPOINT=4\r\n";
+    const char* t[] = {"-20.000", "10.000", "40.000", "70.000"};
+    const char* d[] = {"0.998", "0.997", "0.992", "0.978"};
+    for (int i = 0; i < 10; ++i) file += CompTableFile::Key(0, i) + "=" + (i < 4 ? t[i] : "") + "\r\n";
+    for (int i = 0; i < 10; ++i) file += CompTableFile::Key(1, i) + "=" + (i < 4 ? d[i] : "") + "\r\n";
+    const auto run = [this](const std::string& text) {
+        D& page = Start(1);
+        const fs::path path = dir / "table.TXT";
+        plugin::testing::WriteBytes(path, text);
+        boxes.clear();
+        plugin::testing::AnswerEveryBox(boxes);
+        ui::test::ExpectFileDialog(path.string());
+        page.OnLoadFile();
+        page.OnDownload();
+        ui::test::ClearScripts();
+        return plugin::testing::PageRun{SentWithData(Instrument()), boxes};
+    };
+    const plugin::testing::PageRun undamaged = run(file);
+    ASSERT_GE(undamaged.sent.size(), 5u);
+    // Record 0 read and written, the count, point 0, then point 1.
+    EXPECT_EQ(undamaged.sent[4], (CommandBytes{201, Point201(1, 10.0f, 997.0f)}));
+    EXPECT_EQ(undamaged.boxes, (std::vector<std::string>{Warning(3)})) << "only the question";
+
+    const auto missing = [](const std::string& key) { return "文件 table.TXT 缺少 " + key + "，没有使用该文件的数据。"; };
+    const auto broken = [](const std::string& key) {
+        return "文件 table.TXT 中的 " + key + " 不是完整的数值，没有使用该文件的数据。";
+    };
+    std::vector<Damage> damages;
+    for (const auto& [key, good] : std::vector<std::pair<std::string, std::string>>{
+             {"temperature00", "-20.000"}, {"WeightDensity01", "0.997"}, {"WeightDensity03", "0.978"}})
+        for (Damage dm : plugin::testing::ValueDamages(key, good, broken(key), missing(key), Warning(1)))
+            damages.push_back(std::move(dm));
+    for (Damage dm : plugin::testing::ValueDamages("TRIMPOINT", "4", "", missing("TRIMPOINT"), broken("TRIMPOINT")))
+        damages.push_back(std::move(dm));
+    damages.push_back({"3e38 points", "TRIMPOINT=4", "TRIMPOINT=3e38", false, broken("TRIMPOINT")});
+    damages.push_back({"row 0's temperature removed", "temperature00=-20.000\r\n", "", false, missing("temperature00")});
+    damages.push_back({"a NUL in a row the count does not use", "temperature06=", std::string("temperature06=1\0" "2", 17),
+                       false, ""});
+    for (Damage dm : plugin::testing::FileDamages(file)) damages.push_back(std::move(dm));
+    plugin::testing::ExpectRefusedOrUnchanged("table.TXT", file, damages, undamaged, run);
 }
 
 TEST_F(TargetDensityCompTest, AFileThatCannotBeWrittenIsReportedOnce) {
