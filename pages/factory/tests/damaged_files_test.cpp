@@ -121,6 +121,8 @@ protected:
         OpenPage();
         WriteBytes(std::filesystem::path(folder.Path()) / "TrimData.ini", file);
         AnswerEveryBox();
+        // A file cut before this instrument's record holds none of it.
+        ui::test::ExpectMessageBox(ui::kIdOk, CTempCompDlg::kNoRecordText);
         Press(CTempCompDlg::kContinueButton);
         Press(CTempCompDlg::kDownloadButton);
         ui::test::ClearScripts();

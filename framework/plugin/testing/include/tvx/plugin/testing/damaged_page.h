@@ -43,17 +43,15 @@ inline void AnswerEveryBox(std::vector<std::string>& boxes, int count = 4) {
 
 // The box of a damage that any refusal naming the file answers.
 inline const std::string kNamesTheFile = "*file*";
-// The same, or, for a cut that lies past everything the page reads, the
-// undamaged file's work exactly (what it sent and showed).
-inline const std::string kNamesTheFileOrUnchanged = "*file or unchanged*";
 
 // The damages of the file as a whole: cut short at a quarter, a half and
-// three quarters of its bytes, and emptied. Each refuses with `box`.
-inline std::vector<Damage> FileDamages(const std::string& file, const std::string& box = kNamesTheFileOrUnchanged) {
+// three quarters of its bytes (a cut past everything the page reads may
+// leave its work as it was), and emptied. Each refuses with `box`.
+inline std::vector<Damage> FileDamages(const std::string& file, const std::string& box = kNamesTheFile) {
     std::vector<Damage> damages;
     for (const std::size_t quarters : {1u, 2u, 3u})
         damages.push_back({"the file cut at " + std::to_string(quarters * 25) + " %", file,
-                           file.substr(0, file.size() * quarters / 4), true, box});
+                           file.substr(0, file.size() * quarters / 4), true, box, true});
     damages.push_back({"an empty file", file, "", true, box});
     return damages;
 }
@@ -62,7 +60,8 @@ inline std::vector<Damage> FileDamages(const std::string& file, const std::strin
 // question answered "go on"): the damage's box shown and nothing sent, or,
 // for a damage where the page does not look (no box), what `undamaged`
 // sent. "*" takes any box, kNamesTheFile any box that names `fileName`.
-// (kNamesTheFileOrUnchanged: that, or the undamaged run's work.)
+// A damage that may lie past what the page reads (orUnchanged) may also
+// leave the undamaged run's work exactly.
 inline void ExpectRefusedOrUnchanged(const std::string& fileName, const std::string& file,
                                      const std::vector<Damage>& damages, const PageRun& undamaged,
                                      const std::function<PageRun(const std::string&)>& run) {
@@ -70,8 +69,7 @@ inline void ExpectRefusedOrUnchanged(const std::string& fileName, const std::str
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what + " (" + d.original.substr(0, 40) + ")");
         const PageRun damaged = run(Damaged(file, d));
-        if (d.box == kNamesTheFileOrUnchanged && damaged.sent == undamaged.sent && damaged.boxes == undamaged.boxes)
-            continue;
+        if (d.orUnchanged && damaged.sent == undamaged.sent && damaged.boxes == undamaged.boxes) continue;
         if (d.box.empty()) {
             EXPECT_EQ(damaged.sent, undamaged.sent);
             continue;
@@ -80,9 +78,7 @@ inline void ExpectRefusedOrUnchanged(const std::string& fileName, const std::str
         ASSERT_FALSE(damaged.boxes.empty()) << "no refusal shown";
         bool shown = false;
         for (const std::string& b : damaged.boxes)
-            shown = shown || d.box == "*" ||
-                    (d.box == kNamesTheFile || d.box == kNamesTheFileOrUnchanged ? b.find(fileName) != std::string::npos
-                                                                                 : b == d.box);
+            shown = shown || d.box == "*" || (d.box == kNamesTheFile ? b.find(fileName) != std::string::npos : b == d.box);
         EXPECT_TRUE(shown) << "shown: " << damaged.boxes.front();
     }
 }
