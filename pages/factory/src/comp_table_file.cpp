@@ -51,9 +51,9 @@ CompTableFile::Contents CompTableFile::Load(const std::filesystem::path& file) c
     return out;
 }
 
-std::string CompTableFile::Contents::Refusal() const {
+std::string CompTableFile::Contents::Refusal(int inUse) const {
     std::vector<std::string> needed = {std::string(kCountKey)};
-    const int columns = static_cast<int>(table.size());
+    const int columns = std::clamp(inUse, 0, static_cast<int>(table.size()));
     if (count >= kFewestRows && count <= kRows)
         for (int row = 0; row < count; ++row)
             for (int c = 0; c < columns; ++c) needed.push_back(Key(c, row));

@@ -71,9 +71,10 @@ public:
 
         // The refusal naming the file and the first key a load needs that
         // the file lacks or holds broken: the count, then, for a count of
-        // kFewestRows to kRows, every column of rows 0 to count - 1; ""
-        // when there is none. A missing or unreadable file needs nothing.
-        std::string Refusal() const;
+        // kFewestRows to kRows, the first `columns` columns (all of them
+        // without) of rows 0 to count - 1; "" when there is none. A missing
+        // or unreadable file needs nothing.
+        std::string Refusal(int columns = kMostColumns) const;
     };
     // The file as the page loads it. A file that is missing or cannot be
     // read is one without keys.
