@@ -1,7 +1,8 @@
 // Any bytes as a calibration-point file: the page takes the file only with
 // every key a load of its count needs, each point the text the file holds;
 // else the refusal names the file and such a key. The count is the whole
-// decimal text of "TRIMPOINT" or 0, never a prefix of it.
+// decimal text of "TRIMPOINT" (not split, not cut short) or 0, never a
+// prefix of it.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -22,8 +23,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string section(CalPointFile::kSection);
     const std::string countKey(CalPointFile::kCountKey);
 
-    const std::optional<std::string> count = doc.Get(section, countKey);
-    const std::optional<long long> whole = count ? tvx::fuzz::WholeInteger(*count) : std::nullopt;
+    bool countBroken = false;
+    const std::optional<std::string> count = doc.GetChecked(section, countKey, countBroken);
+    // A count split by a line break or cut short is no count at all.
+    const std::optional<long long> whole = count && !countBroken ? tvx::fuzz::WholeInteger(*count) : std::nullopt;
     Check(file.count == (whole ? *whole : 0));
 
     for (const int fewest : {2, 3}) {

@@ -51,8 +51,10 @@ const std::string* Field(const TrimRecord& r, const std::string& key) {
 }
 
 void CheckCount(const tvx::ini::IniDocument& doc, const std::string& section, const char* key, int count) {
-    const std::optional<std::string> value = doc.Get(section, key);
-    const std::optional<long long> whole = value ? tvx::fuzz::WholeInteger(*value) : std::nullopt;
+    bool broken = false;
+    const std::optional<std::string> value = doc.GetChecked(section, key, broken);
+    // A count split by a line break or cut short is no count at all.
+    const std::optional<long long> whole = value && !broken ? tvx::fuzz::WholeInteger(*value) : std::nullopt;
     Check(count == (whole ? *whole : 0));
 }
 

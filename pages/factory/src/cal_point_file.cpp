@@ -1,14 +1,11 @@
 #include "tvx/pages/cal_point_file.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdio>
-#include <cstdlib>
 #include <optional>
 #include <utility>
 
-#include "tvx/plugin/field_text.h"
-#include "tvx/texts/texts.h"
+#include "tvx/plugin/record_reader.h"
 
 namespace tvx::pages {
 
@@ -49,41 +46,24 @@ ini::IniStatus CalPointFile::Save(const std::filesystem::path& file, int count, 
 
 CalPointFile::Contents CalPointFile::Load(const std::filesystem::path& file) const {
     Contents out;
-    out.fileName = file.filename().string();
-    const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(file);
-    const auto read = [&doc, &out](std::string_view section, const std::string& key) {
-        std::optional<std::string> value;
-        bool broken = false;
-        if (doc) {
-            value = doc->GetChecked(section, key, broken);
-            if (!value) out.missingKeys.push_back(key);
-            if (broken) out.brokenKeys.push_back(key);
-        }
-        return ini::CutToBuffer(value ? *value : std::string(kMissingText), texts::kTextBufferSize);
-    };
-    const std::string countKey(kCountKey);
-    const std::optional<int> count = plugin::ParseCount(read(kSection, countKey));
-    if (!count && doc && doc->Get(kSection, countKey)) out.brokenKeys.push_back(countKey);
-    out.count = count.value_or(0);
+    plugin::RecordReader reader(file, std::string(kSection));
+    out.fileName = reader.FileName();
+    out.count = reader.Count(kCountKey).value_or(0);
     out.keyCount = keyCount_;
     for (int i = 0; i < keyCount_; ++i) {
-        out.pointKeys[static_cast<std::size_t>(i)] = PointKey(i);
-        out.texts[static_cast<std::size_t>(i)] = read(kSection, PointKey(i));
+        const auto at = static_cast<std::size_t>(i);
+        out.pointKeys[at] = PointKey(i);
+        out.texts[at] = reader.Text(out.pointKeys[at]).value_or(std::string(kMissingText));
     }
+    out.missingKeys = reader.MissingKeys();
+    out.brokenKeys = reader.BrokenKeys();
     return out;
 }
 
 std::string CalPointFile::Contents::Refusal(int fewest) const {
     std::vector<std::string> needed = {std::string(kCountKey)};
-    const auto listed = [](const std::vector<std::string>& keys, const std::string& key) {
-        return std::find(keys.begin(), keys.end(), key) != keys.end();
-    };
     for (int i = 0; count >= fewest && i < count && count <= keyCount; ++i) needed.push_back(pointKeys[static_cast<std::size_t>(i)]);
-    for (const std::string& key : needed) {
-        if (listed(missingKeys, key)) return plugin::MissingKeyText(fileName, key);
-        if (listed(brokenKeys, key)) return plugin::BrokenValueText(fileName, key);
-    }
-    return "";
+    return plugin::RecordReader::Refusal(fileName, missingKeys, brokenKeys, needed);
 }
 
 }  // namespace tvx::pages

@@ -1,12 +1,10 @@
 #include "tvx/pages/comp_table_file.h"
 
 #include <algorithm>
-#include <cctype>
-#include <climits>
 #include <cstdio>
 #include <optional>
 
-#include "tvx/texts/texts.h"
+#include "tvx/plugin/record_reader.h"
 
 namespace tvx::pages {
 
@@ -40,32 +38,26 @@ ini::IniStatus CompTableFile::Save(const std::filesystem::path& file, int count,
 
 CompTableFile::Contents CompTableFile::Load(const std::filesystem::path& file) const {
     Contents out;
-    const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(file);
-    const auto read = [&doc](const std::string& key) {
-        std::optional<std::string> value;
-        if (doc) value = doc->Get(kSection, key);
-        return ini::CutToBuffer(value ? *value : std::string(kMissingText), texts::kTextBufferSize);
-    };
-    out.count = LeadingInteger(read(std::string(kCountKey)));
+    plugin::RecordReader reader(file, std::string(kSection));
+    out.fileName = reader.FileName();
+    out.count = reader.Count(kCountKey).value_or(0);
     out.table.resize(static_cast<std::size_t>(columns_));
     for (int c = 0; c < columns_; ++c)
         for (int row = 0; row < kRows; ++row)
-            out.table[static_cast<std::size_t>(c)][static_cast<std::size_t>(row)] = read(Key(c, row));
+            out.table[static_cast<std::size_t>(c)][static_cast<std::size_t>(row)] =
+                reader.Text(Key(c, row)).value_or(std::string(kMissingText));
+    out.missingKeys = reader.MissingKeys();
+    out.brokenKeys = reader.BrokenKeys();
     return out;
 }
 
-int CompTableFile::LeadingInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    long long value = 0;
-    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
-        value = value * 10 + (text[i] - '0');
-        if (value > static_cast<long long>(INT_MAX) + 1) break;   // past the bound either way
-    }
-    if (negative) value = -value;
-    return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
+std::string CompTableFile::Contents::Refusal(int inUse) const {
+    std::vector<std::string> needed = {std::string(kCountKey)};
+    const int columns = std::clamp(inUse, 0, static_cast<int>(table.size()));
+    if (count >= kFewestRows && count <= kRows)
+        for (int row = 0; row < count; ++row)
+            for (int c = 0; c < columns; ++c) needed.push_back(Key(c, row));
+    return plugin::RecordReader::Refusal(fileName, missingKeys, brokenKeys, needed);
 }
 
 }  // namespace tvx::pages

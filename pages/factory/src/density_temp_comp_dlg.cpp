@@ -348,6 +348,9 @@ void CDensityTempCompDlg::OnLoadFile() {
     ResetPage();
     const CompTableFile file(Columns());
     const CompTableFile::Contents contents = file.Load(*path);
+    // A file that lacks a key of a column the instrument uses, or holds one
+    // damaged, is refused by name before anything of it is shown.
+    if (const std::string refusal = contents.Refusal(ColumnsInUse()); !refusal.empty()) return Warn(refusal);
     const int n = contents.count;
     if (n >= kDensityFewestPoints && n <= kRows) {
         GetCombo(kCount).SetCurSel(n - kDensityFewestPoints);

@@ -431,6 +431,9 @@ TrimRecord CTempCompDlg::PageRecord() const {
 
 void CTempCompDlg::ReportRecordFailure(ini::IniStatus status) {
     if (status == ini::IniStatus::Ok) return;
+    // A counter that is no whole count: the file is named, nothing written.
+    if (const std::string refusal = TrimRecordFile::InProgramFolder().CounterRefusal(); !refusal.empty())
+        return Refuse(refusal);
     ui::MessageBox(GetWindow(), kRecordWriteFailedText, texts::Warnings().warnTitle, ui::kMbOk | ui::kMbIconWarning);
 }
 
@@ -441,8 +444,9 @@ void CTempCompDlg::SaveTrimRecord() {
 void CTempCompDlg::AdvanceRecordCount() { ReportRecordFailure(TrimRecordFile::InProgramFolder().AdvanceRecordCount()); }
 
 void CTempCompDlg::LoadLatestSettings() {
-    ResetPage();
     const TrimRecordFile file = TrimRecordFile::InProgramFolder();
+    if (const std::string refusal = file.CounterRefusal(); !refusal.empty()) return Refuse(refusal);
+    ResetPage();
     const TrimRecord r = file.LoadTrimRecord(file.FindLatestRecord());
     if (const std::string refusal = RecordRefusal(r, TrimRecord::Use::Settings); !refusal.empty())
         return Refuse(refusal);
@@ -471,7 +475,8 @@ void CTempCompDlg::LoadLatestSettings() {
 
 void CTempCompDlg::OnReadSettings() {
     LoadLatestSettings();
-    AdvanceRecordCount();
+    // A damaged counter was named by the load; it is not named twice.
+    if (TrimRecordFile::InProgramFolder().CounterRefusal().empty()) AdvanceRecordCount();
 }
 
 bool CTempCompDlg::CountsWithinTable(int t, int p) const { return t >= 2 && t <= RowCount() && p >= 1 && p <= kColumns; }
@@ -512,7 +517,9 @@ void CTempCompDlg::LoadTrimRecord(const std::string& section) {
 }
 
 void CTempCompDlg::OnContinue() {
-    const int number = TrimRecordFile::InProgramFolder().FindDeviceRecord(plugin::Id24Text(Record().deviceId));
+    const TrimRecordFile file = TrimRecordFile::InProgramFolder();
+    if (const std::string refusal = file.CounterRefusal(); !refusal.empty()) return Refuse(refusal);
+    const int number = file.FindDeviceRecord(plugin::Id24Text(Record().deviceId));
     if (number < 0) {
         ui::MessageBox(GetWindow(), kNoRecordText, "", ui::kMbOk);
         return;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tvx/plugin/field_text.h"
+#include "tvx/plugin/record_reader.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::pages {
@@ -43,8 +44,14 @@ std::string Text(const IniDocument& doc, std::string_view section, std::string_v
         ini::CutToBuffer(value ? *value : std::string(texts::kIniTextDefault), texts::kTextBufferSize));
 }
 
-int Counter(const IniDocument& doc) {
-    return plugin::LeadingInteger(Text(doc, TrimRecordFile::kCounterSection, TrimRecordFile::kCounterKey));
+// The record counter: 0 when the file holds none; nothing when it holds one
+// that is no whole count (split, cut, "1\0002"): no section can then be
+// known to be the newest, and none is written.
+std::optional<int> Counter(const IniDocument& doc) {
+    const std::string section(TrimRecordFile::kCounterSection), key(TrimRecordFile::kCounterKey);
+    plugin::RecordReader reader(doc, std::string(TrimRecordFile::kFileName), section);
+    if (!reader.Has(key)) return 0;
+    return reader.Count(key);
 }
 
 bool Filled(const IniDocument& doc, std::string_view section) { return !doc.Entries(section).empty(); }
@@ -68,12 +75,15 @@ TrimRecordFile TrimRecordFile::InProgramFolder() {
     return TrimRecordFile(std::filesystem::path(texts::ProgramFolder()) / std::string(kFileName));
 }
 
-std::string TrimRecordFile::Read(std::string_view section, std::string_view key) const {
+std::optional<int> TrimRecordFile::RecordCount() const {
     const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
-    return Text(doc ? *doc : IniDocument{}, section, key);
+    return doc ? Counter(*doc) : std::optional<int>(0);
 }
 
-int TrimRecordFile::RecordCount() const { return plugin::LeadingInteger(Read(kCounterSection, kCounterKey)); }
+std::string TrimRecordFile::CounterRefusal() const {
+    if (RecordCount()) return "";
+    return plugin::BrokenValueText(kFileName, kCounterKey);
+}
 
 bool TrimRecordFile::HasEntries(int number) const {
     const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
@@ -84,7 +94,9 @@ IniStatus TrimRecordFile::AdvanceRecordCount() {
     IniStatus status = IniStatus::Ok;
     std::optional<IniDocument> doc = Snapshot(file_, &status);
     if (!doc) return status;
-    const int n = Counter(*doc);
+    const std::optional<int> counter = Counter(*doc);
+    if (!counter) return IniStatus::ReadFailed;
+    const int n = *counter;
     if (!Filled(*doc, n)) return IniStatus::Ok;
     const IniStatus set = doc->Set(kCounterSection, kCounterKey, Name(Next(n)));
     if (set != IniStatus::Ok) return set;
@@ -102,14 +114,19 @@ IniStatus TrimRecordFile::SaveTrimRecord(const TrimRecord& r) {
     IniStatus status = IniStatus::Ok;
     std::optional<IniDocument> doc = Snapshot(file_, &status);
     if (!doc) return status;
-    int n = Counter(*doc);
+    const std::optional<int> counter = Counter(*doc);
+    if (!counter) return IniStatus::ReadFailed;
+    int n = *counter;
     std::string section;
     if (const std::optional<int> found = Find(*doc, n, r.deviceId)) {
         section = Name(*found);
     } else {
-        // The newest section belongs to another instrument: never over it.
-        if (Filled(*doc, n) && Next(n) != n) {
-            n = Next(n);
+        // The newest section belongs to another instrument: never over it,
+        // nor over any later one that is in use (a counter behind its file).
+        const int first = n;
+        while (Filled(*doc, n) && Next(n) != n) n = Next(n);
+        if (Filled(*doc, n)) return IniStatus::WriteFailed;
+        if (n != first) {
             const IniStatus set = doc->Set(kCounterSection, kCounterKey, Name(n));
             if (set != IniStatus::Ok) return set;
         }
@@ -139,8 +156,9 @@ IniStatus TrimRecordFile::SaveTrimRecord(const TrimRecord& r) {
 int TrimRecordFile::FindDeviceRecord(std::string_view deviceId) const {
     const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
     if (!doc) return -1;
-    const int n = Counter(*doc);
-    if (n < 0) return -1;
+    const std::optional<int> counter = Counter(*doc);
+    if (!counter || *counter < 0) return -1;
+    const int n = *counter;
     const int k = n < kSearchWindow ? n : kSearchWindow;
     for (int number = n; number >= n - k; --number)
         if (Text(*doc, Name(number), kAddressKey) == deviceId) return number;
@@ -150,7 +168,9 @@ int TrimRecordFile::FindDeviceRecord(std::string_view deviceId) const {
 std::string TrimRecordFile::FindLatestRecord() const {
     const std::optional<IniDocument> doc = Snapshot(file_, nullptr);
     if (!doc) return "0";
-    const int n = Counter(*doc);
+    const std::optional<int> counter = Counter(*doc);
+    if (!counter) return "0";
+    const int n = *counter;
     for (int i = 0; i < kSearchWindow && n - i >= 0; ++i)
         if (Filled(*doc, n - i)) return Name(n - i);
     return "0";
@@ -159,22 +179,14 @@ std::string TrimRecordFile::FindLatestRecord() const {
 TrimRecord TrimRecordFile::LoadTrimRecord(std::string_view section) const {
     const std::optional<IniDocument> loaded = Snapshot(file_, nullptr);
     const IniDocument doc = loaded ? *loaded : IniDocument{};
+    plugin::RecordReader reader(doc, std::string(kFileName), std::string(section));
     TrimRecord r;
     r.rows = TrimRecord::kMostTemperatures;
     r.found = Filled(doc, section);
-    const auto read = [&](const std::string& key) {
-        bool broken = false;
-        const std::optional<std::string> value = doc.GetChecked(section, key, broken);
-        if (!value) r.missingKeys.push_back(key);
-        if (broken) r.brokenKeys.push_back(key);
-        return Text(doc, section, key);
+    const auto read = [&reader](const std::string& key) {
+        return texts::ExpandLineBreaks(reader.Text(key).value_or(std::string(texts::kIniTextDefault)));
     };
-    const auto count = [&](const std::string& key) {
-        const std::string text = read(key);
-        const std::optional<int> value = plugin::ParseCount(text);
-        if (!value && doc.Get(section, key)) r.brokenKeys.push_back(key);
-        return value.value_or(0);
-    };
+    const auto count = [&reader](const std::string& key) { return reader.Count(key).value_or(0); };
     r.tag = read("IDC_DEVICENO");
     r.deviceId = read(std::string(kAddressKey));
     r.tempCount = count("IDC_TEMPPOINT");
@@ -187,6 +199,8 @@ TrimRecord TrimRecordFile::LoadTrimRecord(std::string_view section) const {
         for (int c = 0; c < TrimRecord::kPressures; ++c)
             r.rowPressure[t][c] = read(Indexed("IDC_PRESS", t + 1) + "_" + std::to_string(c + 1));
     }
+    r.missingKeys = reader.MissingKeys();
+    r.brokenKeys = reader.BrokenKeys();
     return r;
 }
 
@@ -202,14 +216,7 @@ std::string TrimRecord::Refusal(Use use, int pageRows) const {
         needed.push_back(Indexed("IDC_TEMPSENSOR", row + 1));
         for (int c = 0; c < p; ++c) needed.push_back(Indexed("IDC_PRESS", row + 1) + "_" + std::to_string(c + 1));
     }
-    const auto listed = [](const std::vector<std::string>& keys, const std::string& key) {
-        return std::find(keys.begin(), keys.end(), key) != keys.end();
-    };
-    for (const std::string& key : needed) {
-        if (listed(missingKeys, key)) return plugin::MissingKeyText(TrimRecordFile::kFileName, key);
-        if (listed(brokenKeys, key)) return plugin::BrokenValueText(TrimRecordFile::kFileName, key);
-    }
-    return "";
+    return plugin::RecordReader::Refusal(TrimRecordFile::kFileName, missingKeys, brokenKeys, needed);
 }
 
 }  // namespace tvx::pages

@@ -1,10 +1,9 @@
 // The compensation-table file on its own: the keys written in their order
 // with every row, what a load reads (missing keys, a third column it does
-// not have), the count by its leading whole number, a save written whole or
-// not at all.
+// not have), the count as a whole number, the refusal of a key a load needs
+// that the file lacks or holds damaged, a save written whole or not at all.
 #include <gtest/gtest.h>
 
-#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -83,6 +82,8 @@ TEST_F(CompTableFileTest, ALoadReadsTheTextsAsTheyStandAndAMissingKeyAsZero) {
     const CompTableFile::Contents three = CompTableFile(3).Load(file);
     ASSERT_EQ(three.table.size(), 3u);
     for (const std::string& text : three.table[2]) EXPECT_EQ(text, "0.000");
+    EXPECT_EQ(two.Refusal(), "");
+    EXPECT_EQ(three.Refusal(), "文件 table.TXT 缺少 LightDensity00，没有使用该文件的数据。");
 }
 
 TEST_F(CompTableFileTest, AThreeColumnFileOnATwoColumnPageLeavesTheThirdAlone) {
@@ -102,17 +103,42 @@ TEST_F(CompTableFileTest, AFileThatIsMissingOrHasNoCountLoadsNone) {
     ASSERT_EQ(ini::WriteString(file, "TEMPTRIM", "temperature00", "5"), ini::IniStatus::Ok);
     ini::testing::ClearReadCache();
     EXPECT_EQ(CompTableFile(2).Load(file).count, 0);
+    EXPECT_EQ(CompTableFile(2).Load(file).Refusal(), "文件 nocount.TXT 缺少 TRIMPOINT，没有使用该文件的数据。");
+    EXPECT_EQ(missing.Refusal(), "") << "the dialog takes only a file that is there";
 }
 
-TEST(CompTableFileCount, IsTheLeadingWholeNumber) {
+// The count is a whole decimal integer or the load is refused by name;
+// never the head of a longer text ("3e38" is no 3).
+TEST_F(CompTableFileTest, TheCountIsAWholeNumberOrTheLoadIsRefused) {
     struct Case {
-        const char* text;
+        std::string text;
         int count;
+        bool refused;
     };
-    const Case cases[] = {{"3", 3},        {"12", 12},    {"0.000", 0},          {"3.5", 3},   {" 7", 7},
-                          {"abc", 0},      {"", 0},       {"-2", -2},            {"+4x", 4},   {"1e3", 1},
-                          {"99999999999", INT_MAX},       {"-99999999999", INT_MIN}};
-    for (const Case& c : cases) EXPECT_EQ(CompTableFile::LeadingInteger(c.text), c.count) << c.text;
+    const Case cases[] = {{"3", 3, false},      {" 3 ", 3, false},   {"12", 12, false},  {"3.5", 0, true},
+                          {"3e38", 0, true},    {"+4x", 0, true},    {"abc", 0, true},   {"", 0, true},
+                          {std::string("1\0" "2", 3), 0, true},      {"1e3", 0, true},   {"99999999999", 0, true},
+                          {"0x3", 0, true}};
+    const fs::path file = File("count.TXT");
+    for (const Case& c : cases) {
+        ASSERT_EQ(CompTableFile(2).Save(file, 3, ThreeRows(2)), ini::IniStatus::Ok);
+        std::string text = CompFileText(file);
+        text.replace(text.find("TRIMPOINT=3"), 11, "TRIMPOINT=" + c.text);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        ini::testing::ClearReadCache();
+        const CompTableFile::Contents loaded = CompTableFile(2).Load(file);
+        EXPECT_EQ(loaded.count, c.count) << c.text;
+        EXPECT_EQ(loaded.Refusal(), c.refused ? "文件 count.TXT 中的 TRIMPOINT 不是完整的数值，没有使用该文件的数据。" : "")
+            << c.text;
+    }
+    // A count of 2 to 10 needs its rows; a row past the count does not.
+    ASSERT_EQ(ini::WriteString(file, "TEMPTRIM", "TRIMPOINT", "4"), ini::IniStatus::Ok);
+    ASSERT_EQ(ini::DeleteKey(file, "TEMPTRIM", "WeightDensity03"), ini::IniStatus::Ok);
+    ini::testing::ClearReadCache();
+    EXPECT_EQ(CompTableFile(2).Load(file).Refusal(), "文件 count.TXT 缺少 WeightDensity03，没有使用该文件的数据。");
+    ASSERT_EQ(ini::WriteString(file, "TEMPTRIM", "TRIMPOINT", "3"), ini::IniStatus::Ok);
+    ini::testing::ClearReadCache();
+    EXPECT_EQ(CompTableFile(2).Load(file).Refusal(), "");
 }
 
 TEST_F(CompTableFileTest, ASaveThatFailsLeavesTheOldFileAndSaysSo) {

@@ -26,6 +26,7 @@
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/damaged_files.h"
+#include "tvx/plugin/testing/damaged_page.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/texts/texts.h"
@@ -37,6 +38,8 @@ using namespace std::chrono_literals;
 using plugin::testing::CommandBytes;
 using plugin::testing::Damage;
 using plugin::testing::Damaged;
+using plugin::testing::ExpectRefusedOrUnchanged;
+using plugin::testing::PageRun;
 using plugin::testing::ValueDamages;
 using plugin::testing::WriteBytes;
 using plugin::testing::PageSetup;
@@ -72,36 +75,10 @@ protected:
     }
     // Every box from now on: its text kept, answered with its left button
     // ("go on" for a question, the only one for a notice).
-    void AnswerEveryBox() {
-        for (int i = 0; i < 4; ++i)
-            ui::test::OnModal(controls::kMessageBoxDialogId, [this](ui::Dialog& box) {
-                boxTexts.push_back(box.GetItemText(controls::kMessageBoxTextId));
-                const int button = box.Item(controls::kMessageBoxLeftId).IsVisible() ? controls::kMessageBoxLeftId
-                                                                                      : controls::kMessageBoxMiddleId;
-                ui::test::Click(box, button);
-            });
-    }
+    void AnswerEveryBox() { plugin::testing::AnswerEveryBox(boxTexts); }
     void Press(int id) { ASSERT_TRUE(ui::test::Click(Page().Item(id))); }
-    std::vector<CommandBytes> Sent() { return plugin::testing::SentWithData(Instrument()); }
-    // Each damage of `file` through `run` (the load and the download): a
-    // refusal with its box and nothing sent, or the undamaged download.
-    void ExpectRefusedOrUnchanged(const std::string& file, const std::vector<Damage>& damages,
-                                  const std::vector<CommandBytes>& undamaged,
-                                  const std::function<std::vector<CommandBytes>(const std::string&)>& run) {
-        for (const Damage& d : damages) {
-            SCOPED_TRACE(d.what + " (" + d.original + ")");
-            const std::vector<CommandBytes> sent = run(Damaged(file, d));
-            if (d.box.empty()) {
-                EXPECT_EQ(sent, undamaged);
-                continue;
-            }
-            EXPECT_TRUE(sent.empty()) << sent.size() << " commands sent";
-            ASSERT_FALSE(boxTexts.empty());
-            if (d.box != "*") {
-                EXPECT_TRUE(BoxShown(d.box)) << boxTexts.front();
-            }
-        }
-    }
+    // What the run sent and showed.
+    plugin::testing::PageRun Ran() { return {plugin::testing::SentWithData(Instrument()), boxTexts}; }
     bool BoxShown(const std::string& text) const {
         for (const std::string& b : boxTexts)
             if (b == text) return true;
@@ -140,21 +117,22 @@ protected:
         }
         return text;
     }
-    std::vector<CommandBytes> ContinueAndDownload(const std::string& file) {
+    PageRun ContinueAndDownload(const std::string& file) {
         OpenPage();
         WriteBytes(std::filesystem::path(folder.Path()) / "TrimData.ini", file);
         AnswerEveryBox();
+        // A file cut before this instrument's record holds none of it.
+        ui::test::ExpectMessageBox(ui::kIdOk, CTempCompDlg::kNoRecordText);
         Press(CTempCompDlg::kContinueButton);
         Press(CTempCompDlg::kDownloadButton);
         ui::test::ClearScripts();
-        return Sent();
+        return Ran();
     }
 };
 
 TEST_F(DamagedTrimRecordTest, ADamagedRecordIsRefusedAndSendsNothing) {
     const std::string file = Record();
-    const std::vector<CommandBytes> undamaged = ContinueAndDownload(file);
-    ASSERT_FALSE(undamaged.empty());
+    const PageRun undamaged = ContinueAndDownload(file);
     EXPECT_EQ(Page().GetItemText(CTempCompDlg::kInfo), "已经过2点温度, 1点压力校准!");
 
     std::vector<Damage> damages;
@@ -168,7 +146,11 @@ TEST_F(DamagedTrimRecordTest, ADamagedRecordIsRefusedAndSendsNothing) {
     damages.push_back({"a key the record needs, removed", "IDC_PRESS1=0.000\r\n", "", false,
                        Missing("TrimData.ini", "IDC_PRESS1")});
 
-    ExpectRefusedOrUnchanged(file, damages, undamaged, [this](const std::string& f) { return ContinueAndDownload(f); });
+    // The file cut short or emptied: its record found no more, or refused.
+    for (Damage d : plugin::testing::FileDamages(file, "*")) damages.push_back(std::move(d));
+
+    ExpectRefusedOrUnchanged("TrimData.ini", file, damages, undamaged,
+                             [this](const std::string& f) { return ContinueAndDownload(f); });
 }
 
 // ---- Page 8.1 and the calibration-point file ----
@@ -189,7 +171,7 @@ protected:
             text += CalPointFile().PointKey(i) + "=" + (i < 3 ? points[i] : "0.000") + "\r\n";
         return text;
     }
-    std::vector<CommandBytes> LoadAndDownload(const std::string& file) {
+    PageRun LoadAndDownload(const std::string& file) {
         OpenPage();
         const std::string path = folder.Path() + "points.txt";
         WriteBytes(path, file);
@@ -200,14 +182,13 @@ protected:
         for (int i = 0; i < 3; ++i) Page().SetItemText(CLinearTrimDlg::kCollected[i], collected[i]);
         Press(CLinearTrimDlg::kDownloadButton);
         ui::test::ClearScripts();
-        return Sent();
+        return Ran();
     }
 };
 
 TEST_F(DamagedPointFileTest, ADamagedPointFileIsRefusedAndSendsNothing) {
     const std::string file = PointFile();
-    const std::vector<CommandBytes> undamaged = LoadAndDownload(file);
-    ASSERT_FALSE(undamaged.empty());
+    const PageRun undamaged = LoadAndDownload(file);
 
     std::vector<Damage> damages;
     const std::string point = "DEMARCATEPRESS01", count = "TRIMPOINT";
@@ -221,7 +202,10 @@ TEST_F(DamagedPointFileTest, ADamagedPointFileIsRefusedAndSendsNothing) {
     damages.push_back({"a NUL in a point the count does not use", "DEMARCATEPRESS09=0.000",
                        std::string("DEMARCATEPRESS09=0\0.000", 23), false, ""});
 
-    ExpectRefusedOrUnchanged(file, damages, undamaged, [this](const std::string& f) { return LoadAndDownload(f); });
+    for (Damage d : plugin::testing::FileDamages(file)) damages.push_back(std::move(d));
+
+    ExpectRefusedOrUnchanged("points.txt", file, damages, undamaged,
+                             [this](const std::string& f) { return LoadAndDownload(f); });
 }
 
 // ---- Keys.ini and the range flag of Infor.sys, through page 8.1 ----
@@ -239,7 +223,7 @@ TEST_F(DamagedPointFileTest, ADamagedRequestKeyLeavesItsDefault) {
         std::filesystem::remove(keysPath);
         WriteBytes(keysPath, text);
         problems = hart::ReadRequestKeys(folder.Path()).problems;
-        return LoadAndDownload(PointFile());
+        return LoadAndDownload(PointFile()).sent;
     };
     const auto guard = [](const std::vector<CommandBytes>& sent) {
         for (const CommandBytes& c : sent)

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -202,9 +203,49 @@ TEST_F(TrimRecordFileTest, MissingKeysReadAsTheReadersDefaultAndANegativeCounter
     EXPECT_EQ(File().RecordCount(), -3);
     EXPECT_EQ(File().FindDeviceRecord("66051"), -1);
     Counter("12abc");
-    EXPECT_EQ(File().RecordCount(), 12);
-    EXPECT_EQ(plugin::LeadingInteger("99999999999"), 2147483647);
-    EXPECT_EQ(plugin::LeadingInteger(" +7x"), 7);
+    EXPECT_EQ(File().RecordCount(), std::nullopt) << "no whole count";
+    EXPECT_EQ(File().FindDeviceRecord("66051"), -1);
+}
+
+// Twelve instruments' records, and a counter that is no whole count: no
+// section can be known to be the newest, so a save (and the counter's
+// advance) is refused naming the file and the file stays byte for byte.
+TEST_F(TrimRecordFileTest, ADamagedCounterRefusesEverySaveAndLeavesTheRecordsWhole) {
+    Counter("1");
+    for (int k = 1; k <= 12; ++k) {
+        ASSERT_EQ(File().SaveTrimRecord(Record(std::to_string(100000 + k))), ini::IniStatus::Ok);
+        if (k < 12) ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+    }
+    ASSERT_EQ(Doc().Get("2", "IDC_ADDRESS"), "100002");
+    const std::string good = Text();
+    const std::string entry = "RecordCount=12";
+    ASSERT_NE(good.find(entry), std::string::npos);
+    const std::string damaged[] = {std::string("1\0" "2", 3), "1\r\n2", "12abc", "3e38", "0x1p4", "", "1.5", "99999999999"};
+    for (const std::string& counter : damaged) {
+        SCOPED_TRACE(counter);
+        std::string text = good;
+        text.replace(text.find(entry), entry.size(), "RecordCount=" + counter);
+        std::ofstream(Path(), std::ios::binary | std::ios::trunc) << text;
+        ini::testing::ClearReadCache();
+        EXPECT_EQ(File().CounterRefusal(), "文件 TrimData.ini 中的 RecordCount 不是完整的数值，没有使用该文件的数据。");
+        EXPECT_NE(File().SaveTrimRecord(Record("777777")), ini::IniStatus::Ok);
+        EXPECT_NE(File().SaveTrimRecord(Record("100002")), ini::IniStatus::Ok) << "not even its own record";
+        EXPECT_NE(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+        EXPECT_EQ(Text(), text);
+    }
+    // A whole counter behind its file (1, sections up to 12 in use): a new
+    // instrument's record goes past every used section, never over one.
+    std::string behind = good;
+    behind.replace(behind.find(entry), entry.size(), "RecordCount=1");
+    std::ofstream(Path(), std::ios::binary | std::ios::trunc) << behind;
+    ini::testing::ClearReadCache();
+    const ini::IniDocument before = Doc();
+    EXPECT_EQ(File().CounterRefusal(), "");
+    ASSERT_EQ(File().SaveTrimRecord(Record("777777")), ini::IniStatus::Ok);
+    const ini::IniDocument after = Doc();
+    for (int k = 1; k <= 12; ++k) EXPECT_EQ(after.Entries(std::to_string(k)), before.Entries(std::to_string(k))) << k;
+    EXPECT_EQ(after.Get("13", "IDC_ADDRESS"), "777777");
+    EXPECT_EQ(after.Get("FILERECORD", "RecordCount"), "13");
 }
 
 TEST_F(TrimRecordFileTest, ASaveCutOffAfterItsTemporaryFileLeavesTheOldRecordWhole) {

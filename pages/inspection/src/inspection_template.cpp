@@ -1,9 +1,12 @@
 #include "tvx/pages/inspection/inspection_template.h"
 
-#include <cstdlib>
+#include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/field_text.h"
+#include "tvx/plugin/record_reader.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::pages::inspection {
@@ -30,9 +33,10 @@ std::string InspectionTemplateFile::EncodeValue(std::string_view text) {
     return out;
 }
 
-bool InspectionTemplateFile::BoxState(std::string_view value) {
-    const std::string text(value);
-    return std::strtol(text.c_str(), nullptr, 10) != 0;
+std::optional<bool> InspectionTemplateFile::BoxState(std::string_view value) {
+    const std::optional<int> state = tvx::plugin::ParseCount(value);
+    if (!state) return std::nullopt;
+    return *state != 0;
 }
 
 TemplateStatus InspectionTemplateFile::Save(const InspectionFormat& format, const InspectionEntries& entries) const {
@@ -55,15 +59,33 @@ TemplateStatus InspectionTemplateFile::Save(const InspectionFormat& format, cons
     return document->Save(path_) == tvx::ini::IniStatus::Ok ? TemplateStatus::Ok : TemplateStatus::WriteFailed;
 }
 
-TemplateStatus InspectionTemplateFile::Load(const InspectionFormat& format, InspectionEntries& entries) const {
-    const std::optional<tvx::ini::IniDocument> document = tvx::ini::IniDocument::Load(path_);
-    if (!document || !document->HasSection(kTemplateSection)) return TemplateStatus::ReadFailed;
-    auto value = [&document](int control) {
-        const std::string text = document->Get(kTemplateSection, TemplateKey(control)).value_or(std::string(kTemplateMissingValue));
-        return tvx::texts::ExpandLineBreaks(tvx::ini::CutToBuffer(text, tvx::texts::kTextBufferSize));
-    };
-    for (int control : format.templateTexts) entries.texts[control] = value(control);
-    for (int box : format.templateBoxes) entries.boxes[box] = BoxState(value(box));
+TemplateStatus InspectionTemplateFile::Load(const InspectionFormat& format, InspectionEntries& entries,
+                                            std::string* refusal) const {
+    tvx::plugin::RecordReader reader(path_, std::string(kTemplateSection));
+    if (!reader.HasSection()) return TemplateStatus::ReadFailed;
+    // A template of the float plug-in's form holds the first texts and the
+    // boxes only: the texts past them then read as the default. Any of them
+    // there, the template is of this form and needs them all.
+    const std::size_t shared = std::min(format.templateTexts.size(), kFloatTemplateTextCount);
+    bool shortForm = true;
+    for (std::size_t i = shared; i < format.templateTexts.size(); ++i)
+        shortForm = shortForm && !reader.Has(TemplateKey(format.templateTexts[i]));
+    InspectionEntries loaded = entries;
+    for (std::size_t i = 0; i < format.templateTexts.size(); ++i) {
+        const int control = format.templateTexts[i];
+        if (i >= shared && shortForm) {
+            loaded.texts[control] = std::string(kTemplateShortFormValue);
+        } else if (const std::optional<std::string> text = reader.Text(TemplateKey(control))) {
+            loaded.texts[control] = tvx::texts::ExpandLineBreaks(*text);
+        }
+    }
+    for (int box : format.templateBoxes)
+        if (const std::optional<bool> state = reader.Flag(TemplateKey(box))) loaded.boxes[box] = *state;
+    if (std::string refused = reader.Refusal(); !refused.empty()) {
+        if (refusal) *refusal = std::move(refused);
+        return TemplateStatus::Refused;
+    }
+    entries = std::move(loaded);
     return TemplateStatus::Ok;
 }
 

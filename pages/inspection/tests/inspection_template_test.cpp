@@ -37,6 +37,26 @@ class InspectionTemplateTest : public ::testing::Test {
 protected:
     void SetUp() override { tvx::ini::testing::ClearReadCache(); }
     fs::path File(const std::string& name = "record.tep") const { return folder_.Path() / name; }
+    // The bytes of a Quellan template saved from `entries`.
+    std::string SavedTemplate(const InspectionEntries& entries) const {
+        const fs::path saved = File("saved.tep");
+        fs::remove(saved);
+        EXPECT_EQ(InspectionTemplateFile(saved).Save(QuellanInspectionFormat(), entries), TemplateStatus::Ok);
+        std::ifstream in(saved, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    void WriteTemplate(const std::string& bytes) const {
+        std::ofstream(File(), std::ios::binary | std::ios::trunc) << bytes;
+        tvx::ini::testing::ClearReadCache();
+    }
+    static std::string Replaced(std::string text, const std::string& from, const std::string& to) {
+        const std::size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    }
 
     inspection_testing::TestFolder folder_;
 };
@@ -130,29 +150,85 @@ TEST_F(InspectionTemplateTest, AQuellanTemplateIntoRostivLeavesTheStrokes) {
 }
 
 TEST_F(InspectionTemplateTest, BoxValuesAndTheFieldsATemplateNeverTouches) {
-    std::ofstream(File()) << "[TEMPLATE]\r\n19168=2\r\n19169=1\r\n19174=0.000\r\n19175=abc\r\n"
-                             "19176=1\r\n19179=1\r\n19177= 7x\r\n19057=x17\r\n";
+    const std::string good = SavedTemplate(FreshTepRecord());
+    const struct {
+        const char* value;
+        bool checked;
+    } boxes[] = {{"2", true}, {"1", true}, {" 1 ", true}, {"-1", true}, {"0", false}, {"+0", false}};
+    for (const auto& b : boxes) {
+        SCOPED_TRACE(b.value);
+        WriteTemplate(Replaced(good, "19175=0", std::string("19175=") + b.value));
+        InspectionEntries record;
+        record.boxes[19175] = !b.checked;
+        const int untouched[] = {19058, 19077, 19227, 19226, 19224, 19225};
+        for (int control : untouched) record.texts[control] = "device " + std::to_string(control);
+        record.year = 2024;
+        record.month = 3;
+        record.day = 5;
+        ASSERT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
+        EXPECT_EQ(record.Checked(19175), b.checked);
+        EXPECT_FALSE(record.Checked(19181));
+        EXPECT_EQ(record.Text(19013), "50%");
+        for (int control : untouched) EXPECT_EQ(record.Text(control), "device " + std::to_string(control));
+        EXPECT_EQ(record.year * 10000 + record.month * 100 + record.day, 20240305);
+    }
+}
+
+// A template that lacks a key of its form, holds one split by a line break
+// or cut short, or a box that is no whole integer, is refused naming the
+// key; the record keeps every entry it had.
+TEST_F(InspectionTemplateTest, ADamagedTemplateIsRefusedByNameAndNothingChanges) {
+    const std::string good = SavedTemplate(FreshTepRecord());
+    const std::string half = good.substr(0, good.size() / 2);
+    // The line the cut ends in: its value cut short, or its key cut or gone.
+    const std::size_t lineStart = half.rfind("\r\n") + 2;
+    const bool inValue = half.find('=', lineStart) != std::string::npos;
+    const std::string cutKey = good.substr(lineStart, 5);
+    const struct {
+        const char* what;
+        std::string file;
+        std::string key;
+        bool missing;
+    } cases[] = {
+        {"cut at half", half, cutKey, !inValue},
+        {"a box damaged to hexadecimal", Replaced(good, "19175=0", "19175=0x1p4"), "19175", false},
+        {"a box of 0.000", Replaced(good, "19175=0", "19175=0.000"), "19175", false},
+        {"a line break inside a value", Replaced(good, "19013=50%", "19013=5\r\n0%"), "19013", false},
+        {"a damaged key name", Replaced(good, "19013=50%", "190\x01" "13=50%"), "19013", true},
+        {"a stroke cell of its own form removed", Replaced(good, "19090=\r\n", ""), "19090", true},
+        {"a box removed", Replaced(good, "19181=0\r\n", ""), "19181", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTemplate(c.file);
+        InspectionEntries record = FreshTepRecord();
+        record.texts[19057] = "typed";
+        record.boxes[19168] = true;
+        const InspectionEntries before = record;
+        std::string refusal;
+        EXPECT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record, &refusal),
+                  TemplateStatus::Refused);
+        EXPECT_EQ(refusal, c.missing ? "文件 record.tep 缺少 " + c.key + "，没有使用该文件的数据。"
+                                     : "文件 record.tep 中的 " + c.key + " 不是完整的数值，没有使用该文件的数据。");
+        EXPECT_EQ(record.texts, before.texts);
+        EXPECT_EQ(record.boxes, before.boxes);
+    }
+}
+
+// One value written in the legacy encoding inside a UTF-8 template: the
+// other lines keep their UTF-8 text, the stray bytes alone are lost.
+TEST_F(InspectionTemplateTest, OneLegacyValueInAUtf8TemplateLeavesTheOtherLinesUtf8) {
+    InspectionEntries typed = FreshTepRecord();
+    typed.texts[19057] = "浮筒液位计";
+    std::string file = SavedTemplate(typed);
+    // 19064 = 合格 in GBK.
+    file = Replaced(file, "19064=\r\n", "19064=\xBA\xCF\xB8\xF1\r\n");
+    WriteTemplate(file);
     InspectionEntries record;
-    record.boxes[19174] = true;
-    record.boxes[19175] = true;
-    const int untouched[] = {19058, 19077, 19227, 19226, 19224, 19225};
-    for (int control : untouched) record.texts[control] = "device " + std::to_string(control);
-    record.year = 2024;
-    record.month = 3;
-    record.day = 5;
     ASSERT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
-    EXPECT_TRUE(record.Checked(19168));
-    EXPECT_TRUE(record.Checked(19169));
-    EXPECT_FALSE(record.Checked(19174));
-    EXPECT_FALSE(record.Checked(19175));
-    EXPECT_TRUE(record.Checked(19176));
-    EXPECT_TRUE(record.Checked(19179));
-    EXPECT_TRUE(record.Checked(19177));
-    EXPECT_FALSE(record.Checked(19181));
-    EXPECT_EQ(record.Text(19057), "x17");
-    EXPECT_EQ(record.Text(19064), "0.000");
-    for (int control : untouched) EXPECT_EQ(record.Text(control), "device " + std::to_string(control));
-    EXPECT_EQ(record.year * 10000 + record.month * 100 + record.day, 20240305);
+    EXPECT_EQ(record.Text(19057), "浮筒液位计");
+    EXPECT_EQ(record.Text(19229), "合格");
+    EXPECT_NE(record.Text(19064), "合格");
 }
 
 TEST_F(InspectionTemplateTest, AFileWithoutTheSectionIsRefusedAndNothingChanges) {
@@ -167,9 +243,11 @@ TEST_F(InspectionTemplateTest, AFileWithoutTheSectionIsRefusedAndNothingChanges)
 }
 
 TEST_F(InspectionTemplateTest, ALegacyGbkTemplateLoadsItsChineseTexts) {
-    // "[TEMPLATE]" 19057=浮筒液位计 19229=合格, in GBK.
-    std::ofstream(File(), std::ios::binary) << "[TEMPLATE]\r\n19057=\xB8\xA1\xCD\xB2\xD2\xBA\xCE\xBB\xBC\xC6\r\n"
-                                               "19229=\xBA\xCF\xB8\xF1\r\n";
+    // 19057=浮筒液位计 19229=合格, in GBK, the only texts that are not ASCII.
+    std::string file = SavedTemplate(FreshTepRecord());
+    file = Replaced(file, "19057=\r\n", "19057=\xB8\xA1\xCD\xB2\xD2\xBA\xCE\xBB\xBC\xC6\r\n");
+    file = Replaced(file, "19229=合格\r\n", "19229=\xBA\xCF\xB8\xF1\r\n");
+    WriteTemplate(file);
     InspectionEntries record;
     ASSERT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
     EXPECT_EQ(record.Text(19057), "浮筒液位计");
@@ -179,7 +257,7 @@ TEST_F(InspectionTemplateTest, ALegacyGbkTemplateLoadsItsChineseTexts) {
 TEST_F(InspectionTemplateTest, ALongValueLoadsItsFirst1023BytesInWholeCharacters) {
     std::string value(1022, 'a');
     value += "液液";   // the first 液 would cross byte 1023
-    std::ofstream(File()) << "[TEMPLATE]\r\n19057=" << value << "\r\n";
+    WriteTemplate(Replaced(SavedTemplate(FreshTepRecord()), "19057=\r\n", "19057=" + value + "\r\n"));
     InspectionEntries record;
     ASSERT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
     EXPECT_EQ(record.Text(19057), std::string(1022, 'a'));

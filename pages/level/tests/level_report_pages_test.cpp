@@ -462,7 +462,7 @@ TEST_F(LevelLinearityTest, CellsAreCutAtTenColumnsAndRowSixPrintsPastItsPercentO
 }
 
 TEST_F(LevelLinearityTest, APrecisionOfZeroOrNoNumberDividesByNothingAndFailsEveryNonZeroError) {
-    for (const char* precision : {"", "Precision=0\r\n", "Precision=abc\r\n"}) {
+    for (const char* precision : {"", "Precision=0\r\n"}) {
         SCOPED_TRACE(precision);
         settings.WriteHeader(precision);
         Open(Range800);
@@ -480,6 +480,14 @@ TEST_F(LevelLinearityTest, APrecisionOfZeroOrNoNumberDividesByNothingAndFailsEve
         Table({"0", "25", "50", "75", "100"}, {"0.000", "0.000", "0.000", "0.000", "0.000"});
         EXPECT_EQ(FindOps(Report(), "text", kPass).size(), 1u) << "no error, no failure";
     }
+    // A class that is there but no number judges nothing: the report is
+    // refused naming the file and the key.
+    settings.WriteHeader("Precision=abc\r\n");
+    Open(Range800);
+    Show();
+    Table({"0", "25", "50", "75", "100"}, {"0.000", "0.100", "0.000", "-3.000", "0.000"});
+    ui::test::ExpectMessageBox(ui::kIdOk, "文件 Data.tva 中的 Precision 不是完整的数值，没有使用该文件的数据。");
+    EXPECT_EQ(Test().CheckTestData(), 0);
 }
 
 }  // namespace

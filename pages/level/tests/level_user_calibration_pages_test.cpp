@@ -363,7 +363,10 @@ TEST_P(LevelUserCalibrationTest, APointFileWithoutAUsableCountLoadsNoCount) {
         tvx::ini::testing::ClearReadCache();
         ASSERT_TRUE(Show(7, 1, kUserPage));
         ui::test::ExpectFileDialog(file.string());
+        // Without a count at all the file is refused by name.
+        if (!*count) AnswerBox();
         ASSERT_TRUE(Press(kUserPage, 19134));
+        EXPECT_EQ(LastBox(), *count ? "" : "文件 count.TXT 缺少 TRIMPOINT，没有使用该文件的数据。");
         EXPECT_EQ(ui::ComboBox(Page(kUserPage).Child(19018)).GetCurSel(), -1);
         EXPECT_EQ(Shown(kUserPage, kCalibration[0]), "");
         ASSERT_TRUE(EndAndUnload());

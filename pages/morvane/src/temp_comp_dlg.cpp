@@ -8,6 +8,7 @@
 #include "tvx/ini/ini.h"
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/plugin/record_reader.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
 
@@ -48,13 +49,9 @@ std::string CoefficientKey(int code) {
 RangeCoefficient LoadRangeCoefficient(int code) {
     const std::string key = CoefficientKey(code);
     if (key.empty()) return {0.0, ""};
-    const std::optional<ini::IniDocument> doc =
-        ini::IniDocument::Load(std::filesystem::path(texts::ProgramFolder()) / kCoefficientFile);
-    bool broken = false;
-    const std::optional<std::string> text = doc ? doc->GetChecked(kCoefficientSection, key, broken) : std::nullopt;
-    if (!text) return {std::nullopt, plugin::MissingKeyText(kCoefficientFile, key)};
-    if (broken) return {std::nullopt, ""};
-    return {plugin::ParseNumber(texts::ExpandLineBreaks(ini::CutToBuffer(*text, texts::kTextBufferSize))), ""};
+    plugin::RecordReader reader(std::filesystem::path(texts::ProgramFolder()) / kCoefficientFile, kCoefficientSection);
+    if (!reader.Has(key)) return {std::nullopt, plugin::MissingKeyText(kCoefficientFile, key)};
+    return {reader.Number(key), ""};
 }
 
 double ApplyTempCoefficient(double value, double coefficient, double t, double t0) {

@@ -88,6 +88,7 @@ bool CLinearityTestDlg::PrepareErrorCurve() {
 }
 
 void CLinearityTestDlg::OnPrintPreview() {
+    if (RefuseDamagedPrecision()) return;
     if (!PrepareErrorCurve()) {
         const plugin::Plugin* p = plugin::Plugin::Current();
         ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kUnreasonableText, "", ui::kMbOk);

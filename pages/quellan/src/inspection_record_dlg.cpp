@@ -379,14 +379,17 @@ void CInspectionRecordDlg::OnLoadTemplate() {
     const std::optional<std::string> chosen = ui::FileDialog(GetWindow(), inspection::TemplateOpenDialog());
     if (!chosen) return;
     inspection::TemplateStatus status;
+    std::string refusal;
     {
         ui::WaitCursor wait;
         inspection::InspectionEntries entries = Entries();
-        status = inspection::InspectionTemplateFile(*chosen).Load(options_.Format(), entries);
+        status = inspection::InspectionTemplateFile(*chosen).Load(options_.Format(), entries, &refusal);
         if (status == inspection::TemplateStatus::Ok) ApplyTemplateEntries(entries);
         plugin::PageWait(std::chrono::milliseconds(inspection::kTemplateWaitMs));
     }
-    if (status != inspection::TemplateStatus::Ok) ShowError(std::string(inspection::kTemplateReadFailedText));
+    // A template that lacks a key or holds one damaged is named; the fields stay.
+    if (status == inspection::TemplateStatus::Refused) ShowError(refusal);
+    else if (status != inspection::TemplateStatus::Ok) ShowError(std::string(inspection::kTemplateReadFailedText));
 }
 
 void CInspectionRecordDlg::ApplyTemplateEntries(const inspection::InspectionEntries& entries) {

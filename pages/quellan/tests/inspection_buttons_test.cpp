@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -132,29 +133,64 @@ TEST_F(RecordButtonsTest, TheFormsTemplatesCrossAsTheirKeysSay) {
 }
 
 TEST_F(RecordButtonsTest, BoxValuesLoadAsTheyStandAndARefusedTemplateChangesNothing) {
-    const fs::path boxes = folder.Path() / "boxes.tep";
-    std::ofstream(boxes) << "[TEMPLATE]\n19168=1\n19169=1\n19174=2\n19175=0.000\n19176=abc\n19057=x17 ^p <b>\n";
-    const fs::path other = folder.Path() / "other.tep";
-    std::ofstream(other) << "[OTHER]\n19057=nothing\n";
+    ShowForm(QuellanRecordForm());
+    Put(19057, "x17 ^p <b>");
+    const fs::path saved = folder.Path() / "saved.tep";
+    ASSERT_TRUE(Press(R::kSaveTemplate, saved.string()));
+    std::string good;
+    {
+        std::ifstream in(saved, std::ios::binary);
+        good.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    const auto edited = [&](const std::string& name, const std::vector<std::pair<std::string, std::string>>& edits) {
+        std::string text = good;
+        for (const auto& [from, to] : edits) {
+            const std::size_t at = text.find(from);
+            EXPECT_NE(at, std::string::npos) << from;
+            if (at != std::string::npos) text.replace(at, from.size(), to);
+        }
+        const fs::path file = folder.Path() / name;
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << text;
+        tvx::ini::testing::ClearReadCache();
+        return file;
+    };
+    const fs::path boxes =
+        edited("boxes.tep", {{"19168=0", "19168=1"}, {"19169=0", "19169=1"}, {"19174=0", "19174=2"}});
     ShowForm(QuellanRecordForm());
     ASSERT_TRUE(Press(R::kLoadTemplate, boxes.string()));
     EXPECT_EQ(Rec().GetButton(19168).GetCheck(), 1);
     EXPECT_EQ(Rec().GetButton(19169).GetCheck(), 1) << "no pairing on load";
     EXPECT_EQ(Rec().GetButton(19174).GetCheck(), 1);
     EXPECT_EQ(Rec().GetButton(19175).GetCheck(), 0);
-    EXPECT_EQ(Rec().GetButton(19176).GetCheck(), 0);
     EXPECT_EQ(Cell(19057), "x17 ^p <b>");
-    EXPECT_EQ(Cell(19064), "0.000") << "a key the file lacks";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
 
+    // Refused, by name or as unreadable: every field and box as it was.
+    const std::string cut = good.substr(0, good.size() / 2);
+    const fs::path half = folder.Path() / "half.tep";
+    std::ofstream(half, std::ios::binary) << cut;
+    const fs::path other = folder.Path() / "other.tep";
+    std::ofstream(other) << "[OTHER]\n19057=nothing\n";
+    const struct {
+        fs::path file;
+        std::string box;
+    } refusals[] = {
+        {edited("hex.tep", {{"19175=0", "19175=0x1p4"}}), "文件 hex.tep 中的 19175 不是完整的数值，没有使用该文件的数据。"},
+        {edited("split.tep", {{"19013=50%", "19013=5\r\n0%"}}), "文件 split.tep 中的 19013 不是完整的数值，没有使用该文件的数据。"},
+        {half, "half.tep"},
+        {other, "模板文件读取失败!"},
+        {folder.Path() / "missing.tep", "模板文件读取失败!"},
+    };
     Put(19064, "kept");
-    for (const fs::path& refused : {other, folder.Path() / "missing.tep"}) {
-        SCOPED_TRACE(refused.filename().string());
+    for (const auto& r : refusals) {
+        SCOPED_TRACE(r.file.filename().string());
         const std::size_t before = ui::test::MessageBoxes().size();
-        ui::test::ExpectMessageBox(ui::kIdOk, "模板文件读取失败!");
-        ASSERT_TRUE(Press(R::kLoadTemplate, refused.string()));
+        ui::test::ExpectMessageBox(ui::kIdOk, r.box);
+        ASSERT_TRUE(Press(R::kLoadTemplate, r.file.string()));
         ASSERT_EQ(ui::test::MessageBoxes().size(), before + 1);
         EXPECT_EQ(ui::test::MessageBoxes().back().caption, "错误");
         EXPECT_EQ(Cell(19064), "kept");
+        EXPECT_EQ(Cell(19013), "50%");
         EXPECT_EQ(Rec().GetButton(19168).GetCheck(), 1);
     }
     // Cancel: nothing.

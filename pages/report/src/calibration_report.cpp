@@ -102,7 +102,7 @@ std::vector<CLinearityTestDlg::HeaderLine> CLinearityTestDlg::HeaderBlock() cons
 }
 
 std::string CLinearityTestDlg::Verdict() const {
-    const double p = PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrecisionKey)));
+    const double p = HeaderPrecision().value;
     for (std::size_t i = 0; i < kRows; ++i) {
         if (!RowJudged(i)) continue;
         const std::string text = GetItemText(kError[i]);

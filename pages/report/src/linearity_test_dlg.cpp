@@ -214,8 +214,17 @@ bool CLinearityTestDlg::MeasureRow(int row) {
     return true;
 }
 
-float CLinearityTestDlg::DataPrecision() const {
-    return static_cast<float>(PrecisionValue(PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, kPrecisionKey))));
+StoredPrecision CLinearityTestDlg::HeaderPrecision() const {
+    return ReadPrecision(options_.section, PrintHeaderKeyName(options_, kPrecisionKey));
+}
+
+float CLinearityTestDlg::DataPrecision() const { return static_cast<float>(HeaderPrecision().value); }
+
+bool CLinearityTestDlg::RefuseDamagedPrecision() const {
+    const std::string refusal = HeaderPrecision().refusal;
+    if (refusal.empty()) return false;
+    Warn(refusal);
+    return true;
 }
 
 void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::array<float, kRows>& points) {
@@ -225,6 +234,8 @@ void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::arr
 }
 
 int CLinearityTestDlg::CheckTestData() {
+    // A report is judged by the header's class or not printed at all.
+    if (RefuseDamagedPrecision()) return 0;
     precision_ = DataPrecision();
     for (std::size_t i = 0; i < kRows; ++i) {
         percent_[i] = CellNumber(GetItemText(kPercent[i]));

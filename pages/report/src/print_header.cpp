@@ -1,12 +1,13 @@
 #include "tvx/pages/print_header.h"
 
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/field_text.h"
+#include "tvx/plugin/record_reader.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::pages {
@@ -43,10 +44,19 @@ std::string PrintHeaderValue(std::string_view section, std::string_view key) {
     return texts::GetIniText(section, key, DataFilePath());
 }
 
-double PrecisionValue(std::string_view text) {
-    const std::string s(text);
-    const double v = std::strtod(s.c_str(), nullptr);
-    return std::isfinite(v) ? v : 0.0;
+std::optional<double> PrecisionValue(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.back() == '%') text.remove_suffix(1);
+    return plugin::ParseNumber(text);
+}
+
+StoredPrecision ReadPrecision(std::string_view section, std::string_view key) {
+    plugin::RecordReader reader(ini::ResolvePath(ini::ToLinuxPath(DataFilePath())), std::string(section));
+    if (!reader.Has(key)) return {};
+    const std::optional<std::string> text = reader.Text(key);
+    const std::optional<double> value = text ? PrecisionValue(*text) : std::nullopt;
+    if (!value || !reader.Refusal().empty()) return {0.0, plugin::BrokenValueText(kDataFileName, key)};
+    return {*value, ""};
 }
 
 const std::vector<PrintHeaderField>& StandardPrintHeaderFields() {

@@ -14,6 +14,7 @@
 #include "pressure/pressure_commands.h"
 #include "program_folder.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/ini/ini.h"
 #include "tvx/pages/linearity_test_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/point_canvas.h"
@@ -332,6 +333,52 @@ TEST_F(LinearityPageTest, TheVerdictByThePrecisionOfDataTva) {
         EXPECT_EQ(verdict[0].rect.left, 912);   // X(19)
         EXPECT_EQ(verdict[0].rect.top, 5874);   // Y(89)
         EXPECT_EQ(verdict[0].font.weight, 700);
+    }
+}
+
+// The accuracy class as Data.tva holds it: a whole number, "%" after it
+// allowed, judges as before; missing, it is 0; present and damaged, the
+// print is refused naming the file and the key, and nothing is judged.
+TEST_F(LinearityPageTest, ADamagedPrecisionRefusesThePrintByName) {
+    const std::string refused = "文件 Data.tva 中的 Precision 不是完整的数值，没有使用该文件的数据。";
+    const struct {
+        const char* what;
+        std::string data;
+        std::string refusal;   // "" the preview opens
+        float precision;
+        const char* verdict;
+    } cases[] = {
+        {"0.5", "Precision=0.5\n", "", 0.5f, P::kPassText},
+        {"0.5 %", "Precision=0.5%\n", "", 0.5f, P::kPassText},
+        {"0.5 and a blank %", "Precision=0.5 %\n", "", 0.5f, P::kPassText},
+        {"missing", "Title=t\n", "", 0.0f, P::kFailText},
+        {"hexadecimal", "Precision=0x1p4\n", refused, 0.0f, nullptr},
+        {"1e40", "Precision=1e40\n", refused, 0.0f, nullptr},
+        {"a line break inside", "Precision=0\n.5\n", refused, 0.0f, nullptr},
+        {"a NUL inside", std::string("Precision=0\0.5\n", 15), refused, 0.0f, nullptr},
+        {"no number", "Precision=abc\n", refused, 0.0f, nullptr},
+        {"empty", "Precision=\n", refused, 0.0f, nullptr},
+        {"cut short in the value", "Precision=0.", refused, 0.0f, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.WriteData("[Kestrin_RP_PRINT]\n" + c.data);
+        ini::testing::ClearReadCache();
+        Open();
+        Show();
+        Rows({"0", "25", "50", "75", "100"}, {"0.2", "-0.3", "0.5", "-0.5", "0.0"});
+        ui::test::ClearScripts();
+        ui::test::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "ui: " << what; });
+        const std::size_t before = ui::test::MessageBoxes().size();
+        if (!c.refusal.empty()) ui::test::ExpectMessageBox(ui::kIdOk, c.refusal);
+        else ui::test::ExpectPrintPreview(false);
+        ASSERT_TRUE(ui::test::Click(Test(), P::kPrintButton));
+        EXPECT_EQ(ui::test::MessageBoxes().size(), before + (c.refusal.empty() ? 0u : 1u));
+        EXPECT_EQ(ui::test::PrintPagesDrawn().size(), c.refusal.empty() ? 1u : 0u);
+        if (c.refusal.empty()) {
+            EXPECT_EQ(Test().Precision(), c.precision);
+            EXPECT_EQ(Texts(Report(), c.verdict).size(), 1u);
+        }
     }
 }
 

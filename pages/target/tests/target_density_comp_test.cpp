@@ -23,6 +23,8 @@
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/damaged_files.h"
+#include "tvx/plugin/testing/damaged_page.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
@@ -411,8 +413,20 @@ TEST_F(TargetDensityCompTest, ASavedTableLoadsItsCountAndRowsBack) {
 
     // Another table typed over it; the load puts rows 2, 1, 0 back only.
     for (int i = 0; i < 5; ++i) Type(page, i, "x", "y");
+    ui::test::ExpectFileDialog(file.string());
+    page.OnLoadFile();
+    EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), 1) << "the entry \"3\"";
+    EXPECT_EQ(Shown(D::kTemperatures[0]), "20");
+    EXPECT_EQ(Shown(D::kTemperatures[1]), "21");
+    EXPECT_EQ(Shown(D::kDensities[2]), "0.992");
+    EXPECT_EQ(Shown(D::kTemperatures[3]), "") << "the reset emptied the rest";
+    EXPECT_TRUE(page.Item(D::kTemperatures[2]).IsEnabled());
+    EXPECT_FALSE(page.Item(D::kTemperatures[3]).IsEnabled());
+
+    // Row 0's temperature key missing: the load is refused by name after
+    // the reset, so nothing of the file or the table before it is shown.
+    for (int i = 0; i < 3; ++i) Type(page, i, "x", "y");
     {
-        // Row 0's temperature key missing: "0.000".
         std::optional<ini::IniDocument> edited = ini::IniDocument::Load(file);
         ASSERT_TRUE(edited);
         edited->RemoveKey("TEMPTRIM", "temperature00");
@@ -420,14 +434,13 @@ TEST_F(TargetDensityCompTest, ASavedTableLoadsItsCountAndRowsBack) {
         ini::testing::ClearReadCache();
     }
     ui::test::ExpectFileDialog(file.string());
+    AnswerBoxes(1);
     page.OnLoadFile();
-    EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), 1) << "the entry \"3\"";
-    EXPECT_EQ(Shown(D::kTemperatures[0]), "0.000");
-    EXPECT_EQ(Shown(D::kTemperatures[1]), "21");
-    EXPECT_EQ(Shown(D::kDensities[2]), "0.992");
-    EXPECT_EQ(Shown(D::kTemperatures[3]), "") << "the reset emptied the rest";
-    EXPECT_TRUE(page.Item(D::kTemperatures[2]).IsEnabled());
-    EXPECT_FALSE(page.Item(D::kTemperatures[3]).IsEnabled());
+    EXPECT_EQ(boxes, (std::vector<std::string>{"文件 table.TXT 缺少 temperature00，没有使用该文件的数据。"}));
+    EXPECT_EQ(Shown(D::kTemperatures[0]), "");
+    EXPECT_EQ(Shown(D::kDensities[2]), "");
+    EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), -1);
+    EXPECT_FALSE(page.Item(D::kTemperatures[0]).IsEnabled());
 }
 
 TEST_F(TargetDensityCompTest, ACountOutsideTwoToTenLoadsNoRow) {
@@ -445,12 +458,62 @@ TEST_F(TargetDensityCompTest, ACountOutsideTwoToTenLoadsNoRow) {
         Choose(page, 4);
         Type(page, 0, "typed", "typed");
         ui::test::ExpectFileDialog(file.string());
+        if (!c.count) AnswerBoxes(1);
         page.OnLoadFile();
+        // No count at all: refused by name as well.
+        if (!c.count) EXPECT_EQ(boxes, (std::vector<std::string>{"文件 missing.TXT 缺少 TRIMPOINT，没有使用该文件的数据。"}));
         EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), -1);
         EXPECT_EQ(Shown(D::kTemperatures[0]), "");
         EXPECT_FALSE(page.Item(D::kTemperatures[0]).IsEnabled());
         EXPECT_EQ(Shown(D::kUpper), "70");
     }
+}
+
+// The damaged-file table on the target-flow room's form: four liquid
+// points (-20, 10, 40, 70 degC; 0.998, 0.997, 0.992, 0.978 g/cm3) loaded
+// and downloaded; a damaged table is refused by name and sends nothing.
+TEST_F(TargetDensityCompTest, ADamagedTableIsRefusedByNameAndSendsNothing) {
+    using plugin::testing::Damage;
+    std::string file = "[TEMPTRIM]\r\nTRIMPOINT=4\r\n";
+    const char* t[] = {"-20.000", "10.000", "40.000", "70.000"};
+    const char* d[] = {"0.998", "0.997", "0.992", "0.978"};
+    for (int i = 0; i < 10; ++i) file += CompTableFile::Key(0, i) + "=" + (i < 4 ? t[i] : "") + "\r\n";
+    for (int i = 0; i < 10; ++i) file += CompTableFile::Key(1, i) + "=" + (i < 4 ? d[i] : "") + "\r\n";
+    const auto run = [this](const std::string& text) {
+        D& page = Start(1);
+        const fs::path path = dir / "table.TXT";
+        plugin::testing::WriteBytes(path, text);
+        boxes.clear();
+        plugin::testing::AnswerEveryBox(boxes);
+        ui::test::ExpectFileDialog(path.string());
+        page.OnLoadFile();
+        page.OnDownload();
+        ui::test::ClearScripts();
+        return plugin::testing::PageRun{SentWithData(Instrument()), boxes};
+    };
+    const plugin::testing::PageRun undamaged = run(file);
+    ASSERT_GE(undamaged.sent.size(), 5u);
+    // Record 0 read and written, the count, point 0, then point 1.
+    EXPECT_EQ(undamaged.sent[4], (CommandBytes{201, Point201(1, 10.0f, 997.0f)}));
+    EXPECT_EQ(undamaged.boxes, (std::vector<std::string>{Warning(3)})) << "only the question";
+
+    const auto missing = [](const std::string& key) { return "文件 table.TXT 缺少 " + key + "，没有使用该文件的数据。"; };
+    const auto broken = [](const std::string& key) {
+        return "文件 table.TXT 中的 " + key + " 不是完整的数值，没有使用该文件的数据。";
+    };
+    std::vector<Damage> damages;
+    for (const auto& [key, good] : std::vector<std::pair<std::string, std::string>>{
+             {"temperature00", "-20.000"}, {"WeightDensity01", "0.997"}, {"WeightDensity03", "0.978"}})
+        for (Damage dm : plugin::testing::ValueDamages(key, good, broken(key), missing(key), Warning(1)))
+            damages.push_back(std::move(dm));
+    for (Damage dm : plugin::testing::ValueDamages("TRIMPOINT", "4", "", missing("TRIMPOINT"), broken("TRIMPOINT")))
+        damages.push_back(std::move(dm));
+    damages.push_back({"3e38 points", "TRIMPOINT=4", "TRIMPOINT=3e38", false, broken("TRIMPOINT")});
+    damages.push_back({"row 0's temperature removed", "temperature00=-20.000\r\n", "", false, missing("temperature00")});
+    damages.push_back({"a NUL in a row the count does not use", "temperature06=", std::string("temperature06=1\0" "2", 17),
+                       false, ""});
+    for (Damage dm : plugin::testing::FileDamages(file)) damages.push_back(std::move(dm));
+    plugin::testing::ExpectRefusedOrUnchanged("table.TXT", file, damages, undamaged, run);
 }
 
 TEST_F(TargetDensityCompTest, AFileThatCannotBeWrittenIsReportedOnce) {

@@ -395,6 +395,9 @@ void CUserTrimDlg::LoadCalPoints() {
     ResetPage();
     const CalPointFile file(Options().pointFile->keyStem, Options().pointFile->keyCount);
     const CalPointFile::Contents contents = file.Load(*path);
+    // A file that lacks a point the count needs, or holds one damaged, is
+    // refused by name before anything of it is shown.
+    if (const std::string refusal = contents.Refusal(2); !refusal.empty()) return Refuse(refusal);
     const int v = contents.count;
     // A count past the list's last item leaves the list without a selection.
     if (v > 1) GetCombo(kCount).SetCurSel(v - 2);

@@ -691,21 +691,31 @@ std::string ReplaceInvalidUtf8(std::string_view bytes) {
 namespace {
 
 // How many bytes fall outside valid UTF-8 sequences: in the whole text, in
-// the worst line, and how many bytes are not ASCII at all.
+// the worst line, and how many bytes are not ASCII at all; and, line by
+// line, the non-ASCII bytes of the lines that are valid UTF-8 and of those
+// that are not.
 struct Utf8Strays {
     std::size_t stray = 0;
     std::size_t worstLine = 0;
     std::size_t nonAscii = 0;
+    std::size_t inValidLines = 0;
+    std::size_t inStrayLines = 0;
 };
 
 Utf8Strays CountStrays(std::string_view bytes) {
     Utf8Strays r;
-    std::size_t line = 0;
+    std::size_t line = 0;          // strays of the line so far
+    std::size_t lineNonAscii = 0;  // its non-ASCII bytes so far
+    const auto endLine = [&] {
+        (line == 0 ? r.inValidLines : r.inStrayLines) += lineNonAscii;
+        line = 0;
+        lineNonAscii = 0;
+    };
     std::size_t i = 0;
     while (i < bytes.size()) {
         const unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c < 0x80) {
-            if (c == '\n') line = 0;
+            if (c == '\n') endLine();
             ++i;
             continue;
         }
@@ -722,8 +732,10 @@ Utf8Strays CountStrays(std::string_view bytes) {
             taken = 1;
         }
         r.nonAscii += taken;
+        lineNonAscii += taken;
         i += taken;
     }
+    endLine();
     return r;
 }
 
@@ -742,8 +754,14 @@ std::string DecodeText(std::string_view bytes, TextEncoding* chosen) {
     const Utf8Strays strays = CountStrays(bytes);
     if (strays.stray == 0) return std::string(bytes);
     // A UTF-8 file with a stray byte here and there (a damaged comment, a
-    // value typed in another encoding) stays UTF-8.
-    if (strays.worstLine <= 1 && strays.stray * 100 <= strays.nonAscii) return ReplaceInvalidUtf8(bytes);
+    // value typed in another encoding) stays UTF-8; so does one whose lines
+    // that are valid UTF-8 hold more of its characters than the lines that
+    // are not (one value in the legacy encoding never re-decodes the rest).
+    // A legacy file is GB18030 in every line, where a line that happens to
+    // be valid UTF-8 is short.
+    if ((strays.worstLine <= 1 && strays.stray * 100 <= strays.nonAscii) ||
+        strays.inValidLines > strays.inStrayLines)
+        return ReplaceInvalidUtf8(bytes);
     if (auto converted = Convert(bytes, "GB18030", true)) {
         if (chosen) *chosen = TextEncoding::Gb18030;
         return ReplaceInvalidUtf8(*converted);

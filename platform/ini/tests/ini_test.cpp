@@ -375,6 +375,11 @@ TEST(IniDecodeTest, OneEncodingPerFileAndStrayBytesStayStray) {
          tvx::ini::TextEncoding::Utf8, "K=" + longUtf8 + "\n; \xEF\xBF\xBD\n"},
         {"GB18030 with a UTF-8-looking pair", gbWithUtf8Pair, tvx::ini::TextEncoding::Gb18030,
          "[S]\r\nA=中文茅\r\nB=中文\r\n"},
+        {"UTF-8 with one value in GB18030", "[S]\r\nA=浮筒液位计\r\nB=" + kGb18030Chinese + "\r\nC=合格\r\n",
+         tvx::ini::TextEncoding::Utf8, "[S]\r\nA=浮筒液位计\r\nB=\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\r\nC=合格\r\n"},
+        {"GB18030 with a short line that is valid UTF-8 by chance",
+         "[S]\r\nA=" + kGb18030Chinese + kGb18030Chinese + "\r\nB=\xC3\xA9\r\n", tvx::ini::TextEncoding::Gb18030,
+         "[S]\r\nA=中文中文\r\nB=茅\r\n"},
     };
     for (const DecodeCase& c : cases) {
         tvx::ini::TextEncoding chosen = tvx::ini::TextEncoding::Utf16;

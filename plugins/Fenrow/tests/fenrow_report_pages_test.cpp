@@ -221,16 +221,22 @@ TEST_F(FenrowReportTest, FiveRowsPlotAndJudgeFiveAndSixSix) {
 TEST_F(FenrowReportTest, WithoutAUsablePrecisionEveryNonZeroErrorFails) {
     const ui::Window page = ShowEntry(5, 1, kTestPage);
     ASSERT_TRUE(page);
-    for (const char* header : {"Title=x\r\n", "Precision=abc\r\n"}) {
-        SCOPED_TRACE(header);
-        settings->WriteHeader(header);
-        t::ClearScripts();
-        Rows(page, {"0", "25", "50", "75", "100"}, {"0", "0", "0", "0", "0"});
-        EXPECT_EQ(Find(Report(page), "text", kPass).size(), 1u) << "no error: a pass";
-        t::ClearScripts();
-        Rows(page, {"0", "25", "50", "75", "100"}, {"0", "0.001", "0", "0", "0"});
-        EXPECT_EQ(Find(Report(page), "text", kFail).size(), 1u);
-    }
+    settings->WriteHeader("Title=x\r\n");
+    t::ClearScripts();
+    Rows(page, {"0", "25", "50", "75", "100"}, {"0", "0", "0", "0", "0"});
+    EXPECT_EQ(Find(Report(page), "text", kPass).size(), 1u) << "no error: a pass";
+    t::ClearScripts();
+    Rows(page, {"0", "25", "50", "75", "100"}, {"0", "0.001", "0", "0", "0"});
+    EXPECT_EQ(Find(Report(page), "text", kFail).size(), 1u);
+    // A class that is there but no number judges nothing: the print is
+    // refused naming the file and the key.
+    settings->WriteHeader("Precision=abc\r\n");
+    t::ClearScripts();
+    const std::string refusal = "文件 Data.tva 中的 Precision 不是完整的数值，没有使用该文件的数据。";
+    t::ExpectMessageBox(ui::kIdOk, refusal);
+    EXPECT_TRUE(Report(page).empty());
+    EXPECT_EQ(plugin_tests::StandardBoxTexts(), (std::vector<std::string>{refusal}));
+    t::ClearScripts();   // the preview never opened
 }
 
 // ---- 5.2 ----

@@ -291,17 +291,22 @@ TEST_P(ReportTest, ACompensatedInstrumentPrintsItsCounts) {
 }
 
 TEST_P(ReportTest, APrecisionThatIsNoNumberDividesNothingAndFailsEveryError) {
-    for (const char* precision : {"abc", "0"}) {
-        SCOPED_TRACE(precision);
-        Header({{"Precision", precision}});
-        const ui::Window page = Open(5, 1, kTestPage);
-        ASSERT_TRUE(page);
-        Errors(page, {"0", "0.1", "0", "0", "0"});
-        const std::vector<ui::DrawOp> ops = Printed(page);
-        EXPECT_EQ(Curve(ops).rect, (ui::Rect{1056, kZeroLine, 3936, kZeroLine}));
-        EXPECT_EQ(FindOps(ops, "text", kFail).size(), 1u);
-        t::ClearScripts();
-    }
+    Header({{"Precision", "0"}});
+    const ui::Window page = Open(5, 1, kTestPage);
+    ASSERT_TRUE(page);
+    Errors(page, {"0", "0.1", "0", "0", "0"});
+    const std::vector<ui::DrawOp> ops = Printed(page);
+    EXPECT_EQ(Curve(ops).rect, (ui::Rect{1056, kZeroLine, 3936, kZeroLine}));
+    EXPECT_EQ(FindOps(ops, "text", kFail).size(), 1u);
+    t::ClearScripts();
+    // A class that is there but no number judges nothing: the print is
+    // refused naming the file and the key.
+    Header({{"Precision", "abc"}});
+    const std::string refusal = "文件 Data.tva 中的 " + Key("Precision") + " 不是完整的数值，没有使用该文件的数据。";
+    t::ExpectMessageBox(ui::kIdOk, refusal);
+    EXPECT_TRUE(Printed(page).empty());
+    EXPECT_EQ(plugin_tests::StandardBoxTexts(), (std::vector<std::string>{refusal}));
+    t::ClearScripts();   // the preview never opened
 }
 
 // ---- 5.2 ----

@@ -289,7 +289,7 @@ TEST_F(VostrelDensityCompTest, TheEmptyPointTestTakesTheLightDensityOnlyForAnInt
 
 // ---- The table file ----
 
-TEST_F(VostrelDensityCompTest, ATwoColumnFileLoadsZerosIntoTheUsedLightFields) {
+TEST_F(VostrelDensityCompTest, ATwoColumnFileIsRefusedWhereTheLightColumnIsUsed) {
     const fs::path file = fs::path(folder->Path()) / "two.TXT";
     using tvx::ini::WriteString;
     ASSERT_EQ(WriteString(file, "TEMPTRIM", "TRIMPOINT", "3"), tvx::ini::IniStatus::Ok);
@@ -298,15 +298,26 @@ TEST_F(VostrelDensityCompTest, ATwoColumnFileLoadsZerosIntoTheUsedLightFields) {
         ASSERT_EQ(WriteString(file, "TEMPTRIM", "temperature" + n, std::to_string(20 + 10 * r)), tvx::ini::IniStatus::Ok);
         ASSERT_EQ(WriteString(file, "TEMPTRIM", "WeightDensity" + n, "0.998"), tvx::ini::IniStatus::Ok);
     }
+    // The interface type uses the light column: a file without it is
+    // refused by name, never loaded as light densities of 0.
     MeasureType(kCompInterface);
+    ASSERT_TRUE(Show(7, 2, kCompPage));
+    ui::test::ExpectFileDialog(file.string());
+    AnswerBox();
+    ASSERT_TRUE(Press(kCompPage, kCompLoad));
+    EXPECT_EQ(BoxTexts(), (std::vector<std::string>{"文件 two.TXT 缺少 LightDensity00，没有使用该文件的数据。"}));
+    EXPECT_EQ(ui::ComboBox(Page(kCompPage).Child(kCompCount)).GetCurSel(), -1);
+    EXPECT_EQ(At(kCompLight[0]), "");
+    ASSERT_TRUE(EndAndUnload());
+
+    // The level type does not: the file loads, the light fields it does not
+    // use read as the file holds them.
+    MeasureType(kCompLevel);
     ASSERT_TRUE(Show(7, 2, kCompPage));
     ui::test::ExpectFileDialog(file.string());
     ASSERT_TRUE(Press(kCompPage, kCompLoad));
     EXPECT_EQ(ui::ComboBox(Page(kCompPage).Child(kCompCount)).GetCurSel(), 1);
-    for (std::size_t r = 0; r < 3; ++r) {
-        EXPECT_EQ(At(kCompLight[r]), "0.000") << r;
-        EXPECT_TRUE(On(kCompLight[r])) << r;
-    }
+    for (std::size_t r = 0; r < 3; ++r) EXPECT_EQ(At(kCompLight[r]), "0.000") << r;
     EXPECT_EQ(At(kCompLight[3]), "");
     EXPECT_EQ(At(kCompTemperature[2]), "40");
 

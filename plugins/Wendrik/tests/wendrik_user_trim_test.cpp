@@ -381,7 +381,12 @@ TEST_F(WendrikUserTrimTest, APointFileWithoutAUsableCountLoadsNothing) {
         Liquid(0.85f, 7.9f);
         ASSERT_TRUE(Show(7, 1, kFlowTrimPage));
         ui::test::ExpectFileDialog(file.string());
+        // Without a count at all the file is refused by name.
+        boxes.clear();
+        if (!*count) AnswerBox();
         ASSERT_TRUE(Press(kFlowTrimPage, 19134));
+        EXPECT_EQ(boxes.empty() ? std::string() : boxes.back().text,
+                  *count ? "" : "文件 count.TXT 缺少 TRIMPOINT，没有使用该文件的数据。");
         EXPECT_EQ(Selection(), -1);
         EXPECT_EQ(At(kFlowStandard[0]), "");
         ASSERT_TRUE(EndAndUnload());

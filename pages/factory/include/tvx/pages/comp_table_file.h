@@ -30,6 +30,8 @@ namespace tvx::pages {
 class CompTableFile {
 public:
     static constexpr int kRows = 10;
+    // The fewest rows a table holds.
+    static constexpr int kFewestRows = 2;
     static constexpr int kMostColumns = 3;
     static constexpr std::string_view kSection = "TEMPTRIM";
     static constexpr std::string_view kCountKey = "TRIMPOINT";
@@ -57,19 +59,26 @@ public:
     ini::IniStatus Save(const std::filesystem::path& file, int count, const std::vector<Column>& table) const;
 
     struct Contents {
-        // "TRIMPOINT" by its leading whole number (a missing key reads
-        // "0.000", hence 0; "3.5" gives 3).
+        // "TRIMPOINT" as a whole decimal integer; 0 without one.
         int count = 0;
         // Columns() columns of ten texts, kMissingText for each missing key.
         std::vector<Column> table;
+        // The keys the file lacks, and those it holds broken (see
+        // plugin::RecordReader; the count: no whole integer).
+        std::vector<std::string> missingKeys;
+        std::vector<std::string> brokenKeys;
+        std::string fileName;   // the file's own name, for the refusal
+
+        // The refusal naming the file and the first key a load needs that
+        // the file lacks or holds broken: the count, then, for a count of
+        // kFewestRows to kRows, the first `columns` columns (all of them
+        // without) of rows 0 to count - 1; "" when there is none. A missing
+        // or unreadable file needs nothing.
+        std::string Refusal(int columns = kMostColumns) const;
     };
     // The file as the page loads it. A file that is missing or cannot be
     // read is one without keys.
     Contents Load(const std::filesystem::path& file) const;
-
-    // The leading whole number of a text as the count reads it (blanks and a
-    // sign before the digits; none: 0; past the range of an int: its bound).
-    static int LeadingInteger(std::string_view text);
 
 private:
     int columns_;

@@ -5,7 +5,8 @@
 // plug-in is found by another.
 //
 //   [FILERECORD]
-//   RecordCount=<n>            the newest record section (missing: 0)
+//   RecordCount=<n>            the newest record section (missing: 0; no
+//                              whole count: nothing is written)
 //   [<k>]                      one record per section, "0", "1", ...
 //   IDC_DEVICENO=<tag>
 //   IDC_ADDRESS=<device id as one 24-bit decimal number>
@@ -30,6 +31,7 @@
 
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,12 +90,20 @@ public:
 
     const std::filesystem::path& Path() const { return file_; }
 
-    // The record counter n: the leading integer of "RecordCount" (0 when the
-    // key or the file is missing).
-    int RecordCount() const;
+    // The record counter n: "RecordCount" as a whole decimal integer (0 when
+    // the key or the file is missing); nothing when the file holds it
+    // damaged (split, cut, no whole integer).
+    std::optional<int> RecordCount() const;
+    // The refusal naming the file and its counter when RecordCount() is
+    // nothing; "" otherwise.
+    std::string CounterRefusal() const;
     // Whether section "<number>" has at least one entry.
     bool HasEntries(int number) const;
 
+    // Every write below refuses a file whose counter is damaged (ReadFailed,
+    // the file left alone; CounterRefusal() says why): it cannot tell which
+    // section is the newest, and a guess may be another instrument's.
+    //
     // Moves the counter on when the newest section is in use; nothing to
     // write otherwise (Ok).
     ini::IniStatus AdvanceRecordCount();
@@ -103,7 +113,8 @@ public:
     // Writes `record` as its instrument's record (every key of its rows, in
     // the layout's order, one write of the file). When the instrument has no record in
     // the window and the newest section holds another instrument's, the
-    // counter moves on first and the record starts in the new section.
+    // counter moves on first, past every section in use, and the record
+    // starts in the first free one.
     ini::IniStatus SaveTrimRecord(const TrimRecord& record);
     // The number of this instrument's record among the sections n down to
     // max(0, n - 64); -1 when there is none (or the counter is negative).
@@ -115,8 +126,6 @@ public:
     TrimRecord LoadTrimRecord(std::string_view section) const;
 
 private:
-    std::string Read(std::string_view section, std::string_view key) const;
-
     std::filesystem::path file_;
 };
 

@@ -155,8 +155,13 @@ protected:
     // The preview of the report; it stands in for the host window until it
     // closes.
     void OpenPreview();
-    // "Precision" of the entry's section, as a number (0 without one).
+    // "Precision" of the entry's section as the header holds it
+    // (ReadPrecision), and as a number (0 without one, or a damaged one).
+    StoredPrecision HeaderPrecision() const;
     float DataPrecision() const;
+    // A damaged "Precision": its refusal shown, true; the report is then
+    // neither judged nor printed.
+    bool RefuseDamagedPrecision() const;
     // The curve of the report: the precision, the point count and the points.
     void SetCurve(float precision, int pointCount, const std::array<float, kRows>& points);
     void Warn(const std::string& text) const;

@@ -94,10 +94,21 @@ std::string DataFilePath();
 // missing; a backslash-n pair reads as a line break.
 std::string PrintHeaderValue(std::string_view section, std::string_view key);
 
-// The accuracy class of a "Precision" text as the report reads it: the
-// leading number ("0.5%" is 0.5); 0 for a text without one and for one that
-// is not finite, so nothing that is not a number reaches the report.
-double PrecisionValue(std::string_view text);
+// The accuracy class of a "Precision" text as the report reads it: one
+// whole decimal number (plugin::ParseNumber), a "%" after it allowed
+// ("0.5%" is 0.5); nothing for any other text ("0x1p4", "1e40", "0\0.5").
+std::optional<double> PrecisionValue(std::string_view text);
+
+// The accuracy class the header holds under `key` of `section`: 0 when
+// the file, the section or the key is missing (the header as it starts);
+// when the key is there but is no whole class (split, cut, no number), no
+// value and the refusal naming the file and the key: the report judges
+// nothing by a damaged class.
+struct StoredPrecision {
+    double value = 0.0;
+    std::string refusal;
+};
+StoredPrecision ReadPrecision(std::string_view section, std::string_view key);
 
 // Writes the six values into `section` of Data.tva as one save of the file
 // (the earlier file read whole, the keys set, a temporary file renamed over

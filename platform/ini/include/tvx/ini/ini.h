@@ -14,8 +14,9 @@
 //  - CRLF and LF files read alike; a UTF-8 byte-order mark is skipped; UTF-16
 //    with a byte-order mark is read too. Otherwise the whole file is read in
 //    one encoding (see DecodeText): UTF-8 when it is UTF-8 but for a few
-//    stray bytes, else GB18030 (legacy files), else UTF-8 with every stray
-//    byte as U+FFFD. Every text handed out is UTF-8.
+//    stray bytes or a line or two in another encoding, else GB18030 (legacy
+//    files), else UTF-8 with every stray byte as U+FFFD. Every text handed
+//    out is UTF-8.
 //
 // Writing replaces the entry in place (keeping every other line, comment and
 // the order), appends a new key after the last entry of its section, and a new
@@ -94,9 +95,12 @@ enum class TextEncoding { Utf8, Utf16, Gb18030 };
 // Decodes a file's bytes into UTF-8 text as the reader does. A UTF-8 BOM is
 // skipped; UTF-16 with a BOM is converted. Otherwise the file is read as
 // UTF-8 when at most one byte per line, and at most 1 % of its non-ASCII
-// bytes, fall outside valid UTF-8 sequences (those bytes become U+FFFD); else
-// as GB18030 when it decodes as GB18030 without an error; else as UTF-8 with
-// U+FFFD for every stray byte.
+// bytes, fall outside valid UTF-8 sequences, or when its lines that are
+// valid UTF-8 hold more non-ASCII bytes than its lines that are not (a
+// value in another encoding among UTF-8 lines): the stray bytes become
+// U+FFFD and every other line keeps its text. Else as GB18030 when it
+// decodes as GB18030 without an error; else as UTF-8 with U+FFFD for every
+// stray byte.
 std::string DecodeText(std::string_view bytes, TextEncoding* chosen = nullptr);
 
 // The replacement character as UTF-8, and whether a text holds it.

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,9 +16,9 @@
 namespace tvx::pages::inspection {
 
 inline constexpr std::string_view kTemplateSection = "TEMPLATE";
-// What a key that is missing from a template gives.
-inline constexpr std::string_view kTemplateMissingValue = "0.000";
-
+// What the texts past the float plug-in's first kFloatTemplateTextCount
+// read as from a template of that form, which holds none of them.
+inline constexpr std::string_view kTemplateShortFormValue = "0.000";
 // The file dialogs of the two buttons.
 inline constexpr std::string_view kTemplateSaveFilter = "(*.tep)|*.tep|";
 inline constexpr std::string_view kTemplateSaveTitle = "保存模板";
@@ -34,6 +35,7 @@ inline constexpr std::string_view kTemplateErrorCaption = "错误";
 enum class TemplateStatus {
     Ok,
     ReadFailed,    // missing, unreadable, or without the section "TEMPLATE": nothing changed
+    Refused,       // a key of the format missing or damaged: nothing changed, the refusal names it
     WriteFailed,   // not written: the earlier file stays whole
 };
 
@@ -44,18 +46,26 @@ public:
 
     // Writes every key of the format, texts then boxes, in one save.
     TemplateStatus Save(const InspectionFormat& format, const InspectionEntries& entries) const;
-    // Sets every text field and box of the format from the file: a missing
-    // key gives "0.000" (a box then clear); a value is cut to 1023 bytes
-    // (whole characters) and "\n" (backslash, n) becomes a line feed; a box
-    // is checked when the value's leading integer is not 0. The pass/fail
-    // pairing is not applied. Other entries are left as they are.
-    TemplateStatus Load(const InspectionFormat& format, InspectionEntries& entries) const;
+    // Sets every text field and box of the format from the file: a value
+    // is cut to 1023 bytes (whole characters) and "\n" (backslash, n)
+    // becomes a line feed; a box is checked when its value is a whole
+    // integer other than 0. A template of the float plug-in's form (the
+    // first kFloatTemplateTextCount texts and the boxes, none of the texts
+    // past them) gives those texts kTemplateShortFormValue. A file that
+    // lacks a key of the format (of that form, when it is one), holds one
+    // split by a line break or cut short, or a box that is no whole integer
+    // is Refused: `refusal` (when given) names the file and the first such
+    // key, and no entry changes. The pass/fail pairing is not applied.
+    // Other entries are left as they are.
+    TemplateStatus Load(const InspectionFormat& format, InspectionEntries& entries,
+                        std::string* refusal = nullptr) const;
 
     // A field text as it is written: each line feed (or CR LF) as "\n"; the
     // engine quotes a value that would lose its blanks or quotes otherwise.
     static std::string EncodeValue(std::string_view text);
-    // A box's state from its value: the leading integer is not 0.
-    static bool BoxState(std::string_view value);
+    // A box's state from its value: a whole decimal integer, set when not
+    // 0; nothing for any other text.
+    static std::optional<bool> BoxState(std::string_view value);
 
 private:
     std::filesystem::path path_;

@@ -28,6 +28,9 @@ struct Damage {
     // the code does not look (its work is then the undamaged one's), "*"
     // for any message.
     std::string box;
+    // The damage may also lie past everything the code reads (a file cut
+    // short after the last key it needs): its work is then the undamaged one's.
+    bool orUnchanged = false;
 };
 
 inline std::string Damaged(const std::string& file, const Damage& d) {
