@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "tvx/hart/hart_transport.h"
@@ -126,6 +127,12 @@ void CTagDateDlg::SetListForm(const TagDateLists& lists) {
              sendTag(r, e.Text(kTagId), date);
          })},
     });
+}
+
+void CTagDateDlg::InitPage() {
+    const std::optional<TagDateLists>& lists = Entry().options.Get<TagDateOptions>().dateLists;
+    if (!lists) return;
+    for (int id : {lists->yearList, lists->monthList, lists->dayList}) CheckOptionControl(id, "the date lists");
 }
 
 std::optional<long> CTagDateDlg::DigitsOf(const std::string& text) {

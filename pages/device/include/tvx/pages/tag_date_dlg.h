@@ -46,6 +46,8 @@ public:
 
 protected:
     bool ValidateInput() override;
+    // The date lists of the entry's form are the template's.
+    void InitPage() override;
 
 private:
     // The entry's refusal box (a plain box with one OK button and no
