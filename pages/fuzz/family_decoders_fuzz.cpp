@@ -1,7 +1,8 @@
 // Any answer to any command through the decoder of every plug-in family
 // (the standard pressure set, Lumvar's, Ostrel's, Savrent's, Fenrow's, the
-// temperature family's in both forms, the level family's, the target
-// flowmeters' and their capacitive form's, the main program's): the decoder
+// temperature family's in both forms, the level family's, the torque-tube
+// room's, the target flowmeters' and their capacitive form's, the main
+// program's): the decoder
 // reads only the answer's own bytes, leaves every
 // field the answer does not reach as it was, decodes the same answer the
 // same way whatever the record held, and what pages and reports show of the
@@ -19,6 +20,7 @@
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/number_text.h"
+#include "tvx/pages/corvel/corvel_table.h"
 #include "tvx/pages/fenrow/fenrow_commands.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
@@ -140,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t* answer = data + 2;
     const std::size_t count = size - 2;
     namespace temperature = tvx::pages::temperature;
-    switch (data[1] % 11) {
+    switch (data[1] % 12) {
         case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
         case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
         case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
@@ -151,6 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 7: CheckDecoder(temperature::Decoder(temperature::FactoryBlocks::General), command, answer, count); break;
         case 8: CheckDecoder(tvx::pages::target::Decoder(), command, answer, count); break;
         case 9: CheckDecoder(tvx::pages::target::CapacitiveDecoder(), command, answer, count); break;
+        case 10: CheckDecoder(tvx::pages::corvel::Decoder(), command, answer, count); break;
         default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
     }
     return 0;

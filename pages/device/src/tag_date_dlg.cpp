@@ -1,6 +1,10 @@
 #include "tvx/pages/tag_date_dlg.h"
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/tag_date_options.h"
@@ -38,7 +42,13 @@ std::uint8_t Low8(long value) { return static_cast<std::uint8_t>(static_cast<uns
 }  // namespace
 
 CTagDateDlg::CTagDateDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands(entry.options.Get<TagDateOptions>().readCommands);
+    const TagDateOptions& options = entry.options.Get<TagDateOptions>();
+    SetReadCommands(options.readCommands);
+    SetWriteForm(WriteForm::StopAtFirstFailure);
+    if (options.dateLists) {
+        SetListForm(*options.dateLists);
+        return;
+    }
     // A template without the descriptor field sends back the descriptor as
     // last read, never an empty one.
     const bool descriptorField = TemplateHas(kDescriptorId);
@@ -63,15 +73,66 @@ CTagDateDlg::CTagDateDlg(const PageEntry& entry) : MenuPage(entry) {
                    r.Byte(Low8(DigitsOf(e.Text(kMonthId)).value_or(0)));
                    r.Byte(Low8(DigitsOf(e.Text(kYearId)).value_or(kFirstYear) - kFirstYear));
                })},
-        {{kFinalAssemblyId},
-         Sends(19,
-               [](hart::RequestWriter& r, const Entries& e) {
-                   r.U24(static_cast<std::uint32_t>(DigitsOf(e.Text(kFinalAssemblyId)).value_or(0)));
-               })},
+        AssemblyGroup(),
         {{kMessageId},
          Sends(17, [](hart::RequestWriter& r, const Entries& e) { r.Packed(e.Text(kMessageId), kMessageChars); })},
     });
-    SetWriteForm(WriteForm::StopAtFirstFailure);
+}
+
+EditGroup CTagDateDlg::AssemblyGroup() {
+    return {{kFinalAssemblyId}, Sends(19, [](hart::RequestWriter& r, const Entries& e) {
+                r.U24(static_cast<std::uint32_t>(DigitsOf(e.Text(kFinalAssemblyId)).value_or(0)));
+            })};
+}
+
+void CTagDateDlg::SetListForm(const TagDateLists& lists) {
+    const auto listOf = [](std::size_t index, int first, int items) -> FieldFormat {
+        return [index, first, items](const FillSource& s) {
+            FilledValue v;
+            v.isSelection = true;
+            const int position = s.record.date[index] - first;
+            v.selection = position >= 0 && position < items ? position : -1;
+            return v;
+        };
+    };
+    constexpr int kMonths = 12, kDays = 31;
+    SetFills({
+        {kTagId, RecordTextOf(&DeviceRecord::tag, kTagChars)},
+        {kFinalAssemblyId, Id24Of(&DeviceRecord::finalAssembly)},
+        {lists.yearList, listOf(2, lists.firstYearByte, lists.years)},
+        {lists.monthList, listOf(1, 1, kMonths)},
+        {lists.dayList, listOf(0, 1, kDays)},
+    });
+    // The tag, the descriptor as last read and a date; a list without a
+    // selection gives its part as last read.
+    const auto sendTag = [](hart::RequestWriter& r, const std::string& tag, const std::array<std::uint8_t, 3>& date) {
+        r.Packed(tag, kTagChars).Packed(RecordText(Record().descriptor), kDescriptorChars);
+        for (std::uint8_t b : date) r.Byte(b);
+    };
+    SetEditGroups({
+        {{kTagId}, Sends(18, [sendTag](hart::RequestWriter& r, const Entries& e) {
+             sendTag(r, e.Text(kTagId), Record().date);
+         })},
+        AssemblyGroup(),
+        {{lists.yearList, lists.monthList, lists.dayList},
+         Sends(18, [sendTag, lists](hart::RequestWriter& r, const Entries& e) {
+             std::array<std::uint8_t, 3> date = Record().date;
+             const auto chosen = [&e, &date](int list, std::size_t index, int first) {
+                 const int selection = e.Selection(list);
+                 if (selection >= 0) date[index] = Low8(selection + first);
+             };
+             chosen(lists.dayList, 0, 1);
+             chosen(lists.monthList, 1, 1);
+             chosen(lists.yearList, 2, lists.firstYearByte);
+             sendTag(r, e.Text(kTagId), date);
+         })},
+    });
+}
+
+void CTagDateDlg::InitPage() {
+    const std::optional<TagDateLists>& lists = Entry().options.Get<TagDateOptions>().dateLists;
+    if (!lists) return;
+    for (int id : {lists->yearList, lists->monthList, lists->dayList}) CheckOptionControl(id, "the date lists");
 }
 
 std::optional<long> CTagDateDlg::DigitsOf(const std::string& text) {
@@ -107,11 +168,13 @@ bool CTagDateDlg::ValidateInput() {
         const std::optional<long> v = DigitsOf(e.Text(id));
         return v && *v >= first && *v <= last;
     };
-    if (!inRange(kMonthId, 1, 12)) return Refuse(dateText);
-    if (!inRange(kDayId, 1, 31)) return Refuse(dateText);
-    // Without the year's check it still has to be a number the date byte holds.
-    if (!inRange(kYearId, options.checkYear ? kFirstYear : 0, options.checkYear ? kLastYear : kMaxYearText))
-        return Refuse(dateText);
+    if (!options.dateLists) {
+        if (!inRange(kMonthId, 1, 12)) return Refuse(dateText);
+        if (!inRange(kDayId, 1, 31)) return Refuse(dateText);
+        // Without the year's check it still has to be a number the date byte holds.
+        if (!inRange(kYearId, options.checkYear ? kFirstYear : 0, options.checkYear ? kLastYear : kMaxYearText))
+            return Refuse(dateText);
+    }
     if (!inRange(kFinalAssemblyId, 0, kMaxAssembly)) return Refuse(assemblyText);
     return true;
 }

@@ -10,13 +10,16 @@
 // Day and month are not checked against each other. A family's form
 // (TagDateOptions) may leave the year's range open, word the refusals by
 // language keys and read otherwise; a template without the descriptor
-// field writes the descriptor back as last read.
+// field writes the descriptor back as last read. A form with the date in
+// lists (TagDateLists) checks only the assembly number and writes tag,
+// assembly number and date each on its own.
 #pragma once
 
 #include <optional>
 #include <string>
 
 #include "tvx/plugin/menu_page.h"
+#include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
@@ -43,11 +46,17 @@ public:
 
 protected:
     bool ValidateInput() override;
+    // The date lists of the entry's form are the template's.
+    void InitPage() override;
 
 private:
     // The entry's refusal box (a plain box with one OK button and no
     // caption unless the entry says otherwise); false (the update is refused).
     bool Refuse(const plugin::PageText& text);
+    // The assembly number's group, 19 with the entered number.
+    static plugin::EditGroup AssemblyGroup();
+    // Fills and groups of the form with the date in lists.
+    void SetListForm(const TagDateLists& lists);
 };
 
 }  // namespace tvx::pages

@@ -5,15 +5,33 @@
 //     p.SetOptions(1, 3, tvx::pages::TagDateOptions{"输入日期数据不合理!!!"});
 //
 // A family's form may give its refusals as language keys with a caption
-// key, in its own box, and read otherwise.
+// key, in its own box, and read otherwise, and may take the date in three
+// drop-down lists (TagDateLists).
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
+
+// The date chosen in three drop-down lists of the page's template in place
+// of the typed fields: item i of the year list is year byte firstYearByte + i
+// (`years` items), of the month and day lists month and day i + 1. A date
+// byte outside a list's items shows no selection. The tag, the assembly
+// number and the date are then three changes of their own, written in this
+// order: 18 with the entered tag and the date as last read, 19, then 18
+// with the entered tag and the chosen date; a list without a selection
+// sends its part of the date as last read. Nothing checks the date.
+struct TagDateLists {
+    int yearList = 19018;
+    int monthList = 19019;
+    int dayList = 19032;
+    int firstYearByte = 100;
+    int years = 31;
+};
 
 struct TagDateOptions {
     std::string dateRefusalText = "日期数据不合理!";
@@ -29,6 +47,8 @@ struct TagDateOptions {
     bool checkYear = true;
     // What the page reads (one progress step each, no request data).
     std::vector<int> readCommands = {12, 13, 16};
+    // The date in lists (empty: the typed year, month and day fields).
+    std::optional<TagDateLists> dateLists{};
 };
 
 }  // namespace tvx::pages

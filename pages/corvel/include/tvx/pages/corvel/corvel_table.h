@@ -1,0 +1,84 @@
+// The torque-tube room: the menu, page table, decoders and torque-tube
+// values of the displacer and torque-tube level instruments, derived from
+// the level room entry by entry. Every plug-in of the room derives its own
+// profile from Profile():
+//
+//     auto p = tvx::pages::corvel::Profile("<Name>", "<Name>PRINT");
+//
+// What the room changes of the level room:
+//  - the menu: 4, 3, 1, 4, 2, 3, 2, 1, 1 entries. The moved pages keep the
+//    level room's caption keys, so 2.2 and 2.3 read "IDC_BUTTON3" and
+//    "IDC_BUTTON4" of "FRAME2" and 9.1 "IDC_BUTTON2" of "FRAME9"; main
+//    button 8 reads "IDC_BUTTON10" of "ListBtn" and its entry "FRAME10";
+//    a position without a caption shows "Not Found" (main button) or "Not
+//    found" (entry), padded to 10 as a caption is;
+//  - the pages: 2.2 damping and display (the level room's 2.3), 2.3 write
+//    protection (2.4), 7.2 the operating instructions (7.3), 9.1 the
+//    settings (9.2), each with its language section; no re-ranging,
+//    temperature compensation or sensor configuration page;
+//  - page 1.3 takes the date in three lists and writes tag, assembly
+//    number and date each on its own (TagDateForm);
+//  - the record: blocks 17 to 25 of 201 and 202 are the torque-tube values
+//    (TorqueTube), blocks 2 and 4 are general blocks.
+// The room's templates are the resource module "corvel", its texts the
+// set resources/texts/corvel.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "tvx/hart/device_record.h"
+#include "tvx/hart/response_decoders.h"
+#include "tvx/pages/tag_date_options.h"
+#include "tvx/plugin/menu_captions.h"
+#include "tvx/plugin/profile.h"
+
+namespace tvx::pages::corvel {
+
+// The room's templates (resources/templates/corvel), searched first.
+inline constexpr std::string_view kResourceModule = "corvel";
+
+// The room's menu.
+std::vector<int> MenuSizes();
+
+// Where the menu's captions stand in the room's language files.
+plugin::MenuCaptions Captions();
+
+// Page 1.3: the year (2000 to 2030), month and day lists of the room's
+// template; the tag, the assembly number and the date each written on its
+// own, the tag with the date as last read, the date with the tag as
+// entered; no check of the date, the assembly number refused above
+// 16777215 with the level room's box.
+TagDateOptions TagDateForm();
+
+// The torque-tube values of the record by their meaning (blocks 17 to 25;
+// block 22's two values are stored only and not named).
+struct TorqueTubeValues {
+    float lowTempCoef = 0;          // block 17
+    float highTempCoef = 0;         // block 18
+    float calibratedG = 0;          // block 19
+    std::uint8_t material = 0;      // block 20, its byte: 1 to 4 correct G by temperature
+    float manualG = 0;              // block 20, its value
+    float zeroWeight = 0;           // block 21, first value
+    float fullWeight = 0;           // block 21, second value
+    float designLightDensity = 0;   // block 23, first value
+    float designHeavyDensity = 0;   // block 23, second value (the design density of a level)
+    float tubeTemperature = 0;      // block 24
+    std::uint8_t tubeTemperatureMode = 0;   // block 25, its byte
+};
+TorqueTubeValues TorqueTube(const hart::DeviceRecord& record);
+
+// The level room's decoded commands with 201 and 202 keeping only blocks
+// 17 to 25 apart.
+std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
+const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
+
+// The room for a plug-in: its model word (a literal that lives as long as
+// the program) and the Data.tva section of its print header (pages 5.1 and
+// 5.2).
+plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection);
+
+}  // namespace tvx::pages::corvel

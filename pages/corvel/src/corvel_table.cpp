@@ -1,0 +1,105 @@
+#include "tvx/pages/corvel/corvel_table.h"
+
+#include <iterator>
+#include <utility>
+
+#include "tvx/hart/families/level_layouts.h"
+#include "tvx/hart/families/pressure_layouts.h"
+#include "tvx/pages/level/level_table.h"
+#include "tvx/pages/print_header.h"
+#include "tvx/plugin/page_text.h"
+#include "ui/app.h"
+
+namespace tvx::pages::corvel {
+
+namespace {
+
+using R = hart::DeviceRecord;
+using LevelBlocks = hart::LevelLayouts<R>;
+
+// The level room's blocks kept apart but for its first two (the
+// calibration type and the compensation points), which here are general
+// blocks.
+static_assert(LevelBlocks::kBlockChoices[0].value == LevelBlocks::kCalTypeBlock &&
+              LevelBlocks::kBlockChoices[1].value == LevelBlocks::kCompPointBlock &&
+              LevelBlocks::kBlockChoices[2].value == hart::kFirstSlotBlock);
+constexpr hart::CommandLayout<R> kCorvelCalBlock{"calibration block", hart::PressureLayouts<R>::kCalBlockFields,
+                                                 nullptr, std::span(LevelBlocks::kBlockChoices).subspan(2)};
+
+// The year list's first item, 2000, as the date's year byte.
+constexpr int kFirstListYearByte = 100;
+constexpr int kListYears = 31;   // 2000 to 2030
+
+}  // namespace
+
+std::vector<int> MenuSizes() { return {4, 3, 1, 4, 2, 3, 2, 1, 1}; }
+
+plugin::MenuCaptions Captions() {
+    plugin::MenuCaptions c = level::Captions();
+    c.entries[{2, 2}] = {.key = "IDC_BUTTON3"};
+    c.entries[{2, 3}] = {.key = "IDC_BUTTON4"};
+    c.entries[{9, 1}] = {.key = "IDC_BUTTON2"};
+    c.entries.erase({9, 3});
+    c.noMainCaption = {"Not Found", true};
+    c.noSubCaption = {"Not found", true};
+    return c;
+}
+
+TagDateOptions TagDateForm() {
+    TagDateOptions o = level::TagDateForm();
+    o.dateLists = TagDateLists{.firstYearByte = kFirstListYearByte, .years = kListYears};
+    return o;
+}
+
+TorqueTubeValues TorqueTube(const hart::DeviceRecord& r) {
+    TorqueTubeValues t;
+    t.lowTempCoef = r.Slot(17).values[0];
+    t.highTempCoef = r.Slot(18).values[0];
+    t.calibratedG = r.Slot(19).values[0];
+    t.material = r.Slot(20).byte;
+    t.manualG = r.Slot(20).values[0];
+    t.zeroWeight = r.Slot(21).values[0];
+    t.fullWeight = r.Slot(21).values[1];
+    t.designLightDensity = r.calDensities[0];
+    t.designHeavyDensity = r.calDensities[1];
+    t.tubeTemperature = r.Slot(24).values[0];
+    t.tubeTemperatureMode = r.Slot(25).byte;
+    return t;
+}
+
+std::span<const hart::DecodedCommand<R>> DecodedCommands() {
+    static const std::vector<hart::DecodedCommand<R>> commands = [] {
+        std::vector<hart::DecodedCommand<R>> all;
+        const hart::ResponseDecoder<R>& level = level::Decoder();
+        for (int command = 0; command < 256; ++command)
+            if (const auto* c = level.Find(command)) all.push_back(*c);
+        for (auto& c : all)
+            if (c.command == 201 || c.command == 202) c.layout = &kCorvelCalBlock;
+        return all;
+    }();
+    return commands;
+}
+
+const hart::ResponseDecoder<R>& Decoder() {
+    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    return decoder;
+}
+
+plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection) {
+    auto p = level::Profile(modelWord);
+    p.AddResourceModule(std::string(kResourceModule));
+    // The pages that move up one place, with their language sections.
+    p.MovePage(2, 3, 2, 2);
+    p.MovePage(2, 4, 2, 3);
+    p.MovePage(7, 3, 7, 2);
+    p.MovePage(9, 2, 9, 1);
+    p.SetMenu(MenuSizes());
+    p.SetOptions(1, 3, TagDateForm());
+    for (int sub : {1, 2})
+        p.ChangeOptions<PrintHeaderOptions>(5, sub, [&printSection](PrintHeaderOptions& o) { o.section = printSection; });
+    p.captions = Captions();
+    p.decoder = &Decoder();
+    return p;
+}
+
+}  // namespace tvx::pages::corvel

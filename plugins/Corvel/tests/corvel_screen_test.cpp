@@ -1,0 +1,70 @@
+// Corvel.so's own pages drawn by the Qt backend offscreen, both languages,
+// no caption cut: the tag page 1.3 with its three date lists and the device
+// list 1.4 with its 30 rows.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_fixture.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
+
+namespace level::testing {
+namespace corvel_screen_test {
+namespace {
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class CorvelScreenTest : public LevelFixture<QtUiTest> {
+protected:
+    CorvelScreenTest() : LevelFixture<QtUiTest>({"Corvel", "corvel"}) {}
+    void SetUp() override {
+        LevelFixture<QtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        LevelFixture<QtUiTest>::TearDown();
+        folder.reset();
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(CorvelScreenTest, TheTagAndListPagesAreDrawn) {
+    struct Case {
+        int language;
+        int sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 3, 19003, "corvel_page_1_3.png"}, {1, 3, 19003, "corvel_page_1_3_en.png"},
+        {0, 4, 19004, "corvel_page_1_4.png"}, {1, 4, 19004, "corvel_page_1_4_en.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.State().date = {15, 3, 108};
+        LoadAndStart(c.language);
+        library->setBtnDown(1, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19003) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19018)).ShownText(), "2008");
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "3");
+            EXPECT_EQ(ui::ComboBox(page.Child(19032)).ShownText(), "15");
+        }
+        if (c.dialog == 19004) EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace corvel_screen_test
+}  // namespace level::testing
