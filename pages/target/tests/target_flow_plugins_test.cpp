@@ -270,15 +270,52 @@ TEST_P(TargetFlowPluginTest, TheRangeUnitsMapToTheFlowCodesAndTheSpecialUnitSele
         EXPECT_EQ(Selection(kRangePage, 19019), c.selection);
         ASSERT_TRUE(EndAndUnload());
     }
-    // A chosen unit goes out as its code.
+    // A chosen unit goes out at once as its code; without a selection the
+    // range goes out in the instrument's unit, never 255.
     host.State().rangeUnit = 75;
     ASSERT_TRUE(Show(2, 1, kRangePage));
     ASSERT_TRUE(ui::test::Select(Page(kRangePage).Child(19019), 2));
+    ASSERT_FALSE(Sent().empty());
+    EXPECT_EQ(Sent()[0], (CommandBytes{44, {19}}));
+    ASSERT_TRUE(EndAndUnload());
+
+    host.State().rangeUnit = host.State().pvUnit = 253;
+    ASSERT_TRUE(Show(2, 1, kRangePage));
+    Page(kRangePage).Child(19009).SetText("4000");
     ASSERT_TRUE(Press(kRangePage, 19001));
-    bool sent = false;
-    for (const CommandBytes& c : Sent())
-        if (c.first == 35 || c.first == 44) sent = sent || (!c.second.empty() && c.second[0] == 19);
-    EXPECT_TRUE(sent) << "m3/h as 19";
+    const std::vector<CommandBytes> range = Sent();
+    ASSERT_FALSE(range.empty());
+    EXPECT_EQ(range[0].first, 35);
+    ASSERT_EQ(range[0].second.size(), 9u);
+    EXPECT_EQ(range[0].second[0], 253);
+}
+
+// ---- 2.2 and 8.1 ----
+
+TEST_P(TargetFlowPluginTest, TheDampingPageIsTheRoomsFlowFormAndRefusesANonNumber) {
+    ASSERT_TRUE(Show(2, 2, kDampingPage));
+    EXPECT_EQ(Items(kDampingPage, 19018), (std::vector<std::string>{"线性", "开方"}));
+    EXPECT_EQ(Items(kDampingPage, 19019), (std::vector<std::string>{"电流值", "百分比", "主变量值", "累积流量"}));
+    EXPECT_EQ(Items(kDampingPage, 19043), (std::vector<std::string>{"0", "1", "2", "3"}));
+    Page(kDampingPage).Child(19007).SetText("abc");
+    ui::test::ExpectMessageBox(ui::kIdOk, level::testing::kUnreasonable);
+    ASSERT_TRUE(Press(kDampingPage, 19001));
+    EXPECT_TRUE(host.Commands().empty());
+    Page(kDampingPage).Child(19007).SetText("2.5");
+    ASSERT_TRUE(Press(kDampingPage, 19001));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{34, level::testing::FloatBytes(2.5f)}}));
+}
+
+TEST_P(TargetFlowPluginTest, AProtectedInstrumentRefusesTheTotalizerResetWithTheFailureBox) {
+    host.State().writeProtect = 1;
+    ASSERT_TRUE(Show(8, 1, 19049));
+    EXPECT_TRUE(Enabled(19049, 19002)) << "the instrument judges";
+    AnswerBox(ostrel::testing::kBoxLeft);
+    ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败");
+    ASSERT_TRUE(Press(19049, 19002));
+    EXPECT_EQ(Count(143), 1u);
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "    命令发送失败!     ");
+    EXPECT_EQ(ui::test::MessageBoxes().back().caption, "警告");
 }
 
 // ---- 3.1 and 4.1 ----
