@@ -1,7 +1,7 @@
 // The target-flow plug-ins with the settings at 9.1, Brevant.so and
 // Dalvine.so, loaded with dlopen against their simulated instruments: the
 // menu and its captions, the language files, the page map, the room's pages
-// they carry (1.3, 1.4, 2.1, 2.2, 2.3, 4.2, 6.1, 8.1), the monitor 3.1 and
+// they carry (1.3, 1.4, 2.1, 2.2, 2.3, 4.2, 6.1, 8.1, 9.1), the monitor 3.1 and
 // the loop current 4.1. One table of cases over both plug-ins.
 #include <gtest/gtest.h>
 
@@ -209,6 +209,23 @@ TEST_P(TargetFlowPluginTest, EntriesOutsideTheMenuChangeNothing) {
     EXPECT_TRUE(PageWindow().IsVisible());
 }
 
+// Dalvine's 7.2 stands in the menu before its page object is built: the
+// click ends the page shown and shows none.
+class DalvineMenuTest : public TargetFlowPluginTest {};
+
+INSTANTIATE_TEST_SUITE_P(Plugins, DalvineMenuTest, ::testing::Values(kDalvine),
+                         [](const ::testing::TestParamInfo<FlowPlugin>& info) { return info.param.plugin.word; });
+
+TEST_P(DalvineMenuTest, TheCompensationEntryEndsThePageAndShowsNoneUntilItsPageIsBuilt) {
+    LoadAndStart();
+    host.ClearRecords();
+    library->setBtnDown(7, 2);
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_TRUE(VisiblePages().empty());
+    library->setBtnDown(7, 3);
+    EXPECT_TRUE(Page(kExplainPage).IsVisible());
+}
+
 TEST_P(TargetFlowPluginTest, TheCarriedPagesReadWhatTheRoomsPagesRead) {
     struct Case {
         int button, sub, dialog;
@@ -304,6 +321,19 @@ TEST_P(TargetFlowPluginTest, TheDampingPageIsTheRoomsFlowFormAndRefusesANonNumbe
     Page(kDampingPage).Child(19007).SetText("2.5");
     ASSERT_TRUE(Press(kDampingPage, 19001));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{34, level::testing::FloatBytes(2.5f)}}));
+}
+
+TEST_P(TargetFlowPluginTest, TheProtectPageShowsTheAlarmLimitsAndRefusesANonNumber) {
+    constexpr int kProtectPage = 19009;
+    tvx::sim::level::SetAlarmLimits(host.State(), {57, 90.0f, 57, 10.0f});
+    ASSERT_TRUE(Show(2, 3, kProtectPage));
+    EXPECT_EQ(Shown(kProtectPage, 19007), "90.000");
+    EXPECT_EQ(Shown(kProtectPage, 19008), "10.000");
+    EXPECT_EQ(Items(kProtectPage, 19019), (std::vector<std::string>{"输出最小值(3.80 mA)", "输出最大值(22.0 mA)"}));
+    Page(kProtectPage).Child(19007).SetText("abc");
+    ui::test::ExpectMessageBox(ui::kIdOk, level::testing::kUnreasonable);
+    ASSERT_TRUE(Press(kProtectPage, 19000));
+    EXPECT_TRUE(host.Commands().empty());
 }
 
 TEST_P(TargetFlowPluginTest, AProtectedInstrumentRefusesTheTotalizerResetWithTheFailureBox) {
