@@ -18,7 +18,9 @@
 #include "level/level_commands.h"
 #include "level_fixture.h"
 #include "plugin_api.h"
+#include "profile.h"
 #include "target/target_commands.h"
+#include "tvx/pages/target/target_table.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
@@ -79,6 +81,25 @@ INSTANTIATE_TEST_SUITE_P(Plugins, TargetFlowPluginTest, ::testing::Values(kBreva
                          [](const ::testing::TestParamInfo<FlowPlugin>& info) { return info.param.plugin.word; });
 
 // ---- the frame ----
+
+TEST(DalvineProfile, MenuSevenHoldsTheCompensationBetweenTheTrimAndTheInstructions) {
+    const tvx::plugin::PluginProfile p = dalvine::Profile();
+    EXPECT_TRUE(p.problems.empty());
+    EXPECT_EQ(p.subButtons, kDalvine.menu);
+    std::vector<std::pair<int, int>> order;
+    for (const tvx::plugin::PageEntry& e : p.pages) order.push_back({e.button, e.sub});
+    EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "menu order for the hide and destroy passes";
+    ASSERT_NE(p.Find(7, 2), nullptr);
+    EXPECT_EQ(p.Find(7, 2)->dialogId, dalvine::kDensityCompDialogId);
+    EXPECT_EQ(p.Find(7, 2)->make, nullptr) << "its page comes later";
+    ASSERT_NE(p.Find(7, 3), nullptr);
+    EXPECT_EQ(p.Find(7, 3)->dialogId, kExplainPage);
+    const tvx::plugin::PluginProfile brevantForm = tvx::pages::target::BrevantProfile("Dalvine", dalvine::kPrintSection);
+    EXPECT_EQ(tvx::plugin::SectionOf(*p.Find(7, 3)), tvx::plugin::SectionOf(*brevantForm.Find(7, 2)))
+        << "the instructions keep their section";
+    for (int sub : {1, 2, 3}) EXPECT_EQ(p.captions.Entry(7, sub).key, "IDC_BUTTON" + std::to_string(sub)) << sub;
+}
+
 
 TEST_P(TargetFlowPluginTest, NineButtonsWithThePluginsEntryCounts) {
     LoadAndStart();
