@@ -232,4 +232,24 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     return p;
 }
 
+std::vector<int> SettingsFirstMenuSizes() { return {4, 3, 1, 3, 2, 3, 2, 1, 1}; }
+
+plugin::MenuCaptions SettingsFirstCaptions() {
+    plugin::MenuCaptions c = Captions();
+    c.entries.erase({9, 3});
+    c.entries[{9, 1}] = {.key = "IDC_BUTTON2"};
+    c.noMainCaption = {"Not Found", true};
+    c.noSubCaption = {"Not found", true};
+    return c;
+}
+
+plugin::PluginProfile BrevantProfile(std::string_view modelWord, std::string printSection) {
+    auto p = Profile(modelWord, std::move(printSection));
+    // The settings in place of the sensor configuration; 9.3 leaves with the menu.
+    p.MovePage(9, 2, 9, 1);
+    p.SetMenu(SettingsFirstMenuSizes());
+    p.captions = SettingsFirstCaptions();
+    return p;
+}
+
 }  // namespace tvx::pages::target

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tvx/pages/device_info_dlg.h"
@@ -189,6 +190,39 @@ TEST(TargetProfile, TheFormsOfTheRoomsPages) {
     EXPECT_EQ(list.rows[28].title.literal, "靶号");
     EXPECT_EQ(list.rows[29].title.literal, "密度");
     for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "YorvantPRINT");
+}
+
+TEST(TargetProfile, TheSettingsFirstFormHasTheSettingsAtNineOneAndPaddedCaptions) {
+    const PluginProfile room = Profile("Brevant", "BrevantPRINT");
+    const PluginProfile p = BrevantProfile("Brevant", "BrevantPRINT");
+    EXPECT_TRUE(p.problems.empty());
+    EXPECT_EQ(p.modelWord, "Brevant");
+    EXPECT_EQ(p.subButtons, (std::vector<int>{4, 3, 1, 3, 2, 3, 2, 1, 1}));
+    // The room's table up to 8.1, then the settings page with its section.
+    ASSERT_EQ(p.pages.size(), room.pages.size() - 2);
+    for (std::size_t i = 0; i + 1 < p.pages.size(); ++i) {
+        EXPECT_EQ(p.pages[i].button, room.pages[i].button) << i;
+        EXPECT_EQ(p.pages[i].sub, room.pages[i].sub) << i;
+        EXPECT_EQ(p.pages[i].make, room.pages[i].make) << i;
+    }
+    const PageEntry& settings = p.pages.back();
+    EXPECT_EQ(std::pair(settings.button, settings.sub), std::pair(9, 1));
+    EXPECT_EQ(settings.make, &plugin::MakePage<target::CSettingsDlg>);
+    EXPECT_EQ(settings.options.Get<SettingsOptions>().cutoff.highest, 20.0);
+    EXPECT_EQ(plugin::SectionOf(settings), "IDD_DIALOG9_2_001");
+    EXPECT_EQ(p.Find(9, 2), nullptr);
+    for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "BrevantPRINT");
+
+    const plugin::MenuCaptions& c = p.captions;
+    EXPECT_EQ(c.Entry(9, 1).key, "IDC_BUTTON2");
+    EXPECT_EQ(c.Entry(9, 1).section, "FRAME9");
+    EXPECT_EQ(c.Entry(9, 3).key, "IDC_BUTTON3") << "the default: the sensor search's key is gone";
+    EXPECT_EQ(c.Entry(4, 2).key, "IDC_BUTTON3");
+    EXPECT_EQ(c.Entry(7, 2).key, "IDC_BUTTON3");
+    EXPECT_EQ(c.MainKey(8), (std::pair<std::string, std::string>{"ListBtn", "IDC_BUTTON10"}));
+    EXPECT_EQ(c.Caption("", c.noMainCaption), "Not Found ");
+    EXPECT_EQ(c.Caption("", c.noSubCaption), "Not found ");
+    EXPECT_EQ(room.captions.Caption("", room.captions.noSubCaption), "Not found") << "the room's stay unpadded";
 }
 
 }  // namespace

@@ -133,4 +133,13 @@ const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 // page (target_settings_dlg.h).
 plugin::PluginProfile Profile(std::string_view modelWord, std::string printSection);
 
+// The room in the form of the models with the settings at 9.1 (Brevant,
+// Dalvine): the menu 4, 3, 1, 3, 2, 3, 2, 1, 1, the settings page at 9.1
+// with its language section and the caption "IDC_BUTTON2" of "FRAME9", no
+// sensor configuration pages; a position without a caption shows "Not
+// Found" (main button) or "Not found" (sub-button), padded as a caption.
+std::vector<int> SettingsFirstMenuSizes();
+plugin::MenuCaptions SettingsFirstCaptions();
+plugin::PluginProfile BrevantProfile(std::string_view modelWord, std::string printSection);
+
 }  // namespace tvx::pages::target
