@@ -111,7 +111,12 @@ const PluginProfile& MenuPage::Profile() {
 hart::DeviceRecord& MenuPage::Record() { return hart::PluginTransport().Record(); }
 
 std::string MenuPage::UnitText(int code) {
-    return std::string(hart::UnitName(code, Profile().UnitsFor(Record())));
+    const PluginProfile& profile = Profile();
+    return std::string(hart::UnitName(code, profile.unitsFor ? profile.UnitsFor(Record()) : *profile.units));
+}
+
+std::string MenuPage::UnitText(int code, const hart::DeviceRecord& reading) {
+    return std::string(hart::UnitName(code, Profile().UnitsFor(reading)));
 }
 
 std::string MenuPage::Text(std::string_view key) const { return texts::GetLangText(section_, key); }

@@ -19,6 +19,7 @@
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/pages/vortex/vortex_monitor_dlg.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages::vortex {
@@ -287,7 +288,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetOptions(3, 1, PvMonitorForm());
     // The vortex configuration of 8.2 comes with its page.
     p.Add({8, 2, 19050, "CVortexConfigDlg", nullptr});
-    p.Add({3, 2, 19012, "CVortexMonitorDlg", nullptr, plugin::HideRule::ByPlacing});
+    p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
+           plugin::HideRule::ByPlacing});
     return p;
 }
 
