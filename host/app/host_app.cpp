@@ -4,6 +4,7 @@
 
 #include "tvx/folders/folders.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/ini/ini.h"
 #include "tvx/texts/texts.h"
 
 namespace tvx::host {
@@ -100,6 +101,14 @@ HostApp::StartResult HostApp::Startup(StartupWindow& window) {
     ListComPorts();
     window.PortListMade();
     if (!AcquireSingleInstance()) return StartResult::AlreadyRunning;
+    if (const std::string problem = ProgramFolderProblem(folder_); !problem.empty()) {
+        // The debug output, and the program's log (standard error and the
+        // log file) as for any file it cannot use.
+        Log(problem);
+        ini::Log(problem);
+        prompts_.HostMessage(problem, "警告", kHostNotice);
+        return StartResult::FolderUnusable;
+    }
     window.InstanceLocked();
     CheckDataFiles();
     LoadHostTexts();

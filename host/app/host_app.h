@@ -21,10 +21,13 @@
 #include "app/host_texts.h"
 #include "app/port_list.h"
 #include "app/settings.h"
-#include "app/single_instance.h"
+#include "tvx/folders/single_instance.h"
 #include "menu/menu_model.h"
 
 namespace tvx::host {
+
+// The one running copy of the main program (platform/folders).
+using folders::SingleInstanceLock;
 
 inline constexpr const char* kAlreadyRunningText = "程序正在运行 ! ! !";
 inline constexpr const char* kPortObjectFailedText = "打开串口失败";
@@ -86,7 +89,9 @@ public:
     // texts, the placeholder menu and the saved port, with the window's own
     // steps in between. AlreadyRunning when another copy runs: "程序正在运行
     // ! ! !" has been shown and nothing after the lock has run.
-    enum class StartResult { Ready, AlreadyRunning };
+    // FolderUnusable: the program folder cannot be searched; its box has been
+    // shown and the caller ends the program (nothing was read or written).
+    enum class StartResult { Ready, AlreadyRunning, FolderUnusable };
     StartResult Startup(StartupWindow& window);
     StartResult Startup();
 

@@ -1,6 +1,8 @@
 #include "app/host_texts.h"
 
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "tvx/ini/ini.h"
 #include "tvx/texts/texts.h"
@@ -44,6 +46,19 @@ std::string GetHostLangText(std::string_view section, std::string_view key) {
     if (file.empty()) return std::string(texts::kLangTextDefault);
     return texts::ExpandLineBreaks(ini::ReadString(ini::ResolvePath(file), section, key,
                                                    texts::kLangTextDefault, texts::kTextBufferSize));
+}
+
+bool HoldsHostTexts(const std::string& path) {
+    const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(path);
+    if (!doc) return false;
+    static constexpr std::pair<std::string_view, std::string_view> kKeys[] = {
+        {"MainFrame", "Title"},       {"MainFrame", "SubTitle"},      {"WARNING", "TITLE"},
+        {"WARNING", "TEXT3"},         {"WARNING", "TEXT6"},           {"MainFrameBtn", "IDC_BUTTON3"},
+        {"MainFrameBtn", "IDC_BUTTON4"}, {"ListBtn", "IDC_BUTTON1"}};
+    for (const auto& [section, key] : kKeys)
+        if (doc->Get(section, key)) return true;
+    // The message log's texts.
+    return !doc->Entries("CMDWARN").empty();
 }
 
 HostTexts LoadHostTexts() {

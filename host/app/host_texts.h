@@ -37,6 +37,11 @@ struct HostTexts {
     std::string placeholderCaption; // [ListBtn] IDC_BUTTON1 and two spaces
 };
 
+// True when the language file at `path` holds a value of at least one of
+// the texts below or of the message log's: a file of garbage, of NUL bytes
+// or cut before its first text holds none.
+bool HoldsHostTexts(const std::string& path);
+
 // Reads every text of HostTexts from the host language file. (The 34
 // message-log texts of section "CMDWARN" go to the transport: HostLink::LoadLogTexts.)
 HostTexts LoadHostTexts();

@@ -33,7 +33,9 @@ int main() {
         tvx::host::HostProgram program(prompts);
         tvx::host::TransportLink link(program.Transport());
         tvx::window::CMainDlg window({program.App(), link, prompts, &program.Transport()});
-        if (window.DoModal() == tvx::window::kAlreadyRunningResult) code = 1;
+        const int result = window.DoModal();
+        if (result == tvx::window::kAlreadyRunningResult) code = 1;
+        if (result == tvx::window::kFolderUnusableResult) code = 4;
         program.App().Shutdown();
     }
     ui::Shutdown();

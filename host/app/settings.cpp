@@ -1,5 +1,10 @@
 #include "app/settings.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -19,6 +24,21 @@ std::string UpperAscii(std::string text) {
 }
 
 }  // namespace
+
+std::string ProgramFolderProblem(const std::string& programFolder) {
+    const std::string folder = programFolder.empty() ? std::string("./") : programFolder;
+    struct stat st {};
+    int error = 0;
+    if (::stat(folder.c_str(), &st) != 0) {
+        error = errno;
+    } else if (!S_ISDIR(st.st_mode)) {
+        error = ENOTDIR;
+    } else if (::access(folder.c_str(), X_OK) != 0) {
+        error = errno;
+    }
+    if (error == 0) return {};
+    return "Cannot use the program folder \"" + folder + "\": " + std::strerror(error);
+}
 
 bool DataFileExists(const std::string& programFolder, std::string_view name) {
     std::error_code ec;
@@ -67,17 +87,19 @@ void CheckDataFiles(const std::string& programFolder, int languageId, HostPrompt
         languageId == 0 ? std::string_view("Language/CHINESE.INI") : std::string_view("Language/ENGLISH.INI");
     const std::string languagePath = ini::ResolvePath(programFolder + std::string(languageFile)).string();
     const ini::FileCheck language = ini::CheckReadable(languagePath);
-    if (language.access == ini::FileAccess::Readable) {
+    const std::string missing = languageId == 0 ? "Cannot find \"CHINESE.INI\" file" : "Can not find \"ENGLISH.INI\" file.";
+    if (language.access == ini::FileAccess::Readable && HoldsHostTexts(languagePath)) {
         SetHostLanguageFile(languagePath);
     } else {
         SetHostLanguageFile({});
         // A file that is there but cannot be read is named with the reason;
-        // only a missing one is "not found".
-        prompts.HostMessage(language.access == ini::FileAccess::Unreadable
-                                ? UnreadableFileText(languagePath, language)
-                                : std::string(languageId == 0 ? "Cannot find \"CHINESE.INI\" file"
-                                                              : "Can not find \"ENGLISH.INI\" file."),
-                            warningTitle, kHostNotice);
+        // one that holds none of the program's texts (garbage, NUL bytes, cut
+        // before its first text) is taken for a missing one, named; only a
+        // missing one is "not found" alone.
+        std::string text = missing;
+        if (language.access == ini::FileAccess::Unreadable) text = UnreadableFileText(languagePath, language);
+        if (language.access == ini::FileAccess::Readable) text += "\n" + languagePath + ": " + std::string(kNoHostTextsReason);
+        prompts.HostMessage(text, warningTitle, kHostNotice);
     }
     const std::string tablePath = ini::ResolvePath(programFolder + std::string(kDeviceTableFileName)).string();
     const ini::FileCheck table = ini::CheckReadable(tablePath);

@@ -30,6 +30,13 @@ struct StartupSettings {
     bool languageAsked = false; // the language dialog ran
 };
 
+// Empty when the program can find its files in `programFolder`; else the
+// text of the box that says why not, naming the folder ("Cannot use the
+// program folder "<folder>": <reason>"): it is missing, no folder, or this
+// user may not search it (another user's folder of mode 0700). The program
+// cannot run without it.
+std::string ProgramFolderProblem(const std::string& programFolder);
+
 // Reads Infor.sys in `programFolder` (ends with "/") and decides the language:
 // a stored word "Simple Chinese" (any letter case) gives Chinese, "NONE" (any
 // letter case) or a missing file asks the user and stores the answer, any
@@ -37,6 +44,10 @@ struct StartupSettings {
 // here. Sets HostLanguageId().
 StartupSettings ReadSettings(const std::string& programFolder, HostPrompts& prompts,
                              const HostLogSink& log = {});
+
+// What the language-file notice adds, after the file, for a file that holds
+// none of the program's texts.
+inline constexpr std::string_view kNoHostTextsReason = "it holds no text of the program";
 
 // After ReadSettings: chooses and checks the host language file (sets
 // HostLanguageFile(), empty when missing) and checks DEVICE.CFG; a missing

@@ -1,9 +1,14 @@
 #include "save/user_data_file.h"
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/units.h"
@@ -100,15 +105,30 @@ ini::IniStatus WriteUserDataFile(const std::filesystem::path& path,
     return doc.Save(path);
 }
 
+namespace {
+
+// Earlier versions probed with ".tva-probe-XXXXXX" files: one of this user's
+// a minute old is what a kill left, cleared as the engine clears its own.
+void RemoveOldProbes(const std::filesystem::path& folder) {
+    constexpr std::string_view kOldProbe = ".tva-probe-";
+    DIR* d = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!d) return;
+    const std::time_t limit = std::time(nullptr) - 60;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string_view name = e->d_name;
+        if (name.size() != kOldProbe.size() + 6 || name.substr(0, kOldProbe.size()) != kOldProbe) continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == ::geteuid() && st.st_mtime < limit) ::unlinkat(::dirfd(d), e->d_name, 0);
+    }
+    ::closedir(d);
+}
+
+}  // namespace
+
 bool CanWriteBeside(const std::filesystem::path& path) {
-    std::filesystem::path folder = path.parent_path();
-    if (folder.empty()) folder = ".";
-    std::string pattern = (folder / ".tva-probe-XXXXXX").string();
-    const int fd = ::mkstemp(pattern.data());
-    if (fd < 0) return false;
-    ::close(fd);
-    ::unlink(pattern.c_str());
-    return true;
+    RemoveOldProbes(path.parent_path());
+    return ini::CanWriteBeside(path);
 }
 
 SaveReadPlan OnlineSaveReadPlan(std::uint8_t manufacturerId, std::uint8_t deviceType) {

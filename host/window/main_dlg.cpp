@@ -176,9 +176,17 @@ bool CMainDlg::OnInitDialog() {
     // The port list, shown as the application changes it.
     app.SetPortViewListener([this] { ShowPortList(); });
     StartupSteps steps(*this);
-    if (app.Startup(steps) == host::HostApp::StartResult::AlreadyRunning) {
-        // "程序正在运行 ! ! !" has been shown; the program ends with exit code 1.
-        EndMainWindow(kAlreadyRunningResult);
+    switch (app.Startup(steps)) {
+        case host::HostApp::StartResult::AlreadyRunning:
+            // "程序正在运行 ! ! !" has been shown; the program ends with exit code 1.
+            EndMainWindow(kAlreadyRunningResult);
+            break;
+        case host::HostApp::StartResult::FolderUnusable:
+            // The box has named the folder; the program ends with exit code 4.
+            EndMainWindow(kFolderUnusableResult);
+            break;
+        case host::HostApp::StartResult::Ready:
+            break;
     }
     return true;
 }

@@ -52,6 +52,8 @@ void SetMedium(InstrumentState& state, const MediumData& medium);
 //        0x20 of block 0's first flag byte set.
 inline constexpr std::uint8_t kTotalizerVariable = 5;
 void AddTotalizerCommands(DeviceModel& model);
+// 143 answering code 7 while write protected, as the other writes do.
+void ProtectTotalizerReset(DeviceModel& model);
 std::uint32_t TotalizerResets(const InstrumentState& state);
 
 struct FlowmeterData {
@@ -64,9 +66,18 @@ struct FlowmeterData {
     float pv = 0.0f;
     MediumData medium;
     float totalizer = 0.0f;           // device variable 5, m3
+    pressure::CalBlockLayout blocks = level::LevelBlockLayout();
 };
 // A level transmitter's commands with the flow groups in place of the
 // displacer record.
 DeviceModel Flowmeter(const FlowmeterData& data);
+
+// The block store of the float flowmeters with an 11-point user
+// calibration: the level store with block 5 by index 0 to 10 only.
+pressure::CalBlockLayout ElevenPointBlockLayout();
+// The bench configuration of the float flowmeter models: maker 0xC5 with
+// the device type, a liquid flow in m3/h ranged 0 to 10 on a 16 m3/h
+// sensor, the message from the name.
+FlowmeterData FloatBench(std::string name, std::uint8_t type, std::string tag);
 
 }  // namespace tvx::sim::flow

@@ -36,4 +36,9 @@ void AddTotalizerCommands(DeviceModel& m) {
     pressure::AddZeroIntoBlock(m, {.block = kZeroTrimBlock, .unit = kZeroTrimUnit, .stateBit = kZeroTrimBit});
 }
 
+void ProtectTotalizerReset(DeviceModel& model) {
+    const auto it = model.commands.find(143);
+    if (it != model.commands.end()) it->second.writes = true;
+}
+
 }  // namespace tvx::sim::flow

@@ -1,5 +1,6 @@
 // The displacer level transmitters with the installation data in command
-// 128 (Quellan) and their float form (Rostiv).
+// 128 (Quellan) and their float form (Rostiv), the torque-tube transmitter
+// and the two-float transmitter.
 #pragma once
 
 #include <cstdint>
@@ -31,5 +32,30 @@ DeviceModel QuellanTransmitter(const LevelData& data);
 // Quellan's with the medium density (144, 145), the float data (174, 175)
 // and a 173 of 24 bytes of which the first 22 are kept.
 DeviceModel RostivTransmitter(const LevelData& data);
+
+// The mode of 200 the fixed-point capture of both transmitters below asks for.
+inline constexpr std::uint8_t kFixedPointCaptureMode = 3;
+
+// The torque-tube transmitter: the level transmitter with the limit
+// calibration in percent (130, 131), 200 mode 3 the fixed-point reading in
+// percent of range, device variables 5 and 6 (further sensor values), 7 the
+// torque-tube temperature (degC) and 8 the working G value (1.0 until a test
+// sets another with SetDeviceVariable), the torque-tube blocks 17 to 25 with
+// a bench configuration, and four local keys (0x02, 0x04, 0x08, 0x10 of the
+// key byte, all released: 0x1E).
+inline constexpr std::uint8_t kTubeTemperatureVariable = 7;
+inline constexpr std::uint8_t kWorkingGVariable = 8;
+inline constexpr pressure::KeyBytes kFourKeysReleased{0x1E, 0x00, 0x00};
+DeviceModel TorqueTubeTransmitter(const LevelData& data);
+
+// The two-float transmitter: the level transmitter with the numbered probe
+// parameters (144, 145) in place of the displacer record, device variable 3
+// the measured temperature (InstrumentState::live), 7, 8, 9 and 11 the
+// second float's current, percent, level and sensor value (up to code 11),
+// 200 mode 3 the fixed-point reading of the level in mm,
+// block 0's second flag byte 0xC0 (second float and temperature sensor
+// connected) and the three local keys.
+inline constexpr std::uint8_t kSecondFloatLastVariable = 11;
+DeviceModel TwoFloatTransmitter(const LevelData& data);
 
 }  // namespace tvx::sim::level

@@ -6,8 +6,11 @@
 //   alarm_limits.cpp   138 / 139 the alarm limits in percent of the range
 //   displacer.cpp      144 / 145 the displacer record
 //   nameplate.cpp      172 / 173 the nameplate
-//   length_trim.cpp    130 / 131 the limit calibration in millimetres
+//   length_trim.cpp    130 / 131 the limit calibration in millimetres (or
+//                      in percent of the range)
 //   level_live.cpp     33 device variables 0 to 8, 200 readings by mode
+//   probe_params.cpp   144 / 145 the numbered probe parameters of the
+//                      two-float transmitter
 //   level_transmitter.cpp  a level transmitter model from its data
 //
 // Lengths travel in millimetres in the calibration blocks and in the
@@ -91,6 +94,12 @@ void SetNameplate(InstrumentState& state, const std::array<std::uint8_t, kNamepl
 //        stores block 7 / 6 with the present level and the sent value, both
 //        in mm; echoes the 5 bytes. A value that is not finite: code 2.
 void AddLengthTrimCommands(DeviceModel& model);
+//   130 / 131  (code byte, value) the same calibration in percent of the
+//        range, whatever the code byte (the pages send 87): blocks 7 / 6
+//        keep the present percent of range and the value as sent (unit 57),
+//        and the reading moves to the value sent. A value that is not
+//        finite, or one whose reading would not be: code 2.
+void AddPercentTrimCommands(DeviceModel& model);
 
 // ---- Live values (33, 200) ----
 //   33   (1 to 4 device-variable codes, 0 to 8) code, unit and value per
@@ -102,15 +111,20 @@ void AddLengthTrimCommands(DeviceModel& model);
 //        code (8 unless set); any other code: code 2.
 //   200  (mode) the mode, 0 and a float: mode 0 the level in mm, mode 2 the
 //        fixed-point reading in mm, mode 4 the temperature sensor's output
-//        (with SetModeOneIsLevel also mode 1, the level in mm); other
-//        modes: code 2. A mode with a scripted sequence answers its
-//        next value, the last one repeated.
+//        (with SetModeOneIsLevel also mode 1, and with SetLevelReadingMode
+//        that mode, the level in mm; with SetPercentReadingMode that mode,
+//        the percent of range); other modes: code 2. Any mode with a
+//        scripted sequence answers its next value, the last one repeated.
 inline constexpr std::uint8_t kModeLevel = 0;
 inline constexpr std::uint8_t kModeFixedPoint = 2;
 inline constexpr std::uint8_t kModeTemperatureSensor = 4;
 inline constexpr std::uint8_t kLastVariableCode = 8;
 void AddLevelLiveCommands(DeviceModel& model);
 void SetModeOneIsLevel(InstrumentState& state);
+void SetLevelReadingMode(InstrumentState& state, std::uint8_t mode);
+void SetPercentReadingMode(InstrumentState& state, std::uint8_t mode);
+// The device variable of that code from now on (replacing one held).
+void SetDeviceVariable(InstrumentState& state, const DeviceVariable& variable);
 void SetLastVariableCode(InstrumentState& state, std::uint8_t code);
 void ScriptSensorReadings(InstrumentState& state, const std::vector<float>& values);
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values);
@@ -137,6 +151,26 @@ inline constexpr std::size_t kFloatDataSize = 17;
 void AddFloatCommands(DeviceModel& model);
 void SetMediumDensity(InstrumentState& state, std::uint8_t unit, float density);
 void SetFloatData(InstrumentState& state, const std::array<std::uint8_t, kFloatDataSize>& bytes);
+
+// ---- Probe parameters (144 / 145) ----
+// The two-float transmitters' numbered parameters in place of the
+// displacer record: 0 rod length, 1 bottom offset, 2 minimum level,
+// 3 controller offset, 4 speed of sound, 5 / 6 the first float's alarm
+// limits, 7 / 8 the second float's range, 9 / 10 its alarm limits.
+//   144  (the number; none: parameter 0) answers the number, its unit code
+//        and its value (6 bytes). A number above 10: code 2; more than one
+//        request byte: code 5.
+//   145  (guard, number, unit, value) 8 bytes: stores the unit and the
+//        value and answers as 144 does. A number above 10 or a value that
+//        is not finite: code 2.
+inline constexpr std::uint8_t kLastProbeParam = 10;
+struct ProbeParam {
+    std::uint8_t unit = kUnitMillimetre;
+    float value = 0.0f;
+};
+void AddProbeParamCommands(DeviceModel& model);
+ProbeParam StoredProbeParam(const InstrumentState& state, std::uint8_t number);
+void SetProbeParam(InstrumentState& state, std::uint8_t number, const ProbeParam& param);
 
 // ---- A level transmitter model from its data ----
 struct LevelData {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "level/level_commands.h"
 
@@ -69,16 +72,35 @@ Reply DeviceVariables(InstrumentState& s, const Request& r) {
     return pressure::reply::Data(std::move(out));
 }
 
-constexpr std::string_view kModeOneKey = "mode 1 is level";
+// The further modes that read the level in mm, and those that read the
+// percent of range, one byte each.
+constexpr std::string_view kLevelModesKey = "level reading modes";
+constexpr std::string_view kPercentModesKey = "percent reading modes";
 constexpr std::uint8_t kModeOne = 1;
+
+bool IsModeOf(const InstrumentState& s, std::string_view key, std::uint8_t mode) {
+    const auto it = s.custom.find(std::string(key));
+    return it != s.custom.end() && std::find(it->second.begin(), it->second.end(), mode) != it->second.end();
+}
+
+void AddMode(InstrumentState& s, std::string_view key, std::uint8_t mode) {
+    std::vector<std::uint8_t>& modes = s.custom[std::string(key)];
+    if (std::find(modes.begin(), modes.end(), mode) == modes.end()) modes.push_back(mode);
+}
 
 Reply Reading(InstrumentState& s, const Request& r) {
     const std::uint8_t mode = r.data[0];
-    const bool modeOne = mode == kModeOne && s.custom.contains(std::string(kModeOneKey));
-    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !modeOne)
+    const bool level = IsModeOf(s, kLevelModesKey, mode);
+    const bool percent = IsModeOf(s, kPercentModesKey, mode);
+    const std::optional<float> scripted = pressure::NextScriptedValue(s, ScriptKey(mode));
+    if (mode != kModeLevel && mode != kModeFixedPoint && mode != kModeTemperatureSensor && !level && !percent &&
+        !scripted)
         return pressure::reply::Code(rc::kInvalidSelection);
-    float value = mode == kModeTemperatureSensor ? kTemperatureSensorOutput : LevelMillimetres(s);
-    if (const std::optional<float> scripted = pressure::NextScriptedValue(s, ScriptKey(mode))) value = *scripted;
+    if (percent) RefreshProcessValues(s);
+    float value = mode == kModeTemperatureSensor ? kTemperatureSensorOutput
+                  : percent                      ? s.percentOfRange
+                                                 : LevelMillimetres(s);
+    if (scripted) value = *scripted;
     std::vector<std::uint8_t> out{mode, 0};
     wire::PutFloat(out, value);
     return pressure::reply::Data(std::move(out));
@@ -108,7 +130,18 @@ void ScriptSensorReadings(InstrumentState& state, const std::vector<float>& valu
     pressure::ScriptValues(state, kSensorScriptKey, values);
 }
 
-void SetModeOneIsLevel(InstrumentState& state) { state.custom[std::string(kModeOneKey)] = {1}; }
+void SetModeOneIsLevel(InstrumentState& state) { SetLevelReadingMode(state, kModeOne); }
+
+void SetLevelReadingMode(InstrumentState& state, std::uint8_t mode) { AddMode(state, kLevelModesKey, mode); }
+
+void SetPercentReadingMode(InstrumentState& state, std::uint8_t mode) { AddMode(state, kPercentModesKey, mode); }
+
+void SetDeviceVariable(InstrumentState& state, const DeviceVariable& variable) {
+    auto& vars = state.transmitterVariables;
+    const auto it = std::find_if(vars.begin(), vars.end(), [&variable](const DeviceVariable& d) { return d.code == variable.code; });
+    if (it != vars.end()) *it = variable;
+    else vars.push_back(variable);
+}
 
 void ScriptModeReadings(InstrumentState& state, std::uint8_t mode, std::vector<float> values) {
     pressure::ScriptValues(state, ScriptKey(mode), values);

@@ -104,18 +104,29 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"norvel", "Norvel.so"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
-// Until the program folder has the plug-in the table names, the fallback serves it.
-TEST(FamilySearch, WithoutTheNamedPluginFileTheFallbackServesTheInstrument) {
-    for (const char* model : {"galvent", "mervale"}) {
-        Bench b(model, "Normal.so");
-        ASSERT_TRUE(b.program);
-        ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << model;
-        b.App().Session().PollAddress(0);
-        ASSERT_TRUE(b.App().Session().DeviceOpen()) << model << ": " << b.App().Session().Loader().Record().error;
-        EXPECT_EQ(b.Loaded(), "Normal.so") << model;
-        b.App().Shutdown();
-    }
+// The models whose plug-in the program folder does not hold yet: the search
+// takes the device table's entry and, its file missing, loads Normal.
+class FamilySearchWithoutPluginOf : public ::testing::TestWithParam<SearchCase> {};
+
+TEST_P(FamilySearchWithoutPluginOf, AddressZeroTakesTheTableEntryAndFallsBackToNormal) {
+    const SearchCase& c = GetParam();
+    Bench b(c.model, "Normal.so");
+    ASSERT_TRUE(b.program);
+    ASSERT_EQ(b.App().Startup(), host::HostApp::StartResult::Ready) << c.model;
+    b.App().Session().PollAddress(0);
+    ASSERT_TRUE(b.App().Session().DeviceOpen()) << c.model << ": " << b.App().Session().Loader().Record().error;
+    EXPECT_EQ(b.App().Session().Loader().Record().tableName, c.plugin);
+    EXPECT_EQ(b.Loaded(), "Normal.so");
+    b.App().Shutdown();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Models, FamilySearchWithoutPluginOf,
+    ::testing::Values(SearchCase{"corvel", "Corvel.dll"}, SearchCase{"elvaro", "Elvaro.dll"},
+                      SearchCase{"brevant", "Brevant.dll"}, SearchCase{"dalvine", "Dalvine.dll"},
+                      SearchCase{"xarvel", "Xarvel.dll"}, SearchCase{"ambrel", "Ambrel.dll"},
+                      SearchCase{"galvent", "Galvent.dll"}, SearchCase{"mervale", "Mervale.dll"}),
+    [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {
     // Address 0 asks the Jorvale instrument for its version byte (202,

@@ -46,7 +46,9 @@ TEST(FamilySimProgram, EachModelPrintsItsPortAndAnswersAsItself) {
     ASSERT_FALSE(runtime.path.empty());
     for (const Case& c : {Case{"savrent", 0x18}, Case{"ostrel", 0x16}, Case{"morvane_rp", 0x17},
                           Case{"lumvar", 0x14}, Case{"morvane", 0x15}, Case{"jorvale", 0x0A, 0x85},
-                          Case{"lorvane", 0x0C, 0x85}, Case{"fenrow", 0x1C}}) {
+                          Case{"lorvane", 0x0C, 0x85}, Case{"fenrow", 0x1C}, Case{"corvel", 0x43},
+                          Case{"elvaro", 0x44}, Case{"brevant", 0x54}, Case{"dalvine", 0x55},
+                          Case{"xarvel", 0x38}, Case{"ambrel", 0x39}}) {
         SimChild child(runtime.path.string(), false, {"--model", c.model});
         const std::string port = child.Port();
         ASSERT_EQ(port.rfind("/dev/", 0), 0u) << c.model << ": " << port;

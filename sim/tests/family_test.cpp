@@ -44,7 +44,9 @@ TEST(FamilyModels, EachHasItsPairInTheDeviceTableWithModelAndPluginFile) {
                           {"nalbet", "Nalbet"}, {"wendrik", "Wendrik"}, {"kalvent", "Kalvent"},
                           {"quellan", "Quellan"}, {"rostiv", "Rostiv"}, {"ulmarin", "Ulmarin"},
                           {"yorvant", "Yorvant"}, {"zelvain", "Zelvain"}, {"vostrel", "Vostrel"},
-                          {"jorvale", "Jorvale"}, {"lorvane", "Lorvane"}};
+                          {"jorvale", "Jorvale"}, {"lorvane", "Lorvane"},
+                          {"corvel", "Corvel"}, {"elvaro", "Elvaro"}, {"brevant", "Brevant"},
+                          {"dalvine", "Dalvine"}, {"xarvel", "Xarvel"}, {"ambrel", "Ambrel"}};
     const fs::path table = ini::ResolvePath(fs::path(texts::ProgramFolder()) / "DEVICE.CFG");
     for (const Case& c : cases) {
         ModelHost host(c.model);

@@ -6,7 +6,8 @@
 #     with a picture of each step and a saved file that Sarnive opened, says
 #     nothing of Qt's runtime folder or size hints, leaves nothing in the
 #     temporary folder, and leaves the program folder's Infor.sys as it was:
-#     absent, or byte for byte.
+#     absent, or byte for byte; the walk as another user on a program
+#     folder of mode 0700 names the folder and ends, without an abort.
 #   demo_test.sh SOURCE_DIR BUILD_DIR --model NAME
 #     that model in Chinese and in English: the walk ends well, with a
 #     picture of each step and of each menu entry, and no box, dialog or
@@ -95,3 +96,27 @@ grep -q "main window in English" "$tmp/log" || fail "--language en did not run T
 cmp "$settings" "$tmp/before" || fail "the demo changed the program folder's Infor.sys"
 [ ! -L "$settings" ] || fail "Infor.sys became a link"
 echo "demo left the program folder as it was"
+
+# The walk as another user on a program folder of mode 0700: the program
+# names the folder and ends at its start, without an abort. As root the walk
+# runs as a throw-away unprivileged user; otherwise the folder is this
+# user's without the right to search it.
+rights=$tmp/rights
+mkdir -p "$rights/program" "$rights/out"
+chmod 755 "$tmp" "$rights"
+chmod 777 "$rights/out"
+if [ "$(id -u)" = 0 ]; then
+  chmod 700 "$rights/program"
+else
+  chmod 600 "$rights/program"
+fi
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY TAVRIX_PROGRAM_DIR="$rights/program" \
+  "$src/cmake/run_unprivileged" "$build/tools/tavrix-demo-walk" --port /dev/null --out "$rights/out" \
+  > "$tmp/log" 2>&1 || status=$?
+chmod 700 "$rights/program"
+[ "$status" = 1 ] || fail "the walk on a program folder it may not search ended with $status, not 1"
+grep -q "Cannot use the program folder \"$rights/program/\": Permission denied" "$tmp/log" ||
+  fail "the program did not name the folder it may not search"
+grep -q "the program ended at its start" "$tmp/log" || fail "the program did not end at its start"
+echo "a program folder the user may not search is named, and the program ends"

@@ -243,7 +243,13 @@ int main(int argc, char** argv) {
         tvx::host::HostProgram program(prompts, options);
         tvx::host::TransportLink link(program.Transport());
         window::CMainDlg dlg({program.App(), link, prompts, &program.Transport()});
-        if (dlg.Create()) {
+        const bool created = dlg.Create();
+        if (created && dlg.EndResult() != 0) {
+            // The program refused to start (its folder cannot be searched):
+            // what it showed, then the end a user sees.
+            for (const std::string& failure : Failures()) std::fprintf(stderr, "demo walk: %s\n", failure.c_str());
+            std::fprintf(stderr, "tavrix-demo-walk: the program ended at its start\n");
+        } else if (created) {
             dlg.Move(0, 0);
             ui::ServePosted();
             ok = Walk(dlg, program, out).Run(port, save);

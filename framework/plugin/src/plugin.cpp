@@ -97,7 +97,18 @@ void Plugin::GetLanguage(int languageId) {
     controls::SetMessageBoxLanguage(languageId);
     const MissingLanguageBox& box = profile_.captions.missingLanguageFile[languageId != 0 ? 1 : 0];
     SetLanguageBoxCaption(box.caption.empty() ? std::string(profile_.modelWord) : box.caption);
-    texts::LoadLanguageFile(languageId, profile_.modelWord, box.text);
+    // The plug-in's own texts of the file: its menu captions.
+    std::vector<texts::LanguageKey> keys;
+    const MenuCaptions& captions = profile_.captions;
+    for (int button = 1; button <= profile_.MainButtonCount(); ++button) {
+        const auto [section, key] = captions.MainKey(button);
+        keys.push_back({section, key});
+        for (int sub = 1; sub <= profile_.SubButtonCount(button); ++sub) {
+            const EntryCaption entry = captions.Entry(button, sub);
+            if (!entry.fixed) keys.push_back({entry.section, entry.key});
+        }
+    }
+    texts::LoadLanguageFile(languageId, profile_.modelWord, box.text, keys);
 }
 
 int Plugin::GetListButtonNumber() const { return profile_.MainButtonCount(); }

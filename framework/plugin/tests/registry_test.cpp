@@ -485,7 +485,8 @@ TEST_F(RegistryLanguageTest, AMissingLanguageFileIsShownInTheStandardBoxOncePerL
         const auto boxes = ui::test::MessageBoxes();
         ASSERT_EQ(boxes.size(), expected) << "language " << c.language;
         if (!c.fileThere) {
-            EXPECT_EQ(boxes.back().text, "程序无法正常显示");
+            EXPECT_EQ(boxes.back().text,
+                      "程序无法正常显示\n" + (folder_ / "Language/ENGLISH/PluginTest_EN.INI").string());
             EXPECT_EQ(boxes.back().caption, "PluginTest");
             EXPECT_EQ(boxes.back().flags & 0xFu, static_cast<unsigned>(ui::kMbOk));
         }
@@ -554,10 +555,49 @@ TEST_F(RegistryLanguageTest, TheMissingFileBoxIsTheCaptionTablesOfThatLanguage) 
         plugin_->GetLanguage(1);
         const auto boxes = ui::test::MessageBoxes();
         ASSERT_EQ(boxes.size(), before + 1) << c.what;
-        EXPECT_EQ(boxes.back().text, c.text) << c.what;
+        EXPECT_EQ(boxes.back().text, c.text + "\n" + (folder_ / "Language/ENGLISH/PluginTest_EN.INI").string())
+            << c.what;
         EXPECT_EQ(boxes.back().caption, c.caption) << c.what;
     }
     controls::SetMessageBoxLanguage(0);
+}
+
+// A language file that holds none of the plug-in's texts (its captions and
+// failure texts) is taken for a missing one: the box names it and says so,
+// and every caption is "Not found". One text of the plug-in is enough.
+TEST_F(RegistryLanguageTest, ALanguageFileWithoutAnyOfThePluginsTextsIsTakenForAMissingOne) {
+    const std::string whole = "[ListBtn]\nIDC_BUTTON1=Probe\n[WARING]\nIDW_WARNTITLE=警告\n";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool taken;
+        std::string button;
+    };
+    const Case cases[] = {
+        {"NUL bytes", std::string(4096, '\0'), false, "Not found "},
+        {"garbage", "\x8F\xFF\x01garbage\x7F\r\r\xC3", false, "Not found "},
+        {"empty", "", false, "Not found "},
+        {"cut before its first text", whole.substr(0, 12), false, "Not found "},
+        {"another plug-in's texts", "[ListBtn]\nIDC_BUTTON7=Other\n[IDD_X]\nIDC_STATIC1=x\n", false, "Not found "},
+        {"one caption", "[ListBtn]\nIDC_BUTTON1=Probe\n", true, "Probe     "},
+        {"one failure text", "[WARING]\nIDW_WARING3=x\n", true, "Not found "},
+    };
+    const std::filesystem::path file = folder_ / "Language" / "CHINESE" / "PluginTest_CH.INI";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(file, std::ios::binary | std::ios::trunc) << c.bytes;
+        const std::size_t before = ui::test::MessageBoxes().size();
+        const std::string text = "程序无法正常显示\n" + file.string() + ": it holds no text of PluginTest";
+        if (!c.taken) ui::test::ExpectMessageBox(ui::kIdOk, text);
+        plugin_->GetLanguage(0);
+        const auto boxes = ui::test::MessageBoxes();
+        ASSERT_EQ(boxes.size(), before + (c.taken ? 0u : 1u));
+        if (!c.taken) {
+            EXPECT_EQ(boxes.back().text, text);
+        }
+        EXPECT_EQ(ButtonText(0), c.button);
+    }
+    EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
 // ---- Pictures of the pages ----

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -121,17 +122,38 @@ int MessageCount() {
     return s.messageCount;
 }
 
-bool LoadLanguageFile(int languageId, std::string_view modelWord, std::string_view missingText) {
+namespace {
+
+constexpr std::string_view kWarningSection = "WARING";
+
+std::string WarningKey(std::size_t i) { return "IDW_WARING" + std::to_string(i + 1); }
+
+// True when the file holds a value of at least one of `keys` or of the
+// warning texts: a file of garbage, of NUL bytes or cut before its first
+// text holds none, and is no language file of the plug-in.
+bool HoldsAnyKey(const std::string& path, const std::vector<LanguageKey>& keys) {
+    const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(ini::ToLinuxPath(path));
+    if (!doc) return false;
+    if (doc->Get(kWarningSection, "IDW_WARNTITLE")) return true;
+    for (std::size_t i = 0; i < WarningTexts{}.warning.size(); ++i)
+        if (doc->Get(kWarningSection, WarningKey(i))) return true;
+    for (const LanguageKey& k : keys)
+        if (doc->Get(k.section, k.key)) return true;
+    return false;
+}
+
+}  // namespace
+
+bool LoadLanguageFile(int languageId, std::string_view modelWord, std::string_view missingText,
+                      const std::vector<LanguageKey>& keys) {
     const std::string path = LanguageFilePath(languageId, modelWord);
     const ini::FileCheck check = ini::CheckReadable(path);
-    const bool exists = check.access == ini::FileAccess::Readable;
+    const bool holdsTexts = check.access == ini::FileAccess::Readable && HoldsAnyKey(path, keys);
 
     WarningTexts warnings;
-    warnings.warnTitle = ReadText(path, "WARING", "IDW_WARNTITLE", kLangTextDefault);
-    for (std::size_t i = 0; i < warnings.warning.size(); ++i) {
-        const std::string key = "IDW_WARING" + std::to_string(i + 1);
-        warnings.warning[i] = ReadText(path, "WARING", key, kLangTextDefault);
-    }
+    warnings.warnTitle = ReadText(path, kWarningSection, "IDW_WARNTITLE", kLangTextDefault);
+    for (std::size_t i = 0; i < warnings.warning.size(); ++i)
+        warnings.warning[i] = ReadText(path, kWarningSection, WarningKey(i), kLangTextDefault);
 
     {
         LanguageState& s = State();
@@ -141,11 +163,14 @@ bool LoadLanguageFile(int languageId, std::string_view modelWord, std::string_vi
     }
     // Reported once the new path is in place: whatever the box lets run
     // meanwhile (a page painting, a worker) reads the new language's texts.
-    if (check.access == ini::FileAccess::Missing) Report(missingText);
-    // A file that is there but cannot be read is named, with the reason.
-    if (check.access == ini::FileAccess::Unreadable)
-        Report(std::string(missingText) + "\n" + ini::ResolvePath(path).string() + ": " + check.Reason());
-    return exists;
+    // The message names the file; one that is there but cannot be read, or
+    // holds none of the plug-in's texts, says so.
+    const std::string named = std::string(missingText) + "\n" + ini::ResolvePath(ini::ToLinuxPath(path)).string();
+    if (check.access == ini::FileAccess::Missing) Report(named);
+    if (check.access == ini::FileAccess::Unreadable) Report(named + ": " + check.Reason());
+    if (check.access == ini::FileAccess::Readable && !holdsTexts)
+        Report(named + ": " + std::string(kNoTextsReason) + " " + std::string(modelWord));
+    return holdsTexts;
 }
 
 void CloseLanguageFile() {

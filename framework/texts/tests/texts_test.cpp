@@ -137,7 +137,7 @@ TEST_F(TextsTest, MissingLanguageFileReportsOnceAndEveryTextIsNotFound) {
     const int before = MessageCount();
     EXPECT_FALSE(LoadLanguageFile(1, "Kestrin_RP"));
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_EQ(messages_[0], "程序无法正常显示");
+    EXPECT_EQ(messages_[0], "程序无法正常显示\n" + Folder() + "Language/ENGLISH/Kestrin_RP_EN.INI");
     EXPECT_EQ(GetLangText("IDD_DIALOG1_1", "IDC_STATIC1"), "Not found");
     EXPECT_EQ(GetLangText("WARING", "IDW_WARNTITLE"), "Not found");
     EXPECT_EQ(Warnings().warnTitle, "Not found");

@@ -151,6 +151,31 @@ TEST(HostAppSettings, LanguageTextsAndMissingFiles) {
         EXPECT_EQ(app.Texts().title, "Not found");
         EXPECT_EQ(app.Texts().placeholderCaption, "Not found  ");
     }
+    // A language file that holds none of the program's texts is taken for a
+    // missing one, and the notice names it.
+    struct Damaged { const char* language; const char* file; std::string bytes; const char* missing; };
+    const Damaged damaged[] = {
+        {"Simple Chinese", "Language/CHINESE.INI", std::string(2048, '\0'), "Cannot find \"CHINESE.INI\" file"},
+        {"English", "Language/ENGLISH.INI", "\xFF\xFEgar\rbage\x01", "Can not find \"ENGLISH.INI\" file."},
+        {"English", "Language/ENGLISH.INI", "[MainFrame]\r\nTit", "Can not find \"ENGLISH.INI\" file."},
+    };
+    for (const Damaged& d : damaged) {
+        SCOPED_TRACE(d.file);
+        TestFolder folder;
+        WriteLanguageFiles(folder);
+        folder.WriteFile(d.file, d.bytes);
+        folder.WriteFile("Infor.sys", std::string("[LANGUAGE]\nLanguage=") + d.language + "\n");
+        FakeLink link;
+        FakePrompts prompts;
+        HostApp app(link, prompts, Options(folder));
+        app.CheckDataFiles();
+        app.LoadHostTexts();
+        ASSERT_EQ(prompts.shown.size(), 1u);
+        EXPECT_EQ(prompts.shown[0].text,
+                  std::string(d.missing) + "\n" + folder.Path() + d.file + ": " + std::string(kNoHostTextsReason));
+        EXPECT_EQ(HostLanguageFile(), "");
+        EXPECT_EQ(app.Texts().title, "Not found");
+    }
 }
 
 TEST(HostAppSettings, SavedPortNames) {

@@ -1,18 +1,23 @@
 // The Tavrix program as a process: a second copy ends with exit code 1
-// before it reads or opens anything.
+// before it reads or opens anything; a program folder it may not search
+// ends it with exit code 4 and the folder named, never with an abort. Run
+// as root, these tests run under an unprivileged user.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
-#include "app/single_instance.h"
+#include "tvx/folders/single_instance.h"
 #include "test_folder.h"
 
 namespace tvx::host {
@@ -23,7 +28,8 @@ using testing::TestFolder;
 // Runs Tavrix headless with `folder` as its program and runtime folder;
 // `resources` (when given) replaces its resource folder and `errors` (when
 // given) receives what it wrote to standard error.
-int RunTavrix(const TestFolder& folder, const std::string& resources = {}, std::string* errors = nullptr) {
+int RunTavrix(const TestFolder& folder, const std::string& resources = {}, std::string* errors = nullptr,
+              const std::string& programFolder = {}) {
     const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
     if (bin == nullptr) return -1;
     const std::string program = std::string(bin) + "/Tavrix";
@@ -31,7 +37,7 @@ int RunTavrix(const TestFolder& folder, const std::string& resources = {}, std::
     const pid_t pid = fork();
     if (pid == 0) {
         setenv("TAVRIX_UI", "headless", 1);
-        setenv("TAVRIX_PROGRAM_DIR", folder.Path().c_str(), 1);
+        setenv("TAVRIX_PROGRAM_DIR", programFolder.empty() ? folder.Path().c_str() : programFolder.c_str(), 1);
         setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         unsetenv("TAVRIX_SIM_PORT");
         if (!resources.empty()) setenv("TAVRIX_RESOURCE_DIR", resources.c_str(), 1);
@@ -43,7 +49,11 @@ int RunTavrix(const TestFolder& folder, const std::string& resources = {}, std::
         _exit(127);
     }
     int status = 0;
-    if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+    if (!WIFEXITED(status)) {
+        ADD_FAILURE() << "Tavrix ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        return -1;
+    }
     if (errors) {
         std::ifstream in(folder.Path() + "stderr.txt");
         std::stringstream text;
@@ -55,8 +65,8 @@ int RunTavrix(const TestFolder& folder, const std::string& resources = {}, std::
 
 TEST(HostAppTavrixProcess, SecondCopyEndsWithCode1) {
     TestFolder folder;
-    SingleInstanceLock running;
-    ASSERT_EQ(running.Acquire(folder.Path()), SingleInstanceLock::Result::Acquired);
+    folders::SingleInstanceLock running;
+    ASSERT_EQ(running.Acquire(folder.Path()), folders::SingleInstanceLock::Result::Acquired);
     EXPECT_EQ(RunTavrix(folder), 1);
     EXPECT_FALSE(folder.Exists("Infor.sys"));
 }
@@ -88,6 +98,23 @@ TEST(HostAppTavrixProcess, ABrokenMainWindowTemplateEndsWithAnErrorNamingTheFile
         EXPECT_NE(errors.find(mainDlg.string()), std::string::npos) << errors;
         EXPECT_NE(errors.find(c.error), std::string::npos) << errors;
     }
+}
+
+// Another user's program folder of mode 0700, as this user sees it: it
+// cannot be searched. The program says so naming the folder (the box, and
+// the log on standard error) and ends; its files stay as they were.
+TEST(HostAppTavrixProcess, AProgramFolderItMayNotSearchEndsItWithCode4NamingTheFolder) {
+    TestFolder folder;
+    const std::string program = folder.Path() + "program/";
+    folder.WriteFile("program/Infor.sys", "[COM port]\r\nCOM=COM1\r\n");
+    ASSERT_EQ(::chmod(program.c_str(), 0600), 0);
+    std::string errors;
+    EXPECT_EQ(RunTavrix(folder, {}, &errors, program), 4);
+    EXPECT_NE(errors.find("Cannot use the program folder \"" + program + "\": " + std::strerror(EACCES)),
+              std::string::npos)
+        << errors;
+    ASSERT_EQ(::chmod(program.c_str(), 0700), 0);
+    EXPECT_EQ(folder.ReadFile("program/Infor.sys"), "[COM port]\r\nCOM=COM1\r\n");
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "tvx/ini/ini.h"
 
@@ -246,6 +249,28 @@ TEST(HostSaveOnline, ReadsInOrderThenWritesTheFile) {
     EXPECT_EQ(ini::ReadString(*host.answer, "UserData", "DeviceNo", "", ini::kNoCut), "1193046");
     EXPECT_EQ(ini::ReadString(*host.answer, "UserData", "Date", "", ini::kNoCut), "2008-06-15");
     EXPECT_EQ(ini::ReadString(*host.answer, "UserData", "Damping", "", ini::kNoCut), "0.400");
+}
+
+// The probe before the reads is a temporary file of the save's own kind:
+// one that a kill left (of the probe or of the write) goes, once a minute
+// old, at the next save there, and the save leaves only its file.
+TEST(HostSaveOnline, ASaveLeavesOnlyItsFileAndClearsWhatAKilledOneLeft) {
+    TempFolder folder;
+    // Of this version's probe or write, and of an earlier version's probe.
+    for (const char* name : {".a.tva.tmp-Kill01", ".tva-probe-Kill02"}) {
+        const fs::path left = folder.path() / name;
+        std::ofstream(left) << "[UserData]\r\nDev";
+        fs::last_write_time(left, fs::file_time_type::clock::now() - std::chrono::minutes(2));
+    }
+    // A probe of another save running now stays.
+    std::ofstream(folder.path() / ".tva-probe-Live03") << "";
+    FakeSaveHost host;
+    host.answer = folder.path() / "a.tva";
+    EXPECT_EQ(RunOnlineSave(host), OnlineSaveResult::Saved);
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder.path())) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{".tva-probe-Live03", "a.tva"}));
 }
 
 TEST(HostSaveOnline, MakerTypeNineAndTenSkipCommand128) {

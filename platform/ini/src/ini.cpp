@@ -195,6 +195,21 @@ bool MayReplace(const fs::path& target);
 void RemoveStaleTemps(const fs::path& dir);
 void DropCached(const fs::path& file);
 
+// Makes the temporary file of a save of `target` in its folder (after the
+// stale ones of earlier saves are gone): its descriptor and, in `path`, its
+// name; -1 with errno when none can be made.
+int MakeTemp(const fs::path& target, std::string& path) {
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    RemoveStaleTemps(dir);
+    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
+    std::vector<char> name(tmpl.begin(), tmpl.end());
+    name.push_back('\0');
+    const int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    if (fd >= 0) path.assign(name.data());
+    return fd;
+}
+
 // Writes `data` to `target` through a temporary file in the same folder.
 IniStatus AtomicWrite(const fs::path& file, std::string_view data, int* error) {
     fs::path target = ResolvePath(file);
@@ -206,16 +221,12 @@ IniStatus AtomicWrite(const fs::path& file, std::string_view data, int* error) {
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
     if (!MayReplace(target)) return IniStatus::NotWritable;
-    RemoveStaleTemps(dir);
-    std::string tmpl = (dir / ("." + target.filename().string() + ".tmp-XXXXXX")).string();
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkostemp(name.data(), O_CLOEXEC);
+    std::string tmpPath;
+    int fd = MakeTemp(target, tmpPath);
     if (fd < 0) {
         if (error) *error = errno;
         return IniStatus::WriteFailed;
     }
-    const std::string tmpPath(name.data());
 
     struct stat old {};
     mode_t mode = 0644;
@@ -248,13 +259,14 @@ IniStatus AtomicWrite(const fs::path& file, std::string_view data, int* error) {
 }
 
 // Reads a file for a modification: Ok with a document (empty when missing),
-// or ReadFailed when it exists but cannot be read.
+// or ReadFailed when it exists but cannot be read, or its folder cannot be
+// searched.
 IniStatus LoadForWrite(const fs::path& file, IniDocument& doc) {
     IniStatus status = IniStatus::Ok;
     int error = 0;
     std::optional<IniDocument> loaded = IniDocument::Load(file, &status, &error);
     if (status != IniStatus::Ok) {
-        Log("cannot write " + file.string() + ": it exists but cannot be read (" + std::strerror(error) + ")");
+        Log("cannot write " + file.string() + ": it cannot be read (" + std::strerror(error) + ")");
         return status;
     }
     doc = loaded ? std::move(*loaded) : IniDocument();
@@ -767,6 +779,13 @@ std::optional<IniDocument> IniDocument::Load(const fs::path& file, IniStatus* st
     const fs::path real = ResolvePath(file);
     std::error_code ec;
     fs::file_status st = fs::status(real, ec);
+    // A folder on the way that cannot be searched is no missing file: the
+    // file may well be there, and a writer must not take it as empty.
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        if (status) *status = IniStatus::ReadFailed;
+        if (error) *error = ec.value();
+        return std::nullopt;
+    }
     if (!fs::exists(st)) return std::nullopt;
     if (!fs::is_regular_file(st)) {
         if (status) *status = IniStatus::ReadFailed;
@@ -966,6 +985,19 @@ IniStatus WriteFileAtomically(const fs::path& file, std::string_view bytes) {
     return status;
 }
 
+bool CanWriteBeside(const fs::path& file, int* error) {
+    if (error) *error = 0;
+    std::string probe;
+    const int fd = MakeTemp(ResolvePath(file), probe);
+    if (fd < 0) {
+        if (error) *error = errno;
+        return false;
+    }
+    ::close(fd);
+    ::unlink(probe.c_str());
+    return true;
+}
+
 // ---- Profile-string functions ----
 
 namespace {
@@ -1014,7 +1046,8 @@ IniStatus WriteString(const fs::path& file, std::string_view section, std::strin
     IniDocument doc;
     if (IniStatus s = LoadForWrite(file, doc); s != IniStatus::Ok) return s;
     const std::string before = doc.Serialize();
-    const bool existed = doc.LineCount() > 0 || fs::exists(ResolvePath(file));
+    std::error_code ec;
+    const bool existed = doc.LineCount() > 0 || fs::exists(fs::symlink_status(ResolvePath(file), ec));
     if (IniStatus s = doc.Set(section, key, value); s != IniStatus::Ok) return s;
     if (existed && doc.Serialize() == before) return IniStatus::Ok;
     return doc.Save(file);

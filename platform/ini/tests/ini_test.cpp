@@ -469,6 +469,49 @@ TEST_F(IniTest, StaleTemporaryFilesOfTheEngineAreRemoved) {
     EXPECT_TRUE(fs::exists(fresh));
     EXPECT_TRUE(fs::exists(foreign));
     EXPECT_TRUE(fs::exists(other));
+    // A probe for room beside a file leaves nothing of its own and clears
+    // what a killed save or probe left, as a save does.
+    fs::last_write_time(fresh, old);
+    EXPECT_TRUE(tvx::ini::CanWriteBeside(File("report.pdf")));
+    EXPECT_FALSE(fs::exists(fresh));
+    EXPECT_EQ(FolderEntries(dir_.path()),
+              (std::vector<std::string>{".test.ini.tmp-keep", "notes.tmp-AbC123", "test.ini"}));
+}
+
+// A program folder of another user that this one may not search: every
+// read and write fails as a failure naming the file, none takes the file
+// for a missing one (which a writer would replace), none throws.
+TEST_F(IniLogTest, AFolderThatCannotBeSearchedIsAFailureNamingTheFile) {
+    const fs::path folder = File("closed");
+    const fs::path file = folder / "Infor.sys";
+    fs::create_directory(folder);
+    WriteBytes(file, "[A]\nx=1\n");
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_write);
+    if (::access(file.c_str(), R_OK) == 0) {
+        fs::permissions(folder, fs::perms::owner_all);
+        GTEST_SKIP() << "running with rights that search any folder";
+    }
+    IniStatus status = IniStatus::Ok;
+    int error = 0;
+    EXPECT_FALSE(tvx::ini::IniDocument::Load(file, &status, &error));
+    EXPECT_EQ(status, IniStatus::ReadFailed);
+    EXPECT_EQ(error, EACCES);
+    EXPECT_EQ(tvx::ini::CheckReadable(file).access, tvx::ini::FileAccess::Unreadable);
+    EXPECT_EQ(tvx::ini::ReadString(file, "A", "x", "D", kBuf), "D");
+    EXPECT_EQ(tvx::ini::WriteString(file, "A", "x", "2"), IniStatus::ReadFailed);
+    EXPECT_EQ(tvx::ini::WriteString(folder / "new.ini", "A", "x", "2"), IniStatus::ReadFailed);
+    EXPECT_EQ(tvx::ini::DeleteKey(file, "A", "x"), IniStatus::ReadFailed);
+    EXPECT_EQ(tvx::ini::WriteFileAtomically(file, "x"), IniStatus::WriteFailed);
+    EXPECT_FALSE(tvx::ini::CanWriteBeside(file, &error));
+    EXPECT_EQ(error, EACCES);
+    ASSERT_FALSE(log_.empty());
+    for (const std::string& line : log_) {
+        EXPECT_NE(line.find(folder.string()), std::string::npos) << line;
+        EXPECT_NE(line.find(std::strerror(EACCES)), std::string::npos) << line;
+    }
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes(file), "[A]\nx=1\n");
+    EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"Infor.sys"});
 }
 
 TEST(IniLogFileTest, TheStandardSinkAppendsToTheStateFolder) {

@@ -547,6 +547,36 @@ bool ScrollNow(const std::shared_ptr<Node>& bar, ScrollRequest r, int thumb) {
     return true;
 }
 
+bool ContextMenuNow(const std::shared_ptr<Node>& n, Point screenPoint) {
+    std::shared_ptr<Node> at = n;
+    Dialog* d = nullptr;
+    Menu menu;
+    {
+        Lock l(ModelMutex());
+        while (at) {
+            if (!at->alive) return false;
+            if (at->isDialog && at->dialog && !at->dialog->ContextMenu().items.empty()) {
+                d = at->dialog;
+                menu = at->dialog->ContextMenu();
+                break;
+            }
+            at = at->parent.lock();
+        }
+    }
+    if (!d) return false;
+    const std::weak_ptr<Node> shown = at;
+    const int command = TrackPopupMenu(menu, screenPoint, MenuAlign::Left, Window(at));
+    if (command == 0) return true;
+    {
+        // The dialog may have gone while its menu stood.
+        auto still = shown.lock();
+        Lock l(ModelMutex());
+        if (!still || !still->alive || still->dialog != d) return true;
+    }
+    DialogAccess::ContextCommand(*d, command);
+    return true;
+}
+
 bool WheelNow(const std::shared_ptr<Node>& n, int delta, Point screenPoint) {
     std::shared_ptr<Node> at = n;
     while (at) {

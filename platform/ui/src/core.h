@@ -157,6 +157,11 @@ struct Node : std::enable_shared_from_this<Node> {
     bool closeWaiting = false;
     std::weak_ptr<Node> closeWaitingButton;
 
+    // Dialogs: the window manager's move asked for (BeginMoveDrag), and
+    // the stays-on-top flag as the view last took it.
+    int moveRequests = 0;
+    bool staysOnTop = false;
+
     // Buttons: the dialog's close button (ui::SetCloseButton).
     bool closeButton = false;
 
@@ -203,6 +208,11 @@ public:
     virtual Color GrabPixel(Node& n, Point p) = 0;
     virtual Bitmap Grab(Node&) { return {}; }
     virtual void BeginMoveDrag(Node& n) = 0;
+    // The stays-on-top flag of a top-level window changed (Node::staysOnTop).
+    virtual void StaysOnTopChanged(Node&) {}
+    // A context-menu request through the view (Qt: a real event); false
+    // to let the model path handle it.
+    virtual bool TestContextMenu(Node&, Point) { return false; }
     virtual void Minimize(Node& n) = 0;
     virtual Size ScreenSize() = 0;
     virtual Point CursorPos() = 0;
@@ -279,6 +289,10 @@ bool IsTabStopNode(const Node& n);
 void BroadcastSysColorChange();
 // A size within the dialog's tracking limits.
 Size ClampToTrackLimits(const Node& dlg, Size s);
+// The user asked for a context menu at a screen point over n: the menu of
+// the first dialog from n outwards that has one, its command to that
+// dialog. False when none has one.
+bool ContextMenuNow(const std::shared_ptr<Node>& n, Point screenPoint);
 // Keys Enter / Escape / Space delivered to a window; returns true when the
 // key was consumed (swallowed or handled).
 bool KeyNow(const std::shared_ptr<Node>& n, Key key);
@@ -379,6 +393,7 @@ struct DialogAccess {
     static MinMaxInfo Limits(const Dialog& d) { return d.limits_; }
     static void VScroll(Dialog& d, ScrollRequest r, int thumb, ScrollBar bar) { d.OnVScroll(r, thumb, bar); }
     static bool Wheel(Dialog& d, int delta, Point p) { return d.OnMouseWheel(delta, p); }
+    static void ContextCommand(Dialog& d, int command) { d.OnContextCommand(command); }
 };
 
 }  // namespace ui

@@ -75,6 +75,7 @@ std::shared_ptr<Node> Build(Dialog& d, const DialogTemplate& t, const std::share
     n->text = t.caption;
     n->modal = modal;
     n->owner = owner;
+    n->staysOnTop = d.StaysOnTop();
     n->visible = false;
     Rect size = DialogUnitsToPixels(n->base, 0, 0, t.cx, t.cy);
     int x = 0, y = 0;
@@ -341,7 +342,30 @@ bool Dialog::SwallowsKeys() const {
 
 void Dialog::BeginMoveDrag() {
     auto n = node_.lock();
-    if (n && Active() && IsUiThread()) Active()->BeginMoveDrag(*n);
+    if (!n || !Active() || !IsUiThread()) return;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive) return;
+        ++n->moveRequests;
+    }
+    Active()->BeginMoveDrag(*n);
+}
+
+void Dialog::SetContextMenu(Menu menu) {
+    Lock l(ModelMutex());
+    contextMenu_ = std::move(menu);
+}
+
+void Dialog::SetStaysOnTop(bool on) {
+    staysOnTop_ = on;
+    auto n = node_.lock();
+    if (!n) return;
+    {
+        Lock l(ModelMutex());
+        if (!n->alive || n->staysOnTop == on) return;
+        n->staysOnTop = on;
+    }
+    if (Active() && IsUiThread()) Active()->StaysOnTopChanged(*n);
 }
 
 void Dialog::Minimize() {

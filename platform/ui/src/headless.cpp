@@ -404,6 +404,31 @@ void CloseBox(Window topLevel) {
     RunPosted();
 }
 
+bool ContextMenu(Window w, Point clientPoint) {
+    auto n = w.node();
+    if (!n || !IsUiThread() || !Active()) return false;
+    {
+        Lock l(ModelMutex());
+        bool any = false;
+        for (auto at = n; at && !any; at = at->parent.lock()) {
+            any = at->alive && at->isDialog && at->dialog && !at->dialog->ContextMenu().items.empty();
+        }
+        if (!any) return false;
+    }
+    // Qt: a real event, passed on by the controls to their dialog, whose
+    // view answers it through ContextMenuNow.
+    if (!Active()->TestContextMenu(*n, clientPoint)) ContextMenuNow(n, w.ClientToScreen(clientPoint));
+    RunPosted();
+    return true;
+}
+
+int MoveRequests(Window dialog) {
+    auto n = dialog.node();
+    if (!n) return 0;
+    Lock l(ModelMutex());
+    return n->moveRequests;
+}
+
 std::vector<DrawOp> PaintWindow(Window w, bool withChildren) {
     auto n = w.node();
     if (!n || !IsUiThread()) return {};

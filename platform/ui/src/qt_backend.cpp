@@ -4,11 +4,13 @@
 // user input is fed back into the model (typed characters go through the
 // edit's char hook, as a key press does).
 #include <QAbstractItemView>
+#include <QBuffer>
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QDate>
 #include <QEventLoop>
@@ -24,6 +26,7 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPlainTextEdit>
 #include <QAction>
 #include <QDialogButtonBox>
@@ -48,16 +51,21 @@
 #include <QWindow>
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <clocale>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <unordered_map>
 
 #include "core.h"
 #include "png_file.h"
 #include "qt_canvas.h"
+#include "tvx/ini/ini.h"
 
 namespace ui {
 
@@ -164,6 +172,17 @@ protected:
     void mousePressEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rdown" : "down", e); }
     void mouseReleaseEvent(QMouseEvent* e) override { Mouse(e->button() == Qt::RightButton ? "rup" : "up", e); }
     void mouseDoubleClickEvent(QMouseEvent* e) override { Mouse("dblclk", e); }
+    // A dialog answers the request with its context menu; anything else
+    // (statics) passes it on to the dialog it lies in.
+    void contextMenuEvent(QContextMenuEvent* e) override {
+        auto n = node_.lock();
+        if (n && n->alive && n->isDialog &&
+            ContextMenuNow(n, Point{e->globalPos().x(), e->globalPos().y()})) {
+            e->accept();
+            return;
+        }
+        e->ignore();
+    }
     void mouseMoveEvent(QMouseEvent* e) override {
         SizingCursor(ToMouse(e));
         Mouse("move", e);
@@ -834,6 +853,21 @@ public:
         QWidget* w = W(n);
         if (w && w->windowHandle()) w->windowHandle()->startSystemMove();
     }
+    void StaysOnTopChanged(Node& n) override {
+        QWidget* w = W(n);
+        if (!w || !w->isWindow()) return;
+        // A new flag re-creates the native window, hidden: shown again.
+        const bool shown = w->isVisible();
+        w->setWindowFlag(Qt::WindowStaysOnTopHint, n.staysOnTop);
+        if (shown) w->show();
+    }
+    bool TestContextMenu(Node& n, Point p) override {
+        QWidget* w = W(n);
+        if (!w) return false;
+        QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(p.x, p.y), w->mapToGlobal(QPoint(p.x, p.y)));
+        QApplication::sendEvent(w, &event);
+        return true;
+    }
     void Minimize(Node& n) override {
         if (QWidget* w = W(n)) w->showMinimized();
     }
@@ -1000,6 +1034,7 @@ void QtBackend::CreateView(Node& n) {
             if (auto o = n.owner.lock()) ownerW = W(*o) ? W(*o)->window() : nullptr;
             Qt::WindowFlags f = Qt::Window;
             if (n.modal || ownerW) f = Qt::Dialog;
+            if (n.staysOnTop) f |= Qt::WindowStaysOnTopHint;
             if (!n.Has("caption")) f |= Qt::FramelessWindowHint;
             else {
                 f |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
@@ -1440,44 +1475,47 @@ bool QtBackend::PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPr
 bool QtBackend::PrintToPdf(const PrintDrawFn& draw, const std::string& path, int dpi) {
     namespace fs = std::filesystem;
     const fs::path target(path);
-    std::error_code ec;
-    fs::path temp = target;
-    temp += ".part-" + std::to_string(QCoreApplication::applicationPid());
+    // The page is made in memory, then written as the INI engine writes its
+    // files (a temporary file beside the target, flushed, renamed, the
+    // folder flushed): a kill leaves the earlier file whole and no torn one,
+    // and what a killed print left behind goes at a later write there.
+    QByteArray pdf;
     {
-        QPrinter printer(QPrinter::HighResolution);
-        printer.setOutputFormat(QPrinter::PdfFormat);
-        printer.setOutputFileName(QString::fromStdString(temp.string()));
-        printer.setResolution(dpi);
-        printer.setPageSize(QPageSize(QPageSize::A4));
-        printer.setFullPage(true);
-        printer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        QBuffer buffer(&pdf);
+        if (!buffer.open(QIODevice::WriteOnly)) return false;
+        QPdfWriter writer(&buffer);
+        writer.setResolution(dpi);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
         QPainter p;
-        if (!p.begin(&printer)) {
-            fs::remove(temp, ec);
-            return false;
-        }
-        const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+        if (!p.begin(&writer)) return false;
+        const QRect page = writer.pageLayout().paintRectPixels(writer.resolution());
         PrintInfo info;
         info.preview = false;
-        info.dpi = printer.resolution();
+        info.dpi = writer.resolution();
         info.pageSize = Size{page.width(), page.height()};
         QtCanvas c(p, info.pageSize, info.dpi, Font{"宋体", -std::max(1, info.dpi / 8)});
         draw(c, info);
-        if (!p.end()) {
-            fs::remove(temp, ec);
-            return false;
-        }
+        if (!p.end()) return false;
     }
-    if (!fs::is_regular_file(temp, ec) || fs::file_size(temp, ec) == 0) {
-        fs::remove(temp, ec);
-        return false;
+    if (pdf.isEmpty()) return false;
+    // Earlier versions wrote "<name>.part-<pid>" beside the file; one whose
+    // process is gone is what a kill left.
+    std::error_code ec;
+    const std::string part = target.filename().string() + ".part-";
+    const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.compare(0, part.size(), part) != 0) continue;
+        const std::string pid = name.substr(part.size());
+        struct stat st {};
+        if (pid.empty() || pid.size() > 9 || pid.find_first_not_of("0123456789") != std::string::npos ||
+            ::lstat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (::kill(static_cast<pid_t>(std::stol(pid)), 0) != 0 && errno == ESRCH) ::unlink(it->path().c_str());
     }
-    fs::rename(temp, target, ec);
-    if (ec) {
-        fs::remove(temp, ec);
-        return false;
-    }
-    return true;
+    return tvx::ini::WriteFileAtomically(target, std::string_view(pdf.constData(), static_cast<std::size_t>(pdf.size()))) ==
+           tvx::ini::IniStatus::Ok;
 }
 
 bool QtBackend::RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) {

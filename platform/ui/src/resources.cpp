@@ -25,6 +25,7 @@ namespace {
 
 // Why a template text without a dialog or a menu (an empty file) is refused.
 constexpr const char* kNoTemplateText = "line 1: no dialog and no menu";
+constexpr const char* kNoDialogText = "line 1: no dialog";
 
 struct KindName {
     ControlKind kind;
@@ -454,8 +455,9 @@ ModuleData& ModuleLocked(Registry& r, const std::string& module) {
     auto dir = RootLocked(r) / "templates" / module;
     if (!std::filesystem::is_directory(dir, ec)) return m;
     std::vector<std::filesystem::path> files;
-    for (auto& e : std::filesystem::directory_iterator(dir, ec))
-        if (e.path().extension() == ".dlg") files.push_back(e.path());
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".dlg") files.push_back(it->path());
+    if (ec) r.errors.push_back(dir.string() + ": " + ec.message());
     std::sort(files.begin(), files.end());
     for (auto& f : files) {
         std::ifstream in(f, std::ios::binary);
@@ -466,7 +468,9 @@ ModuleData& ModuleLocked(Registry& r, const std::string& module) {
             continue;
         }
         auto res = ParseTemplates(ss.str());
-        if (res.ok() && res.dialogs.empty() && res.menus.empty()) res.error = kNoTemplateText;
+        // A file of the folder that yields no dialog (empty, blank lines or
+        // carriage returns only, cut before its first dialog) is broken.
+        if (res.ok() && res.dialogs.empty()) res.error = res.menus.empty() ? kNoTemplateText : kNoDialogText;
         if (!res.ok()) {
             r.errors.push_back(f.string() + ": " + res.error);
             continue;
@@ -517,12 +521,13 @@ void SetResourceRoot(const std::filesystem::path& root) {
     r.root = root;
     r.rootChosen = true;
     // Reload from the new root at the next use; registered text stays valid
-    // (the old templates go to the graveyard).
+    // (the old templates go to the graveyard), the errors of the old files go.
     for (auto& m : r.modules) {
         for (auto& d : m.second.dialogs) r.graveyard.push_back(d.second);
         for (auto& d : m.second.menus) r.graveyard.push_back(d.second);
     }
     r.modules.clear();
+    r.errors.clear();
 }
 
 std::string RegisterTemplates(const std::string& module, std::string_view text) {

@@ -1,5 +1,12 @@
 // Template parsing and dialog units.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 #include "ui/resources.h"
 
@@ -113,6 +120,45 @@ TEST(UiTemplate, NumbersAreDecimalAndAttributesRangeChecked) {
 TEST(UiTemplate, AnEmptyTemplateTextIsAnError) {
     EXPECT_NE(ui::RegisterTemplates("uitest-empty", ""), "");
     EXPECT_NE(ui::RegisterTemplates("uitest-empty", "# only a comment\n"), "");
+}
+
+// A template file that yields no dialog is an error naming the file; the
+// module's other files still load.
+TEST(UiTemplate, ATemplateFileWithoutADialogIsAnErrorNamingIt) {
+    namespace fs = std::filesystem;
+    std::string made = (fs::temp_directory_path() / "uitest-templates-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(made.data()), nullptr);
+    const fs::path root = made;
+    const fs::path folder = root / "templates" / "uitest-files";
+    fs::create_directories(folder);
+    struct Case {
+        const char* file;
+        std::string text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"empty.dlg", "", "line 1: no dialog and no menu"},
+        {"cr.dlg", "\r\r\r\n\r", "line 1: no dialog and no menu"},
+        {"blank.dlg", "  \n\t\r\n\n", "line 1: no dialog and no menu"},
+        {"comment.dlg", "# a dialog was here\r\n", "line 1: no dialog and no menu"},
+        {"menu.dlg", "menu 5\n  item 1 \"a\"\nend\n", "line 1: no dialog"},
+    };
+    for (const Case& c : cases) std::ofstream(folder / c.file, std::ios::binary) << c.text;
+    std::ofstream(folder / "good.dlg") << "dialog 7 10 10\nend\n";
+    const fs::path before = ui::ResourceRoot();
+    ui::SetResourceRoot(root);
+    const ui::ResourceSet set{"uitest-files"};
+    EXPECT_NE(set.FindDialog(7), nullptr);
+    const std::vector<std::string> errors = ui::ResourceErrors();
+    const std::string reason = ui::MissingDialogReason(set, 8);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string error = (folder / c.file).string() + ": " + c.error;
+        EXPECT_NE(std::find(errors.begin(), errors.end(), error), errors.end());
+        EXPECT_NE(reason.find(error), std::string::npos) << reason;
+    }
+    ui::SetResourceRoot(before);
+    fs::remove_all(root);
 }
 
 TEST(UiTemplate, TheLargestCoordinatesConvertWithoutOverflow) {

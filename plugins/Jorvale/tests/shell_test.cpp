@@ -243,7 +243,7 @@ TEST_P(ShellLanguageTest, WithoutItsLanguageFileTheBoxOfThatLanguageAndNotFoundE
         LoadAndStart(c.language);
         const auto shown = ui::test::MessageBoxes();
         ASSERT_EQ(shown.size(), before + 1);
-        EXPECT_EQ(shown.back().text, c.text);
+        EXPECT_EQ(shown.back().text, c.text + "\n" + (fs::path(folder_.Path()) / LanguageFile(word, c.language)).string());
         EXPECT_EQ(shown.back().caption, c.caption);
         for (int b = 1; b <= library->getListButtonNumber(); ++b) {
             EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize), "Not found ") << b;

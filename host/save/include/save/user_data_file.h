@@ -49,8 +49,9 @@ std::vector<UserDataEntry> UserDataEntries(const hart::HostDeviceRecord& record,
 ini::IniStatus WriteUserDataFile(const std::filesystem::path& path,
                                  const std::vector<UserDataEntry>& entries);
 
-// True when a new file can be made in the folder of `path` (a temporary
-// file is made and removed again; `path` itself is not touched).
+// True when a new file can be made in the folder of `path` (the save's own
+// temporary file is made and removed again, so one a kill leaves behind goes
+// as the save's do; `path` itself is not touched).
 bool CanWriteBeside(const std::filesystem::path& path);
 
 // What the online save reads: the progress steps it announces and the

@@ -88,6 +88,9 @@ inline constexpr int kClosePauseMs = 100;
 // DoModal's result when another copy of the program runs (the program then
 // ends with exit code 1).
 inline constexpr int kAlreadyRunningResult = -2;
+// DoModal's result when the program folder cannot be searched (the program
+// then ends with exit code 4).
+inline constexpr int kFolderUnusableResult = -3;
 
 inline constexpr std::string_view kSaveDialogTitle = "保存文件";
 inline constexpr std::string_view kSaveFilter = "(*.tva)|*.tva|";
@@ -134,7 +137,7 @@ public:
     const std::string& LastSavePath() const { return lastSavePath_; }
 
     // How the window ended: kIdCancel after a close, kAlreadyRunningResult
-    // after a refused start, 0 while it is open.
+    // or kFolderUnusableResult after a refused start, 0 while it is open.
     int EndResult() const { return endResult_; }
 
     menu::CPaneStackControl& PaneStack() { return paneStack_; }

@@ -109,8 +109,27 @@ public:
     // Value sent with the last notification (heading column of HeaderClick).
     int LastNotifyValue() const { return lastNotifyValue_; }
 
-    // Starts moving the window with the mouse (a press on the background).
+    // Starts moving the window with the mouse: the window manager's
+    // interactive move, asked for while the left button is down (from the
+    // press on the background: OnMouse "down"). Every request is counted
+    // (test::MoveRequests), with or without a window manager that follows.
     void BeginMoveDrag();
+
+    // The dialog's context menu: shown when the user asks for a context
+    // menu on the dialog or on a control of it (a right press, the menu
+    // key); the chosen command reaches OnContextCommand. The window
+    // managers offer no system menu of the program's own, so the items a
+    // classic dialog adds to its system menu (About) stand here. An empty
+    // menu (the default) shows none. May be set before the window exists.
+    void SetContextMenu(Menu menu);
+    const Menu& ContextMenu() const { return contextMenu_; }
+
+    // Keeps a top-level dialog above the other windows (the classic
+    // top-most window). A window manager may ignore it (a Wayland
+    // compositor decides the stacking itself); the flag is kept anyway.
+    // May be set before the window exists.
+    void SetStaysOnTop(bool on);
+    bool StaysOnTop() const { return staysOnTop_; }
     void Minimize();
     bool IsMinimized() const;
     // Maximize fills the maximised rectangle (SetMaximizedRect, else the
@@ -168,6 +187,8 @@ protected:
     // him; `screenPoint` where the pointer is. True when handled; otherwise
     // the dialog it lies in hears it next.
     virtual bool OnMouseWheel(int /*delta*/, Point /*screenPoint*/) { return false; }
+    // A command chosen from the context menu (SetContextMenu).
+    virtual void OnContextCommand(int /*command*/) {}
 
 private:
     friend struct DialogAccess;   // the layer's backends call the overridables
@@ -177,6 +198,8 @@ private:
     int lastNotifyValue_ = 0;
     int swallowKeys_ = -1;        // -1 = by style
     MinMaxInfo limits_;
+    Menu contextMenu_;
+    bool staysOnTop_ = false;
 };
 
 // The application's main window (the host's main dialog); child-style

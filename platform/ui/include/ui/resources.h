@@ -267,7 +267,9 @@ void SetResourceRoot(const std::filesystem::path& root);
 // ("" on success).
 std::string RegisterTemplates(const std::string& module, std::string_view text);
 
-// Any parse errors met while loading template files (file: line N: ...).
+// Any parse errors met while loading template files (file: line N: ...); a
+// file that yields no dialog is one ("<file>: line 1: no dialog", or "... no
+// dialog and no menu" for one that yields nothing at all).
 std::vector<std::string> ResourceErrors();
 
 // Why `set` has no dialog `id`: the errors of its modules' template files

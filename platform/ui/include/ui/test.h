@@ -122,6 +122,15 @@ void DoubleClick(Window w, Point p);
 // Qt: through the real window; returns when the size arrived (bounded).
 void FrameResize(Window topLevel, Size clientSize);
 void CloseBox(Window topLevel);              // the caption's close box
+// The user asking for a context menu at a point of a window (a right
+// press; Qt: a real context-menu event, which the controls without a menu
+// of their own pass on to their dialog). The menu is answered by the
+// script (ExpectMenu). False when no dialog from the window outwards has
+// a context menu.
+bool ContextMenu(Window w, Point clientPoint);
+// How many times a dialog asked the layer for the window manager's move
+// (Dialog::BeginMoveDrag).
+int MoveRequests(Window dialog);
 void SetClipboard(const std::string& text);  // what Ctrl+V pastes
 std::string Clipboard();
 

@@ -69,6 +69,13 @@
 //   least every 50 ms; paint, timers and posted work are served, mouse and
 //   key input is thrown away.
 //
+// * what a dialog asks of the window manager: a context menu on the dialog
+//   (the About item the classic system menu held):
+//     dlg.SetContextMenu(menu);  override OnContextCommand(int command)
+//   the interactive move from a press on the body: BeginMoveDrag() from
+//   OnMouse("down"); a window above the others: dlg.SetStaysOnTop(true)
+//   (a Wayland compositor may ignore it).
+//
 // * the toolkit's own texts (file dialogs, standard boxes) in the chosen
 //   language: ui::SetToolkitLanguage("zh_CN");
 //

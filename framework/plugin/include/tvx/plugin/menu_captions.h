@@ -12,7 +12,9 @@
 //     p.captions.noMainCaption = {"Not Found", false};
 //
 // The missing-language-file box is part of it too: its text and caption
-// per language (an empty caption: the plug-in's model word).
+// per language (an empty caption: the plug-in's model word). The box names
+// the file on a line after the text; a file that holds none of these
+// captions and none of the failure texts is taken for a missing one.
 #pragma once
 
 #include <array>

@@ -17,6 +17,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tvx::texts {
 
@@ -61,13 +62,27 @@ void SetMessageSink(MessageSink sink);
 // How many messages were reported since the start (for tests and the log).
 int MessageCount();
 
+// A text a plug-in reads from its language file.
+struct LanguageKey {
+    std::string section;
+    std::string key;
+};
+
+// What the missing-file message adds for a file that holds none of the
+// plug-in's texts, before the model word.
+inline constexpr std::string_view kNoTextsReason = "it holds no text of";
+
 // Sets the language file by id and model word, checks that it can be read
-// (reporting kMissingLanguageFileText once through the sink when it is
-// missing; that text, the file and the reason when it is there but cannot
-// be read) and reads the failure texts. Returns true when it can be read.
-// `missingText` is the message in place of kMissingLanguageFileText.
+// and that it is a language file of the plug-in, and reads the failure
+// texts. Returns true when it can be read and holds a value of at least one
+// of `keys` or of the failure texts. Otherwise one message goes through the
+// sink: `missingText` (kMissingLanguageFileText unless given), a line break
+// and the file; for a file that is there but cannot be read ": " and the
+// reason, for one that holds none of those texts (garbage, NUL bytes, cut
+// before its first text: taken as missing) ": it holds no text of <model>".
 bool LoadLanguageFile(int languageId, std::string_view modelWord,
-                      std::string_view missingText = kMissingLanguageFileText);
+                      std::string_view missingText = kMissingLanguageFileText,
+                      const std::vector<LanguageKey>& keys = {});
 // Back to the state before the first load (no file, "Not found" texts):
 // the end of a plug-in object, as when its library leaves the process.
 void CloseLanguageFile();

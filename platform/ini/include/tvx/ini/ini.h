@@ -140,7 +140,8 @@ public:
 
     // Reads and decodes a file. nullopt when the file does not exist or cannot
     // be read; `status` (when given) tells which (Ok for "does not exist"),
-    // `error` the errno of a read failure.
+    // `error` the errno of a read failure. A folder on the way that cannot be
+    // searched is a read failure (EACCES), never "does not exist".
     static std::optional<IniDocument> Load(const std::filesystem::path& file,
                                            IniStatus* status = nullptr, int* error = nullptr);
 
@@ -192,6 +193,12 @@ private:
 // or left as it was. The same refusals as a save (NotWritable for a file
 // without write permission); failures go to the log sink.
 IniStatus WriteFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// Whether a save of `file` could make its temporary file beside it: one is
+// made and removed again, named as a save names it, so one left by a
+// process killed in between goes as a save's own do (a minute later, at the
+// next save or probe in that folder). `error` (when given) gets the errno.
+bool CanWriteBeside(const std::filesystem::path& file, int* error = nullptr);
 
 // ---- Profile-string functions on a file ----
 

@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "tvx/folders/single_instance.h"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace tvx::host {
+namespace tvx::folders {
 
 SingleInstanceLock::~SingleInstanceLock() {
     if (fd_ >= 0) ::close(fd_);
@@ -46,4 +46,4 @@ SingleInstanceLock::Result SingleInstanceLock::Acquire(const std::string& runtim
     return Result::Acquired;
 }
 
-}  // namespace tvx::host
+}  // namespace tvx::folders

@@ -1,4 +1,4 @@
-#include "app/single_instance.h"
+#include "tvx/folders/single_instance.h"
 #include "tvx/folders/folders.h"
 
 #include <gtest/gtest.h>
@@ -6,15 +6,44 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
 
-#include "test_folder.h"
-
-namespace tvx::host {
+namespace tvx::folders {
 namespace {
 
-TEST(HostAppSingleInstance, SecondLockIsRefusedUntilTheFirstEnds) {
-    testing::TestFolder folder;
+// A private folder of the test, removed with it; Path() ends with '/'.
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tvx-lock-XXXXXX").string();
+        if (::mkdtemp(pattern.data())) path_ = pattern + "/";
+    }
+    ~TempFolder() {
+        std::error_code ignored;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
+    }
+    const std::string& Path() const { return path_; }
+    void WriteFile(const std::string& name, const std::string& text) const {
+        std::ofstream(path_ + name, std::ios::binary) << text;
+    }
+    std::string ReadFile(const std::string& name) const {
+        std::ifstream in(path_ + name, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+private:
+    std::string path_;
+};
+
+TEST(FoldersSingleInstance, SecondLockIsRefusedUntilTheFirstEnds) {
+    TempFolder folder;
     auto first = std::make_unique<SingleInstanceLock>();
     ASSERT_EQ(first->Acquire(folder.Path()), SingleInstanceLock::Result::Acquired);
     SingleInstanceLock second;
@@ -24,8 +53,8 @@ TEST(HostAppSingleInstance, SecondLockIsRefusedUntilTheFirstEnds) {
     EXPECT_EQ(second.Acquire(folder.Path()), SingleInstanceLock::Result::Acquired);
 }
 
-TEST(HostAppSingleInstance, AnotherProcessSeesTheLock) {
-    testing::TestFolder folder;
+TEST(FoldersSingleInstance, AnotherProcessSeesTheLock) {
+    TempFolder folder;
     SingleInstanceLock lock;
     ASSERT_EQ(lock.Acquire(folder.Path()), SingleInstanceLock::Result::Acquired);
     const pid_t child = fork();
@@ -39,8 +68,8 @@ TEST(HostAppSingleInstance, AnotherProcessSeesTheLock) {
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
-TEST(HostAppSingleInstance, LinkInPlaceOfTheLockFileIsNotFollowed) {
-    testing::TestFolder folder;
+TEST(FoldersSingleInstance, LinkInPlaceOfTheLockFileIsNotFollowed) {
+    TempFolder folder;
     folder.WriteFile("target", "keep");
     ASSERT_EQ(symlink((folder.Path() + "target").c_str(), (folder.Path() + "Tavrix.lock").c_str()), 0);
     SingleInstanceLock lock;
@@ -49,23 +78,23 @@ TEST(HostAppSingleInstance, LinkInPlaceOfTheLockFileIsNotFollowed) {
     EXPECT_EQ(folder.ReadFile("target"), "keep");
 }
 
-TEST(HostAppSingleInstance, RuntimeFolderIgnoresAFolderOthersMayWrite) {
-    testing::TestFolder folder;
+TEST(FoldersSingleInstance, RuntimeFolderIgnoresAFolderOthersMayWrite) {
+    TempFolder folder;
     const std::string shared = folder.Path() + "shared";
     ASSERT_EQ(mkdir(shared.c_str(), 0777), 0);
     ASSERT_EQ(chmod(shared.c_str(), 0777), 0);
     const char* old = getenv("XDG_RUNTIME_DIR");
     const std::string saved = old ? old : "";
     setenv("XDG_RUNTIME_DIR", shared.c_str(), 1);
-    const std::string chosen = folders::UserRuntimeFolder();
+    const std::string chosen = UserRuntimeFolder();
     EXPECT_NE(chosen, shared);
     EXPECT_FALSE(chosen.empty());
     const std::string own = folder.Path() + "own";
     ASSERT_EQ(mkdir(own.c_str(), 0700), 0);
     setenv("XDG_RUNTIME_DIR", (own + "/").c_str(), 1);
-    EXPECT_EQ(folders::UserRuntimeFolder(), own);
+    EXPECT_EQ(UserRuntimeFolder(), own);
     if (old) setenv("XDG_RUNTIME_DIR", saved.c_str(), 1); else unsetenv("XDG_RUNTIME_DIR");
 }
 
 }  // namespace
-}  // namespace tvx::host
+}  // namespace tvx::folders

@@ -1,10 +1,12 @@
-// One running copy of the main program per user: an exclusive lock on a file
-// in the user's runtime folder, held until the process ends.
+// One running copy of a program per user: an exclusive lock on a file in
+// the user's runtime folder (UserRuntimeFolder), held until the process ends
+// or the lock is destroyed. The main program locks "Tavrix", the fixture
+// switch "Quorvane".
 #pragma once
 
 #include <string>
 
-namespace tvx::host {
+namespace tvx::folders {
 
 class SingleInstanceLock {
 public:
@@ -31,4 +33,4 @@ private:
     std::string error_;
 };
 
-}  // namespace tvx::host
+}  // namespace tvx::folders

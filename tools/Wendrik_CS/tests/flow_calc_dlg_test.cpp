@@ -1,0 +1,263 @@
+// The calibration-flow calculator's dialog offscreen on the Qt backend,
+// with its settings file in a folder of its own.
+#include "flow_calc_dlg.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "tvx/ini/ini.h"
+#include "ui/gtest.h"
+
+namespace tvx::flowcalc {
+namespace {
+
+namespace t = ui::test;
+
+class FlowCalcDlgTest : public t::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    void SetUp() override {
+        UiTest::SetUp();
+        folder_ = std::filesystem::temp_directory_path() /
+                  ("flowcalc-dlg-" + std::to_string(::getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(folder_);
+        std::filesystem::create_directories(folder_);
+        file_ = folder_ / kSettingsFileName;
+    }
+    void TearDown() override {
+        if (dlg_) dlg_->DestroyWindow();
+        dlg_.reset();
+        UiTest::TearDown();
+        std::filesystem::remove_all(folder_);
+    }
+    CFlowCalcDlg& Start() {
+        dlg_ = std::make_unique<CFlowCalcDlg>(file_);
+        EXPECT_TRUE(dlg_->Create());
+        dlg_->Show(true);
+        return *dlg_;
+    }
+    std::string Text(int id) const { return dlg_->GetItemText(id); }
+    std::string FileText() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::string Stored(const char* key) const {
+        return ini::ReadString(file_, kSettingsSection, key, "(missing)", ini::kTextBufferSize);
+    }
+    // Liquid, m3/h, the given limit and densities.
+    void Liquid(const std::string& upper, const std::string& liquid, const std::string& floatDensity) {
+        ASSERT_TRUE(t::Select(dlg_->Item(1000), kLiquid));
+        ASSERT_TRUE(t::Select(dlg_->Item(1002), 1));
+        dlg_->SetItemText(1004, upper);
+        dlg_->SetItemText(1005, liquid);
+        dlg_->SetItemText(1006, floatDensity);
+    }
+
+    std::filesystem::path folder_, file_;
+    std::unique_ptr<CFlowCalcDlg> dlg_;
+};
+
+TEST_F(FlowCalcDlgTest, FirstRunWritesTheDefaultsAndShowsTheAirFlow) {
+    CFlowCalcDlg& d = Start();
+    EXPECT_EQ(Stored("MeasureMedium"), "1");
+    EXPECT_EQ(Stored("COMBO2Unit"), "0");
+    EXPECT_EQ(Stored("GasTemp"), "293.15");
+    EXPECT_EQ(d.GetCombo(1000).GetCurSel(), kGas);
+    EXPECT_EQ(d.GetCombo(1002).GetCurSel(), 0);
+    EXPECT_EQ(d.GetCombo(1002).GetItemText(0), "m3/d");
+    EXPECT_EQ(Text(1004), "100.0");
+    EXPECT_EQ(Text(1003), "0.000");
+    EXPECT_EQ(Text(1021), "空气");
+    EXPECT_EQ(Text(1014), "气体");
+    EXPECT_EQ(Text(1012), "m3/h");
+    EXPECT_EQ(Text(1042), "相当空气流量：");
+    EXPECT_EQ(Text(1016), "7.8");
+    EXPECT_EQ(Text(1020), "3.88333");
+    EXPECT_EQ(d.GetText(), "浮子流量计-标定流量计算软件");
+    // Gas: its inputs light yellow and enabled, its calibration fields light
+    // green; the liquid's grey and disabled.
+    for (int id : {1007, 1008, 1009}) {
+        EXPECT_EQ(d.Item(id).GetBkColor(), kLightYellow) << id;
+        EXPECT_TRUE(d.Item(id).IsEnabled()) << id;
+    }
+    for (int id : {1017, 1018, 1019}) EXPECT_EQ(d.Item(id).GetBkColor(), kLightGreen) << id;
+    for (int id : {1005, 1006, 1015, 1016}) {
+        EXPECT_EQ(d.Item(id).GetBkColor(), kGrey) << id;
+        EXPECT_FALSE(d.Item(id).IsEnabled()) << id;
+    }
+    EXPECT_EQ(d.Item(1022).GetTextColor(), kBlue);
+    EXPECT_EQ(d.Item(1020).GetBkColor(), kLightGreen);
+    // Every caption fits its control.
+    EXPECT_EQ(t::CutCaptions(d), std::vector<std::string>{});
+}
+
+TEST_F(FlowCalcDlgTest, CalculateSavesAndAChangeAloneLeavesTheResult) {
+    CFlowCalcDlg& d = Start();
+    Liquid("1", "1.0", "7.8");
+    // Choosing the medium and the unit does not calculate.
+    EXPECT_EQ(Text(1020), "3.88333");
+    EXPECT_EQ(Text(1021), "水");
+    EXPECT_EQ(Text(1012), "l/h");
+    EXPECT_EQ(d.Item(1005).GetBkColor(), kLightYellow);
+    ASSERT_TRUE(t::Click(d, ui::kIdOk));
+    EXPECT_EQ(Text(1020), "1000.00000");
+    EXPECT_EQ(Stored("MeasureMedium"), "0");
+    EXPECT_EQ(Stored("COMBO3Unit"), "1");
+    EXPECT_EQ(Stored("LowLimit"), "0.000");
+    EXPECT_EQ(Stored("UpperLimit"), "1");
+    // Back to gas: colours and texts follow, the result stays.
+    ASSERT_TRUE(t::Select(d.Item(1000), kGas));
+    EXPECT_EQ(Text(1020), "1000.00000");
+    EXPECT_EQ(Text(1021), "空气");
+    EXPECT_EQ(d.Item(1005).GetBkColor(), kGrey);
+    // Enter calculates too.
+    t::PressKey(d, ui::Key::Enter);
+    EXPECT_EQ(Text(1020), "0.93200");
+    EXPECT_TRUE(d.IsCreated());
+}
+
+TEST_F(FlowCalcDlgTest, TypedFloatDensityIsCopiedToTheCalibrationSide) {
+    CFlowCalcDlg& d = Start();
+    ASSERT_TRUE(t::Select(d.Item(1000), kLiquid));
+    d.SetItemText(1006, "");
+    t::Type(d.Item(1006), "8.a5");   // the key filter drops the letter
+    EXPECT_EQ(Text(1006), "8.5");
+    EXPECT_EQ(Text(1016), "8.5");
+}
+
+TEST_F(FlowCalcDlgTest, DenserLiquidIsRefusedAndNothingChanges) {
+    Start();
+    Liquid("1", "8", "7.8");
+    const std::string before = FileText();
+    t::ExpectMessageBox(ui::kIdOk, kDensityText);
+    ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
+    ASSERT_EQ(t::MessageBoxes().size(), 1u);
+    EXPECT_EQ(t::MessageBoxes()[0].flags & 0xF, ui::kMbOk);
+    EXPECT_EQ(Text(1020), "3.88333");
+    EXPECT_EQ(FileText(), before);
+}
+
+TEST_F(FlowCalcDlgTest, FieldsOfTheMediumMustHoldNumbers) {
+    Start();
+    const std::string before = FileText();
+    struct Case {
+        int medium;
+        int field;
+        const char* text;
+    };
+    // The liquid's upper limit and densities, the gas's inputs; the other
+    // medium's fields are not looked at.
+    const Case cases[] = {{kGas, 1004, ""},   {kGas, 1004, "-"}, {kLiquid, 1005, "."},
+                          {kLiquid, 1006, "1e"}, {kGas, 1009, ""}};
+    for (const Case& c : cases) {
+        ASSERT_TRUE(t::Select(dlg_->Item(1000), c.medium));
+        const std::string kept = Text(c.field);
+        dlg_->SetItemText(c.field, c.text);
+        t::ExpectMessageBox(ui::kIdOk, kNotANumberText);
+        ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
+        EXPECT_TRUE(t::ScriptsDone()) << c.field << " \"" << c.text << "\"";
+        EXPECT_EQ(Text(1020), "3.88333");
+        dlg_->SetItemText(c.field, kept);
+    }
+    EXPECT_EQ(FileText(), before);
+    // A damaged field of the other medium does not stop the gas.
+    dlg_->SetItemText(1005, "");
+    ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
+    EXPECT_EQ(Text(1020), "3.88333");
+    EXPECT_EQ(Stored("LiquidDensity"), "");
+}
+
+TEST_F(FlowCalcDlgTest, StoredMediumOutsideTheListSelectsNone) {
+    ini::WriteFileAtomically(file_, "[InfoData]\r\nMeasureMedium=2\r\nCOMBO3Unit=3\r\nUpperLimit=100.1\r\n"
+                                    "LiquidDensity=1.0\r\nBobberDensity=7.8\r\n");
+    CFlowCalcDlg& d = Start();
+    EXPECT_EQ(d.GetCombo(1000).GetCurSel(), -1);
+    // No field enabled or disabled, the liquid's colours, the limit in its unit.
+    for (int id : {1005, 1007, 1015, 1017}) EXPECT_TRUE(d.Item(id).IsEnabled()) << id;
+    EXPECT_EQ(d.Item(1005).GetBkColor(), kLightYellow);
+    EXPECT_EQ(d.Item(1007).GetBkColor(), kGrey);
+    EXPECT_EQ(Text(1020), "100.10000");
+    EXPECT_EQ(Text(1021), "");
+    EXPECT_EQ(Text(1007), "0");   // missing keys read as "0"
+}
+
+TEST_F(FlowCalcDlgTest, DamagedSettingsStartWithWhatReads) {
+    ini::WriteFileAtomically(file_, "[InfoData]\nMeasureMedium=x\nCOMBO3Unit=1\nUpperLimit=" +
+                                        std::string(10000, '7') + "\nLiquidDensity=1.0\nBobberDensity=7.8\n");
+    CFlowCalcDlg& d = Start();
+    EXPECT_EQ(d.GetCombo(1000).GetCurSel(), kLiquid);
+    EXPECT_EQ(Text(1004).size(), ini::kTextBufferSize - 1);
+    EXPECT_EQ(Text(1021), "水");
+}
+
+// A German locale (decimal comma): the system's, or one made from the
+// system's locale sources into the test's folder. False when neither can be had.
+bool UseGermanLocale(const std::filesystem::path& folder) {
+    if (std::setlocale(LC_ALL, "de_DE.UTF-8")) return true;
+    if (!std::filesystem::exists("/usr/share/i18n/locales/de_DE")) return false;
+    const std::string made = (folder / "locales").string();
+    std::filesystem::create_directories(made);
+    const std::string command = "localedef -i de_DE -f UTF-8 '" + made + "/de_DE.UTF-8' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0) return false;
+    ::setenv("LOCPATH", made.c_str(), 1);
+    const bool ok = std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr;
+    ::unsetenv("LOCPATH");
+    return ok;
+}
+
+TEST_F(FlowCalcDlgTest, NumbersKeepThePointInAGermanLocale) {
+    struct Restore {
+        std::string saved = std::setlocale(LC_ALL, nullptr);
+        ~Restore() { std::setlocale(LC_ALL, saved.c_str()); }
+    } restore;
+    if (!UseGermanLocale(folder_)) GTEST_SKIP() << "no German locale to be had";
+    char probe[16];
+    std::snprintf(probe, sizeof probe, "%.1f", 1.5);
+    EXPECT_STREQ(probe, "1,5");   // the locale is in force
+    Start();
+    Liquid("1.5", "1.0", "7.8");
+    ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
+    EXPECT_EQ(Text(1020), "1500.00000");
+    EXPECT_EQ(Stored("UpperLimit"), "1.5");
+}
+
+TEST_F(FlowCalcDlgTest, RunsModallyUntilExitOrEscape) {
+    const std::function<void(ui::Dialog&)> endings[] = {
+        [](ui::Dialog& d) { t::Click(d, ui::kIdCancel); },          // "退出"
+        [](ui::Dialog& d) { t::PressKey(d, ui::Key::Escape); },
+    };
+    for (const auto& ending : endings) {
+        CFlowCalcDlg d(file_);
+        std::string shown;
+        t::OnModal(kMainDialogId, [&](ui::Dialog& dlg) {
+            shown = dlg.GetItemText(1020);
+            ending(dlg);
+        });
+        EXPECT_EQ(d.DoModal(), ui::kIdCancel);
+        EXPECT_EQ(shown, "3.88333");
+    }
+}
+
+TEST_F(FlowCalcDlgTest, AboutFromTheContextMenu) {
+    Start();
+    t::ExpectMenu(16);
+    t::OnModal(100, [](ui::Dialog& about) { t::Click(about, ui::kIdOk); });
+    ASSERT_TRUE(t::ContextMenu(*dlg_, ui::Point{5, 5}));
+    ASSERT_EQ(t::MenusShown().size(), 1u);
+    EXPECT_EQ(t::MenusShown()[0].items.at(0).text, "关于 Wendrik_CS(&A)...");
+    ASSERT_EQ(t::ModalsShown().size(), 1u);
+    EXPECT_EQ(t::ModalsShown()[0].caption, "关于 Wendrik_CS");
+    EXPECT_FALSE(dlg_->GetWindowIcon().IsNull());
+}
+
+}  // namespace
+}  // namespace tvx::flowcalc
