@@ -124,10 +124,11 @@ TEST_F(GalventCaptionTest, ACaptionPastTheHostsBufferIsCutAtACharacterBoundary) 
     }
 }
 
-TEST_F(GalventCaptionTest, WithoutTheLanguageFileOneBoxAndEveryCaptionIsNotFound) {
+TEST_F(GalventCaptionTest, WithoutTheLanguageFileOneBoxNamesItAndEveryCaptionIsNotFound) {
     ui::test::ExpectMessageBox(ui::kIdOk, level::testing::kNoLanguageFile);
     LoadAndStart(0);
     EXPECT_EQ(BoxesWith(level::testing::kNoLanguageFile), 1u);
+    EXPECT_EQ(BoxesWith("Language/CHINESE/Galvent_CH.INI"), 1u) << "the box names the file";
     for (int b = 1; b <= 9; ++b) {
         EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize), "Not found ") << b;
         for (int s = 1; s <= library->getSubBtnState(b); ++s)

@@ -107,6 +107,35 @@ TEST_F(GalventIdentityTest, RevisionSeventeenWarnsOnTheFirstShowOnlyAndSixteenNe
     EXPECT_EQ(ui::test::MessageBoxes().back().caption, "警告");
 }
 
+TEST_F(GalventIdentityTest, TheAddressPageKeepsTheFocusAndTheTagPageRefusesBadInput) {
+    constexpr int kAddressPage = 19002, kTagPage = 19003, kUpdate = 19001;
+    ASSERT_TRUE(Show(1, 2, kAddressPage, true));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0}));
+    EXPECT_FALSE(Page(kAddressPage).Child(kUpdate).HasFocus());
+    ASSERT_TRUE(EndAndUnload());
+    struct TagCase {
+        std::string year, month, day, assembly, refusal;
+    };
+    const TagCase cases[] = {
+        {"2025", "13", "1", "1", "输入日期数据不合理!"},
+        {"2025", "6", "32", "1", "输入日期数据不合理!"},
+        {"2025", "6", "15", "16777216", "装配代码不合理!"},
+    };
+    for (const TagCase& c : cases) {
+        SCOPED_TRACE(c.refusal + " " + c.month + " " + c.day);
+        ASSERT_TRUE(Show(1, 3, kTagPage));
+        Page(kTagPage).Child(19009).SetText(c.year);
+        Page(kTagPage).Child(19012).SetText(c.month);
+        Page(kTagPage).Child(19013).SetText(c.day);
+        Page(kTagPage).Child(19008).SetText(c.assembly);
+        ui::test::ExpectMessageBox(ui::kIdOk, c.refusal);
+        ASSERT_TRUE(Press(kTagPage, kUpdate));
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(GalventIdentityTest, TheListReadsItsFourteenTransactionsInOrder) {
     const Bytes none;
     ASSERT_TRUE(Show(1, 4, kListPage, true));
