@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/pages/vortex/vortex_table.h"
 
@@ -159,6 +160,27 @@ TEST(VortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
         EXPECT_EQ(r.minFrequency, expected.minFrequency);
         EXPECT_EQ(r.kValue, expected.kValue);
     }
+}
+
+TEST(VortexDecoder, SignedWordsRenderAndEncodeWithTheirSign) {
+    DeviceRecord r;
+    r.channelBits = 0x0A;
+    r.maxFrequency = 1500;
+    r.minFrequency = -200;
+    r.maxAmplification = -1;
+    r.vortexMode = 1;
+    r.totalizerUnit = 43;
+    r.pulsesPerM3 = 1000.0f;
+    Bytes data(23, 0);
+    using Layouts = tvx::hart::VortexLayouts<DeviceRecord>;
+    ASSERT_EQ(tvx::hart::EncodeLayout(Layouts::kVortexConfig, 0, r, data), 23u);
+    EXPECT_EQ(Bytes(data.begin() + 3, data.begin() + 9), (Bytes{0x05, 0xDC, 0xFF, 0x38, 0xFF, 0xFF}));
+    DeviceRecord back;
+    ASSERT_TRUE(vortex::Decoder().Decode(150, tvx::hart::ByteReader(data), back).Complete());
+    EXPECT_TRUE(back == r);
+    const std::string line = vortex::Decoder().Describe(150, tvx::hart::ByteReader(data));
+    EXPECT_NE(line.find("minFrequency=-200"), std::string::npos) << line;
+    EXPECT_NE(line.find("maxAmplification=-1"), std::string::npos) << line;
 }
 
 TEST(VortexUnits, NamesByFlowMode) {

@@ -37,6 +37,16 @@ protected:
         f.flowMode = mode;
         sim_vortex::SetFlowRecord(host.State(), f);
     }
+    // Each answer of `command` cut to its first `bytes` data bytes.
+    void CutAnswers(int command, std::size_t bytes) {
+        auto& entry = host.Model().commands[static_cast<std::size_t>(command)];
+        const tvx::sim::CommandHandler answer = entry.handler;
+        entry.handler = [answer, bytes](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+            tvx::sim::Reply reply = answer(s, r);
+            if (reply.data.size() > bytes) reply.data.resize(bytes);
+            return reply;
+        };
+    }
     static std::vector<std::string> ListColumn(int column) {
         const ui::ListView list(Page(kListPage).Child(19107));
         std::vector<std::string> out;
@@ -163,6 +173,39 @@ TEST_F(GalventIdentityTest, ARefusedVortexConfigurationEndsTheListsReadWithOneBo
     EXPECT_EQ(std::count(commands.begin(), commands.end(), 202), 1) << "block 12 only";
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_TRUE(Page(kListPage).IsVisible());
+}
+
+TEST_F(GalventIdentityTest, AShortAnswerIsAFailedReadThatChangesNothing) {
+    struct ShortCase {
+        int command;
+        std::size_t bytes;
+        std::vector<int> commands;   // the list's reads up to the failure
+    };
+    const ShortCase cases[] = {
+        {150, 10, {0, 12, 13, 14, 15, 16, 1, 172, 144, 144, 202, 150}},
+        {144, 5, {0, 12, 13, 14, 15, 16, 1, 172, 144}},
+    };
+    for (const ShortCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        SetFlowMode(3);
+        sim_vortex::VortexConfig v = sim_vortex::StoredVortexConfig(host.State());
+        v.minFrequency = -200;
+        sim_vortex::SetVortexConfig(host.State(), v);
+        const tvx::sim::CommandHandler whole = host.Model().commands[static_cast<std::size_t>(c.command)].handler;
+        CutAnswers(c.command, c.bytes);
+        if (c.command == 150) AnswerBox();   // page 1.1 reads 150 too
+        LoadAndStart();
+        host.ClearRecords();
+        boxes.clear();
+        AnswerBox();
+        library->setBtnDown(1, 4);
+        EXPECT_EQ(host.Commands(), c.commands);
+        EXPECT_EQ(boxes.size(), 1u);
+        if (c.command == 150) EXPECT_EQ(ListValue("最小频率"), "0") << "nothing of a short answer is taken";
+        if (c.command == 144) EXPECT_EQ(ListValue("被测介质类型"), "液体") << "the flow mode as the record held it";
+        ASSERT_TRUE(EndAndUnload());
+        host.Model().commands[static_cast<std::size_t>(c.command)].handler = whole;
+    }
 }
 
 TEST_F(GalventIdentityTest, TheListsMediumRowsFollowTheFlowMode) {
