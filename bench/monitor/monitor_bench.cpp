@@ -37,7 +37,11 @@
 // level family's monitor pausing 300 ms, its key test at 6.2); with --model
 // ulmarin the target-flow room's entry (Ulmarin's table against the
 // simulated "ulmarin": its monitor pausing 1000 ms with the flow rows'
-// request [2, 0, 1, 5]), the poll and the click only. The default is
+// request [2, 0, 1, 5]), the poll and the click only; with --model galvent
+// the vortex room's entry (Galvent's table against the simulated
+// "galvent": its monitor 3.1 pausing 1000 ms, then its vortex signal
+// monitor 3.2 pausing 300 ms, each with the click on page 1.1; its key test
+// is Wendrik's and not measured again). The default is
 // Kestrin_RP's against "kestrin".
 //
 // With --model jorvale and --model wendrik also the key press on the
@@ -48,12 +52,14 @@
 // page shows ZERO "按下" is compared with one transaction time.
 //
 //   tavrix-monitor-bench [--polls N] [--rounds N]
-//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale|ulmarin]
+//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +79,8 @@
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
 #include "tvx/pages/three_key_test_dlg.h"
+#include "tvx/pages/vortex/vortex_monitor_dlg.h"
+#include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/ui.h"
@@ -394,17 +402,17 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
-                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|kalvent|jorvale|ulmarin]\n");
+                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
         (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "quellan" && model != "fenrow" &&
-         model != "wendrik" &&
+         model != "wendrik" && model != "galvent" &&
          model != "kalvent" && model != "jorvale" && model != "ulmarin"))
         return 2;
     // The pages whose key test is not measured here.
-    const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin";
+    const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent";
     const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
@@ -423,6 +431,7 @@ int main(int argc, char** argv) {
                                    : temperature       ? tvx::pages::temperature::Profile("Jorvale")
                                    : model == "fenrow" ? fenrow::Profile()
                                    : model == "wendrik" ? tvx::pages::flow::Profile("Wendrik")
+                                   : model == "galvent" ? tvx::pages::vortex::Profile("Galvent")
                                    : model == "kalvent" ? kalvent::Profile()
                                    : model == "ulmarin" ? tvx::pages::target::Profile("Ulmarin", "UlmarinPRINT")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
@@ -433,41 +442,49 @@ int main(int argc, char** argv) {
             return 1;
         }
         const auto& monitor = plugin.Profile().Find(3, 1)->options.Get<tvx::pages::PvMonitorOptions>();
-        const auto pause = monitor.pause;
-        const double stopPause = Ms(tvx::plugin::PageTime(monitor.stopPause)).count();
-        plugin.SetBtnDown(3, 1);
-        ui::WaitServing([&] { return Count(33) >= polls + 1; }, std::chrono::seconds(120));
+        // One monitor at entry 3.`sub`: its poll period and a click on 1.1.
+        const auto measure = [&](int sub, std::chrono::milliseconds pause, double stopPause) {
+            const int before = Count(33);
+            plugin.SetBtnDown(3, sub);
+            ui::WaitServing([&] { return Count(33) >= before + polls + 1; }, std::chrono::seconds(120));
 
-        // A click on page 1.1 while the monitor polls.
-        const auto clicked = Clock::now();
-        plugin.SetBtnDown(1, 1);
-        const std::vector<Stamp> stamps = Stamps();
+            // A click on page 1.1 while the monitor polls.
+            const auto clicked = Clock::now();
+            plugin.SetBtnDown(1, 1);
+            const std::vector<Stamp> stamps = Stamps();
 
-        std::vector<Stamp> poll;
-        for (const Stamp& s : stamps)
-            if (s.command == 33) poll.push_back(s);
-        double worst = 0.0;
-        double transaction = 0.0;
-        std::printf("pause %lld ms; %5s %12s %12s\n", static_cast<long long>(pause.count()), "poll", "33 took ms",
-                    "gap ms");
-        for (std::size_t i = 1; i < poll.size() && i <= static_cast<std::size_t>(polls); ++i) {
-            const double gap = Ms(poll[i].start - poll[i - 1].end).count();
-            const double took = Ms(poll[i].end - poll[i].start).count();
-            transaction = std::max(transaction, took);
-            worst = std::max(worst, std::abs(gap - static_cast<double>(pause.count())) / static_cast<double>(pause.count()));
-            std::printf("%20zu %12.1f %12.1f\n", i, took, gap);
-        }
-        const double toFirst = ToFirstCommand(clicked, 33);
-        std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
-        std::printf("click on 1.1 to its first command: %.1f ms; the stop's wait %.0f ms and one transaction %.1f ms "
-                    "(target: within them)\n",
-                    toFirst, stopPause, transaction);
+            std::vector<Stamp> poll;
+            for (const Stamp& s : stamps)
+                if (s.command == 33) poll.push_back(s);
+            // Only this monitor's polls.
+            poll.erase(poll.begin(), poll.begin() + std::min<std::ptrdiff_t>(before, std::ssize(poll)));
+            double worst = 0.0;
+            double transaction = 0.0;
+            std::printf("pause %lld ms; %5s %12s %12s\n", static_cast<long long>(pause.count()), "poll", "33 took ms",
+                        "gap ms");
+            for (std::size_t i = 1; i < poll.size() && i <= static_cast<std::size_t>(polls); ++i) {
+                const double gap = Ms(poll[i].start - poll[i - 1].end).count();
+                const double took = Ms(poll[i].end - poll[i].start).count();
+                transaction = std::max(transaction, took);
+                worst = std::max(worst, std::abs(gap - static_cast<double>(pause.count())) / static_cast<double>(pause.count()));
+                std::printf("%20zu %12.1f %12.1f\n", i, took, gap);
+            }
+            const double toFirst = ToFirstCommand(clicked, 33);
+            std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
+            std::printf("click on 1.1 to its first command: %.1f ms; the stop's wait %.0f ms and one transaction %.1f ms "
+                        "(target: within them)\n",
+                        toFirst, stopPause, transaction);
+            return worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction;
+        };
+        bool monitorsOk = measure(1, monitor.pause, Ms(tvx::plugin::PageTime(monitor.stopPause)).count());
+        // The vortex signal monitor of 3.2: 300 ms, no wait before its stop.
+        if (model == "galvent")
+            monitorsOk = measure(2, tvx::pages::vortex::CVortexMonitorDlg::kPause, 0.0) && monitorsOk;
         const bool keyTestOk = noKeyTest || MeasureKeyTestStops(plugin, rounds, temperature || model == "quellan" ? 2 : 3);
         // The three-key test pages: a key press shown within one transaction.
         const bool pressOk =
             (model != "jorvale" && model != "wendrik") || MeasureKeyPressShown(plugin, *sim, rounds, temperature ? 2 : 3);
-        const bool ok =
-            worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction && keyTestOk && pressOk;
+        const bool ok = monitorsOk && keyTestOk && pressOk;
         plugin.TerminalDll();
         tvx::bench::FinishHostRun(transport, *sim);
         return ok ? 0 : 3;

@@ -111,7 +111,12 @@ const PluginProfile& MenuPage::Profile() {
 hart::DeviceRecord& MenuPage::Record() { return hart::PluginTransport().Record(); }
 
 std::string MenuPage::UnitText(int code) {
-    return std::string(hart::UnitName(code, *Profile().units));
+    const PluginProfile& profile = Profile();
+    return std::string(hart::UnitName(code, profile.unitsFor ? profile.UnitsFor(Record()) : *profile.units));
+}
+
+std::string MenuPage::UnitText(int code, const hart::DeviceRecord& reading) {
+    return std::string(hart::UnitName(code, Profile().UnitsFor(reading)));
 }
 
 std::string MenuPage::Text(std::string_view key) const { return texts::GetLangText(section_, key); }
@@ -172,7 +177,7 @@ int MenuPage::ReadDevice() {
 }
 
 void MenuPage::FillControls() {
-    const FillSource source{Record(), *Profile().units};
+    const FillSource source{Record(), Profile().UnitsFor(Record())};
     filled_.clear();
     for (const FieldFill& f : fills_) filled_[f.control] = f.format(source);
     ValuesFormatted();

@@ -1,5 +1,8 @@
 #include "tvx/pages/device_info_dlg.h"
 
+#include <iterator>
+#include <vector>
+
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/plugin/block_requests.h"
@@ -29,20 +32,33 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
         {19016, FloatOf(&DeviceRecord::damping, 3)},
         {19017, TransferFunctionOf(&DeviceRecord::transferFunction)},
     });
+    const DeviceInfoOptions& options = entry.options.Get<DeviceInfoOptions>();
+    if (!options.readCommands.empty()) SetReadCommands(options.readCommands);
+    for (const FieldFill& fill : options.moreFills) AddFills({fill});
 }
 
 int CDeviceInfoDlg::ReadDevice() {
     const DeviceInfoOptions& options = Entry().options.Get<DeviceInfoOptions>();
-    if (!options.blockAfterRead) return MenuPage::ReadDevice();
+    if (!options.blockAfterRead && options.sentWhateverTheResult == 0) return MenuPage::ReadDevice();
+    const std::vector<int> commands = options.readCommands.empty()
+                                          ? std::vector<int>(std::begin(kReadCommands), std::end(kReadCommands))
+                                          : options.readCommands;
     // The block after the commands: one more step of the same progress run.
-    hart::StartProgress(static_cast<int>(std::size(kReadCommands)) + 1);
+    hart::StartProgress(static_cast<int>(commands.size()) + (options.blockAfterRead ? 1 : 0));
     hart::SetRequestLength(0);
-    for (int command : kReadCommands) {
-        if (!hart::RunHartCommand(command)) {
-            ShowReadFailure();
-            return 0;
+    bool ok = true;
+    for (std::size_t k = 0; k < commands.size(); ++k) {
+        if (k == options.sentWhateverTheResult && !ok) break;
+        if (!hart::RunHartCommand(commands[k])) {
+            ok = false;
+            if (k >= options.sentWhateverTheResult) break;
         }
     }
+    if (!ok) {
+        ShowReadFailure();
+        return 0;
+    }
+    if (!options.blockAfterRead) return 1;
     if (!ReadBlock(*options.blockAfterRead)) {
         ShowReadFailure();
         return 0;

@@ -140,7 +140,7 @@ void CDeviceInfoListDlg::FillControls() {
 }
 
 void CDeviceInfoListDlg::FillListValues() {
-    const Source source{Record(), *Profile().units, deviceName_, [this](std::string_view key) { return Text(key); }};
+    const Source source{Record(), Profile().UnitsFor(Record()), deviceName_, [this](std::string_view key) { return Text(key); }};
     list_.DeleteAllRows();
     for (std::size_t i = 0; i < rows_.size() && i < titles_.size(); ++i) {
         if (rows_[i].shown && !rows_[i].shown(source)) continue;

@@ -6,8 +6,8 @@ std::string CPvMonitorDlg::RowUnitText(std::uint8_t code, const hart::DeviceReco
     switch (code) {
         case kLoopCurrent: return "mA";
         case kPercent: return "%";
-        case kPrimary: return UnitText(reading.variables[0].unit);
-        default: return UnitText(reading.variables[static_cast<std::size_t>(slot)].unit);
+        case kPrimary: return UnitText(reading.variables[0].unit, reading);
+        default: return UnitText(reading.variables[static_cast<std::size_t>(slot)].unit, reading);
     }
 }
 

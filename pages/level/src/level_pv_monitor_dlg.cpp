@@ -13,14 +13,14 @@ std::string CPvMonitorDlg::RowUnitText(std::uint8_t code, const hart::DeviceReco
         case 5:
         case 6:
         case 8: return "Special";
-        default: return UnitText(reading.variables[static_cast<std::size_t>(slot)].unit);
+        default: return UnitText(reading.variables[static_cast<std::size_t>(slot)].unit, reading);
     }
 }
 
 void CPvMonitorDlg::ShowPolledValues(const hart::DeviceRecord& reading, const SlotModes& modes) {
     for (int slot = 0; slot < 4; ++slot)
         SetItemText(kValueLabels[slot], hart::FormatFloat(reading.variables[static_cast<std::size_t>(slot)].value, 3));
-    SetItemText(kUnitLabels[0], UnitText(reading.variables[0].unit));
+    SetItemText(kUnitLabels[0], UnitText(reading.variables[0].unit, reading));
     SetItemText(kUnitLabels[1], "mA");
     for (int slot = 2; slot < 4; ++slot)
         SetItemText(kUnitLabels[slot], RowUnitText(modes[static_cast<std::size_t>(slot)], reading, slot));

@@ -205,16 +205,16 @@ std::string CPvMonitorDlg::UnitTextOf(std::uint8_t mode, const DeviceRecord& rea
     switch (mode) {
     case kLoopCurrent: return "mA";
     case kPercent: return "%";
-    case kPrimary: return UnitText(reading.variables[0].unit);
+    case kPrimary: return UnitText(reading.variables[0].unit, reading);
     case kTemperature: return "degC";
-    case kNamedUnit: return UnitText(reading.variables[slot].unit);
+    case kNamedUnit: return UnitText(reading.variables[slot].unit, reading);
     default: return {};
     }
 }
 
 void CPvMonitorDlg::ShowPolledValues(const DeviceRecord& reading, const SlotModes& modes) {
     SetItemText(kValueLabels[0], monitor::FormatByMagnitude(reading.variables[0].value));
-    SetItemText(kUnitLabels[0], UnitText(reading.variables[0].unit));
+    SetItemText(kUnitLabels[0], UnitText(reading.variables[0].unit, reading));
     SetItemText(kValueLabels[1], Printf("%.03f", reading.variables[1].value));
     SetItemText(kUnitLabels[1], "mA");
     for (int slot = 2; slot < 4; ++slot) {

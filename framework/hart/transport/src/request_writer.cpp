@@ -35,6 +35,16 @@ RequestWriter& RequestWriter::U24(std::uint32_t value) {
     return Bytes(bytes);
 }
 
+RequestWriter& RequestWriter::Word(std::int32_t value) {
+    if (value < -32768 || value > 65535) {
+        ok_ = false;
+        return *this;
+    }
+    const auto bits = static_cast<std::uint16_t>(value & 0xFFFF);
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(bits >> 8), static_cast<std::uint8_t>(bits & 0xFF)};
+    return Bytes(bytes);
+}
+
 RequestWriter& RequestWriter::Float(float value) {
     if (!std::isfinite(value)) {
         ok_ = false;

@@ -223,8 +223,11 @@ protected:
         return RunReadSequence(std::span<const int>(commands.begin(), commands.size()));
     }
     static hart::DeviceRecord& Record();
-    // The unit name of the plug-in's unit table.
+    // The unit name of the plug-in's unit table (for the record's state).
     static std::string UnitText(int code);
+    // The same for a reading a worker took (its copy of the record), so the
+    // table is chosen without touching the record the worker writes.
+    static std::string UnitText(int code, const hart::DeviceRecord& reading);
     // The plug-in's profile (the default profile outside a plug-in).
     static const PluginProfile& Profile();
     // Whether the page's template holds the control (no window needed).

@@ -132,6 +132,14 @@ struct PluginProfile {
     MenuCaptions captions;
 
     const hart::UnitTable* units = &hart::DefaultUnitTable();
+    // A profile whose unit names depend on the instrument's state (a flow
+    // mode that names volumes at standard conditions) chooses the table by
+    // the record; null: `units` always.
+    const hart::UnitTable& (*unitsFor)(const hart::DeviceRecord& record) = nullptr;
+    // The table a page names a unit of `record` with.
+    const hart::UnitTable& UnitsFor(const hart::DeviceRecord& record) const {
+        return unitsFor ? unitsFor(record) : *units;
+    }
     // The commands whose answers fill the device record.
     const hart::ResponseDecoder<hart::DeviceRecord>* decoder = &hart::StandardDecoder();
     // What the transport keeps of a failed transaction's answer.

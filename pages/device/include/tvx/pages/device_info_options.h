@@ -12,6 +12,7 @@
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/units.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
@@ -32,6 +33,14 @@ struct DeviceInfoOptions {
     // after a successful read of it; kept as it was when the read failed
     // or was not made.
     std::shared_ptr<std::uint8_t> blockByte = nullptr;
+    // The read commands in their order (empty: the standard 0, 12, 14, 15);
+    // the first `sentWhateverTheResult` of them are all sent before a
+    // failure among them ends the read, each later one only after the one
+    // before succeeded.
+    std::vector<int> readCommands{};
+    std::size_t sentWhateverTheResult = 0;
+    // Values a family's template shows besides the standard eleven.
+    std::vector<plugin::FieldFill> moreFills{};
 };
 
 // Page 1.2.

@@ -30,6 +30,7 @@ enum class WireType : std::uint8_t {
     Bytes,         // `size` raw bytes
     Float,         // IEEE single, most significant byte first
     PackedAscii,   // `size` bytes of packed ASCII; the record keeps the characters and a terminator
+    Word,          // a signed 16-bit number, most significant byte first
 };
 
 // The code-to-text table that names a field's value (for rendering).
@@ -47,6 +48,7 @@ struct Field {
     using FloatRef = float& (*)(Record&, std::size_t index);
     using BytesRef = std::span<std::uint8_t> (*)(Record&, std::size_t index);
     using TextRef = std::span<char> (*)(Record&, std::size_t index);
+    using WordRef = std::int16_t& (*)(Record&, std::size_t index);
 
     const char* name = "";
     WireType type = WireType::Byte;
@@ -60,6 +62,7 @@ struct Field {
     FloatRef floatRef = nullptr;
     BytesRef bytesRef = nullptr;
     TextRef textRef = nullptr;
+    WordRef wordRef = nullptr;
 
     // Bytes of the answer this field needs, from the layout's start.
     constexpr std::size_t End() const { return offset + std::size_t{stride} * (count - 1) + size; }
@@ -75,6 +78,8 @@ template <class R, auto... Path>
 std::span<std::uint8_t> BytesAt(R& r, std::size_t) { return (r .* ... .* Path); }
 template <class R, auto... Path>
 std::span<char> TextAt(R& r, std::size_t) { return (r .* ... .* Path); }
+template <class R, auto... Path>
+std::int16_t& WordAt(R& r, std::size_t) { return (r .* ... .* Path); }
 template <class R, auto Array, auto... Path>
 std::uint8_t& ByteAtIndex(R& r, std::size_t k) { return ((r.*Array)[k] .* ... .* Path); }
 template <class R, auto Array, auto... Path>
@@ -96,6 +101,15 @@ constexpr Field<Record> FloatField(const char* name, std::uint8_t offset,
     Field<Record> f;
     f.name = name; f.type = WireType::Float; f.offset = offset; f.size = 4;
     f.floatRef = ref;
+    return f;
+}
+
+template <class Record>
+constexpr Field<Record> WordField(const char* name, std::uint8_t offset,
+                                  typename Field<Record>::WordRef ref) {
+    Field<Record> f;
+    f.name = name; f.type = WireType::Word; f.offset = offset; f.size = 2;
+    f.wordRef = ref;
     return f;
 }
 
@@ -211,6 +225,9 @@ DecodeOutcome ApplyLayout(const CommandLayout<Record>& layout, std::size_t base,
             case WireType::Float:
                 if (auto v = data.FloatBE(at)) { f.floatRef(record, k) = *v; stored = true; }
                 break;
+            case WireType::Word:
+                if (auto v = data.U16BE(at)) { f.wordRef(record, k) = static_cast<std::int16_t>(*v); stored = true; }
+                break;
             case WireType::Bytes:
                 if (auto v = data.Bytes(at, f.size)) {
                     auto dst = f.bytesRef(record, k);
@@ -260,6 +277,12 @@ std::size_t EncodeLayout(const CommandLayout<Record>& layout, std::size_t base,
             switch (f.type) {
             case WireType::Byte: *p = f.byteRef(record, k); break;
             case WireType::Float: PutFloatBE(p, f.floatRef(record, k)); break;
+            case WireType::Word: {
+                const auto v = static_cast<std::uint16_t>(f.wordRef(record, k));
+                p[0] = static_cast<std::uint8_t>(v >> 8);
+                p[1] = static_cast<std::uint8_t>(v & 0xFF);
+                break;
+            }
             case WireType::Bytes: {
                 auto src = f.bytesRef(record, k);
                 std::fill_n(p, f.size, std::uint8_t{0});
@@ -319,6 +342,7 @@ std::string DescribeAnswer(const CommandLayout<Record>& layout, std::size_t base
                 break;
             }
             case WireType::Float: line += FormatFloat(*data.FloatBE(at), 3); break;
+            case WireType::Word: line += std::to_string(static_cast<std::int16_t>(*data.U16BE(at))); break;
             case WireType::Bytes: {
                 const std::span<const std::uint8_t> bytes = *data.Bytes(at, f.size);
                 for (std::uint8_t b : bytes) hexByte(b);

@@ -24,6 +24,7 @@
 #include "tvx/hart/families/temperature_record.h"
 #include "tvx/hart/families/vibration_record.h"
 #include "tvx/hart/families/vostrel_record.h"
+#include "tvx/hart/families/vortex_record.h"
 
 namespace tvx::hart {
 
@@ -105,12 +106,13 @@ struct UniversalRecord {
 // transmitter's measurement types and blocks; the Fenrow transmitter's own;
 // the calibration state byte that two of them share; the Quellan and
 // Rostiv transmitters' installation data, Rostiv's density and float;
+// the vortex flowmeters' flow mode, medium values and configuration;
 // the density displacers' calibration measurement type).
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
                       FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
-                      TargetRecord, QuellanRecord, RostivRecord, VostrelRecord {
+                      TargetRecord, QuellanRecord, RostivRecord, VostrelRecord, VortexRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

@@ -31,6 +31,9 @@ public:
     // A 24-bit number (device id, serial number, final assembly number):
     // its low 24 bits, most significant byte first.
     RequestWriter& U24(std::uint32_t value);
+    // A 16-bit number, most significant byte first: a signed value from
+    // -32768 or an unsigned one up to 65535; any other spoils the request.
+    RequestWriter& Word(std::int32_t value);
     // An IEEE single float, most significant byte first; a value that is not
     // a finite number spoils the request.
     RequestWriter& Float(float value);

@@ -1,0 +1,110 @@
+// The one writer of command 149 against the simulated vortex flowmeter: a
+// byte, a float and the working parameters, each in the request length of
+// the plug-in, and the requests it refuses to send.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/request_keys.h"
+#include "tvx/pages/device_info_dlg.h"
+#include "tvx/pages/vortex/vortex_table.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/testing/page_harness.h"
+#include "vortex/vortex_commands.h"
+
+namespace vortex_parameter_write_test {
+namespace {
+
+using tvx::plugin::testing::PageHarness;
+using tvx::plugin::testing::PageSetup;
+namespace vortex = tvx::pages::vortex;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes GuardThen(Bytes rest) {
+    Bytes b = {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]};
+    b.insert(b.end(), rest.begin(), rest.end());
+    return b;
+}
+
+Bytes FloatOf(float v) {
+    Bytes b(4);
+    tvx::hart::PutFloatBE(b.data(), v);
+    return b;
+}
+
+Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+Bytes Padded(Bytes b, std::size_t n) {
+    b.resize(n, 0);
+    return b;
+}
+
+class VortexParameterWriteTest : public PageHarness {
+protected:
+    VortexParameterWriteTest()
+        : PageHarness(PageSetup{{1, 1, tvx::pages::CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg",
+                                 &tvx::plugin::MakePage<tvx::pages::CDeviceInfoDlg>},
+                                {"vortex", "flow", "level", "pages"},
+                                "",
+                                "galvent",
+                                0,
+                                &vortex::Decoder()}) {}
+};
+
+TEST_F(VortexParameterWriteTest, EachFormInThePlugInsLengthAndTheRecordTakesTheEcho) {
+    struct WriteCase {
+        std::string what;
+        std::function<bool()> write;
+        Bytes request;
+        std::function<bool(const tvx::hart::DeviceRecord&)> taken;
+    };
+    const Bytes working = {17, tvx::hart::VortexParameterByte(), 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1};
+    const vortex::WorkingParameters values{0x0A, 1500, -200, 64, 1};
+    const WriteCase cases[] = {
+        {"a byte: the flow mode", [] { return vortex::ParameterWrite(6, std::uint8_t{2}, 14); },
+         Padded(GuardThen({6, 2}), 14), [](const auto& r) { return r.mediumType == 2; }},
+        {"a float: the liquid density", [] { return vortex::ParameterWrite(8, 0.85f, 14); },
+         Padded(GuardThen(Cat({8, 0}, FloatOf(0.85f))), 14), [](const auto& r) { return r.liquidDensity == 0.85f; }},
+        {"the working parameters", [values] { return vortex::ParameterWrite(values, 14); },
+         Padded(GuardThen(working), 14),
+         [](const auto& r) {
+             return r.channelBits == 0x0A && r.maxFrequency == 1500 && r.minFrequency == -200 &&
+                    r.maxAmplification == 64 && r.vortexMode == 1;
+         }},
+        {"a float in eight bytes: the instrument refuses the length", [] { return vortex::ParameterWrite(8, 0.85f, 8); },
+         GuardThen(Cat({8, 0}, FloatOf(0.85f))), nullptr},
+        {"the working parameters do not fit eight bytes",
+         [values] { return vortex::ParameterWrite(values, 8); }, {}, nullptr},
+        {"a frequency past 16 bits",
+         [] { return vortex::ParameterWrite(vortex::WorkingParameters{0x0A, 70000, 5, 64, 0}, 14); }, {},
+         nullptr},
+        {"a density that is no number",
+         [] { return vortex::ParameterWrite(8, std::numeric_limits<float>::quiet_NaN(), 14); }, {}, nullptr},
+    };
+    for (const WriteCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Instrument().ClearRecords();
+        const bool ok = c.write();
+        EXPECT_EQ(ok, c.taken != nullptr);
+        const auto requests = Instrument().Requests();
+        if (c.request.empty()) {
+            EXPECT_TRUE(requests.empty());
+            continue;
+        }
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0], c.request);
+        if (c.taken) EXPECT_TRUE(c.taken(tvx::hart::PluginTransport().Record()));
+    }
+}
+
+}  // namespace
+}  // namespace vortex_parameter_write_test

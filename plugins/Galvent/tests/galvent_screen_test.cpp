@@ -1,0 +1,80 @@
+// Galvent.so's pages drawn by the Qt backend offscreen, both languages, no
+// caption cut: page 1.1 with the totalizer unit, the record list of 1.4 of
+// a gas instrument, and the vortex signal monitor 3.2 after ten polls.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_fixture.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
+#include "vortex/vortex_commands.h"
+
+namespace galvent_screen_test {
+namespace {
+
+using namespace std::chrono_literals;
+
+class GalventQtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class GalventScreenTest : public level::testing::LevelFixture<GalventQtUiTest> {
+protected:
+    GalventScreenTest() : level::testing::LevelFixture<GalventQtUiTest>({"Galvent", "galvent"}) {}
+    void SetUp() override {
+        LevelFixture<GalventQtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        LevelFixture<GalventQtUiTest>::TearDown();
+        folder.reset();
+    }
+    static void Screenshot(const ui::Window& page, const std::string& file) {
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, file), 1000u);
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(GalventScreenTest, TheInfoPageTheRecordListOfAGasAndTheSignalMonitorAfterTenPolls) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const std::string suffix = language == 0 ? ".png" : "_en.png";
+        tvx::sim::vortex::FlowRecord gas = tvx::sim::vortex::StoredFlowRecord(host.State());
+        gas.flowMode = 3;
+        tvx::sim::vortex::SetFlowRecord(host.State(), gas);
+        LoadAndStart(language);
+        const ui::Window info = Page(19001);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info.Child(19051).GetText(), "m3");
+        EXPECT_EQ(ui::test::CutCaptions(info), std::vector<std::string>{});
+        Screenshot(info, "galvent_page_1_1" + suffix);
+
+        library->setBtnDown(1, 4);
+        const ui::Window list = Page(19004);
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list.IsShownOnScreen());
+        EXPECT_EQ(ui::ListView(list.Child(19107)).GetRowCount(), 39);
+        EXPECT_EQ(ui::test::CutCaptions(list), std::vector<std::string>{});
+        Screenshot(list, "galvent_page_1_4_gas" + suffix);
+
+        host.ClearRecords();
+        library->setBtnDown(3, 2);
+        const ui::Window monitor = Page(19012);
+        ASSERT_TRUE(monitor);
+        ASSERT_TRUE(ui::WaitServing([&] { return Count(33) >= 10; }, 60s));
+        ASSERT_TRUE(ui::WaitServing([&] { return monitor.Child(19034).GetText() == "5"; }, 20s));
+        EXPECT_TRUE(monitor.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(monitor), std::vector<std::string>{});
+        Screenshot(monitor, "galvent_page_3_2" + suffix);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace galvent_screen_test
