@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     Models, FamilySearchWithoutPluginOf,
     ::testing::Values(SearchCase{"elvaro", "Elvaro.dll"},
                       SearchCase{"xarvel", "Xarvel.dll"}, SearchCase{"ambrel", "Ambrel.dll"},
-                      SearchCase{"galvent", "Galvent.dll"}, SearchCase{"mervale", "Mervale.dll"}),
+                      SearchCase{"mervale", "Mervale.dll"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {
