@@ -97,7 +97,8 @@ void Plugin::GetLanguage(int languageId) {
     controls::SetMessageBoxLanguage(languageId);
     const MissingLanguageBox& box = profile_.captions.missingLanguageFile[languageId != 0 ? 1 : 0];
     SetLanguageBoxCaption(box.caption.empty() ? std::string(profile_.modelWord) : box.caption);
-    // The plug-in's own texts of the file: its menu captions.
+    // The plug-in's own texts of the file: its menu captions and its pages'
+    // sections.
     std::vector<texts::LanguageKey> keys;
     const MenuCaptions& captions = profile_.captions;
     for (int button = 1; button <= profile_.MainButtonCount(); ++button) {
@@ -108,6 +109,7 @@ void Plugin::GetLanguage(int languageId) {
             if (!entry.fixed) keys.push_back({entry.section, entry.key});
         }
     }
+    for (const PageEntry& page : profile_.pages) keys.push_back({SectionOf(page), {}});
     texts::LoadLanguageFile(languageId, profile_.modelWord, box.text, keys);
 }
 

@@ -137,8 +137,10 @@ bool HoldsAnyKey(const std::string& path, const std::vector<LanguageKey>& keys) 
     if (doc->Get(kWarningSection, "IDW_WARNTITLE")) return true;
     for (std::size_t i = 0; i < WarningTexts{}.warning.size(); ++i)
         if (doc->Get(kWarningSection, WarningKey(i))) return true;
-    for (const LanguageKey& k : keys)
-        if (doc->Get(k.section, k.key)) return true;
+    for (const LanguageKey& k : keys) {
+        if (k.key.empty() ? !doc->Entries(k.section).empty() : doc->Get(k.section, k.key).has_value())
+            return true;
+    }
     return false;
 }
 

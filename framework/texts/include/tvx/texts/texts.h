@@ -65,6 +65,7 @@ int MessageCount();
 // A text a plug-in reads from its language file.
 struct LanguageKey {
     std::string section;
+    // Empty: any entry of the section (a page's section of captions).
     std::string key;
 };
 
