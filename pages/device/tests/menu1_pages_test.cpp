@@ -205,6 +205,25 @@ TEST_F(TagDatePageTest, TypedLettersBecomeUpperCase) {
     EXPECT_EQ(Shown(19007), "AB");
 }
 
+// On screen (the Qt backend), keys as the keyboard sends them: a space typed
+// into the descriptor stays in it and goes to the instrument.
+class TagDatePageOnScreenTest : public TagDatePageTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_F(TagDatePageOnScreenTest, ASpaceTypedIntoTheDescriptorIsWritten) {
+    Show();
+    Instrument().ClearRecords();
+    Page().SetItemText(19010, "");
+    ui::test::Type(Page().Item(19010), "a b");
+    EXPECT_EQ(Shown(19010), "A B");
+    PressUpdate();
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{18}));
+    EXPECT_EQ(Instrument().Requests(), (std::vector<Bytes>{Command18("PT-101", "A B", {16, 12, 124})}));
+    EXPECT_TRUE(Page().IsVisible());
+}
+
 TEST_F(TagDatePageTest, WritesTheChangedGroupsInTheirLayouts) {
     const EditCase cases[] = {
         {"tag and year: command 18 with blanks packed, 2006 as 106",
