@@ -15,6 +15,7 @@
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "ui/app.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -222,6 +223,28 @@ TEST_F(TagDatePageOnScreenTest, ASpaceTypedIntoTheDescriptorIsWritten) {
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{18}));
     EXPECT_EQ(Instrument().Requests(), (std::vector<Bytes>{Command18("PT-101", "A B", {16, 12, 124})}));
     EXPECT_TRUE(Page().IsVisible());
+}
+
+// The page is busy from its first read to its last: the wait cursor is up
+// at every command of the showing and of the read button, and down after
+// them, when a click on the read button reads again.
+TEST_F(TagDatePageTest, TheWaitCursorIsUpFromTheFirstReadToTheLastThenAClickWorks) {
+    Open();
+    std::vector<bool> cursorAtCommand;
+    for (auto& [command, entry] : Instrument().Model().commands) {
+        entry.handler = [inner = entry.handler, &cursorAtCommand](InstrumentState& s, const sim::Request& r) {
+            cursorAtCommand.push_back(ui::IsWaitCursorShown());
+            return inner(s, r);
+        };
+    }
+    Show();
+    const std::size_t reads = cursorAtCommand.size();
+    ASSERT_GE(reads, 2u);
+    EXPECT_FALSE(ui::IsWaitCursorShown());
+    ASSERT_TRUE(ui::test::Click(Page(), 19000));
+    EXPECT_EQ(cursorAtCommand.size(), 2 * reads) << "the click after the reads read again";
+    EXPECT_EQ(cursorAtCommand, std::vector<bool>(cursorAtCommand.size(), true));
+    EXPECT_FALSE(ui::IsWaitCursorShown());
 }
 
 TEST_F(TagDatePageTest, WritesTheChangedGroupsInTheirLayouts) {

@@ -85,6 +85,40 @@ bool SavePng(const QImage& picture, const QString& path) {
     return file.commit();
 }
 
+// ---- The wait cursor ------------------------------------------------------
+
+// The wait cursor is over the whole program while it is wanted, but not
+// while a box or a file dialog asks the user something: the pointer over
+// the question is the arrow.
+struct WaitCursorStateT {
+    bool wanted = false;
+    bool shown = false;
+    int asking = 0;
+};
+WaitCursorStateT& WaitCursorState() {
+    static WaitCursorStateT s;
+    return s;
+}
+void ApplyWaitCursor() {
+    WaitCursorStateT& s = WaitCursorState();
+    const bool show = s.wanted && s.asking == 0;
+    if (show && !s.shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!show && s.shown) QApplication::restoreOverrideCursor();
+    s.shown = show;
+}
+struct AskingTheUser {
+    AskingTheUser() {
+        ++WaitCursorState().asking;
+        ApplyWaitCursor();
+    }
+    ~AskingTheUser() {
+        --WaitCursorState().asking;
+        ApplyWaitCursor();
+    }
+    AskingTheUser(const AskingTheUser&) = delete;
+    AskingTheUser& operator=(const AskingTheUser&) = delete;
+};
+
 // ---- Widget <-> node -------------------------------------------------------
 
 std::unordered_map<const QObject*, std::weak_ptr<Node>>& WidgetNodes() {
@@ -799,13 +833,8 @@ public:
     bool RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) override;
     bool PrintToPdf(const PrintDrawFn& draw, const std::string& path, int dpi) override;
     void SetWaitCursor(bool on) override {
-        if (on && !waitShown_) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            waitShown_ = true;
-        } else if (!on && waitShown_) {
-            QApplication::restoreOverrideCursor();
-            waitShown_ = false;
-        }
+        WaitCursorState().wanted = on;
+        ApplyWaitCursor();
     }
     void StartTimer(Node& n, int id, int ms) override;
     void StopTimer(Node& n, int id) override;
@@ -882,7 +911,6 @@ private:
     QObject* waker_ = nullptr;
     KeyFilter* filter_ = nullptr;
     std::atomic<bool> wakePending_{false};
-    bool waitShown_ = false;
     std::map<std::pair<const Node*, int>, QTimer*> timers_;
     QTranslator* translator_ = nullptr;
 };
@@ -954,8 +982,8 @@ void QtBackend::Stop() {
     LoadToolkitTranslations({});
     for (auto& t : timers_) delete t.second;
     timers_.clear();
-    if (waitShown_) QApplication::restoreOverrideCursor();
-    waitShown_ = false;
+    WaitCursorState().wanted = false;
+    ApplyWaitCursor();
     if (filter_) {
         qApp->removeEventFilter(filter_);
         delete filter_;
@@ -1287,7 +1315,10 @@ int QtBackend::StdMessageBox(Node* owner, const std::string& text, const std::st
     case kMbRetryCancel: add(QMessageBox::Retry, kIdRetry); add(QMessageBox::Cancel, kIdCancel); break;
     default: add(QMessageBox::Ok, kIdOk); break;
     }
-    box.exec();
+    {
+        const AskingTheUser asking;
+        box.exec();
+    }
     auto it = ids.find(box.clickedButton());
     if (it != ids.end()) return it->second;
     return (flags & 0xF) == kMbOk ? kIdOk : (flags & 0xF) == kMbYesNo ? kIdNo : kIdCancel;
@@ -1361,6 +1392,7 @@ std::optional<QString> RunFileDialog(QFileDialog& dlg) {
     OpenFileDialog() = &dlg;
     const std::vector<EarlyKey> early = std::exchange(EarlyKeys(), {});
     for (const EarlyKey& k : early) KeyToFileDialog(dlg, k);
+    const AskingTheUser asking;
     QEventLoop loop;
     QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
     dlg.show();
