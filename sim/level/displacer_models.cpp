@@ -75,7 +75,9 @@ DeviceModel RostivTransmitter(const LevelData& data) {
     DeviceModel m = QuellanTransmitter(data);
     AddFloatCommands(m);
     AddNameplateCommands(m, kRostivNameplateRequest);
-    SetMediumDensity(m.state, kUnitGramPerCm3, 0.998f);
+    // Water, in the unit Rostiv's page names g/cm3 (code 90; its 91 is kg/m3).
+    constexpr std::uint8_t kRostivGramPerCm3 = 90;
+    SetMediumDensity(m.state, kRostivGramPerCm3, 0.998f);
     return m;
 }
 

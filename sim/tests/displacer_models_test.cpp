@@ -105,7 +105,7 @@ TEST(DisplacerModels, RostivRefusesBadAndProtectedWritesAndAnswersItsReads) {
     EXPECT_EQ(Transact(145, wrongGuard).code, rc::kInvalidSelection);
     EXPECT_EQ(Transact(145, Guarded({91, 0, 0})).code, rc::kTooFewDataBytes);
     EXPECT_EQ(Transact(175, Bytes(16, 0)).code, rc::kTooFewDataBytes);
-    EXPECT_EQ(Transact(144).data, Cat({91}, Float(0.998f))) << "nothing refused was stored";
+    EXPECT_EQ(Transact(144).data, Cat({90}, Float(0.998f))) << "nothing refused was stored";
 
     host.Model().refusals.refuse(174, rc::kAccessRestricted, 2);
     EXPECT_EQ(Transact(174).ok, 1);

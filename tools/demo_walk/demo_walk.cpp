@@ -22,8 +22,10 @@
 #include <QString>
 #include <QtGlobal>
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -161,7 +163,9 @@ private:
                 const std::string entry = std::to_string(p + 1) + "_" + std::to_string(j);
                 const fs::path picture = out_ / ("menu_" + entry + ".png");
                 const bool shot = ui::test::Screenshot(dlg_, picture.string());
-                const bool ok = shot && Failures().size() == failuresSeen_;
+                const std::string covered = PageOverTheBar();
+                if (!covered.empty()) std::fprintf(stderr, "demo walk: entry %s: %s\n", entry.c_str(), covered.c_str());
+                const bool ok = shot && covered.empty() && Failures().size() == failuresSeen_;
                 for (std::size_t i = failuresSeen_; i < Failures().size(); ++i)
                     std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
                 failuresSeen_ = Failures().size();
@@ -177,6 +181,34 @@ private:
             ui::ServePosted();
         }
         return good;
+    }
+
+    // Where a shown page (a dialog inside the main window) reaches over the
+    // main window's bottom bar (the port box, "COM:", the three buttons):
+    // each dialog as far as its parents let it be seen, since a page that
+    // scrolls (Quellan's record) is taller than the area that shows it.
+    // Empty when none does.
+    std::string PageOverTheBar() const {
+        int barTop = dlg_.GetScreenRect().bottom;
+        for (int id : {window::kPortCombo, window::kPortLabel, window::kFileMenuButton, window::kPollMenuButton,
+                       window::kSearchAddress0Button})
+            barTop = std::min(barTop, dlg_.Item(id).GetScreenRect().top);
+        std::string found;
+        std::function<void(const ui::Window&, const ui::Rect&)> visit = [&](const ui::Window& w, const ui::Rect& clip) {
+            for (const ui::Window& c : w.Children()) {
+                if (!c.IsDialog() || !c.IsShownOnScreen()) continue;
+                const ui::Rect r = c.GetScreenRect();
+                const ui::Rect seen{std::max(r.left, clip.left), std::max(r.top, clip.top), std::min(r.right, clip.right),
+                                    std::min(r.bottom, clip.bottom)};
+                if (seen.IsEmpty()) continue;
+                if (seen.bottom > barTop && found.empty())
+                    found = "dialog " + std::to_string(c.Id()) + " reaches to y " + std::to_string(seen.bottom) +
+                            ", over the bottom bar at y " + std::to_string(barTop);
+                visit(c, seen);
+            }
+        };
+        visit(dlg_, dlg_.GetScreenRect());
+        return found;
     }
 
     // Every value of the instrument is in: the 27 keys, none empty but the

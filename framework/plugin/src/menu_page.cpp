@@ -145,8 +145,15 @@ void MenuPage::ShowPage() {
 }
 
 void MenuPage::Refresh() {
-    ReadDevice();   // a failed read has shown its box; the page shows the record as it is
+    ReadBusy();   // a failed read has shown its box; the page shows the record as it is
     FillControls();
+}
+
+int MenuPage::ReadBusy() {
+    // The wait cursor stays up from the first command to the last: between
+    // two commands the page looks finished, yet a click then is not taken.
+    const ui::WaitCursor busy;
+    return ReadDevice();
 }
 
 void MenuPage::HideForSwitch(HideRule rule) {
@@ -160,7 +167,7 @@ void MenuPage::HideForSwitch(HideRule rule) {
 }
 
 void MenuPage::OnRead() {
-    ReadDevice();
+    ReadBusy();
     FillControls();
 }
 

@@ -15,6 +15,7 @@
 #include "tvx/pages/tag_date_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "ui/app.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -203,6 +204,47 @@ TEST_F(TagDatePageTest, TypedLettersBecomeUpperCase) {
     Page().SetItemText(19007, "");
     ui::test::Type(Page().Item(19007), "ab");
     EXPECT_EQ(Shown(19007), "AB");
+}
+
+// On screen (the Qt backend), keys as the keyboard sends them: a space typed
+// into the descriptor stays in it and goes to the instrument.
+class TagDatePageOnScreenTest : public TagDatePageTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_F(TagDatePageOnScreenTest, ASpaceTypedIntoTheDescriptorIsWritten) {
+    Show();
+    Instrument().ClearRecords();
+    Page().SetItemText(19010, "");
+    ui::test::Type(Page().Item(19010), "a b");
+    EXPECT_EQ(Shown(19010), "A B");
+    PressUpdate();
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{18}));
+    EXPECT_EQ(Instrument().Requests(), (std::vector<Bytes>{Command18("PT-101", "A B", {16, 12, 124})}));
+    EXPECT_TRUE(Page().IsVisible());
+}
+
+// The page is busy from its first read to its last: the wait cursor is up
+// at every command of the showing and of the read button, and down after
+// them, when a click on the read button reads again.
+TEST_F(TagDatePageTest, TheWaitCursorIsUpFromTheFirstReadToTheLastThenAClickWorks) {
+    Open();
+    std::vector<bool> cursorAtCommand;
+    for (auto& [command, entry] : Instrument().Model().commands) {
+        entry.handler = [inner = entry.handler, &cursorAtCommand](InstrumentState& s, const sim::Request& r) {
+            cursorAtCommand.push_back(ui::IsWaitCursorShown());
+            return inner(s, r);
+        };
+    }
+    Show();
+    const std::size_t reads = cursorAtCommand.size();
+    ASSERT_GE(reads, 2u);
+    EXPECT_FALSE(ui::IsWaitCursorShown());
+    ASSERT_TRUE(ui::test::Click(Page(), 19000));
+    EXPECT_EQ(cursorAtCommand.size(), 2 * reads) << "the click after the reads read again";
+    EXPECT_EQ(cursorAtCommand, std::vector<bool>(cursorAtCommand.size(), true));
+    EXPECT_FALSE(ui::IsWaitCursorShown());
 }
 
 TEST_F(TagDatePageTest, WritesTheChangedGroupsInTheirLayouts) {

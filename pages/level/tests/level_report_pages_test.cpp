@@ -170,6 +170,29 @@ TEST_F(LevelPrintHeaderTest, ALineBreakInAFieldComesBackAsTyped) {
     EXPECT_EQ(Shown(19057), "备注");
 }
 
+// On screen (the Qt backend), keys as the keyboard sends them: spaces typed
+// into the header's fields are written as typed.
+class LevelPrintHeaderOnScreenTest : public LevelPrintHeaderTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_F(LevelPrintHeaderOnScreenTest, SpacesTypedIntoTheFieldsAreWritten) {
+    Open();
+    Show();
+    const std::pair<int, const char*> typed[] = {{19017, "A B"}, {19010, "Li Si"}, {19050, "JJG 882-2019"}};
+    for (const auto& [id, text] : typed) {
+        Page().SetItemText(id, "");
+        t::Type(Page().Item(id), text);
+        EXPECT_EQ(Shown(id), text) << id;
+    }
+    Write();
+    EXPECT_TRUE(Page().IsVisible());
+    EXPECT_EQ(settings.Key("Title"), "A B");
+    EXPECT_EQ(settings.Key("People"), "Li Si");
+    EXPECT_EQ(settings.Key("Title01"), "JJG 882-2019");
+}
+
 TEST_F(LevelPrintHeaderTest, AFailedReadShowsTheWarningOnceAndTheFileStillFillsThePage) {
     settings.WriteHeader("Model=NB-100\r\n");
     Open([](tvx::sim::InstrumentState&) {});

@@ -403,5 +403,24 @@ TEST_F(RecordHostTest, ThePositionAndTheTypedEntriesSurviveAnotherShow) {
     EXPECT_EQ(Rec().GetButton(19168).GetCheck(), 1);
 }
 
+// On screen (the Qt backend), keys as the keyboard sends them: a space is
+// typed into the record's fields, in both forms.
+class RecordOnScreenTest : public RecordHostTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+TEST_F(RecordOnScreenTest, SpacesAreTypedIntoTheNamesAndTheBasis) {
+    for (const auto& form : {QuellanRecordForm(), RostivRecordForm()}) {
+        ShowForm(form);
+        for (const auto& [id, text] : {std::pair{19214, "Li Si"}, {19215, "A B"}, {19170, "JJG 882-2019"}}) {
+            Put(id, "");
+            ui::test::Type(Rec().Item(id), text);
+            EXPECT_EQ(Cell(id), text) << form.heading;
+        }
+        EXPECT_TRUE(Host().IsVisible());
+    }
+}
+
 }  // namespace
 }  // namespace tvx::pages::quellan

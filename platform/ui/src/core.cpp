@@ -352,6 +352,14 @@ bool SwallowsKeysFor(const Node& n) {
     return false;
 }
 
+bool TakesSpaceAsText(const Node& n) {
+    Lock l(ModelMutex());
+    if (n.isDialog || !n.enabled || n.readOnly) return false;
+    if (n.kind == ControlKind::Edit) return true;
+    // A combo box with a field of its own; a drop-down list has no text to take it.
+    return (n.kind == ControlKind::ComboBox || n.kind == ControlKind::LogCombo) && !n.dropList;
+}
+
 Font EffectiveFont(const Node& n) {
     Lock l(ModelMutex());
     const Node* p = &n;
@@ -851,6 +859,7 @@ bool ClickNow(const std::shared_ptr<Node>& n) {
 bool KeyNow(const std::shared_ptr<Node>& n, Key key) {
     if (!n) return false;
     if (key != Key::Enter && key != Key::Escape && key != Key::Space) return false;
+    if (key == Key::Space && TakesSpaceAsText(*n)) return false;
     if (SwallowsKeysFor(*n)) return true;
     std::shared_ptr<Node> d;
     bool multiReturn = false;

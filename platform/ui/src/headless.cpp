@@ -231,7 +231,11 @@ void PressKey(Window w, Key key) {
         if (Edit e(w); !e.IsNull()) e.TypeChar(0x08);
         return;
     }
-    KeyNow(n, key);
+    // Space in an edit or a combo box is the character, as the keyboard's
+    // key press is.
+    if (!KeyNow(n, key) && key == Key::Space && TakesSpaceAsText(*n)) {
+        if (Edit e(w); !e.IsNull()) e.TypeChar(U' ');
+    }
     RunPosted();
 }
 

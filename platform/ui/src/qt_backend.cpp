@@ -28,6 +28,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QAction>
 #include <QDialogButtonBox>
 #include <QPrintDialog>
@@ -61,6 +62,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core.h"
 #include "png_file.h"
@@ -89,6 +92,40 @@ bool SavePng(const QImage& picture, const QString& path) {
     }
     return file.commit();
 }
+
+// ---- The wait cursor ------------------------------------------------------
+
+// The wait cursor is over the whole program while it is wanted, but not
+// while a box or a file dialog asks the user something: the pointer over
+// the question is the arrow.
+struct WaitCursorStateT {
+    bool wanted = false;
+    bool shown = false;
+    int asking = 0;
+};
+WaitCursorStateT& WaitCursorState() {
+    static WaitCursorStateT s;
+    return s;
+}
+void ApplyWaitCursor() {
+    WaitCursorStateT& s = WaitCursorState();
+    const bool show = s.wanted && s.asking == 0;
+    if (show && !s.shown) QApplication::setOverrideCursor(Qt::WaitCursor);
+    else if (!show && s.shown) QApplication::restoreOverrideCursor();
+    s.shown = show;
+}
+struct AskingTheUser {
+    AskingTheUser() {
+        ++WaitCursorState().asking;
+        ApplyWaitCursor();
+    }
+    ~AskingTheUser() {
+        --WaitCursorState().asking;
+        ApplyWaitCursor();
+    }
+    AskingTheUser(const AskingTheUser&) = delete;
+    AskingTheUser& operator=(const AskingTheUser&) = delete;
+};
 
 // ---- Widget <-> node -------------------------------------------------------
 
@@ -815,13 +852,8 @@ public:
     bool RenderPage(const PrintDrawFn& draw, Size pageSize, int dpi, const std::string& path) override;
     bool PrintToPdf(const PrintDrawFn& draw, const std::string& path, int dpi) override;
     void SetWaitCursor(bool on) override {
-        if (on && !waitShown_) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            waitShown_ = true;
-        } else if (!on && waitShown_) {
-            QApplication::restoreOverrideCursor();
-            waitShown_ = false;
-        }
+        WaitCursorState().wanted = on;
+        ApplyWaitCursor();
     }
     void StartTimer(Node& n, int id, int ms) override;
     void StopTimer(Node& n, int id) override;
@@ -913,7 +945,6 @@ private:
     QObject* waker_ = nullptr;
     KeyFilter* filter_ = nullptr;
     std::atomic<bool> wakePending_{false};
-    bool waitShown_ = false;
     std::map<std::pair<const Node*, int>, QTimer*> timers_;
     QTranslator* translator_ = nullptr;
 };
@@ -985,8 +1016,8 @@ void QtBackend::Stop() {
     LoadToolkitTranslations({});
     for (auto& t : timers_) delete t.second;
     timers_.clear();
-    if (waitShown_) QApplication::restoreOverrideCursor();
-    waitShown_ = false;
+    WaitCursorState().wanted = false;
+    ApplyWaitCursor();
     if (filter_) {
         qApp->removeEventFilter(filter_);
         delete filter_;
@@ -1319,13 +1350,99 @@ int QtBackend::StdMessageBox(Node* owner, const std::string& text, const std::st
     case kMbRetryCancel: add(QMessageBox::Retry, kIdRetry); add(QMessageBox::Cancel, kIdCancel); break;
     default: add(QMessageBox::Ok, kIdOk); break;
     }
-    box.exec();
+    {
+        const AskingTheUser asking;
+        box.exec();
+    }
     auto it = ids.find(box.clickedButton());
     if (it != ids.end()) return it->second;
     return (flags & 0xF) == kMbOk ? kIdOk : (flags & 0xF) == kMbYesNo ? kIdNo : kIdCancel;
 }
 
+namespace {
+
+// The file dialog that is up (one at a time: it is modal).
+QPointer<QFileDialog>& OpenFileDialog() {
+    static QPointer<QFileDialog> d;
+    return d;
+}
+
+// A key the user typed for the file dialog before it was there.
+struct EarlyKey {
+    QEvent::Type type;
+    int key;
+    Qt::KeyboardModifiers modifiers;
+    quint32 scanCode, virtualKey, nativeModifiers;
+    QString text;
+    bool autoRepeat;
+    int count;
+};
+
+// While a file dialog is being made (FileDialogComing), the keys typed for
+// it are kept here and given to it once it is up.
+int& FileDialogsComing() {
+    static int coming = 0;
+    return coming;
+}
+std::vector<EarlyKey>& EarlyKeys() {
+    static std::vector<EarlyKey> keys;
+    return keys;
+}
+struct FileDialogComing {
+    FileDialogComing() { ++FileDialogsComing(); }
+    ~FileDialogComing() {
+        if (--FileDialogsComing() == 0) EarlyKeys().clear();
+    }
+    FileDialogComing(const FileDialogComing&) = delete;
+    FileDialogComing& operator=(const FileDialogComing&) = delete;
+};
+
+EarlyKey CopyOfKey(const QKeyEvent& k) {
+    return EarlyKey{k.type(), k.key(), k.modifiers(), k.nativeScanCode(), k.nativeVirtualKey(), k.nativeModifiers(),
+                    k.text(), k.isAutoRepeat(), k.count()};
+}
+
+// Gives a key to the dialog's name field (or its focused control): the
+// dialog has not got the keyboard yet, so the keys are the name's.
+void KeyToFileDialog(QFileDialog& dialog, const EarlyKey& k) {
+    QWidget* to = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (!to) to = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
+    QKeyEvent copy(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat,
+                   static_cast<quint16>(k.count));
+    QCoreApplication::sendEvent(to, &copy);
+}
+
+// Runs a file dialog of the toolkit's own (never the desktop's) until it is
+// answered; the chosen path or nothing. While it is up the user's input for
+// our other windows is the dialog's: a key goes on to the dialog, a click or
+// a close of another window is dropped (InputForTheFileDialog). The toolkit's
+// own modality is not used: it drops the keys for the other windows, and
+// the window system gives the keyboard to the new dialog only once it is
+// shown and focused, so a name typed at once, while the dialog opens, would
+// lose its first characters.
+std::optional<QString> RunFileDialog(QFileDialog& dlg) {
+    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
+    dlg.setWindowModality(Qt::NonModal);
+    const QPointer<QFileDialog> outer = OpenFileDialog();
+    OpenFileDialog() = &dlg;
+    const std::vector<EarlyKey> early = std::exchange(EarlyKeys(), {});
+    for (const EarlyKey& k : early) KeyToFileDialog(dlg, k);
+    const AskingTheUser asking;
+    QEventLoop loop;
+    QObject::connect(&dlg, &QDialog::finished, &loop, &QEventLoop::quit);
+    dlg.show();
+    dlg.raise();
+    dlg.activateWindow();
+    if (dlg.isVisible()) loop.exec(QEventLoop::DialogExec);
+    OpenFileDialog() = outer;
+    if (dlg.result() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
+    return dlg.selectedFiles().first();
+}
+
+}  // namespace
+
 std::optional<std::string> QtBackend::FileDialog(Node* owner, const FileDialogOptions& o) {
+    const FileDialogComing coming;
     QWidget* ow = owner ? W(*owner) : nullptr;
     QStringList filters;
     QString f = QString::fromStdString(o.filter);
@@ -1339,15 +1456,15 @@ std::optional<std::string> QtBackend::FileDialog(Node* owner, const FileDialogOp
         filters << label.left(label.indexOf('(')) + "(" + pattern + ")";
     }
     QFileDialog dlg(ow, QString::fromStdString(o.title), QString::fromStdString(o.initialDirectory));
-    dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setAcceptMode(o.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dlg.setFileMode(o.save ? QFileDialog::AnyFile : (o.mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile));
     if (!o.overwritePrompt) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
     if (!filters.isEmpty()) dlg.setNameFilters(filters);
     if (!o.defaultExtension.empty()) dlg.setDefaultSuffix(QString::fromStdString(o.defaultExtension));
     if (!o.initialName.empty()) dlg.selectFile(QString::fromStdString(o.initialName));
-    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty()) return std::nullopt;
-    return dlg.selectedFiles().first().toStdString();
+    const std::optional<QString> chosen = RunFileDialog(dlg);
+    if (!chosen) return std::nullopt;
+    return chosen->toStdString();
 }
 
 void FillMenu(QMenu& m, const std::vector<MenuItem>& items) {
@@ -1429,11 +1546,14 @@ bool QtBackend::PrintPreview(Node* owner, const PrintDrawFn& draw, const PrintPr
     QAction* print = bar->addAction(Translated("QPrintPreviewDialog", "Print"));
     QObject::connect(print, &QAction::triggered, [&] {
         if (noPrinter) {
-            QString file = QFileDialog::getSaveFileName(&dlg, Translated("QPrintPreviewDialog", "Export to PDF"),
-                                                        QString(), QStringLiteral("*.pdf"));
+            const FileDialogComing coming;
+            QFileDialog ask(&dlg, Translated("QPrintPreviewDialog", "Export to PDF"), QString(), QStringLiteral("*.pdf"));
+            ask.setAcceptMode(QFileDialog::AcceptSave);
+            ask.setFileMode(QFileDialog::AnyFile);
+            const QString file = RunFileDialog(ask).value_or(QString());
             if (!file.isEmpty()) {
-                if (!file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive)) file += QStringLiteral(".pdf");
-                printed = PrintToPdf(draw, file.toStdString(), pdfDpi);
+                const QString pdf = file.endsWith(QStringLiteral(".pdf"), Qt::CaseInsensitive) ? file : file + QStringLiteral(".pdf");
+                printed = PrintToPdf(draw, pdf.toStdString(), pdfDpi);
             }
         } else {
             QPrintDialog pd(&printer, &dlg);
@@ -1560,6 +1680,7 @@ bool QtBackend::TestType(Node& n, char32_t ch) {
     QKeyEvent* e;
     if (ch == 0x08) e = new QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, QString(QChar(0x08)));
     else if (ch == 0x0D) e = new QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString("\r"));
+    else if (ch == U' ') e = new QKeyEvent(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QString(" "));   // as the keyboard sends it
     else e = new QKeyEvent(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString::fromStdU32String(std::u32string(1, ch)));
     QCoreApplication::sendEvent(v, e);
     delete e;
@@ -1781,7 +1902,38 @@ bool IsUserInput(QEvent::Type t) {
     }
 }
 
+// Whether `w` is the file dialog or a window of it (its lists' popups).
+bool WithinFileDialog(const QWidget* w, const QWidget* dialog) {
+    for (; w; w = w->parentWidget())
+        if (w == dialog) return true;
+    return false;
+}
+
+// While a file dialog is being made or is up (RunFileDialog), the user's
+// input for our other windows: a key goes on to the dialog's name field (the
+// keys typed while the dialog opens reach the window the user clicked in;
+// those before it is there wait for it), anything else is
+// dropped, as a modal dialog's owner drops it. A box of the dialog's own
+// (overwrite?) is modal itself and takes its input the toolkit's way.
+bool InputForTheFileDialog(QObject* o, QEvent* e) {
+    QFileDialog* dialog = OpenFileDialog();
+    if ((!dialog && FileDialogsComing() == 0) || !o->isWidgetType() || QApplication::activeModalWidget() ||
+        QApplication::activePopupWidget())
+        return false;   // a box or a list of the dialog (its name completion) takes its input itself
+    if (!IsUserInput(e->type()) && e->type() != QEvent::Close) return false;
+    QWidget* w = static_cast<QWidget*>(o);
+    if (dialog && WithinFileDialog(w, dialog)) return false;
+    if (e->type() == QEvent::KeyPress || e->type() == QEvent::KeyRelease) {
+        const EarlyKey k = CopyOfKey(*static_cast<QKeyEvent*>(e));
+        if (dialog) KeyToFileDialog(*dialog, k);
+        else EarlyKeys().push_back(k);   // given to the dialog once it is up
+    }
+    e->ignore();
+    return true;
+}
+
 bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
+    if (InputForTheFileDialog(o, e)) return true;
     // While a job runs on this thread the user's input is thrown away, but
     // for a click on a close button, which waits for the job to end.
     if (DroppingInput() && IsUserInput(e->type())) {
@@ -1820,6 +1972,7 @@ bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
     if (!o->isWidgetType()) return false;
     auto n = NodeOfWidget(o);
     if (!n) return false;
+    if (key == Key::Space && TakesSpaceAsText(*n)) return false;   // typed as text
     if (SwallowsKeysFor(*n)) return true;
     if (e->type() != QEvent::KeyPress || key == Key::Space) return false;   // Space: the button's own click
     if (key == Key::Enter) {

@@ -171,6 +171,69 @@ end
     EXPECT_EQ(box.cancels, 1);
 }
 
+// Space as the keyboard sends it: text in an edit or a combo box of a page
+// inside the main window, nothing on the page's button and never a close;
+// the focused button of a modal box is pressed by it.
+TEST_F(UiQt, SpaceIsTextInAPagesEditsAndCombosAndPressesAModalsButton) {
+    ASSERT_EQ(ui::RegisterTemplates("uitest", R"(
+dialog 8210 457 358
+  font "宋体" 10
+  style popup appwindow
+  button 8211 4 4 40 14 "Poll" tabstop
+end
+dialog 8110 420 319
+  font "宋体" 9
+  style child
+  edit   8111 4 4 60 12 tabstop
+  combo  8112 4 20 60 80 dropdown tabstop
+  button 8113 4 40 40 14 "Read" tabstop
+end
+dialog 8010 100 40
+  font "宋体" 9
+  style popup caption sysmenu
+  button 8012 4 20 40 14 "OK" tabstop
+end
+)"),
+              "");
+    SimpleDlg main(8210);
+    main.SetSwallowKeys(true);
+    ASSERT_TRUE(main.Create());
+    main.Show(true);
+    ui::SetMainWindow(main);
+    SimpleDlg page(8110);
+    int reads = 0;
+    ASSERT_TRUE(page.Create());
+    page.OnClick(8113, [&] { ++reads; });
+    page.Move(165, 62);
+    page.Show(true);
+
+    t::Type(page.Item(8111), "A B");
+    EXPECT_EQ(page.GetItemText(8111), "A B");
+    ui::Window combo = page.Item(8112);
+    combo.SetFocus();
+    for (ui::Key k : {ui::Key::Space, ui::Key::Space}) t::PressKey(combo, k);
+    EXPECT_EQ(page.GetItemText(8112), "  ");
+    page.Item(8113).SetFocus();
+    t::PressKey(page.Item(8113), ui::Key::Space);
+    ui::ServePosted();
+    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(page.oks + page.cancels + main.oks + main.cancels, 0);
+    EXPECT_TRUE(page.IsVisible());
+
+    SimpleDlg box(8010);
+    int pressed = 0;
+    box.OnClick(8012, [&] {
+        ++pressed;
+        box.EndDialog(7);
+    });
+    t::OnModal(8010, [](ui::Dialog& dlg) {
+        dlg.Item(8012).SetFocus();
+        t::PressKey(dlg.Item(8012), ui::Key::Space);
+    });
+    EXPECT_EQ(box.DoModal(main), 7);
+    EXPECT_EQ(pressed, 1);
+}
+
 TEST_F(UiQt, TimersFireAndPaintingIsServedDuringAWait) {
     uitest::AllControlsDlg d;
     ASSERT_TRUE(d.Create());

@@ -186,6 +186,10 @@ protected:
     // The read sequence of SetReadCommands: 1 on success, 0 on failure (the
     // box has been shown then); 1 without commands.
     virtual int ReadDevice();
+    // ReadDevice under the wait cursor, which stays up from its first command
+    // to its last (the page is busy: what the user clicks meanwhile is not
+    // taken); Refresh and the read button read through it.
+    int ReadBusy();
     // The fills formatted, ValuesFormatted, the values pushed into the
     // controls; on a page with edit groups or write controls then FinishFill.
     virtual void FillControls();
