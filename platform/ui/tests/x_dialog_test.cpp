@@ -172,6 +172,15 @@ protected:
         fs::remove_all(folder_, ec);
     }
     std::vector<std::string> Env() const { return {"DISPLAY=" + display_}; }
+    // The probe under AddressSanitizer: the X keyboard library hands strndup
+    // a buffer without a terminating NUL, which the strict string checks
+    // take for an overflow; the library's own code, not the probe's.
+    std::vector<std::string> ProbeEnv() const {
+        std::vector<std::string> env = Env();
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back("ASAN_OPTIONS=" + (asan ? std::string(asan) + ":" : std::string()) + "strict_string_checks=0");
+        return env;
+    }
     int Xdotool(std::vector<std::string> args) {
         args.insert(args.begin(), xdotool_);
         return RunToEnd(args, Env());
@@ -185,7 +194,7 @@ protected:
 
 TEST_F(UiXServer, TheFileDialogPaintsAndAPathTypedBeforeItShowsIsItsAnswer) {
     Child probe;
-    ASSERT_TRUE(probe.Start({TAVRIX_X_PROBE, folder_.string()}, Env(), true));
+    ASSERT_TRUE(probe.Start({TAVRIX_X_PROBE, folder_.string()}, ProbeEnv(), true));
     ASSERT_EQ(probe.Line(std::chrono::seconds(60)), "ASKING");
     // Typed at once, as a user who knows the name does: the dialog is not
     // shown yet, the keys reach the main window first.
