@@ -82,6 +82,8 @@ std::string CUserTrimDlg::PointText(double value) const {
 }
 
 void CUserTrimDlg::ResetPage() {
+    // No value read before stands for a text after a reset.
+    memory_.Forget();
     GetCombo(kCount).SetCurSel(-1);
     for (int id : {kCollectedUnit, kStandardUnit, kUpper, kLower}) SetItemText(id, "");
     ShowCalibrated(0, false);
@@ -225,11 +227,12 @@ int CUserTrimDlg::FieldOf(Column column, int i) const {
 void CUserTrimDlg::ShowCalPoint(int i, bool calibrated) {
     if (i < 0 || i >= RowCount()) return;
     const hart::CalBlock& b = Record().calBlock;
-    for (const auto& [column, stored] : {std::pair{Column::Collected, b.value1}, std::pair{Column::Standard, b.value2}}) {
-        const float shown = static_cast<float>(ShownValue(column, stored));
+    const plugin::ConversionKey key = ValueKey();
+    for (const auto& [column, held] : {std::pair{Column::Collected, b.value1}, std::pair{Column::Standard, b.value2}}) {
+        const float shown = static_cast<float>(ShownValue(column, held));
         const std::string text = PointText(shown);
         SetItemText(FieldOf(column, i), text);
-        memory_.Remember(FieldOf(column, i), shown, text);
+        memory_.Remember(FieldOf(column, i), UntouchedValue(column, held, shown), text, key);
     }
     if (calibrated) EnableRow(i, true);
 }
@@ -267,9 +270,12 @@ void CUserTrimDlg::SavePointTexts() {
 }
 
 std::optional<float> CUserTrimDlg::SentValue(Column column, int i) const {
-    const std::optional<float> shown = memory_.Value(FieldOf(column, i));
-    if (!shown) return std::nullopt;
-    return StoredValue(column, *shown);
+    // Untouched since its read, under the same unit, medium and instrument:
+    // as read. Else the text as typed, converted at the unit in force.
+    if (const std::optional<float> read = memory_.Untouched(FieldOf(column, i), ValueKey())) return read;
+    const std::optional<float> typed = memory_.Typed(FieldOf(column, i));
+    if (!typed) return std::nullopt;
+    return StoredValue(column, *typed);
 }
 
 std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {

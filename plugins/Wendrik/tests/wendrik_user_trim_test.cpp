@@ -281,6 +281,50 @@ TEST_F(WendrikUserTrimTest, AnUntouchedReadBackFlowGoesBackBitForBitAnEditedOneA
                                                                    {12, 0.0f}}})}));
 }
 
+// One page kept shown while the unit or the medium changes under it: a
+// flow read back under the old one never goes back for a number typed
+// under the new one.
+TEST_F(WendrikUserTrimTest, AFlowReadUnderOneUnitOrMediumIsNeverSentForOneTypedUnderAnother) {
+    constexpr std::uint8_t kLitrePerHour = 138;
+    struct Case {
+        const char* what;
+        std::uint8_t unit;
+        float density;   // the liquid's after the change
+        std::array<float, 3> sent;
+    };
+    const double factor = LiquidFactor(0.85f, 7.9f);
+    const Case cases[] = {
+        {"m3/h, then l/h", kLitrePerHour, 1.0f, {0.01f, 0.02f, 0.03f}},
+        {"water, then a lighter liquid", kM3PerHour, 0.85f,
+         {static_cast<float>(10.0 * factor), static_cast<float>(20.0 * factor), static_cast<float>(30.0 * factor)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Liquid(1.0f, 7.9f);   // water: a medium factor of 1
+        StoreTable(0x04, 3);   // 10, 20, 30 m3/h
+        const ui::Window page = Show(7, 1, kFlowTrimPage);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(Press(kFlowTrimPage, 19000));
+        ASSERT_EQ(At(kFlowStandard[0]), "10.000");
+        Liquid(c.density, 7.9f, c.unit);
+        library->setBtnDown(7, 1);
+        ASSERT_TRUE(Page(kFlowTrimPage) == page) << "the same page, not a new one";
+        Points({"1", "2", "3"}, {"10", "20", "30.000"});
+        host.ClearRecords();
+        AnswerBox(kBoxLeft);
+        ASSERT_TRUE(Press(kFlowTrimPage, 19001));
+        const std::vector<CommandBytes> sent = Sent();
+        ASSERT_GE(sent.size(), 6u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(sent[3 + i], (CommandBytes{201, Block201Units(5, static_cast<std::uint8_t>(i), 0,
+                                                                    {{{12, static_cast<float>(i + 1)}, {12, c.sent[i]},
+                                                                      {12, 0.0f}}})}))
+                << "point " << i + 1;
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
 TEST_F(WendrikUserTrimTest, ReadBackCounts) {
     struct Case {
         std::uint8_t flags;

@@ -180,6 +180,14 @@ protected:
     enum class Column { Collected, Standard };
     virtual double ShownValue(Column column, double stored) const;
     virtual std::optional<float> StoredValue(Column column, float shown) const;
+    // What the conversion of both columns depends on (default: the PV unit
+    // and the instrument); a read-back value goes back as read only under
+    // the key it was read under, else its text is converted as typed.
+    virtual plugin::ConversionKey ValueKey() const { return plugin::KeyOf(Record()); }
+    // What a download sends for a read-back value left untouched: its value
+    // `held` as the instrument held it (default), or a form's own (a form
+    // that writes the table in the unit shown sends `shown`).
+    virtual float UntouchedValue(Column, float held, float /*shown*/) const { return held; }
     // Before the capture popup of a row opens (default: nothing); false
     // (after its own message) opens no popup.
     virtual bool PrepareCapture() { return true; }

@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -45,10 +44,6 @@ protected:
 
 private:
     mutable UnitNoticeOnce notice_;
-    // The calibration values of the last read-backs by the value shown, so
-    // that one the user left untouched goes back as the millimetres read,
-    // not through a second conversion.
-    mutable std::map<float, float> readBack_;
 };
 
 }  // namespace tvx::pages::level
