@@ -34,6 +34,7 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/pages/comp_table_file.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/point_memory.h"
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
@@ -165,8 +166,15 @@ private:
     void Warn(const std::string& text);
     // The download's transactions; false at the first failure.
     bool DownloadTable(int count, bool falling);
+    // What the density conversion depends on: the medium's factors and the
+    // instrument.
+    plugin::ConversionKey ValueKey() const;
+    // A field's value to send: as read while its text is the one a read
+    // showed under the same key, else its number times `storedPerShown`.
+    std::optional<float> SentValue(int id, double storedPerShown);
 
     std::array<std::string, 3> trimWarnings_;
+    plugin::PointMemory memory_;   // the values a read showed, forgotten at every reset and read
 };
 
 }  // namespace tvx::pages
