@@ -296,6 +296,10 @@ UserTrimOptions UserTrimForm() {
     // The limits start at the range.
     o.spreadPreset.reset();
     o.specialUnitText = kUserTrimSpecialUnitText;
+    // A read-back only disables the point fields: the count, the count field
+    // and the limits keep what they showed; a count leaves the focus.
+    o.readStart = UserTrimReadStart::PointFields;
+    o.countFocusesFirstStandard = false;
     // A flow without a medium factor shows as an empty field.
     o.pointText = [](double value) { return std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string(); };
     return o;

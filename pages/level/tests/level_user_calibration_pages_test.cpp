@@ -127,6 +127,44 @@ TEST_P(LevelUserCalibrationTest, AFourPointCalibrationReadsBackInThePvUnit) {
     }
 }
 
+// A read-back empties the state, the count and the table, and leaves the
+// spread limits and the acquire buttons as they stand; "否" follows block 0
+// whatever block 3 does. A chosen count puts the focus on row 1's value.
+TEST_P(LevelUserCalibrationTest, AReadBackKeepsTheLimitsAndButtonsAndSaysNoAfterBlockZero) {
+    struct Case {
+        const char* what;
+        bool block3Refused;
+        const char* row11;   // row 11's collected value after the read
+    };
+    const Case cases[] = {{"block 3 answered", false, "11.000"}, {"block 3 refused", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreUserCalibration(0x00, 4);
+        ASSERT_TRUE(Show(7, 1, kUserPage));
+        ASSERT_TRUE(Choose(kUserPage, 19018, 2));
+        EXPECT_TRUE(Page(kUserPage).Child(kCalibration[0]).HasFocus());
+        Enter(kUserPage, 19009, "80");
+        Enter(kUserPage, kCollected[0], "9");
+        if (c.block3Refused) {
+            host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2);
+            AnswerBox();
+        }
+        ASSERT_TRUE(Press(kUserPage, 19000));
+        EXPECT_EQ(Shown(kUserPage, 19055), "否");
+        EXPECT_EQ(Shown(kUserPage, 19057), "");
+        EXPECT_EQ(ui::ComboBox(Page(kUserPage).Child(19018)).GetCurSel(), -1);
+        EXPECT_EQ(Shown(kUserPage, 19009), "80");
+        EXPECT_TRUE(Enabled(kUserPage, 19009));
+        EXPECT_TRUE(Enabled(kUserPage, kAcquire[3]));
+        EXPECT_FALSE(Enabled(kUserPage, kAcquire[4]));
+        EXPECT_FALSE(Enabled(kUserPage, kCollected[0]));
+        EXPECT_EQ(Shown(kUserPage, kCollected[10]), c.row11);
+        if (c.block3Refused) EXPECT_EQ(LastBox(), "读取数据失败 ! ! !");
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
 TEST_P(LevelUserCalibrationTest, ReadBackCountsPastTheRows) {
     struct Case {
         int count;

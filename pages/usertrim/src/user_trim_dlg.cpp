@@ -128,6 +128,33 @@ void CUserTrimDlg::OnPointCountChange() {
     Item(kUpper).Enable(true);
     Item(kLower).Enable(true);
     OpenRows(PointCount());
+    if (Options().countFocusesFirstStandard && RowCount() > 0) Item(TableRow(0).standard).SetFocus();
+}
+
+void CUserTrimDlg::StartReadBack() {
+    switch (Options().readStart) {
+        case UserTrimReadStart::Reset:
+            ResetPage();
+            return;
+        case UserTrimReadStart::StateAndTable:
+            ShowCalibrated(0, false);
+            GetCombo(kCount).SetCurSel(-1);
+            for (const UserTrimRow& r : rows_) {
+                SetItemText(r.collected, "");
+                SetItemText(r.standard, "");
+            }
+            DisablePointFields();
+            Invalidate();
+            break;
+        case UserTrimReadStart::PointFields:
+            DisablePointFields();
+            break;
+        case UserTrimReadStart::Nothing:
+            break;
+    }
+    // The values of an earlier read stand for no text of this one.
+    memory_.Forget();
+    ReadBackStarts();
 }
 
 void CUserTrimDlg::DisablePointFields() {
@@ -159,10 +186,15 @@ bool CUserTrimDlg::WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::
 }
 
 void CUserTrimDlg::OnReadCalData() {
-    ResetPage();
+    StartReadBack();
     int n = 0;
     bool ok = ReadBlock(0, 0);
     const bool calibrated = ok && (Record().calBlock.param1 & kUserCalibration) != 0;
+    // Block 0 alone says the instrument has no user calibration.
+    if (ok && !calibrated) {
+        SetItemText(kInfo, Options().notCalibratedInfo);
+        if (Options().uncalibratedClearsCount) GetCombo(kCount).SetCurSel(-1);
+    }
     if (ok) {
         ok = ReadBlock(3, 0);
         if (ok) {
@@ -171,8 +203,6 @@ void CUserTrimDlg::OnReadCalData() {
                 // A form with a count field shows a calibrated table of 0 or
                 // 1 point as it stands; the standard wording names none.
                 ShowCalibrated(count, count != 0 || Options().countField != 0);
-            } else {
-                SetItemText(kInfo, Options().notCalibratedInfo);
             }
             if (calibrated) {
                 if (count > Options().mostReadPoints && Options().tooManyPointsText) {

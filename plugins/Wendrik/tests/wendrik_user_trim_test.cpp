@@ -356,6 +356,33 @@ TEST_F(WendrikUserTrimTest, ReadBackCounts) {
     }
 }
 
+// A read-back only disables the point fields: the chosen count, the count
+// field, the limits and the acquire buttons stay; "否" follows block 0
+// whatever block 3 does.
+TEST_F(WendrikUserTrimTest, AReadBackKeepsTheCountLimitsAndButtons) {
+    for (const bool block3Refused : {false, true}) {
+        SCOPED_TRACE(block3Refused);
+        Liquid(0.85f, 7.9f);
+        StoreTable(0x00, 4);
+        ASSERT_TRUE(Show(7, 1, kFlowTrimPage));
+        ASSERT_TRUE(Choose(1));
+        Enter(19009, "35");
+        if (block3Refused) {
+            host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2);
+            AnswerBox();
+        }
+        ASSERT_TRUE(Press(kFlowTrimPage, 19000));
+        EXPECT_EQ(At(19055), "否");
+        EXPECT_EQ(Selection(), 1);
+        EXPECT_EQ(At(19009), "35");
+        EXPECT_TRUE(Enabled(kFlowTrimPage, 19009));
+        EXPECT_TRUE(Enabled(kFlowTrimPage, 19040)) << "row 3's acquire button";
+        EXPECT_FALSE(Enabled(kFlowTrimPage, kFlowStandard[0]));
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
 TEST_F(WendrikUserTrimTest, SpreadingTwoPointsFromTheRangeLimits) {
     struct Case {
         const char* upper;

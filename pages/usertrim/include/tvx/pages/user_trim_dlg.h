@@ -59,6 +59,13 @@ struct UserTrimCancel {
     std::vector<std::uint8_t> closing = {255};
 };
 
+// What a read-back does before its reads: the whole page reset
+// (ResetPage); the state and count fields, the count and the point fields
+// emptied and the point fields disabled, the spread limits and the acquire
+// buttons left as they stand; the point fields disabled only; or nothing
+// (the point fields are disabled before the point reads in every form).
+enum class UserTrimReadStart { Reset, StateAndTable, PointFields, Nothing };
+
 // The options of page 7.1 on its entry.
 struct UserTrimOptions {
     popups::CaptureOptions capture;
@@ -94,6 +101,11 @@ struct UserTrimOptions {
     // A read-back that sets the count enables the spread limits too (else
     // only the user's choice of a count does).
     bool readBackEnablesLimits = true;
+    UserTrimReadStart readStart = UserTrimReadStart::Reset;
+    // A read-back of an instrument without user calibration clears the count.
+    bool uncalibratedClearsCount = false;
+    // Choosing a count puts the focus on the first standard field.
+    bool countFocusesFirstStandard = false;
     // Transactions of a download its progress leaves out (a form whose
     // instruments always announced one step fewer than they send).
     int uncountedSteps = 0;
@@ -197,6 +209,9 @@ protected:
     // After the table is reset, for what a form shows of its own (default
     // nothing).
     virtual void AfterReset() {}
+    // A read-back starts that leaves the page as it stands (the forms whose
+    // read-back is no reset, UserTrimOptions::readStart); default nothing.
+    virtual void ReadBackStarts() {}
     // A refusal of every download before the points are looked at (default
     // none), and the text of a standard value that cannot be sent.
     virtual std::optional<std::string> DownloadRefusal() const { return std::nullopt; }
@@ -217,6 +232,8 @@ protected:
 private:
     int PointCount() const;   // 0 without a selection or past the rows
     void ShowCalPoint(int i, bool calibrated);
+    // What a read-back clears first (UserTrimOptions::readStart).
+    void StartReadBack();
     void DisablePointFields();
     void EnableRow(int i, bool enable);
     void OpenRows(int n);

@@ -41,6 +41,7 @@ protected:
     std::optional<std::string> DownloadRefusal() const override;
     // A new read-back: its values of an unsupported unit give one notice.
     void AfterReset() override;
+    void ReadBackStarts() override { AfterReset(); }
 
 private:
     mutable UnitNoticeOnce notice_;
