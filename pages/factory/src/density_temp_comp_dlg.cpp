@@ -244,7 +244,10 @@ void CDensityTempCompDlg::OnRead() {
     bool compensated = false;
     if (plugin::ReadBlock(kStateRecord)) {
         compensated = (Record().calBlock.param1 & kCompensatedFlag) != 0;
-        if (compensated) plugin::ReadBlock(kCountRecord);   // a failure keeps the count held before
+        // Cautious: record 4 is read only for a compensated instrument (an
+        // uncompensated one shows ten rows whatever it holds); a failure
+        // keeps the count held before.
+        if (compensated) plugin::ReadBlock(kCountRecord);
     }
     std::uint8_t& held = HeldCount();
     if (held > kRows || !compensated) held = kRows;

@@ -147,6 +147,11 @@ RangeUnitOptions RangeUnitForm() {
                kUnitCubicMetrePerMinute, kUnitLitrePerMinute, kUnitSpecial};
     o.firstItemKey = 4001;
     o.lowerLimitKeepsSign = true;
+    // The level family's refusal: "更新失败" as a warning, and no reads
+    // after a refused unit change.
+    o.unitChangeFailure = {plugin::PageText::Literal(CRangeSetupDlg::kUnitChangeFailedText),
+                           plugin::PageText::Literal(level::kWarningCaption), ui::kMbIconWarning};
+    o.readsAfterRefusedUnit = false;
     return o;
 }
 

@@ -177,6 +177,8 @@ RangeUnitOptions RangeUnitForm() {
     o.firstItemKey = 0;
     o.unitChangeFailure = {plugin::PageText::Literal(CRangeSetupDlg::kUnitChangeFailedText),
                            plugin::PageText::Literal(kWarningCaption), ui::kMbIconWarning};
+    // 15 and 14 follow only a good unit change.
+    o.readsAfterRefusedUnit = false;
     return o;
 }
 

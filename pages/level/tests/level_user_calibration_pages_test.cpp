@@ -410,9 +410,27 @@ TEST_P(LevelUserCalibrationTest, APointFileWithoutAUsableCountLoadsNoCount) {
 
 TEST_P(LevelUserCalibrationTest, WriteProtectionLeavesReadBackLoadAndSave) {
     host.State().writeProtect = 1;
+    StoreUserCalibration(0x04, 3);
     ASSERT_TRUE(Show(7, 1, kUserPage));
     for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kUserPage, id)) << id;
     for (int id : {19000, 19134, 19135}) EXPECT_TRUE(Enabled(kUserPage, id)) << id;
+    // The read-back reads, the save and the load work from its count; none
+    // of them writes to the instrument.
+    ASSERT_TRUE(Press(kUserPage, 19000));
+    EXPECT_EQ(Count(202), 5u);
+    EXPECT_EQ(Shown(kUserPage, 19018), "3");
+    const fs::path file = fs::path(folder->Path()) / "protected.TXT";
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kUserPage, 19135));
+    tvx::ini::testing::ClearReadCache();
+    EXPECT_EQ(tvx::ini::ReadString(file, "USERDATASTATE", "TRIMPOINT", "", 256), "3");
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kUserPage, 19134));
+    EXPECT_EQ(Shown(kUserPage, 19018), "3");
+    EXPECT_FALSE(Shown(kUserPage, kCalibration[2]).empty()) << "loaded";
+    for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kUserPage, id)) << id;
+    EXPECT_EQ(Count(201), 0u);
+    for (int command : host.Commands()) EXPECT_EQ(command, 202);
 }
 
 // ---- 7.2 ----

@@ -487,9 +487,27 @@ TEST_F(WendrikUserTrimTest, AnAcquisitionNeedsAStandardFlowAndTakesDeviceVariabl
 TEST_F(WendrikUserTrimTest, WriteProtectionLeavesReadBackLoadAndSave) {
     Liquid(0.85f, 7.9f);
     host.State().writeProtect = 1;
+    StoreTable(0x04, 3);
     ASSERT_TRUE(Show(7, 1, kFlowTrimPage));
     for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kFlowTrimPage, id)) << id;
     for (int id : {19000, 19134, 19135}) EXPECT_TRUE(Enabled(kFlowTrimPage, id)) << id;
+    // The read-back reads, the save and the load work from its count; none
+    // of them writes to the instrument.
+    ASSERT_TRUE(Press(kFlowTrimPage, 19000));
+    EXPECT_EQ(Count(202), 5u);
+    EXPECT_EQ(Selection(), 1);
+    const fs::path file = fs::path(folder->Path()) / "protected.TXT";
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kFlowTrimPage, 19135));
+    tvx::ini::testing::ClearReadCache();
+    EXPECT_EQ(tvx::ini::ReadString(file, "USERDATASTATE", "TRIMPOINT", "", 256), "3");
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kFlowTrimPage, 19134));
+    EXPECT_EQ(Selection(), 1);
+    EXPECT_FALSE(At(kFlowStandard[2]).empty()) << "loaded";
+    for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kFlowTrimPage, id)) << id;
+    EXPECT_EQ(Count(201), 0u);
+    for (int command : host.Commands()) EXPECT_EQ(command, 202);
 }
 
 }  // namespace
