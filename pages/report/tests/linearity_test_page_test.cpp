@@ -70,6 +70,13 @@ protected:
             Cell(P::kError, i, k < errors.size() ? errors[k] : "");
         }
     }
+    // The next notice box answered with its one button and counted.
+    static void AnswerNotice(int& count) {
+        ui::test::OnModal(controls::kMessageBoxDialogId, [&count](ui::Dialog& box) {
+            ++count;
+            ui::test::Click(box, controls::kMessageBoxMiddleId);
+        });
+    }
     std::vector<std::string> BoxTexts() {
         std::vector<std::string> out;
         for (const auto& b : ui::test::MessageBoxes()) out.push_back(b.text);
@@ -171,10 +178,7 @@ TEST_F(LinearityPageTest, AFailedOrNonNumericReadingLeavesTheResultsAsTheyWere) 
         if (c.silent) Instrument().SetSilent({2});
         Show();
         int boxes = 0;
-        ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
-            ++boxes;
-            ui::test::Click(box, controls::kMessageBoxMiddleId);
-        });
+        AnswerNotice(boxes);
         Acquire(1);
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(CellText(P::kPressure, 1), "25.000");   // the computed input stays
@@ -196,10 +200,7 @@ TEST_F(LinearityPageTest, AFailedAcquisitionAfterAGoodOneEmptiesTheRowAndItsRepo
         for (const char* text : {"25.020", "8.016", "0.100"}) ASSERT_EQ(Texts(before, text).size(), 1u) << text;
         if (c.silent) Instrument().SetSilent({2});
         int boxes = 0;
-        ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
-            ++boxes;
-            ui::test::Click(box, controls::kMessageBoxMiddleId);
-        });
+        AnswerNotice(boxes);
         Acquire(1);
         EXPECT_EQ(boxes, 1);
         for (const P::RowIds* column : results) EXPECT_EQ(CellText(*column, 1), "");
