@@ -124,6 +124,11 @@ int CDensityTempCompDlg::PointCount() {
     return selected < 0 ? 0 : selected + kDensityFewestPoints;
 }
 
+int CDensityTempCompDlg::OpenRowCount() {
+    const int count = PointCount();
+    return count > 0 ? count : std::clamp(Options().rowsWithoutCount, 0, kRows);
+}
+
 std::optional<double> CDensityTempCompDlg::FieldNumber(int id) { return plugin::ParseNumber(GetItemText(id)); }
 
 void CDensityTempCompDlg::Warn(const std::string& text) {
@@ -325,7 +330,7 @@ void CDensityTempCompDlg::OnDownload() {
 
 void CDensityTempCompDlg::OnPointCountChanged() {
     DisablePointFields();
-    const int count = PointCount();
+    const int count = OpenRowCount();
     for (int row = 0; row < count && row < kRows; ++row) EnableRow(row, true);
     Item(kRead).SetFocus();
 }

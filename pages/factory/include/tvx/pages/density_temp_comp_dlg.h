@@ -82,6 +82,10 @@ struct DensityCompOptions {
     // A button of each row (0: none) enabled and disabled with its row's
     // fields; what it does is the form's.
     std::array<int, CompTableFile::kRows> rowButtons{};
+    // The rows a count change opens, and a row's capture takes, without a
+    // count chosen (the sensor form: row 0); the download, the spread and
+    // the save still need a chosen count.
+    int rowsWithoutCount = 0;
 };
 
 // The target flowmeters' medium by the medium byte of the target data.
@@ -122,6 +126,9 @@ public:
 
     // The chosen count (index + 2), 0 without a choice.
     int PointCount();
+    // The rows open for entry and capture: the chosen count, or without one
+    // DensityCompOptions::rowsWithoutCount.
+    int OpenRowCount();
     // A used row holds an empty field, or one that is not a number, in a
     // column the form needs, or a text that is no number in any other.
     bool HasEmptyPoint(int count);
