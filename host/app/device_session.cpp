@@ -110,6 +110,15 @@ bool DeviceSession::LoadAndStart(const std::string& tableName) {
     loader_.StartLanguage(HostLanguageId());
     menu_.SelectPage(source_, 1, 1);
     menu_.BuildPluginMenu(source_);
+    return !EndIfIdentityLost();
+}
+
+bool DeviceSession::EndIfIdentityLost() {
+    if (!deviceOpen_ || !link_.IdentityLost()) return false;
+    // As a search that finds nobody: the plug-in ends, the menu is the
+    // placeholder again, and the user searches anew.
+    EndPlugin();
+    Notice(kNoInstrumentText);
     return true;
 }
 
@@ -141,7 +150,11 @@ bool DeviceSession::OnOpenFile(OpenFileDialogs& dialogs) {
 
 bool DeviceSession::SelectPage(int button, int sub) {
     if (!loader_.Loaded()) return false;
-    return menu_.SelectPage(source_, button, sub);
+    // A device whose identity went while one of its pages ran (its own
+    // buttons) ends before another page is shown.
+    if (EndIfIdentityLost()) return false;
+    const bool shown = menu_.SelectPage(source_, button, sub);
+    return !EndIfIdentityLost() && shown;
 }
 
 }  // namespace tvx::host

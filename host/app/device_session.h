@@ -109,6 +109,10 @@ public:
 
     // A sub-button click.
     bool SelectPage(int button, int sub);
+    // When a page's command 0 lost the identity the open device was found
+    // by (HostLink::IdentityLost): the device ends as a search that finds
+    // nobody ends it ("未找到仪表 ! ! !", the placeholder menu); true then.
+    bool EndIfIdentityLost();
 
     // Ends and releases the loaded plug-in (device or offline) without a
     // question; the menu goes back to the placeholder. Also the first step of

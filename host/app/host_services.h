@@ -31,6 +31,10 @@ public:
     // Forgets the identity and long address of the instrument found last:
     // until command 0 answers whole again, no long frame goes to it.
     virtual void ForgetIdentity() = 0;
+    // A page's command 0 was answered too short for the identity held: the
+    // transport forgot it, and sends no long frame until a search finds an
+    // instrument again.
+    virtual bool IdentityLost() const { return false; }
     virtual void SetProgressSteps(int steps) = 0;
     virtual uint32_t SetHartRequest(std::span<const std::uint8_t> data) = 0;
     virtual bool SendHartCommand(int command) = 0;

@@ -25,6 +25,8 @@ void TransportLink::SetPollingAddress(std::uint8_t address) { transport_.SetPoll
 
 void TransportLink::ForgetIdentity() { transport_.ForgetIdentity(); }
 
+bool TransportLink::IdentityLost() const { return transport_.IdentityLost(); }
+
 void TransportLink::SetProgressSteps(int steps) { transport_.SetProgressSteps(steps); }
 
 uint32_t TransportLink::SetHartRequest(std::span<const std::uint8_t> data) {

@@ -20,6 +20,7 @@ public:
 
     void SetPollingAddress(std::uint8_t address) override;
     void ForgetIdentity() override;
+    bool IdentityLost() const override;
     void SetProgressSteps(int steps) override;
     uint32_t SetHartRequest(std::span<const std::uint8_t> data) override;
     bool SendHartCommand(int command) override;

@@ -190,7 +190,7 @@ void CValueCaptureDlg::OnOK() {
     if (!GetButton(ui::kIdOk).IsEnabled()) return;
     {
         std::optional<ui::WaitCursor> wait;
-        if (options_.waitCursorOnClose) wait.emplace();
+        if (options_.waitCursorOnClose || options_.waitCursorOnOk) wait.emplace();
         StopCaptureThread();
     }
     accepted = 1;

@@ -65,7 +65,8 @@ struct Bench {
         folder.WriteFile("DEVICE.CFG", kTable);
         folder.WriteFile("Language/ENGLISH.INI",
                          "[WARNING]\r\nTITLE=Warning\r\nTEXT3=Cannot load\r\nTEXT6=No port\r\n"
-                         "[CMDWARN]\r\nIDW_WARNSTR34=no answer\r\n");
+                         "[CMDWARN]\r\nIDW_WARNSTR34=no answer\r\nIDW_WARNSTR35=address\r\n"
+                         "IDW_WARNSTR36=command\r\nIDW_WARNSTR37=too few data bytes\r\n");
         folder.WriteFile("Infor.sys", "[COM port]\r\nCOM=" + port + "\r\n[LANGUAGE]\r\nLanguage=English\r\n");
         folder.AddFixture("HostProbe.so", "Kestrin_RP.so");
         HostAppOptions o;
@@ -210,18 +211,58 @@ TEST(HostAppOnSimulator, ACommandZeroAnswerWithoutItsIdentityFindsNobodyAndForge
         EXPECT_EQ(record.manufacturerId, 0);
         EXPECT_EQ(record.deviceId, (std::array<std::uint8_t, 3>{}));
 
-        // The next command: a long frame to the zero address, for nobody.
+        // The next command fails at once: no long frame goes out without an
+        // identity (not to the zero address either).
         at0->clearRequests();
         at1->clearRequests();
         EXPECT_FALSE(b.program->Transport().SendHartCommand(12));
-        EXPECT_TRUE(at0->requestsToUs().empty());
-        EXPECT_TRUE(at1->requestsToUs().empty());
-        const auto seen = at0->requests();
-        ASSERT_FALSE(seen.empty());
-        EXPECT_EQ(std::vector<std::uint8_t>(seen.back().frame.begin() + 1, seen.back().frame.begin() + 6),
-                  (std::vector<std::uint8_t>{0x80, 0, 0, 0, 0}));
+        EXPECT_TRUE(at0->requests().empty());
+        EXPECT_TRUE(at1->requests().empty());
         b.App().Shutdown();
     }
+}
+
+// After a good search, a short answer to command 15 fails it with one log
+// line and the device stays; then the instrument answers a page's command 0
+// (the first page of the probe) with two data bytes: the identity goes, the
+// device ends as a search that finds nobody, no long frame follows, and the
+// log names the short answer once.
+TEST(HostAppOnSimulator, AShortCommandZeroAnswerOnAPageEndsTheDevice) {
+    auto sim = Start(0);
+    ASSERT_TRUE(sim);
+    Bench b(sim->portPath());
+    ASSERT_EQ(b.App().Startup(), HostApp::StartResult::Ready);
+    b.App().Session().PollAddress(0);
+    ASSERT_TRUE(b.App().Session().DeviceOpen());
+    ASSERT_GT(b.App().Menu().Panes().size(), 1u);
+
+    const auto shortAnswer = [](sim::InstrumentState&, const sim::Request&) {
+        sim::Reply r;
+        r.data = {0xFE, 0xC5};
+        return r;
+    };
+    sim->registerHandler(15, shortAnswer);
+    b.program->Transport().ClearLog();
+    EXPECT_FALSE(b.program->Transport().SendHartCommand(15));
+    EXPECT_EQ(b.program->Transport().LogLines(),
+              (std::vector<std::string>{"(0) address 0 command 15: too few data bytes"}));
+    EXPECT_TRUE(b.App().Session().DeviceOpen());
+
+    sim->registerHandler(0, shortAnswer);
+    b.program->Transport().ClearLog();
+    sim->clearRequests();
+    b.App().Session().SelectPage(1, 1);
+    EXPECT_FALSE(b.App().Session().DeviceOpen());
+    EXPECT_EQ(b.Loaded(), "");
+    ASSERT_FALSE(b.prompts.Texts().empty());
+    EXPECT_EQ(b.prompts.Texts().back(), kNoInstrumentText);
+    ASSERT_EQ(b.App().Menu().Panes().size(), 1u) << "the placeholder";
+    EXPECT_EQ(b.App().Menu().Panes()[0].panel.number, 0);
+    EXPECT_EQ(Commands(*sim), (std::vector<int>{0})) << "the page's command 0, then nothing";
+    for (const auto& r : sim->requests()) EXPECT_FALSE(r.longFrame) << "command " << int{r.command};
+    EXPECT_EQ(b.program->Transport().LogLines(),
+              (std::vector<std::string>{"(0) address 0 command 0: too few data bytes"}));
+    b.App().Shutdown();
 }
 
 TEST(HostAppOnSimulator, LeavingEndsThePluginBeforeClosingThePort) {

@@ -82,13 +82,34 @@ int HostTransport::SendHartCommand(int command) {
         ~Mark() { t_inTransaction = false; }
     } mark;
     OnUi([](HostUi& ui) { ui.SetWaitCursor(true); });
-    Exchange& mine = exchanges_.Local();
+    ThreadExchange& mine = exchanges_.Local();
     const std::vector<std::uint8_t> request = std::move(mine.request);
     mine.request.clear();   // this command only
     int result = 0;
     {
         std::lock_guard lock(linkMutex_);
         const auto command8 = static_cast<std::uint8_t>(command & 0xFF);
+        if (command8 != 0 && !identityHeld_.load()) {
+            // No identity: a long frame would go to the broadcast address,
+            // for no instrument in particular. Nothing is sent.
+            mine.response.fill(0);
+            std::lock_guard progressLock(progressMutex_);
+            ShowProgress(progress_.Reset(), true);
+        } else {
+            result = RunExchange(command, command8, request, mine);
+        }
+    }
+    OnUi([](HostUi& ui) {
+        ui.SetWaitCursor(false);
+        ui.RepaintNow();
+    });
+    return result;
+}
+
+int HostTransport::RunExchange(int command, std::uint8_t command8, const std::vector<std::uint8_t>& request,
+                               ThreadExchange& mine) {
+    int result = 0;
+    {
         const link::TransactionOutcome outcome = link_.Transact(command8, request);
         if (outcome.ok) {
             const link::HartResponseBuffer answer = link_.Response();
@@ -102,11 +123,19 @@ int HostTransport::SendHartCommand(int command) {
                     whole = hart::DecodeHostResponse(command, hart::AnswerData(mine.response), record_).Complete();
                     if (whole && command8 == 6) link_.SetPollingAddress(record_.pollingAddress);
                     // A command-0 answer without the whole identity leaves
-                    // no identity: nothing goes to the instrument found before.
-                    if (!whole && command8 == 0) hart::ForgetIdentity(record_);
+                    // no identity: nothing goes to the instrument found before,
+                    // and a device open on it has lost it.
+                    if (!whole && command8 == 0) {
+                        if (identityHeld_.exchange(false)) identityLost_ = true;
+                        hart::ForgetIdentity(record_);
+                    } else if (command8 == 0) {
+                        identityHeld_ = true;
+                        identityLost_ = false;
+                    }
                     if (command8 == 0) link_.SetLongAddress(record_.longAddress);
                 }
                 pollingAddress_ = link_.PollingAddress();
+                if (!whole) LogShortAnswer(link_.PollingAddress(), command);
                 result = whole ? 1 : 0;
             }
             std::lock_guard progressLock(progressMutex_);
@@ -121,21 +150,17 @@ int HostTransport::SendHartCommand(int command) {
             ShowProgress(progress_.Reset(), true);
         }
     }
-    OnUi([](HostUi& ui) {
-        ui.SetWaitCursor(false);
-        ui.RepaintNow();
-    });
     return result;
 }
 
 void HostTransport::GetHartResponse(std::uint8_t* buffer) {
     if (!buffer) return;
-    const Exchange& mine = exchanges_.Local();
+    const ThreadExchange& mine = exchanges_.Local();
     std::copy(mine.response.begin(), mine.response.end(), buffer);
 }
 
 std::uint32_t HostTransport::SetHartRequest(std::uint32_t length, const std::uint8_t* data) {
-    Exchange& mine = exchanges_.Local();
+    ThreadExchange& mine = exchanges_.Local();
     const std::uint32_t n = data ? std::min<std::uint32_t>(length, hart::kMaxRequestData) : 0;
     mine.request.assign(data, data + n);
     return n;
@@ -189,6 +214,18 @@ void HostTransport::LogNoResponse() {
     });
 }
 
+void HostTransport::LogShortAnswer(int address, int command) {
+    std::lock_guard lock(logMutex_);
+    if (log_.ClearIfFull()) {
+        ++*logGeneration_;
+        OnUi([](HostUi& ui) { ui.ClearLog(); });
+    }
+    const std::string& line = log_.AddNumbered(ShortAnswerLogText(address, command, texts_));
+    OnUi([line, shown = logGeneration_, generation = logGeneration_->load()](HostUi& ui) {
+        if (generation == shown->load()) ui.AddLogLine(line);
+    });
+}
+
 void HostTransport::ClearLog() {
     std::lock_guard lock(logMutex_);
     log_.Clear();
@@ -229,6 +266,8 @@ void HostTransport::SetPollingAddress(std::uint8_t address) {
 void HostTransport::SetLongAddress(const std::array<std::uint8_t, 5>& address) {
     std::lock_guard lock(linkMutex_);
     link_.SetLongAddress(address);
+    identityHeld_ = true;
+    identityLost_ = false;
     std::lock_guard recordLock(recordMutex_);
     record_.longAddress = address;
 }
@@ -238,6 +277,8 @@ void HostTransport::ForgetIdentity() {
     std::lock_guard recordLock(recordMutex_);
     hart::ForgetIdentity(record_);
     link_.SetLongAddress(record_.longAddress);
+    identityHeld_ = false;
+    identityLost_ = false;
 }
 
 void HostTransport::ResetLinkState() {

@@ -1,6 +1,7 @@
 #include "tvx/host/message_log.h"
 
 #include <algorithm>
+#include <string>
 
 #include "tvx/ini/ini.h"
 #include "tvx/texts/texts.h"
@@ -167,6 +168,11 @@ int ProgressState::Reset() {
     total_ = 1;
     step_ = 1;
     return 0;
+}
+
+std::string ShortAnswerLogText(int address, int command, const CmdWarnTexts& texts) {
+    return texts.Text(kAddressWordKey) + " " + std::to_string(address) + " " + texts.Text(kCommandWordKey) + " " +
+           std::to_string(command & 0xFF) + ": " + texts.Text(kShortAnswerKey);
 }
 
 }  // namespace tvx::host

@@ -135,7 +135,7 @@ TEST(CmdWarnTexts, MissingFileGivesNotFound) {
     const CmdWarnTexts texts = CmdWarnTexts::LoadFile("/nonexistent/ENGLISH.INI");
     EXPECT_EQ(texts.Text(1), "Not found");
     EXPECT_EQ(texts.Text(0), "");
-    EXPECT_EQ(texts.Text(35), "");
+    EXPECT_EQ(texts.Text(kCmdWarnTextCount + 1), "");
 }
 
 }  // namespace

@@ -768,7 +768,8 @@ protected:
 };
 
 // A compensation file whose "TRIMPOINT" is 12 resets the page: no count,
-// no row, and nothing sent.
+// no value, and nothing sent; the sensor-value form keeps row 0 open (no
+// count counts as one row there), the density form opens none.
 TEST_P(TargetDensityCompensationRun, AFileOfTwelvePointsResetsThePage) {
     ASSERT_NO_FATAL_FAILURE(StartCompensation());
     const fs::path file = folder_ / "twelve.TXT";
@@ -789,7 +790,8 @@ TEST_P(TargetDensityCompensationRun, AFileOfTwelvePointsResetsThePage) {
     Press(page, kCompLoad);
     EXPECT_EQ(Selection(page, kCompCount), -1);
     EXPECT_EQ(page.Child(kCompTemperatures[0]).GetText(), "");
-    EXPECT_FALSE(page.Child(kCompTemperatures[0]).IsEnabled());
+    EXPECT_EQ(page.Child(kCompTemperatures[0]).IsEnabled(), std::string(GetParam().plugin.word) == kYorvant.word);
+    EXPECT_FALSE(page.Child(kCompTemperatures[1]).IsEnabled());
     EXPECT_TRUE(sim_->requestsToUs().empty());
     Press(page, kCompDownload);   // no count: nothing to send
     EXPECT_TRUE(sim_->requestsToUs().empty());

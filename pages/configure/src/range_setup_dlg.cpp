@@ -141,7 +141,8 @@ void CRangeSetupDlg::OnUnitChanged() {
     RequestWriter unit;
     unit.Byte(IndexToUnit(CurrentEntries().Selection(kUnit)));
     const bool unitOk = hart::SendRequest(44, unit) == 1;
-    const bool rangeOk = hart::SendRequest(15, RequestWriter{}) == 1;
+    const bool read = unitOk || Entry().options.Get<RangeUnitOptions>().readsAfterRefusedUnit;
+    const bool rangeOk = read && hart::SendRequest(15, RequestWriter{}) == 1;
     const bool sensorOk = rangeOk && hart::SendRequest(14, RequestWriter{}) == 1;
     if (!(unitOk && rangeOk && sensorOk))
         ShowPageBox(Entry().options.Get<RangeUnitOptions>().unitChangeFailure, Section(), GetWindow());

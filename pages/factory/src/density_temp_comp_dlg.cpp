@@ -124,6 +124,11 @@ int CDensityTempCompDlg::PointCount() {
     return selected < 0 ? 0 : selected + kDensityFewestPoints;
 }
 
+int CDensityTempCompDlg::OpenRowCount() {
+    const int count = PointCount();
+    return count > 0 ? count : std::clamp(Options().rowsWithoutCount, 0, kRows);
+}
+
 std::optional<double> CDensityTempCompDlg::FieldNumber(int id) { return plugin::ParseNumber(GetItemText(id)); }
 
 void CDensityTempCompDlg::Warn(const std::string& text) {
@@ -131,6 +136,7 @@ void CDensityTempCompDlg::Warn(const std::string& text) {
 }
 
 void CDensityTempCompDlg::ResetPage() {
+    memory_.Forget();
     ClearPointFields();
     DisablePointFields();
     const DensityMedium medium = Medium();
@@ -151,10 +157,17 @@ void CDensityTempCompDlg::ShowPoint(bool enable, int index) {
     const double shown = Medium().shownPerStored;
     const int columns = ColumnsInUse();
     if (columns == 0) return;
-    if (columns > 0) SetItemText(kTemperatures[i], DensityFixed3(table.temperature[i]));
-    if (columns > 1) SetItemText(kDensities[i], DensityFixed3(table.density[i] * shown));
-    if (columns > 2 && Options().thirdColumnFields[i] != 0)
-        SetItemText(Options().thirdColumnFields[i], DensityFixed3(table.third[i] * shown));
+    const plugin::ConversionKey key = ValueKey();
+    // Each value shown is remembered as held, so that one left untouched
+    // goes back as read, not as its three decimals.
+    const auto show = [&](int id, float held, double factor) {
+        const std::string text = DensityFixed3(held * factor);
+        SetItemText(id, text);
+        memory_.Remember(id, held, text, key);
+    };
+    if (columns > 0) show(kTemperatures[i], table.temperature[i], 1.0);
+    if (columns > 1) show(kDensities[i], table.density[i], shown);
+    if (columns > 2 && Options().thirdColumnFields[i] != 0) show(Options().thirdColumnFields[i], table.third[i], shown);
     if (enable) EnableRow(index, true);
 }
 
@@ -194,29 +207,39 @@ bool CDensityTempCompDlg::TemperaturesDescending() {
     return true;
 }
 
+plugin::ConversionKey CDensityTempCompDlg::ValueKey() const {
+    const DensityMedium m = Medium();
+    return plugin::KeyOf(Record(), {m.shownPerStored, m.storedPerShown});
+}
+
+std::optional<float> CDensityTempCompDlg::SentValue(int id, double storedPerShown) {
+    memory_.Take(id, GetItemText(id));
+    if (const std::optional<float> held = memory_.Untouched(id, ValueKey())) return held;
+    const std::optional<double> typed = FieldNumber(id);
+    return typed ? std::optional<float>(static_cast<float>(*typed * storedPerShown)) : std::nullopt;
+}
+
 std::optional<float> CDensityTempCompDlg::PointTemperature(int index) {
     if (index < 0 || index >= kRows) return std::nullopt;
-    const std::optional<double> t = FieldNumber(kTemperatures[static_cast<std::size_t>(index)]);
-    return t ? std::optional<float>(static_cast<float>(*t)) : std::nullopt;
+    return SentValue(kTemperatures[static_cast<std::size_t>(index)], 1.0);
 }
 
 std::optional<float> CDensityTempCompDlg::PointDensity(int index) {
     if (index < 0 || index >= kRows) return std::nullopt;
-    const std::optional<double> d = FieldNumber(kDensities[static_cast<std::size_t>(index)]);
-    return d ? std::optional<float>(static_cast<float>(*d * Medium().storedPerShown)) : std::nullopt;
+    return SentValue(kDensities[static_cast<std::size_t>(index)], Medium().storedPerShown);
 }
 
 std::optional<float> CDensityTempCompDlg::PointLightDensity(int index) {
     if (index < 0 || index >= kRows || Columns() < 3) return std::nullopt;
     const int id = Options().thirdColumnFields[static_cast<std::size_t>(index)];
     if (id == 0) return std::nullopt;
-    const std::optional<double> d = FieldNumber(id);
-    return d ? std::optional<float>(static_cast<float>(*d * Medium().storedPerShown)) : std::nullopt;
+    return SentValue(id, Medium().storedPerShown);
 }
 
 // ---- Read ----
 
 void CDensityTempCompDlg::OnRead() {
+    memory_.Forget();
     ClearPointFields();
     if (Options().disableBeforeRead) DisablePointFields();
     if (Options().readRefusal)
@@ -226,7 +249,10 @@ void CDensityTempCompDlg::OnRead() {
     bool compensated = false;
     if (plugin::ReadBlock(kStateRecord)) {
         compensated = (Record().calBlock.param1 & kCompensatedFlag) != 0;
-        if (compensated) plugin::ReadBlock(kCountRecord);   // a failure keeps the count held before
+        // Cautious: record 4 is read only for a compensated instrument (an
+        // uncompensated one shows ten rows whatever it holds); a failure
+        // keeps the count held before.
+        if (compensated) plugin::ReadBlock(kCountRecord);
     }
     std::uint8_t& held = HeldCount();
     if (held > kRows || !compensated) held = kRows;
@@ -304,7 +330,7 @@ void CDensityTempCompDlg::OnDownload() {
 
 void CDensityTempCompDlg::OnPointCountChanged() {
     DisablePointFields();
-    const int count = PointCount();
+    const int count = OpenRowCount();
     for (int row = 0; row < count && row < kRows; ++row) EnableRow(row, true);
     Item(kRead).SetFocus();
 }

@@ -153,7 +153,9 @@ void CLinearTrimDlg::ReadLinearization() {
             const int fewest = Options().fewestPoints;
             const bool chosen = reported >= fewest && reported - fewest < GetCombo(kCount).GetCount();
             if (chosen) GetCombo(kCount).SetCurSel(reported - fewest);
-            if (chosen || !Options().limitsWithCountOnly) {
+            const bool limits = Options().limitsFromFewestCount ? reported >= fewest
+                                                                : chosen || !Options().limitsWithCountOnly;
+            if (limits) {
                 Item(kUpper).Enable(true);
                 Item(kLower).Enable(true);
             }

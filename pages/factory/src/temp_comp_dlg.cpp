@@ -313,7 +313,7 @@ void CTempCompDlg::ReadTempCompensation() {
         }
     }
     const bool channel = Options().readChannelTemperatures;
-    hart::StartProgress(2 * n + (channel ? 2 : 1));
+    hart::StartProgress(2 * n + (channel && Options().channelInReadProgress ? 2 : 1));
     // The temperature channel: temperature = slope × sensor output + offset.
     float slope = 0, offset = 0;
     if (ok && channel) {

@@ -229,6 +229,8 @@ void CLinearTrimDlg::OnReadTable() {
     };
     if (!read(ReadBackKind::LinPointCount)) return LinBox("    读取校准点数失败！ ", ui::kMbIconError);
     const int count = Record().linPointCount;
+    // Cautious: a failed read of the calibration state counts as no flag
+    // set (no table shown enabled), as nothing says otherwise.
     std::uint8_t flags = 0;
     if (read(ReadBackKind::CalState)) {
         flags = Record().calState;

@@ -82,14 +82,32 @@ TEST(FenrowLinearSteps, EachStepNamesItsTheoreticalValue) {
 }
 
 TEST(FenrowLinearSteps, EverySlotHasOneRowAndNoneOutsideTheTable) {
-    for (int row = 1; row <= 11; ++row)
-        EXPECT_EQ(CLinearTrimDlg::RowOfSlot(CLinearTrimDlg::PositiveSlot(row)),
-                  &CLinearTrimDlg::kPositiveRows[static_cast<std::size_t>(row - 1)]);
-    for (int row = 1; row <= 10; ++row)
-        EXPECT_EQ(CLinearTrimDlg::RowOfSlot(CLinearTrimDlg::NegativeSlot(row)),
-                  &CLinearTrimDlg::kNegativeRows[static_cast<std::size_t>(row - 1)]);
-    EXPECT_EQ(CLinearTrimDlg::RowOfSlot(21), nullptr);
-    EXPECT_EQ(CLinearTrimDlg::RowOfSlot(-1), nullptr);
+    // Slot 10 is positive point 1, slots 11 to 20 positive points 2 to 11,
+    // slots 9 down to 0 negative points 1 to 10, each on its two edits of
+    // the template; nothing else is a slot.
+    struct Case {
+        int slot;
+        char side;   // '+' positive, '-' negative, 0 none
+        int row;
+        int adc, pressure;
+    };
+    const Case cases[] = {
+        {10, '+', 1, 19007, 19008}, {11, '+', 2, 19009, 19010}, {15, '+', 6, 19017, 19050},
+        {20, '+', 11, 19061, 19062}, {9, '-', 1, 19063, 19064},  {4, '-', 6, 19087, 19088},
+        {0, '-', 10, 19095, 19096},  {21, 0, 0, 0, 0},           {-1, 0, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.slot);
+        const LinRow* row = CLinearTrimDlg::RowOfSlot(c.slot);
+        if (c.side == 0) {
+            EXPECT_EQ(row, nullptr);
+            continue;
+        }
+        ASSERT_NE(row, nullptr);
+        EXPECT_EQ(row->adc, c.adc);
+        EXPECT_EQ(row->pressure, c.pressure);
+        EXPECT_EQ(c.side == '+' ? CLinearTrimDlg::PositiveSlot(c.row) : CLinearTrimDlg::NegativeSlot(c.row), c.slot);
+    }
 }
 
 }  // namespace

@@ -147,6 +147,11 @@ RangeUnitOptions RangeUnitForm() {
                kUnitCubicMetrePerMinute, kUnitLitrePerMinute, kUnitSpecial};
     o.firstItemKey = 4001;
     o.lowerLimitKeepsSign = true;
+    // The level family's refusal: "更新失败" as a warning, and no reads
+    // after a refused unit change.
+    o.unitChangeFailure = {plugin::PageText::Literal(CRangeSetupDlg::kUnitChangeFailedText),
+                           plugin::PageText::Literal(level::kWarningCaption), ui::kMbIconWarning};
+    o.readsAfterRefusedUnit = false;
     return o;
 }
 
@@ -296,6 +301,10 @@ UserTrimOptions UserTrimForm() {
     // The limits start at the range.
     o.spreadPreset.reset();
     o.specialUnitText = kUserTrimSpecialUnitText;
+    // A read-back only disables the point fields: the count, the count field
+    // and the limits keep what they showed; a count leaves the focus.
+    o.readStart = UserTrimReadStart::PointFields;
+    o.countFocusesFirstStandard = false;
     // A flow without a medium factor shows as an empty field.
     o.pointText = [](double value) { return std::isfinite(value) ? hart::FormatFloat(value, 3) : std::string(); };
     return o;

@@ -104,16 +104,18 @@ double CUserTrimDlg::ShownValue(Column column, double stored) const {
     if (!flow) return kNoFlow;
     const std::optional<float> shown = SingleFlow(*flow / *mediumFactor_);
     if (!shown) return kNoFlow;
-    // Two full tables at most: older read-backs are forgotten.
-    if (readBack_.size() >= 2 * kMostUserTrimPoints) readBack_.clear();
-    readBack_[*shown] = static_cast<float>(stored);
     return *shown;
+}
+
+plugin::ConversionKey CUserTrimDlg::ValueKey() const {
+    // The standard flows go through the medium's inputs and its factor.
+    return plugin::KeyOf(Record(), {static_cast<double>(inputs_.mediumType), inputs_.liquidDensity, inputs_.gasFactor,
+                                    inputs_.gasDensity, mediumFactor_.value_or(0.0)});
 }
 
 std::optional<float> CUserTrimDlg::StoredValue(Column column, float shown) const {
     if (column == Column::Collected) return SingleFlow(shown);
     if (!mediumFactor_) return std::nullopt;
-    if (const auto read = readBack_.find(shown); read != readBack_.end()) return read->second;
     const std::optional<float> flow = ToCalibrationFlow(Record().pvUnit, shown, inputs_);
     if (!flow) return std::nullopt;
     return SingleFlow(*flow * *mediumFactor_);

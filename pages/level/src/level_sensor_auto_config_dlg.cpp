@@ -98,6 +98,9 @@ int CSensorAutoConfigDlg::ReadDevice() { return ReadExcitationAndWindow(); }
 void CSensorAutoConfigDlg::FillControls() {
     ShowRangeExcitationAndWindow();
     if (Form().offUnderVoltageDrive && (Record().sensorConfig.pattern[5] & 0x01) != 0) SetItemText(kExcitation, "OFF");
+    // Cautious: the start button and the polarity list follow the write
+    // protection, as every writing control of the family does, though the
+    // page's own description leaves them enabled.
     const bool writable = Record().writeProtect != 1;
     for (int id : {kStartButton, kPolarity}) Item(id).Enable(writable);
 }

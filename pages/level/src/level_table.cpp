@@ -177,6 +177,8 @@ RangeUnitOptions RangeUnitForm() {
     o.firstItemKey = 0;
     o.unitChangeFailure = {plugin::PageText::Literal(CRangeSetupDlg::kUnitChangeFailedText),
                            plugin::PageText::Literal(kWarningCaption), ui::kMbIconWarning};
+    // 15 and 14 follow only a good unit change.
+    o.readsAfterRefusedUnit = false;
     return o;
 }
 
@@ -286,6 +288,10 @@ UserTrimOptions UserTrimForm() {
     o.countText = [](int n) { return std::to_string(n) + "点"; };
     o.pointText = [](double value) { return hart::FormatFloat(value, 3); };
     o.readBackEnablesLimits = false;
+    // A read-back empties the state, the count and the table, and leaves the
+    // limits and the acquire buttons; a chosen count puts the focus on 19016.
+    o.readStart = UserTrimReadStart::StateAndTable;
+    o.countFocusesFirstStandard = true;
     return o;
 }
 

@@ -38,17 +38,10 @@ void CUserTrimDlg::AfterReset() { notice_ = UnitNoticeOnce{}; }
 
 double CUserTrimDlg::ShownValue(Column column, double stored) const {
     if (column == Column::Collected) return stored;
-    const double shown =
-        notice_.ToShown(Options().conversion, Record().pvUnit, stored, {*Profile().units, Record()});
-    // Two full tables at most: older read-backs are forgotten.
-    if (readBack_.size() >= 2 * kMostReadUserPoints) readBack_.clear();
-    readBack_[static_cast<float>(shown)] = static_cast<float>(stored);
-    return shown;
+    return notice_.ToShown(Options().conversion, Record().pvUnit, stored, {*Profile().units, Record()});
 }
 
 std::optional<float> CUserTrimDlg::StoredValue(Column column, float shown) const {
-    if (column == Column::Standard)
-        if (const auto read = readBack_.find(shown); read != readBack_.end()) return read->second;
     const double stored = column == Column::Collected
                               ? shown
                               : Options().conversion.ToStored(Record().pvUnit, shown, {*Profile().units, Record()});

@@ -244,6 +244,38 @@ TEST_P(LevelAutoConfigTest, EachFailingTransactionOfTheChainEndsItWithItsCode) {
     }
 }
 
+// Step 0120 reads back after a failed write; both failing show its one
+// message once.
+TEST_P(LevelAutoConfigTest, AFailedWriteAndReadBackOfStepOneTwentyShowOneMessage) {
+    tvx::sim::level::ScriptSensorReadings(host.State(), {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f});
+    ASSERT_TRUE(Show(9, 3, kAutoPage));
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection, 3);   // 0.6 mA
+    host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2);   // its read-back
+    for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
+    ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+    const std::vector<ui::test::BoxRecord> boxes = ui::test::MessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "错误代号0120: 激励电流值写入失败!");
+    EXPECT_EQ(host.Commands().back(), 202) << "the read-back was sent";
+    ui::test::ClearScripts();
+}
+
+// After a failed step 0300, 19007 shows the last current this run read
+// back (0.6 mA as code 28), not the one an earlier run found.
+TEST_P(LevelAutoConfigTest, AFailedFinalCurrentShowsThisRunsLastReadBack) {
+    Run(kAutoSilicon, {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f});
+    const std::string first = Shown(kAutoPage, kAutoExcitation);
+    ASSERT_NE(first, "0.582");
+    tvx::sim::level::ScriptSensorReadings(host.State(), {100.0f, 100.0f, 0.0f, 50.0f, 90.0f, 90.0f});
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection, 4);   // the current found
+    for (int i = 0; i < 2; ++i) ui::test::ExpectMessageBox(ui::kIdOk);
+    ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "错误代号0300: 激励电流值写入失败!");
+    EXPECT_EQ(Shown(kAutoPage, kAutoExcitation), "0.582");
+    ui::test::ClearScripts();
+}
+
 TEST_P(LevelAutoConfigTest, EqualSignalChangesRunTheSecondTrial) {
     // E 0.475 in the first trial; the second trial has no signal change.
     Run(kAutoSilicon, {100.0f, 50.0f, 0.0f, 50.0f, 0.0f, 0.0f});

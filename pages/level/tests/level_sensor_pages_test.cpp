@@ -4,6 +4,7 @@
 // (TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -258,25 +259,36 @@ TEST_P(LevelSensorPagesTest, AChangeOfReferenceRescalesTheTemperatureChannel) {
     struct Case {
         bool fromVoltage;
         double factor;
+        bool block8Refused;   // its read: block 8 is not written, 254 still is
     };
-    for (const Case& c : {Case{true, 0.6103531271259363}, Case{false, 1.6383958}}) {
-        SCOPED_TRACE(c.fromVoltage ? "to 2500mV" : "to 4100mV");
+    for (const Case& c : {Case{true, 0.6103531271259363, false}, Case{false, 1.6383958, false},
+                          Case{true, 0.6103531271259363, true}}) {
+        SCOPED_TRACE(std::string(c.fromVoltage ? "to 2500mV" : "to 4100mV") + (c.block8Refused ? ", block 8 refused" : ""));
         SetDrive(host.State(), c.fromVoltage);
         tvx::plugin::testing::StoreBlock(host.State(), 0, 0x40, 0);
         tvx::plugin::testing::StoreBlock(host.State(), 8, 0, 0, 2.5f, -1.0f);
         ASSERT_TRUE(Show(9, 1, kSensorPage));
         ui::test::ExpectMessageBox(ui::kIdYes);
         ASSERT_TRUE(ui::test::Select(Page(kSensorPage).Child(kSensorReference), c.fromVoltage ? 0 : 1));
+        if (c.block8Refused) {
+            host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2);   // block 0, then block 8
+            AnswerBox();
+        }
         ASSERT_TRUE(Press(kSensorPage, kSensorWrite));
         const tvx::sim::pressure::SensorConfig stored = tvx::sim::pressure::StoredSensorConfig(host.State());
         EXPECT_FLOAT_EQ(stored.upper, c.fromVoltage ? 1250.0f : 4100.0f);
         EXPECT_EQ(stored.pattern[1], c.fromVoltage ? 0x5B : 0x59);
         const tvx::sim::pressure::CalBlock b8 = tvx::sim::pressure::StoredCalBlock(host.State(), 8);
-        EXPECT_FLOAT_EQ(b8.pairs[0].value, static_cast<float>(2.5 * c.factor));
+        EXPECT_FLOAT_EQ(b8.pairs[0].value, c.block8Refused ? 2.5f : static_cast<float>(2.5 * c.factor));
         EXPECT_FLOAT_EQ(b8.pairs[1].value, -1.0f);
-        EXPECT_EQ(Blocks(201).back(), 254);
+        const std::vector<int> written = Blocks(201);
+        ASSERT_FALSE(written.empty());
+        EXPECT_EQ(written.back(), 254);
+        EXPECT_EQ(std::count(written.begin(), written.end(), 8), c.block8Refused ? 0 : 1);
+        EXPECT_EQ(boxes.size(), c.block8Refused ? 1u : 0u);
         EXPECT_EQ(Count(132), 0u);
         ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
     }
 }
 

@@ -284,6 +284,7 @@ TEST_P(LevelSetupTest, ARefusedUnitChangeIsReportedAndTheUnitSnapsBack) {
     ui::test::ExpectMessageBox(ui::kIdOk, "更新失败");
     ASSERT_TRUE(ui::test::Select(Page(kRangePage).Child(19019), 0));
     ExpectWarning("更新失败");
+    EXPECT_EQ(host.Commands(), (std::vector<int>{44})) << "no 15 and 14 after a refused 44";
     EXPECT_EQ(ui::ComboBox(Page(kRangePage).Child(19019)).GetCurSel(), 2);
 }
 

@@ -127,6 +127,44 @@ TEST_P(LevelUserCalibrationTest, AFourPointCalibrationReadsBackInThePvUnit) {
     }
 }
 
+// A read-back empties the state, the count and the table, and leaves the
+// spread limits and the acquire buttons as they stand; "否" follows block 0
+// whatever block 3 does. A chosen count puts the focus on row 1's value.
+TEST_P(LevelUserCalibrationTest, AReadBackKeepsTheLimitsAndButtonsAndSaysNoAfterBlockZero) {
+    struct Case {
+        const char* what;
+        bool block3Refused;
+        const char* row11;   // row 11's collected value after the read
+    };
+    const Case cases[] = {{"block 3 answered", false, "11.000"}, {"block 3 refused", true, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreUserCalibration(0x00, 4);
+        ASSERT_TRUE(Show(7, 1, kUserPage));
+        ASSERT_TRUE(Choose(kUserPage, 19018, 2));
+        EXPECT_TRUE(Page(kUserPage).Child(kCalibration[0]).HasFocus());
+        Enter(kUserPage, 19009, "80");
+        Enter(kUserPage, kCollected[0], "9");
+        if (c.block3Refused) {
+            host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2);
+            AnswerBox();
+        }
+        ASSERT_TRUE(Press(kUserPage, 19000));
+        EXPECT_EQ(Shown(kUserPage, 19055), "否");
+        EXPECT_EQ(Shown(kUserPage, 19057), "");
+        EXPECT_EQ(ui::ComboBox(Page(kUserPage).Child(19018)).GetCurSel(), -1);
+        EXPECT_EQ(Shown(kUserPage, 19009), "80");
+        EXPECT_TRUE(Enabled(kUserPage, 19009));
+        EXPECT_TRUE(Enabled(kUserPage, kAcquire[3]));
+        EXPECT_FALSE(Enabled(kUserPage, kAcquire[4]));
+        EXPECT_FALSE(Enabled(kUserPage, kCollected[0]));
+        EXPECT_EQ(Shown(kUserPage, kCollected[10]), c.row11);
+        if (c.block3Refused) EXPECT_EQ(LastBox(), "读取数据失败 ! ! !");
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
 TEST_P(LevelUserCalibrationTest, ReadBackCountsPastTheRows) {
     struct Case {
         int count;
@@ -375,9 +413,27 @@ TEST_P(LevelUserCalibrationTest, APointFileWithoutAUsableCountLoadsNoCount) {
 
 TEST_P(LevelUserCalibrationTest, WriteProtectionLeavesReadBackLoadAndSave) {
     host.State().writeProtect = 1;
+    StoreUserCalibration(0x04, 3);
     ASSERT_TRUE(Show(7, 1, kUserPage));
     for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kUserPage, id)) << id;
     for (int id : {19000, 19134, 19135}) EXPECT_TRUE(Enabled(kUserPage, id)) << id;
+    // The read-back reads, the save and the load work from its count; none
+    // of them writes to the instrument.
+    ASSERT_TRUE(Press(kUserPage, 19000));
+    EXPECT_EQ(Count(202), 5u);
+    EXPECT_EQ(Shown(kUserPage, 19018), "3");
+    const fs::path file = fs::path(folder->Path()) / "protected.TXT";
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kUserPage, 19135));
+    tvx::ini::testing::ClearReadCache();
+    EXPECT_EQ(tvx::ini::ReadString(file, "USERDATASTATE", "TRIMPOINT", "", 256), "3");
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kUserPage, 19134));
+    EXPECT_EQ(Shown(kUserPage, 19018), "3");
+    EXPECT_FALSE(Shown(kUserPage, kCalibration[2]).empty()) << "loaded";
+    for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kUserPage, id)) << id;
+    EXPECT_EQ(Count(201), 0u);
+    for (int command : host.Commands()) EXPECT_EQ(command, 202);
 }
 
 // ---- 7.2 ----

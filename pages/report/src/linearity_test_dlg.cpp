@@ -199,6 +199,9 @@ bool CLinearityTestDlg::MeasureRow(int row) {
     if (row < 0 || row >= kRows) return false;
     const auto i = static_cast<std::size_t>(row);
     const hart::DeviceRecord& r = Record();
+    // The row's earlier results go before its reads: a failed acquisition
+    // leaves nothing measured beside the new value, on the page or the report.
+    ClearResults(row);
     hart::StartProgress(2);
     const bool read = hart::RunHartCommand(1) == 1 && hart::RunHartCommand(2) == 1;
     const std::optional<float> t = CurrentRule(static_cast<float>(CellNumber(GetItemText(kPercent[i]))));

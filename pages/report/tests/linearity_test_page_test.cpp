@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <string>
 #include <utility>
@@ -69,6 +70,13 @@ protected:
             Cell(P::kPercent, i, k < percents.size() ? percents[k] : "");
             Cell(P::kError, i, k < errors.size() ? errors[k] : "");
         }
+    }
+    // The next notice box answered with its one button and counted.
+    static void AnswerNotice(int& count) {
+        ui::test::OnModal(controls::kMessageBoxDialogId, [&count](ui::Dialog& box) {
+            ++count;
+            ui::test::Click(box, controls::kMessageBoxMiddleId);
+        });
     }
     std::vector<std::string> BoxTexts() {
         std::vector<std::string> out;
@@ -152,31 +160,53 @@ TEST_F(LinearityPageTest, AnAcquisitionShowsThePressureTheCurrentsAndTheError) {
     EXPECT_EQ(CellText(P::kError, 1), "0.100");
 }
 
+// An acquisition that gives no reading: a silent command 2, or a current
+// that is no number.
+struct FailedReading {
+    const char* what;
+    bool silent;
+    sim::LoopReading reading;
+};
+const FailedReading kFailedReadings[] = {
+    {"command 2 unanswered", true, {25.0f, 8.0f}},
+    {"a current that is not a number", false, {25.0f, std::numeric_limits<float>::quiet_NaN()}},
+};
+
 TEST_F(LinearityPageTest, AFailedOrNonNumericReadingLeavesTheResultsAsTheyWere) {
-    const float nan = std::numeric_limits<float>::quiet_NaN();
-    const struct {
-        const char* what;
-        bool silent;
-        sim::LoopReading reading;
-    } cases[] = {
-        {"command 2 unanswered", true, {25.0f, 8.0f}},
-        {"a current that is not a number", false, {25.0f, nan}},
-    };
-    for (const auto& c : cases) {
+    for (const FailedReading& c : kFailedReadings) {
         SCOPED_TRACE(c.what);
         Open([&](sim::InstrumentState& s) { simp::ScriptLoopReadings(s, {c.reading}); });
         if (c.silent) Instrument().SetSilent({2});
         Show();
         int boxes = 0;
-        ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
-            ++boxes;
-            ui::test::Click(box, controls::kMessageBoxMiddleId);
-        });
+        AnswerNotice(boxes);
         Acquire(1);
         EXPECT_EQ(boxes, 1);
         EXPECT_EQ(CellText(P::kPressure, 1), "25.000");   // the computed input stays
         EXPECT_EQ(CellText(P::kMeasuredCurrent, 1), "");
         EXPECT_EQ(CellText(P::kError, 1), "");
+    }
+}
+
+TEST_F(LinearityPageTest, AFailedAcquisitionAfterAGoodOneEmptiesTheRowAndItsReportLine) {
+    const std::array<const P::RowIds*, 4> results{&P::kMeasuredPressure, &P::kTheoreticalCurrent, &P::kMeasuredCurrent,
+                                                  &P::kError};
+    for (const FailedReading& c : kFailedReadings) {
+        SCOPED_TRACE(c.what);
+        Open([&](sim::InstrumentState& s) { simp::ScriptLoopReadings(s, {{25.02f, 8.016f}, c.reading}); });
+        Show();
+        Acquire(1);
+        ASSERT_EQ(CellText(P::kError, 1), "0.100");
+        const std::vector<ui::DrawOp> before = Report();
+        for (const char* text : {"25.020", "8.016", "0.100"}) ASSERT_EQ(Texts(before, text).size(), 1u) << text;
+        if (c.silent) Instrument().SetSilent({2});
+        int boxes = 0;
+        AnswerNotice(boxes);
+        Acquire(1);
+        EXPECT_EQ(boxes, 1);
+        for (const P::RowIds* column : results) EXPECT_EQ(CellText(*column, 1), "");
+        const std::vector<ui::DrawOp> after = Report();
+        for (const char* text : {"25.020", "8.016", "0.100"}) EXPECT_TRUE(Texts(after, text).empty()) << text;
     }
 }
 

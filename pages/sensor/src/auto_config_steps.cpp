@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <string_view>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
@@ -112,10 +113,13 @@ int P::ExcitationStep(double mA, double& readBack, const char* writeText, const 
         if (!readAfterFailedWrite) return 0;
     }
     if (!plugin::ReadBlock(sensor::kExcitationReadBlock)) {
-        ShowError(ModeText(readText, mode));
+        // A step whose two failures carry one message shows it once.
+        if (written || std::string_view(readText) != writeText) ShowError(ModeText(readText, mode));
         return 0;
     }
     readBack = Record().calBlock.unit1 * kMilliampPerCode;
+    // The last current read back in this run (what 19007 shows after step 0300).
+    run_.finalExcitation = readBack;
     return written ? 1 : 0;
 }
 
@@ -363,6 +367,8 @@ int P::AutoConfigStep0370(int mode) {
 // ---- The chains ----
 
 int P::RunAdaptiveChain(int mode) {
+    // Nothing of an earlier run is shown for this one.
+    run_.finalExcitation = 0;
     run_.status = kUndecided;
     run_.windowAdjusted = 0;
     run_.checkFailed = false;

@@ -674,14 +674,17 @@ bool CSensorConfigDlg::WriteExcitation() {
 bool CSensorConfigDlg::RescaleReferenceBlock(double factor) {
     if (!plugin::ReadBlock(kConfigStateBlock)) return false;
     if ((Record().calBlock.param1 & kFollowsReference) == 0) return true;
-    // A block 8 that did not arrive is not written back.
-    if (!plugin::ReadBlock(kReferenceBlock)) return false;
-    const CalBlock read = Record().calBlock;
-    CalBlock b;
-    b.blockNumber = kReferenceBlock;
-    b.value1 = static_cast<float>(read.value1 * factor);
-    b.value2 = read.value2;
-    const bool written = plugin::WriteBlock(b) == 1;
+    // A block 8 that did not arrive is not written back; block 254 closes
+    // the sequence all the same (every step is tried).
+    bool written = false;
+    if (plugin::ReadBlock(kReferenceBlock)) {
+        const CalBlock read = Record().calBlock;
+        CalBlock b;
+        b.blockNumber = kReferenceBlock;
+        b.value1 = static_cast<float>(read.value1 * factor);
+        b.value2 = read.value2;
+        written = plugin::WriteBlock(b) == 1;
+    }
     const bool closed = plugin::WriteBlock(CalBlock{kCloseReferenceBlock}) == 1;
     return written && closed;
 }

@@ -609,7 +609,8 @@ TEST_F(SensorWriteTest, AFailedStateBlockReadWritesNoBlockThatDependsOnIt) {
     Click(P::kWriteButton);
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{202}));
     EXPECT_EQ(failureBoxes, 1);
-    // Reference group: every command tried, block 8 never written unread.
+    // Reference group: every command tried, block 8 never written unread,
+    // block 254 closing all the same.
     ShowFresh([](InstrumentState& s) { StoreBlock(s, 0, 0x40, 0); });
     Instrument().Model().refusals.refuse(202, sim::rc::kBusy, 2);   // block 8
     failureBoxes = 0;
@@ -618,7 +619,8 @@ TEST_F(SensorWriteTest, AFailedStateBlockReadWritesNoBlockThatDependsOnIt) {
     Choose(P::kReference, 1);
     Type(P::kUpperLimit, "200");
     Click(P::kWriteButton);
-    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{201, 142, 202, 202}));
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{201, 142, 202, 202, 201}));
+    EXPECT_EQ(Sent().back(), (std::pair<int, Bytes>{201, Write201(254)}));
     EXPECT_EQ(failureBoxes, 1);
 }
 

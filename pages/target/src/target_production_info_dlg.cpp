@@ -177,7 +177,8 @@ void CProductionInfoDlg::OnMediumChanged() {
 }
 
 void CProductionInfoDlg::OnResetTotalizer() {
-    if (!controls::AskGoOn(kTotalizerQuestion, kQuestionCaption)) return;
+    // A yes/no box: only Yes goes on (No, Escape and the close box end here).
+    if (ui::MessageBox(*this, kTotalizerQuestion, kQuestionCaption, ui::kMbYesNo) != ui::kIdYes) return;
     if (hart::SendRequest(kResetTotalizer, hart::RequestWriter().Guard()) == 1) {
         ui::MessageBox(*this, kTotalizerDone, kQuestionCaption, ui::kMbOk);
         return;

@@ -17,7 +17,8 @@ void CZeroTrimDlg::Refresh() {
 }
 
 void CZeroTrimDlg::OnZeroPv() {
-    if (!controls::AskGoOn(kQuestionText, kQuestionCaption)) return;
+    // A yes/no box: only Yes goes on (No, Escape and the close box end here).
+    if (ui::MessageBox(*this, kQuestionText, kQuestionCaption, ui::kMbYesNo) != ui::kIdYes) return;
     // Two zero bytes; no progress for one short command.
     if (hart::SendRequest(kZeroCommand, hart::RequestWriter().Byte(0).Byte(0)) == 1) {
         ui::MessageBox(*this, kDoneText, kDoneCaption, ui::kMbOk);

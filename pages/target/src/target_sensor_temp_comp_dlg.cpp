@@ -131,6 +131,8 @@ DensityCompOptions SensorTempCompForm() {
     o.medium = &SensorCompMedium;
     o.resetOnShow = true;
     o.rowButtons = CSensorTempCompDlg::kAcquireButtons;
+    // Without a count (a file of more than ten points) row 0 stays open.
+    o.rowsWithoutCount = 1;
     return o;
 }
 
@@ -159,7 +161,7 @@ void CSensorTempCompDlg::Refresh() {
 }
 
 void CSensorTempCompDlg::AcquirePoint(int index) {
-    if (index < 0 || index >= PointCount() || index >= kRows) return;
+    if (index < 0 || index >= OpenRowCount() || index >= kRows) return;
     CCompPointCaptureDlg capture(Resources(), *Profile().units);
     capture.DoModal(GetWindow());
     if (!capture.accepted) return;

@@ -64,6 +64,11 @@ double CUserTrimDlg::ShownValue(Column column, double stored) const {
     return FlowUnitConvert(stored, r.pvUnit, r.calMedium.flowUnit, r).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 
+plugin::ConversionKey CUserTrimDlg::ValueKey() const {
+    const hart::DeviceRecord& r = Record();
+    return plugin::KeyOf(r, {static_cast<double>(r.calMedium.flowUnit), r.calDensity.value});
+}
+
 std::optional<float> CUserTrimDlg::StoredValue(Column, float shown) const {
     // Typed and sent in the PV unit of the moment.
     if (!std::isfinite(shown)) return std::nullopt;

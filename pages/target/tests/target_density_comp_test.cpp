@@ -217,6 +217,47 @@ TEST_F(TargetDensityCompTest, FourLiquidPointsGoOutInTheirSequence) {
     EXPECT_EQ(Shown(D::kPointCount), "4点");
 }
 
+// A point read and left as it stands goes back as the instrument held it,
+// not as its three decimals; a typed one is converted from g/cm3; one read
+// under another medium is converted as typed.
+TEST_F(TargetDensityCompTest, AnUntouchedPointGoesBackAsReadATypedOneConverted) {
+    const struct {
+        const char* what;
+        const char* typedDensity;   // row 1 (null: left as read)
+        std::uint8_t mediumAfter;   // the medium of the download
+        bool readAgain;             // a new read under that medium
+        float density0, density1;   // kg/m3 as sent for rows 0 and 1
+    } cases[] = {
+        {"untouched", nullptr, 1, false, 998.2f, 995.1234f},
+        {"one typed", "1.05", 1, false, 998.2f, 1050.0f},
+        {"the medium changed", nullptr, 0, false, 0.998f, 0.995f},
+        {"read again", nullptr, 1, true, 998.2f, 995.1234f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        D& page = Start(1, [](InstrumentState& s) {
+            StoreBlock(s, 0, 0x02, 0);
+            StoreBlock(s, 4, 2, 0);
+            StoreBlock(s, 11, 0, 0, 20.0f, 998.2f, 0.0f);
+            StoreBlock(s, 11, 1, 0, 30.0f, 995.1234f, 0.0f);
+        });
+        page.OnRead();
+        ASSERT_EQ(Shown(D::kDensities[0]), "0.998");
+        ASSERT_EQ(Shown(D::kDensities[1]), "0.995");
+        if (c.typedDensity) page.SetItemText(D::kDensities[1], c.typedDensity);
+        hart::PluginTransport().Record().targetData.medium = c.mediumAfter;
+        if (c.readAgain) page.OnRead();
+        Instrument().ClearRecords();
+        AnswerBoxes(1);
+        page.OnDownload();
+        const std::vector<CommandBytes> sent = SentWithData(Instrument());
+        ASSERT_EQ(sent.size(), 9u);
+        EXPECT_EQ(sent[3], (CommandBytes{201, Point201(0, 20.0f, c.density0)}));
+        EXPECT_EQ(sent[4], (CommandBytes{201, Point201(1, 30.0f, c.density1)}));
+        boxes.clear();
+    }
+}
+
 TEST_F(TargetDensityCompTest, TheTemperaturesSetTheDirectionOrRefuseTheTable) {
     const struct {
         const char* first;

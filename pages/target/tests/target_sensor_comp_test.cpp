@@ -155,6 +155,26 @@ TEST_F(SensorTempCompTest, CancelLeavesTheRowAndARowBeyondTheCountOpensNothing) 
     EXPECT_GT(after, 0u);
 }
 
+// Without a chosen count (a loaded file of more than ten points) row 0 is
+// open and its capture runs; the download still needs a count.
+TEST_F(SensorTempCompTest, WithoutACountRowZeroIsOpenAndItsCaptureRuns) {
+    S& page = Start();
+    page.OnPointCountChanged();
+    for (int row = 0; row < S::kRows; ++row)
+        EXPECT_EQ(page.Item(S::kAcquireButtons[static_cast<std::size_t>(row)]).IsEnabled(), row == 0) << row;
+    EXPECT_TRUE(page.Item(S::kTemperatures[0]).IsEnabled());
+    AnswerVariables(25.3f, 81.25f);
+    ui::test::OnModal(CCompPointCaptureDlg::kTemplateId, [&](ui::Dialog& popup) {
+        ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 20s));
+        ui::test::Click(popup, ui::kIdOk);
+    });
+    ASSERT_TRUE(ui::test::Click(page.Item(S::kAcquireButtons[0])));
+    EXPECT_EQ(page.GetItemText(S::kDensities[0]), "81.250");
+    Instrument().ClearRecords();
+    page.OnDownload();
+    EXPECT_TRUE(Instrument().Commands().empty()) << "no count, no download";
+}
+
 TEST_F(SensorTempCompTest, WithoutAnAnswerOkStaysDisabledUntilBothFieldsAreTyped) {
     S& page = Start();
     Choose(page, 2);

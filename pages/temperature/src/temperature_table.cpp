@@ -142,6 +142,8 @@ RangeUnitOptions RangeForm(std::string_view model) {
     o.readCommands = {14, 15};
     o.unitChangeFailure = {WarnText(model, kUnitChangeFailedKey), WarnText(model, kCaptionKey), 0,
                            plugin::BoxForm::Plugin};
+    // A sensor lower limit just below zero shows "-0.000".
+    o.lowerLimitKeepsSign = true;
     return o;
 }
 

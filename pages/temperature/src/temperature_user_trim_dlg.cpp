@@ -50,6 +50,10 @@ UserTrimOptions UserTrimForm(std::shared_ptr<std::uint8_t> versionByte) {
     o.conversion = CelsiusConversion();
     o.specialUnitText = kSpecialUnitRefusal;
     o.specialUnitLabel = kSpecialUnitLabel;
+    // A read-back keeps the page; an instrument without user calibration
+    // clears the count.
+    o.readStart = UserTrimReadStart::Nothing;
+    o.uncalibratedClearsCount = true;
     o.cancel = UserTrimCancel{CUserTrimDlg::kCancelButton, kCancelQuestion, "警告", kCancelFailed, "错误",
                               CUserTrimDlg::kKeptFlags, {255}};
     return o;

@@ -82,6 +82,8 @@ std::string CUserTrimDlg::PointText(double value) const {
 }
 
 void CUserTrimDlg::ResetPage() {
+    // No value read before stands for a text after a reset.
+    memory_.Forget();
     GetCombo(kCount).SetCurSel(-1);
     for (int id : {kCollectedUnit, kStandardUnit, kUpper, kLower}) SetItemText(id, "");
     ShowCalibrated(0, false);
@@ -126,6 +128,33 @@ void CUserTrimDlg::OnPointCountChange() {
     Item(kUpper).Enable(true);
     Item(kLower).Enable(true);
     OpenRows(PointCount());
+    if (Options().countFocusesFirstStandard && RowCount() > 0) Item(TableRow(0).standard).SetFocus();
+}
+
+void CUserTrimDlg::StartReadBack() {
+    switch (Options().readStart) {
+        case UserTrimReadStart::Reset:
+            ResetPage();
+            return;
+        case UserTrimReadStart::StateAndTable:
+            ShowCalibrated(0, false);
+            GetCombo(kCount).SetCurSel(-1);
+            for (const UserTrimRow& r : rows_) {
+                SetItemText(r.collected, "");
+                SetItemText(r.standard, "");
+            }
+            DisablePointFields();
+            Invalidate();
+            break;
+        case UserTrimReadStart::PointFields:
+            DisablePointFields();
+            break;
+        case UserTrimReadStart::Nothing:
+            break;
+    }
+    // The values of an earlier read stand for no text of this one.
+    memory_.Forget();
+    ReadBackStarts();
 }
 
 void CUserTrimDlg::DisablePointFields() {
@@ -157,10 +186,15 @@ bool CUserTrimDlg::WriteBlock(int block, std::uint8_t p1, std::uint8_t p2, std::
 }
 
 void CUserTrimDlg::OnReadCalData() {
-    ResetPage();
+    StartReadBack();
     int n = 0;
     bool ok = ReadBlock(0, 0);
     const bool calibrated = ok && (Record().calBlock.param1 & kUserCalibration) != 0;
+    // Block 0 alone says the instrument has no user calibration.
+    if (ok && !calibrated) {
+        SetItemText(kInfo, Options().notCalibratedInfo);
+        if (Options().uncalibratedClearsCount) GetCombo(kCount).SetCurSel(-1);
+    }
     if (ok) {
         ok = ReadBlock(3, 0);
         if (ok) {
@@ -169,8 +203,6 @@ void CUserTrimDlg::OnReadCalData() {
                 // A form with a count field shows a calibrated table of 0 or
                 // 1 point as it stands; the standard wording names none.
                 ShowCalibrated(count, count != 0 || Options().countField != 0);
-            } else {
-                SetItemText(kInfo, Options().notCalibratedInfo);
             }
             if (calibrated) {
                 if (count > Options().mostReadPoints && Options().tooManyPointsText) {
@@ -225,11 +257,12 @@ int CUserTrimDlg::FieldOf(Column column, int i) const {
 void CUserTrimDlg::ShowCalPoint(int i, bool calibrated) {
     if (i < 0 || i >= RowCount()) return;
     const hart::CalBlock& b = Record().calBlock;
-    for (const auto& [column, stored] : {std::pair{Column::Collected, b.value1}, std::pair{Column::Standard, b.value2}}) {
-        const float shown = static_cast<float>(ShownValue(column, stored));
+    const plugin::ConversionKey key = ValueKey();
+    for (const auto& [column, held] : {std::pair{Column::Collected, b.value1}, std::pair{Column::Standard, b.value2}}) {
+        const float shown = static_cast<float>(ShownValue(column, held));
         const std::string text = PointText(shown);
         SetItemText(FieldOf(column, i), text);
-        memory_.Remember(FieldOf(column, i), shown, text);
+        memory_.Remember(FieldOf(column, i), UntouchedValue(column, held, shown), text, key);
     }
     if (calibrated) EnableRow(i, true);
 }
@@ -267,9 +300,12 @@ void CUserTrimDlg::SavePointTexts() {
 }
 
 std::optional<float> CUserTrimDlg::SentValue(Column column, int i) const {
-    const std::optional<float> shown = memory_.Value(FieldOf(column, i));
-    if (!shown) return std::nullopt;
-    return StoredValue(column, *shown);
+    // Untouched since its read, under the same unit, medium and instrument:
+    // as read. Else the text as typed, converted at the unit in force.
+    if (const std::optional<float> read = memory_.Untouched(FieldOf(column, i), ValueKey())) return read;
+    const std::optional<float> typed = memory_.Typed(FieldOf(column, i));
+    if (!typed) return std::nullopt;
+    return StoredValue(column, *typed);
 }
 
 std::optional<std::string> CUserTrimDlg::WorkOutPoints(int n) {

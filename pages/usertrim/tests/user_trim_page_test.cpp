@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -306,6 +307,45 @@ TEST(PointMemory, AnUntouchedTextGivesTheValueRead) {
     EXPECT_TRUE(plugin::IsPvUnitSpecial(r));
     r.pvUnit = 12;
     EXPECT_FALSE(plugin::IsPvUnitSpecial(r));
+}
+
+// A held value goes back as read only under the key it was read under and
+// while its text is the one shown; Forget drops it.
+TEST(PointMemory, AHeldValueGoesBackOnlyUnderItsKey) {
+    hart::DeviceRecord r;
+    r.pvUnit = 48;
+    r.deviceId = {1, 2, 3};
+    const plugin::ConversionKey read = plugin::KeyOf(r, {1.0});
+    struct Case {
+        const char* what;
+        std::function<void(hart::DeviceRecord&, std::vector<double>&)> change;
+        const char* taken;
+        std::optional<float> untouched;
+    };
+    const Case cases[] = {
+        {"nothing changed", [](hart::DeviceRecord&, std::vector<double>&) {}, "12.346", 123.45678f},
+        {"another text", [](hart::DeviceRecord&, std::vector<double>&) {}, "12.3", std::nullopt},
+        {"another unit", [](hart::DeviceRecord& d, std::vector<double>&) { d.pvUnit = 45; }, "12.346", std::nullopt},
+        {"another medium", [](hart::DeviceRecord&, std::vector<double>& m) { m[0] = 0.85; }, "12.346", std::nullopt},
+        {"another instrument", [](hart::DeviceRecord& d, std::vector<double>&) { d.deviceId[2] = 4; }, "12.346",
+         std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin::PointMemory m;
+        m.Remember(19016, 123.45678f, "12.346", read);
+        m.Take(19016, c.taken);
+        hart::DeviceRecord now = r;
+        std::vector<double> medium{1.0};
+        c.change(now, medium);
+        EXPECT_EQ(m.Untouched(19016, plugin::KeyOf(now, medium)), c.untouched);
+        EXPECT_EQ(m.Typed(19016), static_cast<float>(std::stod(c.taken))) << "typed, to be converted";
+    }
+    plugin::PointMemory m;
+    m.Remember(19016, 123.45678f, "12.346", read);
+    m.Take(19016, "12.346");
+    m.Forget();
+    EXPECT_EQ(m.Untouched(19016, read), std::nullopt);
 }
 
 }  // namespace

@@ -176,7 +176,8 @@ TEST_P(ReportTest, RowThreeAtFiftyPercentIsJudgedOnTheLoopCurrent) {
     ASSERT_TRUE(t::Click(page.Child(kAcquire[2])));
     EXPECT_EQ(host.Commands(), (std::vector<int>{1}));
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(page.Child(kError[2]).GetText(), "0.500");
+    // A failed acquisition leaves nothing measured in its row.
+    for (const auto* column : {&kMeasured, &kTheory, &kCurrent, &kError}) EXPECT_EQ(page.Child((*column)[2]).GetText(), "");
 }
 
 // ---- 5.1: the curve and the verdict ----

@@ -396,6 +396,18 @@ TEST_F(RangePageTest, ItReadsFourteenThenFifteen) {
     EXPECT_EQ(Shown(19011), "degC");
 }
 
+TEST_F(RangePageTest, ASensorLowerLimitJustBelowZeroKeepsItsSign) {
+    const struct {
+        float limit;
+        const char* shown;
+    } cases[] = {{-0.0001f, "-0.000"}, {0.0001f, "0.000"}, {-200.0f, "-200.000"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.limit);
+        ShowFresh([&c](InstrumentState& s) { s.sensorLowerLimit = c.limit; });
+        EXPECT_EQ(Shown(19012), c.shown);
+    }
+}
+
 TEST_F(RangePageTest, ARefusedFourteenOnShowSendsNoFifteen) {
     Open();
     Refuse(14);

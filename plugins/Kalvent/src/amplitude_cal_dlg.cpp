@@ -65,7 +65,9 @@ std::optional<float> FieldSingle(const std::string& text) {
 tvx::popups::CaptureOptions AmplitudeCaptureForm() {
     tvx::popups::CaptureOptions form;
     form.pause = std::chrono::milliseconds(0);
+    // OK waits for the worker under the wait cursor, Cancel without.
     form.waitCursorOnClose = false;
+    form.waitCursorOnOk = true;
     form.startUnit = "";
     form.variablesUnit = "";
     form.poll = [](std::uint8_t, std::uint8_t) { return tvx::popups::CapturePoll{33, {4, 4, 4, 4}}; };

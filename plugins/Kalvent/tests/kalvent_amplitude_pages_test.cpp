@@ -15,6 +15,7 @@
 #include "tvx/hart/wire/hart_timing.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
+#include "ui/resources.h"
 #include "ui/window.h"
 
 namespace kalvent::testing {
@@ -438,7 +439,9 @@ TEST_F(KalventAmplitudeTest, ThePopupPollsTheSensorValueBackToBackAndOkTakesTheS
     Enter(kTypes[1].standard[1], "5");
     std::string unit = "<none>", value;
     bool okAtStart = true;
+    ui::Rect client{};
     ui::test::OnModal(kCapture, [&](ui::Dialog& box) {
+        client = box.GetClientRect();
         okAtStart = box.GetButton(ui::kIdOk).IsEnabled();
         ASSERT_TRUE(ui::WaitServing([&] { return box.GetButton(ui::kIdOk).IsEnabled() && Count(33) >= 3; }, 20s));
         value = box.GetItemText(kCaptureValue);
@@ -446,6 +449,10 @@ TEST_F(KalventAmplitudeTest, ThePopupPollsTheSensorValueBackToBackAndOkTakesTheS
         ui::test::Click(box, ui::kIdOk);
     });
     ASSERT_TRUE(Press(kCalPage, kTypes[1].acquire[1]));
+    // The popup's own template: 226 x 110 dialog units in "宋体" 10.
+    const ui::Rect expected = ui::DialogUnitsToPixels(ui::BaseUnitsForFont("宋体", 10), 0, 0, 226, 110);
+    EXPECT_EQ(client.right - client.left, expected.right - expected.left);
+    EXPECT_EQ(client.bottom - client.top, expected.bottom - expected.top);
     EXPECT_FALSE(okAtStart);
     EXPECT_EQ(value, "1.235");
     EXPECT_EQ(unit, "");

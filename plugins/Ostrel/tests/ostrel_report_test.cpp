@@ -261,7 +261,7 @@ TEST_P(OstrelReportTest, RowThreeOfALinearTransmitterAgainstTheSixteenMilliampSp
     EXPECT_EQ(page.Child(kPercent[2]).GetText(), "50") << "no input mode rewrites the percent";
     EXPECT_EQ(page.Child(kPressure[2]).GetText(), "");
 
-    // A refused command 1: no 2, one box, the row as it was.
+    // A refused command 1: no 2, one box, nothing measured left in the row.
     host.ClearRecords();
     host.Model().refusals.refuse(1, tvx::sim::rc::kInvalidSelection);
     AnswerBox();
@@ -269,8 +269,7 @@ TEST_P(OstrelReportTest, RowThreeOfALinearTransmitterAgainstTheSixteenMilliampSp
     EXPECT_EQ(host.Commands(), (std::vector<int>{1}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(kReadFailure), std::string::npos);
-    EXPECT_EQ(page.Child(kMeasured[2]).GetText(), "50.010");
-    EXPECT_EQ(page.Child(kError[2]).GetText(), "0.100");
+    for (const auto* column : {&kMeasured, &kTheory, &kCurrent, &kError}) EXPECT_EQ(page.Child((*column)[2]).GetText(), "");
 }
 
 TEST_P(OstrelReportTest, TheTheoreticalCurrentByTransferFunctionWithItsLimits) {

@@ -38,6 +38,8 @@ tvx::pages::LinearTrimOptions LinearTrimForm() {
     form.saveButton = 19134;
     form.specialUnitText = "校准单位不能是Specal,建议更改主变量单位为kPa";
     form.resetBeforeLoad = true;
+    // A read-back of 6 points or more opens the limits, also past the list.
+    form.limitsFromFewestCount = true;
     return form;
 }
 
@@ -48,6 +50,8 @@ tvx::pages::TempCompOptions TempCompForm() {
     form.showBlocks = {};
     form.uncompensatedRows = kUncompensatedRows;
     form.download.pauseAfterTable = std::chrono::milliseconds(0);
+    // The read announces 2 x T + 1 steps, its channel block not counted.
+    form.channelInReadProgress = false;
     return form;
 }
 

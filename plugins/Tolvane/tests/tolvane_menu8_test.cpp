@@ -144,6 +144,14 @@ TEST_F(TolvaneMenu8Test, TheListHoldsSixToNineAndAReadWithoutATableReadsNineRows
     EXPECT_EQ(Shown(kPage, kPointCount), "4");
     EXPECT_EQ(Count(202), 2u + 4);
     EXPECT_EQ(Selection(), -1);
+    EXPECT_FALSE(Enabled(kPage, 19008)) << "below six points the limits stay closed";
+    // 12 points: past the list, no count chosen, the limits open.
+    StoreTable(12);
+    host.ClearRecords();
+    ASSERT_TRUE(Press(kPage, kRead));
+    EXPECT_EQ(Selection(), -1);
+    EXPECT_TRUE(Enabled(kPage, 19008));
+    EXPECT_TRUE(Enabled(kPage, 19009));
     // A count of 20 from the instrument is shown as read and fills 15 rows.
     StoreTable(15);
     StoreBlock(host.State(), 2, 20, 0);
@@ -373,6 +381,7 @@ TEST_F(TolvaneMenu8Test, AnUncompensatedReadBackReadsThreeRows) {
     ASSERT_TRUE(Press(19050, 19053));
     EXPECT_EQ(Shown(19050, 19008), "没有经过温度补偿校准!");
     EXPECT_EQ(Count(202), 3u + 3 + 1 + 3);
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2 * 3 + 1})) << "the channel block not counted";
     for (int id : {19067, 19012, 19068, 19016, 19069, 19052}) EXPECT_FALSE(Enabled(19050, id)) << id;
 }
 

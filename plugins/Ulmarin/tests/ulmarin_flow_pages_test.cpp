@@ -281,14 +281,18 @@ TEST_F(UlmarinFlowPagesTest, ThePvZeroAsksReadsNothingAndSendsTwoZeroBytes) {
     ASSERT_TRUE(Show(4, 2, kPvZeroPage, true));
     EXPECT_TRUE(host.Commands().empty());
     EXPECT_EQ(Shown(kPvZeroPage, 19021), "说明：将当前的主变量值调整为零");
-    AnswerBox(ostrel::testing::kBoxRight);
+    // A yes/no box; No (as Escape and the close box) sends nothing.
+    ui::test::ExpectMessageBox(ui::kIdNo, "主变量调零");
     ASSERT_TRUE(Press(kPvZeroPage, kZeroButton));
     EXPECT_TRUE(host.Commands().empty()) << "no: nothing sent";
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "确定要执行“主变量调零”操作吗？");
-    EXPECT_EQ(boxes[0].caption, "提示");
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+    const ui::test::BoxRecord question = ui::test::MessageBoxes().back();
+    EXPECT_EQ(question.text, "确定要执行“主变量调零”操作吗？");
+    EXPECT_EQ(question.caption, "提示");
+    EXPECT_EQ(question.flags & 0x0Fu, static_cast<unsigned>(ui::kMbYesNo));
+    EXPECT_TRUE(boxes.empty()) << "no plug-in box";
 
-    AnswerBox(ostrel::testing::kBoxLeft);
+    ui::test::ExpectMessageBox(ui::kIdYes, "主变量调零");
     ui::test::ExpectMessageBox(ui::kIdOk, "操作成功");
     ASSERT_TRUE(Press(kPvZeroPage, kZeroButton));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{43, {0, 0}}}));
@@ -304,7 +308,7 @@ TEST_F(UlmarinFlowPagesTest, ARefusedZeroIsReportedAndProtectionLeavesTheButton)
     ASSERT_TRUE(Show(4, 2, kPvZeroPage));
     EXPECT_TRUE(Enabled(kPvZeroPage, kZeroButton)) << "the instrument judges";
     host.Model().refusals.refuse(43, tvx::sim::rc::kWriteProtected);
-    AnswerBox(ostrel::testing::kBoxLeft);
+    ui::test::ExpectMessageBox(ui::kIdYes, "主变量调零");
     ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败");
     ASSERT_TRUE(Press(kPvZeroPage, kZeroButton));
     EXPECT_EQ(Count(43), 1u);

@@ -204,14 +204,18 @@ TEST_F(UlmarinProductionTest, NothingChangedSendsNothingAndNonNumbersAreRefused)
 
 TEST_F(UlmarinProductionTest, TheTotalizerIsClearedOnlyAfterYes) {
     ASSERT_TRUE(Show(8, 1, kProductionPage));
-    AnswerBox(ostrel::testing::kBoxRight);
+    // A yes/no box; No (as Escape and the close box) sends nothing.
+    ui::test::ExpectMessageBox(ui::kIdNo, "累积流量清零");
     ASSERT_TRUE(Press(kProductionPage, kTotalizer));
     EXPECT_TRUE(host.Commands().empty());
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "确定要执行“累积流量清零”操作吗？");
-    EXPECT_EQ(boxes[0].caption, "提示");
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    const ui::test::BoxRecord question = ui::test::MessageBoxes().back();
+    EXPECT_EQ(question.text, "确定要执行“累积流量清零”操作吗？");
+    EXPECT_EQ(question.caption, "提示");
+    EXPECT_EQ(question.flags & 0x0Fu, static_cast<unsigned>(ui::kMbYesNo));
+    EXPECT_TRUE(boxes.empty()) << "no plug-in box";
 
-    AnswerBox(ostrel::testing::kBoxLeft);
+    ui::test::ExpectMessageBox(ui::kIdYes, "累积流量清零");
     ui::test::ExpectMessageBox(ui::kIdOk, "累积流量清零成功");
     ASSERT_TRUE(Press(kProductionPage, kTotalizer));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{143, Guard()}}));
@@ -219,7 +223,7 @@ TEST_F(UlmarinProductionTest, TheTotalizerIsClearedOnlyAfterYes) {
 
     host.ClearRecords();
     host.Model().refusals.refuse(143, tvx::sim::rc::kInvalidSelection);
-    AnswerBox(ostrel::testing::kBoxLeft);
+    ui::test::ExpectMessageBox(ui::kIdYes, "累积流量清零");
     ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败");
     ASSERT_TRUE(Press(kProductionPage, kTotalizer));
     EXPECT_EQ(ui::test::MessageBoxes().back().text, "    命令发送失败!     ");

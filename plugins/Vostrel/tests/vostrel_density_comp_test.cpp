@@ -253,6 +253,29 @@ TEST_F(VostrelDensityCompTest, ThreeInterfacePointsGoOutUnconvertedAndClearTheCa
     EXPECT_EQ(At(kCompPoints), "3点");
 }
 
+// A point read and left untouched goes back as the floats the instrument
+// held, not as the three decimals shown; a typed field goes as typed.
+TEST_F(VostrelDensityCompTest, AnUntouchedReadPointGoesBackAsHeldATypedOneAsTyped) {
+    MeasureType(kCompInterface);
+    StoreBlock(host.State(), 0, 0x02, 0);
+    StoreBlock(host.State(), 4, 2, 0);
+    StoreBlock(host.State(), 11, 0, 0, 20.0625f, 0.9982345f, 0.8123456f);
+    StoreBlock(host.State(), 11, 1, 0, 30.0f, 0.9971234f, 0.8234567f);
+    ASSERT_TRUE(Show(7, 2, kCompPage));
+    ASSERT_TRUE(Press(kCompPage, kCompRead));
+    ASSERT_EQ(At(kCompHeavy[0]), "0.998");
+    Enter(kCompHeavy[1], "1.05");
+    host.ClearRecords();
+    AnswerBox(kBoxLeft);
+    ASSERT_TRUE(Press(kCompPage, kCompDownload));
+    const std::vector<CommandBytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 9u);
+    EXPECT_EQ(sent[3], (CommandBytes{201, Block201Units(11, 0, 0, {UnitValue{1, 20.0625f}, UnitValue{2, 0.9982345f},
+                                                                   UnitValue{3, 0.8123456f}})}));
+    EXPECT_EQ(sent[4], (CommandBytes{201, Block201Units(11, 1, 0, {UnitValue{1, 30.0f}, UnitValue{2, 1.05f},
+                                                                   UnitValue{3, 0.8234567f}})}));
+}
+
 TEST_F(VostrelDensityCompTest, TheEmptyPointTestTakesTheLightDensityOnlyForAnInterface) {
     const struct {
         std::uint8_t type;

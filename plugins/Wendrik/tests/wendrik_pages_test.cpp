@@ -188,10 +188,15 @@ TEST_F(WendrikPagesTest, AUnitChosenIsWrittenAtOnceAndARefusalSnapsBack) {
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(Selection(kRangePage, 19019), 2);
 
+    host.ClearRecords();
     host.Model().refusals.refuse(44, tvx::sim::rc::kInvalidSelection);
     ui::test::ExpectMessageBox(ui::kIdOk, "更新失败");
     ASSERT_TRUE(Choose(kRangePage, 19019, 3));
-    EXPECT_EQ(ui::test::MessageBoxes().back().text, "更新失败");
+    const ui::test::BoxRecord box = ui::test::MessageBoxes().back();
+    EXPECT_EQ(box.text, "更新失败");
+    EXPECT_EQ(box.caption, "警告");
+    EXPECT_NE(box.flags & ui::kMbIconWarning, 0u);
+    EXPECT_EQ(host.Commands(), (std::vector<int>{44})) << "no 15 and 14 after a refused 44";
     EXPECT_EQ(Selection(kRangePage, 19019), 2) << "the instrument's unit again";
 }
 

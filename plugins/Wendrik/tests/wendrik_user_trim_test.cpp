@@ -281,6 +281,50 @@ TEST_F(WendrikUserTrimTest, AnUntouchedReadBackFlowGoesBackBitForBitAnEditedOneA
                                                                    {12, 0.0f}}})}));
 }
 
+// One page kept shown while the unit or the medium changes under it: a
+// flow read back under the old one never goes back for a number typed
+// under the new one.
+TEST_F(WendrikUserTrimTest, AFlowReadUnderOneUnitOrMediumIsNeverSentForOneTypedUnderAnother) {
+    constexpr std::uint8_t kLitrePerHour = 138;
+    struct Case {
+        const char* what;
+        std::uint8_t unit;
+        float density;   // the liquid's after the change
+        std::array<float, 3> sent;
+    };
+    const double factor = LiquidFactor(0.85f, 7.9f);
+    const Case cases[] = {
+        {"m3/h, then l/h", kLitrePerHour, 1.0f, {0.01f, 0.02f, 0.03f}},
+        {"water, then a lighter liquid", kM3PerHour, 0.85f,
+         {static_cast<float>(10.0 * factor), static_cast<float>(20.0 * factor), static_cast<float>(30.0 * factor)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Liquid(1.0f, 7.9f);   // water: a medium factor of 1
+        StoreTable(0x04, 3);   // 10, 20, 30 m3/h
+        const ui::Window page = Show(7, 1, kFlowTrimPage);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(Press(kFlowTrimPage, 19000));
+        ASSERT_EQ(At(kFlowStandard[0]), "10.000");
+        Liquid(c.density, 7.9f, c.unit);
+        library->setBtnDown(7, 1);
+        ASSERT_TRUE(Page(kFlowTrimPage) == page) << "the same page, not a new one";
+        Points({"1", "2", "3"}, {"10", "20", "30.000"});
+        host.ClearRecords();
+        AnswerBox(kBoxLeft);
+        ASSERT_TRUE(Press(kFlowTrimPage, 19001));
+        const std::vector<CommandBytes> sent = Sent();
+        ASSERT_GE(sent.size(), 6u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(sent[3 + i], (CommandBytes{201, Block201Units(5, static_cast<std::uint8_t>(i), 0,
+                                                                    {{{12, static_cast<float>(i + 1)}, {12, c.sent[i]},
+                                                                      {12, 0.0f}}})}))
+                << "point " << i + 1;
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
 TEST_F(WendrikUserTrimTest, ReadBackCounts) {
     struct Case {
         std::uint8_t flags;
@@ -309,6 +353,33 @@ TEST_F(WendrikUserTrimTest, ReadBackCounts) {
         if (c.flags == 0)
             for (std::size_t i = 0; i < 16; ++i) EXPECT_FALSE(Enabled(kFlowTrimPage, kFlowStandard[i])) << i;
         ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// A read-back only disables the point fields: the chosen count, the count
+// field, the limits and the acquire buttons stay; "否" follows block 0
+// whatever block 3 does.
+TEST_F(WendrikUserTrimTest, AReadBackKeepsTheCountLimitsAndButtons) {
+    for (const bool block3Refused : {false, true}) {
+        SCOPED_TRACE(block3Refused);
+        Liquid(0.85f, 7.9f);
+        StoreTable(0x00, 4);
+        ASSERT_TRUE(Show(7, 1, kFlowTrimPage));
+        ASSERT_TRUE(Choose(1));
+        Enter(19009, "35");
+        if (block3Refused) {
+            host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2);
+            AnswerBox();
+        }
+        ASSERT_TRUE(Press(kFlowTrimPage, 19000));
+        EXPECT_EQ(At(19055), "否");
+        EXPECT_EQ(Selection(), 1);
+        EXPECT_EQ(At(19009), "35");
+        EXPECT_TRUE(Enabled(kFlowTrimPage, 19009));
+        EXPECT_TRUE(Enabled(kFlowTrimPage, 19040)) << "row 3's acquire button";
+        EXPECT_FALSE(Enabled(kFlowTrimPage, kFlowStandard[0]));
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
     }
 }
 
@@ -421,9 +492,27 @@ TEST_F(WendrikUserTrimTest, AnAcquisitionNeedsAStandardFlowAndTakesDeviceVariabl
 TEST_F(WendrikUserTrimTest, WriteProtectionLeavesReadBackLoadAndSave) {
     Liquid(0.85f, 7.9f);
     host.State().writeProtect = 1;
+    StoreTable(0x04, 3);
     ASSERT_TRUE(Show(7, 1, kFlowTrimPage));
     for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kFlowTrimPage, id)) << id;
     for (int id : {19000, 19134, 19135}) EXPECT_TRUE(Enabled(kFlowTrimPage, id)) << id;
+    // The read-back reads, the save and the load work from its count; none
+    // of them writes to the instrument.
+    ASSERT_TRUE(Press(kFlowTrimPage, 19000));
+    EXPECT_EQ(Count(202), 5u);
+    EXPECT_EQ(Selection(), 1);
+    const fs::path file = fs::path(folder->Path()) / "protected.TXT";
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kFlowTrimPage, 19135));
+    tvx::ini::testing::ClearReadCache();
+    EXPECT_EQ(tvx::ini::ReadString(file, "USERDATASTATE", "TRIMPOINT", "", 256), "3");
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(Press(kFlowTrimPage, 19134));
+    EXPECT_EQ(Selection(), 1);
+    EXPECT_FALSE(At(kFlowStandard[2]).empty()) << "loaded";
+    for (int id : {19018, 19001, 19002}) EXPECT_FALSE(Enabled(kFlowTrimPage, id)) << id;
+    EXPECT_EQ(Count(201), 0u);
+    for (int command : host.Commands()) EXPECT_EQ(command, 202);
 }
 
 }  // namespace

@@ -90,6 +90,9 @@ struct CaptureOptions {
     std::optional<plugin::PageBox> unsupportedUnitBox{};
     // The unit label of a reading in mode 250.
     std::string variablesUnit = "Specal";
+    // OK shows the wait cursor also when waitCursorOnClose is off (Cancel
+    // then does not).
+    bool waitCursorOnOk = false;
 };
 
 // The Lumvar family's form: no unit before the first reading, and the

@@ -93,7 +93,15 @@ public:
     void SetLongAddress(const std::array<std::uint8_t, 5>& address);
     // Forgets the identity of the instrument found last, its long address
     // included (the link's too): all zero, as before the first search.
+    // Without an identity no long frame is sent: every command but 0 fails
+    // at once. A whole command-0 answer (or SetLongAddress) gives one.
     void ForgetIdentity();
+    bool IdentityHeld() const { return identityHeld_.load(); }
+    // A command-0 answer too short for the identity made the transport
+    // forget the one it held (a page's command 0, not a search's, which
+    // forgets first): the device open on it is gone. Until the next
+    // ForgetIdentity or whole command-0 answer.
+    bool IdentityLost() const { return identityLost_.load(); }
     // Polling address 0, request length 0 (the link's reset).
     void ResetLinkState();
     // Anything else on the link, under the mutex.
@@ -115,10 +123,15 @@ public:
     void ForgetThread() { exchanges_.ForgetLocal(); }
 
 private:
-    struct Exchange {
+    struct ThreadExchange {
         std::vector<std::uint8_t> request;
         std::array<std::uint8_t, hart::kResponseBufferSize> response{};
     };
+    // One transaction on the link under the held mutex: the answer judged,
+    // logged and decoded; 1 on success.
+    int RunExchange(int command, std::uint8_t command8, const std::vector<std::uint8_t>& request, ThreadExchange& mine);
+    // The line of an answer too short for its command.
+    void LogShortAnswer(int address, int command);
     template <class Fn>
     void OnUi(Fn&& fn);
     void ShowProgress(std::optional<int> position, bool repaint);
@@ -147,7 +160,9 @@ private:
     std::mutex uiMutex_;
     HostUi* ui_ = nullptr;
 
-    hart::PerThread<Exchange> exchanges_;
+    hart::PerThread<ThreadExchange> exchanges_;
+    std::atomic<bool> identityHeld_{false};
+    std::atomic<bool> identityLost_{false};
 };
 
 // The transport the five C functions use (null: every command fails at

@@ -1,7 +1,7 @@
 // The rules of the main window's message log: which response codes fail a
 // command and which text each one and each device-status bit has, how a
 // line is made and numbered, and when the log is emptied. The texts are the
-// 34 entries "IDW_WARNSTR1" .. "IDW_WARNSTR34" of section "CMDWARN" of the
+// 37 entries "IDW_WARNSTR1" .. "IDW_WARNSTR37" of section "CMDWARN" of the
 // host language file, read once at start-up.
 #pragma once
 
@@ -18,11 +18,14 @@
 
 namespace tvx::host {
 
-inline constexpr int kCmdWarnTextCount = 34;
+inline constexpr int kCmdWarnTextCount = 37;
 inline constexpr std::string_view kCmdWarnSection = "CMDWARN";
 // Key numbers with a role of their own.
 inline constexpr int kStatusOnlyPrefixKey = 33;   // a line with status texts only
 inline constexpr int kNoAnswerKey = 34;           // a command without a valid answer
+// The words of the line of an answer too short for its command: "address",
+// "command" and "too few data bytes".
+inline constexpr int kAddressWordKey = 35, kCommandWordKey = 36, kShortAnswerKey = 37;
 
 // "IDW_WARNSTR<n>".
 std::string CmdWarnKey(int n);
@@ -36,7 +39,7 @@ public:
     // From a language file; a missing file or key gives "Not found".
     static CmdWarnTexts LoadFile(const std::filesystem::path& languageFile);
 
-    // Text of key n (1 .. 34); "" outside.
+    // Text of key n (1 .. kCmdWarnTextCount); "" outside.
     const std::string& Text(int n) const;
     void Set(int n, std::string text);
 
@@ -58,6 +61,10 @@ std::string StatusText(std::uint8_t deviceStatus, const CmdWarnTexts& texts);
 // prefix and status text), or nullopt when the answer deserves no line.
 std::optional<std::string> AnswerLogText(int command, std::uint8_t code, std::uint8_t deviceStatus,
                                          const CmdWarnTexts& texts);
+
+// The log text for an answer to `command` from polling address `address`
+// too short for its command: "<address> 3 <command> 0: <too few data bytes>".
+std::string ShortAnswerLogText(int address, int command, const CmdWarnTexts& texts);
 
 // The lines of the log as the transport keeps them; the window shows them.
 class MessageLog {

@@ -100,6 +100,9 @@ struct RangeUnitOptions {
     plugin::PageBox unitChangeFailure{plugin::PageText::Literal("更新失败")};
     // false: choosing a unit sends nothing (the unit goes with the range).
     bool unitChangeWrites = true;
+    // A refused unit change (44) still reads the range and the sensor back
+    // (15 and 14); false: they follow only a good 44.
+    bool readsAfterRefusedUnit = true;
     // The sensor lower limit as formatted, a rounded negative zero "-0.000"
     // (the standard form shows "0.000").
     bool lowerLimitKeepsSign = false;

@@ -34,6 +34,7 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/pages/comp_table_file.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/point_memory.h"
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
@@ -81,6 +82,10 @@ struct DensityCompOptions {
     // A button of each row (0: none) enabled and disabled with its row's
     // fields; what it does is the form's.
     std::array<int, CompTableFile::kRows> rowButtons{};
+    // The rows a count change opens, and a row's capture takes, without a
+    // count chosen (the sensor form: row 0); the download, the spread and
+    // the save still need a chosen count.
+    int rowsWithoutCount = 0;
 };
 
 // The target flowmeters' medium by the medium byte of the target data.
@@ -121,6 +126,9 @@ public:
 
     // The chosen count (index + 2), 0 without a choice.
     int PointCount();
+    // The rows open for entry and capture: the chosen count, or without one
+    // DensityCompOptions::rowsWithoutCount.
+    int OpenRowCount();
     // A used row holds an empty field, or one that is not a number, in a
     // column the form needs, or a text that is no number in any other.
     bool HasEmptyPoint(int count);
@@ -165,8 +173,15 @@ private:
     void Warn(const std::string& text);
     // The download's transactions; false at the first failure.
     bool DownloadTable(int count, bool falling);
+    // What the density conversion depends on: the medium's factors and the
+    // instrument.
+    plugin::ConversionKey ValueKey() const;
+    // A field's value to send: as read while its text is the one a read
+    // showed under the same key, else its number times `storedPerShown`.
+    std::optional<float> SentValue(int id, double storedPerShown);
 
     std::array<std::string, 3> trimWarnings_;
+    plugin::PointMemory memory_;   // the values a read showed, forgotten at every reset and read
 };
 
 }  // namespace tvx::pages

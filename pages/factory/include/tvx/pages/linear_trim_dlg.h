@@ -43,6 +43,9 @@ struct LinearTrimOptions {
     // The read-back enables the limit edits only when it chooses a count
     // (else whenever the table is valid).
     bool limitsWithCountOnly = false;
+    // A read-back count of at least the fewest points enables the spread
+    // limits, whether or not the list holds it (overrides the rule above).
+    bool limitsFromFewestCount = false;
     // The refusal of the special PV unit; empty: the page's own text.
     std::string specialUnitText;
     // The ids of the point-file buttons in the entry's template.

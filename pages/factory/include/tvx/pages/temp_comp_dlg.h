@@ -100,6 +100,9 @@ struct TempCompOptions {
     // counts) and shows each row's calibration temperature from its sensor
     // output: slope × output + offset.
     bool readChannelTemperatures = false;
+    // The read's progress counts the channel block (2 x T + 2); false: it
+    // announces 2 x T + 1 whatever it reads.
+    bool channelInReadProgress = true;
     TempCompRows rows = StandardTempCompRows();
     // The temperature-count list rebuilt at every reset: "2" up to the row
     // count from this software revision on, "2" and "3" below it. Without

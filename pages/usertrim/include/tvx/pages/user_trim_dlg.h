@@ -59,6 +59,13 @@ struct UserTrimCancel {
     std::vector<std::uint8_t> closing = {255};
 };
 
+// What a read-back does before its reads: the whole page reset
+// (ResetPage); the state and count fields, the count and the point fields
+// emptied and the point fields disabled, the spread limits and the acquire
+// buttons left as they stand; the point fields disabled only; or nothing
+// (the point fields are disabled before the point reads in every form).
+enum class UserTrimReadStart { Reset, StateAndTable, PointFields, Nothing };
+
 // The options of page 7.1 on its entry.
 struct UserTrimOptions {
     popups::CaptureOptions capture;
@@ -94,6 +101,11 @@ struct UserTrimOptions {
     // A read-back that sets the count enables the spread limits too (else
     // only the user's choice of a count does).
     bool readBackEnablesLimits = true;
+    UserTrimReadStart readStart = UserTrimReadStart::Reset;
+    // A read-back of an instrument without user calibration clears the count.
+    bool uncalibratedClearsCount = false;
+    // Choosing a count puts the focus on the first standard field.
+    bool countFocusesFirstStandard = false;
     // Transactions of a download its progress leaves out (a form whose
     // instruments always announced one step fewer than they send).
     int uncountedSteps = 0;
@@ -180,6 +192,14 @@ protected:
     enum class Column { Collected, Standard };
     virtual double ShownValue(Column column, double stored) const;
     virtual std::optional<float> StoredValue(Column column, float shown) const;
+    // What the conversion of both columns depends on (default: the PV unit
+    // and the instrument); a read-back value goes back as read only under
+    // the key it was read under, else its text is converted as typed.
+    virtual plugin::ConversionKey ValueKey() const { return plugin::KeyOf(Record()); }
+    // What a download sends for a read-back value left untouched: its value
+    // `held` as the instrument held it (default), or a form's own (a form
+    // that writes the table in the unit shown sends `shown`).
+    virtual float UntouchedValue(Column, float held, float /*shown*/) const { return held; }
     // Before the capture popup of a row opens (default: nothing); false
     // (after its own message) opens no popup.
     virtual bool PrepareCapture() { return true; }
@@ -189,6 +209,9 @@ protected:
     // After the table is reset, for what a form shows of its own (default
     // nothing).
     virtual void AfterReset() {}
+    // A read-back starts that leaves the page as it stands (the forms whose
+    // read-back is no reset, UserTrimOptions::readStart); default nothing.
+    virtual void ReadBackStarts() {}
     // A refusal of every download before the points are looked at (default
     // none), and the text of a standard value that cannot be sent.
     virtual std::optional<std::string> DownloadRefusal() const { return std::nullopt; }
@@ -209,6 +232,8 @@ protected:
 private:
     int PointCount() const;   // 0 without a selection or past the rows
     void ShowCalPoint(int i, bool calibrated);
+    // What a read-back clears first (UserTrimOptions::readStart).
+    void StartReadBack();
     void DisablePointFields();
     void EnableRow(int i, bool enable);
     void OpenRows(int n);

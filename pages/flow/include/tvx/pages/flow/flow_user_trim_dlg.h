@@ -7,7 +7,6 @@
 // and both medium records (144); the download starts with block 0.
 #pragma once
 
-#include <map>
 #include <optional>
 #include <string>
 
@@ -40,6 +39,7 @@ protected:
     void AfterReset() override;
     double ShownValue(Column column, double stored) const override;
     std::optional<float> StoredValue(Column column, float shown) const override;
+    plugin::ConversionKey ValueKey() const override;
     std::optional<std::string> DownloadRefusal() const override;
     std::string UnsendableStandardText() const override { return kInvalidMediumText; }
 
@@ -50,9 +50,6 @@ private:
 
     FlowInputs inputs_;
     std::optional<double> mediumFactor_;
-    // The standard flows of the last read-backs by the value shown, so that
-    // one the user left untouched goes back as the value read.
-    mutable std::map<float, float> readBack_;
 };
 
 }  // namespace tvx::pages::flow

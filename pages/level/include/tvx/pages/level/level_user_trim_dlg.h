@@ -14,7 +14,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <string>
 
@@ -42,13 +41,10 @@ protected:
     std::optional<std::string> DownloadRefusal() const override;
     // A new read-back: its values of an unsupported unit give one notice.
     void AfterReset() override;
+    void ReadBackStarts() override { AfterReset(); }
 
 private:
     mutable UnitNoticeOnce notice_;
-    // The calibration values of the last read-backs by the value shown, so
-    // that one the user left untouched goes back as the millimetres read,
-    // not through a second conversion.
-    mutable std::map<float, float> readBack_;
 };
 
 }  // namespace tvx::pages::level

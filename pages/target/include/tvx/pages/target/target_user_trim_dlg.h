@@ -38,6 +38,11 @@ protected:
     std::array<std::uint8_t, 3> PairCodes() const override { return {1, 2, 3}; }
     double ShownValue(Column column, double stored) const override;
     std::optional<float> StoredValue(Column column, float shown) const override;
+    // The table is written in the PV unit: an untouched flow goes back as
+    // shown, at full precision, while the units and the density it was
+    // converted with stand.
+    plugin::ConversionKey ValueKey() const override;
+    float UntouchedValue(Column, float, float shown) const override { return shown; }
 };
 
 }  // namespace tvx::pages::target
