@@ -1,7 +1,7 @@
 // Corvel.so's own pages drawn by the Qt backend offscreen, both languages,
 // no caption cut: the tag page 1.3 with its three date lists and the device
-// list 1.4 with its 30 rows, the damping page 2.2 with its one display
-// variable and the monitor 3.1 after ten polls.
+// list 1.4 with its 30 rows, the pages of menu 2 (the damping page 2.2
+// with its one display variable) and the monitor 3.1 after ten polls.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -68,7 +68,7 @@ TEST_F(CorvelScreenTest, TheTagAndListPagesAreDrawn) {
     }
 }
 
-TEST_F(CorvelScreenTest, TheDampingPageAndTheMonitorAfterTenPollsAreDrawn) {
+TEST_F(CorvelScreenTest, TheSetupPagesAndTheMonitorAfterTenPollsAreDrawn) {
     using namespace std::chrono_literals;
     struct Case {
         int language;
@@ -76,7 +76,9 @@ TEST_F(CorvelScreenTest, TheDampingPageAndTheMonitorAfterTenPollsAreDrawn) {
         const char* file;
     };
     const Case cases[] = {
+        {0, 2, 1, 19006, "corvel_page_2_1.png"}, {1, 2, 1, 19006, "corvel_page_2_1_en.png"},
         {0, 2, 2, 19008, "corvel_page_2_2.png"}, {1, 2, 2, 19008, "corvel_page_2_2_en.png"},
+        {0, 2, 3, 19009, "corvel_page_2_3.png"}, {1, 2, 3, 19009, "corvel_page_2_3_en.png"},
         {0, 3, 1, 19011, "corvel_page_3_1.png"}, {1, 3, 1, 19011, "corvel_page_3_1_en.png"},
     };
     for (const Case& c : cases) {
