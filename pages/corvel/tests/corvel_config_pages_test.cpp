@@ -151,24 +151,39 @@ TEST_P(CorvelConfigTest, ASquareRootOutputShowsNoItemAndTheItemSendsLinear) {
     EXPECT_EQ(host.State().transferFunction, 0);
 }
 
-// 34 then 165 with the display code and three zero bytes, whatever the
-// instrument held in bytes 1 to 3; a refused 34 still sends 165, one box.
-TEST_P(CorvelConfigTest, DampingAndDisplayAreTwoGroupsEachTried) {
-    for (bool refuse : {false, true}) {
-        SCOPED_TRACE(refuse ? "34 refused" : "both taken");
+// Every changed group in the order 47, 34, 165; 165 carries the display
+// code and three zero bytes, whatever the instrument held in bytes 1 to 3;
+// a refused group does not stop the next ones, and one box reports them.
+TEST_P(CorvelConfigTest, EveryChangedGroupIsTriedInOrderAndOneBoxReportsFailures) {
+    const Bytes damping = {0x40, 0x20, 0x00, 0x00};   // 2.5
+    struct Case {
+        const char* what;
+        bool output;        // the output item chosen on an instrument at transfer function 1
+        int refused;        // 0: none
+        std::vector<CommandBytes> sent;
+    };
+    const Case cases[] = {
+        {"damping and display", false, 0, {{34, damping}, {165, {1, 0, 0, 0}}}},
+        {"a refused damping", false, 34, {{34, damping}, {165, {1, 0, 0, 0}}}},
+        {"all three, output refused", true, 47, {{47, {0}}, {34, damping}, {165, {1, 0, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         SetDisplay({0, 2, 3, 1});
+        host.State().transferFunction = c.output ? 1 : 0;
         ASSERT_TRUE(Show(2, 2, kDampingPage));
         Enter(kDampingPage, kDamping, "2.5");
+        if (c.output) ASSERT_TRUE(Choose(kDampingPage, kOutputList, 0));
         ASSERT_TRUE(Choose(kDampingPage, kDisplayList, 1));
         EXPECT_TRUE(Focused(Page(kDampingPage).Child(kDampingRead))) << "a choice of display goes to \"读取\"";
-        if (refuse) {
-            host.Model().refusals.refuse(34, tvx::sim::rc::kInvalidSelection);
+        if (c.refused) {
+            host.Model().refusals.refuse(c.refused, tvx::sim::rc::kInvalidSelection);
             AnswerBox();
         }
         ASSERT_TRUE(Press(kDampingPage, kDampingUpdate));
-        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
-        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{34, {0x40, 0x20, 0x00, 0x00}}, {165, {1, 0, 0, 0}}}));
-        EXPECT_EQ(boxes.size(), refuse ? 1u : 0u);
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{static_cast<int>(c.sent.size())}));
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(boxes.size(), c.refused ? 1u : 0u);
         boxes.clear();
         ASSERT_TRUE(EndAndUnload());
     }
