@@ -173,7 +173,9 @@ TEST_P(CorvelConfigTest, EveryChangedGroupIsTriedInOrderAndOneBoxReportsFailures
         host.State().transferFunction = c.output ? 1 : 0;
         ASSERT_TRUE(Show(2, 2, kDampingPage));
         Enter(kDampingPage, kDamping, "2.5");
-        if (c.output) ASSERT_TRUE(Choose(kDampingPage, kOutputList, 0));
+        if (c.output) {
+            ASSERT_TRUE(Choose(kDampingPage, kOutputList, 0));
+        }
         ASSERT_TRUE(Choose(kDampingPage, kDisplayList, 1));
         EXPECT_TRUE(Focused(Page(kDampingPage).Child(kDampingRead))) << "a choice of display goes to \"读取\"";
         if (c.refused) {

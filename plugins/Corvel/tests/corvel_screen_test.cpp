@@ -62,7 +62,9 @@ TEST_F(CorvelScreenTest, TheTagAndListPagesAreDrawn) {
             EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "3");
             EXPECT_EQ(ui::ComboBox(page.Child(19032)).ShownText(), "15");
         }
-        if (c.dialog == 19004) EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
+        if (c.dialog == 19004) {
+            EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
+        }
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
         ASSERT_TRUE(EndAndUnload());
     }
@@ -89,7 +91,9 @@ TEST_F(CorvelScreenTest, TheSetupPagesAndTheMonitorAfterTenPollsAreDrawn) {
         const ui::Window page = Page(c.dialog);
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
-        if (c.dialog == 19008) EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "-50%~50%显示");
+        if (c.dialog == 19008) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "-50%~50%显示");
+        }
         if (c.dialog == 19011) {
             ASSERT_TRUE(ui::WaitServing([&] { return Count(33) >= 10; }, 60s));
             ASSERT_TRUE(ui::WaitServing([&] { return !page.Child(19031).GetText().empty(); }, 20s));
