@@ -41,7 +41,10 @@
 // the vortex room's entry (Galvent's table against the simulated
 // "galvent": its monitor 3.1 pausing 1000 ms, then its vortex signal
 // monitor 3.2 pausing 300 ms, each with the click on page 1.1; its key test
-// is Wendrik's and not measured again). The default is
+// is Wendrik's and not measured again); with --model corvel the
+// torque-tube room's entry (Corvel's table against the simulated "corvel":
+// its monitor pausing 1000 ms with the request [2, 0, 1, 3]), the poll and
+// the click only. The default is
 // Kestrin_RP's against "kestrin".
 //
 // With --model jorvale and --model wendrik also the key press on the
@@ -52,7 +55,7 @@
 // page shows ZERO "按下" is compared with one transaction time.
 //
 //   tavrix-monitor-bench [--polls N] [--rounds N]
-//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin]
+//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -70,6 +73,7 @@
 #include "../../plugins/Kalvent/src/profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/corvel/corvel_table.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/pages/level/level_table.h"
@@ -402,17 +406,18 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
-                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin]\n");
+                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
         (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "quellan" && model != "fenrow" &&
          model != "wendrik" && model != "galvent" &&
-         model != "kalvent" && model != "jorvale" && model != "ulmarin"))
+         model != "kalvent" && model != "jorvale" && model != "ulmarin" && model != "corvel"))
         return 2;
     // The pages whose key test is not measured here.
-    const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent";
+    const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent" ||
+                           model == "corvel";
     const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
@@ -434,6 +439,7 @@ int main(int argc, char** argv) {
                                    : model == "galvent" ? tvx::pages::vortex::Profile("Galvent")
                                    : model == "kalvent" ? kalvent::Profile()
                                    : model == "ulmarin" ? tvx::pages::target::Profile("Ulmarin", "UlmarinPRINT")
+                                   : model == "corvel" ? tvx::pages::corvel::Profile("Corvel", "CorvelPRINT")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();

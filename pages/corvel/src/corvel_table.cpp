@@ -1,11 +1,13 @@
 #include "tvx/pages/corvel/corvel_table.h"
 
+#include <chrono>
 #include <iterator>
 #include <utility>
 
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/pressure_layouts.h"
 #include "tvx/pages/level/level_table.h"
+#include "tvx/pages/level/level_units.h"
 #include "tvx/pages/print_header.h"
 #include "tvx/plugin/page_text.h"
 #include "ui/app.h"
@@ -48,6 +50,55 @@ plugin::MenuCaptions Captions() {
 TagDateOptions TagDateForm() {
     TagDateOptions o = level::TagDateForm();
     o.dateLists = TagDateLists{.firstYearByte = kFirstListYearByte, .years = kListYears};
+    return o;
+}
+
+RangeUnitOptions RangeUnitForm() {
+    RangeUnitOptions o = level::RangeUnitForm();
+    o.units = {level::kUnitMetre, level::kUnitCentimetre, level::kUnitMillimetre, level::kUnitGramPerCm3,
+               kUnitKilogramPerCubicMetre};
+    return o;
+}
+
+DampingDisplayOptions DampingDisplayForm() {
+    constexpr int kReadButton = 19000;
+    DampingDisplayOptions o = level::DampingDisplayForm();
+    o.characteristic = {{0}, -1, 0, true, {"IDC_LIST2001"}, kReadButton};
+    o.firstVariable = {{0, 1, 2, 3, 9}, -1, 0, true, {}, kReadButton};
+    // Not on the template: the instrument's display reads byte 0 only.
+    const CodedList absent{{}, -1, 0, false, {}, 0};
+    o.secondVariable = absent;
+    o.firstDecimals = absent;
+    o.secondDecimals = absent;
+    return o;
+}
+
+WriteProtectOptions WriteProtectForm() {
+    WriteProtectOptions o = level::WriteProtectForm();
+    o.readCommands = {15};
+    o.alarmLimits.reset();
+    o.protectedControls = std::vector<int>{};
+    return o;
+}
+
+PvMonitorOptions PvMonitorForm() {
+    PvMonitorOptions o = level::PvMonitorForm();
+    o.pause = std::chrono::milliseconds(kMonitorPauseMs);
+    o.positionCodes = {1, 3, 4, 8, 7, 5, 6};
+    o.otherPositionCode = 4;
+    o.startCodes = {1, 3};
+    o.rowItems = [](int row, const hart::DeviceRecord&) -> std::vector<plugin::PageText> {
+        using plugin::PageText;
+        switch (row) {
+            case 0: return {PageText::Literal("主变量值")};
+            case 1: return {PageText::Literal("电流值")};
+            default:
+                return {PageText::Literal("百分比"),   PageText::Literal("温度值"),     PageText::Literal("传感器值1"),
+                        PageText::Literal("工作G值"),  PageText::Literal("扭力管温度"), PageText::Literal("传感器值2"),
+                        PageText::Literal("传感器值3")};
+        }
+    };
+    o.clearValueOnChoice = false;
     return o;
 }
 
@@ -95,6 +146,10 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.MovePage(9, 2, 9, 1);
     p.SetMenu(MenuSizes());
     p.SetOptions(1, 3, TagDateForm());
+    p.SetOptions(2, 1, RangeUnitForm());
+    p.SetOptions(2, 2, DampingDisplayForm());
+    p.SetOptions(2, 3, WriteProtectForm());
+    p.SetOptions(3, 1, PvMonitorForm());
     for (int sub : {1, 2})
         p.ChangeOptions<PrintHeaderOptions>(5, sub, [&printSection](PrintHeaderOptions& o) { o.section = printSection; });
     p.captions = Captions();

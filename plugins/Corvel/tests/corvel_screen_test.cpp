@@ -1,12 +1,15 @@
 // Corvel.so's own pages drawn by the Qt backend offscreen, both languages,
 // no caption cut: the tag page 1.3 with its three date lists and the device
-// list 1.4 with its 30 rows.
+// list 1.4 with its 30 rows, the pages of menu 2 (the damping page 2.2
+// with its one display variable) and the monitor 3.1 after ten polls.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "level/level_commands.h"
 #include "level_fixture.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
@@ -59,7 +62,43 @@ TEST_F(CorvelScreenTest, TheTagAndListPagesAreDrawn) {
             EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "3");
             EXPECT_EQ(ui::ComboBox(page.Child(19032)).ShownText(), "15");
         }
-        if (c.dialog == 19004) EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
+        if (c.dialog == 19004) {
+            EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
+        }
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(CorvelScreenTest, TheSetupPagesAndTheMonitorAfterTenPollsAreDrawn) {
+    using namespace std::chrono_literals;
+    struct Case {
+        int language;
+        int button, sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 2, 1, 19006, "corvel_page_2_1.png"}, {1, 2, 1, 19006, "corvel_page_2_1_en.png"},
+        {0, 2, 2, 19008, "corvel_page_2_2.png"}, {1, 2, 2, 19008, "corvel_page_2_2_en.png"},
+        {0, 2, 3, 19009, "corvel_page_2_3.png"}, {1, 2, 3, 19009, "corvel_page_2_3_en.png"},
+        {0, 3, 1, 19011, "corvel_page_3_1.png"}, {1, 3, 1, 19011, "corvel_page_3_1_en.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.State().custom[std::string(tvx::sim::pressure::kDisplayKey)] = {9, 0, 0, 0};
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        if (c.dialog == 19008) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "-50%~50%显示");
+        }
+        if (c.dialog == 19011) {
+            ASSERT_TRUE(ui::WaitServing([&] { return Count(33) >= 10; }, 60s));
+            ASSERT_TRUE(ui::WaitServing([&] { return !page.Child(19031).GetText().empty(); }, 20s));
+        }
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
         ASSERT_TRUE(EndAndUnload());
     }

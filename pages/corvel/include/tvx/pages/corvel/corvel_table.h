@@ -19,7 +19,10 @@
 //  - page 1.3 takes the date in three lists and writes tag, assembly
 //    number and date each on its own (TagDateForm);
 //  - the record: blocks 17 to 25 of 201 and 202 are the torque-tube values
-//    (TorqueTube), blocks 2 and 4 are general blocks.
+//    (TorqueTube), blocks 2 and 4 are general blocks;
+//  - the forms of 2.1 (units of level, interface and density), 2.2 (one
+//    output item, one display variable), 2.3 (no alarm limits, nothing
+//    locked) and 3.1 (seven variables for rows 3 and 4, a poll a second).
 // The room's templates are the resource module "corvel", its texts the
 // set resources/texts/corvel.
 #pragma once
@@ -32,6 +35,8 @@
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/response_decoders.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
@@ -53,6 +58,32 @@ plugin::MenuCaptions Captions();
 // entered; no check of the date, the assembly number refused above
 // 16777215 with the level room's box.
 TagDateOptions TagDateForm();
+
+// The HART code of kg/m3, the one unit the room adds to the level room's.
+inline constexpr std::uint8_t kUnitKilogramPerCubicMetre = 92;
+
+// Page 2.1: m, cm, mm, g/cm3 and kg/m3, the template's items; any other
+// unit (the special unit too) shows no selection and goes back as read.
+RangeUnitOptions RangeUnitForm();
+
+// Page 2.2: the output list of one item (linear, code 0, "IDC_LIST2001"),
+// the one display variable of the template (codes 0 to 3 and 9; a list
+// without a selection sends the byte as read); the template lacks the
+// second variable and both decimals, which go out as 0. A choice of output
+// or display moves the focus to "读取".
+DampingDisplayOptions DampingDisplayForm();
+
+// Page 2.3: command 15 alone, no alarm limits, and nothing locked by write
+// protection, so that it can always be lifted here.
+WriteProtectOptions WriteProtectForm();
+
+// Page 3.1: a poll every second, rows 3 and 4 on the seven variables
+// "百分比", "温度值", "传感器值1", "工作G值", "扭力管温度", "传感器值2" and
+// "传感器值3" (codes 1, 3, 4, 8, 7, 5, 6; any other position asks 4),
+// starting on "百分比" and "温度值"; a choice keeps the row's value until
+// the next poll.
+PvMonitorOptions PvMonitorForm();
+inline constexpr int kMonitorPauseMs = 1000;
 
 // The torque-tube values of the record by their meaning (blocks 17 to 25;
 // block 22's two values are stored only and not named).
