@@ -1,5 +1,8 @@
 #include "tvx/pages/device_info_dlg.h"
 
+#include <iterator>
+#include <vector>
+
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/plugin/block_requests.h"
@@ -11,11 +14,17 @@ using hart::DeviceRecord;
 using namespace plugin;
 
 namespace {
-constexpr int kReadCommands[] = {0, 12, 14, 15};
+constexpr int kStandardReadCommands[] = {0, 12, 14, 15};
+
+std::vector<int> ReadCommandsOf(const DeviceInfoOptions& options) {
+    if (!options.readCommands.empty()) return options.readCommands;
+    return std::vector<int>(std::begin(kStandardReadCommands), std::end(kStandardReadCommands));
+}
 }  // namespace
 
 CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands(std::vector<int>(std::begin(kReadCommands), std::end(kReadCommands)));
+    const DeviceInfoOptions& options = entry.options.Get<DeviceInfoOptions>();
+    SetReadCommands(ReadCommandsOf(options));
     SetFills({
         {19007, RecordTextOf(&DeviceRecord::message)},
         {19008, UnitOf(&DeviceRecord::sensorLimitUnit)},
@@ -29,15 +38,17 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
         {19016, FloatOf(&DeviceRecord::damping, 3)},
         {19017, TransferFunctionOf(&DeviceRecord::transferFunction)},
     });
+    if (options.rangeUnitControl != 0) AddFills({{options.rangeUnitControl, UnitOf(&DeviceRecord::rangeUnit)}});
 }
 
 int CDeviceInfoDlg::ReadDevice() {
     const DeviceInfoOptions& options = Entry().options.Get<DeviceInfoOptions>();
     if (!options.blockAfterRead) return MenuPage::ReadDevice();
     // The block after the commands: one more step of the same progress run.
-    hart::StartProgress(static_cast<int>(std::size(kReadCommands)) + 1);
+    const std::vector<int> commands = ReadCommandsOf(options);
+    hart::StartProgress(static_cast<int>(commands.size()) + 1);
     hart::SetRequestLength(0);
-    for (int command : kReadCommands) {
+    for (int command : commands) {
         if (!hart::RunHartCommand(command)) {
             ShowReadFailure();
             return 0;

@@ -32,6 +32,11 @@ struct DeviceInfoOptions {
     // after a successful read of it; kept as it was when the read failed
     // or was not made.
     std::shared_ptr<std::uint8_t> blockByte = nullptr;
+    // The read commands, none with request data; empty: 0, 12, 14, 15.
+    std::vector<int> readCommands{};
+    // The control that shows the range unit kept apart from the PV unit
+    // (RangeUnitRecord::rangeUnit); 0: none.
+    int rangeUnitControl = 0;
 };
 
 // Page 1.2.
@@ -39,6 +44,9 @@ struct PollAddressOptions {
     // After a fill the focus goes to the update button.
     bool focusUpdateAfterFill = true;
     std::vector<int> readCommands = {0};
+    // false: the long address is shown, never written (a changed text comes
+    // back as the device id at the next fill).
+    bool writesLongAddress = true;
 };
 
 // What a row of page 1.4 shows its value from.
