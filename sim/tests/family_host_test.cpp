@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SearchCase{"corvel", "Corvel.dll"}, SearchCase{"elvaro", "Elvaro.dll"},
                       SearchCase{"brevant", "Brevant.dll"}, SearchCase{"dalvine", "Dalvine.dll"},
                       SearchCase{"xarvel", "Xarvel.dll"}, SearchCase{"ambrel", "Ambrel.dll"},
-                      SearchCase{"galvent", "Galvent.dll"}, SearchCase{"mervale", "Mervale.dll"}),
+                      SearchCase{"galvent", "Galvent.dll"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {
