@@ -133,6 +133,19 @@ TEST_F(MervaleFolderTest, AMissingMervaleFileIsReportedByNameThoughOtherFilesAre
     EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize).find("Not found"), 0u);
 }
 
+TEST_F(MervaleFolderTest, AUnitSectionWithFewerKeysFillsTheRestWithNotFound) {
+    folder_.Write("Language/CHINESE/Mervale_CH.INI", "[ListBtn]\nIDC_BUTTON1=Info\n[UNIT]\nUNIT000=first\nUNIT011=kilo\nUNIT176=past\n");
+    LoadAndStart(0);
+    library->setBtnDown(2, 1);
+    const ui::ComboBox units(Page(19006).Child(19019));
+    ASSERT_EQ(units.GetCount(), 176);
+    EXPECT_EQ(units.GetItemText(0), "first");
+    EXPECT_EQ(units.GetItemText(1), "Not found");
+    EXPECT_EQ(units.GetItemText(11), "kilo");
+    EXPECT_EQ(units.GetItemText(175), "Not found");
+    EXPECT_EQ(units.GetCurSel(), 11);   // kPa
+}
+
 // ---- Menu 1 ----
 
 TEST_F(MervaleTest, PageOneShowsTheRangeUnitApartFromThePvUnit) {
@@ -433,6 +446,15 @@ TEST_F(MervaleTest, WriteProtectionGoesAsParameterOneFiftyThreeThenFifteen) {
         EXPECT_TRUE(ui::test::MessageBoxes().empty());
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_F(MervaleTest, AProtectionStateOutsideTheListSelectsNothingAndSendsNothing) {
+    host.State().writeProtect = 5;
+    const ui::Window page = ShowPage(2, 4, 19009);
+    EXPECT_EQ(Selection(19009, 19018), -1);
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_TRUE(host.ProgressSteps().empty());
 }
 
 TEST_F(MervaleTest, ARefusedProtectionWriteStillReadsTheStateAndShowsOneBox) {
