@@ -100,6 +100,9 @@ plugin::PluginProfile IndexedParameterProfile(std::string_view modelWord) {
     p.AddResourceModule(std::string(kIndexedResourceModule));
     p.SetMenu({4, 4, 1, 2});
     p.Drop(4, 2);
+    // A position without a caption shows "Not found" padded as a caption is.
+    p.captions.noMainCaption = {"Not found", true};
+    p.captions.noSubCaption = {"Not found", true};
     p.decoder = &IndexedParameterDecoder();
     p.units = &IndexedParameterUnits();
 

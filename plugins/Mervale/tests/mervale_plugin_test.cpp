@@ -88,9 +88,10 @@ TEST_F(MervaleTest, TheMenuHasFourButtonsAndEveryEntryItsTextsInBothLanguages) {
                     << "language " << language << " entry " << b << "." << s;
         }
         EXPECT_EQ(library->getSubBtnState(5), 5);
-        EXPECT_EQ(library.SubButtonText(3, 2, kSubButtonTextSize), "Not found");
-        EXPECT_EQ(library.SubButtonText(4, 3, kSubButtonTextSize), "Not found");
-        EXPECT_EQ(library.ButtonText(4, kMainButtonTextSize), "Not found");
+        // "Not found" is padded as any caption is.
+        EXPECT_EQ(library.SubButtonText(3, 2, kSubButtonTextSize), "Not found ");
+        EXPECT_EQ(library.SubButtonText(4, 3, kSubButtonTextSize), "Not found ");
+        EXPECT_EQ(library.ButtonText(4, kMainButtonTextSize), "Not found ");
         ASSERT_TRUE(EndAndUnload());
     }
 }
@@ -121,7 +122,7 @@ TEST_F(MervaleFolderTest, CaptionsArePaddedToTenColumnsAndLongerOnesComeWhole) {
     EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize, &overrun), "Abc       ");
     EXPECT_FALSE(overrun);
     EXPECT_EQ(library.ButtonText(1, kMainButtonTextSize), "Twelve chars");
-    EXPECT_EQ(library.SubButtonText(2, 1, kSubButtonTextSize), "Not found");
+    EXPECT_EQ(library.SubButtonText(2, 1, kSubButtonTextSize), "Not found ");   // an empty text
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
@@ -259,19 +260,18 @@ TEST_F(MervaleTest, ARangeWriteSendsThirtyFiveWithTheUnitAsReadWhenNoneIsSelecte
     struct Case {
         std::string what;
         std::uint8_t unit;
-        int choose;   // -1: none
         std::uint8_t sent;
     };
-    for (const Case& c : {Case{"unit of the list", 12, -1, 12}, Case{"unit outside the list", 200, -1, 200}}) {
+    for (const Case& c : {Case{"unit of the list", 12, 12}, Case{"unit outside the list", 200, 200}}) {
         SCOPED_TRACE(c.what);
         host.State().rangeUnit = c.unit;
         host.State().pvUnit = 7;
         const ui::Window page = ShowPage(2, 1, 19006);
         page.Child(19009).SetText("300");
+        page.Child(19007).SetText("99");   // the serial number is never written
         ASSERT_TRUE(ui::test::Click(page.Child(19001)));
-        const std::vector<std::pair<int, Bytes>> sent = Sent();
-        ASSERT_FALSE(sent.empty());
-        EXPECT_EQ(sent[0], (std::pair<int, Bytes>{35, Cat(Cat({c.sent}, FloatBytes(300.0f)), FloatBytes(0.0f))}));
+        EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{
+                              {35, Cat(Cat({c.sent}, FloatBytes(300.0f)), FloatBytes(0.0f))}}));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
         ASSERT_TRUE(EndAndUnload());
     }
@@ -306,7 +306,7 @@ TEST_F(MervaleTest, ARefusedFifteenAfterTheUnitChangeShowsUpdateFailedAndSkipsFo
 TEST_F(MervaleTest, WriteProtectionLocksTheRangeControls) {
     host.State().writeProtect = 1;
     ShowPage(2, 1, 19006);
-    for (int id : {19009, 19010, 19019, 19001}) EXPECT_FALSE(Enabled(19006, id)) << id;
+    for (int id : {19007, 19009, 19010, 19019, 19001}) EXPECT_FALSE(Enabled(19006, id)) << id;
 }
 
 TEST_F(MervaleTest, TheTransferPopupPollsBackToBackAndOnlyYesTransfers) {

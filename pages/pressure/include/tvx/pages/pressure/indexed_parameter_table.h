@@ -7,7 +7,8 @@
 //
 // What it changes of the family's profile:
 //  - the menu: four main buttons with 4, 4, 1, 2 entries (4.2 stays empty
-//    until its page is built);
+//    until its page is built); a position without a caption shows
+//    "Not found" padded to 10 columns;
 //  - the decoder: the universal commands with 15 and 35 keeping the range
 //    unit apart (range_unit_layouts.h) and the device parameters of 144
 //    and 145 (indexed_parameter_layouts.h); every other command nothing;
