@@ -303,10 +303,26 @@ TEST_F(MervaleTest, ARefusedFifteenAfterTheUnitChangeShowsUpdateFailedAndSkipsFo
     EXPECT_EQ(BoxesWith("更新失败"), 1u);
 }
 
-TEST_F(MervaleTest, WriteProtectionLocksTheRangeControls) {
+TEST_F(MervaleTest, WriteProtectionLocksTheWriteControlsOfMenuTwo) {
+    struct Case {
+        int sub, dialog;
+        std::vector<int> locked, usable;
+    };
+    const Case cases[] = {
+        {1, 19006, {19007, 19009, 19010, 19019, 19001}, {19000}},
+        {2, 19007, {19000, 19001}, {}},
+        {3, 19008, {19007, 19018, 19008}, {19000, 19001}},
+    };
     host.State().writeProtect = 1;
-    ShowPage(2, 1, 19006);
-    for (int id : {19007, 19009, 19010, 19019, 19001}) EXPECT_FALSE(Enabled(19006, id)) << id;
+    host.State().transferFunction = 1;
+    LoadAndStart();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        library->setBtnDown(2, c.sub);
+        ASSERT_TRUE(Page(c.dialog));
+        for (int id : c.locked) EXPECT_FALSE(Enabled(c.dialog, id)) << id;
+        for (int id : c.usable) EXPECT_TRUE(Enabled(c.dialog, id)) << id;
+    }
 }
 
 TEST_F(MervaleTest, TheTransferPopupPollsBackToBackAndOnlyYesTransfers) {
