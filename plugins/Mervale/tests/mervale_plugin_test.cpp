@@ -251,7 +251,9 @@ TEST_F(MervaleTest, TheRangeUnitListSelectsByTheTableOfTheMaker) {
         const ui::ComboBox units(Page(19006).Child(19019));
         ASSERT_EQ(units.GetCount(), 176);
         EXPECT_EQ(units.GetCurSel(), c.selection);
-        if (!c.item.empty()) EXPECT_EQ(units.GetItemText(c.selection), c.item);
+        if (!c.item.empty()) {
+            EXPECT_EQ(units.GetItemText(c.selection), c.item);
+        }
         ASSERT_TRUE(EndAndUnload());
     }
 }
