@@ -124,8 +124,7 @@ TEST_P(FamilySearchWithoutPluginOf, AddressZeroTakesTheTableEntryAndFallsBackToN
 INSTANTIATE_TEST_SUITE_P(
     Models, FamilySearchWithoutPluginOf,
     ::testing::Values(SearchCase{"elvaro", "Elvaro.dll"},
-                      SearchCase{"xarvel", "Xarvel.dll"}, SearchCase{"ambrel", "Ambrel.dll"},
-                      SearchCase{"mervale", "Mervale.dll"}),
+                      SearchCase{"xarvel", "Xarvel.dll"}, SearchCase{"ambrel", "Ambrel.dll"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {

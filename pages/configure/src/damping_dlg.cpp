@@ -1,8 +1,14 @@
 #include "tvx/pages/damping_dlg.h"
 
+#include <optional>
+#include <utility>
+#include <vector>
+
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
 
 namespace tvx::pages {
 
@@ -14,36 +20,92 @@ namespace {
 
 constexpr int kDamping = 19007;
 constexpr int kTransfer = 19018;
+constexpr int kReadParameter = 144, kWriteParameter = 145;
+constexpr std::uint8_t kSquareRoot = 1;
+
+// The cut-off's range check: an empty, non-numeric or out-of-range text is
+// refused whether the edit is usable or not.
+std::function<bool(const Entries&)> CutoffInRange(const CutoffParameter& cutoff) {
+    return [cutoff](const Entries& e) {
+        const std::optional<double> value = e.Number(cutoff.control);
+        if (value && *value >= cutoff.lowest && *value <= cutoff.highest) return true;
+        const Plugin* p = Plugin::Current();
+        ui::MessageBox(p ? p->HostWindow() : ui::Window{}, cutoff.refusalText, cutoff.refusalCaption,
+                       ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    };
+}
 
 }  // namespace
 
 CDampingDlg::CDampingDlg(const PageEntry& entry)
     : MenuPage(entry), readCommands_(entry.options.Get<DampingOptions>().readCommands) {
-    SetFills({
+    const DampingOptions& options = entry.options.Get<DampingOptions>();
+    std::vector<FieldFill> fills = {
         {kTransfer, ChoiceOf(&DeviceRecord::transferFunction, {0, 1})},
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
-    });
-    const std::optional<double> quiet = entry.options.Get<DampingOptions>().quietRefusalValue;
-    SetEditGroups({
-        {{kTransfer}, Sends(47, [](RequestWriter& r, const Entries& e) {
-             r.Byte(static_cast<std::uint8_t>(e.Selection(kTransfer)));
-         })},
-        {{kDamping},
-         [quiet](const Entries& e) {
-             const double value = *e.Number(kDamping);
-             RequestWriter r;
-             r.Float(static_cast<float>(value));
-             if (hart::SendRequest(34, r) == 1) return true;
-             return quiet && value == *quiet;
-         },
-         NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)},
-    });
+    };
+    const std::optional<double> quiet = options.quietRefusalValue;
+    EditGroup transfer{{kTransfer}, Sends(47, [](RequestWriter& r, const Entries& e) {
+                           r.Byte(static_cast<std::uint8_t>(e.Selection(kTransfer)));
+                       })};
+    EditGroup damping{{kDamping},
+                      [quiet](const Entries& e) {
+                          const double value = *e.Number(kDamping);
+                          RequestWriter r;
+                          r.Float(static_cast<float>(value));
+                          if (hart::SendRequest(34, r) == 1) return true;
+                          return quiet && value == *quiet;
+                      },
+                      NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)};
+    std::vector<EditGroup> groups;
+    if (options.dampingFirst) groups = {std::move(damping), std::move(transfer)};
+    else groups = {std::move(transfer), std::move(damping)};
+    if (const std::optional<CutoffParameter>& cutoff = options.cutoff) {
+        fills.push_back({cutoff->control, FloatOf(&DeviceRecord::cutoffValue, 3)});
+        groups.push_back({{cutoff->control},
+                          Sends(kWriteParameter,
+                                [control = cutoff->control, index = cutoff->index](RequestWriter& r, const Entries& e) {
+                                    r.Byte(index).Byte(Record().cutoffUnit).Float(static_cast<float>(*e.Number(control)));
+                                }),
+                          CutoffInRange(*cutoff)});
+    }
+    SetFills(std::move(fills));
+    SetEditGroups(std::move(groups));
 }
 
 void CDampingDlg::InitPage() {
-    OnNotify(kTransfer, ui::Notify::SelChange, [this] { Item(kUpdateButtonId).SetFocus(); });
+    OnNotify(kTransfer, ui::Notify::SelChange, [this] {
+        Item(kUpdateButtonId).SetFocus();
+        if (const auto& cutoff = Entry().options.Get<DampingOptions>().cutoff)
+            Item(cutoff->control).Enable(GetCombo(kTransfer).GetCurSel() == kSquareRoot);
+    });
 }
 
-int CDampingDlg::ReadDevice() { return readCommands_.empty() ? 1 : RunReadSequence(readCommands_); }
+int CDampingDlg::ReadDevice() {
+    const std::optional<CutoffParameter>& cutoff = Entry().options.Get<DampingOptions>().cutoff;
+    if (!cutoff) return readCommands_.empty() ? 1 : RunReadSequence(readCommands_);
+    // The cut-off parameter after the read commands, in one progress run.
+    hart::StartProgress(static_cast<int>(readCommands_.size()) + 1);
+    for (int command : readCommands_) {
+        hart::SetRequestLength(0);
+        if (!hart::RunHartCommand(command)) {
+            ShowReadFailure();
+            return 0;
+        }
+    }
+    if (hart::SendRequest(kReadParameter, RequestWriter().Byte(cutoff->index)) != 1) {
+        ShowReadFailure();
+        return 0;
+    }
+    return 1;
+}
+
+void CDampingDlg::FillControls() {
+    MenuPage::FillControls();
+    // The cut-off counts only for the square root, and only while writable.
+    if (const auto& cutoff = Entry().options.Get<DampingOptions>().cutoff)
+        Item(cutoff->control).Enable(Record().writeProtect != 1 && Record().transferFunction == kSquareRoot);
+}
 
 }  // namespace tvx::pages

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
 #include "tvx/plugin/plugin.h"
+#include "tvx/texts/texts.h"
 #include "ui/app.h"
 
 namespace tvx::pages {
@@ -57,7 +59,7 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
         {kSerial, Id24Of(&DeviceRecord::sensorSerial)},
         {kUpperRange, FloatOf(&DeviceRecord::upperRange, 3)},
         {kLowerRange, FloatOf(&DeviceRecord::lowerRange, 3)},
-        {kUnit, ChoiceOf(&DeviceRecord::pvUnit, codes)},
+        {kUnit, ChoiceOf(entry.options.Get<RangeUnitOptions>().unitField, codes)},
         // The upper limit keeps the sign of a rounded negative value, as
         // printed; only the lower limit hides it.
         {19008, [](const FillSource& s) { return FilledValue{SignedFixed3(s.record.sensorUpperLimit)}; }},
@@ -76,28 +78,31 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
 }
 
 std::vector<EditGroup> CRangeSetupDlg::StandardGroups() {
-    return {
+    const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
+    std::vector<EditGroup> groups = {
         {{kUpperRange, kLowerRange, kUnit},
-         [this](const Entries& e) {
+         [this, unitField = options.unitField](const Entries& e) {
              // Without a selection the values go out in the unit they were
              // shown in, the instrument's own.
              const int index = e.Selection(kUnit);
              RequestWriter r;
-             r.Byte(index < 0 ? Record().pvUnit : IndexToUnit(index));
+             r.Byte(index < 0 ? Record().*unitField : IndexToUnit(index));
              r.Float(static_cast<float>(*e.Number(kUpperRange)));
              r.Float(static_cast<float>(*e.Number(kLowerRange)));
              return hart::SendRequest(35, r) == 1;
          },
          NumbersRequired({kUpperRange, kLowerRange}, kUnreasonableValueText, kUnreasonableValueCaption)},
-        {{kSerial}, Sends(49, [](RequestWriter& r, const Entries& e) {
-             r.U24(static_cast<std::uint32_t>(*e.Number(kSerial)));
-         }),
-         [](const Entries& e) {
-             if (!e.Changed(kSerial) || SerialInRange(e.Number(kSerial))) return true;
-             ShowUnreasonableValue();
-             return false;
-         }},
     };
+    if (options.serialWrites)
+        groups.push_back({{kSerial}, Sends(49, [](RequestWriter& r, const Entries& e) {
+                              r.U24(static_cast<std::uint32_t>(*e.Number(kSerial)));
+                          }),
+                          [](const Entries& e) {
+                              if (!e.Changed(kSerial) || SerialInRange(e.Number(kSerial))) return true;
+                              ShowUnreasonableValue();
+                              return false;
+                          }});
+    return groups;
 }
 
 int CRangeSetupDlg::UnitToIndex(std::uint8_t unit) const {
@@ -115,6 +120,16 @@ void CRangeSetupDlg::LoadComboLists() {
     const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
     const int firstKey = options.firstItemKey;
     ui::ComboBox combo = GetCombo(kUnit);
+    if (const auto& named = options.namedItems) {
+        // One item per position of the unit list, never more.
+        for (std::size_t i = 0; i < units_.size(); ++i) {
+            std::string number = std::to_string(i);
+            if (number.size() < static_cast<std::size_t>(named->digits))
+                number.insert(0, static_cast<std::size_t>(named->digits) - number.size(), '0');
+            combo.InsertString(static_cast<int>(i), texts::GetLangText(named->section, named->prefix + number));
+        }
+        return;
+    }
     if (firstKey == 0) {   // the template's items, and those the form adds
         for (const std::string& item : options.addedItems) combo.AddString(item);
         return;

@@ -1,7 +1,9 @@
 #include "tvx/pages/write_protect_dlg.h"
 
 #include <algorithm>
+#include <optional>
 
+#include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
@@ -17,6 +19,7 @@ namespace {
 constexpr int kProtect = 19018;
 constexpr int kAlarm = 19019;
 constexpr int kAlarmLimitsRead = 138, kAlarmLimitsWrite = 139;
+constexpr int kParameterWrite = 145;
 
 FieldFormat LimitOf(float hart::AlarmLimits::*limit) {
     return [limit](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.alarmLimits.*limit, 3)}; };
@@ -45,6 +48,19 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
              r.Byte(position < 0 ? Record().writeProtect : static_cast<std::uint8_t>(position));
          })},
     };
+    if (const std::optional<ProtectParameter>& parameter = options.protectParameter)
+        groups[0].write = [p = *parameter](const Entries& e) {
+            // Index 1 protects with the lock code, 0 releases with the
+            // release code; 15 follows whatever 145 answered, so that the
+            // page shows the instrument's state.
+            const bool protect = e.Selection(kProtect) == 1;
+            RequestWriter r;
+            r.Byte(p.index).Byte(p.marker).Byte(protect ? 1 : 0);
+            r.Byte(protect ? hart::WriteLockCode() : hart::WriteReleaseCode());
+            const bool written = hart::SendRequest(kParameterWrite, r) == 1;
+            const bool read = hart::SendRequest(15, RequestWriter{}) == 1;
+            return written && read;
+        };
     if (options.alarmCurrent)
         groups.push_back({{kAlarm}, Sends(163, [codes = options.alarmCodes](RequestWriter& r, const Entries& e) {
                               const int position = e.Selection(kAlarm);
@@ -80,6 +96,14 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
     }
     SetFills(std::move(fills));
     SetEditGroups(std::move(groups));
+}
+
+int CWriteProtectDlg::CountChangedItems() {
+    if (!Entry().options.Get<WriteProtectOptions>().protectParameter) return MenuPage::CountChangedItems();
+    // The parameter write and the read after it; no selection sends nothing.
+    const Entries& e = CurrentEntries();
+    if (e.Selection(kProtect) < 0 || !e.Changed(kProtect)) return 0;
+    return 2;
 }
 
 void CWriteProtectDlg::InitPage() {

@@ -14,11 +14,17 @@ using hart::DeviceRecord;
 using namespace plugin;
 
 namespace {
-constexpr int kReadCommands[] = {0, 12, 14, 15};
+constexpr int kStandardReadCommands[] = {0, 12, 14, 15};
+
+std::vector<int> ReadCommandsOf(const DeviceInfoOptions& options) {
+    if (!options.readCommands.empty()) return options.readCommands;
+    return std::vector<int>(std::begin(kStandardReadCommands), std::end(kStandardReadCommands));
+}
 }  // namespace
 
 CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
-    SetReadCommands(std::vector<int>(std::begin(kReadCommands), std::end(kReadCommands)));
+    const DeviceInfoOptions& options = entry.options.Get<DeviceInfoOptions>();
+    SetReadCommands(ReadCommandsOf(options));
     SetFills({
         {19007, RecordTextOf(&DeviceRecord::message)},
         {19008, UnitOf(&DeviceRecord::sensorLimitUnit)},
@@ -32,17 +38,14 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
         {19016, FloatOf(&DeviceRecord::damping, 3)},
         {19017, TransferFunctionOf(&DeviceRecord::transferFunction)},
     });
-    const DeviceInfoOptions& options = entry.options.Get<DeviceInfoOptions>();
-    if (!options.readCommands.empty()) SetReadCommands(options.readCommands);
+    if (options.rangeUnitControl != 0) AddFills({{options.rangeUnitControl, UnitOf(&DeviceRecord::rangeUnit)}});
     for (const FieldFill& fill : options.moreFills) AddFills({fill});
 }
 
 int CDeviceInfoDlg::ReadDevice() {
     const DeviceInfoOptions& options = Entry().options.Get<DeviceInfoOptions>();
     if (!options.blockAfterRead && options.sentWhateverTheResult == 0) return MenuPage::ReadDevice();
-    const std::vector<int> commands = options.readCommands.empty()
-                                          ? std::vector<int>(std::begin(kReadCommands), std::end(kReadCommands))
-                                          : options.readCommands;
+    const std::vector<int> commands = ReadCommandsOf(options);
     // The block after the commands: one more step of the same progress run.
     hart::StartProgress(static_cast<int>(commands.size()) + (options.blockAfterRead ? 1 : 0));
     hart::SetRequestLength(0);

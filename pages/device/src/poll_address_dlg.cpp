@@ -1,6 +1,7 @@
 #include "tvx/pages/poll_address_dlg.h"
 
 #include <cmath>
+#include <vector>
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/device_info_options.h"
@@ -22,18 +23,19 @@ CPollAddressDlg::CPollAddressDlg(const PageEntry& entry) : MenuPage(entry) {
         {kPollingListId, ChoiceOf(&DeviceRecord::pollingAddress,
                                   {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15})},
     });
-    SetEditGroups({
-        {{kLongAddressId},
-         [](const Entries& e) { return WriteLongAddress(e.Text(kLongAddressId)) == 1; },
-         // The number edit's own check (its message) on a changed long address.
-         [this](const Entries& e) { return !e.Changed(kLongAddressId) || longAddress_.Validate() == 0; }},
-        {{kPollingListId},
-         [](const Entries& e) {
-             const int address = e.Selection(kPollingListId);
-             if (address < 0 || address >= kPollingAddresses) return false;
-             return hart::SendRequest(6, hart::RequestWriter().Byte(static_cast<std::uint8_t>(address))) == 1;
-         }},
-    });
+    std::vector<EditGroup> groups;
+    if (entry.options.Get<PollAddressOptions>().writesLongAddress)
+        groups.push_back({{kLongAddressId},
+                          [](const Entries& e) { return WriteLongAddress(e.Text(kLongAddressId)) == 1; },
+                          // The number edit's own check (its message) on a changed long address.
+                          [this](const Entries& e) { return !e.Changed(kLongAddressId) || longAddress_.Validate() == 0; }});
+    groups.push_back({{kPollingListId},
+                      [](const Entries& e) {
+                          const int address = e.Selection(kPollingListId);
+                          if (address < 0 || address >= kPollingAddresses) return false;
+                          return hart::SendRequest(6, hart::RequestWriter().Byte(static_cast<std::uint8_t>(address))) == 1;
+                      }});
+    SetEditGroups(std::move(groups));
 }
 
 std::optional<std::uint32_t> CPollAddressDlg::LongAddressOf(const std::string& text) {

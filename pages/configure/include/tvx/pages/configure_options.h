@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tvx/hart/device_record.h"
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
@@ -17,9 +18,26 @@ namespace tvx::pages {
 // instruments take it as a service code and refuse it by design).
 // `readCommands`: what the page reads on showing and on "读取" (one
 // progress step each, none with request data).
+//
+// `cutoff`: a flow cut-off kept as a device parameter by index (read with
+// 144 [index] after the read commands, written with 145 [index, unit as
+// read, value]) in an edit that is usable only while the transfer function
+// is the square root; its range is checked on every update, also while the
+// edit is disabled. `dampingFirst`: the damping goes out before the
+// transfer function.
+struct CutoffParameter {
+    int control = 19008;
+    std::uint8_t index = 53;
+    double lowest = 0.0;
+    double highest = 100.0;
+    std::string refusalText = "流量切除值范围不合理!";
+    std::string refusalCaption = "警告";
+};
 struct DampingOptions {
     std::optional<double> quietRefusalValue = 8046.0;
     std::vector<int> readCommands = {15};
+    std::optional<CutoffParameter> cutoff = std::nullopt;
+    bool dampingFirst = false;
 };
 
 // One list of page 2.3 (Lumvar family): position -> code, what a code
@@ -72,6 +90,13 @@ struct AlarmLimitGroup {
     // whose instruments keep one unit for both); else each in its own.
     bool lowerUnitForBoth = false;
 };
+// Write protection as a device parameter by index (the other maker's
+// transmitters): 145 [index, marker, 1, lock code] or [index, marker, 0,
+// release code] (the codes of Keys.ini), then 15 whatever 145 answered.
+struct ProtectParameter {
+    std::uint8_t index = 153;
+    std::uint8_t marker = 250;
+};
 struct WriteProtectOptions {
     bool revisionLocksLists = false;
     std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
@@ -82,6 +107,8 @@ struct WriteProtectOptions {
     std::vector<int> readCommands = {15, 162};
     // false: the page is write protection alone (no alarm list, 163 never sent).
     bool alarmCurrent = true;
+    // Set: protection is written as this device parameter, not with 169.
+    std::optional<ProtectParameter> protectParameter = std::nullopt;
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are
@@ -109,6 +136,21 @@ struct RangeUnitOptions {
     // Display lists the template keeps hidden: they are filled, never
     // checked, and their bytes go back in a display write as last read.
     std::vector<int> displayListsAsRead{};
+    // The items as keys "<prefix><position>" (the position in `digits`
+    // digits) of `section`, one per position, in place of firstItemKey's; a
+    // key the file lacks gives the text of a missing key.
+    struct NamedItems {
+        std::string section;
+        std::string prefix;
+        int digits = 3;
+    };
+    std::optional<NamedItems> namedItems = std::nullopt;
+    // The record's unit the list shows and a range write without a
+    // selection sends (an instrument that keeps the range unit apart: its
+    // rangeUnit).
+    std::uint8_t hart::DeviceRecord::*unitField = &hart::DeviceRecord::pvUnit;
+    // false: the sensor serial number is shown only, never written.
+    bool serialWrites = true;
 
     static std::vector<std::uint8_t> StandardRangeUnits() {
         return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};

@@ -2,6 +2,9 @@
 // the transfer function is written with command 47, then the damping with
 // command 34. A refused damping write of the entry's quiet value
 // (DampingOptions) is not reported; what the page reads is the entry's too.
+// An entry with a flow cut-off (DampingOptions::cutoff) reads and writes it
+// as a device parameter by index; its edit is usable only for the square
+// root.
 #pragma once
 
 #include <vector>
@@ -18,8 +21,11 @@ public:
 protected:
     // The entry's read commands (command 15 unless it names others).
     int ReadDevice() override;
-    // A choice in the transfer-function list moves the focus to "写入".
+    // A choice in the transfer-function list moves the focus to "写入"
+    // (and makes the cut-off usable for the square root).
     void InitPage() override;
+    // The cut-off edit follows the transfer function as read.
+    void FillControls() override;
 
 private:
     std::vector<int> readCommands_;

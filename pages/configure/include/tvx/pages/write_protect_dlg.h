@@ -2,7 +2,8 @@
 // current selection (162, written with 163). The protect list stays usable
 // under write protection so that protection can be lifted here. A family's
 // form adds the alarm limits (commands 138 and 139) and its own lists
-// (WriteProtectOptions).
+// (WriteProtectOptions); the other maker's transmitters write protection
+// as a device parameter by index (WriteProtectOptions::protectParameter).
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -19,6 +20,9 @@ protected:
     void FillControls() override;
     // Notes the alarm-limit controls the template lacks.
     void InitPage() override;
+    // Protection as a device parameter: its write and the read after it, or
+    // nothing without a selection.
+    int CountChangedItems() override;
 };
 
 }  // namespace tvx::pages

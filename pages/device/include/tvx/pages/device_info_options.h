@@ -33,14 +33,17 @@ struct DeviceInfoOptions {
     // after a successful read of it; kept as it was when the read failed
     // or was not made.
     std::shared_ptr<std::uint8_t> blockByte = nullptr;
-    // The read commands in their order (empty: the standard 0, 12, 14, 15);
-    // the first `sentWhateverTheResult` of them are all sent before a
-    // failure among them ends the read, each later one only after the one
-    // before succeeded.
+    // The read commands in their order, none with request data (empty: the
+    // standard 0, 12, 14, 15); the first `sentWhateverTheResult` of them are
+    // all sent before a failure among them ends the read, each later one
+    // only after the one before succeeded.
     std::vector<int> readCommands{};
     std::size_t sentWhateverTheResult = 0;
     // Values a family's template shows besides the standard eleven.
     std::vector<plugin::FieldFill> moreFills{};
+    // The control that shows the range unit kept apart from the PV unit
+    // (RangeUnitRecord::rangeUnit); 0: none.
+    int rangeUnitControl = 0;
 };
 
 // Page 1.2.
@@ -48,6 +51,9 @@ struct PollAddressOptions {
     // After a fill the focus goes to the update button.
     bool focusUpdateAfterFill = true;
     std::vector<int> readCommands = {0};
+    // false: the long address is shown, never written (a changed text comes
+    // back as the device id at the next fill).
+    bool writesLongAddress = true;
 };
 
 // What a row of page 1.4 shows its value from.

@@ -16,9 +16,11 @@
 #include "tvx/hart/families/cal_state_record.h"
 #include "tvx/hart/families/fenrow_record.h"
 #include "tvx/hart/families/flow_record.h"
+#include "tvx/hart/families/indexed_parameter_record.h"
 #include "tvx/hart/families/level_record.h"
 #include "tvx/hart/families/pressure_record.h"
 #include "tvx/hart/families/quellan_record.h"
+#include "tvx/hart/families/range_unit_record.h"
 #include "tvx/hart/families/savrent_record.h"
 #include "tvx/hart/families/target_record.h"
 #include "tvx/hart/families/temperature_record.h"
@@ -107,12 +109,15 @@ struct UniversalRecord {
 // the calibration state byte that two of them share; the Quellan and
 // Rostiv transmitters' installation data, Rostiv's density and float;
 // the vortex flowmeters' flow mode, medium values and configuration;
-// the density displacers' calibration measurement type).
+// the density displacers' calibration measurement type; the range unit
+// apart from the PV unit and the device parameters by index of the other
+// maker's transmitters).
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
                       FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
-                      TargetRecord, QuellanRecord, RostivRecord, VostrelRecord, VortexRecord {
+                      TargetRecord, QuellanRecord, RostivRecord, VostrelRecord, VortexRecord,
+                      RangeUnitRecord, IndexedParameterRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

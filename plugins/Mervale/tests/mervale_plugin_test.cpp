@@ -1,0 +1,494 @@
+// Mervale.so loaded with dlopen by a test main program against the simulated
+// Mervale transmitter: the menu of four buttons and its captions, the
+// missing-language-file box, the identity pages (1.1 to 1.4), the range
+// page with its 176 units (2.1), the re-ranging popup (2.2), damping with
+// the flow cut-off (2.3) and write protection by parameter 153 (2.4).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin_tests/loaded_plugin.h"
+#include "tvx/hart/request_keys.h"
+#include "tvx/hart/codecs.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "ui/app.h"
+
+namespace mervale::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+using Bytes = std::vector<std::uint8_t>;
+
+// The failure texts of the plug-in's box (section "WARING" of the file).
+constexpr const char* kReadFailureText = "读取仪表数据失败，请检查HART通信连接！";
+
+class MervaleTest : public plugin_tests::LoadedPlugin<> {
+protected:
+    MervaleTest() : LoadedPlugin("Mervale.so", "mervale") {}
+
+    static ui::Window Page(int dialogId) { return ui::test::FindDialog(dialogId); }
+    static std::string Text(int dialogId, int control) { return Page(dialogId).Child(control).GetText(); }
+    static int Selection(int dialogId, int control) { return ui::ComboBox(Page(dialogId).Child(control)).GetCurSel(); }
+    static bool Enabled(int dialogId, int control) { return Page(dialogId).Child(control).IsEnabled(); }
+
+    // The commands and request bytes since the last ClearRecords.
+    std::vector<std::pair<int, Bytes>> Sent() const {
+        std::vector<std::pair<int, Bytes>> out;
+        const std::vector<int> commands = host.Commands();
+        const std::vector<Bytes> requests = host.Requests();
+        for (std::size_t i = 0; i < commands.size() && i < requests.size(); ++i) out.emplace_back(commands[i], requests[i]);
+        return out;
+    }
+    // The instrument answers `command` with `code` and no data.
+    void Refuse(int command, std::uint8_t code) {
+        host.Model().commands[command].handler = [code](tvx::sim::InstrumentState&, const tvx::sim::Request&) {
+            tvx::sim::Reply refused;
+            refused.responseCode = code;
+            return refused;
+        };
+    }
+    // Shows the page of (button, sub); the records start after its read.
+    ui::Window ShowPage(int button, int sub, int dialogId, int language = 0) {
+        LoadAndStart(language);
+        library->setBtnDown(button, sub);
+        host.ClearRecords();
+        return Page(dialogId);
+    }
+};
+
+static Bytes FloatBytes(float v) {
+    Bytes b(4);
+    tvx::hart::PutFloatBE(b.data(), v);
+    return b;
+}
+static Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// ---- The frame ----
+
+TEST_F(MervaleTest, TheMenuHasFourButtonsAndEveryEntryItsTextsInBothLanguages) {
+    for (int language : {0, 1}) {
+        LoadAndStart(language);
+        EXPECT_EQ(library->getListButtonNumber(), 4);
+        const int counts[] = {4, 4, 1, 2};
+        for (int b = 1; b <= 4; ++b) {
+            EXPECT_EQ(library->getSubBtnState(b), counts[b - 1]) << b;
+            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
+            for (int s = 1; s <= counts[b - 1]; ++s)
+                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
+                    << "language " << language << " entry " << b << "." << s;
+        }
+        EXPECT_EQ(library->getSubBtnState(5), 5);
+        // "Not found" is padded as any caption is.
+        EXPECT_EQ(library.SubButtonText(3, 2, kSubButtonTextSize), "Not found ");
+        EXPECT_EQ(library.SubButtonText(4, 3, kSubButtonTextSize), "Not found ");
+        EXPECT_EQ(library.ButtonText(4, kMainButtonTextSize), "Not found ");
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// A program folder of its own, whose Mervale language file the test writes
+// (or leaves out) beside the files of the other plug-ins.
+class MervaleFolderTest : public MervaleTest {
+protected:
+    void SetUp() override {
+        MervaleTest::SetUp();
+        const fs::path language = fs::path(folder_.Path()) / "Language";
+        fs::remove(language);   // the link to the build's folder
+        fs::create_directories(language / "CHINESE");
+        fs::create_directories(language / "ENGLISH");
+        // The main program's and another plug-in's files.
+        folder_.Write("Language/ENGLISH.INI", "[WARNING]\nTITLE=Warning\n");
+        folder_.Write("Language/ENGLISH/Normal_EN.INI", "[WARING]\nIDW_WARNTITLE=Warning\n[ListBtn]\nIDC_BUTTON1=Generic\n");
+        folder_.Write("Language/CHINESE/Normal_CH.INI", "[WARING]\nIDW_WARNTITLE=警告\n[ListBtn]\nIDC_BUTTON1=通用\n");
+    }
+    tvx::plugin::testing::PrivateProgramFolder folder_;
+};
+
+TEST_F(MervaleFolderTest, CaptionsArePaddedToTenColumnsAndLongerOnesComeWhole) {
+    folder_.Write("Language/CHINESE/Mervale_CH.INI",
+                  "[ListBtn]\nIDC_BUTTON1=Abc\nIDC_BUTTON2=Twelve chars\n[FRAME2]\nIDC_BUTTON1=\n");
+    LoadAndStart(0);
+    bool overrun = true;
+    EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize, &overrun), "Abc       ");
+    EXPECT_FALSE(overrun);
+    EXPECT_EQ(library.ButtonText(1, kMainButtonTextSize), "Twelve chars");
+    EXPECT_EQ(library.SubButtonText(2, 1, kSubButtonTextSize), "Not found ");   // an empty text
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(MervaleFolderTest, AMissingMervaleFileIsReportedByNameThoughOtherFilesAreThere) {
+    ui::test::ExpectMessageBox(ui::kIdOk, "程序无法正常显示");
+    LoadAndStart(1);
+    ASSERT_EQ(BoxesWith("程序无法正常显示"), 1u);
+    EXPECT_EQ(BoxesWith("Mervale_EN.INI"), 1u);
+    EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize).find("Not found"), 0u);
+}
+
+TEST_F(MervaleFolderTest, AUnitSectionWithFewerKeysFillsTheRestWithNotFound) {
+    folder_.Write("Language/CHINESE/Mervale_CH.INI", "[ListBtn]\nIDC_BUTTON1=Info\n[UNIT]\nUNIT000=first\nUNIT011=kilo\nUNIT176=past\n");
+    LoadAndStart(0);
+    library->setBtnDown(2, 1);
+    const ui::ComboBox units(Page(19006).Child(19019));
+    ASSERT_EQ(units.GetCount(), 176);
+    EXPECT_EQ(units.GetItemText(0), "first");
+    EXPECT_EQ(units.GetItemText(1), "Not found");
+    EXPECT_EQ(units.GetItemText(11), "kilo");
+    EXPECT_EQ(units.GetItemText(175), "Not found");
+    EXPECT_EQ(units.GetCurSel(), 11);   // kPa
+}
+
+// ---- Menu 1 ----
+
+TEST_F(MervaleTest, PageOneShowsTheRangeUnitApartFromThePvUnit) {
+    host.State().rangeUnit = 7;
+    host.State().pvUnit = 12;
+    host.State().identity.softwareRevision = 250;
+    LoadAndStart();
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{5}));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 1, 12, 14, 15}));
+    EXPECT_EQ(Field(19050), "bar");
+    EXPECT_EQ(Field(19013), "KPa");
+    EXPECT_EQ(Field(19014), "250.000");
+    EXPECT_EQ(Field(19017), "线性");
+    // No revision of the other maker is too new.
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(MervaleTest, PageOneStopsAtTheFirstFailureWithOneBoxAndFillsWhatItHas) {
+    host.SetSilent({12});
+    ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [](ui::Dialog& box) {
+        EXPECT_EQ(box.GetItemText(plugin_tests::kPluginBoxText), kReadFailureText);
+        ui::test::Click(box, plugin_tests::kPluginBoxOnlyButton);
+    });
+    LoadAndStart();
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 1, 12}));
+    EXPECT_EQ(Field(19013), "KPa");
+    EXPECT_EQ(Field(19014), "0.000");
+}
+
+TEST_F(MervaleTest, PollAddressWritesOnlyAChangedAddressAndNeverTheLongAddress) {
+    ui::Window page = ShowPage(1, 2, 19002);
+    ASSERT_TRUE(page);
+    const std::string id = page.Child(19007).GetText();
+    EXPECT_EQ(id, "2166791");   // 21 10 07
+    page.Child(19007).SetText("123");
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(page.Child(19007).GetText(), id);
+
+    ASSERT_TRUE(ui::test::Select(page.Child(19018), 3));
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{6, {3}}}));
+}
+
+TEST_F(MervaleTest, TheIdentityListHasTwentyFourRows) {
+    struct Case {
+        std::string what;
+        std::uint8_t deviceType;
+        int row;   // from 1
+        std::string title, value;
+    };
+    const Case cases[] = {
+        {"maker", 0x21, 1, "制造商", "ASTERBY+HOLM"},
+        {"device name of the table", 0x21, 2, "设备名称", "Mervale"},
+        {"device name not in the table", 0x7E, 2, "设备名称", "0.000"},
+        {"id as one number", 0x21, 7, "设备ID", "1193046"},
+        {"date", 0x21, 12, "日期", "2010-03-05"},
+        {"transfer function", 0x21, 18, "转换函数", "开方"},
+        {"PV unit", 0x21, 19, "主变量单位", "KPa"},
+        {"range unit", 0x21, 20, "量程单位", "bar"},
+        {"write protection", 0x21, 24, "写保护", "写保护"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.State().identity.deviceType = c.deviceType;
+        host.State().identity.deviceId = {0x12, 0x34, 0x56};
+        host.State().date = {5, 3, 110};
+        host.State().transferFunction = 1;
+        host.State().pvUnit = 12;
+        host.State().rangeUnit = 7;
+        host.State().writeProtect = 1;
+        ShowPage(1, 4, 19004);
+        const ui::ListView list(Page(19004).Child(19107));
+        ASSERT_EQ(list.GetRowCount(), 24);
+        EXPECT_EQ(list.GetCellText(c.row - 1, 0), c.title);
+        EXPECT_EQ(list.GetCellText(c.row - 1, 1), c.value);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MervaleTest, TheIdentityListReadsSixCommandsAndNoBlock) {
+    ShowPage(1, 1, 19001);
+    library->setBtnDown(1, 4);
+    EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16}));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{6}));
+}
+
+// ---- Menu 2 ----
+
+TEST_F(MervaleTest, TheRangeUnitListSelectsByTheTableOfTheMaker) {
+    struct Case {
+        std::uint8_t unit;
+        int selection;
+        std::string item;
+    };
+    for (const Case& c : {Case{12, 11, "KPa"}, Case{237, 15, "MPA"}, Case{145, 14, ""}, Case{253, 175, ""},
+                          Case{200, -1, ""}}) {
+        SCOPED_TRACE(int{c.unit});
+        host.State().rangeUnit = c.unit;
+        host.State().pvUnit = 7;
+        ShowPage(2, 1, 19006);
+        const ui::ComboBox units(Page(19006).Child(19019));
+        ASSERT_EQ(units.GetCount(), 176);
+        EXPECT_EQ(units.GetCurSel(), c.selection);
+        if (!c.item.empty()) {
+            EXPECT_EQ(units.GetItemText(c.selection), c.item);
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MervaleTest, ARangeWriteSendsThirtyFiveWithTheUnitAsReadWhenNoneIsSelected) {
+    struct Case {
+        std::string what;
+        std::uint8_t unit;
+        std::uint8_t sent;
+    };
+    for (const Case& c : {Case{"unit of the list", 12, 12}, Case{"unit outside the list", 200, 200}}) {
+        SCOPED_TRACE(c.what);
+        host.State().rangeUnit = c.unit;
+        host.State().pvUnit = 7;
+        const ui::Window page = ShowPage(2, 1, 19006);
+        page.Child(19009).SetText("300");
+        page.Child(19007).SetText("99");   // the serial number is never written
+        ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+        EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{
+                              {35, Cat(Cat({c.sent}, FloatBytes(300.0f)), FloatBytes(0.0f))}}));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MervaleTest, ARangeTextThatIsNoNumberIsRefusedBeforeAnything) {
+    const ui::Window page = ShowPage(2, 1, 19006);
+    page.Child(19010).SetText("");
+    ui::test::ExpectMessageBox(ui::kIdOk, "数据不合理 ! ! !");
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_TRUE(host.Commands().empty());
+}
+
+TEST_F(MervaleTest, AUnitChangeSendsFortyFourThenFifteenAndFourteen) {
+    const ui::Window page = ShowPage(2, 1, 19006);
+    ASSERT_TRUE(ui::test::Select(page.Child(19019), 6));   // bar
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{44, {7}}, {15, {}}, {14, {}}}));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
+    EXPECT_EQ(Selection(19006, 19019), 6);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(MervaleTest, ARefusedFifteenAfterTheUnitChangeShowsUpdateFailedAndSkipsFourteen) {
+    const ui::Window page = ShowPage(2, 1, 19006);
+    Refuse(15, tvx::sim::rc::kInvalidSelection);
+    ui::test::ExpectMessageBox(ui::kIdOk, "更新失败");
+    ASSERT_TRUE(ui::test::Select(page.Child(19019), 6));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{44, 15}));
+    EXPECT_EQ(BoxesWith("更新失败"), 1u);
+}
+
+TEST_F(MervaleTest, WriteProtectionLocksTheWriteControlsOfMenuTwo) {
+    struct Case {
+        int sub, dialog;
+        std::vector<int> locked, usable;
+    };
+    const Case cases[] = {
+        {1, 19006, {19007, 19009, 19010, 19019, 19001}, {19000}},
+        {2, 19007, {19000, 19001}, {}},
+        {3, 19008, {19007, 19018, 19008}, {19000, 19001}},
+    };
+    host.State().writeProtect = 1;
+    host.State().transferFunction = 1;
+    LoadAndStart();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dialog);
+        library->setBtnDown(2, c.sub);
+        ASSERT_TRUE(Page(c.dialog));
+        for (int id : c.locked) EXPECT_FALSE(Enabled(c.dialog, id)) << id;
+        for (int id : c.usable) EXPECT_TRUE(Enabled(c.dialog, id)) << id;
+    }
+}
+
+TEST_F(MervaleTest, TheTransferPopupPollsBackToBackAndOnlyYesTransfers) {
+    struct Case {
+        std::string what;
+        int button;   // of the page
+        int answer;   // in the popup: 0 Escape
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {"zero, yes", 19000, 19000, {37, 15}},
+        {"span, yes", 19001, 19000, {36, 15}},
+        {"zero, no", 19000, 19001, {}},
+        {"span, escape", 19001, 0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.State().lowerRange = -50.0f;   // room for a span onto the present value
+        const ui::Window page = ShowPage(2, 2, 19007);
+        ASSERT_TRUE(page);
+        ui::test::OnModal(19028, [&](ui::Dialog& box) {
+            ASSERT_TRUE(ui::WaitServing([&] { return host.Commands().size() >= 3; }, 20s));
+            if (c.answer == 0) ui::test::PressKey(box, ui::Key::Escape);
+            else ui::test::Click(box, c.answer);
+        });
+        ASSERT_TRUE(ui::test::Click(page.Child(c.button)));
+        const std::vector<int> commands = host.Commands();
+        const auto lastPoll = std::find(commands.rbegin(), commands.rend(), 1);
+        ASSERT_NE(lastPoll, commands.rend());
+        EXPECT_TRUE(std::all_of(commands.begin(), lastPoll.base(), [](int k) { return k == 1; }));
+        EXPECT_EQ(std::vector<int>(lastPoll.base(), commands.end()), c.after);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MervaleTest, DampingReadsTheCutoffAndEnablesItOnlyForTheSquareRoot) {
+    for (std::uint8_t transfer : {0, 1}) {
+        SCOPED_TRACE(int{transfer});
+        host.State().transferFunction = transfer;
+        host.State().damping = 0.5f;
+        LoadAndStart();
+        host.ClearRecords();
+        library->setBtnDown(2, 3);
+        EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{15, {}}, {144, {53}}}));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
+        EXPECT_EQ(Text(19008, 19007), "0.500");
+        EXPECT_EQ(Text(19008, 19008), "5.000");
+        EXPECT_EQ(Selection(19008, 19018), transfer);
+        EXPECT_EQ(Enabled(19008, 19008), transfer == 1);
+        // A change of the list follows at once.
+        ASSERT_TRUE(ui::test::Select(Page(19008).Child(19018), 1 - transfer));
+        EXPECT_EQ(Enabled(19008, 19008), transfer == 0);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MervaleTest, TheCutoffIsCheckedOnEveryUpdateAlsoWhileDisabled) {
+    struct Case {
+        std::uint8_t transfer;
+        std::string cutoff;
+        bool refused;
+    };
+    const Case cases[] = {{1, "100", false}, {1, "100.5", true}, {1, "-1", true}, {0, "100.5", true},
+                          {1, "", true},     {1, "abc", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cutoff + " transfer " + std::to_string(c.transfer));
+        host.State().transferFunction = c.transfer;
+        const ui::Window page = ShowPage(2, 3, 19008);
+        page.Child(19008).SetText(c.cutoff);
+        page.Child(19007).SetText("2");
+        if (c.refused) ui::test::ExpectMessageBox(ui::kIdOk, "流量切除值范围不合理!");
+        ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+        if (c.refused) {
+            EXPECT_TRUE(host.Commands().empty());
+            ASSERT_FALSE(ui::test::MessageBoxes().empty());
+            EXPECT_EQ(ui::test::MessageBoxes().back().caption, "警告");
+        } else {
+            EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{34, FloatBytes(2.0f)},
+                                                                  {145, Cat({53, 57}, FloatBytes(100.0f))}}));
+            EXPECT_EQ(Text(19008, 19008), "100.000");
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MervaleTest, ARefusedDampingStillSendsTheCutoffAndOneBoxFollows) {
+    for (const char* damping : {"2", "8046"}) {
+        SCOPED_TRACE(damping);
+        host.State().transferFunction = 1;
+        const ui::Window page = ShowPage(2, 3, 19008);
+        Refuse(34, tvx::sim::rc::kInvalidSelection);
+        page.Child(19007).SetText(damping);
+        ASSERT_TRUE(ui::test::Select(page.Child(19018), 0));
+        page.Child(19008).SetText("7.5");
+        int boxes = 0;
+        ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [&](ui::Dialog& box) {
+            ++boxes;
+            ui::test::Click(box, plugin_tests::kPluginBoxOnlyButton);
+        });
+        ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+        const std::vector<std::pair<int, Bytes>> sent = Sent();
+        ASSERT_GE(sent.size(), 3u);
+        EXPECT_EQ(sent[0].first, 34);
+        EXPECT_EQ(sent[1], (std::pair<int, Bytes>{47, {0}}));
+        EXPECT_EQ(sent[2], (std::pair<int, Bytes>{145, Cat({53, 57}, FloatBytes(7.5f))}));
+        EXPECT_EQ(host.ProgressSteps().front(), 3);
+        EXPECT_EQ(boxes, 1);
+        ASSERT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+    }
+}
+
+TEST_F(MervaleTest, WriteProtectionGoesAsParameterOneFiftyThreeThenFifteen) {
+    struct Case {
+        std::string what;
+        std::uint8_t before;
+        int choose;
+        Bytes request;
+        std::uint8_t after;
+    };
+    const Case cases[] = {
+        {"protect", 0, 1, {153, 250, 1, tvx::hart::WriteLockCode()}, 1},
+        {"release", 1, 0, {153, 250, 0, tvx::hart::WriteReleaseCode()}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.State().writeProtect = c.before;
+        const ui::Window page = ShowPage(2, 4, 19009);
+        // The list and the buttons stay usable under protection.
+        for (int id : {19018, 19000, 19001}) EXPECT_TRUE(Enabled(19009, id)) << id;
+        ASSERT_TRUE(ui::test::Select(page.Child(19018), c.choose));
+        ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+        EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{145, c.request}, {15, {}}}));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
+        EXPECT_EQ(host.State().writeProtect, c.after);
+        EXPECT_EQ(Selection(19009, 19018), c.after);
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(MervaleTest, AProtectionStateOutsideTheListSelectsNothingAndSendsNothing) {
+    host.State().writeProtect = 5;
+    const ui::Window page = ShowPage(2, 4, 19009);
+    EXPECT_EQ(Selection(19009, 19018), -1);
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_TRUE(host.ProgressSteps().empty());
+}
+
+TEST_F(MervaleTest, ARefusedProtectionWriteStillReadsTheStateAndShowsOneBox) {
+    const ui::Window page = ShowPage(2, 4, 19009);
+    Refuse(145, tvx::sim::rc::kInvalidSelection);
+    int boxes = 0;
+    ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [&](ui::Dialog& box) {
+        ++boxes;
+        ui::test::Click(box, plugin_tests::kPluginBoxOnlyButton);
+    });
+    ASSERT_TRUE(ui::test::Select(page.Child(19018), 1));
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{145, 15}));
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(Selection(19009, 19018), 0);   // as the instrument still is
+}
+
+}  // namespace
+}  // namespace mervale::testing

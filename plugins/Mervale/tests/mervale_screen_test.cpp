@@ -1,0 +1,58 @@
+// Mervale.so's pages on the templates of the other maker's transmitters
+// (1.1, 2.1, 2.3, 2.4) and its identity list (1.4), drawn by the Qt backend
+// offscreen in both languages into the artifacts folder: no two controls
+// overlap and no caption is cut.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin_tests/loaded_plugin.h"
+#include "tvx/plugin/testing/screen_checks.h"
+
+namespace mervale::testing {
+namespace mervale_screen_test {
+namespace {
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class MervaleScreenTest : public plugin_tests::LoadedPlugin<QtUiTest> {
+protected:
+    MervaleScreenTest() : LoadedPlugin("Mervale.so", "mervale") {}
+};
+
+TEST_F(MervaleScreenTest, ThePagesOfItsOwnTemplatesAreDrawnWithoutOverlapOrCutCaption) {
+    struct Case {
+        int button, sub, dialog;
+    };
+    const Case cases[] = {{1, 1, 19001}, {1, 4, 19004}, {2, 1, 19006}, {2, 3, 19008}, {2, 4, 19009}};
+    const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
+    std::filesystem::create_directories(dir);
+    for (int language : {0, 1}) {
+        LoadAndStart(language);
+        for (const Case& c : cases) {
+            const std::string name = "mervale_page_" + std::to_string(c.button) + "_" + std::to_string(c.sub) +
+                                     (language == 0 ? "" : "_en") + ".png";
+            SCOPED_TRACE(name);
+            library->setBtnDown(c.button, c.sub);
+            const ui::Window page = ui::test::FindDialog(c.dialog);
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(page.IsShownOnScreen());
+            const std::string png = (dir / name).string();
+            std::filesystem::remove(png);
+            ASSERT_TRUE(ui::test::Screenshot(page, png));
+            EXPECT_GT(std::filesystem::file_size(png), 1000u);
+            EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+            EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace mervale_screen_test
+}  // namespace mervale::testing
