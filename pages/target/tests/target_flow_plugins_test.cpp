@@ -361,7 +361,7 @@ TEST_P(TargetFlowPluginTest, AProtectedInstrumentRefusesTheTotalizerResetWithThe
     host.State().writeProtect = 1;
     ASSERT_TRUE(Show(8, 1, 19049));
     EXPECT_TRUE(Enabled(19049, 19002)) << "the instrument judges";
-    AnswerBox(ostrel::testing::kBoxLeft);
+    ui::test::ExpectMessageBox(ui::kIdYes, "累积流量清零");
     ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败");
     ASSERT_TRUE(Press(19049, 19002));
     EXPECT_EQ(Count(143), 1u);
