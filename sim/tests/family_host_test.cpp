@@ -92,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"ulmarin", "Ulmarin.so"}, SearchCase{"yorvant", "Yorvant.so"},
                       SearchCase{"zelvain", "Zelvain.so"}, SearchCase{"vostrel", "Vostrel.so"},
                       SearchCase{"jorvale", "Jorvale.so"}, SearchCase{"lorvane", "Lorvane.so"},
-                      SearchCase{"fenrow", "Fenrow.so"}),
+                      SearchCase{"fenrow", "Fenrow.so"}, SearchCase{"xarvel", "Xarvel.so"},
+                      SearchCase{"ambrel", "Ambrel.so"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 // The vortex and float flowmeters of the maker, and the other maker's
@@ -124,7 +125,6 @@ INSTANTIATE_TEST_SUITE_P(
     Models, FamilySearchWithoutPluginOf,
     ::testing::Values(SearchCase{"corvel", "Corvel.dll"}, SearchCase{"elvaro", "Elvaro.dll"},
                       SearchCase{"brevant", "Brevant.dll"}, SearchCase{"dalvine", "Dalvine.dll"},
-                      SearchCase{"xarvel", "Xarvel.dll"}, SearchCase{"ambrel", "Ambrel.dll"},
                       SearchCase{"galvent", "Galvent.dll"}, SearchCase{"mervale", "Mervale.dll"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 

@@ -17,9 +17,15 @@ namespace tvx::pages {
 // instruments take it as a service code and refuse it by design).
 // `readCommands`: what the page reads on showing and on "读取" (one
 // progress step each, none with request data).
+// `shownCharacteristic`: the characteristic list only shown, its positions'
+// transfer-function codes (a code outside them selects nothing); it has no
+// handler and command 47 is never sent. Whether it follows write protection
+// or stays disabled is its template's ("write" or "disabled"). Unset: the
+// standard list of codes 0 and 1, written with 47.
 struct DampingOptions {
     std::optional<double> quietRefusalValue = 8046.0;
     std::vector<int> readCommands = {15};
+    std::optional<std::vector<int>> shownCharacteristic = std::nullopt;
 };
 
 // One list of page 2.3 (Lumvar family): position -> code, what a code
@@ -91,6 +97,10 @@ struct RangeUnitOptions {
     // The key number of the first item ("IDC_LIST<n>", one key per
     // position); 0: the items as the template lists them.
     int firstItemKey = 2001;
+    // How many positions, from the first, have an item; those past it are
+    // mapped (a unit there shows no selection and goes back as read) but
+    // never listed. -1: every position.
+    int listedUnits = -1;
     // Items put after the template's (with `firstItemKey` 0), as they stand
     // in both languages, for the units past the template's list.
     std::vector<std::string> addedItems{};
