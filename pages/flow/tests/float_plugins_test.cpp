@@ -71,6 +71,45 @@ TEST_P(FloatPluginTest, NineButtonsWithThePluginsEntryCounts) {
     EXPECT_EQ(library->getSubBtnState(10), 10) << "outside the menu: the button itself";
 }
 
+TEST_P(FloatPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        for (int b = 1; b <= 9; ++b) {
+            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
+            for (int s = 1; s <= library->getSubBtnState(b); ++s)
+                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
+                    << b << "." << s;
+        }
+        EXPECT_TRUE(ui::test::MessageBoxes().empty()) << "both language files are there";
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(FloatPluginTest, EveryPageFindsItsTextsInThePluginsLanguageFile) {
+    struct Entry {
+        int button, sub, dialog;
+    };
+    const Entry entries[] = {{1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19007}, {2, 3, 19008},
+                             {2, 4, 19009}, {4, 2, 19018}, {5, 2, 19040}, {6, 1, 19041}, {6, 2, 19042},
+                             {7, 1, 19045}, {7, 2, 19047}, {8, 1, 19049}, {9, 1, 19054}};
+    LoadAndStart();
+    for (const Entry& e : entries) {
+        SCOPED_TRACE(std::to_string(e.button) + "." + std::to_string(e.sub));
+        library->setBtnDown(e.button, e.sub);
+        const ui::Window page = Page(e.dialog);
+        ASSERT_TRUE(page);
+        for (const ui::Window& child : page.Children()) {
+            EXPECT_EQ(child.GetText().find("Not found"), std::string::npos) << child.Id();
+            if (child.Kind() != ui::ControlKind::ComboBox) continue;
+            const ui::ComboBox list(child);
+            for (int i = 0; i < list.GetCount(); ++i)
+                EXPECT_NE(list.GetItemText(i), "Not found") << child.Id() << " item " << i;
+        }
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
 TEST_P(FloatPluginTest, EntriesShowTheFamilysPagesAndAmbrelHasNoKeyTest) {
     struct Case {
         int button, sub, dialog;
