@@ -26,7 +26,8 @@ CDampingDlg::CDampingDlg(const PageEntry& entry)
       characteristicShownOnly_(entry.options.Get<DampingOptions>().shownCharacteristic.has_value()) {
     const DampingOptions& options = entry.options.Get<DampingOptions>();
     SetFills({
-        {kTransfer, ChoiceOf(&DeviceRecord::transferFunction, options.shownCharacteristic.value_or(std::vector<int>{0, 1}))},
+        {kTransfer,
+         ChoiceOf(&DeviceRecord::transferFunction, options.shownCharacteristic.value_or(std::vector<int>{0, 1}))},
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
     });
     const std::optional<double> quiet = options.quietRefusalValue;
