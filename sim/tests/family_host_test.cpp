@@ -93,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"zelvain", "Zelvain.so"}, SearchCase{"vostrel", "Vostrel.so"},
                       SearchCase{"jorvale", "Jorvale.so"}, SearchCase{"lorvane", "Lorvane.so"},
                       SearchCase{"fenrow", "Fenrow.so"}, SearchCase{"corvel", "Corvel.so"},
-                      SearchCase{"brevant", "Brevant.so"}, SearchCase{"dalvine", "Dalvine.so"}),
+                      SearchCase{"brevant", "Brevant.so"}, SearchCase{"dalvine", "Dalvine.so"},
+                      SearchCase{"xarvel", "Xarvel.so"}, SearchCase{"ambrel", "Ambrel.so"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 // The vortex and float flowmeters of the maker, and the other maker's
@@ -123,8 +124,7 @@ TEST_P(FamilySearchWithoutPluginOf, AddressZeroTakesTheTableEntryAndFallsBackToN
 
 INSTANTIATE_TEST_SUITE_P(
     Models, FamilySearchWithoutPluginOf,
-    ::testing::Values(SearchCase{"elvaro", "Elvaro.dll"},
-                      SearchCase{"xarvel", "Xarvel.dll"}, SearchCase{"ambrel", "Ambrel.dll"}),
+    ::testing::Values(SearchCase{"elvaro", "Elvaro.dll"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 TEST(FamilySearch, TheTemperatureInstrumentsVersionByteChoosesItsPlugin) {

@@ -39,16 +39,20 @@ std::function<bool(const Entries&)> CutoffInRange(const CutoffParameter& cutoff)
 }  // namespace
 
 CDampingDlg::CDampingDlg(const PageEntry& entry)
-    : MenuPage(entry), readCommands_(entry.options.Get<DampingOptions>().readCommands) {
+    : MenuPage(entry), readCommands_(entry.options.Get<DampingOptions>().readCommands),
+      characteristicShownOnly_(entry.options.Get<DampingOptions>().shownCharacteristic.has_value()) {
     const DampingOptions& options = entry.options.Get<DampingOptions>();
     std::vector<FieldFill> fills = {
-        {kTransfer, ChoiceOf(&DeviceRecord::transferFunction, {0, 1})},
+        {kTransfer,
+         ChoiceOf(&DeviceRecord::transferFunction, options.shownCharacteristic.value_or(std::vector<int>{0, 1}))},
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
     };
     const std::optional<double> quiet = options.quietRefusalValue;
-    EditGroup transfer{{kTransfer}, Sends(47, [](RequestWriter& r, const Entries& e) {
-                           r.Byte(static_cast<std::uint8_t>(e.Selection(kTransfer)));
-                       })};
+    std::optional<EditGroup> transfer;
+    if (!characteristicShownOnly_)
+        transfer = EditGroup{{kTransfer}, Sends(47, [](RequestWriter& r, const Entries& e) {
+                                 r.Byte(static_cast<std::uint8_t>(e.Selection(kTransfer)));
+                             })};
     EditGroup damping{{kDamping},
                       [quiet](const Entries& e) {
                           const double value = *e.Number(kDamping);
@@ -59,8 +63,9 @@ CDampingDlg::CDampingDlg(const PageEntry& entry)
                       },
                       NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)};
     std::vector<EditGroup> groups;
-    if (options.dampingFirst) groups = {std::move(damping), std::move(transfer)};
-    else groups = {std::move(transfer), std::move(damping)};
+    if (transfer && !options.dampingFirst) groups.push_back(std::move(*transfer));
+    groups.push_back(std::move(damping));
+    if (transfer && options.dampingFirst) groups.push_back(std::move(*transfer));
     if (const std::optional<CutoffParameter>& cutoff = options.cutoff) {
         fills.push_back({cutoff->control, FloatOf(&DeviceRecord::cutoffValue, 3)});
         groups.push_back({{cutoff->control},
@@ -75,6 +80,7 @@ CDampingDlg::CDampingDlg(const PageEntry& entry)
 }
 
 void CDampingDlg::InitPage() {
+    if (characteristicShownOnly_) return;
     OnNotify(kTransfer, ui::Notify::SelChange, [this] {
         Item(kUpdateButtonId).SetFocus();
         if (const auto& cutoff = Entry().options.Get<DampingOptions>().cutoff)

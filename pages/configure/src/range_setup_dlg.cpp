@@ -43,6 +43,12 @@ std::string SignedFixed3(float value) {
     return ec == std::errc() ? std::string(buf, end) : hart::FormatFloat(value, 3);
 }
 
+// The positions of `o` that have an item.
+std::size_t ListedUnits(const RangeUnitOptions& o) {
+    if (o.listedUnits < 0) return o.units.size();
+    return std::min(o.units.size(), static_cast<std::size_t>(o.listedUnits));
+}
+
 void ShowUnreasonableValue() {
     const Plugin* p = Plugin::Current();
     ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kUnreasonableValueText, kUnreasonableValueCaption,
@@ -54,7 +60,9 @@ void ShowUnreasonableValue() {
 CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
     : MenuPage(entry), units_(entry.options.Get<RangeUnitOptions>().units) {
     SetReadCommands(entry.options.Get<RangeUnitOptions>().readCommands);
-    const std::vector<int> codes(units_.begin(), units_.end());
+    // A unit past the listed positions shows no selection.
+    const auto listedEnd = units_.begin() + static_cast<long>(ListedUnits(entry.options.Get<RangeUnitOptions>()));
+    const std::vector<int> codes(units_.begin(), listedEnd);
     SetFills({
         {kSerial, Id24Of(&DeviceRecord::sensorSerial)},
         {kUpperRange, FloatOf(&DeviceRecord::upperRange, 3)},
@@ -134,7 +142,7 @@ void CRangeSetupDlg::LoadComboLists() {
         for (const std::string& item : options.addedItems) combo.AddString(item);
         return;
     }
-    for (std::size_t i = 0; i < units_.size(); ++i)
+    for (std::size_t i = 0; i < ListedUnits(options); ++i)
         combo.InsertString(static_cast<int>(i), Text("IDC_LIST" + std::to_string(firstKey + static_cast<int>(i))));
 }
 

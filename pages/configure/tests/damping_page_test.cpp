@@ -154,5 +154,39 @@ TEST_F(DampingPageTest, WriteProtectionDisablesTheEntriesButNotTheWriteButton) {
     EXPECT_TRUE(Enabled(kTransfer));
 }
 
+// A characteristic list that is only shown, on a template where it follows
+// write protection: one linear item, nothing written from it.
+class DampingShownCharacteristicTest : public plugin::testing::PageHarness {
+protected:
+    DampingShownCharacteristicTest()
+        : PageHarness(PageSetup{{2, 3, CDampingDlg::kDialogId, "CDampingDlg", &plugin::MakePage<CDampingDlg>,
+                                 plugin::HideRule::ByPlacing,
+                                 plugin::PageOptions::Of(DampingOptions{std::nullopt, {15}, std::vector<int>{0}})},
+                                {"pages", "framework"},
+                                "Kestrin_RP"}) {}
+};
+
+TEST_F(DampingShownCharacteristicTest, ShowsTheCodeOfItsItemsAndNeverSends47) {
+    const ShownCase shown[] = {
+        {"linear: its one item", [](InstrumentState& s) { s.transferFunction = 0; }, kTransfer, "0"},
+        {"square root: no item, no selection", [](InstrumentState& s) { s.transferFunction = 1; }, kTransfer, "-1"},
+    };
+    for (const ShownCase& c : shown) {
+        Open(c.instrument);
+        Show();
+        EXPECT_EQ(std::to_string(Page().GetCombo(kTransfer).GetCurSel()), c.text) << c.what;
+        EXPECT_TRUE(Page().Item(kTransfer).IsEnabled()) << "the template's write list follows protection";
+    }
+    Open([](InstrumentState& s) { s.writeProtect = 1; });
+    Show();
+    EXPECT_FALSE(Page().Item(kTransfer).IsEnabled());
+    const auto squareRoot = [](InstrumentState& s) { s.transferFunction = 1; };
+    const EditCase cases[] = {
+        {"a choice in the list alone sends nothing", squareRoot, {{kTransfer, "", 0}}, {}},
+        {"with the damping: 34 alone", squareRoot, {{kTransfer, "", 0}, {kDamping, "0.5"}}, {{34, FloatBytes(0.5f)}}},
+    };
+    ExpectSent(cases);
+}
+
 }  // namespace
 }  // namespace tvx::pages

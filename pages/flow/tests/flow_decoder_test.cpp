@@ -60,6 +60,14 @@ TEST(FlowDecoder, AGasRecordOf144GivesTheDensityAndTheGasFactor) {
     EXPECT_EQ(in.liquidDensity, 0.0f) << "a gas record leaves the liquid's density";
 }
 
+TEST(FlowDecoder, ALiquidAnswerAfterAGasOneOverwritesEveryMediumField) {
+    DeviceRecord r;
+    ASSERT_TRUE(FlowDecode(144, FlowCat({{0x07, 1}, GasPairs()}), r).Complete());
+    const FlowBytes liquid = FlowCat({{0x02, 0, 91}, FlowFloat(0.998f), {91}, FlowFloat(7.9f), {0}, FlowFloat(0.0f)});
+    ASSERT_TRUE(FlowDecode(144, liquid, r).Complete());
+    EXPECT_EQ(r.mediumRecord, (hart::MediumRecord{0x02, 0, 91, 0.998f, 91, 7.9f, 0, 0.0f}));
+}
+
 TEST(FlowDecoder, TheEchoOf145KeepsTheFirstByteAndTakesTheMediumFromDataTwo) {
     DeviceRecord r;
     r.mediumRecord.firstByte = 0x07;

@@ -25,6 +25,12 @@ namespace tvx::pages {
 // is the square root; its range is checked on every update, also while the
 // edit is disabled. `dampingFirst`: the damping goes out before the
 // transfer function.
+//
+// `shownCharacteristic`: the characteristic list only shown, its positions'
+// transfer-function codes (a code outside them selects nothing); it has no
+// handler and command 47 is never sent. Whether it follows write protection
+// or stays disabled is its template's ("write" or "disabled"). Unset: the
+// standard list of codes 0 and 1, written with 47.
 struct CutoffParameter {
     int control = 19008;
     std::uint8_t index = 53;
@@ -38,6 +44,7 @@ struct DampingOptions {
     std::vector<int> readCommands = {15};
     std::optional<CutoffParameter> cutoff = std::nullopt;
     bool dampingFirst = false;
+    std::optional<std::vector<int>> shownCharacteristic = std::nullopt;
 };
 
 // One list of page 2.3 (Lumvar family): position -> code, what a code
@@ -118,6 +125,10 @@ struct RangeUnitOptions {
     // The key number of the first item ("IDC_LIST<n>", one key per
     // position); 0: the items as the template lists them.
     int firstItemKey = 2001;
+    // How many positions, from the first, have an item; those past it are
+    // mapped (a unit there shows no selection and goes back as read) but
+    // never listed. -1: every position.
+    int listedUnits = -1;
     // Items put after the template's (with `firstItemKey` 0), as they stand
     // in both languages, for the units past the template's list.
     std::vector<std::string> addedItems{};

@@ -1,7 +1,8 @@
 // Page 2.3: damping (seconds) and transfer function, both from command 15;
 // the transfer function is written with command 47, then the damping with
 // command 34. A refused damping write of the entry's quiet value
-// (DampingOptions) is not reported; what the page reads is the entry's too.
+// (DampingOptions) is not reported; what the page reads is the entry's too,
+// and so is a characteristic list that is only shown (never written).
 // An entry with a flow cut-off (DampingOptions::cutoff) reads and writes it
 // as a device parameter by index; its edit is usable only for the square
 // root.
@@ -22,13 +23,15 @@ protected:
     // The entry's read commands (command 15 unless it names others).
     int ReadDevice() override;
     // A choice in the transfer-function list moves the focus to "写入"
-    // (and makes the cut-off usable for the square root).
+    // (and makes the cut-off usable for the square root); a list only shown
+    // has no handler.
     void InitPage() override;
     // The cut-off edit follows the transfer function as read.
     void FillControls() override;
 
 private:
     std::vector<int> readCommands_;
+    bool characteristicShownOnly_ = false;
 };
 
 }  // namespace tvx::pages

@@ -1,0 +1,5 @@
+// The Ambrel plug-in: its exports over its profile.
+#include "profile.h"
+#include "tvx/plugin/exports.h"
+
+TAVRIX_DEFINE_PLUGIN(ambrel::Profile())
