@@ -161,7 +161,7 @@ protected:
     DampingShownCharacteristicTest()
         : PageHarness(PageSetup{{2, 3, CDampingDlg::kDialogId, "CDampingDlg", &plugin::MakePage<CDampingDlg>,
                                  plugin::HideRule::ByPlacing,
-                                 plugin::PageOptions::Of(DampingOptions{std::nullopt, {15}, std::vector<int>{0}})},
+                                 plugin::PageOptions::Of(DampingOptions{.quietRefusalValue = std::nullopt, .shownCharacteristic = std::vector<int>{0}})},
                                 {"pages", "framework"},
                                 "Kestrin_RP"}) {}
 };
