@@ -5,8 +5,10 @@
 # IniDocument::GetChecked): no C conversion that takes the head of a text
 # (strtod, atof, strtol, sscanf, ...), no LeadingInteger, and no number
 # read straight off an unchecked Get, GetIniText, ReadString or the print
-# header's PrintHeaderValue. Test and fuzz code is left out: its oracles
-# read the files on their own to check the readers.
+# header's PrintHeaderValue, nor a flag made by comparing such a value with
+# a numeral ("!= \"0\"" takes "0x1" or a cut "0\0" for ticked). Test and
+# fuzz code is left out: its oracles read the files on their own to check
+# the readers.
 #
 # The allow-list names the few conversions of texts that come from no file,
 # each with its reason: "<path>|<what the line holds>|<why>".
@@ -27,6 +29,7 @@ set(allowed
 
 set(conversion "(^|[^A-Za-z0-9_])(strtod|strtof|strtold|strtol|strtoll|strtoul|strtoull|atof|atoi|atol|atoll|sscanf|stoi|stol|stoll|stoul|stof|stod|stold|LeadingInteger)[ \t]*\\(")
 set(unchecked "(ParseNumber|ParseCount|ParseDecimal|ParseDecimalInteger|from_chars)[ \t]*\\([^;]*(\\.Get|->Get|GetIniText|ReadString|PrintHeaderValue)[ \t]*\\(")
+set(compared "(\\.Get|->Get|GetIniText|ReadIniText|ReadString|PrintHeaderValue)[ \t]*\\([^;]*\\)[ \t]*[!=]=[ \t]*\"[-+0-9]")
 
 set(found "")
 foreach(area pages plugins host)
@@ -35,11 +38,11 @@ foreach(area pages plugins host)
     if(f MATCHES "/tests/|/fuzz/|/testing/")
       continue()
     endif()
-    file(STRINGS ${SOURCE}/${f} lines REGEX "${conversion}|${unchecked}")
+    file(STRINGS ${SOURCE}/${f} lines REGEX "${conversion}|${unchecked}|${compared}")
     # A line holding ";" comes as several items: each is looked at alone.
     foreach(line IN LISTS lines)
       string(STRIP "${line}" line)
-      if(line MATCHES "^//" OR NOT line MATCHES "${conversion}|${unchecked}")
+      if(line MATCHES "^//" OR NOT line MATCHES "${conversion}|${unchecked}|${compared}")
         continue()
       endif()
       set(ok OFF)
@@ -72,13 +75,14 @@ foreach(line IN LISTS probes)
   if(line STREQUAL "" OR line MATCHES "^[ \t]*$")
     continue()
   endif()
-  if(NOT line MATCHES "${conversion}|${unchecked}")
+  if(NOT line MATCHES "${conversion}|${unchecked}|${compared}")
     message(FATAL_ERROR "The check misses: ${line}")
   endif()
 endforeach()
 foreach(line "plugin::ParseNumber(GetItemText(id))" "reader.Number(key)" "doc.GetChecked(section, key, broken)"
-             "// strtod(text) in a comment is no call")
-  if(line MATCHES "${conversion}|${unchecked}" AND NOT line MATCHES "^//")
+             "// strtod(text) in a comment is no call" "if (GetItemText(kCount) == \"0\") return;"
+             "GetButton(kRangeCheck).GetCheck() == 1" "reader.Flag(kRangeFlagKey)")
+  if(line MATCHES "${conversion}|${unchecked}|${compared}" AND NOT line MATCHES "^//")
     message(FATAL_ERROR "The check takes a checked reading for an unchecked one: ${line}")
   endif()
 endforeach()

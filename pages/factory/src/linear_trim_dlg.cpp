@@ -102,7 +102,11 @@ void CLinearTrimDlg::FillControls() {
     SetItemText(kStandardUnit, IsPvUnitSpecial(Record()) ? kSpecialStandardUnitText : unit);
     SetItemText(kUpper, hart::FormatFloat(Record().upperRange, 3));
     SetItemText(kLower, hart::FormatFloat(Record().lowerRange, 3));
-    GetButton(kRangeCheck).SetCheck(ReadRangeFlag(Options().rangeFlagSection) ? 1 : 0);
+    // A damaged flag shows the page's default and holds back every download
+    // until the user sets the box (which writes the flag afresh).
+    const RangeFlag flag = ReadRangeFlag(Options().rangeFlagSection);
+    GetButton(kRangeCheck).SetCheck(flag.ticked ? 1 : 0);
+    rangeFlagRefusal_ = flag.refusal;
     EnableWriteControls();
 }
 
@@ -285,6 +289,7 @@ bool CLinearTrimDlg::DownloadSequence(int n, int direction) {
 void CLinearTrimDlg::DownloadLinearization() {
     const int n = PointCount();
     if (n < 2) return;
+    if (!rangeFlagRefusal_.empty()) return Refuse(rangeFlagRefusal_);
     if (IsPvUnitSpecial(Record()))
         return Refuse(Options().specialUnitText.empty() ? std::string(kSpecialUnitText) : Options().specialUnitText);
     if (AnyPointEmpty(n)) return Refuse(warnEmpty_);
@@ -397,7 +402,9 @@ void CLinearTrimDlg::LoadCalPoints() {
 }
 
 void CLinearTrimDlg::OnRangeCheck() {
-    // The box has toggled itself; its new state is remembered.
+    // The box has toggled itself; its new state is the user's and is
+    // remembered.
+    rangeFlagRefusal_.clear();
     WriteRangeFlag(Options().rangeFlagSection, GetButton(kRangeCheck).GetCheck() == 1);
 }
 

@@ -1,6 +1,6 @@
 // The calibration-point file and the range flag on their own: the keys
 // written, what a load reads, a save written whole or not at all, and which
-// flag texts tick the box.
+// flag texts tick the box or are refused.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -121,19 +121,27 @@ TEST(LeadingInteger, ReadsTheCountAsTheFileWasMeant) {
     for (const auto& c : cases) EXPECT_EQ(plugin::LeadingInteger(c.text), c.value) << c.text;
 }
 
-TEST_F(CalPointFileTest, OnlyTheText0ClearsTheRangeFlag) {
+TEST_F(CalPointFileTest, AWhole0ClearsTheRangeFlagAndADamagedOneIsRefused) {
     const char* section = "TRIMPRESSTOMETER Kestrin_RP";
     EXPECT_EQ(RangeFlagPath(), folder.Path() + "Infor.sys");
-    EXPECT_TRUE(ReadRangeFlag(section)) << "no settings file";
+    EXPECT_TRUE(ReadRangeFlag(section).ticked) << "no settings file";
+    EXPECT_EQ(ReadRangeFlag(section).refusal, "");
+    const std::string refused = "文件 Infor.sys 中的 nFlag 不是完整的数值，没有使用该文件的数据。";
     const struct {
         const char* line;
         bool ticked;
-    } cases[] = {{"nFlag=0", false}, {"nFlag = 0 ", false}, {"nFlag=1", true}, {"nFlag=2", true},
-                 {"nFlag=", true},   {"nFlag=00", true},    {"other=0", true}};
+        bool refused;
+    } cases[] = {{"nFlag=0", false, false},  {"nFlag = 0 ", false, false}, {"nFlag=00", false, false},
+                 {"nFlag=1", true, false},   {"nFlag=2", true, false},     {"other=0", true, false},
+                 {"nFlag=", true, true},     {"nFlag=0x1", true, true},    {"nFlag=1e0", true, true},
+                 {"nFlag=0.000", true, true}, {"nFlag=off", true, true}};
     for (const auto& c : cases) {
         folder.Write("Infor.sys", std::string("[COM port]\r\nCOM=3\r\n[") + section + "]\r\n" + c.line + "\r\n");
-        EXPECT_EQ(ReadRangeFlag(section), c.ticked) << c.line;
-        EXPECT_TRUE(ReadRangeFlag("TRIMPRESSTOMETER Lumvar")) << "another plug-in's flag";
+        const RangeFlag flag = ReadRangeFlag(section);
+        EXPECT_EQ(flag.ticked, c.ticked) << c.line;
+        EXPECT_EQ(flag.refusal, c.refused ? refused : "") << c.line;
+        EXPECT_TRUE(ReadRangeFlag("TRIMPRESSTOMETER Lumvar").ticked) << "another plug-in's flag";
+        EXPECT_EQ(ReadRangeFlag("TRIMPRESSTOMETER Lumvar").refusal, "");
     }
 }
 
@@ -141,11 +149,11 @@ TEST_F(CalPointFileTest, WritingTheFlagKeepsTheSettings) {
     const char* section = "TRIMPRESSTOMETER Kestrin_RP";
     folder.Write("Infor.sys", "[COM port]\r\nCOM=3\r\n[LANGUAGE]\r\nLanguage=Chinese\r\n");
     ASSERT_TRUE(WriteRangeFlag(section, false));
-    EXPECT_FALSE(ReadRangeFlag(section));
+    EXPECT_FALSE(ReadRangeFlag(section).ticked);
     EXPECT_EQ(folder.Read("Infor.sys"),
               "[COM port]\r\nCOM=3\r\n[LANGUAGE]\r\nLanguage=Chinese\r\n\r\n[TRIMPRESSTOMETER Kestrin_RP]\r\nnFlag=0\r\n");
     ASSERT_TRUE(WriteRangeFlag(section, true));
-    EXPECT_TRUE(ReadRangeFlag(section));
+    EXPECT_TRUE(ReadRangeFlag(section).ticked);
     EXPECT_NE(folder.Read("Infor.sys").find("nFlag=1\r\n"), std::string::npos);
 }
 

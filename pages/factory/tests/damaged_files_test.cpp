@@ -23,6 +23,7 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
 #include "tvx/pages/linear_trim_dlg.h"
+#include "tvx/pages/range_flag.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/damaged_files.h"
@@ -173,6 +174,11 @@ protected:
     }
     PageRun LoadAndDownload(const std::string& file) {
         OpenPage();
+        return DownloadFrom(file);
+    }
+    // On the open page: the file loaded, the collected values entered, the
+    // download pressed.
+    PageRun DownloadFrom(const std::string& file) {
         const std::string path = folder.Path() + "points.txt";
         WriteBytes(path, file);
         ui::test::ExpectFileDialog(path);
@@ -266,22 +272,59 @@ TEST_F(DamagedPointFileTest, ADamagedRequestKeyLeavesItsDefault) {
     hart::LoadRequestKeys(folder.Path());
 }
 
-// The range flag damaged: only the exact "0" reads as clear, so every
-// damage of a stored "0" shows the box ticked, as a missing key does (the
-// user sees it before the download); a damaged "1" stays ticked.
-TEST_F(DamagedPointFileTest, ADamagedRangeFlagShowsTheBoxTickedAsAMissingFlag) {
+// The range flag damaged. A missing key keeps the page's default, the box
+// ticked (the user sees it before the download). A value that is there but
+// no whole integer holds the download back with the refusal naming
+// Infor.sys and nFlag, and nothing is sent, until the user sets the box.
+TEST_F(DamagedPointFileTest, ADamagedRangeFlagRefusesTheDownloadByName) {
     const std::string section = "[TRIMPRESSTOMETER Kestrin_RP]\r\n";
+    const std::filesystem::path infor = std::filesystem::path(folder.Path()) / "Infor.sys";
+    const auto write = [&](const std::string& text) {
+        std::filesystem::remove(infor);
+        WriteBytes(infor, text);
+    };
     const auto ticked = [&](const std::string& text) {
-        std::filesystem::remove(std::filesystem::path(folder.Path()) / "Infor.sys");
-        WriteBytes(std::filesystem::path(folder.Path()) / "Infor.sys", text);
+        write(text);
         OpenPage();
         return Page().GetButton(CLinearTrimDlg::kRangeCheck).GetCheck() == 1;
     };
+    const auto run = [&](const std::string& text) {
+        write(text);
+        return LoadAndDownload(PointFile());
+    };
     ASSERT_FALSE(ticked(section + "nFlag=0\r\n"));
     ASSERT_TRUE(ticked(section));
-    for (const char* good : {"0", "1"})
-        for (const Damage& d : ValueDamages("nFlag", good, "", "", ""))
-            EXPECT_TRUE(ticked(Damaged(section + "nFlag=" + good + "\r\n", d))) << d.what << " of " << good;
+    const std::string broken = Broken("Infor.sys", "nFlag");
+    PageRun clear;
+    for (const std::string good : {"0", "1"}) {
+        SCOPED_TRACE("nFlag=" + good);
+        const std::string file = section + "nFlag=" + good + "\r\n";
+        const PageRun undamaged = run(file);
+        if (good == "0") clear = undamaged;
+        std::vector<Damage> damages;
+        for (Damage d : ValueDamages("nFlag", good, broken, "", broken)) {
+            // The key's name damaged: the flag is missing and the box ticked.
+            if (d.box.empty()) EXPECT_TRUE(ticked(Damaged(file, d))) << d.what;
+            else damages.push_back(std::move(d));
+        }
+        const std::string entry = "nFlag=" + good;
+        for (const char* value : {"0x1", "1e0", "yes", "1 0"})
+            damages.push_back({std::string("the value ") + value, entry, "nFlag=" + std::string(value), false, broken});
+        damages.push_back({"a line break inside", entry, entry + "\r\n0", false, broken});
+        ExpectRefusedOrUnchanged("Infor.sys", file, damages, undamaged, run);
+    }
+
+    // The user's click sets the flag afresh, and the download goes on with
+    // the box as the user left it.
+    write(section + "nFlag=0x1\r\n");
+    OpenPage();
+    ASSERT_EQ(Page().GetButton(CLinearTrimDlg::kRangeCheck).GetCheck(), 1);
+    Press(CLinearTrimDlg::kRangeCheck);
+    ASSERT_EQ(Page().GetButton(CLinearTrimDlg::kRangeCheck).GetCheck(), 0);
+    EXPECT_EQ(ReadRangeFlag("TRIMPRESSTOMETER Kestrin_RP").refusal, "");
+    const PageRun mended = DownloadFrom(PointFile());
+    EXPECT_EQ(mended.sent, clear.sent);
+    EXPECT_EQ(mended.boxes, clear.boxes);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/damaged_files.h"
+#include "tvx/plugin/testing/damaged_page.h"
 
 namespace sarnive::testing {
 namespace offline_road_test {
@@ -702,14 +703,16 @@ TEST_F(OfflineRoadTest, UndecodableAndUnmatchedValuesRefuseTheDownload) {
 // end of a file cut short, longer than the reader's buffer) is named when
 // the file is read as well.
 TEST_F(OfflineRoadTest, ADamagedUserFileIsRefusedAndSendsNothing) {
+    using tvx::plugin::testing::BoxBeginning;
     using tvx::plugin::testing::Damage;
+    using tvx::plugin::testing::PageRun;
     using tvx::plugin::testing::ValueDamages;
     using tvx::plugin::testing::ValueKind;
     sim::Simulator& target = StartInstrument("offline_b", kTargetAddress);
     Connect(target, kTargetAddress);
     const std::string file = UserFileText();
     bool opened = false;
-    std::vector<std::string> boxes;
+    std::vector<sim::RequestRecord> requests;   // the last run's, retries folded
     const auto openAndDownload = [&](const std::string& text) {
         ui::test::ClearScripts();
         for (int i = 0; i < 3; ++i) ui::test::ExpectMessageBox(ui::kIdYes);
@@ -725,43 +728,35 @@ TEST_F(OfflineRoadTest, ADamagedUserFileIsRefusedAndSendsNothing) {
         target.clearRequests();
         EXPECT_TRUE(ui::test::Click(*Page(), kDownloadButton));
         EXPECT_TRUE(target.waitIdle(kBound));
-        boxes.clear();
-        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) boxes.push_back(b.text);
+        PageRun run;
+        for (const ui::test::BoxRecord& b : ui::test::MessageBoxes()) run.boxes.push_back(b.text);
         ui::test::ClearScripts();
-        return FoldRetries(target.requestsToUs());
+        requests = FoldRetries(target.requestsToUs());
+        for (const sim::RequestRecord& r : requests) run.sent.emplace_back(r.command, r.data);
+        return run;
     };
-    const std::vector<sim::RequestRecord> undamaged = openAndDownload(file);
-    ExpectRequests(undamaged, StandardRequests());
-    ASSERT_EQ(boxes, std::vector<std::string>{std::string(kDownloadQuestion)});
+    const PageRun undamaged = openAndDownload(file);
+    ExpectRequests(requests, StandardRequests());
+    ASSERT_EQ(undamaged.boxes, std::vector<std::string>{std::string(kDownloadQuestion)});
 
+    // The refusal names the key first, then its problem.
+    const auto named = [](const std::string& key) { return BoxBeginning(key + ": "); };
     std::vector<Damage> damages;
     const std::pair<const char*, const char*> numbers[] = {
         {"DeviceNo", "1193046"}, {"Damping", "0.400"}, {"MasterLow", "0.000"}, {"RANGE_CODE", "37"}};
     for (const auto& [key, good] : numbers)
-        for (Damage d : ValueDamages(key, good, key, key, key)) damages.push_back(std::move(d));
+        for (Damage d : ValueDamages(key, good, named(key), named(key), named(key))) damages.push_back(std::move(d));
     const std::pair<const char*, const char*> texts[] = {
         {"Message", "KESTRIN PRESSURE TRANSMITTER"}, {"StationTag", "PT-101"}, {"Function", "开方"}};
     for (const auto& [key, good] : texts)
-        for (Damage d : ValueDamages(key, good, key, key, key, ValueKind::Text)) damages.push_back(std::move(d));
+        for (Damage d : ValueDamages(key, good, named(key), named(key), named(key), ValueKind::Text))
+            damages.push_back(std::move(d));
     // Shown or kept in the file, never sent.
     damages.push_back({"a NUL in the sensor span", "SensorSpan=2.500", std::string("SensorSpan=2\0.500", 17), false, ""});
     damages.push_back({"a line break in the software version", "SoftwareVer=1.0", "SoftwareVer=1\r\n.0", false, ""});
 
-    for (const Damage& d : damages) {
-        SCOPED_TRACE(d.what + " (" + d.original.substr(0, 40) + ")");
-        const std::vector<sim::RequestRecord> sent = openAndDownload(tvx::plugin::testing::Damaged(file, d));
-        if (d.box.empty()) {
-            EXPECT_EQ(Render(sent), Render(undamaged));
-            continue;
-        }
-        EXPECT_TRUE(sent.empty()) << Render(sent);
-        ASSERT_FALSE(boxes.empty());
-        // The refusal comes instead of the question.
-        EXPECT_EQ(std::count(boxes.begin(), boxes.end(), std::string(kDownloadQuestion)), 0);
-        if (d.box != "*") {
-            EXPECT_EQ(boxes.back().rfind(d.box + ": ", 0), 0u) << boxes.back();
-        }
-    }
+    tvx::plugin::testing::ExpectRefusedOrUnchanged("user.tva", file, damages, undamaged, openAndDownload,
+                                                    std::string(kDownloadQuestion));
 }
 
 // Types 9 and 10 of maker 0x85 never get the sensor fields, so a bad one does

@@ -173,6 +173,9 @@ private:
     plugin::PointMemory memory_;
     std::vector<hart::CalBlock> pointBlocks_;   // the download's points, worked out before its first write
     std::string warnEmpty_, warnMonotonic_, warnQuestion_;
+    // The refusal of a damaged range flag read by the last reset; cleared
+    // when the user sets the box.
+    std::string rangeFlagRefusal_;
     std::array<controls::CNumberEdit, 2 * kPoints> pointEdits_;
 };
 

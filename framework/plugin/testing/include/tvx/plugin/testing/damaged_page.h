@@ -44,6 +44,19 @@ inline void AnswerEveryBox(std::vector<std::string>& boxes, int count = 4) {
 // The box of a damage that any refusal naming the file answers.
 inline const std::string kNamesTheFile = "*file*";
 
+// The box of a damage that any refusal beginning with `head` answers (a
+// refusal that names its key first and its problem after).
+inline std::string BoxBeginning(const std::string& head) { return "^" + head; }
+
+// Whether the box text `shown` answers a damage's `box` (see
+// ExpectRefusedOrUnchanged).
+inline bool BoxAnswers(const std::string& box, const std::string& shown, const std::string& fileName) {
+    if (box == "*") return true;
+    if (box == kNamesTheFile) return shown.find(fileName) != std::string::npos;
+    if (!box.empty() && box.front() == '^') return shown.rfind(box.substr(1), 0) == 0;
+    return shown == box;
+}
+
 // The damages of the file as a whole: cut short at a quarter, a half and
 // three quarters of its bytes (a cut past everything the page reads may
 // leave its work as it was), and emptied. Each refuses with `box`.
@@ -59,12 +72,15 @@ inline std::vector<Damage> FileDamages(const std::string& file, const std::strin
 // Each damage of `file` through `run` (the load, the download, every
 // question answered "go on"): the damage's box shown and nothing sent, or,
 // for a damage where the page does not look (no box), what `undamaged`
-// sent. "*" takes any box, kNamesTheFile any box that names `fileName`.
-// A damage that may lie past what the page reads (orUnchanged) may also
-// leave the undamaged run's work exactly.
+// sent. "*" takes any box, kNamesTheFile any box that names `fileName`,
+// BoxBeginning(head) any box that begins with head. A damage that may lie
+// past what the page reads (orUnchanged) may also leave the undamaged run's
+// work exactly. With a `question` (the download's "go on" question), a
+// refusal comes instead of it: a refused run never asks it.
 inline void ExpectRefusedOrUnchanged(const std::string& fileName, const std::string& file,
                                      const std::vector<Damage>& damages, const PageRun& undamaged,
-                                     const std::function<PageRun(const std::string&)>& run) {
+                                     const std::function<PageRun(const std::string&)>& run,
+                                     const std::string& question = "") {
     ASSERT_FALSE(undamaged.sent.empty()) << "the undamaged file sends its table";
     for (const Damage& d : damages) {
         SCOPED_TRACE(d.what + " (" + d.original.substr(0, 40) + ")");
@@ -77,8 +93,10 @@ inline void ExpectRefusedOrUnchanged(const std::string& fileName, const std::str
         EXPECT_TRUE(damaged.sent.empty()) << damaged.sent.size() << " commands sent";
         ASSERT_FALSE(damaged.boxes.empty()) << "no refusal shown";
         bool shown = false;
-        for (const std::string& b : damaged.boxes)
-            shown = shown || d.box == "*" || (d.box == kNamesTheFile ? b.find(fileName) != std::string::npos : b == d.box);
+        for (const std::string& b : damaged.boxes) {
+            shown = shown || BoxAnswers(d.box, b, fileName);
+            if (!question.empty()) EXPECT_NE(b, question) << "asked before the refusal";
+        }
         EXPECT_TRUE(shown) << "shown: " << damaged.boxes.front();
     }
 }
