@@ -29,6 +29,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/pages/user_explain_dlg.h"
+#include "ui/app.h"
 #include "tvx/plugin/field_text.h"
 
 namespace tvx::pages::flow {
