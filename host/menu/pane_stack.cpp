@@ -51,6 +51,9 @@ bool CSubButtonPanel::OnInitDialog() {
         button->Attach(*this, kFirstSubButtonId + j - 1);
         button->SetShade(kSubButtonEffect, kShadeGranularity, kShadeHighlight, kShadeColouring,
                          kShadeColour);
+        // A menu entry's caption stays on one line; a long one is cut at a
+        // whole character.
+        button->SetOneLineCaption(true);
         SetControlCursor(kFirstSubButtonId + j - 1, hand);
         buttons_[j - 1] = std::move(button);
     }

@@ -19,8 +19,10 @@ namespace tvx::sim::target {
 
 // ---- Target data (144, 145) ----
 struct TargetData {
-    std::uint8_t densityUnit = 92;    // kg/m3
-    float density = 998.2f;
+    // A liquid (water at 20 °C), in the unit the instrument keeps a liquid's
+    // density in: 91, g/cm3.
+    std::uint8_t densityUnit = 91;
+    float density = 0.9982f;
     std::uint8_t betaUnit = 0;
     float beta = 0.6f;
     std::uint8_t diameterUnit = 49;   // mm
@@ -75,7 +77,7 @@ struct TargetModel {
 // index 0 to 15, block 11 by index 0 to 9.
 pressure::CalBlockLayout TargetBlockLayout();
 // The bench configuration of the target models: maker 0xC5 with the device
-// type, the flow in kg/h ranged 0 to 5000, a liquid of 998.2 kg/m3.
+// type, the flow in kg/h ranged 0 to 5000, a liquid of 0.9982 g/cm3.
 TargetModel TargetBench(std::string name, std::uint8_t type, std::string tag, bool capacitive);
 DeviceModel TargetFlowmeter(const TargetModel& model);
 // The density displacer: the level instrument with block 11 by index 0 to 9

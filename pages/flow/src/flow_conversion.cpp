@@ -1,7 +1,10 @@
 #include "tvx/pages/flow/flow_conversion.h"
 
+#include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <system_error>
 
 #include "tvx/pages/level/level_units.h"
 
@@ -111,6 +114,20 @@ std::optional<float> ToCalibrationFlow(int unit, float value, const FlowInputs& 
 
 std::optional<float> FromCalibrationFlow(int unit, float value, const FlowInputs& inputs) {
     return Convert(unit, value, inputs, false);
+}
+
+std::string MediumValueText(float value) {
+    double shown = static_cast<double>(value);
+    if (std::isfinite(value)) {
+        char shortest[64];
+        const auto written = std::to_chars(shortest, shortest + sizeof shortest, value);
+        double parsed = 0;
+        if (written.ec == std::errc{} && std::from_chars(shortest, written.ptr, parsed).ec == std::errc{})
+            shown = parsed;
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.05f", shown);
+    return text;
 }
 
 }  // namespace tvx::pages::flow

@@ -73,11 +73,7 @@ std::string NameplateDateText(const std::array<std::uint8_t, 3>& date) {
 
 namespace {
 
-std::string MediumValueText(float value, const char* unit) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%.05f %s", static_cast<double>(value), unit);
-    return text;
-}
+std::string MediumValueText(float value, const char* unit) { return flow::MediumValueText(value) + " " + unit; }
 
 // A row listed only for medium `medium`.
 DeviceListRow MediumRow(const char* title, std::shared_ptr<const ListedMedium> listed, std::uint8_t medium,

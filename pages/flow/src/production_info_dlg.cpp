@@ -58,12 +58,6 @@ std::size_t CharacterLength(std::string_view text, std::size_t i) {
     return length;
 }
 
-std::string MediumValueText(float value) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.05f", static_cast<double>(value));
-    return text;
-}
-
 int MediumPosition(std::uint8_t type) {
     if (type == hart::kMediumGas) return kGasPosition;
     if (type == hart::kMediumLiquid) return kLiquidPosition;

@@ -51,6 +51,10 @@ std::vector<tvx::document::Replacement> InspectionDocumentCalls(const Inspection
     auto add = [&calls, options](std::string_view marker, std::string_view text) {
         calls.push_back({std::string(marker), std::string(text), options});
     };
+    // The heading and the element's captions first: their texts are the
+    // format's own and hold no marker.
+    add(kHeadingMarker, format.heading);
+    for (std::size_t i = 0; i < kElementCaptionMarkers.size(); ++i) add(kElementCaptionMarkers[i], format.elementCaptions[i]);
     for (const MarkerRow& row : *format.markers) add(row.marker, entries.Text(row.control));
     add(kDateMarker, InspectionDateText(entries.year, entries.month, entries.day));
     for (const BoxMarks& step : MarkSteps()) {

@@ -135,13 +135,22 @@ const std::vector<MarkerRow>& RostivMarkerTable() {
 }
 
 const InspectionFormat& QuellanInspectionFormat() {
-    static const InspectionFormat format{kTemplateTexts, kTemplateBoxes, &QuellanMarkerTable(), true};
+    static const InspectionFormat format{kTemplateTexts,
+                                         kTemplateBoxes,
+                                         &QuellanMarkerTable(),
+                                         true,
+                                         "浮筒液位变送器",
+                                         {"浮筒长度", "浮筒重量", "浮筒材质", "浮筒体积", "浮筒规格"}};
     return format;
 }
 
 const InspectionFormat& RostivInspectionFormat() {
     static const InspectionFormat format{std::span<const int>(kTemplateTexts).first(kFloatTemplateTextCount),
-                                         kTemplateBoxes, &RostivMarkerTable(), false};
+                                         kTemplateBoxes,
+                                         &RostivMarkerTable(),
+                                         false,
+                                         "浮球液位变送器",
+                                         {"浮球长度", "浮球重量", "浮球材质", "浮球体积", "浮球规格"}};
     return format;
 }
 
@@ -154,6 +163,8 @@ std::vector<std::string> AllMarkers(const InspectionFormat& format) {
     }
     for (const auto& hand : kHandBoxes) markers.emplace_back(hand.second);
     markers.emplace_back(kDateMarker);
+    markers.emplace_back(kHeadingMarker);
+    for (std::string_view marker : kElementCaptionMarkers) markers.emplace_back(marker);
     return markers;
 }
 

@@ -47,6 +47,33 @@ void DrawPdfField(ui::Canvas& canvas, const ui::Rect& r, const std::string& text
                     alignment | ui::kTextNoPrefix | (multiline ? ui::kTextWordBreak : ui::kTextVCenter | ui::kTextSingleLine));
 }
 
+// Whether a control of `kind` is drawn on the printed page.
+bool PdfDrawsKind(ui::ControlKind kind) {
+    switch (kind) {
+        case ui::ControlKind::Static:
+        case ui::ControlKind::Frame:
+        case ui::ControlKind::Line:
+        case ui::ControlKind::Edit:
+        case ui::ControlKind::CheckBox:
+        case ui::ControlKind::Radio: return true;
+        default: return false;
+    }
+}
+
+// Whether the group box `group` of `parent` frames anything the page shows:
+// the operations box holds only buttons, which the page leaves out, and is
+// left out with them rather than printed as an empty frame.
+bool PdfGroupHoldsPrinted(const ui::Window& parent, const ui::Window& group, const RecordPrintOptions& options) {
+    const ui::Rect box = group.GetRect();
+    for (const ui::Window& child : parent.Children()) {
+        if (!child.IsVisible() || child.IsDialog() || child == group) continue;
+        if (!PdfDrawsKind(child.Kind()) && !options.fieldTexts.contains(child.Id())) continue;
+        const ui::Rect r = child.GetRect();
+        if (r.left >= box.left && r.right <= box.right && r.top >= box.top && r.bottom <= box.bottom) return true;
+    }
+    return false;
+}
+
 void DrawPdfChildren(ui::Canvas& canvas, const ui::Window& parent, int dx, int dy, const PdfMapping& mapping,
                      const ui::DialogTemplate* layout, const RecordPrintOptions& options) {
     for (const ui::Window& child : parent.Children()) {
@@ -75,6 +102,7 @@ void DrawPdfChildren(ui::Canvas& canvas, const ui::Window& parent, int dx, int d
                 canvas.LineTo(r.right, r.top);
                 break;
             case ui::ControlKind::GroupBox: {
+                if (!PdfGroupHoldsPrinted(parent, child, options)) break;
                 const int half = std::max(1, static_cast<int>(kPdfDefaultFontPixels * mapping.scale / 2));
                 canvas.FrameRect({r.left, r.top + half, r.right, r.bottom}, kPdfFrame);
                 const ui::Size size = canvas.MeasureText(child.GetText());

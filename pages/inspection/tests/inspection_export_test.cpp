@@ -93,12 +93,17 @@ TEST(InspectionTablesTest, TheMarkerTablesAndTheirForms) {
     EXPECT_EQ(QuellanInspectionFormat().templateTexts.size(), 87u);
     EXPECT_EQ(RostivInspectionFormat().templateTexts.size(), 54u);
     EXPECT_EQ(RostivInspectionFormat().templateTexts.back(), 19228);
+    // Each record names its instrument and its sensing element.
+    EXPECT_EQ(QuellanInspectionFormat().heading, "浮筒液位变送器");
+    EXPECT_EQ(RostivInspectionFormat().heading, "浮球液位变送器");
+    EXPECT_EQ(QuellanInspectionFormat().elementCaptions[0], "浮筒长度");
+    EXPECT_EQ(RostivInspectionFormat().elementCaptions[1], "浮球重量");
 }
 
 TEST(InspectionTablesTest, NoMarkerIsContainedInAnother) {
     for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
         const std::vector<std::string> markers = AllMarkers(*format);
-        ASSERT_EQ(markers.size(), 104u);
+        ASSERT_EQ(markers.size(), 110u);
         for (const std::string& a : markers) {
             for (const std::string& b : markers) {
                 if (&a != &b) EXPECT_EQ(ExpLower(b).find(ExpLower(a)), std::string::npos) << a << " in " << b;
@@ -129,6 +134,47 @@ TEST(InspectionTablesTest, TheTemplateDocumentHoldsEveryMarkerAsAWordAndNoOtherM
     for (std::size_t i = 0; i < markers.size(); ++i) EXPECT_EQ(found[i], 1) << markers[i];
 }
 
+// The performance table of the template document: every column wide enough
+// for its longest value (measurement points "100%", standard outputs
+// "12.000", six-character readings elsewhere) at the table's font size and
+// cell margins, counting a digit or point as 0.6 of the font's height (more
+// than SimSun and its stand-ins take), so no number breaks across lines.
+TEST(InspectionTablesTest, ThePerformanceTableIsWideEnoughForItsValues) {
+    std::ifstream in(INSPECTION_TEMPLATE_XML, std::ios::binary);
+    std::stringstream buffer;
+    buffer << in.rdbuf();
+    const std::string xml = buffer.str();
+    const std::size_t caption = xml.find("标准输出mA");
+    ASSERT_NE(caption, std::string::npos);
+    const std::size_t start = xml.rfind("<w:tbl>", caption), end = xml.find("</w:tbl>", caption);
+    ASSERT_NE(start, std::string::npos);
+    const std::string table = xml.substr(start, end - start);
+    auto numbers = [&table](const std::string& before) {
+        std::vector<int> out;
+        for (std::size_t at = table.find(before); at != std::string::npos; at = table.find(before, at + 1))
+            out.push_back(std::atoi(table.c_str() + at + before.size()));
+        return out;
+    };
+    const std::vector<int> columns = numbers("<w:gridCol w:w=\"");
+    ASSERT_EQ(columns.size(), 10u);
+    const std::vector<int> sizes = numbers("<w:sz w:val=\"");
+    ASSERT_FALSE(sizes.empty()) << "the table's font size is its own";
+    const int halfPoints = *std::max_element(sizes.begin(), sizes.end());
+    const std::vector<int> left = numbers("<w:left w:w=\""), right = numbers("<w:right w:w=\"");
+    ASSERT_EQ(left.size(), 1u);
+    ASSERT_EQ(right.size(), 1u);
+    const std::vector<std::string> longest{"100%", "12.000", "1000.0", "1000.0", "100.00",
+                                           "100.00", "100.00", "100.00", "100.00", "100.00"};
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        // Twips: 20 a point, a character 0.6 of the font's points.
+        const double text = static_cast<double>(longest[i].size()) * 0.6 * halfPoints / 2.0 * 20.0;
+        EXPECT_GE(columns[i], static_cast<int>(text) + left[0] + right[0]) << "column " << i << " for " << longest[i];
+    }
+    int total = 0;
+    for (int w : columns) total += w;
+    EXPECT_LE(total, 9600) << "within the page's text width";
+}
+
 // The calls an export makes, recorded by the backend it got.
 std::vector<RecordingBackend::Call> RecordExport(const InspectionFormat& format, const InspectionEntries& entries) {
     struct KeepingBackend : RecordingBackend {
@@ -150,19 +196,27 @@ std::vector<RecordingBackend::Call> RecordExport(const InspectionFormat& format,
 
 using ExpMarks = std::vector<std::pair<std::string, std::string>>;
 
-void ExpectExportCalls(const std::vector<RecordingBackend::Call>& calls, const std::vector<MarkerRow>& table,
-                       const InspectionEntries& entries, bool wholeWord, const ExpMarks& marks) {
-    ASSERT_EQ(calls.size(), 1u + 93u + 1u + marks.size() + 2u);
+void ExpectExportCalls(const std::vector<RecordingBackend::Call>& calls, const InspectionFormat& format,
+                       const InspectionEntries& entries, const ExpMarks& marks) {
+    const std::vector<MarkerRow>& table = *format.markers;
+    // The heading and the five captions of the sensing element come first.
+    constexpr std::size_t kOwn = 6, kRows = 1 + kOwn;
+    ASSERT_EQ(calls.size(), 1u + kOwn + 93u + 1u + marks.size() + 2u);
     EXPECT_EQ(calls[0].kind, RecordingBackend::Kind::Create);
     EXPECT_EQ(calls[0].path, "/program/Template.docx");
-    const tvx::document::ReplaceOptions options{wholeWord, false};
-    for (std::size_t i = 0; i < 93; ++i) {
-        EXPECT_EQ(calls[1 + i].kind, RecordingBackend::Kind::Replace);
-        EXPECT_EQ(calls[1 + i].replacement, (Replacement{table[i].marker, entries.Text(table[i].control), options}));
+    const tvx::document::ReplaceOptions options{format.wholeWord, false};
+    EXPECT_EQ(calls[1].replacement, (Replacement{"x104", std::string(format.heading), options}));
+    for (std::size_t i = 0; i < 5; ++i) {
+        EXPECT_EQ(calls[2 + i].replacement,
+                  (Replacement{"x" + std::to_string(105 + i), std::string(format.elementCaptions[i]), options}));
     }
-    EXPECT_EQ(calls[94].replacement, (Replacement{"X103", "2024年03月05日", options}));
+    for (std::size_t i = 0; i < 93; ++i) {
+        EXPECT_EQ(calls[kRows + i].kind, RecordingBackend::Kind::Replace);
+        EXPECT_EQ(calls[kRows + i].replacement, (Replacement{table[i].marker, entries.Text(table[i].control), options}));
+    }
+    EXPECT_EQ(calls[kRows + 93].replacement, (Replacement{"X103", "2024年03月05日", options}));
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        EXPECT_EQ(calls[95 + i].replacement, (Replacement{marks[i].first, marks[i].second, options})) << i;
+        EXPECT_EQ(calls[kRows + 94 + i].replacement, (Replacement{marks[i].first, marks[i].second, options})) << i;
     }
     EXPECT_EQ(calls[calls.size() - 2].kind, RecordingBackend::Kind::Save);
     EXPECT_EQ(calls[calls.size() - 2].path, "/records/out.docx");
@@ -174,7 +228,7 @@ TEST(InspectionCallsTest, QuellanSendsTheRowsTheDateAndTheMarksAsWholeWords) {
     entries.boxes[19168] = true;
     entries.boxes[19177] = true;
     entries.boxes[19175] = true;
-    ExpectExportCalls(RecordExport(QuellanInspectionFormat(), entries), QuellanMarkerTable(), entries, true,
+    ExpectExportCalls(RecordExport(QuellanInspectionFormat(), entries), QuellanInspectionFormat(), entries,
                       {{"X17", "√"}, {"X18", " "}, {"X26", " "}, {"X120", "√"},
                        {"X19", " "}, {"X22", " "},   // neither box of the pair
                        {"X20", "√"}, {"X23", " "}, {"X21", " "}, {"X24", " "}});
@@ -186,7 +240,7 @@ TEST(InspectionCallsTest, RostivSendsItsCapitalMarkersInWord) {
     entries.boxes[19174] = true;
     entries.boxes[19178] = true;
     entries.boxes[19181] = true;   // both of a pair, as a template may leave them
-    ExpectExportCalls(RecordExport(RostivInspectionFormat(), entries), RostivMarkerTable(), entries, false,
+    ExpectExportCalls(RecordExport(RostivInspectionFormat(), entries), RostivInspectionFormat(), entries,
                       {{"X17", " "}, {"X18", "√"}, {"X26", "√"}, {"X120", " "}, {"X19", " "}, {"X22", " "},
                        {"X20", " "}, {"X23", " "}, {"X21", "√"}, {"X24", " "}, {"X21", " "}, {"X24", "√"}});
     EXPECT_EQ(RostivMarkerTable()[0].marker, "X0XXXXXXXXXXXXXXXXX");
@@ -258,6 +312,36 @@ TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndepend
         EXPECT_NE(std::find(paragraphs->begin(), paragraphs->end(), "第一行\n第二行"), paragraphs->end());
     }
     EXPECT_EQ(inspection_testing::FileBytes(TemplateInProgramFolder()), before);
+}
+
+// Each record's document is titled as its page names the instrument and
+// captions the sensing element's rows as its own: the displacer's for
+// Quellan, the float's for Rostiv, never the other's.
+TEST_F(InspectionExportTest, TheDocumentNamesItsInstrumentAndItsElement) {
+    const InspectionFormat* formats[] = {&QuellanInspectionFormat(), &RostivInspectionFormat()};
+    for (std::size_t f = 0; f < 2; ++f) {
+        const InspectionFormat& format = *formats[f];
+        const InspectionFormat& other = *formats[1 - f];
+        SCOPED_TRACE(std::string(format.heading));
+        const fs::path out = Folder() / "named.docx";
+        InspectionEntries entries = FilledExpRecord();
+        entries.texts[19057] = "UTD-1";   // a product name that names no instrument kind
+        const ExportOutcome outcome =
+            ExportInspectionDocument(format, entries, tvx::document::MakeDocxBackend, TemplateInProgramFolder(), out);
+        ASSERT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
+        const auto paragraphs = tvx::document::ReadDocumentParagraphs(out);
+        ASSERT_TRUE(paragraphs);
+        auto has = [&paragraphs](std::string_view text) {
+            return std::find(paragraphs->begin(), paragraphs->end(), std::string(text)) != paragraphs->end();
+        };
+        EXPECT_TRUE(has(format.heading));
+        EXPECT_FALSE(has(other.heading));
+        EXPECT_FALSE(has("液位变送器"));
+        for (std::size_t i = 0; i < format.elementCaptions.size(); ++i) {
+            EXPECT_TRUE(has(format.elementCaptions[i])) << format.elementCaptions[i];
+            EXPECT_FALSE(has(other.elementCaptions[i])) << other.elementCaptions[i];
+        }
+    }
 }
 
 TEST_F(InspectionExportTest, FailuresGiveTheirMessagesAndLeaveNoFile) {

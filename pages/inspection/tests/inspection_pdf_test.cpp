@@ -65,10 +65,11 @@ TEST_F(InspectionPdfTest, TheRecordOnOneA4Page) {
     const fs::path text = folder.Path() / "record.txt";
     ASSERT_EQ(std::system(("pdftotext -layout '" + pdf.string() + "' '" + text.string() + "'").c_str()), 0);
     const std::string words = inspection_testing::FileBytes(text);
-    for (const char* expected : {"出厂检验记录", "产品名称:", "浮筒液位变送器 UTG-25", "√", "合格", "2024年03月05日", "操作:"}) {
+    for (const char* expected : {"出厂检验记录", "产品名称:", "浮筒液位变送器 UTG-25", "√", "合格", "2024年03月05日"}) {
         EXPECT_NE(words.find(expected), std::string::npos) << expected << " in\n" << words;
     }
-    for (const char* absent : {"保存模板", "生成检验记录单", "下行(1)"}) {
+    // The buttons stay off the page, and so does the box that holds only them.
+    for (const char* absent : {"保存模板", "生成检验记录单", "下行(1)", "操作:"}) {
         EXPECT_EQ(words.find(absent), std::string::npos) << absent << " in\n" << words;
     }
     ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + text.string() + "'").c_str()), 0);

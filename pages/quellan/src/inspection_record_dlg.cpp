@@ -275,7 +275,18 @@ bool CInspectionRecordDlg::OnInitDialog() {
 }
 
 void CInspectionRecordDlg::OnPaint(ui::Canvas& canvas) {
-    if (!skin_.IsNull()) canvas.StretchBitmap(skin_, GetClientRect());
+    if (skin_.IsNull()) return;
+    const ui::Rect client = GetClientRect();
+    canvas.StretchBitmap(skin_, client);
+    // The record scrolls under a window that stays: the skin's accent line at
+    // its foot would cross whichever row or button stands there, so the
+    // record's skin goes without it (the caption grey over its band, the
+    // sunken border kept).
+    const int h = client.Height(), skinHeight = skin_.Height();
+    if (skinHeight <= kSkinAccentFromFoot + 2 || h <= 0) return;
+    const int top = (skinHeight - kSkinAccentFromFoot - 1) * h / skinHeight;
+    const int bottom = (skinHeight - kSkinAccentFromFoot + 3) * h / skinHeight;
+    canvas.FillRect(ui::Rect{2, top, client.right - 2, std::min(bottom, h - 2)}, kLabelGrey);
 }
 
 void CInspectionRecordDlg::ShowWarning(const char* text) {

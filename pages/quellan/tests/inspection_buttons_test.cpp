@@ -246,7 +246,9 @@ TEST_F(RecordButtonsTest, TheExportMakesTheCallsOfTheFormInOrderFromThePage) {
         const fs::path out = folder.Path() / "record.docx";
         ASSERT_TRUE(Press(R::kExport, out.string()));
         const auto& calls = recording.Calls();
-        ASSERT_EQ(calls.size(), 93u + 1 + 10 + 3);
+        // The heading and the element's five captions, the 93 rows, the date,
+        // the 10 marks; create, save and quit.
+        ASSERT_EQ(calls.size(), 6u + 93u + 1 + 10 + 3);
         EXPECT_EQ(calls.front().kind, RecordingBackend::Kind::Create);
         EXPECT_EQ(calls.front().path, tvx::texts::ProgramFolder() + "Template.docx");
         EXPECT_EQ(calls[calls.size() - 2].kind, RecordingBackend::Kind::Save);
@@ -254,12 +256,14 @@ TEST_F(RecordButtonsTest, TheExportMakesTheCallsOfTheFormInOrderFromThePage) {
         EXPECT_EQ(calls.back().kind, RecordingBackend::Kind::Quit);
         const std::vector<Replacement> replaced = recording.Replacements();
         const tvx::document::ReplaceOptions options{!rostiv, false};
-        EXPECT_EQ(replaced[0], (Replacement{rostiv ? "X0XXXXXXXXXXXXXXXXX" : "x0XXXXXXXXXXXXXXXXX", "浮筒液位变送器", options}));
-        EXPECT_EQ(replaced[92].marker, rostiv ? "X94" : "x94");
-        EXPECT_EQ(replaced[93], (Replacement{"X103", "2024年03月05日", options}));
-        EXPECT_EQ(replaced[94], (Replacement{"X17", "√", options}));
-        EXPECT_EQ(replaced[95], (Replacement{"X18", " ", options}));
-        EXPECT_EQ(replaced[96], (Replacement{"X26", " ", options}));
+        EXPECT_EQ(replaced[0], (Replacement{"x104", rostiv ? "浮球液位变送器" : "浮筒液位变送器", options}));
+        EXPECT_EQ(replaced[1], (Replacement{"x105", rostiv ? "浮球长度" : "浮筒长度", options}));
+        EXPECT_EQ(replaced[6], (Replacement{rostiv ? "X0XXXXXXXXXXXXXXXXX" : "x0XXXXXXXXXXXXXXXXX", "浮筒液位变送器", options}));
+        EXPECT_EQ(replaced[98].marker, rostiv ? "X94" : "x94");
+        EXPECT_EQ(replaced[99], (Replacement{"X103", "2024年03月05日", options}));
+        EXPECT_EQ(replaced[100], (Replacement{"X17", "√", options}));
+        EXPECT_EQ(replaced[101], (Replacement{"X18", " ", options}));
+        EXPECT_EQ(replaced[102], (Replacement{"X26", " ", options}));
         EXPECT_EQ(replaced, ExpectedCalls(rostiv ? insp::RostivInspectionFormat() : insp::QuellanInspectionFormat(), Rec()));
         EXPECT_EQ(Rec().SavePath(), out.string());
         EXPECT_EQ(Rec().TemplateDocumentPath(), fs::path(tvx::texts::ProgramFolder() + "Template.docx"));

@@ -38,7 +38,9 @@ TEST_F(RecordPdfTest, APdfNameGivesTheWholeRecordOnOneA4Page) {
     const std::string words = inspection_testing::FileBytes(text);
     for (const char* expected : {"出厂检验记录", "浮筒液位变送器 UTD-25", "2024年03月05日", "√", "产品基本性能检验", "MESSAGE"})
         EXPECT_NE(words.find(expected), std::string::npos) << expected << " in\n" << words;
-    for (const char* absent : {"保存模板", "生成检验记录单", "采集"})
+    // The buttons stay off the page, and so does the operations box that
+    // holds only them.
+    for (const char* absent : {"保存模板", "生成检验记录单", "采集", "操作:"})
         EXPECT_EQ(words.find(absent), std::string::npos) << absent;
     ASSERT_EQ(std::system(("pdfinfo '" + pdf.string() + "' > '" + text.string() + "'").c_str()), 0);
     const std::string info = inspection_testing::FileBytes(text);

@@ -1,7 +1,7 @@
 // Entry 5.1 of a plug-in of the Quellan layer (TVX_LAYER_PLUGIN) drawn by
 // the Qt backend offscreen at the first and the last scroll position, kept
-// under artifacts/: Quellan's record on its skin with grey labels, Rostiv's
-// on the plain dialog.
+// under artifacts/: Quellan's record on its skin with grey labels and no
+// accent line across its foot, Rostiv's on the plain dialog.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -57,6 +57,17 @@ TEST_F(LayerRecordScreenTest, TheRecordIsDrawnAtTheFirstAndTheLastScrollPosition
     ASSERT_TRUE(ui::test::Scroll(hostPage.Child(19191), ui::ScrollRequest::Bottom));
     EXPECT_EQ(ui::ScrollBar(hostPage.Child(19191)).GetScrollPos(), 44);
     EXPECT_TRUE(record.Child(19039).IsShownOnScreen());
+    // No accent line of the skin runs through the last row and the buttons
+    // that now stand at the record's foot: the band where a page's rule
+    // lies holds no blue.
+    const ui::Rect client = record.GetClientRect();
+    std::vector<std::string> blue;
+    for (int y = client.bottom - 20; y < client.bottom - 8; ++y)
+        for (int x = 8; x < client.right - 8; x += 3) {
+            const ui::Color c = ui::test::GrabPixel(record, {x, y});
+            if (ui::BlueOf(c) > ui::RedOf(c) + 24) blue.push_back(std::to_string(x) + "," + std::to_string(y));
+        }
+    EXPECT_EQ(blue, std::vector<std::string>{});
     EXPECT_GT(tvx::plugin::testing::SaveScreenshot(hostPage, TVX_ARTIFACTS_DIR, word + "_record_bottom.png"), 1000u);
     ASSERT_TRUE(EndAndUnload());
 }

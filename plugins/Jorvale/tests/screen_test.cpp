@@ -1,6 +1,6 @@
-// Pages 1.1, 1.4 and the sensor configuration of Jorvale.so and Lorvane.so
-// drawn by the Qt backend offscreen, in both languages, without a caption
-// cut short; the monitor after twenty polls, for each sensor class.
+// Pages 1.1, 1.4, the sensor configuration and Jorvale's 8.1 of Jorvale.so and
+// Lorvane.so drawn by the Qt backend offscreen, in both languages, without a
+// caption cut short; the monitor after twenty polls, for each sensor class.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -87,6 +87,33 @@ TEST_P(ScreenTest, TheMonitorIsDrawnAfterTwentyPollsForBothClasses) {
         ui::WaitServing([] { return false; }, std::chrono::milliseconds(20));
         EXPECT_FALSE(Page(19011).Child(19028).GetText().empty());
         ostrel::testing::ExpectDrawn(Page(19011), TVX_ARTIFACTS_DIR, file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// Jorvale's page 8.1 shows the three-wire picture its hint points to: in its
+// frame right below the hint, the wire from terminal 1 red, the two from
+// terminals 2 and 3 blue, in both languages (the page has no language texts).
+TEST_P(ScreenTest, TheFactoryCalibrationPageShowsTheWiringBesideItsHint) {
+    if (word != "Jorvale") GTEST_SKIP() << "Lorvane has no factory calibration page";
+    for (int language : {0, 1}) {
+        const std::string file = word + "_page_8_1" + (language ? "_en.png" : ".png");
+        SCOPED_TRACE(file);
+        LoadAndStart(language);
+        library->setBtnDown(8, 1);
+        const ui::Window page = Page(19049);
+        ostrel::testing::ExpectDrawn(page, TVX_ARTIFACTS_DIR, file);
+        const ui::Rect hint = page.Child(19021).GetRect();
+        const ui::Rect picture = page.Child(19078).GetRect();
+        EXPECT_GE(picture.top, hint.bottom);
+        EXPECT_GT(picture.left, page.Child(19018).GetRect().right);
+        EXPECT_LE(picture.right, page.GetClientRect().right);
+        // The 150-pixel picture stands centred in its control.
+        const int x = picture.left + (picture.Width() - 150) / 2;
+        const int y = picture.top + (picture.Height() - 150) / 2;
+        EXPECT_EQ(ui::test::GrabPixel(page, {x + 70, y + 40}), ui::Rgb(200, 30, 30));
+        EXPECT_EQ(ui::test::GrabPixel(page, {x + 60, y + 75}), ui::Rgb(30, 60, 190));
+        EXPECT_EQ(ui::test::GrabPixel(page, {x + 60, y + 110}), ui::Rgb(30, 60, 190));
         ASSERT_TRUE(EndAndUnload());
     }
 }

@@ -27,19 +27,6 @@ protected:
     ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
-// The shown controls of `dialog` that reach down to the skin's blue rule
-// (14 pixels above the foot) or past the page; a list (page 1.4's fills the
-// page) draws over the skin.
-std::vector<std::string> OnTheRule(const ui::Window& dialog) {
-    constexpr int kRuleFromFoot = 14;
-    const int rule = dialog.GetClientRect().bottom - kRuleFromFoot;
-    std::vector<std::string> out;
-    for (const ui::Window& c : dialog.Children())
-        if (c.IsVisible() && c.Kind() != ui::ControlKind::ListView && tvx::plugin::testing::ShownArea(c).bottom > rule)
-            out.push_back(std::to_string(c.Id()));
-    return out;
-}
-
 std::string Artifact(const std::string& file) {
     const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
     std::filesystem::create_directories(dir);
@@ -58,7 +45,9 @@ void ExpectSoundlyDrawn(const ui::Window& w, const std::string& file, bool onSki
     EXPECT_GT(std::filesystem::file_size(png), 1000u);
     EXPECT_EQ(tvx::plugin::testing::OverlappingControls(w), std::vector<std::string>{});
     EXPECT_EQ(ui::test::CutCaptions(w), std::vector<std::string>{});
-    if (onSkin) EXPECT_EQ(OnTheRule(w), std::vector<std::string>{});
+    if (onSkin) {
+        EXPECT_EQ(tvx::plugin::testing::OnTheRule(w), std::vector<std::string>{});
+    }
 }
 
 using MorvaneScreenTest = MorvaneFixture<QtUiTest>;

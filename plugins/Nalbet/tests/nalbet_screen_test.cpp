@@ -1,9 +1,10 @@
 // Nalbet.so's pages drawn by the Qt backend offscreen, both languages, no
 // caption cut: page 1.1 with a level range in centimetres, the family's
 // templates of 1.3, 2.1, 2.3 and 2.4, the list of 1.4 with its 30 rows,
-// 4.1, the sensor configuration 9.1 and 9.3, the monitor 3.1 after some
-// thirty polls, the installation codes of 6.1, the key test 6.3 with SPAN
-// held down and the displacer page 8.1 in interface mode.
+// 4.1, the print header 5.2 clear of the rule, the sensor configuration
+// 9.1 and 9.3, the monitor 3.1 after some thirty polls, the installation
+// codes of 6.1, the key test 6.3 with SPAN held down and the displacer page
+// 8.1 in interface mode.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -71,10 +72,36 @@ TEST_F(NalbetScreenTest, ThePagesOfMenusOneTwoAndFourAreDrawn) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        if (c.dialog == 19001) EXPECT_EQ(page.Child(19013).GetText(), "cm");
-        if (c.dialog == 19006) EXPECT_EQ(ui::ComboBox(page.Child(19019)).GetCurSel(), 1);
-        if (c.dialog == 19004) EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
+        if (c.dialog == 19001) {
+            EXPECT_EQ(page.Child(19013).GetText(), "cm");
+        }
+        if (c.dialog == 19006) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).GetCurSel(), 1);
+        }
+        if (c.dialog == 19004) {
+            EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 30);
+        }
         Screenshot(page, c.file);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// The print header of 5.2 on the level room's template: "写入" and every
+// other control clear of the skin's rule, nothing overlapping, in both
+// languages.
+TEST_F(NalbetScreenTest, ThePrintHeaderKeepsClearOfTheRule) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        library->setBtnDown(5, 2);
+        const ui::Window page = Page(19040);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_TRUE(page.Child(19000).IsVisible());
+        EXPECT_EQ(tvx::plugin::testing::OnTheRule(page), std::vector<std::string>{});
+        EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, language == 0 ? "nalbet_page_5_2.png" : "nalbet_page_5_2_en.png");
         ASSERT_TRUE(EndAndUnload());
     }
 }

@@ -66,6 +66,13 @@ TEST_F(UlmarinScreenTest, TheRoomsPagesAreDrawn) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19049) {
+            // The product number whole: the message, and room for all 32 of
+            // its characters (6 pixels each in the page's font, the frame).
+            EXPECT_EQ(page.Child(19007).GetText(), "ULMARIN TARGET FLOWMETER");
+            EXPECT_GE(page.Child(19007).GetRect().Width(), 32 * 6 + 8);
+            EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        }
         Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }

@@ -95,7 +95,7 @@ TEST_F(WendrikPagesTest, TheListsRowsByTheMedium) {
         {flow::kLiquid, {"被测介质类型", "被测液体密度：", "浮子密度："}, {"液体", "0.99800 g/cm3", "7.90000 g/cm3"}},
         {flow::kGas,
          {"被测介质类型", "被测气体密度：", "被测气体压力：", "被测气体温度："},
-         {"气体", "1.29000 kg/m3", "0.50000 MPA", "293.14999 Kelvin"}},
+         {"气体", "1.29000 kg/m3", "0.50000 MPA", "293.15000 Kelvin"}},
         {2, {"浮子号", "被测介质类型"}, {"", "未知"}},
     };
     for (const Case& c : cases) {

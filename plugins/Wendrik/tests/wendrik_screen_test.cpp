@@ -116,6 +116,12 @@ TEST_F(WendrikScreenTest, TheZeroTrimAndTheProductDataOfAGasAreDrawnWhole) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19049) {
+            // The stored single floats with the page's five decimals.
+            EXPECT_EQ(page.Child(19008).GetText(), "1.29000");
+            EXPECT_EQ(page.Child(19009).GetText(), "0.50000");
+            EXPECT_EQ(page.Child(19010).GetText(), "293.15000");
+        }
         Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }

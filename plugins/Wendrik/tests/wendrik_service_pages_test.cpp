@@ -437,7 +437,7 @@ TEST_F(WendrikProductionTest, ALiquidShowsItsOwnValuesAndTheGasValuesReadFirst) 
     EXPECT_EQ(Shown(P::kFloatDensity), "7.90000");
     EXPECT_EQ(Shown(P::kGasDensity), "1.29000");
     EXPECT_EQ(Shown(P::kGasPressure), "0.50000");
-    EXPECT_EQ(Shown(P::kGasTemperature), "293.14999");
+    EXPECT_EQ(Shown(P::kGasTemperature), "293.15000");   // 293.15 as stored, five decimals
     EXPECT_TRUE(Enabled(P::kLiquidDensity) && Enabled(P::kFloatDensity));
     EXPECT_FALSE(Enabled(P::kGasDensity) || Enabled(P::kGasPressure) || Enabled(P::kGasTemperature));
     EXPECT_EQ(Shown(19127), "g/cm3");
@@ -547,7 +547,7 @@ TEST_F(WendrikProductionTest, UnreasonableMediumValuesAreRefusedButTheOtherGroup
         EXPECT_EQ(SentNow(), (std::vector<CommandBytes>{{17, message.ToVector()}}));
         ASSERT_FALSE(ui::test::MessageBoxes().empty());
         EXPECT_EQ(ui::test::MessageBoxes().back().text, tvx::pages::flow::kInvalidMediumText);
-        EXPECT_EQ(Shown(P::kGasTemperature), "293.14999") << "refilled from the record";
+        EXPECT_EQ(Shown(P::kGasTemperature), "293.15000") << "refilled from the record";
     }
 }
 

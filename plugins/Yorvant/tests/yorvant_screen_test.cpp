@@ -65,6 +65,13 @@ TEST_F(YorvantScreenTest, ItsOwnPagesAreDrawnWithoutACutCaption) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19049) {
+            // The product number whole: the message, and room for all 32 of
+            // its characters (6 pixels each in the page's font, the frame).
+            EXPECT_EQ(page.Child(19007).GetText(), "YORVANT TARGET FLOWMETER");
+            EXPECT_GE(page.Child(19007).GetRect().Width(), 32 * 6 + 8);
+            EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        }
         if (c.dialog == 19053) {
             EXPECT_EQ(page.Child(19007).GetText(), "正向电容过大");
             EXPECT_EQ(page.Child(19008).GetText(), "123.456001");

@@ -377,17 +377,31 @@ void COwnerDrawButton::DrawBitmapImage(ui::Canvas& canvas, bool hasCaption,
     canvas.DrawIcon(b.shown, r.left, r.top, disabled && drawDisabledBitmapGreyed_);
 }
 
-void COwnerDrawButton::DrawCaption(ui::Canvas& canvas, const std::string& caption,
+std::string COwnerDrawButton::FirstFitting(ui::Canvas& canvas, const std::string& caption, int width) {
+    if (canvas.MeasureText(caption).cx <= width) return caption;
+    std::size_t fits = 0;
+    for (std::size_t end = 1; end <= caption.size(); ++end) {
+        // Only at the end of a character: the next byte is no continuation byte.
+        if (end < caption.size() && (static_cast<unsigned char>(caption[end]) & 0xC0) == 0x80) continue;
+        if (canvas.MeasureText(caption.substr(0, end)).cx > width) break;
+        fits = end;
+    }
+    return caption.substr(0, fits);
+}
+
+void COwnerDrawButton::DrawCaption(ui::Canvas& canvas, const std::string& whole,
                                    const ui::Rect& /*itemRect*/, const ui::Rect& captionRect,
                                    bool pressed, bool disabled) {
     ui::Rect area = captionRect;
     if (pressed) area = area.Offset(kPressedOffsetX, kPressedOffsetY);
 
+    const std::string caption = oneLineCaption_ ? FirstFitting(canvas, whole, std::max(0, area.Width() - 2)) : whole;
+    const unsigned wrap = oneLineCaption_ ? ui::kTextSingleLine : ui::kTextWordBreak;
     ui::Rect text = area;
-    canvas.DrawText(caption, text, ui::kTextWordBreak | ui::kTextCenter | ui::kTextCalcRect);
+    canvas.DrawText(caption, text, wrap | ui::kTextCenter | ui::kTextCalcRect);
     text = text.Offset((area.Width() - text.Width()) / 2, (area.Height() - text.Height()) / 2);
 
-    const unsigned flags = ui::kTextWordBreak | ui::kTextCenter;
+    const unsigned flags = wrap | ui::kTextCenter;
     if (disabled) {
         canvas.SetTextColor(sys(ui::SysColor::BtnHighlight));
         canvas.DrawText(caption, text.Offset(1, 1), flags);

@@ -369,6 +369,38 @@ TEST_F(ButtonTest, CaptionColourByStateInBothBuilds) {
     }
 }
 
+// A button with a one-line caption (the menu's entries) draws a caption
+// that fits as it is and cuts a wider one before the first character that
+// would cross the caption area, never inside a character; without the
+// setting a caption wraps.
+TEST_F(ButtonTest, AOneLineCaptionIsCutAtAWholeCharacter) {
+    struct Case {
+        const char* caption;
+        bool oneLine;
+        const char* drawn;
+    };
+    // The button is 90 pixels wide; the recording canvas measures a wide
+    // character 12 pixels, any other 6.
+    const Case cases[] = {
+        {"Alone", true, "Alone"},
+        {"介质浮子与产品信息", true, "介质浮子与产品"},
+        {"AB介质浮子与产品信息", true, "AB介质浮子与产"},
+        {"介质浮子与产品信息", false, "介质浮子与产品信息"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        COwnerDrawButton b;
+        ASSERT_TRUE(b.Attach(page, 1001));
+        b.SetOneLineCaption(c.oneLine);
+        b.GetButton().SetText(c.caption);
+        const auto texts = OpsOf(Draw(b, {}), "text");
+        ASSERT_EQ(texts.size(), 1u);
+        EXPECT_EQ(texts[0].text, c.drawn);
+        EXPECT_EQ((texts[0].flags & ui::kTextSingleLine) != 0, c.oneLine);
+        EXPECT_EQ((texts[0].flags & ui::kTextWordBreak) != 0, !c.oneLine);
+    }
+}
+
 TEST_F(ButtonTest, DisabledCaptionIsEmbossed) {
     COwnerDrawButton b;
     ASSERT_TRUE(b.Attach(page, 1001));

@@ -131,6 +131,14 @@ public:
     bool IsHovered() const { return hover_; }
     bool IsFlat() const { return flat_; }
     void SetFlat(bool flat, bool repaint = true);
+    // The caption on one line: a caption wider than the button's caption
+    // area is cut before the first character that would cross it (never
+    // inside a character), instead of breaking onto a second line.
+    void SetOneLineCaption(bool oneLine) { oneLineCaption_ = oneLine; }
+    // The start of `caption` (UTF-8) that fits `width` pixels in the canvas's
+    // font: the whole caption when it fits, else up to the last whole
+    // character that fits.
+    static std::string FirstFitting(ui::Canvas& canvas, const std::string& caption, int width);
     // The default push button of its dialog (as the dialog manager says now).
     bool IsDefault() const { return !button_.IsNull() && button_.IsDefault(); }
     // Clears the hover (and repaints) when the button is flat and hovered.
@@ -200,6 +208,7 @@ private:
     bool drawBorder_ = true;
     bool drawFlatFocus_ = false;
     bool drawDisabledBitmapGreyed_ = true;
+    bool oneLineCaption_ = false;
     std::array<ui::Color, kColorSlots> colors_{};
 
     ui::Icon iconIn_, iconOut_;

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "tvx/hart/families/flow_record.h"
@@ -41,6 +42,11 @@ inline constexpr const char* kInvalidMediumText = "介质参数不合理!";
 // The level family's names with "cm." for 48.
 const hart::UnitTable& UnitNames();
 std::string_view UnitName(int unit);
+
+// A medium value the instrument stores as a single float, with the pages'
+// five decimals, taken from the float's shortest decimal form: 293.15 K is
+// stored as 293.149994 and shown "293.15000", not "293.14999".
+std::string MediumValueText(float value);
 
 // What a converting page holds of the medium record it read last: all 0
 // before the first read.

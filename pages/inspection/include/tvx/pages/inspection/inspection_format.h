@@ -102,12 +102,21 @@ const std::vector<MarkerRow>& QuellanMarkerTable();
 // The float record's: the same rows with a capital X in front.
 const std::vector<MarkerRow>& RostivMarkerTable();
 
+// The document's heading and the captions of the sensing element's rows
+// stand in the template as markers, so that each record names its own
+// instrument: the heading (as the page names it), then the captions of the
+// rows of length, weight, material, volume and size.
+inline constexpr std::string_view kHeadingMarker = "x104";
+inline constexpr std::array<std::string_view, 5> kElementCaptionMarkers{"x105", "x106", "x107", "x108", "x109"};
+
 // How one plug-in's record keeps templates and fills the document.
 struct InspectionFormat {
     std::span<const int> templateTexts;
     std::span<const int> templateBoxes;
     const std::vector<MarkerRow>* markers;
     bool wholeWord;   // markers found as whole words only, else anywhere in a word
+    std::string_view heading;                          // "浮筒液位变送器" or "浮球液位变送器"
+    std::array<std::string_view, 5> elementCaptions;   // in the order of kElementCaptionMarkers
 };
 
 // Whole words, small-x markers, 87 + 10 template keys.

@@ -153,6 +153,8 @@ public:
     static constexpr const char* kWarningCaption = "警告";
     static constexpr const char* kErrorCaption = "错误";
     static constexpr ui::Color kLabelGrey = ui::Rgb(220, 220, 220);
+    // The skin's accent line stands this many of its rows above its foot.
+    static constexpr int kSkinAccentFromFoot = 14;
     // The PDF could not be written (with its path; caption kErrorCaption).
     static constexpr const char* kPdfFailedText = "检验记录单保存失败: ";
 

@@ -1,6 +1,6 @@
 // What a screen test checks of a drawn dialog besides the picture: no two
 // shown controls share a pixel (ui::test::CutCaptions tells the cut
-// captions); and the picture itself.
+// captions), none reaches the skin's rule; and the picture itself.
 #pragma once
 
 #include <algorithm>
@@ -45,6 +45,19 @@ inline std::vector<std::string> OverlappingControls(const ui::Window& dialog) {
             if (a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom)
                 out.push_back(std::to_string(shown[i].Id()) + "/" + std::to_string(shown[j].Id()));
         }
+    return out;
+}
+
+// The shown controls of `dialog` that reach down to the skin's blue rule
+// (14 pixels above the foot) or past the page; a list (page 1.4's fills the
+// page) draws over the skin.
+inline std::vector<std::string> OnTheRule(const ui::Window& dialog) {
+    constexpr int kRuleFromFoot = 14;
+    const int rule = dialog.GetClientRect().bottom - kRuleFromFoot;
+    std::vector<std::string> out;
+    for (const ui::Window& c : dialog.Children())
+        if (c.IsVisible() && c.Kind() != ui::ControlKind::ListView && ShownArea(c).bottom > rule)
+            out.push_back(std::to_string(c.Id()));
     return out;
 }
 
