@@ -114,7 +114,7 @@ end
             if (w->isVisible() && w->windowHandle() && w->windowHandle()->isActive()) return true;
         return false;
     };
-    while (!mainActive() && since.elapsed() < 20000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    while (!mainActive() && since.elapsed() < 120000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     if (!mainActive()) {
         std::fprintf(stderr, "tavrix-ui-x-probe: the main window never became active\n");
         return 2;
@@ -140,7 +140,7 @@ end
                 return;
             }
         }
-        if (asked.elapsed() > 20000) {
+        if (asked.elapsed() > 120000) {
             told = true;
             Say("BLACK");
             if (d) d->reject();

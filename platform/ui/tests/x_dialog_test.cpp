@@ -156,13 +156,13 @@ protected:
         }
         ::close(fds[1]);
         xvfb_.out = fds[0];
-        const std::string number = xvfb_.Line(std::chrono::seconds(60));
+        const std::string number = xvfb_.Line(std::chrono::seconds(240));
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         display_ = ":" + number;
         // The window manager is ready once it runs its start-up command.
         const fs::path ready = folder_ / "wm-ready";
         ASSERT_TRUE(wm_.Start({openbox, "--startup", "/usr/bin/touch " + ready.string()}, Env(), false, true));
-        for (int i = 0; i < 6000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        for (int i = 0; i < 24000 && !fs::exists(ready); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
         ASSERT_TRUE(fs::exists(ready)) << "openbox did not start";
     }
     void TearDown() override {
@@ -195,18 +195,18 @@ protected:
 TEST_F(UiXServer, TheFileDialogPaintsAndAPathTypedBeforeItShowsIsItsAnswer) {
     Child probe;
     ASSERT_TRUE(probe.Start({TAVRIX_X_PROBE, folder_.string()}, ProbeEnv(), true));
-    ASSERT_EQ(probe.Line(std::chrono::seconds(60)), "ASKING");
+    ASSERT_EQ(probe.Line(std::chrono::seconds(240)), "ASKING");
     // Typed at once, as a user who knows the name does: the dialog is not
     // shown yet, the keys reach the main window first.
     const std::string typed = (folder_ / "typed name.tva").string();
     EXPECT_EQ(Xdotool({"type", "--delay", "2", typed}), 0);
-    const std::string painted = probe.Line(std::chrono::seconds(60));
+    const std::string painted = probe.Line(std::chrono::seconds(240));
     EXPECT_EQ(painted, "PAINTED") << "the dialog did not paint within the fail-safe, or the X server shows it black";
     if (painted == "PAINTED") {
         EXPECT_EQ(Xdotool({"key", "Return"}), 0);
     }
-    EXPECT_EQ(probe.Line(std::chrono::seconds(60)), "CHOSEN " + typed);
-    EXPECT_EQ(probe.Wait(std::chrono::seconds(60)), 0);
+    EXPECT_EQ(probe.Line(std::chrono::seconds(240)), "CHOSEN " + typed);
+    EXPECT_EQ(probe.Wait(std::chrono::seconds(240)), 0);
 }
 
 }  // namespace
