@@ -202,10 +202,15 @@ TEST_F(UiXServer, TheFileDialogPaintsAndAPathTypedBeforeItShowsIsItsAnswer) {
     EXPECT_EQ(Xdotool({"type", "--delay", "2", typed}), 0);
     const std::string painted = probe.Line(std::chrono::seconds(240));
     EXPECT_EQ(painted, "PAINTED") << "the dialog did not paint within the fail-safe, or the X server shows it black";
-    if (painted == "PAINTED") {
+    // Enter answers the dialog. On a loaded machine the window manager may
+    // still be handing the dialog the focus when the first Enter comes, and
+    // the X server then gives it to no window: Enter again until it answers.
+    std::string answer;
+    for (int tries = 0; painted == "PAINTED" && answer.empty() && tries < 8; ++tries) {
         EXPECT_EQ(Xdotool({"key", "Return"}), 0);
+        answer = probe.Line(std::chrono::seconds(30));
     }
-    EXPECT_EQ(probe.Line(std::chrono::seconds(240)), "CHOSEN " + typed);
+    EXPECT_EQ(answer, "CHOSEN " + typed);
     EXPECT_EQ(probe.Wait(std::chrono::seconds(240)), 0);
 }
 
