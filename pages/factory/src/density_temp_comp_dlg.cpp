@@ -48,6 +48,9 @@ const DensityCompOptions& CDensityTempCompDlg::Options() const {
 }
 
 DensityMedium CDensityTempCompDlg::Medium() const {
+    // After a silent failed show read the medium is not known: no medium
+    // held from before is shown, and nothing is converted by a guess.
+    if (mediumUnknown_) return {"未知", "", 1.0, 1.0};
     return Options().medium ? Options().medium(Record()) : TargetDensityMedium(Record());
 }
 
@@ -86,15 +89,21 @@ void CDensityTempCompDlg::InitPage() {
 
 void CDensityTempCompDlg::Refresh() {
     // Where its entry shows it, the page starts afresh after the show's read;
-    // a failed read has shown its box and the page goes on with the record
-    // as it stands.
-    if (!Options().showCommands.empty()) ReadDevice();
+    // a failed read has shown its box (where the form shows one) and the
+    // page goes on with the record as it stands.
+    if (!Options().showCommands.empty()) ReadBusy();
     if (Options().resetOnShow) ResetPage();
 }
 
 int CDensityTempCompDlg::ReadDevice() {
-    if (Options().showCommands.empty()) return 1;
-    return RunReadSequence(Options().showCommands);
+    const std::vector<int>& commands = Options().showCommands;
+    if (commands.empty()) return 1;
+    if (Options().showFailureBox) return RunReadSequence(commands);
+    hart::StartProgress(static_cast<int>(commands.size()));
+    hart::SetRequestLength(0);
+    mediumUnknown_ = !std::all_of(commands.begin(), commands.end(),
+                                  [](int command) { return hart::RunHartCommand(command) == 1; });
+    return mediumUnknown_ ? 0 : 1;
 }
 
 // ---- The fields ----

@@ -147,6 +147,14 @@ DensityCompOptions DensityCompForm() {
     return o;
 }
 
+DensityCompOptions ShownDensityCompForm() {
+    DensityCompOptions o = DensityCompForm();
+    o.showCommands = {kTargetDataCommand};
+    o.showFailureBox = false;
+    o.resetOnShow = true;
+    return o;
+}
+
 std::vector<int> MenuSizes() { return {4, 3, 1, 3, 2, 3, 2, 1, 3}; }
 
 plugin::MenuCaptions Captions() {
@@ -234,6 +242,12 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
 
 std::vector<int> SettingsFirstMenuSizes() { return {4, 3, 1, 3, 2, 3, 2, 1, 1}; }
 
+SettingsOptions SettingsFirstSettingsForm() {
+    SettingsOptions o = SettingsForm();
+    o.recordAdcSection = false;
+    return o;
+}
+
 plugin::MenuCaptions SettingsFirstCaptions() {
     plugin::MenuCaptions c = Captions();
     c.entries.erase({9, 3});
@@ -247,6 +261,7 @@ plugin::PluginProfile BrevantProfile(std::string_view modelWord, std::string pri
     auto p = Profile(modelWord, std::move(printSection));
     // The settings in place of the sensor configuration; 9.3 leaves with the menu.
     p.MovePage(9, 2, 9, 1);
+    p.SetOptions(9, 1, SettingsFirstSettingsForm());
     p.SetMenu(SettingsFirstMenuSizes());
     p.captions = SettingsFirstCaptions();
     return p;

@@ -1,8 +1,9 @@
 // The target-flow plug-ins with the settings at 9.1, Brevant.so and
 // Dalvine.so, loaded with dlopen against their simulated instruments: the
 // menu and its captions, the language files, the page map, the room's pages
-// they carry (1.3, 1.4, 2.1, 2.2, 2.3, 4.2, 6.1, 8.1, 9.1), the monitor 3.1 and
-// the loop current 4.1. One table of cases over both plug-ins.
+// they carry (1.3, 1.4, 2.1, 2.2, 2.3, 4.2, 6.1, 8.1, 9.1), the monitor 3.1,
+// the loop current 4.1 and Dalvine's compensation page 7.2 at its place. One
+// table of cases over both plug-ins.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "plugin_api.h"
 #include "profile.h"
 #include "target/target_commands.h"
+#include "tvx/pages/density_temp_comp_dlg.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
@@ -91,7 +93,11 @@ TEST(DalvineProfile, MenuSevenHoldsTheCompensationBetweenTheTrimAndTheInstructio
     EXPECT_TRUE(std::is_sorted(order.begin(), order.end())) << "menu order for the hide and destroy passes";
     ASSERT_NE(p.Find(7, 2), nullptr);
     EXPECT_EQ(p.Find(7, 2)->dialogId, dalvine::kDensityCompDialogId);
-    EXPECT_EQ(p.Find(7, 2)->make, nullptr) << "its page comes later";
+    EXPECT_EQ(p.Find(7, 2)->make, &tvx::plugin::MakePage<tvx::pages::CDensityTempCompDlg>);
+    const tvx::pages::DensityCompOptions& comp = p.Find(7, 2)->options.Get<tvx::pages::DensityCompOptions>();
+    EXPECT_EQ(comp.showCommands, (std::vector<int>{144}));
+    EXPECT_FALSE(comp.showFailureBox);
+    EXPECT_TRUE(comp.resetOnShow);
     ASSERT_NE(p.Find(7, 3), nullptr);
     EXPECT_EQ(p.Find(7, 3)->dialogId, kExplainPage);
     const tvx::plugin::PluginProfile brevantForm = tvx::pages::target::BrevantProfile("Dalvine", dalvine::kPrintSection);
@@ -200,9 +206,10 @@ TEST_P(TargetFlowPluginTest, EachPageShowsAloneAtItsPlace) {
     struct Case {
         int button, sub, dialog;
     };
-    const Case cases[] = {{4, 2, kZeroPage},    {9, 1, kSettingsPage}, {7, GetParam().explainSub, kExplainPage},
-                          {4, 1, kLoopPage},    {3, 1, kMonitorPage},  {2, 2, kDampingPage},
-                          {6, 1, 19041},        {8, 1, 19049},         {1, 1, 19001}};
+    std::vector<Case> cases = {{4, 2, kZeroPage},    {9, 1, kSettingsPage}, {7, GetParam().explainSub, kExplainPage},
+                               {4, 1, kLoopPage},    {3, 1, kMonitorPage},  {2, 2, kDampingPage},
+                               {6, 1, 19041},        {8, 1, 19049},         {1, 1, 19001}};
+    if (IsDalvine(GetParam())) cases.push_back({7, 2, 19046});
     LoadAndStart();
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));
@@ -228,23 +235,6 @@ TEST_P(TargetFlowPluginTest, EntriesOutsideTheMenuChangeNothing) {
     EXPECT_TRUE(host.Commands().empty());
     ASSERT_EQ(VisiblePages().size(), 1u);
     EXPECT_TRUE(PageWindow().IsVisible());
-}
-
-// Dalvine's 7.2 stands in the menu before its page object is built: the
-// click ends the page shown and shows none.
-class DalvineMenuTest : public TargetFlowPluginTest {};
-
-INSTANTIATE_TEST_SUITE_P(Plugins, DalvineMenuTest, ::testing::Values(kDalvine),
-                         [](const ::testing::TestParamInfo<FlowPlugin>& info) { return info.param.plugin.word; });
-
-TEST_P(DalvineMenuTest, TheCompensationEntryEndsThePageAndShowsNoneUntilItsPageIsBuilt) {
-    LoadAndStart();
-    host.ClearRecords();
-    library->setBtnDown(7, 2);
-    EXPECT_TRUE(host.Commands().empty());
-    EXPECT_TRUE(VisiblePages().empty());
-    library->setBtnDown(7, 3);
-    EXPECT_TRUE(Page(kExplainPage).IsVisible());
 }
 
 TEST_P(TargetFlowPluginTest, TheCarriedPagesReadWhatTheRoomsPagesRead) {

@@ -209,6 +209,8 @@ TEST(TargetProfile, TheSettingsFirstFormHasTheSettingsAtNineOneAndPaddedCaptions
     EXPECT_EQ(std::pair(settings.button, settings.sub), std::pair(9, 1));
     EXPECT_EQ(settings.make, &plugin::MakePage<target::CSettingsDlg>);
     EXPECT_EQ(settings.options.Get<SettingsOptions>().cutoff.highest, 20.0);
+    EXPECT_FALSE(settings.options.Get<SettingsOptions>().recordAdcSection) << "no ADC configuration in the record";
+    EXPECT_TRUE(room.Find(9, 2)->options.Get<SettingsOptions>().recordAdcSection);
     EXPECT_EQ(plugin::SectionOf(settings), "IDD_DIALOG9_2_001");
     EXPECT_EQ(p.Find(9, 2), nullptr);
     for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "BrevantPRINT");

@@ -9,7 +9,8 @@ namespace dalvine {
 inline constexpr const char* kPrintSection = "DalvinePRINT";
 
 // Menu 7: the user calibration, the density and temperature compensation
-// (template 19046) and the operating instructions.
+// (template 19046, the room's page in its shown form) and the operating
+// instructions.
 inline constexpr int kDensityCompButton = 7;
 inline constexpr int kDensityCompSub = 2;
 inline constexpr int kDensityCompDialogId = 19046;

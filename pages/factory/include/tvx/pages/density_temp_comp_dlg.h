@@ -21,7 +21,8 @@
 // the columns, the first byte's mask, the shown unit against the stored
 // one, the medium text, which columns the instrument uses and which a used
 // row needs, a read it refuses, where record 4's count lands, what showing
-// the page reads and whether it resets it.
+// the page reads, whether a failure of that read shows a box, and whether
+// showing resets the page.
 #pragma once
 
 #include <array>
@@ -77,6 +78,10 @@ struct DensityCompOptions {
     // Read on every show before the reset, progress over them, the
     // read-failure box on a failure (none: showing reads nothing).
     std::vector<int> showCommands;
+    // A failed show read shows the read-failure box (else it is silent, and
+    // until a show read succeeds the page knows no medium: "未知", no unit
+    // label, the densities shown and written as stored).
+    bool showFailureBox = true;
     // Showing the page resets it (the plug-ins whose entry shows it).
     bool resetOnShow = true;
     // A button of each row (0: none) enabled and disabled with its row's
@@ -182,6 +187,7 @@ private:
 
     std::array<std::string, 3> trimWarnings_;
     plugin::PointMemory memory_;   // the values a read showed, forgotten at every reset and read
+    bool mediumUnknown_ = false;    // the last silent show read failed
 };
 
 }  // namespace tvx::pages

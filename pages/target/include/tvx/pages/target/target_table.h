@@ -44,6 +44,7 @@
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/materials_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
+#include "tvx/pages/settings_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/plugin/menu_captions.h"
 #include "tvx/plugin/profile.h"
@@ -123,6 +124,12 @@ popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll = k
 // showing (the page has no show routine of its own).
 DensityCompOptions DensityCompForm();
 
+// The same page where a menu entry shows it (Dalvine's 7.2): every show
+// reads the target data (144, one step; a failure shows no box and leaves
+// the medium unknown) and resets the page.
+inline constexpr int kTargetDataCommand = 144;
+DensityCompOptions ShownDensityCompForm();
+
 // The level room's decoded commands with the room's 144, 145, 201 and 202.
 std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
@@ -138,7 +145,11 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
 // with its language section and the caption "IDC_BUTTON2" of "FRAME9", no
 // sensor configuration pages; a position without a caption shows "Not
 // Found" (main button) or "Not found" (sub-button), padded as a caption.
+// Their settings page saves its text record without the ADC configuration
+// (SettingsFirstSettingsForm): the temperature compensation follows the
+// user calibration.
 std::vector<int> SettingsFirstMenuSizes();
+SettingsOptions SettingsFirstSettingsForm();
 plugin::MenuCaptions SettingsFirstCaptions();
 plugin::PluginProfile BrevantProfile(std::string_view modelWord, std::string printSection);
 
