@@ -208,7 +208,9 @@ TEST_P(TargetFlowPluginTest, EachPageShowsAloneAtItsPlace) {
     };
     std::vector<Case> cases = {{4, 2, kZeroPage},    {9, 1, kSettingsPage}, {7, GetParam().explainSub, kExplainPage},
                                {4, 1, kLoopPage},    {3, 1, kMonitorPage},  {2, 2, kDampingPage},
-                               {6, 1, 19041},        {8, 1, 19049},         {1, 1, 19001}};
+                               {6, 1, 19041},        {8, 1, 19049},         {1, 1, 19001},
+                               {4, 3, 19019},        {5, 1, 19039},         {5, 2, 19040},
+                               {6, 2, 19042},        {6, 3, 19043},         {7, 1, 19045}};
     if (IsDalvine(GetParam())) cases.push_back({7, 2, 19046});
     LoadAndStart();
     for (const Case& c : cases) {
