@@ -1,15 +1,19 @@
 // The damping and display page 2.2 and the monitor 3.1 of Brevant.so and
-// Dalvine.so drawn by the Qt backend offscreen, no caption cut; the
-// pictures stay under artifacts/.
+// Dalvine.so, and Dalvine's density compensation 7.2 after a read, drawn by
+// the Qt backend offscreen, no caption cut; the pictures stay under
+// artifacts/.
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "level_fixture.h"
+#include "target/target_commands.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -68,6 +72,36 @@ TEST_P(TargetFlowScreenTest, TheDampingPageAndTheMonitorAreDrawn) {
         EXPECT_TRUE(monitor.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(monitor), std::vector<std::string>{});
         Screenshot(monitor, "3_1", language);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+class DalvineCompScreenTest : public TargetFlowScreenTest {};
+
+INSTANTIATE_TEST_SUITE_P(Plugins, DalvineCompScreenTest, ::testing::Values(LevelPlugin{"Dalvine", "dalvine"}),
+                         [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
+
+TEST_P(DalvineCompScreenTest, TheCompensationIsDrawnAfterARead) {
+    using tvx::plugin::testing::StoreBlock;
+    tvx::sim::target::TargetData liquid = tvx::sim::target::StoredTargetData(host.State());
+    liquid.medium = 1;
+    tvx::sim::target::SetTargetData(host.State(), liquid);
+    StoreBlock(host.State(), 0, 0x02, 0);
+    StoreBlock(host.State(), 4, 4, 0);
+    for (int i = 0; i < 4; ++i)
+        StoreBlock(host.State(), 11, static_cast<std::uint8_t>(i), 0, -20.0f + 30.0f * i, 998.2f - 6.5f * i);
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        library->setBtnDown(7, 2);
+        const ui::Window page = Page(19046);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+        EXPECT_EQ(page.Child(19144).GetText(), "10.000");
+        EXPECT_EQ(page.Child(19018).GetText(), "0.992");
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        Screenshot(page, "7_2", language);
         ASSERT_TRUE(EndAndUnload());
     }
 }
