@@ -1,0 +1,75 @@
+// Elvaro.so's pages of its own forms drawn by the Qt backend offscreen, both
+// languages, no caption cut: the device list 1.4 with the controller offset
+// last and the range page 2.1 with the special unit chosen.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/level_commands.h"
+#include "level_fixture.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
+
+namespace level::testing {
+namespace elvaro_screen_test {
+namespace {
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class ElvaroScreenTest : public LevelFixture<QtUiTest> {
+protected:
+    ElvaroScreenTest() : LevelFixture<QtUiTest>({"Elvaro", "elvaro", "Elvarine"}) {}
+    void SetUp() override {
+        LevelFixture<QtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        LevelFixture<QtUiTest>::TearDown();
+        folder.reset();
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(ElvaroScreenTest, TheListAndTheRangePageAreDrawn) {
+    struct Case {
+        int language;
+        int button, sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 1, 4, 19004, "elvaro_page_1_4.png"}, {1, 1, 4, 19004, "elvaro_page_1_4_en.png"},
+        {0, 2, 1, 19006, "elvaro_page_2_1.png"}, {1, 2, 1, 19006, "elvaro_page_2_1_en.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.State().rangeUnit = 253;
+        tvx::sim::level::SetProbeParam(host.State(), 3, {.unit = 49, .value = 12.25f});
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19004) {
+            const ui::ListView list(page.Child(19107));
+            ASSERT_EQ(list.GetRowCount(), 30);
+            EXPECT_EQ(list.GetCellText(29, 0), "控制器偏移量");
+            EXPECT_EQ(list.GetCellText(29, 1), "12.250");
+        }
+        if (c.dialog == 19006) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "Specl");
+        }
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace elvaro_screen_test
+}  // namespace level::testing
