@@ -36,14 +36,13 @@ constexpr int kMenuEightEntries = 1;
 struct RoomEntry {
     int button, sub, dialog;
 };
-// The room's entries with a page, in table order (21 in the room's own
-// form; the two-float form's pages of menu 8 are not part of its build yet).
+// The room's entries in table order (21; 22 in the two-float form).
 constexpr RoomEntry kRoomEntries[] = {
     {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19008}, {2, 3, 19009},
     {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018}, {4, 4, 19019}, {5, 1, 19039}, {5, 2, 19040},
-    {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047},
-#ifndef TVX_CORVEL_TWO_FLOAT_FORM
-    {8, 1, 19049},
+    {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047}, {8, 1, 19049},
+#ifdef TVX_CORVEL_TWO_FLOAT_FORM
+    {8, 2, 19050},
 #endif
     {9, 1, 19054},
 };

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "elvaro_decoder.h"
+#include "elvaro_probe_pages.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/pages/corvel/corvel_table.h"
@@ -21,15 +22,50 @@ namespace {
 constexpr const char* kElvaroResourceModule = "Elvaro";
 constexpr const char* kElvaroPrintSection = "ElvaroPRINT";
 
-// The pages of menu 8 (their own dialogs in module "Elvaro").
-constexpr int kProbeParamDialog = 19049;
-constexpr int kSecondFloatDialog = 19050;
 
 // Page 1.4 reads the version from block 255 and the controller offset.
 constexpr std::uint8_t kElvaroVersionBlock = 255;
 constexpr int kProbeReadCommand = 144;
 
 }  // namespace
+
+std::vector<tvx::pages::CodedItem> DisplayVariables(const tvx::hart::DeviceRecord& record) {
+    std::vector<tvx::pages::CodedItem> items = {{"电流值", 0}, {"百分比", 1}, {"液位值", 2}};
+    if (record.tempSensorConnected == 1) items.push_back({"温度值", 3});
+    if (record.secondFloatConnected == 1)
+        items.insert(items.end(), {{"第二浮子电流值", 7}, {"第二浮子百分比", 8}, {"第二浮子液位值", 9}});
+    return items;
+}
+
+tvx::pages::DampingDisplayOptions DampingDisplayForm() {
+    using tvx::pages::CodedList;
+    using tvx::pages::PageRead;
+    constexpr int kReadButton = 19000;
+    constexpr int kFocusStays = 0;
+    tvx::pages::DampingDisplayOptions o = tvx::pages::corvel::DampingDisplayForm();
+    // The variables' codes come from the record; a list without a selection
+    // sends its byte as read.
+    o.firstVariable = CodedList{{}, -1, 0, true, {}, kReadButton};
+    o.secondVariable = CodedList{{}, -1, 0, true, {}, kFocusStays};
+    o.firstDecimals = CodedList{{0, 1, 2, 3}, -1, 0, true, {}, kFocusStays};
+    o.secondDecimals = o.firstDecimals;
+    o.variableItems = &DisplayVariables;
+    // Block 0 brings the connection flags the lists are built from.
+    o.reads = {PageRead::Command(15), PageRead::Command(164), PageRead::Block(0)};
+    return o;
+}
+
+tvx::pages::WriteProtectOptions WriteProtectForm() {
+    using tvx::pages::PageRead;
+    tvx::pages::WriteProtectOptions o = tvx::pages::corvel::WriteProtectForm();
+    o.parameterLimits = tvx::pages::ParameterLimitGroup{
+        .lowerNumber = tvx::hart::kProbeFirstAlarmLower, .upperNumber = tvx::hart::kProbeFirstAlarmUpper};
+    o.protectedControls = std::vector<int>{19019, o.parameterLimits->lowerEdit, o.parameterLimits->upperEdit};
+    o.reads = {PageRead::Command(15), PageRead::Block(0),
+               PageRead::Bytes(144, {tvx::hart::kProbeFirstAlarmLower}),
+               PageRead::Bytes(144, {tvx::hart::kProbeFirstAlarmUpper})};
+    return o;
+}
 
 std::uint8_t VersionByte(const tvx::hart::DeviceRecord& record) { return record.versionByte; }
 
@@ -74,16 +110,18 @@ tvx::plugin::PluginProfile Profile() {
     auto p = tvx::pages::corvel::Profile(kLanguageStem, kElvaroPrintSection);
     p.AddResourceModule(kElvaroResourceModule);
     p.SetMenu({4, 3, 1, 4, 2, 3, 2, 2, 1});
-    // Menu 8: the probe parameters in place of the displacer and the
-    // second float; their pages are not part of this build yet.
-    p.ReplacePage(8, 1, {8, 1, kProbeParamDialog, "CProbeParamDlg"});
-    p.Add({8, 2, kSecondFloatDialog, "CSecondFloatDlg"});
+    // Menu 8: the probe parameters in place of the displacer, and the
+    // second float.
+    p.ReplacePage(8, 1, {8, 1, CProbeParamDlg::kDialogId, "CProbeParamDlg", &tvx::plugin::MakePage<CProbeParamDlg>});
+    p.Add({8, 2, CSecondFloatDlg::kDialogId, "CSecondFloatDlg", &tvx::plugin::MakePage<CSecondFloatDlg>});
     // The table in menu order: HideAllPages and TerminalDll go through it.
     std::stable_sort(p.pages.begin(), p.pages.end(), [](const auto& a, const auto& b) {
         return std::pair(a.button, a.sub) < std::pair(b.button, b.sub);
     });
     p.SetOptions(1, 4, DeviceListForm());
     p.SetOptions(2, 1, RangeUnitForm());
+    p.SetOptions(2, 2, DampingDisplayForm());
+    p.SetOptions(2, 3, WriteProtectForm());
     p.decoder = &Decoder();
     return p;
 }
