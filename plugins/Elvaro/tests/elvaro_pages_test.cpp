@@ -129,6 +129,10 @@ TEST_F(ElvaroPagesTest, TheDisplayBytesGoOutAsSelectedOrAsRead) {
         SetFlags(c.display[0] == 3 ? 0x00 : 0xC0);
         SetDisplay(c.display);
         ASSERT_TRUE(Show(2, 2, kDampingPage));
+        // A byte past a list's items shows no selection.
+        const std::pair<int, std::size_t> lists[] = {{kFirstDecimals, 2}, {kSecondDecimals, 3}};
+        for (const auto& [list, byte] : lists)
+            if (c.display[byte] > 3) EXPECT_EQ(List(kDampingPage, list).GetCurSel(), -1) << list;
         ASSERT_TRUE(Choose(kDampingPage, c.list, c.index));
         ASSERT_TRUE(Press(kDampingPage, kUpdate));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
