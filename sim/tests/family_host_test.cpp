@@ -93,8 +93,9 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"zelvain", "Zelvain.so"}, SearchCase{"vostrel", "Vostrel.so"},
                       SearchCase{"jorvale", "Jorvale.so"}, SearchCase{"lorvane", "Lorvane.so"},
                       SearchCase{"fenrow", "Fenrow.so"}, SearchCase{"corvel", "Corvel.so"},
-                      SearchCase{"brevant", "Brevant.so"}, SearchCase{"dalvine", "Dalvine.so"},
-                      SearchCase{"xarvel", "Xarvel.so"}, SearchCase{"ambrel", "Ambrel.so"}),
+                      SearchCase{"elvaro", "Elvaro.so"}, SearchCase{"brevant", "Brevant.so"},
+                      SearchCase{"dalvine", "Dalvine.so"}, SearchCase{"xarvel", "Xarvel.so"},
+                      SearchCase{"ambrel", "Ambrel.so"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
 // The vortex and float flowmeters of the maker, and the other maker's
@@ -106,8 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
                       SearchCase{"norvel", "Norvel.so"}),
     [](const ::testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.model); });
 
-// The models whose plug-in the program folder does not hold yet: the search
-// takes the device table's entry and, its file missing, loads Normal.
+// A model whose plug-in the program folder does not hold: the search takes
+// the device table's entry and, its file missing, loads Normal.
 class FamilySearchWithoutPluginOf : public ::testing::TestWithParam<SearchCase> {};
 
 TEST_P(FamilySearchWithoutPluginOf, AddressZeroTakesTheTableEntryAndFallsBackToNormal) {

@@ -50,6 +50,25 @@ FieldFormat DisplayChoice(const CodedList& list, std::size_t index) {
     return Coded(list, [index](const DeviceRecord& r) { return r.extraBytes[index]; });
 }
 
+// A display-variable list as the record builds it: the items' codes in
+// place of the list's.
+CodedList VariableList(const DampingDisplayOptions& o, const CodedList& list, const DeviceRecord& r) {
+    if (!o.variableItems) return list;
+    CodedList built = list;
+    built.codes.clear();
+    for (const CodedItem& item : o.variableItems(r)) built.codes.push_back(item.code);
+    return built;
+}
+
+FieldFormat VariableChoice(const DampingDisplayOptions& o, const CodedList& list, std::size_t index) {
+    return [o, list, index](const FillSource& s) {
+        FilledValue v;
+        v.isSelection = true;
+        v.selection = PositionOf(VariableList(o, list, s.record), s.record.extraBytes[index]);
+        return v;
+    };
+}
+
 }  // namespace
 
 CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry) {
@@ -57,9 +76,9 @@ CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry)
     SetReadCommands({15, 164});
     std::vector<FieldFill> fills = {
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
-        {kFirstVariable, DisplayChoice(o.firstVariable, kFirstVariableByte)},
+        {kFirstVariable, VariableChoice(o, o.firstVariable, kFirstVariableByte)},
         {kFirstDecimals, DisplayChoice(o.firstDecimals, kFirstDecimalsByte)},
-        {kSecondVariable, DisplayChoice(o.secondVariable, kSecondVariableByte)},
+        {kSecondVariable, VariableChoice(o, o.secondVariable, kSecondVariableByte)},
         {kSecondDecimals, DisplayChoice(o.secondDecimals, kSecondDecimalsByte)},
     };
     if (o.hasCharacteristic)
@@ -76,9 +95,12 @@ CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry)
                       NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)});
     groups.push_back({{kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals},
                       Sends(165, [o](RequestWriter& r, const Entries& e) {
+                          // The variable lists' codes as the last fill built them.
                           const auto& read = Record().extraBytes;
-                          r.Byte(CodeOf(o.firstVariable, e.Selection(kFirstVariable), read[kFirstVariableByte]));
-                          r.Byte(CodeOf(o.secondVariable, e.Selection(kSecondVariable), read[kSecondVariableByte]));
+                          r.Byte(CodeOf(VariableList(o, o.firstVariable, Record()), e.Selection(kFirstVariable),
+                                        read[kFirstVariableByte]));
+                          r.Byte(CodeOf(VariableList(o, o.secondVariable, Record()), e.Selection(kSecondVariable),
+                                        read[kSecondVariableByte]));
                           r.Byte(CodeOf(o.firstDecimals, e.Selection(kFirstDecimals), read[kFirstDecimalsByte]));
                           r.Byte(CodeOf(o.secondDecimals, e.Selection(kSecondDecimals), read[kSecondDecimalsByte]));
                       })});
@@ -100,10 +122,24 @@ void CDampingDisplayDlg::LoadComboLists() {
     }
 }
 
+int CDampingDisplayDlg::ReadDevice() {
+    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
+    return o.reads.empty() ? MenuPage::ReadDevice() : RunPageReads(o.reads);
+}
+
 void CDampingDisplayDlg::FillControls() {
+    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
+    // The variable lists rebuilt from the record before they are selected.
+    if (o.variableItems) {
+        const std::vector<CodedItem> items = o.variableItems(Record());
+        for (int id : {kFirstVariable, kSecondVariable}) {
+            ui::ComboBox combo = GetCombo(id);
+            combo.ResetContent();
+            for (const CodedItem& item : items) combo.AddString(item.text);
+        }
+    }
     MenuPage::FillControls();
     // A characteristic that cannot be changed here is only shown.
-    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
     if (o.hasCharacteristic && !o.characteristicWritable) Item(kCharacteristic).Enable(false);
 }
 

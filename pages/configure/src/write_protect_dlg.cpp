@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_keys.h"
@@ -27,6 +28,16 @@ FieldFormat LimitOf(float hart::AlarmLimits::*limit) {
 
 FieldFormat LimitUnitOf(std::uint8_t hart::AlarmLimits::*unit) {
     return [unit](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.alarmLimits.*unit, s.units))}; };
+}
+
+FieldFormat ParameterOf(std::uint8_t number) {
+    return [number](const FillSource& s) {
+        return FilledValue{hart::FormatFloat(s.record.probeParams.at(number), 6)};
+    };
+}
+
+FieldFormat PvUnitName() {
+    return [](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.pvUnit, s.units))}; };
 }
 
 }  // namespace
@@ -94,8 +105,44 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
                                               kUnreasonableValueCaption)});
         }
     }
+    if (const std::optional<ParameterLimitGroup>& g = options.parameterLimits) {
+        // A write that failed before the limits keeps them from going out.
+        for (EditGroup& group : groups)
+            group.write = [this, write = std::move(group.write)](const Entries& e) {
+                const bool ok = write(e);
+                failedBeforeLimits_ = failedBeforeLimits_ || !ok;
+                return ok;
+            };
+        fills.push_back({g->lowerUnitLabel, PvUnitName()});
+        fills.push_back({g->upperUnitLabel, PvUnitName()});
+        for (const std::pair<int, std::uint8_t>& limit :
+             {std::pair{g->lowerEdit, g->lowerNumber}, std::pair{g->upperEdit, g->upperNumber}}) {
+            const int edit = limit.first;
+            const std::uint8_t number = limit.second;
+            fills.push_back({edit, ParameterOf(number)});
+            groups.push_back({{edit},
+                              [this, edit, number](const Entries& e) {
+                                  if (failedBeforeLimits_) return true;   // reported already
+                                  RequestWriter r;
+                                  r.Guard().Byte(number).Byte(Record().pvUnit).Float(static_cast<float>(*e.Number(edit)));
+                                  failedBeforeLimits_ = hart::SendRequest(kParameterWrite, r) != 1;
+                                  return !failedBeforeLimits_;
+                              },
+                              NumbersRequired({edit}, kUnreasonableValueText, kUnreasonableValueCaption)});
+        }
+    }
     SetFills(std::move(fills));
     SetEditGroups(std::move(groups));
+}
+
+int CWriteProtectDlg::ReadDevice() {
+    const WriteProtectOptions& options = Entry().options.Get<WriteProtectOptions>();
+    return options.reads.empty() ? MenuPage::ReadDevice() : RunPageReads(options.reads);
+}
+
+void CWriteProtectDlg::WriteChanges() {
+    failedBeforeLimits_ = false;
+    MenuPage::WriteChanges();
 }
 
 int CWriteProtectDlg::CountChangedItems() {
@@ -123,6 +170,8 @@ void CWriteProtectDlg::FillControls() {
         std::vector<int> controls = {kProtect};
         if (options.alarmCurrent) controls.push_back(kAlarm);
         if (options.alarmLimits) controls.insert(controls.end(), {options.alarmLimits->upperEdit, options.alarmLimits->lowerEdit});
+        if (options.parameterLimits)
+            controls.insert(controls.end(), {options.parameterLimits->lowerEdit, options.parameterLimits->upperEdit});
         const bool writable = Record().writeProtect != 1;
         for (int id : controls) {
             if (!TemplateHas(id)) continue;

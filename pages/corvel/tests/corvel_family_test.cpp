@@ -1,7 +1,10 @@
 // The torque-tube room's cases on a plug-in of the room loaded with dlopen
 // against its simulated instrument: the menu and its captions, the
 // language files, the page map and what TerminalDll ends. Every plug-in of
-// the room runs them (TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL).
+// the room runs them (TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL, and
+// TVX_CORVEL_LANGUAGE_STEM when its language files have another stem); the
+// two-float form of the room (TVX_CORVEL_TWO_FLOAT_FORM) has a second entry
+// in menu 8.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -24,14 +27,24 @@ namespace fs = std::filesystem;
 
 constexpr int kInfoPage = 19001, kMonitorPage = 19011, kLoopPage = 19016;
 
+#ifdef TVX_CORVEL_TWO_FLOAT_FORM
+constexpr int kMenuEightEntries = 2;
+#else
+constexpr int kMenuEightEntries = 1;
+#endif
+
 struct RoomEntry {
     int button, sub, dialog;
 };
-// The room's 21 entries in table order.
+// The room's entries in table order (21; 22 in the two-float form).
 constexpr RoomEntry kRoomEntries[] = {
     {1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006}, {2, 2, 19008}, {2, 3, 19009},
     {3, 1, 19011}, {4, 1, 19016}, {4, 2, 19017}, {4, 3, 19018}, {4, 4, 19019}, {5, 1, 19039}, {5, 2, 19040},
-    {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047}, {8, 1, 19049}, {9, 1, 19054},
+    {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045}, {7, 2, 19047}, {8, 1, 19049},
+#ifdef TVX_CORVEL_TWO_FLOAT_FORM
+    {8, 2, 19050},
+#endif
+    {9, 1, 19054},
 };
 
 class CorvelFamilyTest : public LevelFixture<>, public ::testing::WithParamInterface<LevelPlugin> {
@@ -52,7 +65,7 @@ TEST_P(CorvelFamilyTest, NineButtonsWithTheRoomsEntryCounts) {
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
     EXPECT_EQ(library->getListButtonNumber(), 9);
     const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 1}, {4, 4}, {5, 2},  {6, 3},  {7, 2},
-                                                    {8, 1}, {9, 1}, {0, 0}, {10, 10}, {-1, -1}};
+                                                    {8, kMenuEightEntries}, {9, 1}, {0, 0}, {10, 10}, {-1, -1}};
     for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
 }
 
@@ -91,7 +104,8 @@ TEST_P(CorvelCaptionTest, CaptionsComeFromTheMovedKeysAndArePaddedToTen) {
                   "[FRAME1]\nIDC_BUTTON2=\n"
                   "[FRAME2]\nIDC_BUTTON2=Never\nIDC_BUTTON3=Damping\nIDC_BUTTON4=Protect\n"
                   "[FRAME7]\nIDC_BUTTON2=Help\nIDC_BUTTON3=Never\n"
-                  "[FRAME8]\nIDC_BUTTON1=Never\n[FRAME10]\nIDC_BUTTON1=Displacer\n"
+                  "[FRAME8]\nIDC_BUTTON1=Never\n[FRAME10]\nIDC_BUTTON1=Displacer\nIDC_BUTTON2=Second\n"
+                  "IDC_BUTTON3=Never\n"
                   "[FRAME9]\nIDC_BUTTON1=Never\nIDC_BUTTON2=Settings\nIDC_BUTTON4=Never\n");
     LoadAndStart(0);
     struct Main {
@@ -115,6 +129,8 @@ TEST_P(CorvelCaptionTest, CaptionsComeFromTheMovedKeysAndArePaddedToTen) {
         {2, 3, "Protect   "},    // IDC_BUTTON4 of FRAME2
         {7, 2, "Help      "},    // IDC_BUTTON2 of FRAME7
         {8, 1, "Displacer "},    // FRAME10
+        {8, 2, kMenuEightEntries == 2 ? "Second    " : "Not found "},
+        {8, 3, "Not found "},
         {9, 1, "Settings  "},    // IDC_BUTTON2 of FRAME9
         {1, 2, "Not found "},    // an empty text
         {1, 1, "Not found "},    // a missing key
@@ -151,8 +167,9 @@ TEST_P(CorvelCaptionTest, LanguageOneReadsTheEnglishFile) {
 TEST_P(CorvelFamilyTest, EntriesOutsideTheMenuChangeNothing) {
     LoadAndStart();
     host.ClearRecords();
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{2, 4}, {3, 2}, {7, 3}, {9, 2}, {9, 3}, {10, 1}, {0, 1}})
-        library->setBtnDown(b, s);
+    const std::vector<std::pair<int, int>> outside = {{2, 4},  {3, 2},  {7, 3},  {8, kMenuEightEntries + 1},
+                                                      {9, 2},  {9, 3},  {10, 1}, {0, 1}};
+    for (auto [b, s] : outside) library->setBtnDown(b, s);
     EXPECT_TRUE(host.Commands().empty());
     const std::vector<ui::Window> shown = VisibleRoomPages();
     ASSERT_EQ(shown.size(), 1u);
@@ -190,11 +207,14 @@ TEST_P(CorvelFamilyTest, TerminalDllEndsTheMonitorBeforeThePagesGoAndPageOneCome
     EXPECT_EQ(VisibleRoomPages().size(), 1u);
 }
 
+#ifndef TVX_CORVEL_LANGUAGE_STEM
+#define TVX_CORVEL_LANGUAGE_STEM TVX_CORVEL_PLUGIN
+#endif
 INSTANTIATE_TEST_SUITE_P(Plugin, CorvelFamilyTest,
-                         ::testing::Values(LevelPlugin{TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL}),
+                         ::testing::Values(LevelPlugin{TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL, TVX_CORVEL_LANGUAGE_STEM}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 INSTANTIATE_TEST_SUITE_P(Plugin, CorvelCaptionTest,
-                         ::testing::Values(LevelPlugin{TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL}),
+                         ::testing::Values(LevelPlugin{TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL, TVX_CORVEL_LANGUAGE_STEM}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 
 }  // namespace

@@ -218,6 +218,8 @@ std::vector<std::string> Column(const ui::Window& page, int column) {
     return out;
 }
 
+// The two-float form reads and lists its probe instead (its plug-in's tests).
+#ifndef TVX_CORVEL_TWO_FLOAT_FORM
 TEST_P(CorvelSetupTest, TheListReadsTwelveTimesAndEndsWithTheDisplacer) {
     tvx::sim::level::DisplacerRecord displacer;
     displacer.height = 812.5f;
@@ -237,6 +239,7 @@ TEST_P(CorvelSetupTest, TheListReadsTwelveTimesAndEndsWithTheDisplacer) {
     EXPECT_EQ(values.back(), "812.500");
     EXPECT_EQ(values[1], GetParam().word) << "the model name from DEVICE.CFG";
 }
+#endif
 
 TEST_P(CorvelSetupTest, ADeviceTypeWithoutATableEntryShowsTheNotFoundText) {
     host.State().identity.deviceType = 0x7E;

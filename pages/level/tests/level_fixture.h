@@ -42,6 +42,8 @@ inline constexpr int kProtectEntry = kQuellanForm ? 3 : 4;
 struct LevelPlugin {
     std::string word;    // model word; the file is word + ".so"
     std::string model;   // its simulated instrument
+    // The stem of its language files when it is not the model word.
+    std::string languageStem = {};
 
     friend void PrintTo(const LevelPlugin& p, std::ostream* os) { *os << p.word; }
 };
@@ -54,8 +56,8 @@ protected:
 
     const LevelPlugin& Plugin() const { return plugin_; }
     std::string LanguageFile(int language) const {
-        return language == 0 ? "Language/CHINESE/" + plugin_.word + "_CH.INI"
-                             : "Language/ENGLISH/" + plugin_.word + "_EN.INI";
+        const std::string& stem = plugin_.languageStem.empty() ? plugin_.word : plugin_.languageStem;
+        return language == 0 ? "Language/CHINESE/" + stem + "_CH.INI" : "Language/ENGLISH/" + stem + "_EN.INI";
     }
 
 private:

@@ -4,15 +4,34 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/hart/request_writer.h"
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
+
+// One read of a page: a command with the request `request` writes for the
+// record as the earlier reads left it (none: no request data).
+struct PageRead {
+    int command = 0;
+    std::function<void(hart::RequestWriter&, const hart::DeviceRecord&)> request{};
+
+    static PageRead Command(int command) { return {command, {}}; }
+    // Command 202 for a calibration block: guard, block, 0, 0.
+    static PageRead Block(std::uint8_t block);
+    // A command with fixed request bytes.
+    static PageRead Bytes(int command, std::vector<std::uint8_t> bytes);
+};
+// A page's reads in order, one progress step each; the first failure ends
+// them with the read-failure box (none when not `failureBox`) and gives 0,
+// else 1.
+int RunPageReads(const std::vector<PageRead>& reads, bool failureBox = true);
 
 // Page 2.3: a damping value whose refused write is not reported (the
 // instruments take it as a service code and refuse it by design).
@@ -61,9 +80,22 @@ struct CodedList {
     int focusAfterChoice = -1;
 };
 
+// An item of a list built at run time: its text and its code.
+struct CodedItem {
+    std::string text;
+    std::uint8_t code = 0;
+    bool operator==(const CodedItem&) const = default;
+};
+
 // Page 2.3 of the Lumvar family: the tables of its five lists and whether
 // the characteristic can ever be changed (false: the list stays disabled
 // and command 47 is never sent).
+//
+// `variableItems`: both display-variable lists built from the record at
+// every fill (a family whose instruments offer variables by what is
+// connected to them): their items and codes in place of the template's
+// items and the lists' codes. `reads`: what the page reads, in place of 15
+// and 164.
 struct DampingDisplayOptions {
     CodedList characteristic{{0, 1}, -1, 0};
     CodedList firstVariable{{0, 1, 2, 3, 4}, -1, 0, true};
@@ -74,6 +106,8 @@ struct DampingDisplayOptions {
     // false: the page has no characteristic list at all (its template lacks
     // it; nothing of it is shown, 47 is never sent).
     bool hasCharacteristic = true;
+    std::function<std::vector<CodedItem>(const hart::DeviceRecord&)> variableItems{};
+    std::vector<PageRead> reads{};
 };
 
 // Page 2.4: how the two lists follow the instrument's state. Standard: only
@@ -104,6 +138,20 @@ struct ProtectParameter {
     std::uint8_t index = 153;
     std::uint8_t marker = 250;
 };
+// Limits the instrument keeps as numbered parameters of commands 144 and
+// 145 (the two-float transmitters' probe parameters): each "%f" in its edit,
+// both unit labels the PV unit's name; each limit whose text changed is
+// written on its own with 145 (guard, number, PV unit, value), and only
+// while nothing written before it in the same update failed. An empty or
+// non-numeric limit is refused before anything is sent.
+struct ParameterLimitGroup {
+    int lowerEdit = 19007;
+    int upperEdit = 19008;
+    std::uint8_t lowerNumber = 5;
+    std::uint8_t upperNumber = 6;
+    int lowerUnitLabel = 19027;
+    int upperUnitLabel = 19028;
+};
 struct WriteProtectOptions {
     bool revisionLocksLists = false;
     std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
@@ -116,6 +164,10 @@ struct WriteProtectOptions {
     bool alarmCurrent = true;
     // Set: protection is written as this device parameter, not with 169.
     std::optional<ProtectParameter> protectParameter = std::nullopt;
+    std::optional<ParameterLimitGroup> parameterLimits = std::nullopt;
+    // What the page reads, in place of `readCommands` (and the alarm limits'
+    // 138); empty: those.
+    std::vector<PageRead> reads{};
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are

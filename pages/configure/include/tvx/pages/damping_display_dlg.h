@@ -2,8 +2,9 @@
 // function) and the instrument's local display (first and second display
 // variable, their decimals). Read with commands 15 and 164; written in
 // three groups: the characteristic with 47, the damping with 34, the four
-// display bytes with 165. The lists' codes, items and whether the
-// characteristic can be changed are the entry's DampingDisplayOptions.
+// display bytes with 165. The lists' codes, items, whether the
+// characteristic can be changed and what the page reads are the entry's
+// DampingDisplayOptions.
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -27,7 +28,11 @@ protected:
     void InitPage() override;
     // The entry's item keys in place of the template's items.
     void LoadComboLists() override;
-    // The fill; a characteristic that cannot be written stays disabled.
+    // The entry's reads when it names them.
+    int ReadDevice() override;
+    // The fill (the variable lists first rebuilt when the entry builds them
+    // from the record); a characteristic that cannot be written stays
+    // disabled.
     void FillControls() override;
 };
 

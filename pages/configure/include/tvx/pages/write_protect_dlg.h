@@ -2,8 +2,10 @@
 // current selection (162, written with 163). The protect list stays usable
 // under write protection so that protection can be lifted here. A family's
 // form adds the alarm limits (commands 138 and 139) and its own lists
-// (WriteProtectOptions); the other maker's transmitters write protection
-// as a device parameter by index (WriteProtectOptions::protectParameter).
+// (WriteProtectOptions), or limits kept as numbered device parameters
+// (WriteProtectOptions::parameterLimits); the other maker's transmitters
+// write protection as a device parameter by index
+// (WriteProtectOptions::protectParameter).
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -23,6 +25,14 @@ protected:
     // Protection as a device parameter: its write and the read after it, or
     // nothing without a selection.
     int CountChangedItems() override;
+    // The entry's reads when it names them.
+    int ReadDevice() override;
+    // The groups in order; with parameter limits, those go out only while
+    // nothing before them failed (one box for all).
+    void WriteChanges() override;
+
+private:
+    bool failedBeforeLimits_ = false;
 };
 
 }  // namespace tvx::pages

@@ -14,6 +14,7 @@
 
 #include "tvx/hart/families/alarm_limits.h"
 #include "tvx/hart/families/cal_state_record.h"
+#include "tvx/hart/families/elvaro_record.h"
 #include "tvx/hart/families/fenrow_record.h"
 #include "tvx/hart/families/flow_record.h"
 #include "tvx/hart/families/indexed_parameter_record.h"
@@ -111,13 +112,14 @@ struct UniversalRecord {
 // the vortex flowmeters' flow mode, medium values and configuration;
 // the density displacers' calibration measurement type; the range unit
 // apart from the PV unit and the device parameters by index of the other
-// maker's transmitters).
+// maker's transmitters; the two-float transmitters' probe parameters,
+// version byte and connection flags).
 // A family brings its own record and layouts (families/) and joins here;
 // the universal record stays as it is.
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
                       FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
                       TargetRecord, QuellanRecord, RostivRecord, VostrelRecord, VortexRecord,
-                      RangeUnitRecord, IndexedParameterRecord {
+                      RangeUnitRecord, IndexedParameterRecord, ElvaroRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

@@ -1,0 +1,32 @@
+#include <utility>
+
+#include "tvx/hart/hart_transport.h"
+#include "tvx/pages/configure_options.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/menu_page.h"
+
+namespace tvx::pages {
+
+PageRead PageRead::Block(std::uint8_t block) {
+    return {plugin::kReadBlockCommand,
+            [block](hart::RequestWriter& r, const hart::DeviceRecord&) { r = plugin::ReadBlockRequest(block); }};
+}
+
+PageRead PageRead::Bytes(int command, std::vector<std::uint8_t> bytes) {
+    return {command, [bytes = std::move(bytes)](hart::RequestWriter& r, const hart::DeviceRecord&) { r.Bytes(bytes); }};
+}
+
+int RunPageReads(const std::vector<PageRead>& reads, bool failureBox) {
+    hart::StartProgress(static_cast<int>(reads.size()));
+    for (const PageRead& read : reads) {
+        hart::RequestWriter request;
+        if (read.request) read.request(request, hart::PluginTransport().Record());
+        if (hart::SendRequest(read.command, request) != 1) {
+            if (failureBox) plugin::ShowReadFailure();
+            return 0;
+        }
+    }
+    return 1;
+}
+
+}  // namespace tvx::pages

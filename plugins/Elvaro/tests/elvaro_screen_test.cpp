@@ -1,0 +1,91 @@
+// Elvaro.so's pages of its own forms drawn by the Qt backend offscreen, both
+// languages, no caption cut: the device list 1.4 with the controller offset
+// last, the range page 2.1 with the special unit chosen, the damping page
+// 2.2 with both floats' and the temperature's variables, and its pages 8.1
+// and 8.2.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level/level_commands.h"
+#include "level_fixture.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
+
+namespace level::testing {
+namespace elvaro_screen_test {
+namespace {
+
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class ElvaroScreenTest : public LevelFixture<QtUiTest> {
+protected:
+    ElvaroScreenTest() : LevelFixture<QtUiTest>({"Elvaro", "elvaro", "Elvarine"}) {}
+    void SetUp() override {
+        LevelFixture<QtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        LevelFixture<QtUiTest>::TearDown();
+        folder.reset();
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(ElvaroScreenTest, TheListAndTheRangePageAreDrawn) {
+    struct Case {
+        int language;
+        int button, sub, dialog;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 1, 4, 19004, "elvaro_page_1_4.png"}, {1, 1, 4, 19004, "elvaro_page_1_4_en.png"},
+        {0, 2, 1, 19006, "elvaro_page_2_1.png"}, {1, 2, 1, 19006, "elvaro_page_2_1_en.png"},
+        {0, 2, 2, 19008, "elvaro_page_2_2.png"}, {1, 2, 2, 19008, "elvaro_page_2_2_en.png"},
+        {0, 2, 3, 19009, "elvaro_page_2_3.png"}, {0, 8, 1, 19049, "elvaro_page_8_1.png"},
+        {0, 8, 2, 19050, "elvaro_page_8_2.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.State().rangeUnit = 253;
+        tvx::sim::level::SetProbeParam(host.State(), 3, {.unit = 49, .value = 12.25f});
+        tvx::sim::level::SetProbeParam(host.State(), 4, {.unit = 0, .value = 340.0f});
+        tvx::sim::level::SetCalFlags(host.State(), 0x20, 0xC0);
+        host.State().custom[std::string(tvx::sim::pressure::kDisplayKey)] = {9, 3, 2, 1};
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19004) {
+            const ui::ListView list(page.Child(19107));
+            ASSERT_EQ(list.GetRowCount(), 30);
+            EXPECT_EQ(list.GetCellText(29, 0), "控制器偏移量");
+            EXPECT_EQ(list.GetCellText(29, 1), "12.250");
+        }
+        if (c.dialog == 19006) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "Specl");
+        }
+        if (c.dialog == 19008) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "第二浮子液位值");
+            EXPECT_EQ(ui::ComboBox(page.Child(19042)).ShownText(), "温度值");
+            EXPECT_EQ(ui::ComboBox(page.Child(19019)).GetCount(), 7);
+        }
+        if (c.dialog == 19050) {
+            EXPECT_EQ(ui::ComboBox(page.Child(19018)).ShownText(), "连接");
+        }
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace elvaro_screen_test
+}  // namespace level::testing
