@@ -1,5 +1,5 @@
 // Mervale.so's pages on the templates of the other maker's transmitters
-// (1.1, 2.1, 2.3, 2.4) and its identity list (1.4), drawn by the Qt backend
+// (1.1, 2.1, 2.3, 2.4, 3.1, 4.2) and its identity list (1.4), drawn by the Qt backend
 // offscreen in both languages into the artifacts folder: no two controls
 // overlap and no caption is cut.
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ TEST_F(MervaleScreenTest, ThePagesOfItsOwnTemplatesAreDrawnWithoutOverlapOrCutCa
     struct Case {
         int button, sub, dialog;
     };
-    const Case cases[] = {{1, 1, 19001}, {1, 4, 19004}, {2, 1, 19006}, {2, 3, 19008}, {2, 4, 19009}};
+    const Case cases[] = {{1, 1, 19001}, {1, 4, 19004}, {2, 1, 19006}, {2, 3, 19008}, {2, 4, 19009}, {3, 1, 19011}, {4, 2, 19017}};
     const std::filesystem::path dir = TVX_ARTIFACTS_DIR;
     std::filesystem::create_directories(dir);
     for (int language : {0, 1}) {
