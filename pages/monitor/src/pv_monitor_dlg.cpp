@@ -181,7 +181,7 @@ void CPvMonitorDlg::PvMonitorThread(PageWorker& w, std::chrono::milliseconds pau
     hart::HartTransport& hart = hart::PluginTransport();
     while (w.ShouldRun()) {
         if (options_.poll == PvMonitorPoll::PrimaryThenCurrent) {
-            PollLoopReading(hart);
+            PollLoopReading(w, hart);
             if (!w.Pause(pause)) break;
             continue;
         }
@@ -208,11 +208,14 @@ void CPvMonitorDlg::PvMonitorThread(PageWorker& w, std::chrono::milliseconds pau
     }
 }
 
-void CPvMonitorDlg::PollLoopReading(hart::HartTransport& hart) {
+void CPvMonitorDlg::PollLoopReading(PageWorker& w, hart::HartTransport& hart) {
     constexpr int kCommandPrimary = 1;
     constexpr int kCommandCurrent = 2;
     hart.SetRequestLength(0);
     bool answered = hart.RunHartCommand(kCommandPrimary) == 1;
+    // A stop asked for during 1 ends the poll there: a page switch waits
+    // for one transaction, not two.
+    if (!w.ShouldRun()) return;
     if (answered) {
         hart.SetRequestLength(0);
         answered = hart.RunHartCommand(kCommandCurrent) == 1;

@@ -148,9 +148,9 @@ private:
     // The body of the monitor thread: command 33 with the four slot codes,
     // the results posted to the page, the pause; until it is stopped.
     void PvMonitorThread(plugin::PageWorker& worker, std::chrono::milliseconds pause);
-    // One poll of the loop-reading form: 1, then 2 after a good 1; the
-    // result posted to the page.
-    void PollLoopReading(hart::HartTransport& hart);
+    // One poll of the loop-reading form: 1, then 2 after a good 1 unless a
+    // stop came meanwhile; the result posted to the page.
+    void PollLoopReading(plugin::PageWorker& worker, hart::HartTransport& hart);
     // The rows the poll fills (3 in the loop-reading form, else 4).
     int PolledRows() const;
 
