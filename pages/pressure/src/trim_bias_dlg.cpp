@@ -70,19 +70,38 @@ void CTrimBiasDlg::InitPage() {
 int CTrimBiasDlg::ReadDevice() {
     constexpr std::uint8_t kParameters[] = {hart::kParameterBias, hart::kParameterLowerTrim,
                                             hart::kParameterUpperTrim, hart::kParameterOperationCode};
+    fresh_ = {};
     hart::StartProgress(1 + static_cast<int>(std::size(kParameters)));
     hart::SetRequestLength(0);
     bool ok = hart::RunHartCommand(kReadRange) == 1;
-    for (std::size_t i = 0; ok && i < std::size(kParameters); ++i)
+    unitKnown_ = ok;
+    for (std::size_t i = 0; ok && i < std::size(kParameters); ++i) {
         ok = hart::SendRequest(kReadParameter, RequestWriter().Byte(kParameters[i])) == 1;
+        if (ok) Took(kParameters[i]);
+    }
     if (!ok) ShowError("命令发送失败!", kErrorCaption);
     return ok ? 1 : 0;
 }
 
+void CTrimBiasDlg::Took(std::uint8_t index) {
+    switch (index) {
+    case hart::kParameterBias: fresh_[0] = unitKnown_ = true; break;
+    case hart::kParameterLowerTrim: fresh_[1] = unitKnown_ = true; break;
+    case hart::kParameterUpperTrim: fresh_[2] = unitKnown_ = true; break;
+    case hart::kParameterOperationCode: fresh_[3] = true; break;
+    default: break;
+    }
+}
+
 void CTrimBiasDlg::FillControls() {
     MenuPage::FillControls();   // the buttons follow write protection (their template's "write")
+    for (std::size_t i = 0; i < fresh_.size(); ++i)
+        if (!fresh_[i]) SetItemText(kValueFields[i], "");
+    if (!unitKnown_)
+        for (int unit : kUnitFields) SetItemText(unit, "");
     const bool writable = Record().writeProtect != 1;
-    for (int edit : {kLowerTrimEdit, kUpperTrimEdit, kBiasEdit, kCodeEdit}) ui::Edit(Item(edit)).SetReadOnly(!writable);
+    for (int edit : kValueFields) ui::Edit(Item(edit)).SetReadOnly(!writable);
+    for (int button : {kLowerTrimButton, kUpperTrimButton, kBiasButton}) Item(button).Enable(writable && unitKnown_);
 }
 
 void CTrimBiasDlg::ShowError(const std::string& text, const char* caption) const {
@@ -100,7 +119,8 @@ void CTrimBiasDlg::WriteValue(int edit, std::uint8_t index, const PageText& fail
     hart::StartProgress(1);
     RequestWriter request;
     request.Byte(index).Byte(Record().rangeUnit).Float(static_cast<float>(*value));
-    if (hart::SendRequest(kWriteParameter, request) != 1) ShowError(failure.Resolve(Section()), kErrorCaption);
+    if (hart::SendRequest(kWriteParameter, request) == 1) Took(index);   // the echo carries value and unit
+    else ShowError(failure.Resolve(Section()), kErrorCaption);
     FillControls();
 }
 
@@ -112,8 +132,8 @@ void CTrimBiasDlg::OnConfirmBias() {
                                                .Byte(kRegistration)) != 1)
         ShowError("偏压登录失败!", kErrorCaption);
     // The bias as the instrument now reports it, whatever the registration did.
-    if (hart::SendRequest(kReadParameter, RequestWriter().Byte(hart::kParameterBias)) != 1)
-        ShowError("读取偏压登录失败!", kErrorCaption);
+    if (hart::SendRequest(kReadParameter, RequestWriter().Byte(hart::kParameterBias)) == 1) Took(hart::kParameterBias);
+    else ShowError("读取偏压登录失败!", kErrorCaption);
     FillControls();
 }
 
@@ -130,8 +150,9 @@ void CTrimBiasDlg::OnSendOperationCode() {
     hart::StartProgress(1);
     RequestWriter request;
     request.Byte(hart::kParameterOperationCode).Byte(hart::kParameterNoUnit).Word(*code);
-    if (hart::SendRequest(kWriteParameter, request) != 1) ShowError("写入操作码失败!", kWarningCaption);
-    SetItemText(kCodeEdit, std::to_string(RecordedOperationCode()));
+    if (hart::SendRequest(kWriteParameter, request) == 1) Took(hart::kParameterOperationCode);
+    else ShowError("写入操作码失败!", kWarningCaption);
+    SetItemText(kCodeEdit, fresh_[3] ? std::to_string(RecordedOperationCode()) : std::string());
 }
 
 }  // namespace tvx::pages::pressure

@@ -323,7 +323,51 @@ TEST_P(IndexedCalibrationTest, AShortOperationCodeAnswerLeavesTheCodeAsItWas) {
     ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!");
     library->setBtnDown(1, 1);
     library->setBtnDown(4, 2);
-    EXPECT_EQ(Text(kTrim, kCodeEdit), "1234");
+    EXPECT_EQ(BoxesWith("命令发送失败!"), 1u);
+    // Neither the cut answer's bytes nor the code of the earlier read.
+    EXPECT_EQ(Text(kTrim, kCodeEdit), "");
+    EXPECT_NE(Text(kTrim, kUpperEdit), "");
+}
+
+TEST_P(IndexedCalibrationTest, AValueTheLastReadDidNotGetStaysEmpty) {
+    struct Case {
+        std::string what;
+        int refused;                 // the command refused at the second show
+        std::uint8_t refusedIndex;   // of 144: the parameter refused
+        std::vector<int> empty, shown;
+        bool unitKnown;
+    };
+    const Case cases[] = {
+        {"upper trim", 144, 117, {kUpperEdit, kCodeEdit}, {kBiasEdit, kLowerEdit}, true},
+        {"bias", 144, 5, {kBiasEdit, kLowerEdit, kUpperEdit, kCodeEdit}, {}, true},
+        {"range", 15, 0, {kBiasEdit, kLowerEdit, kUpperEdit, kCodeEdit}, {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const ui::Window page = ShowTrimPage();
+        ASSERT_NE(Text(kTrim, kUpperEdit), "");
+        auto& entry = host.Model().commands[c.refused];
+        const tvx::sim::CommandHandler answer = entry.handler;
+        entry.handler = [answer, c](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+            if (c.refused == 144 && (r.data.empty() || r.data[0] != c.refusedIndex)) return answer(s, r);
+            tvx::sim::Reply refused;
+            refused.responseCode = tvx::sim::rc::kInvalidSelection;
+            return refused;
+        };
+        ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!");
+        library->setBtnDown(4, 1);
+        library->setBtnDown(4, 2);
+        for (int id : c.empty) EXPECT_EQ(page.Child(id).GetText(), "") << id;
+        for (int id : c.shown) EXPECT_NE(page.Child(id).GetText(), "") << id;
+        for (int id : kUnitFields) EXPECT_EQ(page.Child(id).GetText(), c.unitKnown ? "KPa" : "") << id;
+        // Without a unit of this read no value goes out; the registration
+        // and the operation code need none.
+        for (int id : {kLowerButton, kUpperButton, kBiasButton}) EXPECT_EQ(page.Child(id).IsEnabled(), c.unitKnown) << id;
+        for (int id : {kRegisterButton, kCodeButton}) EXPECT_TRUE(page.Child(id).IsEnabled()) << id;
+        host.Model().commands[c.refused].handler = answer;
+        ASSERT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPlugins, IndexedCalibrationTest, ::testing::Values(kMervale, kNorvel), PluginName);

@@ -9,7 +9,12 @@
 // operation code (its high byte times 256 plus its low byte) and the range
 // unit's name in the three unit fields (the unit of whichever of 15, 5, 116
 // and 117 was decoded last); under write protection the five buttons are
-// disabled and the four edits read-only.
+// disabled and the four edits read-only. A value the last read did not get
+// (its read failed or came after the one that failed) stays empty until an
+// answer carries it, so nothing of an earlier read is shown as the
+// instrument's; without a unit from this read (15 failed) the unit fields
+// stay empty and the three value buttons disabled, so no write goes out
+// with the unit of an earlier read.
 //
 // Each button writes its own parameter at once, then fills again from what
 // the instrument echoed:
@@ -22,6 +27,7 @@
 // sent; an empty operation code does nothing.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -64,6 +70,13 @@ protected:
     void InitPage() override;
 
 private:
+    // The values the page has from the instrument since its last read, in
+    // the order of kValueFields (bias, lower trim, upper trim, code).
+    static constexpr int kValueFields[4] = {kBiasEdit, kLowerTrimEdit, kUpperTrimEdit, kCodeEdit};
+    void Took(std::uint8_t index);
+    std::array<bool, 4> fresh_{};
+    bool unitKnown_ = false;
+
     // 145 [index, range unit, value] from `edit`; `failure` boxed when it
     // was refused; then the fill.
     void WriteValue(int edit, std::uint8_t index, const plugin::PageText& failure);
