@@ -89,8 +89,8 @@ void CPvMonitorDlg::FillRowLists() {
 
 void CPvMonitorDlg::SelectRows() {
     // Rows 1 and 2 are one variable each: their own lists show its code's
-    // position, the entry's lists their one item.
-    // The loop-reading form's lists hold their one item each.
+    // position, the entry's lists (and the loop-reading form's, one item
+    // each) their item.
     const bool entryLists = options_.rowItems || options_.poll == PvMonitorPoll::PrimaryThenCurrent;
     for (int row = 0; row < 2; ++row) {
         const int entryPosition = options_.fixedRowPositions ? (*options_.fixedRowPositions)[row] : 0;

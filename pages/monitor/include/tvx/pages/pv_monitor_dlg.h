@@ -36,15 +36,16 @@
 
 namespace tvx::pages {
 
-// The options of the monitor's entry: the pause between two polls, the
-// two hidden statics of the template the trend graphs are laid over, and
-// what a family's form changes of the rows' lists and the read.
 // What one poll sends: command 33 with the four slot codes, or command 1
 // and, only when it succeeded, command 2 (no request data), whose answers
 // fill rows 1 to 3 (the PV, the loop current, the percent of range; row 4
 // stays out). The pause follows either way.
 enum class PvMonitorPoll { Variables, PrimaryThenCurrent };
 
+// The options of the monitor's entry: the pause between two polls, what one
+// poll sends, the two hidden statics of the template the trend graphs are
+// laid over, and what a family's form changes of the rows' lists and the
+// read.
 struct PvMonitorOptions {
     std::chrono::milliseconds pause{700};
     PvMonitorPoll poll = PvMonitorPoll::Variables;
