@@ -1,8 +1,12 @@
 // Pages 2.1 and 2.3 of Xarvel.so and Ambrel.so drawn by the Qt backend
-// offscreen, both languages, no caption cut.
+// offscreen, both languages, no caption cut; page 6.1 without its section
+// ("Not found" everywhere) and the medium page 8.1.
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <utility>
@@ -53,6 +57,45 @@ TEST_P(FloatScreenTest, TheRangeAndDampingPagesAreDrawnWhole) {
             ASSERT_TRUE(EndAndUnload());
         }
     }
+}
+
+std::string LowerWord(std::string word) {
+    for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return word;
+}
+
+TEST_P(FloatScreenTest, TheMaterialsWithoutTheirSectionAndTheMediumPageAreDrawn) {
+    namespace fs = std::filesystem;
+    // The Chinese language file without the materials' section.
+    const fs::path built = fs::path(folder->Path()) / LanguageFile(0);
+    std::ifstream in(built, std::ios::binary);
+    std::string text(std::istreambuf_iterator<char>(in), {});
+    in.close();
+    const std::string header = std::string("\n[") + (GetParam().word == "Xarvel" ? "Xarvel_" : "") + "IDD_DIALOG6_1]";
+    const std::size_t at = text.find(header);
+    ASSERT_NE(at, std::string::npos);
+    const std::size_t next = text.find("\n[", at + header.size());
+    text.erase(at, next == std::string::npos ? std::string::npos : next - at);
+    fs::remove(fs::path(folder->Path()) / "Language");   // the link to the build's folder
+    fs::create_directories(fs::path(folder->Path()) / "Language" / "CHINESE");
+    folder->Write(LanguageFile(0), text);
+
+    LoadAndStart(0);
+    library->setBtnDown(6, 1);
+    const ui::Window materials = Page(19041);
+    ASSERT_TRUE(materials);
+    EXPECT_TRUE(materials.IsShownOnScreen());
+    EXPECT_EQ(materials.Child(19021).GetText(), "Not found");
+    EXPECT_GT(tvx::plugin::testing::SaveScreenshot(materials, TVX_ARTIFACTS_DIR,
+                                                   LowerWord(GetParam().word) + "_page_6_1_no_section.png"),
+              1000u);
+    library->setBtnDown(8, 1);
+    const ui::Window medium = Page(19049);
+    ASSERT_TRUE(medium);
+    EXPECT_TRUE(medium.IsShownOnScreen());
+    EXPECT_EQ(ui::test::CutCaptions(medium), std::vector<std::string>{});
+    EXPECT_GT(tvx::plugin::testing::SaveScreenshot(medium, TVX_ARTIFACTS_DIR, LowerWord(GetParam().word) + "_page_8_1.png"),
+              1000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(FloatPlugins, FloatScreenTest,
