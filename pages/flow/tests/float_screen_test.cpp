@@ -1,6 +1,7 @@
 // Pages 2.1 and 2.3 of Xarvel.so and Ambrel.so drawn by the Qt backend
 // offscreen, both languages, no caption cut; page 6.1 without its section
-// ("Not found" everywhere) and the medium page 8.1.
+// ("Not found" everywhere) and the medium page 8.1; the user calibration
+// (Ambrel's of eleven rows) and the two-group settings page.
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -62,6 +63,27 @@ TEST_P(FloatScreenTest, TheRangeAndDampingPagesAreDrawnWhole) {
 std::string LowerWord(std::string word) {
     for (char& ch : word) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
     return word;
+}
+
+TEST_P(FloatScreenTest, TheUserTrimAndTwoGroupSettingsPagesAreDrawnWhole) {
+    struct Case {
+        int button, sub, dialog;
+    };
+    for (int language : {0, 1}) {
+        for (const Case& c : {Case{7, 1, 19045}, Case{9, 1, 19054}}) {
+            const std::string file = LowerWord(GetParam().word) + "_page_" + std::to_string(c.button) + "_" +
+                                     std::to_string(c.sub) + (language == 0 ? ".png" : "_en.png");
+            SCOPED_TRACE(file);
+            LoadAndStart(language);
+            library->setBtnDown(c.button, c.sub);
+            const ui::Window page = Page(c.dialog);
+            ASSERT_TRUE(page);
+            EXPECT_TRUE(page.IsShownOnScreen());
+            EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+            EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, file), 1000u);
+            ASSERT_TRUE(EndAndUnload());
+        }
+    }
 }
 
 TEST_P(FloatScreenTest, TheMaterialsWithoutTheirSectionAndTheMediumPageAreDrawn) {
