@@ -1,10 +1,15 @@
 // Pages 2.1 and 2.3 of Xarvel.so and Ambrel.so drawn by the Qt backend
 // offscreen, both languages, no caption cut; page 6.1 without its section
 // ("Not found" everywhere) and the medium page 8.1; the user calibration
-// (Ambrel's of eleven rows) and the two-group settings page.
+// (Ambrel's of eleven rows) and the two-group settings page; a linearity
+// test in actual flows printed from the preview into a PDF that stays
+// under artifacts/ and is rasterised with pdftoppm.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cctype>
+#include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -14,6 +19,8 @@
 #include <vector>
 
 #include "level_fixture.h"
+#include "plugin_tests/report_pages.h"
+#include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -119,6 +126,85 @@ TEST_P(FloatScreenTest, TheMaterialsWithoutTheirSectionAndTheMediumPageAreDrawn)
     EXPECT_GT(tvx::plugin::testing::SaveScreenshot(medium, TVX_ARTIFACTS_DIR, LowerWord(GetParam().word) + "_page_8_1.png"),
               1000u);
 }
+
+// Data.tva of the test's own for the shared section "PRINT".
+class FloatReportPdfTest : public level::testing::LevelFixture<FloatQtUiTest>,
+                           public ::testing::WithParamInterface<level::testing::LevelPlugin> {
+protected:
+    FloatReportPdfTest()
+        : level::testing::LevelFixture<FloatQtUiTest>(GetParam()),
+          settings(std::make_unique<plugin_tests::ReportSettings>("PRINT")) {}
+    void TearDown() override {
+        LevelFixture<FloatQtUiTest>::TearDown();
+        settings.reset();
+    }
+    std::unique_ptr<plugin_tests::ReportSettings> settings;
+};
+
+TEST_P(FloatReportPdfTest, AnActualFlowTestIsPrintedWithTheFlowHeads) {
+    namespace fs = std::filesystem;
+    namespace t = ui::test;
+    host.State().pvUnit = 19;
+    host.State().rangeUnit = 19;
+    host.State().lowerRange = 0.0f;
+    host.State().upperRange = 40.0f;
+    settings->WriteHeader(
+        "Title=浮子流量计校准报告\r\nManufacture=仪表厂\r\nModel=FT-A\r\nPrecision=0.5\r\nPeople=张三\r\n"
+        "PeopleNo=李四\r\nTitle01=制造单位\r\nTitle02=型号\r\nTitle03=精度\r\nTitle04=产品编号\r\n"
+        "Title05=测量范围\r\nTitle06=介质\r\nTitle07=\r\nTitle08=\r\nContent6=水\r\n"
+        "Content7=\r\nContent8=\r\n");
+    // Errors 0, 0.1, 0.25, -0.1, 0 (% of span).
+    tvx::sim::pressure::ScriptLoopReadings(
+        host.State(), {{0.0f, 4.0f}, {10.0f, 8.016f}, {20.0f, 12.04f}, {30.0f, 15.984f}, {40.0f, 20.0f}});
+    fs::create_directories(TVX_ARTIFACTS_DIR);
+    const std::string stem = std::string(TVX_ARTIFACTS_DIR) + "/" + LowerWord(GetParam().word) + "_flow_report";
+
+    LoadAndStart();
+    hostWindow->SetText("Tavrix");
+    library->setBtnDown(5, 1);
+    const ui::Window page = Page(19039);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(t::Click(page.Child(19102)));
+    constexpr std::array<int, 5> kActual{19051, 19052, 19055, 19056, 19057};
+    constexpr std::array<int, 5> kAcquire{19000, 19001, 19002, 19003, 19039};
+    const std::array<const char*, 5> flows{"0", "10", "20", "30", "40"};
+    for (std::size_t i = 0; i < flows.size(); ++i) {
+        page.Child(kActual[i]).SetText(flows[i]);
+        ASSERT_TRUE(t::Click(page.Child(kAcquire[i])));
+    }
+    EXPECT_EQ(page.Child(19014).GetText(), "50.000");
+
+    const std::string pdf = stem + ".pdf";
+    fs::remove(pdf);
+    t::ExpectPrintPreviewToPdf(pdf);
+    ASSERT_TRUE(t::Click(page.Child(19054)));
+    const auto pages = t::PrintPagesDrawn();
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_FALSE(plugin_tests::FindOps(pages[0], "text", "实际流量").empty());
+    EXPECT_FALSE(plugin_tests::FindOps(pages[0], "text", "测量流量").empty());
+    EXPECT_FALSE(plugin_tests::FindOps(pages[0], "text", "浮子流量计校准报告").empty()) << "the shared header";
+
+    ASSERT_TRUE(fs::exists(pdf));
+    const std::optional<std::string> text = plugin_tests::PdfText(pdf, stem + ".txt");
+    if (!text || std::system("command -v pdftoppm >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "poppler-utils is not installed: the PDF is neither read nor rasterised";
+    for (const char* line : {"流量计校准报告", "实际流量", "测量流量", "制造单位：仪表厂", "核验员：李四", "合  格"})
+        EXPECT_TRUE(plugin_tests::PdfTextHas(*text, line)) << line << "\n" << *text;
+    ASSERT_EQ(std::system(("pdftoppm -r 100 -singlefile '" + pdf + "' '" + stem + "'").c_str()), 0);
+    EXPECT_TRUE(plugin_tests::PdfPicture(pdf, stem));
+    plugin_tests::ReportPicture picture;
+    ASSERT_TRUE(picture.Load(stem + ".ppm"));
+    const double frameLeft = 100.0 / 4960 * 100;   // 100 device units of 600 dpi across A4
+    EXPECT_TRUE(picture.Near(frameLeft, 50, 2, plugin_tests::DarkInk)) << "frame";
+    EXPECT_TRUE(picture.Near(50, 64, 2, plugin_tests::DarkInk)) << "table line";
+}
+
+INSTANTIATE_TEST_SUITE_P(FloatPlugins, FloatReportPdfTest,
+                         ::testing::Values(level::testing::LevelPlugin{"Xarvel", "xarvel"},
+                                           level::testing::LevelPlugin{"Ambrel", "ambrel"}),
+                         [](const ::testing::TestParamInfo<level::testing::LevelPlugin>& info) {
+                             return info.param.word;
+                         });
 
 INSTANTIATE_TEST_SUITE_P(FloatPlugins, FloatScreenTest,
                          ::testing::Values(level::testing::LevelPlugin{"Xarvel", "xarvel"},
