@@ -20,6 +20,7 @@
 
 #include "flow/flow_commands.h"
 #include "level/level_commands.h"
+#include "float_test_texts.h"
 #include "level_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
@@ -38,6 +39,8 @@ using level::testing::LevelPlugin;
 using tvx::plugin::testing::Block202;
 namespace flow = tvx::sim::flow;
 namespace fs = std::filesystem;
+using float_tests::FileText;
+using float_tests::KeyOf;
 
 constexpr int kProtectPage = 19009, kMonitorPage = 19011, kLoopPage = 19016, kZeroPage = 19018;
 constexpr int kMaterialsPage = 19041, kKeyPage = 19043, kExplainPage = 19047, kProductionPage = 19049;
@@ -51,12 +54,6 @@ const LevelPlugin kAmbrel{"Ambrel", "ambrel"};
 
 std::string PluginName(const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; }
 
-// The text of a file; "" when it is missing.
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
 // `text` without its section `name` (header and keys up to the next one).
 std::string WithoutSection(std::string text, const std::string& name) {
     const std::string header = "\n[" + name + "]";
@@ -65,19 +62,6 @@ std::string WithoutSection(std::string text, const std::string& name) {
         text.erase(at, next == std::string::npos ? std::string::npos : next - at);
     }
     return text;
-}
-
-// The value of `key` in section `section` of an INI text; "" when absent.
-std::string KeyOf(const std::string& text, const std::string& section, const std::string& key) {
-    const std::size_t at = text.find("[" + section + "]");
-    if (at == std::string::npos) return "";
-    const std::size_t end = text.find("\n[", at + 1);
-    const std::size_t line = text.find("\n" + key + "=", at);
-    if (line == std::string::npos || line > end) return "";
-    const std::size_t from = line + key.size() + 2;
-    std::string value = text.substr(from, text.find('\n', from) - from);
-    if (!value.empty() && value.back() == '\r') value.pop_back();
-    return value;
 }
 
 class FloatServicePageTest : public LevelFixture<>, public ::testing::WithParamInterface<LevelPlugin> {

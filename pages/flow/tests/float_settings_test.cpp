@@ -20,6 +20,7 @@
 
 #include "flow/flow_commands.h"
 #include "level/level_commands.h"
+#include "float_test_texts.h"
 #include "level_fixture.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
@@ -30,6 +31,8 @@ namespace float_settings_test {
 namespace {
 
 namespace fs = std::filesystem;
+using float_tests::FileText;
+using float_tests::KeyOf;
 namespace flow = tvx::sim::flow;
 using level::testing::Bytes;
 using level::testing::CommandBytes;
@@ -57,24 +60,6 @@ struct FloatSettings {
 
     friend void PrintTo(const FloatSettings& p, std::ostream* os) { *os << p.plugin.word; }
 };
-
-std::string FileText(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
-
-// The value of `key` in section `section` of an INI text; "" when absent.
-std::string KeyOf(const std::string& text, const std::string& section, const std::string& key) {
-    const std::size_t at = text.find("[" + section + "]");
-    if (at == std::string::npos) return "";
-    const std::size_t end = text.find("\n[", at + 1);
-    const std::size_t line = text.find("\n" + key + "=", at);
-    if (line == std::string::npos || line > end) return "";
-    const std::size_t from = line + key.size() + 2;
-    std::string value = text.substr(from, text.find('\n', from) - from);
-    if (!value.empty() && value.back() == '\r') value.pop_back();
-    return value;
-}
 
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
