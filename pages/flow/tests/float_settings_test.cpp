@@ -218,6 +218,25 @@ TEST_P(FloatSettingsTest, TheCutoffSwitchedOnAndOffKeepsTheOtherBits) {
     EXPECT_EQ(Selection(), 1);
 }
 
+TEST_P(FloatSettingsTest, ARefusedThresholdWriteStopsBeforeTheClosingBlockAndShowsTheStateHeld) {
+    tvx::sim::level::SetCalFlags(host.State(), 0x24, 0x00);
+    StoreBlock(host.State(), 10, 0, 0, 7.0f);
+    ASSERT_TRUE(Show(9, 1, kSettingsPage));
+    ASSERT_TRUE(Choose(0));
+    Enter("5");
+    host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection, 2);
+    AnswerBox();
+    ASSERT_TRUE(Press(kSettingsPage, kWriteCutoff));
+    const std::vector<CommandBytes> sent = Sent();
+    ASSERT_EQ(sent.size(), 3u) << "no block 255 after the refusal";
+    EXPECT_EQ(sent[1], (CommandBytes{201, Block201(0, 0x24, 0x10)}));
+    EXPECT_EQ(sent[2].second[2], 10);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(level::testing::kReadFailure, 0), 0u) << boxes[0].text;
+    EXPECT_EQ(Selection(), 0) << "block 0 was written: the cut-off is on";
+    EXPECT_EQ(At(kCutoffValue), "7.000") << "the threshold as last read";
+}
+
 TEST_P(FloatSettingsTest, WriteWithoutAChangeSendsNothingAndDoesNotRefill) {
     CutoffOn(5.0f);
     ASSERT_TRUE(Show(9, 1, kSettingsPage));
