@@ -43,8 +43,9 @@
 // monitor 3.2 pausing 300 ms, each with the click on page 1.1; its key test
 // is Wendrik's and not measured again); with --model corvel the
 // torque-tube room's entry (Corvel's table against the simulated "corvel":
-// its monitor pausing 1000 ms with the request [2, 0, 1, 3]), the poll and
-// the click only. The default is
+// its monitor pausing 1000 ms with the request [2, 0, 1, 3], and its
+// four-key test at 6.3, stopped within its 800 ms wait and one
+// transaction). The default is
 // Kestrin_RP's against "kestrin".
 //
 // With --model jorvale and --model wendrik also the key press on the
@@ -416,8 +417,7 @@ int main(int argc, char** argv) {
          model != "kalvent" && model != "jorvale" && model != "ulmarin" && model != "corvel"))
         return 2;
     // The pages whose key test is not measured here.
-    const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent" ||
-                           model == "corvel";
+    const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent";
     const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/corvel/corvel_displacer_param_dlg.h"
+#include "tvx/pages/corvel/corvel_table.h"
 #include "tvx/pages/level/displacer_param_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
@@ -107,6 +109,11 @@ void SetServicePages(plugin::PluginProfile& p) {
     materials.section = kMaterialsSection;
     p.ReplacePage(6, 1, std::move(materials));
     p.SetOptions(6, 3, KeyTestForm());
+    // 8.1 on the room's own template, its texts the template's.
+    plugin::PageEntry displacer{0, 0, CDisplacerParamDlg::kDialogId, "CDisplacerParamDlg",
+                                &plugin::MakePage<CDisplacerParamDlg>, plugin::HideRule::WhenVisible};
+    displacer.templateModule = std::string(kResourceModule);
+    p.ReplacePage(8, 1, std::move(displacer));
 }
 
 }  // namespace tvx::pages::corvel

@@ -99,6 +99,10 @@ TEST_P(CorvelServiceTest, TheMaterialsPageReadsFourCommandsAndShowsTheNameplate)
     ASSERT_TRUE(Press(kMaterialsPage, 19001));
     EXPECT_EQ(host.Commands(), (std::vector<int>{}));
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    // The codes without an item go back as read.
+    ASSERT_TRUE(Choose(kMaterialsPage, 19018, 0));
+    ASSERT_TRUE(Press(kMaterialsPage, 19001));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{129, Bytes{0, 22, 4, 1, 5, 5, 2, 255, 255, 255, 255}}}));
 }
 
 TEST_P(CorvelServiceTest, EachChangedGroupGoesOutInItsOrder) {

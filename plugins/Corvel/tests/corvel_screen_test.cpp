@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "level/displacer_models.h"
 #include "level/level_commands.h"
+#include "pressure/pressure_commands.h"
 #include "level_fixture.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
@@ -149,6 +151,43 @@ TEST_F(CorvelScreenTest, TheCalibrationPagesAreDrawn) {
             ASSERT_TRUE(ui::test::Click(page.Child(19003)));
             EXPECT_GT(popupShot, 1000u);
             EXPECT_EQ(page.Child(19007).GetText(), "49.125");
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(CorvelScreenTest, TheServicePagesAreDrawn) {
+    using namespace std::chrono_literals;
+    using tvx::plugin::testing::StoreBlock;
+    struct Case {
+        int language;
+        int button, sub, dialog;
+        std::uint8_t material;   // block 20: 1 to 4 corrected, else by hand
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 6, 1, 19041, 1, "corvel_page_6_1.png"},        {1, 6, 1, 19041, 1, "corvel_page_6_1_en.png"},
+        {0, 6, 3, 19043, 1, "corvel_page_6_3.png"},        {0, 8, 1, 19049, 1, "corvel_page_8_1_auto.png"},
+        {1, 8, 1, 19049, 1, "corvel_page_8_1_auto_en.png"}, {0, 8, 1, 19049, 0, "corvel_page_8_1_hand.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        StoreBlock(host.State(), 20, c.material, 0, 0.0f, 0.0f, 1.25f);
+        // C held down.
+        tvx::sim::pressure::SetKeyScript(host.State(), {{0x16, 0, 0}});
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        if (c.dialog == 19043) {
+            ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+            ASSERT_TRUE(ui::WaitServing([&] { return page.Child(19027).GetText() == "按下"; }, 20s));
+        }
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
+        if (c.dialog == 19043) {
+            ui::test::ExpectMessageBox(ui::kIdOk, "未退出按键检测，系统将自动退出!");
         }
         ASSERT_TRUE(EndAndUnload());
     }

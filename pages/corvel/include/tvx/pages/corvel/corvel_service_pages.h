@@ -1,11 +1,13 @@
-// The torque-tube room's service pages of menu 6:
+// The torque-tube room's service pages of menus 6 and 8:
 //  - 6.1 the materials with the nameplate (CMaterialsDlg below): the level
 //    room's seven coded installation lists (a position is its code, 129
 //    with bytes 7 to 10 as 255) read with 13, 12, 172 and 128, and the
 //    product number (the message, 17), the inspector, the model (the
 //    descriptor, 18), the float number and the manufacture and installation
 //    dates (the nameplate, 173);
-//  - 6.3 the key test of four keys A, B, C and D.
+//  - 6.3 the key test of four keys A, B, C and D;
+//  - 8.1 the displacer and torque-tube parameters
+//    (corvel_displacer_param_dlg.h).
 #pragma once
 
 #include <array>
@@ -44,7 +46,7 @@ private:
 // the level room's form.
 PictureKeyTestOptions KeyTestForm();
 
-// 6.1 and 6.3 on a profile of the room.
+// 6.1, 6.3 and 8.1 on a profile of the room.
 void SetServicePages(plugin::PluginProfile& p);
 
 }  // namespace tvx::pages::corvel
