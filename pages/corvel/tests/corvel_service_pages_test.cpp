@@ -9,7 +9,10 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -17,6 +20,7 @@
 #include "level_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_writer.h"
+#include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
 namespace level::testing {
@@ -275,6 +279,36 @@ TEST_P(CorvelServiceTest, TheInstructionsAreTheEightParagraphs) {
     for (std::size_t at = text.find("\r\n\r\n"); at != std::string::npos; at = text.find("\r\n\r\n", at + 4)) ++paragraphs;
     EXPECT_EQ(paragraphs, 8u);
     EXPECT_EQ(text.find("Not found"), std::string::npos);
+}
+
+TEST_P(CorvelServiceTest, InstructionsOfTwoParagraphsShowSixNotFound) {
+    namespace fs = std::filesystem;
+    tvx::plugin::testing::PrivateProgramFolder folder;
+    // The language files with only TEXT1 and TEXT2 in the section.
+    const fs::path language = fs::path(folder.Path()) / "Language";
+    const fs::path original = fs::read_symlink(language);
+    fs::remove(language);
+    for (const char* sub : {"CHINESE/", "ENGLISH/"}) {
+        fs::create_directories(language / sub);
+        for (const fs::directory_entry& e : fs::directory_iterator(original / sub)) {
+            std::ifstream in(e.path(), std::ios::binary);
+            std::stringstream text;
+            text << in.rdbuf();
+            std::string s = text.str();
+            for (const char* key : {"TEXT3=", "TEXT4=", "TEXT5=", "TEXT6=", "TEXT7=", "TEXT8="})
+                for (std::size_t at = s.find(key); at != std::string::npos; at = s.find(key)) s.replace(at, 4, "GONE");
+            for (std::size_t at = s.find("TEXT1="); at != std::string::npos; at = s.find("TEXT1=", at + 1))
+                s.replace(at, s.find('\n', at) - at, "TEXT1=First.");
+            for (std::size_t at = s.find("TEXT2="); at != std::string::npos; at = s.find("TEXT2=", at + 1))
+                s.replace(at, s.find('\n', at) - at, "TEXT2=Second.");
+            std::ofstream(language / sub / e.path().filename(), std::ios::binary) << s;
+        }
+    }
+    ASSERT_TRUE(Show(7, 2, kExplainPage));
+    std::string expected = "First.\r\n\r\nSecond.\r\n\r\n";
+    for (int i = 0; i < 6; ++i) expected += "Not found\r\n\r\n";
+    EXPECT_EQ(Shown(kExplainPage, 19007), expected);
+    ASSERT_TRUE(EndAndUnload());
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugin, CorvelServiceTest,
