@@ -158,6 +158,24 @@ TEST_P(CorvelServiceTest, EachChangedGroupGoesOutInItsOrder) {
     }
 }
 
+// A date byte past its list shows no selection and goes back as read.
+TEST_P(CorvelServiceTest, ADateOutsideItsListsIsSentBackAsRead) {
+    SetBenchNameplate();
+    std::array<std::uint8_t, tvx::sim::level::kNameplateSize> b = tvx::sim::level::StoredNameplate(host.State());
+    b[8] = 31;    // 2031
+    b[9] = 12;    // month 13
+    b[10] = 31;   // day 32
+    tvx::sim::level::SetNameplate(host.State(), b);
+    ASSERT_TRUE(Show(6, 1, kMaterialsPage));
+    for (int id : {19046, 19047, 19048}) EXPECT_EQ(Selection(kMaterialsPage, id), -1) << id;
+    Enter(kMaterialsPage, 19010, "F-18");
+    ASSERT_TRUE(Press(kMaterialsPage, 19001));
+    Bytes expected = Nameplate("INSP", {31, 12, 31, 12, 5, 6});
+    const std::string number = "F-18    ";
+    std::copy(number.begin(), number.end(), expected.begin() + 14);
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{173, expected}}));
+}
+
 TEST_P(CorvelServiceTest, ARefusedInstallationWriteEndsTheWrite) {
     SetBenchNameplate();
     ASSERT_TRUE(Show(6, 1, kMaterialsPage));
