@@ -1,0 +1,212 @@
+// The float flowmeter's decoders of the vortex room on byte fixtures (one
+// table: what each answer changes and what it leaves), its unit names, and
+// its profile and menu.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/pages/vortex/float_table.h"
+
+namespace float_decoder_test {
+namespace {
+
+using tvx::hart::DeviceRecord;
+namespace vortex = tvx::pages::vortex;
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes F(float v) {
+    Bytes b(4);
+    tvx::hart::PutFloatBE(b.data(), v);
+    return b;
+}
+
+Bytes Cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+// A record whose every field an answer may touch holds a marker.
+DeviceRecord Marked() {
+    DeviceRecord r;
+    r.mediumPage = 9;
+    r.mediumType = 9;
+    r.mediumUnits = {9, 9, 9, 9, 9};
+    r.liquidDensity = r.gasDensity = r.gasPressure = r.gasTemperature = -1.0f;
+    r.floatDensity = r.fullRange = -1.0f;
+    r.alarmCurrentOutput = r.contactAlarmOutput = 9;
+    r.channelBits = 9;
+    r.boreCode = r.vortexMedium = r.totalizerUnit = 9;
+    r.kValue = r.discountFactor = -1.0f;
+    r.calBlock.blockNumber = r.calBlock.param1 = r.calBlock.param2 = 9;
+    r.calBlock.unit1 = 9;
+    r.calBlock.value1 = -1.0f;
+    r.pvUnit = r.rangeUnit = 9;
+    r.upperRange = r.lowerRange = r.damping = -1.0f;
+    return r;
+}
+
+float FloatOfBytes(const Bytes& b) { return tvx::hart::GetFloatBE(b.data()); }
+
+struct DecodeCase {
+    std::string what;
+    int command;
+    Bytes data;
+    bool complete;
+    std::function<void(DeviceRecord&)> expected;   // applied to Marked(): the record after the answer
+};
+
+TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
+    const Bytes guard = {0xA5, 0x5A};
+    // 148 as the instrument answers it: the flags over the full range's low bytes.
+    Bytes flowConfig = Cat({Bytes(12, 0), F(100.0f), Bytes(4, 0)});
+    flowConfig[14] = 1;
+    flowConfig[15] = 1;
+    flowConfig[19] = 43;
+    const float fullRangeWithFlags = FloatOfBytes(Bytes(flowConfig.begin() + 12, flowConfig.begin() + 16));
+    const DecodeCase cases[] = {
+        {"15: the range unit, the PV unit left", 15,
+         Cat({{0, 1, 19}, F(16.0f), F(0.0f), F(2.0f), {0, 250}}), true,
+         [](DeviceRecord& r) {
+             r.alarmSelect = 0;
+             r.transferFunction = 1;
+             r.rangeUnit = 19;
+             r.upperRange = 16.0f;
+             r.lowerRange = 0.0f;
+             r.damping = 2.0f;
+             r.writeProtect = 0;
+             r.privateLabel = 250;
+         }},
+        {"35: the range unit, the PV unit left", 35, Cat({{75}, F(20.0f), F(1.0f)}), true,
+         [](DeviceRecord& r) {
+             r.rangeUnit = 75;
+             r.upperRange = 20.0f;
+             r.lowerRange = 1.0f;
+         }},
+        {"44: the PV unit, the range unit left", 44, Bytes{75}, true, [](DeviceRecord& r) { r.pvUnit = 75; }},
+        {"148: full range, both outputs and the totalizer unit, the overlap kept", 148, flowConfig, true,
+         [fullRangeWithFlags](DeviceRecord& r) {
+             r.fullRange = fullRangeWithFlags;
+             r.alarmCurrentOutput = 1;
+             r.contactAlarmOutput = 1;
+             r.totalizerUnit = 43;
+         }},
+        {"148 cut short: nothing", 148, Bytes(flowConfig.begin(), flowConfig.begin() + 16), false,
+         [](DeviceRecord&) {}},
+        {"149 parameter 6: the flow mode", 149, Cat({guard, {6, 2}, Bytes(4, 0)}), true,
+         [](DeviceRecord& r) { r.mediumType = 2; }},
+        {"149 parameter 15: the float density", 149, Cat({guard, {15, 0}, F(2.7f)}), true,
+         [](DeviceRecord& r) { r.floatDensity = 2.7f; }},
+        {"149 parameter 2: the full range", 149, Cat({guard, {2, 0}, F(250.0f)}), true,
+         [](DeviceRecord& r) { r.fullRange = 250.0f; }},
+        {"149 parameter 3: the alarm current output", 149, Cat({guard, {3, 1}, Bytes(4, 0)}), true,
+         [](DeviceRecord& r) { r.alarmCurrentOutput = 1; }},
+        {"149 parameter 10: the range unit", 149, Cat({guard, {10, 75}, Bytes(4, 0)}), true,
+         [](DeviceRecord& r) { r.rangeUnit = 75; }},
+        {"149 parameter 14: the totalizer unit", 149, Cat({guard, {14, 41}, Bytes(4, 0)}), true,
+         [](DeviceRecord& r) { r.totalizerUnit = 41; }},
+        {"149 parameter 7: nothing", 149, Cat({guard, {7, 1}, F(5.0f)}), true, [](DeviceRecord&) {}},
+        {"149 parameter 9: nothing", 149, Cat({guard, {9, 1}, F(5.0f)}), true, [](DeviceRecord&) {}},
+        {"149 parameter 17: nothing (no vortex parameters)", 149,
+         Cat({guard, {17, 0xB7, 0, 0x0A, 0x05}}), true, [](DeviceRecord&) {}},
+        {"149 parameter 15 cut short: nothing", 149, Cat({guard, {15, 0, 0x40}}), false, [](DeviceRecord&) {}},
+        {"144 page 0: liquid and float density with their units", 144,
+         Cat({{0, 1, 91}, F(0.998f), {91}, F(7.9f)}), true,
+         [](DeviceRecord& r) {
+             r.mediumType = 1;
+             r.mediumUnits[0] = 91;
+             r.liquidDensity = 0.998f;
+             r.mediumUnits[1] = 91;
+             r.floatDensity = 7.9f;
+         }},
+        {"144 page 1: the gas pairs, the liquid ones left", 144,
+         Cat({{1, 3, 92}, F(1.29f), {237}, F(0.5f), {35}, F(293.15f)}), true,
+         [](DeviceRecord& r) {
+             r.mediumType = 3;
+             r.mediumUnits[2] = 92;
+             r.gasDensity = 1.29f;
+             r.mediumUnits[3] = 237;
+             r.gasPressure = 0.5f;
+             r.mediumUnits[4] = 35;
+             r.gasTemperature = 293.15f;
+         }},
+        {"144 page 5: only the flow mode", 144, Cat({{5, 2}, F(1.0f)}), true,
+         [](DeviceRecord& r) { r.mediumType = 2; }},
+        {"144 page 0 without the float density: nothing", 144, Cat({{0, 1, 91}, F(0.998f), {91}}), false,
+         [](DeviceRecord&) {}},
+        {"150: not decoded", 150, Bytes(23, 1), false, [](DeviceRecord&) {}},
+        {"202 block 11: the standard block, no K value", 202,
+         Cat({{11, 0x21, 0x03, 57}, F(7.5f), {58}, F(1.0f), {59}, F(2.0f)}), true,
+         [](DeviceRecord& r) {
+             r.calBlock.blockNumber = 11;
+             r.calBlock.param1 = 0x21;
+             r.calBlock.param2 = 0x03;
+             r.calBlock.unit1 = 57;
+             r.calBlock.value1 = 7.5f;
+             r.calBlock.unit2 = 58;
+             r.calBlock.value2 = 1.0f;
+             r.calBlock.unit3 = 59;
+             r.calBlock.value3 = 2.0f;
+         }},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRecord r = Marked();
+        const auto out = vortex::FloatDecoder().Decode(c.command, tvx::hart::ByteReader(c.data), r);
+        EXPECT_EQ(out.decoded && out.Complete(), c.complete);
+        DeviceRecord expected = Marked();
+        c.expected(expected);
+        EXPECT_TRUE(r == expected);
+        EXPECT_EQ(r.pvUnit, expected.pvUnit);
+        EXPECT_EQ(r.rangeUnit, expected.rangeUnit);
+        EXPECT_EQ(r.fullRange, expected.fullRange);
+    }
+}
+
+TEST(FloatUnits, NamesByTheCodeAlone) {
+    const tvx::plugin::PluginProfile p = vortex::FloatProfile("Hostrane");
+    struct UnitCase {
+        std::uint8_t mode;
+        int code;
+        std::string name;
+    };
+    const UnitCase cases[] = {
+        {0, 29, "m3/d"},  {3, 29, "m3/d"},  {3, 19, "m3/h"},  {0, 251, ""},     {0, 255, ""},
+        {0, 11, "PA"},    {0, 12, "KPA"},   {0, 14, "ATM"},   {0, 75, "kg/h"},  {0, 91, "g/cm3"},
+        {0, 121, "Nm3/h"}, {0, 237, "MPA"}, {0, 240, "Hm3/h"}, {0, 43, "m3"},   {0, 0, "not found"},
+    };
+    for (const UnitCase& c : cases) {
+        DeviceRecord r;
+        r.mediumType = c.mode;
+        EXPECT_EQ(tvx::hart::UnitName(c.code, p.UnitsFor(r)), c.name) << "mode " << int(c.mode) << " code " << c.code;
+    }
+}
+
+TEST(FloatProfile, TheMenuAndItsEntriesWithoutProblems) {
+    const tvx::plugin::PluginProfile p = vortex::FloatProfile("Hostrane");
+    EXPECT_TRUE(p.problems.empty()) << (p.problems.empty() ? "" : p.problems.front());
+    EXPECT_EQ(p.subButtons, (std::vector<int>{4, 3, 1, 1, 2, 3, 2, 1, 1}));
+    struct EntryCase {
+        int button, sub;
+        int dialog;
+    };
+    const EntryCase entries[] = {{1, 1, 19001}, {1, 2, 19002}, {1, 3, 19003}, {1, 4, 19004}, {2, 1, 19006},
+                                 {2, 2, 19008}, {2, 3, 19009}, {3, 1, 19011}, {4, 1, 19016}, {5, 1, 19039},
+                                 {5, 2, 19040}, {6, 1, 19041}, {6, 2, 19042}, {6, 3, 19043}, {7, 1, 19045},
+                                 {7, 2, 19047}, {8, 1, 19049}, {9, 1, 19054}};
+    for (const EntryCase& e : entries) {
+        const tvx::plugin::PageEntry* entry = p.Find(e.button, e.sub);
+        ASSERT_NE(entry, nullptr) << e.button << "." << e.sub;
+        EXPECT_EQ(entry->dialogId, e.dialog) << e.button << "." << e.sub;
+    }
+    for (auto [button, sub] : {std::pair{3, 2}, std::pair{8, 2}, std::pair{4, 2}, std::pair{2, 4}})
+        EXPECT_EQ(p.Find(button, sub), nullptr) << button << "." << sub;
+}
+
+}  // namespace
+}  // namespace float_decoder_test
