@@ -161,4 +161,23 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     return p;
 }
 
+const hart::ResponseDecoder<R>& LineVortexDecoder() {
+    using Line = hart::VortexLineLayouts<R>;
+    static const hart::ResponseDecoder<R> decoder = [] {
+        hart::ResponseDecoder<R> d = Decoder();
+        for (const auto& c : hart::RangeUnitLayouts<R>::kCommands) d.Add(c);
+        d.Add({Line::kReadFlowConfig, &Line::kFlowConfig, 0});
+        d.Add({hart::VortexLayouts<R>::kWriteParameter, &Line::kParameterEcho, 0});
+        d.Add({hart::VortexLayouts<R>::kReadVortexConfig, &Line::kVortexConfig, 0});
+        return d;
+    }();
+    return decoder;
+}
+
+plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
+    auto p = Profile(modelWord);
+    p.decoder = &LineVortexDecoder();
+    return p;
+}
+
 }  // namespace tvx::pages::vortex

@@ -1,6 +1,6 @@
-// The float flowmeter's decoders of the vortex room on byte fixtures (one
-// table: what each answer changes and what it leaves), its unit names, and
-// its profile and menu.
+// The decoders of the vortex line's float flowmeter and of its vortex
+// flowmeter on byte fixtures (one table each: what each answer changes and
+// what it leaves), their unit names, and their profiles and menus.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -165,6 +165,95 @@ TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
         EXPECT_EQ(r.pvUnit, expected.pvUnit);
         EXPECT_EQ(r.rangeUnit, expected.rangeUnit);
         EXPECT_EQ(r.fullRange, expected.fullRange);
+    }
+}
+
+TEST(LineVortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
+    const Bytes guard = {0xA5, 0x5A};
+    Bytes flowConfig = Cat({Bytes(12, 0), F(120.0f), {1, 0, 0, 43}});
+    const DecodeCase cases[] = {
+        {"148: the outputs after the full range", 148, flowConfig, true,
+         [](DeviceRecord& r) {
+             r.fullRange = 120.0f;
+             r.alarmCurrentOutput = 1;
+             r.contactAlarmOutput = 0;
+             r.totalizerUnit = 43;
+         }},
+        {"149 parameter 17: bits, frequencies and amplification, no mode", 149,
+         Cat({guard, {17, 0xB7, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 2, 0}}), true,
+         [](DeviceRecord& r) {
+             r.channelBits = 0x0A;
+             r.maxFrequency = 1500;
+             r.minFrequency = -200;
+             r.maxAmplification = 64;
+         }},
+        {"149 parameter 23: nothing", 149, Cat({guard, {23, 0}, F(250.0f), Bytes(6, 0)}), true,
+         [](DeviceRecord&) {}},
+        {"149 parameter 10: the range unit", 149, Cat({guard, {10, 75}, Bytes(10, 0)}), true,
+         [](DeviceRecord& r) { r.rangeUnit = 75; }},
+        {"149 parameter 21: the bore", 149, Cat({guard, {21, 4}, Bytes(10, 0)}), true,
+         [](DeviceRecord& r) { r.boreCode = 4; }},
+        {"150: no mode and no pulses, the totalizer unit from 18", 150,
+         Cat({{0, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1, 0, 0, 0, 0, 0, 3, 1, 0, 41}, F(1000.0f)}), true,
+         [](DeviceRecord& r) {
+             r.channelBits = 0x0A;
+             r.maxFrequency = 1500;
+             r.minFrequency = -200;
+             r.maxAmplification = 64;
+             r.boreCode = 3;
+             r.vortexMedium = 1;
+             r.totalizerUnit = 41;
+         }},
+        {"15: the range unit, the PV unit left", 15,
+         Cat({{0, 1, 19}, F(16.0f), F(0.0f), F(2.0f), {0}}), true,
+         [](DeviceRecord& r) {
+             r.alarmSelect = 0;
+             r.transferFunction = 1;
+             r.rangeUnit = 19;
+             r.upperRange = 16.0f;
+             r.lowerRange = 0.0f;
+             r.damping = 2.0f;
+             r.writeProtect = 0;
+         }},
+        {"35: the range unit, the PV unit left", 35, Cat({{75}, F(20.0f), F(1.0f)}), true,
+         [](DeviceRecord& r) {
+             r.rangeUnit = 75;
+             r.upperRange = 20.0f;
+             r.lowerRange = 1.0f;
+         }},
+        {"44: the PV unit, the range unit left", 44, Bytes{75}, true, [](DeviceRecord& r) { r.pvUnit = 75; }},
+        {"202 block 11: the K value", 202, Cat({{11, 0, 0, 0}, F(7.5f)}), true,
+         [](DeviceRecord& r) { r.kValue = 7.5f; r.calBlock.blockNumber = 11; }},
+    };
+    for (const DecodeCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        DeviceRecord r = Marked();
+        r.maxFrequency = r.minFrequency = r.maxAmplification = 9;
+        r.vortexMode = 9;
+        r.pulsesPerM3 = -1.0f;
+        const auto out = vortex::LineVortexDecoder().Decode(c.command, tvx::hart::ByteReader(c.data), r);
+        EXPECT_EQ(out.decoded && out.Complete(), c.complete);
+        DeviceRecord expected = Marked();
+        expected.maxFrequency = expected.minFrequency = expected.maxAmplification = 9;
+        expected.vortexMode = 9;
+        expected.pulsesPerM3 = -1.0f;
+        c.expected(expected);
+        EXPECT_TRUE(r == expected);
+        EXPECT_EQ(r.vortexMode, expected.vortexMode);
+        EXPECT_EQ(r.pulsesPerM3, expected.pulsesPerM3);
+        EXPECT_EQ(r.fullRange, expected.fullRange);
+    }
+    const tvx::plugin::PluginProfile p = vortex::LineVortexProfile("Ilvarin");
+    EXPECT_TRUE(p.problems.empty());
+    EXPECT_EQ(p.subButtons, (std::vector<int>{4, 3, 2, 1, 2, 3, 2, 2, 1}));
+    struct UnitCase {
+        std::uint8_t mode;
+        std::string name;
+    };
+    for (const UnitCase& c : {UnitCase{3, "Nm3/h"}, UnitCase{4, "m3/h"}, UnitCase{0, "m3/h"}}) {
+        DeviceRecord r;
+        r.mediumType = c.mode;
+        EXPECT_EQ(tvx::hart::UnitName(19, p.UnitsFor(r)), c.name) << int(c.mode);
     }
 }
 

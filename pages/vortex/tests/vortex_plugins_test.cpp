@@ -1,4 +1,4 @@
-// The plug-ins of the vortex room, Galvent.so and Hostrane.so, loaded with
+// The plug-ins of the vortex room, Galvent.so, Hostrane.so and Ilvarin.so, loaded with
 // dlopen against their simulated instruments: what the family's frame
 // gives both alike, each caption of its menu in both languages and the
 // monitor's poll ended by a page switch or TerminalDll before anything
@@ -65,7 +65,8 @@ TEST_P(VortexPluginsTest, ASwitchEndsThePvPollBeforeTheNextPagesFirstCommand) {
 }
 
 INSTANTIATE_TEST_SUITE_P(VortexRoom, VortexPluginsTest,
-                         ::testing::Values(LevelPlugin{"Galvent", "galvent"}, LevelPlugin{"Hostrane", "hostrane"}),
+                         ::testing::Values(LevelPlugin{"Galvent", "galvent"}, LevelPlugin{"Hostrane", "hostrane"},
+                                           LevelPlugin{"Ilvarin", "ilvarin"}),
                          [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 
 }  // namespace

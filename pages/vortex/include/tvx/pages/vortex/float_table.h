@@ -1,5 +1,5 @@
-// The float flowmeter of the vortex line: its profile derived from the
-// vortex family's room entry by entry,
+// The float flowmeter of the vortex line (and the line's vortex flowmeter,
+// below): its profile derived from the vortex family's room entry by entry,
 //
 //     tvx::plugin::PluginProfile Profile() { return tvx::pages::vortex::FloatProfile("Hostrane"); }
 //
@@ -70,5 +70,18 @@ PvMonitorOptions FloatPvMonitorForm();
 // The profile of the float flowmeter (the model word a literal that lives
 // as long as the program).
 plugin::PluginProfile FloatProfile(std::string_view modelWord);
+
+// The vortex flowmeter of the same line: the vortex family as it stands
+// (menu, captions, pages, units by flow mode; mode 3 is its "Gas Qn") with
+// the flow configuration of the float flowmeter,
+//
+//     tvx::plugin::PluginProfile Profile() { return tvx::pages::vortex::LineVortexProfile("Ilvarin"); }
+//
+// Its decoder: the vortex family's with 15 and 35 into the range unit, 148
+// with the outputs after the full range, 149 in the 14-byte form of its own
+// table (17 without the mode, 23 nothing), 150 without the mode and the
+// pulses (float_flow_layouts.h).
+const hart::ResponseDecoder<hart::DeviceRecord>& LineVortexDecoder();
+plugin::PluginProfile LineVortexProfile(std::string_view modelWord);
 
 }  // namespace tvx::pages::vortex

@@ -16,6 +16,14 @@
 //        nothing
 //
 // 15 and 35 keep the range unit apart (range_unit_layouts.h).
+//
+// The vortex flowmeter of the same line (VortexLineLayouts) answers 148
+// with the outputs after the full range (data 16 and 17), echoes a 14-byte
+// 149 with the byte parameters 3, 4, 6, 10, 14, 21, 22 at 3, the floats 2,
+// 8, 11, 12, 13 at 4 and the working parameters of 17 at 5 to 11 without a
+// mode (23 stores nothing), and answers 150 without the mode and the
+// pulses: channel bits 2, the three 16-bit working parameters 3, 5, 7, bore
+// 15, medium 16, totalizer unit 18.
 #pragma once
 
 #include "tvx/hart/families/float_flow_record.h"
@@ -94,6 +102,53 @@ struct FloatFlowLayouts {
         {2, 14, &kTotalizerUnit},   {2, 15, &kFloatDensity},
     };
     static constexpr CommandLayout<R> kParameterEcho{"parameter echo", {}, nullptr, kParameterChoices};
+};
+
+template <class R>
+struct VortexLineLayouts {
+    using F = Field<R>;
+    using V = VortexLayouts<R>;
+    using Float = FloatFlowLayouts<R>;
+    static constexpr TextTable kUnit = TextTable::Unit;
+    static constexpr int kReadFlowConfig = Float::kReadFlowConfig;
+
+    // ---- 148 ----
+    static constexpr F kFlowConfigFields[] = {
+        FloatField<R>("fullRange", 12, FloatAt<R, &R::fullRange>),
+        ByteField<R>("alarmCurrentOutput", 16, ByteAt<R, &R::alarmCurrentOutput>),
+        ByteField<R>("contactAlarmOutput", 17, ByteAt<R, &R::contactAlarmOutput>),
+        ByteField<R>("totalizerUnit", 19, ByteAt<R, &R::totalizerUnit>, kUnit),
+    };
+    static constexpr CommandLayout<R> kFlowConfig{"flow configuration", kFlowConfigFields};
+
+    // ---- 149 ----
+    static constexpr F kWorkingParameterFields[] = {
+        ByteField<R>("channelBits", 5, ByteAt<R, &R::channelBits>),
+        WordField<R>("maxFrequency", 6, WordAt<R, &R::maxFrequency>),
+        WordField<R>("minFrequency", 8, WordAt<R, &R::minFrequency>),
+        WordField<R>("maxAmplification", 10, WordAt<R, &R::maxAmplification>),
+    };
+    static constexpr CommandLayout<R> kWorkingParameters{"working parameters", kWorkingParameterFields};
+    static constexpr LayoutChoice<R> kParameterChoices[] = {
+        {2, 2, &Float::kFullRange},         {2, 3, &Float::kAlarmCurrent},    {2, 4, &Float::kContactAlarm},
+        {2, 6, &Float::kFlowMode},          {2, 8, &Float::kLiquidDensity},   {2, 10, &Float::kRangeUnit},
+        {2, 11, &Float::kGasDensity},       {2, 12, &Float::kGasPressure},    {2, 13, &Float::kGasTemperature},
+        {2, 14, &Float::kTotalizerUnit},    {2, 17, &kWorkingParameters},     {2, 21, &V::kBore},
+        {2, 22, &V::kVortexMedium},
+    };
+    static constexpr CommandLayout<R> kParameterEcho{"parameter echo", {}, nullptr, kParameterChoices};
+
+    // ---- 150 ----
+    static constexpr F kVortexConfigFields[] = {
+        ByteField<R>("channelBits", 2, ByteAt<R, &R::channelBits>),
+        WordField<R>("maxFrequency", 3, WordAt<R, &R::maxFrequency>),
+        WordField<R>("minFrequency", 5, WordAt<R, &R::minFrequency>),
+        WordField<R>("maxAmplification", 7, WordAt<R, &R::maxAmplification>),
+        ByteField<R>("boreCode", 15, ByteAt<R, &R::boreCode>),
+        ByteField<R>("vortexMedium", 16, ByteAt<R, &R::vortexMedium>),
+        ByteField<R>("totalizerUnit", 18, ByteAt<R, &R::totalizerUnit>, kUnit),
+    };
+    static constexpr CommandLayout<R> kVortexConfig{"vortex configuration", kVortexConfigFields};
 };
 
 }  // namespace tvx::hart
