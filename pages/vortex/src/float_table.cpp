@@ -9,6 +9,7 @@
 #include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
+#include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/field_text.h"
 #include "list_rows.h"
@@ -176,7 +177,12 @@ const hart::ResponseDecoder<R>& LineVortexDecoder() {
 
 plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     auto p = Profile(modelWord);
+    p.AddResourceModule(std::string(kLineResourceModule));
     p.decoder = &LineVortexDecoder();
+    // 8.2 without mode and pulse output, presets from the language file
+    // alone, the instrument's own bore and medium showing its values again,
+    // nothing disabled under write protection.
+    p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
     return p;
 }
 

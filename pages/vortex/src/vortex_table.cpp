@@ -19,6 +19,7 @@
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
 #include "list_rows.h"
 #include "tvx/plugin/menu_page.h"
@@ -294,8 +295,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetOptions(1, 2, PollAddressOptions{.focusUpdateAfterFill = false});
     p.SetOptions(1, 4, DeviceListForm());
     p.SetOptions(3, 1, PvMonitorForm());
-    // The vortex configuration of 8.2 comes with its page.
-    p.Add({8, 2, 19050, "CVortexConfigDlg", nullptr});
+    p.Add({8, 2, CVortexConfigDlg::kDialogId, "CVortexConfigDlg", &plugin::MakePage<CVortexConfigDlg>,
+           plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});
     p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
            plugin::HideRule::ByPlacing});
     return p;

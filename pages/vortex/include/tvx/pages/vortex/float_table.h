@@ -38,6 +38,7 @@
 namespace tvx::pages::vortex {
 
 inline constexpr std::string_view kFloatResourceModule = "vortex_float";
+inline constexpr std::string_view kLineResourceModule = "vortex_line";
 
 // The float flowmeter's menu and captions.
 std::vector<int> FloatMenuSizes();
@@ -80,7 +81,10 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord);
 // Its decoder: the vortex family's with 15 and 35 into the range unit, 148
 // with the outputs after the full range, 149 in the 14-byte form of its own
 // table (17 without the mode, 23 nothing), 150 without the mode and the
-// pulses (float_flow_layouts.h).
+// pulses (float_flow_layouts.h). Page 8.2 on its own template (module
+// "vortex_line"): no mode and no pulse output, the language file's presets
+// alone, its own bore and medium refilled from the record, nothing disabled
+// under write protection.
 const hart::ResponseDecoder<hart::DeviceRecord>& LineVortexDecoder();
 plugin::PluginProfile LineVortexProfile(std::string_view modelWord);
 
