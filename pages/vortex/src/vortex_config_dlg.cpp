@@ -16,6 +16,8 @@
 #include "tvx/plugin/record_reader.h"
 #include "tvx/texts/texts.h"
 #include "list_rows.h"
+#include "tvx/plugin/page_wait.h"
+#include "tvx/process/process.h"
 #include "ui/app.h"
 
 namespace tvx::pages::vortex {
@@ -58,7 +60,75 @@ std::optional<int> SignedWord(std::string_view text) {
     return static_cast<int>(std::trunc(*v));
 }
 
+std::filesystem::path PresetFilePath() {
+    return std::filesystem::path(texts::ProgramFolder()) / kPresetFileName;
+}
+
+// The editor of the presets file: the program folder's setting [EDITOR]
+// "Command" of Infor.sys (an absolute program and its arguments, split at
+// blanks), else the desktop's opener, which returns before the editor
+// closes (`waits` false).
+struct EditorCommand {
+    std::filesystem::path program;
+    std::vector<std::string> arguments;
+    bool waits = true;
+};
+
+EditorCommand Editor() {
+    plugin::RecordReader reader(std::filesystem::path(texts::ProgramFolder()) / "Infor.sys", "EDITOR");
+    EditorCommand editor;
+    const std::optional<std::string> command = reader.Has("Command") ? reader.Text("Command") : std::nullopt;
+    std::vector<std::string> words;
+    if (command) {
+        std::string word;
+        for (char c : *command + " ") {
+            if (c == ' ' || c == '\t') {
+                if (!word.empty()) words.push_back(std::move(word));
+                word.clear();
+            } else {
+                word += c;
+            }
+        }
+    }
+    if (words.empty()) {
+        editor.program = "/usr/bin/xdg-open";
+        editor.waits = false;
+        return editor;
+    }
+    editor.program = words.front();
+    editor.arguments.assign(words.begin() + 1, words.end());
+    return editor;
+}
+
 }  // namespace
+
+std::string DefaultPresetFileText(const std::vector<VortexPreset>& presets) {
+    std::string text = "[注意]\n注意=当前的\"介质类型\"和\"涡街口径\"两个参数不能修改!\n\n";
+    text += "[配置个数]\n个数=30\n\n";
+    constexpr int kEach = kPresetFileSections / 2;
+    for (int half = 0; half < 2; ++half) {
+        const bool gas = half == 0;
+        for (int k = 0; k < kEach; ++k) {
+            const bool there = k < static_cast<int>(presets.size()) && presets[static_cast<std::size_t>(k)].usable;
+            const VortexPreset empty;
+            const VortexPreset& p = there ? presets[static_cast<std::size_t>(k)] : empty;
+            const VortexPreset::Values& v = gas ? p.gas : p.liquid;
+            const auto number = [](const std::string& t) { return t.empty() ? std::string("0") : t; };
+            text += "[配置" + std::to_string(half * kEach + k + 1) + "]\n";
+            text += std::string("介质类型=") + (gas ? "气体" : "液体") + "\n";
+            text += "涡街口径=" + p.bore + "\n";
+            text += "模式=涡街模式:0\n";
+            for (int c = 0; c < 4; ++c)
+                text += "通道X" + std::to_string(c) + "=" + (there && v.channels[static_cast<std::size_t>(c)] ? "打开" : "关闭") + "\n";
+            text += "最大频率=" + number(v.maxFrequency) + "\n";
+            text += "最小频率=" + number(v.minFrequency) + "\n";
+            text += "最大放大倍数=" + number(v.amplification) + "\n";
+            text += "K值=" + number(v.kValue) + "\n";
+            text += "1m3输出脉冲个数=7500\n\n";
+        }
+    }
+    return text;
+}
 
 std::vector<VortexPreset> LanguagePresets(const std::string& file, std::string& refusal) {
     std::vector<VortexPreset> presets;
@@ -169,6 +239,7 @@ void CVortexConfigDlg::InitPage() {
     OnNotify(kMediumList, ui::Notify::SelChange, [this] { OnPresetSelected(); });
     for (int c = 0; c < 4; ++c) OnClick(kChannels[c], [this, c] { OnChannel(c); });
     if (options_.fullForm) {
+        OnClick(kEditButton, [this] { OnEditPresets(); });
         OnNotify(kPulseFactor, ui::Notify::EditChange, [this] { OnPulseFactorTyped(); });
         OnNotify(kPulses, ui::Notify::EditChange, [this] { OnPulsesTyped(); });
     }
@@ -177,7 +248,7 @@ void CVortexConfigDlg::InitPage() {
 void CVortexConfigDlg::LoadPresets() {
     presets_.clear();
     if (options_.fullForm) {
-        const std::filesystem::path file = std::filesystem::path(texts::ProgramFolder()) / kPresetFileName;
+        const std::filesystem::path file = PresetFilePath();
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error)) {
             presets_ = FilePresets(file.string());
@@ -362,6 +433,35 @@ void CVortexConfigDlg::OnChannel(int index) {
     ui::Button box = GetButton(kChannels[index]);
     if (ui::MessageBox(plugin::BoxOwner(), kChannelQuestion, "提示", ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
         box.SetCheck(box.GetCheck() ? 0 : 1);
+}
+
+void CVortexConfigDlg::OnEditPresets() {
+    const std::filesystem::path file = PresetFilePath();
+    std::error_code error;
+    if (!std::filesystem::exists(file, error)) {
+        if (ui::MessageBox(plugin::BoxOwner(), kCreateQuestion, "提示", ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
+            return;
+        if (ini::WriteFileAtomically(file, DefaultPresetFileText(presets_)) != ini::IniStatus::Ok) {
+            ui::MessageBox(plugin::BoxOwner(), kCreateFailedText, "错误", ui::kMbOk | ui::kMbIconError);
+            return;
+        }
+    }
+    LoadPresets();
+    const EditorCommand editor = Editor();
+    std::vector<std::string> arguments = editor.arguments;
+    arguments.push_back(file.string());
+    int failure = 0;
+    // The windows are painted meanwhile; no input is taken.
+    const process::StartResult started = process::RunAndWait(
+        editor.program, arguments, [] { plugin::PageWait(std::chrono::milliseconds(50)); }, &failure);
+    if (started != process::StartResult::Started) {
+        controls::ShowMessageBox(process::StartFailureText(editor.program, started, failure),
+                                 texts::Warnings().warnTitle, 1);
+    } else if (!editor.waits) {
+        controls::ShowMessageBox(controls::MessageBoxLanguage() == 0 ? kEditingDoneZh : kEditingDoneEn,
+                                 texts::Warnings().warnTitle, 1);
+    }
+    LoadPresets();
 }
 
 void CVortexConfigDlg::OnPulseFactorTyped() {

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
@@ -218,6 +222,90 @@ TEST_F(GalventConfigTest, ThePresetsFileTakesThePlaceOfTheLanguagePresets) {
     EXPECT_EQ(Selected(kMode), -1);
     ASSERT_TRUE(Choose(kMedium, 0));   // no liquid entry at position 1: "0.000" texts
     EXPECT_EQ(Shown(kPage, kMax), "0.000");
+}
+
+// A fake editor written by the test and named in the folder's Infor.sys:
+// it waits a little and then changes the first gas preset's maximum
+// frequency in the file it is given last.
+std::string FakeEditor(const fs::path& folder) {
+    const fs::path program = folder / "fake_editor.sh";
+    std::ofstream(program) << "#!/bin/sh\nsleep 0.2\nfor f in \"$@\"; do last=\"$f\"; done\n"
+                              "sed -i 's/^最大频率=1001$/最大频率=3333/' \"$last\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    return program.string();
+}
+
+TEST_F(GalventConfigTest, EditingThePresetsMakesTheDefaultFileRunsTheEditorAndLoadsThemAgain) {
+    const fs::path file = fs::path(folder_.Path()) / "涡街参数.txt";
+    folder_.Write("Infor.sys", "[EDITOR]\nCommand=" + FakeEditor(folder_.Path()) + " --wait\n");
+    ASSERT_TRUE(ShowConfig());
+    ui::test::ExpectMessageBox(ui::kIdNo, "提示: 当前配置文件不存在, 是否创建?");
+    ASSERT_TRUE(Press(kPage, 19002));
+    EXPECT_FALSE(fs::exists(file)) << "no: nothing";
+    EXPECT_TRUE(ui::test::ScriptsDone());
+
+    // Posted work that posts itself again: it runs only while the windows
+    // are served.
+    auto served = std::make_shared<int>(0);
+    auto stop = std::make_shared<bool>(false);
+    std::function<void()> tick;
+    tick = [served, stop, &tick] {
+        if (*stop) return;
+        ++*served;
+        ui::Post(tick);
+    };
+    ui::Post(tick);
+    ui::test::ExpectMessageBox(ui::kIdYes, "提示: 当前配置文件不存在, 是否创建?");
+    ASSERT_TRUE(Press(kPage, 19002));
+    const int servedWhileEditing = *served;
+    *stop = true;
+    ui::WaitServing([] { return false; }, std::chrono::milliseconds(20));
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_GT(servedWhileEditing, 1) << "the windows were served while the editor ran";
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string written = text.str();
+    EXPECT_EQ(written.find("[注意]\n注意=当前的\"介质类型\"和\"涡街口径\"两个参数不能修改!\n\n[配置个数]\n个数=30\n\n[配置1]\n"
+                           "介质类型=气体\n涡街口径=DN1\n模式=涡街模式:0\n通道X0=打开\n通道X1=关闭\n通道X2=打开\n通道X3=打开\n"
+                           "最大频率=3333\n最小频率=11\n最大放大倍数=31\nK值=501\n1m3输出脉冲个数=7500\n\n"),
+              0u)
+        << written;
+    EXPECT_NE(written.find("[配置16]\n介质类型=液体\n涡街口径=DN1\n"), std::string::npos);
+    EXPECT_NE(written.find("[配置30]\n"), std::string::npos);
+    EXPECT_EQ(written.find("[配置31]"), std::string::npos);
+    // The list keeps its names; applying now takes the file's presets.
+    EXPECT_EQ(ui::ComboBox(Page(kPage).Child(kBore)).GetItemText(0), "DN1");
+    ASSERT_TRUE(Choose(kMedium, 1));
+    ASSERT_TRUE(Choose(kBore, 0));
+    EXPECT_EQ(Shown(kPage, kMax), "3333");
+    EXPECT_EQ(Shown(kPage, kPulses), "7500");
+}
+
+TEST_F(GalventConfigTest, AnEditorThatCannotStartIsNamedAndAnUncreatableFileRefused) {
+    folder_.Write("Infor.sys", "[EDITOR]\nCommand=/nonexistent/editor\n");
+    ASSERT_TRUE(ShowConfig());
+    ui::test::ExpectMessageBox(ui::kIdYes, "是否创建");
+    boxes.clear();
+    AnswerBox();
+    ASSERT_TRUE(Press(kPage, 19002));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("/nonexistent/editor"), std::string::npos) << boxes[0].text;
+    ASSERT_TRUE(Choose(kMedium, 1));
+    ASSERT_TRUE(Choose(kBore, 0));
+    EXPECT_EQ(Shown(kPage, kMax), "1001") << "the presets as loaded";
+    ASSERT_TRUE(EndAndUnload());
+
+    if (geteuid() == 0) GTEST_SKIP() << "a privileged user writes into a read-only folder";
+    fs::remove(fs::path(folder_.Path()) / "涡街参数.txt");
+    fs::permissions(folder_.Path(), fs::perms::owner_write, fs::perm_options::remove);
+    ASSERT_TRUE(ShowConfig());
+    ui::test::ExpectMessageBox(ui::kIdYes, "是否创建");
+    ui::test::ExpectMessageBox(ui::kIdOk, "错误: 文件创建失败!");
+    ASSERT_TRUE(Press(kPage, 19002));
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_FALSE(fs::exists(fs::path(folder_.Path()) / "涡街参数.txt"));
+    fs::permissions(folder_.Path(), fs::perms::owner_write, fs::perm_options::add);
 }
 
 TEST_F(GalventConfigTest, TheLiveFieldsOfThePulseOutput) {

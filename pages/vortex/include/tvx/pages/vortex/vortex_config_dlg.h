@@ -16,7 +16,11 @@
 // The presets: the language file's ("VORTEX_CONFIG_COUNT" / "COUNT", at
 // most 100, sections "VORTEX_CONFIG_<n>"), read through the checked reader
 // once when the window is made; the full form takes the presets file
-// "涡街参数.txt" of the program folder instead when it is there.
+// "涡街参数.txt" of the program folder instead when it is there, and
+// "编辑配置信息" makes the default file from the language presets and runs
+// the editor on it (the program folder's Infor.sys [EDITOR] "Command",
+// else the desktop's opener and a box that holds the page until the
+// editing is done), then loads the presets again.
 #pragma once
 
 #include <array>
@@ -71,6 +75,10 @@ std::vector<VortexPreset> LanguagePresets(const std::string& file, std::string& 
 inline constexpr int kPresetFileSections = 30;
 inline constexpr const char* kPresetFileName = "涡街参数.txt";
 std::vector<VortexPreset> FilePresets(const std::string& file);
+// The default presets file: the note, the count "30", the gas sections
+// "配置1" to "配置15" and the liquid ones "配置16" to "配置30" from the first 15
+// presets (an entry past them empty, its channels off, its numbers 0).
+std::string DefaultPresetFileText(const std::vector<VortexPreset>& presets);
 
 class CVortexConfigDlg : public plugin::MenuPage {
 public:
@@ -79,7 +87,11 @@ public:
     static constexpr int kChannels[4] = {19098, 19099, 19100, 19101};
     static constexpr int kMaxFrequency = 19007, kMinFrequency = 19008, kAmplification = 19009;
     static constexpr int kKValue = 19010, kPulses = 19011, kPulseFactor = 19012;
-    static constexpr int kWriteButton = 19001;
+    static constexpr int kWriteButton = 19001, kEditButton = 19002;
+    static constexpr const char* kCreateQuestion = "提示: 当前配置文件不存在, 是否创建?";
+    static constexpr const char* kCreateFailedText = "错误: 文件创建失败!";
+    static constexpr const char* kEditingDoneZh = "编辑完成后关闭";
+    static constexpr const char* kEditingDoneEn = "Close this box when the editing is done";
     static constexpr const char* kChannelQuestion = "提示: 更改此配置可能导致变送器工作异常, 确定要更改吗?";
     static constexpr const char* kWriteFailedText = "     命令发送失败！    ";
     static constexpr const char* kUnreasonableText = "数据不合理 ! ! !";
@@ -109,6 +121,10 @@ private:
     void OnPresetSelected();
     void ApplyPreset(int bore, int medium);
     void OnChannel(int index);
+    // "编辑配置信息": the default file made when there is none (after a
+    // yes), the editor run and waited for, the presets loaded again (the
+    // bore list keeps its names).
+    void OnEditPresets();
     void OnPulseFactorTyped();
     void OnPulsesTyped();
     void EnableControls();
