@@ -65,9 +65,13 @@ protected:
         VortexPluginFixture<>::SetUp();
         const fs::path language = fs::path(folder_.Path()) / "Language";
         std::ifstream in(language / "CHINESE" / (Plugin().word + "_CH.INI"));
-        std::ostringstream text;
-        text << in.rdbuf();
-        builtLanguage_ = text.str();
+        // The build's texts without its presets: the test writes its own.
+        std::string line;
+        bool presets = false;
+        while (std::getline(in, line)) {
+            if (!line.empty() && line[0] == '[') presets = line.rfind("[VORTEX_CONFIG", 0) == 0;
+            if (!presets) builtLanguage_ += line + "\n";
+        }
         fs::remove(language);   // the link to the build's folder
         fs::create_directories(language / "CHINESE");
         fs::create_directories(language / "ENGLISH");
