@@ -21,6 +21,7 @@
 
 #include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/damaged_files.h"
 #include "ui/app.h"
 #include "vortex/vortex_commands.h"
 #include "vortex_plugin_fixture.h"
@@ -310,6 +311,46 @@ TEST_F(GalventConfigTest, AnEditorThatCannotStartIsNamedAndAnUncreatableFileRefu
     EXPECT_TRUE(ui::test::ScriptsDone());
     EXPECT_FALSE(fs::exists(fs::path(folder_.Path()) / "涡街参数.txt"));
     fs::permissions(folder_.Path(), fs::perms::owner_write, fs::perm_options::add);
+}
+
+TEST_F(GalventConfigTest, ADamagedPresetValueIsRefusedByNameAndItsPresetAppliesNothing) {
+    using tvx::plugin::testing::Damage;
+    const std::string good = Presets(15, "15");
+    for (const Damage& d : tvx::plugin::testing::ValueDamages("GASMAX", "1001", "GASMAX", "", "GASMAX")) {
+        SCOPED_TRACE(d.what);
+        WritePresets(tvx::plugin::testing::Damaged(good, d));
+        boxes.clear();
+        if (!d.box.empty()) AnswerBox();
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_TRUE(Choose(kMedium, 1));   // the instrument's bore 3: preset 4
+        const std::string before = Shown(kPage, kMax);
+        ASSERT_TRUE(Choose(kBore, 0));
+        if (d.box.empty()) {
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Shown(kPage, kMax), "0") << "a missing key: 0";
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            if (d.box != "*") EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text;
+            EXPECT_EQ(Shown(kPage, kMax), before) << "the damaged preset applies nothing";
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(GalventConfigTest, APresetsFileWithAHugeSectionOrLineLoadsWithoutHarm) {
+    std::string many = "[配置1]\n介质类型=气体\n涡街口径=G1\n最大频率=900\n";
+    for (int k = 0; k < 200; ++k) many += "键" + std::to_string(k) + "=" + std::to_string(k) + "\n";
+    const std::string cases[] = {many, "[配置1]\n介质类型=气体\n涡街口径=" + std::string(10000, 'A') + "\n最大频率=900\n"};
+    for (const std::string& file : cases) {
+        WritePresetFile(file);
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_EQ(ui::ComboBox(Page(kPage).Child(kBore)).GetCount(), 1);
+        ASSERT_TRUE(Choose(kMedium, 1));
+        ASSERT_TRUE(Choose(kBore, 0));
+        EXPECT_EQ(Shown(kPage, kMax), "900");
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_F(GalventConfigTest, TheLiveFieldsOfThePulseOutput) {
