@@ -9,6 +9,9 @@
 #include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
+#include "tvx/pages/target/target_table.h"
+#include "tvx/pages/user_trim_dlg.h"
+#include "tvx/popups/value_capture_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/field_text.h"
@@ -159,6 +162,12 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(1, 1, FloatDeviceInfoForm());
     p.SetOptions(1, 4, FloatDeviceListForm());
     p.SetOptions(3, 1, FloatPvMonitorForm());
+    // The capture popup of 7.1 in the target flowmeters' form: variables 4,
+    // 0, 1, 2 in mode 250.
+    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) {
+        o.capture = target::CaptureForm();
+        o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
+    });
     return p;
 }
 

@@ -14,7 +14,9 @@
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/hart/request_writer.h"
+#include "tvx/pages/user_trim_dlg.h"
 #include "tvx/pages/vortex/float_table.h"
+#include "tvx/popups/value_capture_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 
 namespace vortex_decoder_test {
@@ -394,6 +396,13 @@ TEST(FloatProfile, TheMenuAndItsEntriesWithoutProblems) {
     }
     for (auto [button, sub] : {std::pair{3, 2}, std::pair{8, 2}, std::pair{4, 2}, std::pair{2, 4}})
         EXPECT_EQ(p.Find(button, sub), nullptr) << button << "." << sub;
+    // The capture popup of 7.1: the target flowmeters' form in mode 250.
+    const auto& trim = p.Find(7, 1)->options.Get<tvx::pages::UserTrimOptions>();
+    EXPECT_EQ(trim.captureMode, tvx::popups::CValueCaptureDlg::kVariablesMode);
+    ASSERT_TRUE(trim.capture.poll);
+    const auto poll = trim.capture.poll(200, tvx::popups::CValueCaptureDlg::kVariablesMode);
+    EXPECT_EQ(poll.command, 33);
+    EXPECT_EQ(poll.request, (std::vector<std::uint8_t>{4, 0, 1, 2}));
 }
 
 TEST(VortexDecoder, SignedWordsRenderAndEncodeWithTheirSign) {
