@@ -259,6 +259,15 @@ TEST_F(CorvelLinearityTest, WithoutDataTvaTheCurveLiesOnTheZeroLineAndEveryNonZe
     for (const ui::DrawOp& o : FindOps(ops, "text")) EXPECT_EQ(o.text.find("nan"), std::string::npos) << o.text;
 }
 
+TEST_F(CorvelLinearityTest, ThePreviewStandsInForTheHostWindowUntilItCloses) {
+    settings.WriteHeader("Precision=0.5\r\n");
+    Open(Range100);
+    Show();
+    Table({"0", "25", "50", "75", "100"}, Rows(5, "0.000"));
+    plugin_tests::ExpectPreviewStandsInForHost(HostWindow(), ui::Window(Page().GetWindow()),
+                                               ui::Window(Page().Item(LevelTest::kPrintButton)));
+}
+
 // ---- 5.2 ----
 
 class CorvelPrintHeaderTest : public PageHarness {
