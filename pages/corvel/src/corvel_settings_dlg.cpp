@@ -18,7 +18,7 @@ namespace tvx::pages::corvel {
 namespace {
 
 constexpr std::uint8_t kStateBlock = 0;
-constexpr int kDisplacerRead = 144;
+constexpr int kDesignParamsRead = 144;
 // The torque-tube and hanging-weight blocks the design section reads
 // (block 22 is not).
 constexpr std::array<std::uint8_t, 8> kDesignBlocks{17, 18, 19, 20, 21, 23, 24, 25};
@@ -135,7 +135,7 @@ std::string CSettingsDlg::DesignLine(std::string_view label, double value, std::
 int CSettingsDlg::DesignParamsSection(std::string& out) {
     out += Heading("设计参数");
     hart::SetRequestLength(0);
-    if (hart::RunHartCommand(kDisplacerRead) != 1) return 0;
+    if (hart::RunHartCommand(kDesignParamsRead) != 1) return 0;
     for (std::uint8_t block : kDesignBlocks)
         if (!plugin::ReadBlock(block)) return 0;
     const std::string& indent = LevelOptions().linePrefix;
