@@ -28,7 +28,7 @@ using plugin::FillSource;
 
 namespace {
 
-using VortexLayouts = hart::VortexLayouts<hart::DeviceRecord>;
+using ProductionLayouts = hart::VortexLayouts<hart::DeviceRecord>;
 
 constexpr std::uint8_t kFlowModeParameter = 6;
 constexpr std::uint8_t kLiquidDensityParameter = 8;
@@ -183,7 +183,7 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : Base(en
                               const std::optional<double> number = e.Number(kDiscountFactor);
                               if (!number) return false;
                               hart::CalBlock block{};
-                              block.blockNumber = VortexLayouts::kDiscountBlock;
+                              block.blockNumber = ProductionLayouts::kDiscountBlock;
                               block.value1 = static_cast<float>(*number);
                               return plugin::WriteBlock(block) == 1;
                           }});
@@ -216,11 +216,11 @@ int CProductionInfoDlg::ReadDevice() {
         ++readSteps_;
     }
     for (std::uint8_t page : {hart::kVortexGasPage, hart::kVortexLiquidPage}) {
-        if (hart::SendRequest(VortexLayouts::kReadMedium, RequestWriter().Byte(page)) != 1) return failed();
+        if (hart::SendRequest(ProductionLayouts::kReadMedium, RequestWriter().Byte(page)) != 1) return failed();
         ++readSteps_;
     }
     if (o.discountFactor) {
-        if (plugin::ReadBlock(VortexLayouts::kDiscountBlock) != 1) return failed();
+        if (plugin::ReadBlock(ProductionLayouts::kDiscountBlock) != 1) return failed();
         ++readSteps_;
     }
     return 1;
