@@ -194,12 +194,16 @@ TEST_F(HostraneHelperTest, TheProgramStartsWithoutThePageWaitingAndAMissingOneIs
     ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
     EXPECT_EQ(ui::test::MessageBoxes()[0].text, "无法启动辅助工具：" + Program().string());
 
-    // A stub that leaves its marker only after the page has gone on.
+    // A stub that leaves its marker once the test says go (or after ten
+    // seconds): a page that waited for it would find the marker there.
     fs::create_directories(Program().parent_path());
-    std::ofstream(Program()) << "#!/bin/sh\nsleep 1\necho started >> \"$(dirname \"$0\")/../marker\"\n";
+    std::ofstream(Program()) << "#!/bin/sh\nd=\"$(dirname \"$0\")/..\"\nn=0\n"
+                                "while [ ! -f \"$d/go\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                "echo started >> \"$d/marker\"\n";
     fs::permissions(Program(), fs::perms::owner_all);
     ASSERT_TRUE(Press(kPage, kHelper));
     EXPECT_FALSE(fs::exists(Marker())) << "the page does not wait";
+    std::ofstream(fs::path(folder_.Path()) / "go") << "go\n";
     ASSERT_TRUE(ui::WaitServing([&] { return fs::exists(Marker()); }, 20s));
     EXPECT_TRUE(host.Commands().empty());
     EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
