@@ -12,6 +12,7 @@
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/popups/value_capture_dlg.h"
+#include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/field_text.h"
@@ -168,6 +169,8 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
         o.capture = target::CaptureForm();
         o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
     });
+    // 8.1 with the float density, the units of 144 and the auxiliary program.
+    p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
     return p;
 }
 
@@ -192,6 +195,8 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     // alone, the instrument's own bore and medium showing its values again,
     // nothing disabled under write protection.
     p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
+    // 8.1 with the five flow modes, 2 to 4 gas.
+    p.SetOptions(8, 1, LineProductionForm());
     return p;
 }
 

@@ -15,6 +15,7 @@
 #include "tvx/hart/request_writer.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/level_table.h"
@@ -299,6 +300,11 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
            plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});
     p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
            plugin::HideRule::ByPlacing});
+
+    // Page 8.1: the flow modes and medium values of the vortex record with
+    // the flow family's product data.
+    p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexProductionForm())});
     return p;
 }
 
