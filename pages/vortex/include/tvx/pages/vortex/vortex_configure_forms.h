@@ -1,0 +1,40 @@
+// The vortex flowmeters' forms of the pages of menu 2: the range page with
+// flow units by flow mode, the damping and local display page with the
+// factory-reset damping, and write protection with the alarm limits.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "tvx/hart/device_record.h"
+#include "tvx/pages/configure_options.h"
+
+namespace tvx::pages::vortex {
+
+// The flow units of page 2.1 by flow mode (DeviceRecord::mediumType): the
+// eight volume units ("Nm3/h" last) in modes 0 and 2, the ten mass units in
+// modes 1 and 3, else the first seven volume units then the ten mass units.
+std::vector<CodedItem> FlowModeRangeUnits(const hart::DeviceRecord& record);
+// The seven volume and ten mass flow units in that order.
+std::vector<CodedItem> VolumeFlowUnits();
+std::vector<CodedItem> MassFlowUnits();
+
+// Page 2.1: reads 1, 14, 15, 144 (gas page, then liquid page) and 150;
+// the list by flow mode; 49, then 44 with 14 and 15, then 35 (PV unit,
+// upper value, lower 0.0) with 14 and 15; a unit chosen is written at once
+// (44, 14, 15) and a refused change leaves the list without a selection.
+RangeUnitOptions RangeForm();
+inline constexpr const char* kUnitChangeFailedText = "错误: 量程单位修改失败!";
+inline constexpr const char* kUnitChangeFailedCaption = "错误";
+
+// Page 2.2: no characteristic; variables 0, 1, 2, 4 by position, the
+// decimals by number; a list without a selection sends its byte as read;
+// the damping 8046 restores the factory settings.
+DampingDisplayOptions DampingForm();
+
+// Page 2.3: 15 then 138; 169, then 139 with both limits (the guard, each
+// limit in the lower limit's unit as read); only the limits follow write
+// protection; no alarm-current list.
+WriteProtectOptions ProtectForm();
+
+}  // namespace tvx::pages::vortex
