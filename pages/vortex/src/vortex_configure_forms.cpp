@@ -83,4 +83,36 @@ WriteProtectOptions ProtectForm() {
     return o;
 }
 
+DampingDisplayOptions FlowDisplayDampingForm() {
+    DampingDisplayOptions o;
+    o.hasCharacteristic = false;
+    o.characteristicWritable = false;
+    const CodedList variables{{2, 1, 5, 4}, -1, 0, true};
+    o.firstVariable = variables;
+    o.secondVariable = variables;
+    o.firstDecimals = {{1, 0}, -1, 0, true};   // the alternating display
+    o.secondDecimals = variables;              // its content
+    o.lists = {.firstVariable = 19019, .firstDecimals = 19044, .secondVariable = 19042, .secondDecimals = 19045};
+    o.factoryReset = DampingDisplayOptions::FactoryResetDamping{};
+    return o;
+}
+
+WriteProtectOptions FlowOutputsProtectForm(OutputRead alarmCurrent, OutputRead contactAlarm, std::size_t requestLength) {
+    constexpr int kAlarmCurrentList = 19032, kAlarmCurrentCaption = 19021;
+    constexpr int kContactList = 19042, kContactCaption = 19029;
+    constexpr int kReadFlowConfig = 148;
+    WriteProtectOptions o = ProtectForm();
+    o.reads = {PageRead::Command(15), PageRead::Command(138), PageRead::Command(kReadFlowConfig)};
+    o.outputs.push_back({kAlarmCurrentList, kAlarmCurrentCaption, std::move(alarmCurrent), kAlarmCurrentParameter});
+    if (contactAlarm) o.outputs.push_back({kContactList, kContactCaption, std::move(contactAlarm), kContactAlarmParameter});
+    o.writeOutput = [requestLength](std::uint8_t parameter, std::uint8_t value) {
+        return ParameterWrite(parameter, value, requestLength);
+    };
+    o.limitSides = LimitSides{};
+    std::vector<int> locked = {kUpperLimitEdit, kLowerLimitEdit};
+    for (const AlarmOutput& output : o.outputs) locked.push_back(output.list);
+    o.protectedControls = locked;
+    return o;
+}
+
 }  // namespace tvx::pages::vortex

@@ -173,6 +173,28 @@ struct ParameterLimitGroup {
     int lowerUnitLabel = 19027;
     int upperUnitLabel = 19028;
 };
+// An alarm output kept as a flow parameter (the alarm current and contact
+// alarm outputs of the float and vortex flowmeters): its list (the
+// template's items, "关" at 0 and "开" at 1) and the list's caption, both
+// shown by the page; what the record holds for it (1 selects "开", any
+// other value "关"); its parameter number, written with the options'
+// `writeOutput` and the selected position.
+struct AlarmOutput {
+    int list = 19032;
+    int caption = 19021;
+    std::function<std::uint8_t(const hart::DeviceRecord&)> read{};
+    std::uint8_t parameter = 3;
+};
+// Alarm limits on either side of a middle value: once either limit's text
+// changed, an upper limit not above it and then a lower limit not below it
+// are refused, each with its own box (warning icon), before anything is
+// counted or sent.
+struct LimitSides {
+    double middle = 50.0;
+    std::string upperText = "报警上限必须大于50%";
+    std::string lowerText = "报警下限必须小于50%";
+    std::string caption = "警告";
+};
 struct WriteProtectOptions {
     bool revisionLocksLists = false;
     std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
@@ -189,6 +211,11 @@ struct WriteProtectOptions {
     // What the page reads, in place of `readCommands` (and the alarm limits'
     // 138); empty: those.
     std::vector<PageRead> reads{};
+    // The alarm outputs, written in their order after protection (and the
+    // alarm list) and before the limits, each whatever the one before did.
+    std::vector<AlarmOutput> outputs{};
+    std::function<bool(std::uint8_t parameter, std::uint8_t value)> writeOutput{};
+    std::optional<LimitSides> limitSides = std::nullopt;
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are

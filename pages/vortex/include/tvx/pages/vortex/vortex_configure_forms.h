@@ -3,7 +3,9 @@
 // factory-reset damping, and write protection with the alarm limits.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "tvx/hart/device_record.h"
@@ -36,5 +38,28 @@ DampingDisplayOptions DampingForm();
 // limit in the lower limit's unit as read); only the limits follow write
 // protection; no alarm-current list.
 WriteProtectOptions ProtectForm();
+
+// The float and vortex flowmeters that keep their alarm outputs as flow
+// parameters (the Hostrane and Ilvarin forms of pages 2.2 and 2.3).
+//
+// Page 2.2: the display variables 2, 1, 5, 4 by position on 19019 (byte 0)
+// and 19042 (byte 1), the alternating display 1 "ON", 0 "OFF" on 19044
+// (byte 2) and its content on 19045 (byte 3, the variables' codes); a list
+// without a selection sends its byte as read; the damping 8046 restores the
+// factory settings. The items are the template's.
+DampingDisplayOptions FlowDisplayDampingForm();
+
+// Page 2.3: reads 15, 138, 148; 169, then the alarm current output (19032,
+// parameter 3) and, when `contactAlarm` reads it, the contact alarm output
+// (19042, parameter 4), each with 149 in requests of `requestLength`
+// bytes, then 139 with both limits; the upper limit above 50 %, the lower
+// below; the outputs and the limits follow write protection, the
+// protection list and both buttons never. Without `contactAlarm` the
+// contact list and its caption stay hidden and 149 [4] is never sent.
+using OutputRead = std::function<std::uint8_t(const hart::DeviceRecord&)>;
+WriteProtectOptions FlowOutputsProtectForm(OutputRead alarmCurrent, OutputRead contactAlarm,
+                                           std::size_t requestLength);
+inline constexpr std::uint8_t kAlarmCurrentParameter = 3;
+inline constexpr std::uint8_t kContactAlarmParameter = 4;
 
 }  // namespace tvx::pages::vortex
