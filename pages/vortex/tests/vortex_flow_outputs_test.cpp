@@ -20,6 +20,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/app.h"
 #include "ui/test.h"
+#include "vortex_test_bytes.h"
 
 namespace vortex_flow_outputs_test {
 namespace {
@@ -28,30 +29,17 @@ using tvx::plugin::testing::EditCase;
 using tvx::plugin::testing::PageHarness;
 using tvx::plugin::testing::PageSetup;
 namespace vortex = tvx::pages::vortex;
-using Bytes = std::vector<std::uint8_t>;
+using vortex_test_bytes::Bytes;
+using vortex_test_bytes::Cat;
+using vortex_test_bytes::FloatOf;
+using vortex_test_bytes::Guard;
+using vortex_test_bytes::ByteParameter;
 
 constexpr int kProtectList = 19018, kAlarmCurrent = 19032, kContact = 19042, kContactCaption = 19029;
 constexpr int kUpperLimit = 19007, kLowerLimit = 19008, kProtectWrite = 19000, kProtectRead = 19001;
 constexpr std::uint8_t kPercent = 57;
 constexpr int kFailureBox = 19025, kFailureBoxButton = 19001;
 
-Bytes Cat(std::vector<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-Bytes FloatOf(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
-Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
-// 149 with a byte parameter, padded to the plug-in's length.
-Bytes Parameter(std::uint8_t number, std::uint8_t value, std::size_t length) {
-    Bytes b = Cat({Guard(), {number, value}});
-    b.resize(length, 0);
-    return b;
-}
 Bytes Limits(float upper, float lower) {
     return Cat({Guard(), {kPercent}, FloatOf(upper), {kPercent}, FloatOf(lower)});
 }
@@ -90,12 +78,12 @@ protected:
 TEST_F(FlowOutputsTest, TheOutputsGoBetweenProtectionAndTheLimitsInEightBytes) {
     SetEntryOptions(vortex::FlowOutputsProtectForm(outputs.Read(), outputs.Read(), 8));
     const EditCase cases[] = {
-        {"the alarm current on", {}, {{kAlarmCurrent, "", 1}}, {{149, Parameter(3, 1, 8)}}},
-        {"the contact alarm on", {}, {{kContact, "", 1}}, {{149, Parameter(4, 1, 8)}}},
+        {"the alarm current on", {}, {{kAlarmCurrent, "", 1}}, {{149, ByteParameter(3, 1, 8)}}},
+        {"the contact alarm on", {}, {{kContact, "", 1}}, {{149, ByteParameter(4, 1, 8)}}},
         {"everything, in order",
          {},
          {{kUpperLimit, "60"}, {kContact, "", 1}, {kAlarmCurrent, "", 1}},
-         {{149, Parameter(3, 1, 8)}, {149, Parameter(4, 1, 8)}, {139, Limits(60.0f, 0.0f)}}},
+         {{149, ByteParameter(3, 1, 8)}, {149, ByteParameter(4, 1, 8)}, {139, Limits(60.0f, 0.0f)}}},
         {"a limit of 50.5 above and 49.5 below",
          {},
          {{kUpperLimit, "50.5"}, {kLowerLimit, "49.5"}},
@@ -196,7 +184,7 @@ protected:
 TEST_F(OneOutputTest, WithoutTheContactAlarmItsListStaysHiddenAndIsNeverWritten) {
     SetEntryOptions(vortex::FlowOutputsProtectForm(outputs.Read(), {}, 14));
     const EditCase cases[] = {
-        {"the alarm current in fourteen bytes", {}, {{kAlarmCurrent, "", 1}}, {{149, Parameter(3, 1, 14)}}},
+        {"the alarm current in fourteen bytes", {}, {{kAlarmCurrent, "", 1}}, {{149, ByteParameter(3, 1, 14)}}},
         {"the hidden contact list chosen anyway", {}, {{kContact, "", 1}, {kUpperLimit, "80"}}, {{139, Limits(80.0f, 0.0f)}}},
     };
     ExpectSent(cases);
