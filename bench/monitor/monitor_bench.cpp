@@ -43,8 +43,14 @@
 // monitor 3.2 pausing 300 ms, each with the click on page 1.1; its key test
 // is Wendrik's and not measured again); with --model corvel the
 // torque-tube room's entry (Corvel's table against the simulated "corvel":
-// its monitor pausing 1000 ms with the request [2, 0, 1, 3]), the poll and
-// the click only. The default is
+// its monitor pausing 1000 ms with the request [2, 0, 1, 3], and its
+// four-key test at 6.3, stopped within its 800 ms wait and one
+// transaction); with --model mervale the other maker's entry (Mervale's
+// table against the simulated "mervale": its monitor polls 1, then 2,
+// pausing 50 ms after each pair, so the gap from the end of a 2 to the
+// start of the next 1 is measured, and the click on page 1.1 must find no
+// poll command after it and page 1.1's first command within one
+// transaction), the poll and the click only. The default is
 // Kestrin_RP's against "kestrin".
 //
 // With --model jorvale and --model wendrik also the key press on the
@@ -55,7 +61,7 @@
 // page shows ZERO "按下" is compared with one transaction time.
 //
 //   tavrix-monitor-bench [--polls N] [--rounds N]
-//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel]
+//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel|mervale]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -79,6 +85,7 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/target/target_table.h"
+#include "tvx/pages/pressure/indexed_parameter_table.h"
 #include "tvx/pages/pressure/pressure_table.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/temperature/temperature_table.h"
@@ -389,6 +396,63 @@ bool MeasureKeyPressShown(tvx::plugin::Plugin& plugin, tvx::sim::Simulator& sim,
     return ok && worst <= 1.0;
 }
 
+// The loop-reading monitor of 3.1 (1, then 2, then the pause): the gap from
+// the end of each 2 to the start of the next 1 against the pause (within
+// 2 %), then a click on page 1.1: no 1 or 2 may start after it, and page
+// 1.1's first command (0) follows the end of the poll command in flight
+// within one transaction time.
+bool MeasureLoopReadingPoll(tvx::plugin::Plugin& plugin, std::chrono::milliseconds pause, int polls) {
+    constexpr int kPrimary = 1, kCurrent = 2, kPageOneFirst = 0;
+    const std::size_t before = Stamps().size();
+    const int pairsBefore = Count(kCurrent);
+    plugin.SetBtnDown(3, 1);
+    ui::WaitServing([&] { return Count(kCurrent) >= pairsBefore + polls + 1; }, std::chrono::seconds(120));
+    const auto clicked = Clock::now();
+    plugin.SetBtnDown(1, 1);
+    const std::vector<Stamp> all = Stamps();
+    const std::vector<Stamp> stamps(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
+
+    std::printf("pause %lld ms; %5s %12s %12s %12s\n", static_cast<long long>(pause.count()), "pair", "1 took ms",
+                "2 took ms", "gap ms");
+    double worst = 0.0;
+    double transaction = 0.0;
+    int pair = 0;
+    for (std::size_t i = 0; i + 2 < stamps.size() && pair < polls; ++i) {
+        const Stamp& one = stamps[i];
+        const Stamp& two = stamps[i + 1];
+        const Stamp& next = stamps[i + 2];
+        if (one.command != kPrimary || two.command != kCurrent || next.command != kPrimary || next.start > clicked) continue;
+        const double gap = Ms(next.start - two.end).count();
+        const double tookOne = Ms(one.end - one.start).count();
+        const double tookTwo = Ms(two.end - two.start).count();
+        transaction = std::max({transaction, tookOne, tookTwo});
+        worst = std::max(worst, std::abs(gap - static_cast<double>(pause.count())) / static_cast<double>(pause.count()));
+        std::printf("%20d %12.1f %12.1f %12.1f\n", ++pair, tookOne, tookTwo, gap);
+    }
+    // After the click: no poll command starts; page 1.1's first command
+    // follows the one in flight.
+    int late = 0;
+    Clock::time_point lastEnd = clicked;
+    std::optional<Clock::time_point> pageOne;
+    for (const Stamp& s : stamps) {
+        if (s.command == kPrimary || s.command == kCurrent) {
+            if (pageOne) continue;   // page 1.1 reads 1 itself
+            if (s.start >= clicked) ++late;
+            else lastEnd = std::max(lastEnd, s.end);
+        } else if (s.command == kPageOneFirst && s.start >= clicked && !pageOne) {
+            pageOne = s.start;
+        }
+    }
+    const double toFirst = pageOne ? Ms(*pageOne - clicked).count() : -1.0;
+    const double handOver = pageOne ? Ms(*pageOne - lastEnd).count() : -1.0;
+    std::printf("worst deviation of the gap from the pause: %.2f %% over %d pairs (target <= 2 %%)\n", worst * 100.0,
+                pair);
+    std::printf("click on 1.1 to its first command: %.1f ms, %.1f ms after the poll command in flight; one "
+                "transaction %.1f ms (target: within it); poll commands started after the click: %d (target 0)\n",
+                toFirst, handOver, transaction, late);
+    return pair >= polls - 1 && worst <= 0.02 && pageOne && toFirst <= transaction && late == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -406,18 +470,18 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
-                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel]\n");
+                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel|mervale]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
         (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "quellan" && model != "fenrow" &&
          model != "wendrik" && model != "galvent" &&
-         model != "kalvent" && model != "jorvale" && model != "ulmarin" && model != "corvel"))
+         model != "kalvent" && model != "jorvale" && model != "ulmarin" && model != "corvel" && model != "mervale"))
         return 2;
     // The pages whose key test is not measured here.
     const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent" ||
-                           model == "corvel";
+                           model == "mervale";
     const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 
@@ -440,6 +504,7 @@ int main(int argc, char** argv) {
                                    : model == "kalvent" ? kalvent::Profile()
                                    : model == "ulmarin" ? tvx::pages::target::Profile("Ulmarin", "UlmarinPRINT")
                                    : model == "corvel" ? tvx::pages::corvel::Profile("Corvel", "CorvelPRINT")
+                                   : model == "mervale" ? tvx::pages::pressure::IndexedParameterProfile("Mervale")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);
         tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
@@ -482,7 +547,9 @@ int main(int argc, char** argv) {
                         toFirst, stopPause, transaction);
             return worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction;
         };
-        bool monitorsOk = measure(1, monitor.pause, Ms(tvx::plugin::PageTime(monitor.stopPause)).count());
+        const bool loopReading = monitor.poll == tvx::pages::PvMonitorPoll::PrimaryThenCurrent;
+        bool monitorsOk = loopReading ? MeasureLoopReadingPoll(plugin, monitor.pause, polls)
+                                      : measure(1, monitor.pause, Ms(tvx::plugin::PageTime(monitor.stopPause)).count());
         // The vortex signal monitor of 3.2: 300 ms, no wait before its stop.
         if (model == "galvent")
             monitorsOk = measure(2, tvx::pages::vortex::CVortexMonitorDlg::kPause, 0.0) && monitorsOk;

@@ -41,7 +41,9 @@ CPvMonitorDlg::CPvMonitorDlg(const PageEntry& entry)
     slotCodes_[3] = options_.startCodes[1];
     SetReadCommands(options_.readCommands);
     std::vector<FieldFill> fills = {
-        {19024, UnitOf(&DeviceRecord::pvUnit)},
+        {19024, [field = options_.rangeUnitField](const FillSource& s) {
+             return FilledValue{std::string(hart::UnitName(s.record.*field, s.units))};
+         }},
         {19025, FloatOf(&DeviceRecord::upperRange, 3)},
         {19026, FloatOf(&DeviceRecord::lowerRange, 3)},
         {19027, [](const FillSource& s) { return FilledValue{Printf("%.03f S", s.record.damping)}; }},
@@ -89,10 +91,12 @@ void CPvMonitorDlg::FillRowLists() {
 
 void CPvMonitorDlg::SelectRows() {
     // Rows 1 and 2 are one variable each: their own lists show its code's
-    // position, the entry's lists their one item.
+    // position, the entry's lists (and the loop-reading form's, one item
+    // each) their item.
+    const bool entryLists = options_.rowItems || options_.poll == PvMonitorPoll::PrimaryThenCurrent;
     for (int row = 0; row < 2; ++row) {
         const int entryPosition = options_.fixedRowPositions ? (*options_.fixedRowPositions)[row] : 0;
-        GetCombo(kSlotLists[row]).SetCurSel(options_.rowItems ? entryPosition : slotCodes_[row].load());
+        GetCombo(kSlotLists[row]).SetCurSel(entryLists ? entryPosition : slotCodes_[row].load());
     }
     for (int row = 2; row < 4; ++row) {
         const auto& codes = options_.positionCodes;
@@ -178,6 +182,11 @@ void CPvMonitorDlg::StartPvMonitorThread() {
 void CPvMonitorDlg::PvMonitorThread(PageWorker& w, std::chrono::milliseconds pause) {
     hart::HartTransport& hart = hart::PluginTransport();
     while (w.ShouldRun()) {
+        if (options_.poll == PvMonitorPoll::PrimaryThenCurrent) {
+            PollLoopReading(w, hart);
+            if (!w.Pause(pause)) break;
+            continue;
+        }
         // Each slot's code read once for this request; rows 3 and 4 show
         // the answer in the mode it was asked with.
         SlotModes modes{};
@@ -199,6 +208,43 @@ void CPvMonitorDlg::PvMonitorThread(PageWorker& w, std::chrono::milliseconds pau
         }
         if (!w.Pause(pause)) break;
     }
+}
+
+void CPvMonitorDlg::PollLoopReading(PageWorker& w, hart::HartTransport& hart) {
+    constexpr int kCommandPrimary = 1;
+    constexpr int kCommandCurrent = 2;
+    hart.SetRequestLength(0);
+    bool answered = hart.RunHartCommand(kCommandPrimary) == 1;
+    // A stop asked for during 1 ends the poll there: a page switch waits
+    // for one transaction, not two.
+    if (!w.ShouldRun()) return;
+    if (answered) {
+        hart.SetRequestLength(0);
+        answered = hart.RunHartCommand(kCommandCurrent) == 1;
+    }
+    if (answered) {
+        ui::Post([this, reading = hart.RecordSnapshot()] {
+            if (stopRequested_) return;
+            ShowLoopReading(reading);
+            PushGraphValues(reading);
+        });
+    } else {
+        ui::Post([this] {
+            if (!stopRequested_) ClearPolledValues();
+        });
+    }
+}
+
+int CPvMonitorDlg::PolledRows() const { return options_.poll == PvMonitorPoll::PrimaryThenCurrent ? 3 : 4; }
+
+void CPvMonitorDlg::ShowLoopReading(const DeviceRecord& reading) {
+    SetItemText(kValueLabels[0], Printf("%.03f", reading.pvValue));
+    SetItemText(kUnitLabels[0], UnitText(reading.pvUnit, reading));
+    SetItemText(kValueLabels[1], Printf("%.03f", reading.loopCurrent));
+    SetItemText(kUnitLabels[1], "mA");
+    // Row 3 is always the percent of range, whatever its list shows.
+    SetItemText(kValueLabels[2], Printf("%.03f", reading.percentOfRange));
+    SetItemText(kUnitLabels[2], "%");
 }
 
 std::string CPvMonitorDlg::UnitTextOf(std::uint8_t mode, const DeviceRecord& reading, int slot) const {
@@ -227,14 +273,15 @@ void CPvMonitorDlg::ShowPolledValues(const DeviceRecord& reading, const SlotMode
 }
 
 void CPvMonitorDlg::PushGraphValues(const DeviceRecord& reading) {
-    primaryGraph_.Push(0, reading.variables[0].value);
+    const bool loopReading = options_.poll == PvMonitorPoll::PrimaryThenCurrent;
+    primaryGraph_.Push(0, loopReading ? reading.pvValue : reading.variables[0].value);
     primaryGraph_.Update();
-    currentGraph_.Push(0, reading.variables[1].value);
+    currentGraph_.Push(0, loopReading ? reading.loopCurrent : reading.variables[1].value);
     currentGraph_.Update();
 }
 
 void CPvMonitorDlg::ClearPolledValues() {
-    for (int slot = 0; slot < 4; ++slot) {
+    for (int slot = 0; slot < PolledRows(); ++slot) {
         SetItemText(kValueLabels[slot], "");
         if (options_.clearUnitsOnFailure) SetItemText(kUnitLabels[slot], "");
     }

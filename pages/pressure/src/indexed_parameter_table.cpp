@@ -13,6 +13,8 @@
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/pressure/pressure_table.h"
+#include "tvx/pages/pressure/trim_bias_dlg.h"
+#include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/popups/transfer_dlg.h"
 
 namespace tvx::pages::pressure {
@@ -99,7 +101,9 @@ plugin::PluginProfile IndexedParameterProfile(std::string_view modelWord) {
     auto p = Profile(modelWord);
     p.AddResourceModule(std::string(kIndexedResourceModule));
     p.SetMenu({4, 4, 1, 2});
-    p.Drop(4, 2);
+    // 4.2: the operation code, the sensor trims and the bias by parameter.
+    p.ReplacePage(4, 2, {0, 0, CTrimBiasDlg::kDialogId, "CTrimBiasDlg", &plugin::MakePage<CTrimBiasDlg>,
+                         plugin::HideRule::ByPlacing});
     // A position without a caption shows "Not found" padded as a caption is.
     p.captions.noMainCaption = {"Not found", true};
     p.captions.noSubCaption = {"Not found", true};
@@ -140,6 +144,17 @@ plugin::PluginProfile IndexedParameterProfile(std::string_view modelWord) {
     damping.cutoff = CutoffParameter{};
     damping.dampingFirst = true;
     p.SetOptions(2, 3, std::move(damping));
+
+    // 3.1 polls 1 and 2 back to back into three rows, with 50 ms between
+    // two polls.
+    PvMonitorOptions monitor;
+    monitor.pause = std::chrono::milliseconds(50);
+    monitor.poll = PvMonitorPoll::PrimaryThenCurrent;
+    monitor.primaryGraphStatic = 19134;
+    monitor.currentGraphStatic = 19135;
+    monitor.positionCodes = {CPvMonitorDlg::kPercent};   // row 3's one item
+    monitor.rowUnits = {"%", ""};
+    p.SetOptions(3, 1, std::move(monitor));
 
     WriteProtectOptions protect;
     protect.readCommands = {15};

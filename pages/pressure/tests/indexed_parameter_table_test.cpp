@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "tvx/hart/codecs.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/pressure/indexed_parameter_table.h"
+#include "tvx/pages/pv_monitor_dlg.h"
 
 namespace tvx::pages::pressure {
 namespace indexed_parameter_table_test {
@@ -35,7 +37,8 @@ TEST(IndexedParameterProfile, IsTheFamilysTableCutToFourButtons) {
     EXPECT_TRUE(p.problems.empty());
     std::vector<std::string> positions;
     for (const plugin::PageEntry& e : p.pages) positions.push_back(std::to_string(e.button) + "." + std::to_string(e.sub));
-    EXPECT_EQ(positions, (std::vector<std::string>{"1.1", "1.2", "1.3", "1.4", "2.1", "2.2", "2.3", "2.4", "3.1", "4.1"}));
+    EXPECT_EQ(positions, (std::vector<std::string>{"1.1", "1.2", "1.3", "1.4", "2.1", "2.2", "2.3", "2.4", "3.1", "4.1", "4.2"}));
+    EXPECT_EQ(p.Find(4, 2)->className, "CTrimBiasDlg");
     EXPECT_EQ(p.decoder, &IndexedParameterDecoder());
     EXPECT_EQ(p.units, &IndexedParameterUnits());
     ASSERT_FALSE(p.resourceModules.empty());
@@ -45,6 +48,9 @@ TEST(IndexedParameterProfile, IsTheFamilysTableCutToFourButtons) {
     EXPECT_EQ(range.readCommands, (std::vector<int>{14, 15}));
     EXPECT_FALSE(range.serialWrites);
     EXPECT_FALSE(p.Find(2, 3)->options.Get<DampingOptions>().quietRefusalValue);
+    const PvMonitorOptions& monitor = p.Find(3, 1)->options.Get<PvMonitorOptions>();
+    EXPECT_EQ(monitor.poll, PvMonitorPoll::PrimaryThenCurrent);
+    EXPECT_EQ(monitor.pause, std::chrono::milliseconds(50));
 }
 
 TEST(IndexedParameterProfile, TheRangeUnitListHoldsEachCodeOnceAtItsPosition) {

@@ -1,5 +1,6 @@
 #include "tvx/pages/user_trim_dlg.h"
 
+#include <cfloat>
 #include <cstdio>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/ini/ini.h"
 #include "tvx/pages/cal_point_file.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
@@ -94,8 +96,9 @@ void CUserTrimDlg::ResetPage() {
     Item(kUpper).Enable(false);
     Item(kLower).Enable(false);
     OpenRows(0);
-    const std::string unit = UnitText(Record().pvUnit);
-    const std::string pointUnit = IsPvUnitSpecial(Record()) ? Options().specialUnitLabel : unit;
+    const std::string unit = Options().unitText.value_or(UnitText(Record().pvUnit));
+    const std::string pointUnit =
+        !Options().unitText && IsPvUnitSpecial(Record()) ? Options().specialUnitLabel : unit;
     SetItemText(kCollectedUnit, pointUnit);
     SetItemText(kStandardUnit, pointUnit);
     SetItemText(kPvUnit, unit);
@@ -430,7 +433,15 @@ void CUserTrimDlg::LoadCalPoints() {
     if (!path || path->empty()) return;
     ResetPage();
     const CalPointFile file(Options().pointFile->keyStem, Options().pointFile->keyCount);
-    const CalPointFile::Contents contents = file.Load(*path);
+    CalPointFile::Contents contents = file.Load(*path);
+    if (Options().pointFileNumbers) {
+        for (int k = 0; k < file.KeyCount(); ++k) {
+            const std::string& text = contents.texts[static_cast<std::size_t>(k)];
+            const std::optional<double> v = plugin::ParseNumber(text);
+            if (!text.empty() && (!v || !std::isfinite(*v) || std::fabs(*v) > FLT_MAX))
+                contents.brokenKeys.push_back(contents.pointKeys[static_cast<std::size_t>(k)]);
+        }
+    }
     // A file that lacks a point the count needs, or holds one damaged, is
     // refused by name before anything of it is shown.
     if (const std::string refusal = contents.Refusal(2); !refusal.empty()) return Refuse(refusal);

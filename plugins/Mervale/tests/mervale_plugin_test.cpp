@@ -1,8 +1,9 @@
-// Mervale.so loaded with dlopen by a test main program against the simulated
-// Mervale transmitter: the menu of four buttons and its captions, the
-// missing-language-file box, the identity pages (1.1 to 1.4), the range
-// page with its 176 units (2.1), the re-ranging popup (2.2), damping with
-// the flow cut-off (2.3) and write protection by parameter 153 (2.4).
+// Mervale.so and Norvel.so loaded with dlopen by a test main program against
+// their simulated transmitters: the menu of four buttons and its captions,
+// the missing-language-file box, the identity pages (1.1 to 1.4), the range
+// page with its 176 units (2.1), the re-ranging popup (2.2) and write
+// protection by parameter 153 (2.4) on both; Mervale's damping with the flow
+// cut-off (2.3).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "indexed_fixture.h"
 #include "plugin_tests/loaded_plugin.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/hart/codecs.h"
@@ -22,60 +24,18 @@
 namespace mervale::testing {
 namespace {
 
-namespace fs = std::filesystem;
+using namespace indexed_tests;
 using namespace std::chrono_literals;
-using Bytes = std::vector<std::uint8_t>;
 
-// The failure texts of the plug-in's box (section "WARING" of the file).
-constexpr const char* kReadFailureText = "读取仪表数据失败，请检查HART通信连接！";
-
-class MervaleTest : public plugin_tests::LoadedPlugin<> {
+// Mervale's own form of a page (2.3 with the flow cut-off).
+class MervaleTest : public IndexedPluginFixture {
 protected:
-    MervaleTest() : LoadedPlugin("Mervale.so", "mervale") {}
-
-    static ui::Window Page(int dialogId) { return ui::test::FindDialog(dialogId); }
-    static std::string Text(int dialogId, int control) { return Page(dialogId).Child(control).GetText(); }
-    static int Selection(int dialogId, int control) { return ui::ComboBox(Page(dialogId).Child(control)).GetCurSel(); }
-    static bool Enabled(int dialogId, int control) { return Page(dialogId).Child(control).IsEnabled(); }
-
-    // The commands and request bytes since the last ClearRecords.
-    std::vector<std::pair<int, Bytes>> Sent() const {
-        std::vector<std::pair<int, Bytes>> out;
-        const std::vector<int> commands = host.Commands();
-        const std::vector<Bytes> requests = host.Requests();
-        for (std::size_t i = 0; i < commands.size() && i < requests.size(); ++i) out.emplace_back(commands[i], requests[i]);
-        return out;
-    }
-    // The instrument answers `command` with `code` and no data.
-    void Refuse(int command, std::uint8_t code) {
-        host.Model().commands[command].handler = [code](tvx::sim::InstrumentState&, const tvx::sim::Request&) {
-            tvx::sim::Reply refused;
-            refused.responseCode = code;
-            return refused;
-        };
-    }
-    // Shows the page of (button, sub); the records start after its read.
-    ui::Window ShowPage(int button, int sub, int dialogId, int language = 0) {
-        LoadAndStart(language);
-        library->setBtnDown(button, sub);
-        host.ClearRecords();
-        return Page(dialogId);
-    }
+    MervaleTest() : IndexedPluginFixture(kMervale) {}
 };
-
-static Bytes FloatBytes(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
-static Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 // ---- The frame ----
 
-TEST_F(MervaleTest, TheMenuHasFourButtonsAndEveryEntryItsTextsInBothLanguages) {
+TEST_P(IndexedPagesTest, TheMenuHasFourButtonsAndEveryEntryItsTextsInBothLanguages) {
     for (int language : {0, 1}) {
         LoadAndStart(language);
         EXPECT_EQ(library->getListButtonNumber(), 4);
@@ -96,26 +56,8 @@ TEST_F(MervaleTest, TheMenuHasFourButtonsAndEveryEntryItsTextsInBothLanguages) {
     }
 }
 
-// A program folder of its own, whose Mervale language file the test writes
-// (or leaves out) beside the files of the other plug-ins.
-class MervaleFolderTest : public MervaleTest {
-protected:
-    void SetUp() override {
-        MervaleTest::SetUp();
-        const fs::path language = fs::path(folder_.Path()) / "Language";
-        fs::remove(language);   // the link to the build's folder
-        fs::create_directories(language / "CHINESE");
-        fs::create_directories(language / "ENGLISH");
-        // The main program's and another plug-in's files.
-        folder_.Write("Language/ENGLISH.INI", "[WARNING]\nTITLE=Warning\n");
-        folder_.Write("Language/ENGLISH/Normal_EN.INI", "[WARING]\nIDW_WARNTITLE=Warning\n[ListBtn]\nIDC_BUTTON1=Generic\n");
-        folder_.Write("Language/CHINESE/Normal_CH.INI", "[WARING]\nIDW_WARNTITLE=警告\n[ListBtn]\nIDC_BUTTON1=通用\n");
-    }
-    tvx::plugin::testing::PrivateProgramFolder folder_;
-};
-
-TEST_F(MervaleFolderTest, CaptionsArePaddedToTenColumnsAndLongerOnesComeWhole) {
-    folder_.Write("Language/CHINESE/Mervale_CH.INI",
+TEST_P(IndexedFolderTest, CaptionsArePaddedToTenColumnsAndLongerOnesComeWhole) {
+    folder_.Write(OwnFile(0),
                   "[ListBtn]\nIDC_BUTTON1=Abc\nIDC_BUTTON2=Twelve chars\n[FRAME2]\nIDC_BUTTON1=\n");
     LoadAndStart(0);
     bool overrun = true;
@@ -126,16 +68,16 @@ TEST_F(MervaleFolderTest, CaptionsArePaddedToTenColumnsAndLongerOnesComeWhole) {
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
-TEST_F(MervaleFolderTest, AMissingMervaleFileIsReportedByNameThoughOtherFilesAreThere) {
+TEST_P(IndexedFolderTest, AMissingOwnFileIsReportedByNameThoughTheOtherPluginsFileIsThere) {
     ui::test::ExpectMessageBox(ui::kIdOk, "程序无法正常显示");
     LoadAndStart(1);
     ASSERT_EQ(BoxesWith("程序无法正常显示"), 1u);
-    EXPECT_EQ(BoxesWith("Mervale_EN.INI"), 1u);
+    EXPECT_EQ(BoxesWith(Which().name + "_EN.INI"), 1u);
     EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize).find("Not found"), 0u);
 }
 
-TEST_F(MervaleFolderTest, AUnitSectionWithFewerKeysFillsTheRestWithNotFound) {
-    folder_.Write("Language/CHINESE/Mervale_CH.INI", "[ListBtn]\nIDC_BUTTON1=Info\n[UNIT]\nUNIT000=first\nUNIT011=kilo\nUNIT176=past\n");
+TEST_P(IndexedFolderTest, AUnitSectionWithFewerKeysFillsTheRestWithNotFound) {
+    folder_.Write(OwnFile(0), "[ListBtn]\nIDC_BUTTON1=Info\n[UNIT]\nUNIT000=first\nUNIT011=kilo\nUNIT176=past\n");
     LoadAndStart(0);
     library->setBtnDown(2, 1);
     const ui::ComboBox units(Page(19006).Child(19019));
@@ -149,10 +91,11 @@ TEST_F(MervaleFolderTest, AUnitSectionWithFewerKeysFillsTheRestWithNotFound) {
 
 // ---- Menu 1 ----
 
-TEST_F(MervaleTest, PageOneShowsTheRangeUnitApartFromThePvUnit) {
+TEST_P(IndexedPagesTest, PageOneShowsTheRangeUnitApartFromThePvUnit) {
     host.State().rangeUnit = 7;
     host.State().pvUnit = 12;
     host.State().identity.softwareRevision = 250;
+    host.State().upperRange = 250.0f;
     LoadAndStart();
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{5}));
     EXPECT_EQ(host.Commands(), (std::vector<int>{0, 1, 12, 14, 15}));
@@ -164,7 +107,7 @@ TEST_F(MervaleTest, PageOneShowsTheRangeUnitApartFromThePvUnit) {
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
-TEST_F(MervaleTest, PageOneStopsAtTheFirstFailureWithOneBoxAndFillsWhatItHas) {
+TEST_P(IndexedPagesTest, PageOneStopsAtTheFirstFailureWithOneBoxAndFillsWhatItHas) {
     host.SetSilent({12});
     ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [](ui::Dialog& box) {
         EXPECT_EQ(box.GetItemText(plugin_tests::kPluginBoxText), kReadFailureText);
@@ -176,7 +119,8 @@ TEST_F(MervaleTest, PageOneStopsAtTheFirstFailureWithOneBoxAndFillsWhatItHas) {
     EXPECT_EQ(Field(19014), "0.000");
 }
 
-TEST_F(MervaleTest, PollAddressWritesOnlyAChangedAddressAndNeverTheLongAddress) {
+TEST_P(IndexedPagesTest, PollAddressWritesOnlyAChangedAddressAndNeverTheLongAddress) {
+    host.State().identity.deviceId = {0x21, 0x10, 0x07};
     ui::Window page = ShowPage(1, 2, 19002);
     ASSERT_TRUE(page);
     const std::string id = page.Child(19007).GetText();
@@ -188,10 +132,10 @@ TEST_F(MervaleTest, PollAddressWritesOnlyAChangedAddressAndNeverTheLongAddress) 
 
     ASSERT_TRUE(ui::test::Select(page.Child(19018), 3));
     ASSERT_TRUE(ui::test::Click(page.Child(19001)));
-    EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{6, {3}}}));
+    EXPECT_EQ(SentSince(), (Sent{{6, {3}}}));
 }
 
-TEST_F(MervaleTest, TheIdentityListHasTwentyFourRows) {
+TEST_P(IndexedPagesTest, TheIdentityListHasTwentyFourRows) {
     struct Case {
         std::string what;
         std::uint8_t deviceType;
@@ -227,7 +171,7 @@ TEST_F(MervaleTest, TheIdentityListHasTwentyFourRows) {
     }
 }
 
-TEST_F(MervaleTest, TheIdentityListReadsSixCommandsAndNoBlock) {
+TEST_P(IndexedPagesTest, TheIdentityListReadsSixCommandsAndNoBlock) {
     ShowPage(1, 1, 19001);
     library->setBtnDown(1, 4);
     EXPECT_EQ(host.Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16}));
@@ -236,7 +180,7 @@ TEST_F(MervaleTest, TheIdentityListReadsSixCommandsAndNoBlock) {
 
 // ---- Menu 2 ----
 
-TEST_F(MervaleTest, TheRangeUnitListSelectsByTheTableOfTheMaker) {
+TEST_P(IndexedPagesTest, TheRangeUnitListSelectsByTheTableOfTheMaker) {
     struct Case {
         std::uint8_t unit;
         int selection;
@@ -258,7 +202,7 @@ TEST_F(MervaleTest, TheRangeUnitListSelectsByTheTableOfTheMaker) {
     }
 }
 
-TEST_F(MervaleTest, ARangeWriteSendsThirtyFiveWithTheUnitAsReadWhenNoneIsSelected) {
+TEST_P(IndexedPagesTest, ARangeWriteSendsThirtyFiveWithTheUnitAsReadWhenNoneIsSelected) {
     struct Case {
         std::string what;
         std::uint8_t unit;
@@ -272,14 +216,14 @@ TEST_F(MervaleTest, ARangeWriteSendsThirtyFiveWithTheUnitAsReadWhenNoneIsSelecte
         page.Child(19009).SetText("300");
         page.Child(19007).SetText("99");   // the serial number is never written
         ASSERT_TRUE(ui::test::Click(page.Child(19001)));
-        EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{
+        EXPECT_EQ(SentSince(), (Sent{
                               {35, Cat(Cat({c.sent}, FloatBytes(300.0f)), FloatBytes(0.0f))}}));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
         ASSERT_TRUE(EndAndUnload());
     }
 }
 
-TEST_F(MervaleTest, ARangeTextThatIsNoNumberIsRefusedBeforeAnything) {
+TEST_P(IndexedPagesTest, ARangeTextThatIsNoNumberIsRefusedBeforeAnything) {
     const ui::Window page = ShowPage(2, 1, 19006);
     page.Child(19010).SetText("");
     ui::test::ExpectMessageBox(ui::kIdOk, "数据不合理 ! ! !");
@@ -287,16 +231,16 @@ TEST_F(MervaleTest, ARangeTextThatIsNoNumberIsRefusedBeforeAnything) {
     EXPECT_TRUE(host.Commands().empty());
 }
 
-TEST_F(MervaleTest, AUnitChangeSendsFortyFourThenFifteenAndFourteen) {
+TEST_P(IndexedPagesTest, AUnitChangeSendsFortyFourThenFifteenAndFourteen) {
     const ui::Window page = ShowPage(2, 1, 19006);
     ASSERT_TRUE(ui::test::Select(page.Child(19019), 6));   // bar
-    EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{44, {7}}, {15, {}}, {14, {}}}));
+    EXPECT_EQ(SentSince(), (Sent{{44, {7}}, {15, {}}, {14, {}}}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));
     EXPECT_EQ(Selection(19006, 19019), 6);
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
-TEST_F(MervaleTest, ARefusedFifteenAfterTheUnitChangeShowsUpdateFailedAndSkipsFourteen) {
+TEST_P(IndexedPagesTest, ARefusedFifteenAfterTheUnitChangeShowsUpdateFailedAndSkipsFourteen) {
     const ui::Window page = ShowPage(2, 1, 19006);
     Refuse(15, tvx::sim::rc::kInvalidSelection);
     ui::test::ExpectMessageBox(ui::kIdOk, "更新失败");
@@ -305,7 +249,7 @@ TEST_F(MervaleTest, ARefusedFifteenAfterTheUnitChangeShowsUpdateFailedAndSkipsFo
     EXPECT_EQ(BoxesWith("更新失败"), 1u);
 }
 
-TEST_F(MervaleTest, WriteProtectionLocksTheWriteControlsOfMenuTwo) {
+TEST_P(IndexedPagesTest, WriteProtectionLocksTheWriteControlsOfMenuTwo) {
     struct Case {
         int sub, dialog;
         std::vector<int> locked, usable;
@@ -313,7 +257,7 @@ TEST_F(MervaleTest, WriteProtectionLocksTheWriteControlsOfMenuTwo) {
     const Case cases[] = {
         {1, 19006, {19007, 19009, 19010, 19019, 19001}, {19000}},
         {2, 19007, {19000, 19001}, {}},
-        {3, 19008, {19007, 19018, 19008}, {19000, 19001}},
+        {3, 19008, {19007, 19018}, {19000, 19001}},
     };
     host.State().writeProtect = 1;
     host.State().transferFunction = 1;
@@ -325,9 +269,11 @@ TEST_F(MervaleTest, WriteProtectionLocksTheWriteControlsOfMenuTwo) {
         for (int id : c.locked) EXPECT_FALSE(Enabled(c.dialog, id)) << id;
         for (int id : c.usable) EXPECT_TRUE(Enabled(c.dialog, id)) << id;
     }
+    // Mervale's cut-off goes with the damping.
+    if (Which().name == kMervale.name) EXPECT_FALSE(Enabled(19008, 19008));
 }
 
-TEST_F(MervaleTest, TheTransferPopupPollsBackToBackAndOnlyYesTransfers) {
+TEST_P(IndexedPagesTest, TheTransferPopupPollsBackToBackAndOnlyYesTransfers) {
     struct Case {
         std::string what;
         int button;   // of the page
@@ -368,7 +314,7 @@ TEST_F(MervaleTest, DampingReadsTheCutoffAndEnablesItOnlyForTheSquareRoot) {
         LoadAndStart();
         host.ClearRecords();
         library->setBtnDown(2, 3);
-        EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{15, {}}, {144, {53}}}));
+        EXPECT_EQ(SentSince(), (Sent{{15, {}}, {144, {53}}}));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
         EXPECT_EQ(Text(19008, 19007), "0.500");
         EXPECT_EQ(Text(19008, 19008), "5.000");
@@ -402,7 +348,7 @@ TEST_F(MervaleTest, TheCutoffIsCheckedOnEveryUpdateAlsoWhileDisabled) {
             ASSERT_FALSE(ui::test::MessageBoxes().empty());
             EXPECT_EQ(ui::test::MessageBoxes().back().caption, "警告");
         } else {
-            EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{34, FloatBytes(2.0f)},
+            EXPECT_EQ(SentSince(), (Sent{{34, FloatBytes(2.0f)},
                                                                   {145, Cat({53, 57}, FloatBytes(100.0f))}}));
             EXPECT_EQ(Text(19008, 19008), "100.000");
         }
@@ -425,7 +371,7 @@ TEST_F(MervaleTest, ARefusedDampingStillSendsTheCutoffAndOneBoxFollows) {
             ui::test::Click(box, plugin_tests::kPluginBoxOnlyButton);
         });
         ASSERT_TRUE(ui::test::Click(page.Child(19001)));
-        const std::vector<std::pair<int, Bytes>> sent = Sent();
+        const std::vector<std::pair<int, Bytes>> sent = SentSince();
         ASSERT_GE(sent.size(), 3u);
         EXPECT_EQ(sent[0].first, 34);
         EXPECT_EQ(sent[1], (std::pair<int, Bytes>{47, {0}}));
@@ -437,7 +383,7 @@ TEST_F(MervaleTest, ARefusedDampingStillSendsTheCutoffAndOneBoxFollows) {
     }
 }
 
-TEST_F(MervaleTest, WriteProtectionGoesAsParameterOneFiftyThreeThenFifteen) {
+TEST_P(IndexedPagesTest, WriteProtectionGoesAsParameterOneFiftyThreeThenFifteen) {
     struct Case {
         std::string what;
         std::uint8_t before;
@@ -457,7 +403,7 @@ TEST_F(MervaleTest, WriteProtectionGoesAsParameterOneFiftyThreeThenFifteen) {
         for (int id : {19018, 19000, 19001}) EXPECT_TRUE(Enabled(19009, id)) << id;
         ASSERT_TRUE(ui::test::Select(page.Child(19018), c.choose));
         ASSERT_TRUE(ui::test::Click(page.Child(19000)));
-        EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{145, c.request}, {15, {}}}));
+        EXPECT_EQ(SentSince(), (Sent{{145, c.request}, {15, {}}}));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{2}));
         EXPECT_EQ(host.State().writeProtect, c.after);
         EXPECT_EQ(Selection(19009, 19018), c.after);
@@ -466,7 +412,7 @@ TEST_F(MervaleTest, WriteProtectionGoesAsParameterOneFiftyThreeThenFifteen) {
     }
 }
 
-TEST_F(MervaleTest, AProtectionStateOutsideTheListSelectsNothingAndSendsNothing) {
+TEST_P(IndexedPagesTest, AProtectionStateOutsideTheListSelectsNothingAndSendsNothing) {
     host.State().writeProtect = 5;
     const ui::Window page = ShowPage(2, 4, 19009);
     EXPECT_EQ(Selection(19009, 19018), -1);
@@ -475,7 +421,7 @@ TEST_F(MervaleTest, AProtectionStateOutsideTheListSelectsNothingAndSendsNothing)
     EXPECT_TRUE(host.ProgressSteps().empty());
 }
 
-TEST_F(MervaleTest, ARefusedProtectionWriteStillReadsTheStateAndShowsOneBox) {
+TEST_P(IndexedPagesTest, ARefusedProtectionWriteStillReadsTheStateAndShowsOneBox) {
     const ui::Window page = ShowPage(2, 4, 19009);
     Refuse(145, tvx::sim::rc::kInvalidSelection);
     int boxes = 0;
@@ -489,6 +435,9 @@ TEST_F(MervaleTest, ARefusedProtectionWriteStillReadsTheStateAndShowsOneBox) {
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(Selection(19009, 19018), 0);   // as the instrument still is
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPlugins, IndexedPagesTest, ::testing::Values(kMervale, kNorvel), PluginName);
+INSTANTIATE_TEST_SUITE_P(BothPlugins, IndexedFolderTest, ::testing::Values(kMervale, kNorvel), PluginName);
 
 }  // namespace
 }  // namespace mervale::testing

@@ -5,6 +5,10 @@
 // variables 2 and 0; the user chooses the variables of rows 3 and 4 (list
 // position = code unless the entry's PvMonitorOptions map them).
 //
+// The loop-reading form (PvMonitorPoll::PrimaryThenCurrent) polls command 1
+// and, after a good 1, command 2 instead, into three rows: the PV in its
+// unit, the loop current in "mA" and the percent of range in "%".
+//
 // Showing reads 15 and 14, fills, clears the trends, sets the primary
 // graph's range from the record, and once the page is on screen starts the
 // poll. Each poll's answer reaches the labels and graphs as a copy of the
@@ -23,6 +27,7 @@
 #include <vector>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_text.h"
 #include "tvx/plugin/page_worker.h"
@@ -31,11 +36,19 @@
 
 namespace tvx::pages {
 
-// The options of the monitor's entry: the pause between two polls, the
-// two hidden statics of the template the trend graphs are laid over, and
-// what a family's form changes of the rows' lists and the read.
+// What one poll sends: command 33 with the four slot codes, or command 1
+// and, only when it succeeded, command 2 (no request data), whose answers
+// fill rows 1 to 3 (the PV, the loop current, the percent of range; row 4
+// stays out). The pause follows either way.
+enum class PvMonitorPoll { Variables, PrimaryThenCurrent };
+
+// The options of the monitor's entry: the pause between two polls, what one
+// poll sends, the two hidden statics of the template the trend graphs are
+// laid over, and what a family's form changes of the rows' lists and the
+// read.
 struct PvMonitorOptions {
     std::chrono::milliseconds pause{700};
+    PvMonitorPoll poll = PvMonitorPoll::Variables;
     int primaryGraphStatic = 19136;
     int currentGraphStatic = 19137;
     // Rows 3 and 4: list position -> the device-variable code requested (a
@@ -59,6 +72,9 @@ struct PvMonitorOptions {
     std::optional<std::array<int, 2>> fixedRowPositions = std::nullopt;
     // What the page reads on showing (one progress step each).
     std::vector<int> readCommands = {15, 14};
+    // The unit shown beside the range values (an instrument that keeps the
+    // range unit apart from the PV unit names RangeUnitRecord::rangeUnit).
+    std::uint8_t hart::DeviceRecord::*rangeUnitField = &hart::DeviceRecord::pvUnit;
     // Whether the fill writes the unit texts of rows 3 and 4 (`rowUnits`);
     // false: the template's stay until the first answer.
     bool fillRowUnits = true;
@@ -121,6 +137,8 @@ protected:
     virtual void ShowPolledValues(const hart::DeviceRecord& reading, const SlotModes& modes);
     void PushGraphValues(const hart::DeviceRecord& reading);
     void ClearPolledValues();
+    // The loop-reading form's three rows from an answer of 1 and 2.
+    void ShowLoopReading(const hart::DeviceRecord& reading);
 
 private:
     // The entry's items into the four lists, with each row's selection.
@@ -134,6 +152,11 @@ private:
     // The body of the monitor thread: command 33 with the four slot codes,
     // the results posted to the page, the pause; until it is stopped.
     void PvMonitorThread(plugin::PageWorker& worker, std::chrono::milliseconds pause);
+    // One poll of the loop-reading form: 1, then 2 after a good 1 unless a
+    // stop came meanwhile; the result posted to the page.
+    void PollLoopReading(plugin::PageWorker& worker, hart::HartTransport& hart);
+    // The rows the poll fills (3 in the loop-reading form, else 4).
+    int PolledRows() const;
 
     // The codes sent for slots 1 to 4 (slots 3 and 4 the user's choice,
     // kept for as long as the plug-in is loaded). Rows 3 and 4 display in

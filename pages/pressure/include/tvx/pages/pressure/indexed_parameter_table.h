@@ -6,9 +6,9 @@
 //     tvx::plugin::PluginProfile Profile() { return tvx::pages::pressure::IndexedParameterProfile("Mervale"); }
 //
 // What it changes of the family's profile:
-//  - the menu: four main buttons with 4, 4, 1, 2 entries (4.2 stays empty
-//    until its page is built); a position without a caption shows
-//    "Not found" padded to 10 columns;
+//  - the menu: four main buttons with 4, 4, 1, 2 entries, 4.2 the
+//    operation code, sensor trim and bias page (trim_bias_dlg.h); a
+//    position without a caption shows "Not found" padded to 10 columns;
 //  - the decoder: the universal commands with 15 and 35 keeping the range
 //    unit apart (range_unit_layouts.h) and the device parameters of 144
 //    and 145 (indexed_parameter_layouts.h); every other command nothing;
@@ -20,7 +20,8 @@
 //    176 units by the keys "UNIT000".."UNIT175" of section "UNIT" and never
 //    writes the sensor serial; 2.2's popup polls without a pause; 2.3 adds
 //    the flow cut-off (parameter 53); 2.4 is write protection alone, by
-//    parameter 153;
+//    parameter 153; 3.1 polls 1 and 2 into three rows with a pause of
+//    50 ms;
 //  - its templates (resource module "indexed", before "pages").
 #pragma once
 
