@@ -190,7 +190,9 @@ int CWriteProtectDlg::CountChangedItems() {
 
 void CWriteProtectDlg::InitPage() {
     // The outputs the form names are shown (the template may keep them hidden).
-    for (const AlarmOutput& output : Entry().options.Get<WriteProtectOptions>().outputs) {
+    const WriteProtectOptions& options = Entry().options.Get<WriteProtectOptions>();
+    if (!options.outputs.empty() && options.outputsCaption) Item(options.outputsCaption).Show(true);
+    for (const AlarmOutput& output : options.outputs) {
         CheckOptionControl(output.list, "an alarm output");
         Item(output.list).Show(true);
         if (output.caption) Item(output.caption).Show(true);

@@ -13,6 +13,7 @@
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/field_text.h"
 #include "list_rows.h"
@@ -162,6 +163,7 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(1, 1, FloatDeviceInfoForm());
     p.SetOptions(1, 4, FloatDeviceListForm());
     p.SetOptions(3, 1, FloatPvMonitorForm());
+    SetFloatConfigurePages(p);
     // The capture popup of 7.1 in the target flowmeters' form: variables 4,
     // 0, 1, 2 in mode 250.
     p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) {
@@ -192,6 +194,7 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     // alone, the instrument's own bore and medium showing its values again,
     // nothing disabled under write protection.
     p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
+    SetLineConfigurePages(p, kFloatResourceModule);
     return p;
 }
 

@@ -1,7 +1,12 @@
 #include "tvx/pages/vortex/vortex_configure_forms.h"
 
+#include <string>
+#include <utility>
+
 #include "tvx/hart/families/vortex_layouts.h"
+#include "tvx/pages/vortex/flow_range_setup_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
+#include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_text.h"
 #include "ui/app.h"
 
@@ -99,12 +104,13 @@ DampingDisplayOptions FlowDisplayDampingForm() {
 
 WriteProtectOptions FlowOutputsProtectForm(OutputRead alarmCurrent, OutputRead contactAlarm, std::size_t requestLength) {
     constexpr int kAlarmCurrentList = 19032, kAlarmCurrentCaption = 19021;
-    constexpr int kContactList = 19042, kContactCaption = 19029;
+    constexpr int kContactList = 19042, kContactCaption = 19023, kOutputsCaption = 19029;
     constexpr int kReadFlowConfig = 148;
     WriteProtectOptions o = ProtectForm();
     o.reads = {PageRead::Command(15), PageRead::Command(138), PageRead::Command(kReadFlowConfig)};
     o.outputs.push_back({kAlarmCurrentList, kAlarmCurrentCaption, std::move(alarmCurrent), kAlarmCurrentParameter});
     if (contactAlarm) o.outputs.push_back({kContactList, kContactCaption, std::move(contactAlarm), kContactAlarmParameter});
+    o.outputsCaption = kOutputsCaption;
     o.writeOutput = [requestLength](std::uint8_t parameter, std::uint8_t value) {
         return ParameterWrite(parameter, value, requestLength);
     };
@@ -113,6 +119,30 @@ WriteProtectOptions FlowOutputsProtectForm(OutputRead alarmCurrent, OutputRead c
     for (const AlarmOutput& output : o.outputs) locked.push_back(output.list);
     o.protectedControls = locked;
     return o;
+}
+
+void SetFloatConfigurePages(plugin::PluginProfile& p) {
+    constexpr std::size_t kFloatRequestLength = 8;
+    using R = hart::DeviceRecord;
+    plugin::PageEntry range{0, 0, CFlowRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CFlowRangeSetupDlg>,
+                            plugin::HideRule::WhenVisible,
+                            plugin::PageOptions::Of(HostraneRangeForm([](const R& r) { return r.fullRange; }))};
+    p.ReplacePage(2, 1, std::move(range));
+    p.SetOptions(2, 2, FlowDisplayDampingForm());
+    p.SetOptions(2, 3, FlowOutputsProtectForm([](const R& r) { return r.alarmCurrentOutput; },
+                                              [](const R& r) { return r.contactAlarmOutput; }, kFloatRequestLength));
+}
+
+void SetLineConfigurePages(plugin::PluginProfile& p, std::string_view rangeTemplateModule) {
+    constexpr std::size_t kLineRequestLength = 14;
+    using R = hart::DeviceRecord;
+    plugin::PageEntry range{0, 0, CFlowRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CFlowRangeSetupDlg>,
+                            plugin::HideRule::WhenVisible,
+                            plugin::PageOptions::Of(IlvarinRangeForm([](const R& r) { return r.fullRange; }))};
+    range.templateModule = std::string(rangeTemplateModule);
+    p.ReplacePage(2, 1, std::move(range));
+    p.SetOptions(2, 2, FlowDisplayDampingForm());
+    p.SetOptions(2, 3, FlowOutputsProtectForm([](const R& r) { return r.alarmCurrentOutput; }, {}, kLineRequestLength));
 }
 
 }  // namespace tvx::pages::vortex

@@ -35,7 +35,7 @@ using vortex_test_bytes::FloatOf;
 using vortex_test_bytes::Guard;
 using vortex_test_bytes::ByteParameter;
 
-constexpr int kProtectList = 19018, kAlarmCurrent = 19032, kContact = 19042, kContactCaption = 19029;
+constexpr int kProtectList = 19018, kAlarmCurrent = 19032, kContact = 19042, kContactCaption = 19023, kOutputsCaption = 19029;
 constexpr int kUpperLimit = 19007, kLowerLimit = 19008, kProtectWrite = 19000, kProtectRead = 19001;
 constexpr std::uint8_t kPercent = 57;
 constexpr int kFailureBox = 19025, kFailureBoxButton = 19001;
@@ -106,6 +106,7 @@ TEST_F(FlowOutputsTest, TheReadShowsBothOutputsAndWhatTheRecordHolds) {
             EXPECT_EQ(Page().GetCombo(list).GetCurSel(), held == 1 ? 1 : 0) << list;
         }
         EXPECT_TRUE(Page().Item(kContactCaption).IsVisible());
+        EXPECT_TRUE(Page().Item(kOutputsCaption).IsVisible());
     }
 }
 
@@ -192,6 +193,8 @@ TEST_F(OneOutputTest, WithoutTheContactAlarmItsListStaysHiddenAndIsNeverWritten)
     Show();
     EXPECT_FALSE(Page().Item(kContact).IsVisible());
     EXPECT_FALSE(Page().Item(kContactCaption).IsVisible());
+    EXPECT_TRUE(Page().Item(kAlarmCurrent).IsVisible());
+    EXPECT_TRUE(Page().Item(kOutputsCaption).IsVisible());
 }
 
 // ---- 2.2 ----

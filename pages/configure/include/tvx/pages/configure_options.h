@@ -214,6 +214,8 @@ struct WriteProtectOptions {
     // The alarm outputs, written in their order after protection (and the
     // alarm list) and before the limits, each whatever the one before did.
     std::vector<AlarmOutput> outputs{};
+    // The outputs' group caption, shown with them (0: none).
+    int outputsCaption = 0;
     std::function<bool(std::uint8_t parameter, std::uint8_t value)> writeOutput{};
     std::optional<LimitSides> limitSides = std::nullopt;
 };

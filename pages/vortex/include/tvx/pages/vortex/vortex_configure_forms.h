@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 #include "tvx/hart/device_record.h"
 #include "tvx/pages/configure_options.h"
+#include "tvx/plugin/profile.h"
 
 namespace tvx::pages::vortex {
 
@@ -61,5 +63,11 @@ WriteProtectOptions FlowOutputsProtectForm(OutputRead alarmCurrent, OutputRead c
                                            std::size_t requestLength);
 inline constexpr std::uint8_t kAlarmCurrentParameter = 3;
 inline constexpr std::uint8_t kContactAlarmParameter = 4;
+
+// Pages 2.1 to 2.3 of the float flowmeter (149 in 8 bytes, both outputs)
+// and of the line's vortex flowmeter (149 in 14 bytes, the alarm current
+// alone, page 2.1 on the template of `rangeTemplateModule`).
+void SetFloatConfigurePages(plugin::PluginProfile& p);
+void SetLineConfigurePages(plugin::PluginProfile& p, std::string_view rangeTemplateModule);
 
 }  // namespace tvx::pages::vortex
