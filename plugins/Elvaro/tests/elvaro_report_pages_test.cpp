@@ -1,7 +1,7 @@
 // Elvaro's profile in-process against the simulated "elvaro" instrument:
 // the temperature correction of page 9.1 with its 2000 ms wait observed,
-// and pages 5.1 and 5.2 with the print header in "ElvaroPRINT" of Data.tva
-// and the level heads whatever the instrument.
+// pages 5.1 and 5.2 with the print header in "ElvaroPRINT" of Data.tva and
+// the level heads whatever the instrument, and the self-test 6.2.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -20,6 +20,7 @@
 #include "plugins/Elvaro/src/profile.h"
 #include "tvx/pages/level/level_report_pages.h"
 #include "tvx/pages/print_info_dlg.h"
+#include "tvx/pages/self_test_dlg.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
@@ -208,6 +209,22 @@ TEST_F(ElvaroPrintHeaderTest, TheHeaderIsWrittenIntoElvaroPrintAndCorvelPrintSta
     EXPECT_EQ(settings.Key("Title03"), "精度");
     EXPECT_EQ(settings.Key("Title", "CorvelPRINT"), "CORVEL");
     EXPECT_EQ(settings.Key("Model", "CorvelPRINT"), "X");
+}
+
+// ---- 6.2 ----
+
+class ElvaroSelfTestTest : public PageHarness {
+protected:
+    ElvaroSelfTestTest() : PageHarness(ElvaroEntry(6, 2)) {}
+};
+
+TEST_F(ElvaroSelfTestTest, TheFiveStatesComeFromCommandFortyEight) {
+    Open([](tvx::sim::InstrumentState& s) { s.additionalStatus = {1, 0, 0, 0, 3, 0}; });
+    Show();
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{48}));
+    std::vector<std::string> shown;
+    for (int id : tvx::pages::CSelfTestDlg::kFields) shown.push_back(Shown(id));
+    EXPECT_EQ(shown, (std::vector<std::string>{"异常", "正常", "正常", "正常", "正常"}));
 }
 
 }  // namespace
