@@ -81,6 +81,7 @@ void CSettingsDlg::Box(const char* text, const char* caption) const {
 
 int CSettingsDlg::ReadDevice() {
     tvx::hart::StartProgress(2);
+    unitUnknown_ = Record().versionByte >= kUserUnitVersion;
     const auto failed = [] {
         tvx::plugin::ShowReadFailure();
         return 0;
@@ -89,9 +90,13 @@ int CSettingsDlg::ReadDevice() {
     calFlags_ = Record().calBlock.param1;
     secondFlags_ = Record().calBlock.param2;
     if (!tvx::plugin::ReadBlock(kCloseBlock)) return failed();
-    if (Record().versionByte < kUserUnitVersion) return 1;
+    if (Record().versionByte < kUserUnitVersion) {
+        unitUnknown_ = false;
+        return 1;
+    }
     tvx::hart::SetRequestLength(0);
     if (tvx::hart::RunHartCommand(kOutputRead) != 1) return failed();
+    unitUnknown_ = false;
     return 1;
 }
 
@@ -113,11 +118,15 @@ void CSettingsDlg::FillControls() {
     std::string unit;
     for (std::uint8_t code : r.outputBlock.userUnitCodes) unit += UnitCharOfCode(code);
     while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    // Without this show's 239 the unit and factor are unknown: none shown,
+    // none sent back untouched.
+    if (unitUnknown_) unit.clear();
     SetItemText(kUnitText, unit);
     GetCombo(kOutputMode).SetCurSel((secondFlags_ & kDifferenceMode) ? 1 : 0);
     const float factor = r.outputBlock.userUnitFactor;
     // A stored factor that is no number shows none (and is never sent back).
-    SetItemText(kUnitFactor, Finite(factor) ? tvx::hart::FormatFloat(factor * kFactorShown, 3) : "");
+    SetItemText(kUnitFactor,
+                !unitUnknown_ && Finite(factor) ? tvx::hart::FormatFloat(factor * kFactorShown, 3) : "");
     shownFactor_ = GetItemText(kUnitFactor);
     EnableWriteControls();
 }

@@ -89,6 +89,9 @@ private:
 
     // The factor text as the last fill showed it.
     std::string shownFactor_;
+    // An instrument that has the user unit (239) whose last show did not
+    // read it: its unit and factor are unknown, none shown or sent back.
+    bool unitUnknown_ = false;
 };
 
 // The entry of page 9.1: the room's form with Elvaro's unit characters.

@@ -139,6 +139,24 @@ TEST_F(ElvaroSettingsTest, AUnitOrFactorTheInstrumentCannotTakeIsRefusedBeforeAn
     }
 }
 
+TEST_F(ElvaroSettingsTest, AFailedUserUnitReadShowsNoUnitAndSendsNoFactorFromAnEarlierRead) {
+    Unit({12, 33, 27, 7, 26}, 2500.0f);
+    Show();
+    ASSERT_EQ(Shown(kFactor), "2.500");
+    library->setBtnDown(1, 1);
+    host.Model().refusals.refuse(239, kBusy, 1);
+    AnswerFailureBox();
+    host.ClearRecords();
+    library->setBtnDown(9, 1);
+    EXPECT_EQ(failureBoxes.size(), 1u);
+    EXPECT_EQ(Shown(kUnit), "");
+    EXPECT_EQ(Shown(kFactor), "") << "the factor of the earlier read is not shown";
+    Type(kUnit, "M3/H");
+    host.ClearRecords();
+    ASSERT_NO_FATAL_FAILURE(PressRefused(kWriteUnit, kBadInput, "错误"));
+    EXPECT_TRUE(host.Commands().empty()) << "no factor of an earlier read goes back";
+}
+
 // ---- Sensor state and output mode ----
 
 TEST_F(ElvaroSettingsTest, TheSensorStateChangesOnlyItsBitAndTellsTheOutcome) {
