@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "elvaro_calibration.h"
 #include "elvaro_decoder.h"
 #include "elvaro_probe_pages.h"
 #include "tvx/hart/codecs.h"
@@ -122,6 +123,7 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(2, 1, RangeUnitForm());
     p.SetOptions(2, 2, DampingDisplayForm());
     p.SetOptions(2, 3, WriteProtectForm());
+    SetCalibrationPages(p);
     p.decoder = &Decoder();
     return p;
 }
