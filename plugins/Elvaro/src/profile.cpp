@@ -4,9 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "elvaro_calibration.h"
 #include "elvaro_decoder.h"
 #include "elvaro_probe_pages.h"
 #include "elvaro_settings_dlg.h"
+#include "elvaro_service_pages.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/pages/corvel/corvel_table.h"
@@ -125,6 +127,8 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(2, 1, RangeUnitForm());
     p.SetOptions(2, 2, DampingDisplayForm());
     p.SetOptions(2, 3, WriteProtectForm());
+    SetCalibrationPages(p);
+    SetServicePages(p);
     p.decoder = &Decoder();
     return p;
 }
