@@ -10,7 +10,10 @@ namespace {
 
 constexpr int kHostTemplate = 900;
 constexpr const char* kHostModule = "page_harness";
-constexpr const char* kHostTemplates = "dialog 900 457 358\n font \"宋体\" 10\n style popup\nend\n";
+// The main window's size, and the rule over its bottom bar that ends the
+// page area.
+constexpr const char* kHostTemplates =
+    "dialog 900 457 358\n font \"宋体\" 10\n style popup\n line -1 1 335 456 1 etched\nend\n";
 
 int UpdateButtonOf(const MenuPage& page) {
     const ui::DialogTemplate* t = page.Resources().FindDialog(page.TemplateId());
