@@ -32,13 +32,15 @@ ui::ResourceSet PageResources(const PageEntry& entry) {
 
 // The bottom of the page area in the host's client coordinates: the top of
 // the first control of the host below the page's top that the page's
-// columns cross (the rule over the main window's bottom bar, the bar's
-// controls), else the host's bottom.
+// columns cross (the main window's bottom bar: the port box, "COM:", its
+// buttons), else the host's bottom. Rules (a line a pixel or two high) are
+// no controls: a page may reach to the bar's own rule.
 int PageAreaBottom(const ui::Window& host, const ui::Rect& page) {
     int bottom = host.GetClientRect().bottom;
     for (const ui::Window& c : host.Children()) {
         if (c.IsDialog() || !c.IsVisible()) continue;
         const ui::Rect r = c.GetRect();
+        if (r.Height() <= 2) continue;
         if (r.top >= page.top && r.left < page.right && r.right > page.left) bottom = std::min(bottom, r.top);
     }
     return bottom;

@@ -2,6 +2,7 @@
 // above the main window's bottom bar, and scrolled by the wheel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,15 @@ namespace {
 
 constexpr int kTop = 19501, kBottom = 19502;
 
-// One page as high as the others, one far taller than the area.
+// Pages as high as the shipped ones (318 and 319 units), one far taller
+// than the area.
 const char* kPageAreaTemplates = R"(
+dialog 613 420 319
+  font "宋体" 9
+  style child
+  button 19501 10 10 50 14 "上"
+  button 19502 10 291 50 14 "下"
+end
 dialog 611 420 318
   font "宋体" 9
   style child
@@ -36,12 +44,10 @@ public:
     explicit PlainPage(const PageEntry& entry) : MenuPage(entry) {}
 };
 
-// The top of the main window's bar: the rule the harness's host has there.
+// The top of the main window's bar: its controls the harness's host has
+// ("COM:" and the file button).
 int BarTop(const ui::Dialog& host) {
-    int top = host.GetScreenRect().bottom;
-    for (const ui::Window& c : host.Children())
-        if (!c.IsDialog()) top = std::min(top, c.GetScreenRect().top);
-    return top;
+    return std::min(host.Item(1026).GetScreenRect().top, host.Item(1005).GetScreenRect().top);
 }
 
 class PageAreaTest : public testing::PageHarness, public ::testing::WithParamInterface<int> {
@@ -62,7 +68,7 @@ TEST_P(PageAreaTest, ThePageEndsAboveTheBarAndWhatIsCutScrollsIntoView) {
     EXPECT_EQ(seen.top - HostWindow().GetScreenRect().top, kPagePosition.y);
     EXPECT_LE(seen.bottom, bar) << "the page covers the bottom bar";
     const ui::Window lowest = page.Item(kBottom);
-    if (GetParam() == 611) {
+    if (GetParam() != 612) {
         EXPECT_EQ(page.Overflow(), 0) << "a page that fits is not cut";
         EXPECT_TRUE(log_.empty());
         EXPECT_FALSE(ui::test::Wheel(page, -120)) << "nothing to scroll";
@@ -92,7 +98,7 @@ TEST_P(PageAreaTest, ThePageEndsAboveTheBarAndWhatIsCutScrollsIntoView) {
     EXPECT_EQ(log_.size(), 1u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Templates, PageAreaTest, ::testing::Values(611, 612));
+INSTANTIATE_TEST_SUITE_P(Templates, PageAreaTest, ::testing::Values(611, 613, 612));
 
 }  // namespace
 }  // namespace tvx::plugin
