@@ -332,8 +332,12 @@ TEST_F(InspectionExportTest, TheWordProcessorDrawsTheRecordOnOnePageWithNoNumber
     const std::string soffice = Soffice();
     const bool poppler = std::system("command -v pdftotext > /dev/null 2>&1 && command -v pdfinfo > /dev/null 2>&1") == 0;
     if (soffice.empty() || !poppler) {
-        // Reported as skipped: the office suite is not among what the
-        // tests install (apt-get install libreoffice-writer-nogui).
+        // scripts/deps installs both (libreoffice-writer-nogui,
+        // poppler-utils): under CI a missing one fails the check; elsewhere
+        // it is reported as skipped.
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && *ci != '\0')
+            FAIL() << "LibreOffice (soffice) or pdftotext/pdfinfo is missing under CI: scripts/deps installs them";
         GTEST_SKIP() << "LibreOffice (soffice) or pdftotext/pdfinfo is not installed: the word processor's "
                         "rendering of the record is not checked";
     }
