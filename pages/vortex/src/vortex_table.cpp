@@ -20,6 +20,7 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
+#include "tvx/pages/vortex/vortex_user_trim.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages::vortex {
@@ -290,6 +291,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.Add({8, 2, 19050, "CVortexConfigDlg", nullptr});
     p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
            plugin::HideRule::ByPlacing});
+    // 7.1: the standard user calibration in the vortex form (vortex_user_trim.h).
+    SetUserTrimPage(p, UserTrimForm());
     return p;
 }
 
