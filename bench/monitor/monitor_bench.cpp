@@ -43,8 +43,9 @@
 // monitor 3.2 pausing 300 ms, each with the click on page 1.1; its key test
 // is Wendrik's and not measured again); with --model corvel the
 // torque-tube room's entry (Corvel's table against the simulated "corvel":
-// its monitor pausing 1000 ms with the request [2, 0, 1, 3]), the poll and
-// the click only; with --model mervale the other maker's entry (Mervale's
+// its monitor pausing 1000 ms with the request [2, 0, 1, 3], and its
+// four-key test at 6.3, stopped within its 800 ms wait and one
+// transaction); with --model mervale the other maker's entry (Mervale's
 // table against the simulated "mervale": its monitor polls 1, then 2,
 // pausing 50 ms after each pair, so the gap from the end of a 2 to the
 // start of the next 1 is measured, and the click on page 1.1 must find no
@@ -480,7 +481,7 @@ int main(int argc, char** argv) {
         return 2;
     // The pages whose key test is not measured here.
     const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent" ||
-                           model == "corvel" || model == "mervale";
+                           model == "mervale";
     const bool temperature = model == "jorvale";
     setenv("TAVRIX_TIME_SCALE", "1", 1);
 

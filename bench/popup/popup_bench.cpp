@@ -11,7 +11,10 @@
 // against the simulated Nalbet instrument instead: the pause between two
 // polls of command 200 (200 ms, within 2 %), and, after OK, the time until
 // the page's next command starts (at most the popup's 1500 ms stop wait
-// plus one transaction).
+// plus one transaction). With --trim --model corvel the torque-tube
+// room's form against the simulated "corvel": the popup polls mode 3 and
+// has no stop wait, so OK must start the next command within one
+// transaction.
 //
 // With --model jorvale the temperature family's form against the simulated
 // "jorvale": the popup polls command 33 every 200 ms and its close waits
@@ -35,7 +38,8 @@
 // pressed in turn: the page's next command starts within one transaction
 // time of the press.
 //
-//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | --capacitive] [--model jorvale]
+//   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | --capacitive]
+//                      [--model jorvale | --model corvel]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -50,6 +54,8 @@
 
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/corvel/corvel_calibration.h"
+#include "tvx/pages/corvel/corvel_table.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/level/level_table.h"
@@ -78,16 +84,17 @@ int CountedSend(int command) {
 }
 
 // The fixed-point trim popup: `rounds` openings, each OK pressed after a
-// few polls. 0 when both bars hold.
-int RunTrimBench(int rounds) {
+// few polls; the level family's form, or with `corvel` the torque-tube
+// room's. 0 when both bars hold.
+int RunTrimBench(int rounds, bool corvel) {
     using tvx::pages::level::CTrimCaptureDlg;
-    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, "nalbet");
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, corvel ? "corvel" : "nalbet");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
-    hart.SetDecoder(tvx::pages::level::Decoder());
+    hart.SetDecoder(corvel ? tvx::pages::corvel::Decoder() : tvx::pages::level::Decoder());
     hart.Attach(tvx::bench::TimedHostCallbacks());
     if (!tvx::bench::InitHeadlessUi()) return 1;
     hart.SetRequestLength(0);
@@ -96,14 +103,18 @@ int RunTrimBench(int rounds) {
         return 1;
     }
     const double pauseMs = static_cast<double>(CTrimCaptureDlg::kPollPause.count());
-    const double stopMs = static_cast<double>(CTrimCaptureDlg::kStopPause.count());
+    const tvx::pages::level::FixedPointTrimOptions form =
+        corvel ? tvx::pages::corvel::FixedPointTrimForm() : tvx::pages::level::FixedPointTrimOptions{};
+    const double stopMs = form.stopWait ? static_cast<double>(form.stopWait->count()) : 0.0;
+    const ui::ResourceSet modules = corvel ? ui::ResourceSet{"corvel", "level", "framework"}
+                                           : ui::ResourceSet{"level", "framework"};
     constexpr int kPollsPerRound = 6;
     std::printf("%5s %16s %16s %16s %18s\n", "round", "transaction ms", "pause min ms", "pause max ms",
                 "to next command ms");
     double worstPause = 0.0, worstLatency = 0.0, longestTransaction = 0.0;
     for (int round = 0; round < rounds; ++round) {
         tvx::bench::TakeStamps();
-        CTrimCaptureDlg capture(ui::ResourceSet{"level", "framework"});
+        CTrimCaptureDlg capture(modules, form, tvx::pages::level::UnitNames());
         Clock::time_point pressed;
         ui::test::OnModal(CTrimCaptureDlg::kTemplateId, [&](ui::Dialog& box) {
             const auto polls = [] {
@@ -159,6 +170,7 @@ int main(int argc, char** argv) {
     bool quellan = false;
     bool flow = false;
     bool capacitive = false;
+    bool corvel = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -176,14 +188,17 @@ int main(int argc, char** argv) {
         } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "jorvale") {
             temperature = true;
             ++i;
+        } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "corvel") {
+            corvel = true;
+            ++i;
         } else {
             std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | "
-                                 "--capacitive] [--model jorvale]\n");
+                                 "--capacitive] [--model jorvale | --model corvel]\n");
             return 2;
         }
     }
     if (rounds < 1) return 2;
-    if (trim) return RunTrimBench(rounds);
+    if (trim || corvel) return RunTrimBench(rounds, corvel);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, temperature ? "jorvale"
                                                                   : quellan   ? "quellan"

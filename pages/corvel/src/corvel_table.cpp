@@ -6,6 +6,8 @@
 
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/pressure_layouts.h"
+#include "tvx/pages/corvel/corvel_calibration.h"
+#include "tvx/pages/corvel/corvel_service_pages.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/print_header.h"
@@ -150,6 +152,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.SetOptions(2, 2, DampingDisplayForm());
     p.SetOptions(2, 3, WriteProtectForm());
     p.SetOptions(3, 1, PvMonitorForm());
+    SetCalibrationPages(p);
+    SetServicePages(p);
     for (int sub : {1, 2})
         p.ChangeOptions<PrintHeaderOptions>(5, sub, [&printSection](PrintHeaderOptions& o) { o.section = printSection; });
     p.captions = Captions();

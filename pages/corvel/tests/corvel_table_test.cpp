@@ -50,7 +50,7 @@ TEST(CorvelProfile, IsTheRoomsMenuAndTableInMenuOrder) {
         {4, 4, 19019, "CCancelTrimDlg", ""},
         {5, 1, 19039, "CLinearityTestDlg", "IDD_DIALOG5_1_001"},
         {5, 2, 19040, "CPrintInfoDlg", "IDD_DIALOG5_2_001"},
-        {6, 1, 19041, "CMaterialsDlg", ""},
+        {6, 1, 19041, "CMaterialsDlg", "Corvel_IDD_DIALOG6_1"},
         {6, 2, 19042, "CSelfTestDlg", "IDD_DIALOG6_2_001"},
         {6, 3, 19043, "CKeyTestDlg", ""},
         {7, 1, 19045, "CUserTrimDlg", "IDD_DIALOG7_1_001"},

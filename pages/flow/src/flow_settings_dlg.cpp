@@ -68,10 +68,17 @@ SettingsOptions SettingsForm() {
     return o;
 }
 
+SettingsOptions TwoGroupSettingsForm(bool thresholdOpen) {
+    SettingsOptions o = SettingsForm();
+    o.twoGroups = SettingsOptions::TwoGroupForm{thresholdOpen};
+    return o;
+}
+
 CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : level::CSettingsDlg(entry) {}
 
 void CSettingsDlg::InitPage() {
     InitCutoffAndStorage();
+    if (TwoGroups()) return;
     OnClick(kWriteKeyMode, [this] { OnWriteKeyMode(); });
     OnClick(kFlowWriteUserUnit, [this] { OnWriteUserUnit(); });
     OnClick(kDataSetMode, [this] { OnDataSetMode(); });
@@ -81,6 +88,13 @@ void CSettingsDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSettingsDlg::ReadDevice() {
+    if (TwoGroups()) {
+        // Block 10 is not read after a failed block 0.
+        hart::StartProgress(2);
+        if (ReadCutoffState()) return 1;
+        plugin::ShowReadFailure();
+        return 0;
+    }
     hart::StartProgress(3);
     if (!ReadCutoffState() || !RunFlowRead(kFlowOutputRead)) {
         plugin::ShowReadFailure();
@@ -91,6 +105,10 @@ int CSettingsDlg::ReadDevice() {
 
 void CSettingsDlg::FillControls() {
     FillCutoff();
+    if (TwoGroups()) {
+        EnableWriteControls();
+        return;
+    }
     ShowKeyMode(calFlags_);
     SetItemText(kFlowUserUnit, UserUnitOfRecord());
     shownFlowUnit_ = GetItemText(kFlowUserUnit);
@@ -99,6 +117,13 @@ void CSettingsDlg::FillControls() {
 
 void CSettingsDlg::EnableWriteControls() {
     const bool open = Record().writeProtect != 1;
+    if (const auto& form = LevelOptions().twoGroups) {
+        for (int id : {kCutoffChoice, kBackup, kWriteCutoff}) Item(id).Enable(open);
+        // The threshold follows the cut-off's state unless the form opens it.
+        if (!open || form->thresholdOpen) Item(kCutoffValue).Enable(open);
+        Item(kSave).Enable(true);
+        return;
+    }
     for (int id : {kCutoffChoice, kFlowUserUnit, kBackup, kWriteCutoff, kWriteKeyMode, kFlowWriteUserUnit})
         Item(id).Enable(open);
     // The threshold follows the cut-off's state; under protection it is closed too.

@@ -2,7 +2,9 @@
 // family's room with their differences, and no more.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,7 +12,9 @@
 #include "../../../plugins/Xarvel/src/profile.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_settings_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
+#include "tvx/pages/flow/flow_user_trim_dlg.h"
 #include "tvx/pages/flow/production_info_dlg.h"
 
 namespace float_profiles_test {
@@ -98,6 +102,48 @@ TEST(FloatProfiles, XarvelsDisplayListsHaveThreeEntriesAndAmbrelsPageTheDampingA
     EXPECT_FALSE(o.quietRefusalValue.has_value()) << "every refused damping is reported";
     EXPECT_EQ(o.readCommands, (std::vector<int>{15}));
     EXPECT_EQ(o.shownCharacteristic, (std::vector<int>{0, 1}));
+}
+
+TEST(FloatProfiles, TheSettingsInTwoGroupsAndAmbrelsElevenPointCalibration) {
+    struct Case {
+        PluginProfile (*make)();
+        const char* settingsModule;
+        bool thresholdOpen;
+        const char* trimModule;
+        std::size_t rows;
+    };
+    const Case cases[] = {
+        {&xarvel::Profile, "flow_settings", false, "", 16},
+        {&ambrel::Profile, "Ambrel", true, "Ambrel", 11},
+    };
+    for (const Case& c : cases) {
+        const PluginProfile p = c.make();
+        SCOPED_TRACE(p.modelWord);
+        const PageEntry* settings = p.Find(9, 1);
+        ASSERT_NE(settings, nullptr);
+        EXPECT_EQ(settings->className, "CSettingsDlg");
+        EXPECT_EQ(settings->templateModule, c.settingsModule);
+        const auto& o = settings->options.Get<tvx::pages::SettingsOptions>();
+        ASSERT_TRUE(o.twoGroups.has_value());
+        EXPECT_EQ(o.twoGroups->thresholdOpen, c.thresholdOpen);
+        EXPECT_EQ(o.cutoff.lowest, 3.0);
+        EXPECT_EQ(o.cutoff.highest, 20.0);
+        EXPECT_NE(std::find(p.resourceModules.begin(), p.resourceModules.end(), c.settingsModule),
+                  p.resourceModules.end());
+
+        const PageEntry* trim = p.Find(7, 1);
+        ASSERT_NE(trim, nullptr);
+        EXPECT_EQ(trim->templateModule, c.trimModule);
+        EXPECT_EQ(tvx::plugin::SectionOf(*trim), "IDD_DIALOG7_1_001");
+        const auto& t = trim->options.Get<tvx::pages::UserTrimOptions>();
+        EXPECT_EQ(t.rows.size(), c.rows);
+        EXPECT_EQ(t.mostReadPoints, static_cast<int>(c.rows));
+        ASSERT_TRUE(t.pointFile.has_value());
+        EXPECT_EQ(t.pointFile->keyStem, "DEMARCATEFLUX");
+        EXPECT_EQ(t.pointFile->keyCount, 16) << "sixteen keys on both";
+    }
+    EXPECT_EQ(ambrel::Profile().Find(7, 1)->options.Get<tvx::pages::UserTrimOptions>().tooManyPointsText,
+              std::optional<std::string>("校准点数不合理!"));
 }
 
 }  // namespace

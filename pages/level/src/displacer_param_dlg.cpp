@@ -208,33 +208,50 @@ void CDisplacerParamDlg::ApplyCalibrationVisibility(std::uint8_t calType) {
 
 void CDisplacerParamDlg::OnMeasureTypeChanged() { ApplyDensityVisibility(GetCombo(kMeasureType).GetCurSel()); }
 
-bool CDisplacerParamDlg::WriteMessage(const Entries& e) {
+RequestWriter CDisplacerParamDlg::MessageRequest(const std::string& message) {
     RequestWriter r;
-    r.Packed(e.Text(kProductNumber), kDisplacerMessageChars);
-    return hart::SendRequest(kCommandMessage, r);
+    r.Packed(message, kDisplacerMessageChars);
+    return r;
 }
 
-bool CDisplacerParamDlg::WriteNameplate(const Entries& e) {
-    const hart::Nameplate& stored = Record().nameplate;
-    // A date selector without a selection sends the instrument's byte as read.
-    const auto date = [&e](const std::array<int, 3>& ids, const std::array<std::uint8_t, 3>& read, std::size_t i) {
-        const int s = e.Selection(ids[i]);
+RequestWriter CDisplacerParamDlg::NameplateRequest(const std::string& inspector, const std::array<int, 3>& manufacture,
+                                                   const std::array<int, 3>& install, const std::string& displacerNo,
+                                                   const hart::Nameplate& stored) {
+    // A date list without a selection sends the instrument's byte as read.
+    const auto date = [](const std::array<int, 3>& selections, const std::array<std::uint8_t, 3>& read, std::size_t i) {
+        const int s = selections[i];
         return s >= 0 && s <= 0xFF ? static_cast<std::uint8_t>(s) : read[i];
     };
     RequestWriter r;
-    for (std::size_t i = 0; i < kNameplateChars; ++i) r.Byte(TextChar(e.Text(kInspector), i));
-    for (std::size_t i = 0; i < 3; ++i) r.Byte(date(kManufactureDate, stored.manufactureDate, i));
-    for (std::size_t i = 0; i < 3; ++i) r.Byte(date(kInstallDate, stored.installDate, i));
-    for (std::size_t i = 0; i < kNameplateChars; ++i) r.Byte(TextChar(e.Text(kDisplacerNo), i));
-    return hart::SendRequest(kCommandNameplate, r);
+    for (std::size_t i = 0; i < kNameplateChars; ++i) r.Byte(TextChar(inspector, i));
+    for (std::size_t i = 0; i < 3; ++i) r.Byte(date(manufacture, stored.manufactureDate, i));
+    for (std::size_t i = 0; i < 3; ++i) r.Byte(date(install, stored.installDate, i));
+    for (std::size_t i = 0; i < kNameplateChars; ++i) r.Byte(TextChar(displacerNo, i));
+    return r;
+}
+
+RequestWriter CDisplacerParamDlg::DescriptorRequest(const hart::DeviceRecord& record, const std::string& model) {
+    RequestWriter r;
+    r.Packed(RecordText(record.tag), kDisplacerTagChars).Packed(model, kDisplacerDescriptorChars);
+    r.Bytes(record.date);
+    return r;
+}
+
+bool CDisplacerParamDlg::WriteMessage(const Entries& e) {
+    return hart::SendRequest(kCommandMessage, MessageRequest(e.Text(kProductNumber)));
+}
+
+bool CDisplacerParamDlg::WriteNameplate(const Entries& e) {
+    const auto selections = [&e](const std::array<int, 3>& ids) {
+        return std::array<int, 3>{e.Selection(ids[0]), e.Selection(ids[1]), e.Selection(ids[2])};
+    };
+    return hart::SendRequest(kCommandNameplate,
+                             NameplateRequest(e.Text(kInspector), selections(kManufactureDate), selections(kInstallDate),
+                                              e.Text(kDisplacerNo), Record().nameplate));
 }
 
 bool CDisplacerParamDlg::WriteDescriptor(const Entries& e) {
-    const hart::DeviceRecord& record = Record();
-    RequestWriter r;
-    r.Packed(RecordText(record.tag), kDisplacerTagChars).Packed(e.Text(kModel), kDisplacerDescriptorChars);
-    r.Bytes(record.date);
-    return hart::SendRequest(kCommandDescriptor, r);
+    return hart::SendRequest(kCommandDescriptor, DescriptorRequest(Record(), e.Text(kModel)));
 }
 
 bool CDisplacerParamDlg::WriteDisplacer(const Entries& e) {

@@ -32,6 +32,15 @@ CTrimCaptureDlg::CTrimCaptureDlg(ui::ResourceSet resources, plugin::ValueConvers
                                  const hart::UnitTable& units)
     : ui::Dialog(kTemplateId, std::move(resources)), conversion_(std::move(conversion)), units_(units) {}
 
+CTrimCaptureDlg::CTrimCaptureDlg(ui::ResourceSet resources, const FixedPointTrimOptions& form,
+                                 const hart::UnitTable& units)
+    : ui::Dialog(kTemplateId, std::move(resources)),
+      conversion_(form.conversion),
+      units_(units),
+      mode_(form.captureMode),
+      stopWait_(form.stopWait),
+      unitText_(form.popupUnitText) {}
+
 CTrimCaptureDlg::~CTrimCaptureDlg() { StopCaptureThread(); }
 
 bool CTrimCaptureDlg::OnInitDialog() {
@@ -47,7 +56,7 @@ void CTrimCaptureDlg::StartCaptureThread() {
         hart::HartTransport& hart = hart::PluginTransport();
         while (w.ShouldRun() && running_) {
             hart.SetRequestLength(1);
-            hart.SetRequestByte(0, kFixedPointMode);
+            hart.SetRequestByte(0, mode_);
             const bool ok = hart.RunHartCommand(kPollCommand) == 1;
             hart::DeviceRecord reading = ok ? hart.RecordSnapshot() : hart::DeviceRecord{};
             // A reading that arrives after the stop was asked for is not shown.
@@ -74,7 +83,7 @@ void CTrimCaptureDlg::ShowCapturedValue(bool ok, const hart::DeviceRecord& readi
         converts ? conversion_.ToShown(reading.pvUnit, reading.calMode.value,
                                        plugin::ConversionInputs{units_, reading})
                  : static_cast<double>(reading.calMode.value);
-    SetItemText(kUnitLabel, std::string(hart::UnitName(reading.pvUnit, units_)));
+    SetItemText(kUnitLabel, unitText_.value_or(std::string(hart::UnitName(reading.pvUnit, units_))));
     // A reading that is not a number is no value to take over.
     if (!std::isfinite(shown)) {
         SetItemText(kReadingEdit, "");
@@ -86,7 +95,7 @@ void CTrimCaptureDlg::ShowCapturedValue(bool ok, const hart::DeviceRecord& readi
 
 void CTrimCaptureDlg::StopCaptureThread() {
     const bool first = running_.exchange(false);
-    if (first && worker_.Running()) plugin::PageWait(kStopPause);
+    if (first && worker_.Running() && stopWait_) plugin::PageWait(*stopWait_);
     worker_.Stop();
 }
 
@@ -121,12 +130,12 @@ void CFixedPointTrimDlg::InitPage() {
 }
 
 double CFixedPointTrimDlg::Shown(int unit, double stored) const {
-    return Entry().options.Get<FixedPointTrimOptions>().conversion.ToShown(
+    return Options().conversion.ToShown(
         unit, stored, plugin::ConversionInputs{*Profile().units, Record()});
 }
 
 double CFixedPointTrimDlg::Stored(int unit, double shown) const {
-    return Entry().options.Get<FixedPointTrimOptions>().conversion.ToStored(
+    return Options().conversion.ToStored(
         unit, shown, plugin::ConversionInputs{*Profile().units, Record()});
 }
 
@@ -136,7 +145,7 @@ void CFixedPointTrimDlg::ShowTrimValues() {
     const double captured = b.value1, target = b.value2;
     // A unit the conversion does not take: one box for the pair, the
     // millimetres as they stand.
-    if (!Entry().options.Get<FixedPointTrimOptions>().conversion.Converts(pvUnit)) {
+    if (!Options().conversion.Converts(pvUnit)) {
         plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
         SetItemText(kCaptured, hart::Fixed3(captured));
         SetItemText(kTarget, hart::Fixed3(target));
@@ -171,7 +180,7 @@ int CFixedPointTrimDlg::ReadDevice() {
 }
 
 void CFixedPointTrimDlg::FillControls() {
-    const std::string unit = UnitText(Record().pvUnit);
+    const std::string unit = Options().unitText.value_or(UnitText(Record().pvUnit));
     SetItemText(kCapturedUnit, unit);
     SetItemText(kTargetUnit, unit);
     EnableWriteControls();
@@ -198,7 +207,7 @@ void CFixedPointTrimDlg::OnCapture() {
         calibration::Box(kNoTargetText, kWarningCaption, ui::kMbIconWarning);
         return;
     }
-    CTrimCaptureDlg capture(Resources(), Entry().options.Get<FixedPointTrimOptions>().conversion, *Profile().units);
+    CTrimCaptureDlg capture(Resources(), Options(), *Profile().units);
     capture.DoModal(GetWindow());
     SetItemText(kCaptured, capture.accepted == 1 ? capture.capturedText : std::string());
 }
@@ -217,7 +226,7 @@ void CFixedPointTrimDlg::OnWrite() {
     // Block 9 holds millimetres: a value in a unit the conversion does not
     // take is refused before anything is sent.
     const int pvUnit = Record().pvUnit;
-    if (!Entry().options.Get<FixedPointTrimOptions>().conversion.Converts(pvUnit)) {
+    if (!Options().conversion.Converts(pvUnit)) {
         plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
         return;
     }

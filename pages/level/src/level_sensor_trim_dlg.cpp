@@ -63,15 +63,16 @@ bool CSensorTrimDlg::ReadTrimData() {
         }
         const hart::CalBlock& read = Record().calBlock;
         const int pvUnit = Record().pvUnit;
+        const plugin::ConversionInputs inputs{*Profile().units, Record()};
         const float captured = read.value1, calibrated = read.value2;
-        SetItemText(b.captured, hart::Fixed3(notice.MmToUnit(pvUnit, captured)));
-        SetItemText(b.calibrated, hart::Fixed3(notice.MmToUnit(pvUnit, calibrated)));
+        SetItemText(b.captured, hart::Fixed3(notice.ToShown(Options().conversion, pvUnit, captured, inputs)));
+        SetItemText(b.calibrated, hart::Fixed3(notice.ToShown(Options().conversion, pvUnit, calibrated, inputs)));
     }
     return true;
 }
 
 void CSensorTrimDlg::FillControls() {
-    const std::string unit(UnitName(Record().pvUnit));
+    const std::string unit = Options().unitText.value_or(std::string(UnitName(Record().pvUnit)));
     for (int id : kUnitLabels) SetItemText(id, unit);
     Item(kReadButton).SetFocus();
     EnableWriteControls();
@@ -91,8 +92,10 @@ void CSensorTrimDlg::OnSendTrim() {
         return;
     }
     hart::StartProgress(kLimitSendSteps);
-    // The value goes out in the unit shown; the instrument converts it.
-    const hart::RequestWriter request = hart::RequestWriter().Byte(Record().pvUnit).Float(*typed);
+    // The value goes out as typed behind the form's code byte (the PV unit
+    // by default: the instrument converts it).
+    const std::uint8_t code = Options().requestCode.value_or(static_cast<std::uint8_t>(Record().pvUnit));
+    const hart::RequestWriter request = hart::RequestWriter().Byte(code).Float(*typed);
     if (hart::SendRequest(upper ? kUpperLimitCommand : kLowerLimitCommand, request) == 1) {
         ReadTrimData();
     } else {

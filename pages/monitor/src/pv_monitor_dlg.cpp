@@ -41,7 +41,9 @@ CPvMonitorDlg::CPvMonitorDlg(const PageEntry& entry)
     slotCodes_[3] = options_.startCodes[1];
     SetReadCommands(options_.readCommands);
     std::vector<FieldFill> fills = {
-        {19024, UnitOf(&DeviceRecord::pvUnit)},
+        {19024, [field = options_.rangeUnitField](const FillSource& s) {
+             return FilledValue{std::string(hart::UnitName(s.record.*field, s.units))};
+         }},
         {19025, FloatOf(&DeviceRecord::upperRange, 3)},
         {19026, FloatOf(&DeviceRecord::lowerRange, 3)},
         {19027, [](const FillSource& s) { return FilledValue{Printf("%.03f S", s.record.damping)}; }},

@@ -1,5 +1,6 @@
 #include "tvx/pages/user_trim_dlg.h"
 
+#include <cfloat>
 #include <cstdio>
 
 #include <algorithm>
@@ -109,8 +110,9 @@ void CUserTrimDlg::ResetPage() {
     Item(kUpper).Enable(false);
     Item(kLower).Enable(false);
     OpenRows(0);
-    const std::string unit = UnitText(Record().pvUnit);
-    const std::string pointUnit = IsPvUnitSpecial(Record()) ? Options().specialUnitLabel : unit;
+    const std::string unit = Options().unitText.value_or(UnitText(Record().pvUnit));
+    const std::string pointUnit =
+        !Options().unitText && IsPvUnitSpecial(Record()) ? Options().specialUnitLabel : unit;
     SetItemText(kCollectedUnit, pointUnit);
     SetItemText(kStandardUnit, pointUnit);
     SetItemText(kPvUnit, unit);
@@ -463,15 +465,12 @@ void CUserTrimDlg::LoadCalPoints() {
     // The keys of the table's rows, no more.
     const CalPointFile file(Options().pointFile->keyStem, std::min(Options().pointFile->keyCount, RowCount()));
     CalPointFile::Contents contents = file.Load(*path);
-    if (Options().pointFile->numbersChecked) {
-        // A point the count takes that is no number is damaged (an empty
-        // one was saved so and loads so).
-        for (int k = 0; k < contents.count && k < file.KeyCount(); ++k) {
+    if (Options().pointFileNumbers) {
+        for (int k = 0; k < file.KeyCount(); ++k) {
             const std::string& text = contents.texts[static_cast<std::size_t>(k)];
-            const std::string& key = contents.pointKeys[static_cast<std::size_t>(k)];
-            if (!text.empty() && !plugin::ParseNumber(text) &&
-                std::find(contents.missingKeys.begin(), contents.missingKeys.end(), key) == contents.missingKeys.end())
-                contents.brokenKeys.push_back(key);
+            const std::optional<double> v = plugin::ParseNumber(text);
+            if (!text.empty() && (!v || !std::isfinite(*v) || std::fabs(*v) > FLT_MAX))
+                contents.brokenKeys.push_back(contents.pointKeys[static_cast<std::size_t>(k)]);
         }
     }
     // A file that lacks a point the count needs, or holds one damaged, is

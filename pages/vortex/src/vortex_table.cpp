@@ -19,8 +19,10 @@
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
 #include "tvx/pages/vortex/vortex_user_trim.h"
+#include "list_rows.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages::vortex {
@@ -158,22 +160,22 @@ DeviceInfoOptions DeviceInfoForm() {
     return o;
 }
 
-namespace {
-
 using plugin::PageText;
 using Source = DeviceListSource;
 
+namespace list_rows {
+
 std::string Printed(const char* format, double value) {
     char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
+    const int n = std::snprintf(text, sizeof text, format, value);
+    return n < 0 ? std::string() : std::string(text);
 }
 
 bool LiquidMode(std::uint8_t mode) { return mode == kLiquidVolume || mode == kLiquidMass; }
 bool GasMode(std::uint8_t mode) { return mode == kGasVolume || mode == kGasMass; }
 
 DeviceListRow Row(const char* title, std::function<std::string(const Source&)> value,
-                  std::function<bool(const Source&)> shown = {}) {
+                  std::function<bool(const Source&)> shown) {
     return {PageText::Literal(title), std::move(value), std::move(shown)};
 }
 
@@ -184,9 +186,11 @@ DeviceListRow MediumRow(const char* title, bool (*mode)(std::uint8_t), float har
         [mode](const Source& s) { return mode(s.record.mediumType); });
 }
 
-}  // namespace
+}  // namespace list_rows
 
-std::vector<DeviceListRow> DeviceListRows() {
+using namespace list_rows;
+
+std::vector<DeviceListRow> StandardListRows() {
     // The standard rows under the family's fixed titles.
     static constexpr const char* kStandardTitles[] = {
         "嵌入式软件版本号", "设备类型", "通用指令版本", "专用指令版本", "软件版本", "硬件版本", "长地址",
@@ -199,6 +203,11 @@ std::vector<DeviceListRow> DeviceListRows() {
         standard[k].title = PageText::Literal(kStandardTitles[k]);
     // The model (descriptor) before the tag.
     std::swap(standard.at(8), standard.at(9));
+    return standard;
+}
+
+std::vector<DeviceListRow> DeviceListRows() {
+    std::vector<DeviceListRow> standard = StandardListRows();
     std::vector<DeviceListRow> rows;
     rows.push_back(std::move(standard.at(0)));
     rows.push_back(Row("传感器版本号", [](const Source& s) { return Printed("%.01f", s.record.calBlock.param2 * 0.1); }));
@@ -287,8 +296,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetOptions(1, 2, PollAddressOptions{.focusUpdateAfterFill = false});
     p.SetOptions(1, 4, DeviceListForm());
     p.SetOptions(3, 1, PvMonitorForm());
-    // The vortex configuration of 8.2 comes with its page.
-    p.Add({8, 2, 19050, "CVortexConfigDlg", nullptr});
+    p.Add({8, 2, CVortexConfigDlg::kDialogId, "CVortexConfigDlg", &plugin::MakePage<CVortexConfigDlg>,
+           plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});
     p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
            plugin::HideRule::ByPlacing});
     // 7.1: the standard user calibration in the vortex form (vortex_user_trim.h).

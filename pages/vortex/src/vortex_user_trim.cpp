@@ -75,7 +75,8 @@ UserTrimOptions UserTrimForm() {
     // The factors may run either way.
     o.standardMustRun = false;
     o.countEnablesLimits = false;
-    o.pointFile = UserTrimPointFile{"DEMARCATEFLUX", kPointFileKeys, true};
+    o.pointFile = UserTrimPointFile{"DEMARCATEFLUX", kPointFileKeys};
+    o.pointFileNumbers = true;
     o.resetFields.push_back(FixedText(kUserTrimUnitField, kUserTrimNull));
     o.resetFields.push_back(FixedText(kUserTrimUpper, kUserTrimNull));
     o.resetFields.push_back(FixedText(kUserTrimLower, kUserTrimNull));
@@ -116,7 +117,8 @@ UserTrimOptions FloatUserTrimForm() {
     o.countOffset = kFloatRows;
     o.fixedCountItem = 0;
     o.spreadPreset = std::array<float, 2>{100.0f, 0.0f};
-    o.pointFile = UserTrimPointFile{"DEMARCATEFLUX", kPointFileKeys, true};
+    o.pointFile = UserTrimPointFile{"DEMARCATEFLUX", kPointFileKeys};
+    o.pointFileNumbers = true;
     o.resetFields.push_back(FixedText(kUserTrimUnitField, "%"));
     o.resetFields.push_back(FixedText(kUserTrimUpper, "100"));
     o.resetFields.push_back(FixedText(kUserTrimLower, "0"));

@@ -12,6 +12,7 @@
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/device_info_dlg.h"
+#include "tvx/pages/vortex/float_table.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/testing/page_harness.h"
@@ -47,10 +48,40 @@ Bytes Padded(Bytes b, std::size_t n) {
     return b;
 }
 
-class VortexParameterWriteTest : public PageHarness {
+// One write: its request as the instrument got it (none when it was
+// refused before sending) and what the record took of the echo.
+struct WriteCase {
+    std::string what;
+    std::function<bool()> write;
+    Bytes request;
+    std::function<bool(const tvx::hart::DeviceRecord&)> taken;
+};
+
+class WriteHarness : public PageHarness {
+protected:
+    using PageHarness::PageHarness;
+
+    void RunWrite(const WriteCase& c) {
+        SCOPED_TRACE(c.what);
+        Open();
+        Instrument().ClearRecords();
+        const bool ok = c.write();
+        EXPECT_EQ(ok, c.taken != nullptr);
+        const auto requests = Instrument().Requests();
+        if (c.request.empty()) {
+            EXPECT_TRUE(requests.empty());
+            return;
+        }
+        ASSERT_EQ(requests.size(), 1u);
+        EXPECT_EQ(requests[0], c.request);
+        if (c.taken) EXPECT_TRUE(c.taken(tvx::hart::PluginTransport().Record()));
+    }
+};
+
+class VortexParameterWriteTest : public WriteHarness {
 protected:
     VortexParameterWriteTest()
-        : PageHarness(PageSetup{{1, 1, tvx::pages::CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg",
+        : WriteHarness(PageSetup{{1, 1, tvx::pages::CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg",
                                  &tvx::plugin::MakePage<tvx::pages::CDeviceInfoDlg>},
                                 {"vortex", "flow", "level", "pages"},
                                 "",
@@ -60,12 +91,6 @@ protected:
 };
 
 TEST_F(VortexParameterWriteTest, EachFormInThePlugInsLengthAndTheRecordTakesTheEcho) {
-    struct WriteCase {
-        std::string what;
-        std::function<bool()> write;
-        Bytes request;
-        std::function<bool(const tvx::hart::DeviceRecord&)> taken;
-    };
     const Bytes working = {17, tvx::hart::VortexParameterByte(), 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1};
     const vortex::WorkingParameters values{0x0A, 1500, -200, 64, 1};
     const WriteCase cases[] = {
@@ -89,21 +114,36 @@ TEST_F(VortexParameterWriteTest, EachFormInThePlugInsLengthAndTheRecordTakesTheE
         {"a density that is no number",
          [] { return vortex::ParameterWrite(8, std::numeric_limits<float>::quiet_NaN(), 14); }, {}, nullptr},
     };
-    for (const WriteCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        Open();
-        Instrument().ClearRecords();
-        const bool ok = c.write();
-        EXPECT_EQ(ok, c.taken != nullptr);
-        const auto requests = Instrument().Requests();
-        if (c.request.empty()) {
-            EXPECT_TRUE(requests.empty());
-            continue;
-        }
-        ASSERT_EQ(requests.size(), 1u);
-        EXPECT_EQ(requests[0], c.request);
-        if (c.taken) EXPECT_TRUE(c.taken(tvx::hart::PluginTransport().Record()));
-    }
+    for (const WriteCase& c : cases) RunWrite(c);
+}
+
+// The float flowmeter's 8-byte form against the simulated "hostrane".
+class FloatParameterWriteTest : public WriteHarness {
+protected:
+    FloatParameterWriteTest()
+        : WriteHarness(PageSetup{{1, 1, tvx::pages::CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg",
+                                 &tvx::plugin::MakePage<tvx::pages::CDeviceInfoDlg>},
+                                {"vortex_float", "vortex", "flow", "level", "pages"},
+                                "",
+                                "hostrane",
+                                0,
+                                &vortex::FloatDecoder()}) {}
+};
+
+TEST_F(FloatParameterWriteTest, ABytePlainAndAFloatBehindAZeroInEightBytes) {
+    const WriteCase cases[] = {
+        {"the alarm current output", [] { return vortex::FloatParameterWrite(3, std::uint8_t{1}); },
+         Padded(GuardThen({3, 1}), 8), [](const auto& r) { return r.alarmCurrentOutput == 1; }},
+        {"the range unit", [] { return vortex::FloatParameterWrite(10, std::uint8_t{75}); },
+         Padded(GuardThen({10, 75}), 8), [](const auto& r) { return r.rangeUnit == 75; }},
+        {"the full range", [] { return vortex::FloatParameterWrite(2, 250.0f); },
+         GuardThen(Cat({2, 0}, FloatOf(250.0f))), [](const auto& r) { return r.fullRange == 250.0f; }},
+        {"the float density", [] { return vortex::FloatParameterWrite(15, 2.7f); },
+         GuardThen(Cat({15, 0}, FloatOf(2.7f))), [](const auto& r) { return r.floatDensity == 2.7f; }},
+        {"a full range that is no number",
+         [] { return vortex::FloatParameterWrite(2, std::numeric_limits<float>::infinity()); }, {}, nullptr},
+    };
+    for (const WriteCase& c : cases) RunWrite(c);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 extern char** environ;
@@ -57,6 +58,64 @@ StartResult StartDetached(const std::filesystem::path& program) {
     close(report[0]);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return StartResult::Failed;
     return got == static_cast<ssize_t>(sizeof error) ? StartResult::Failed : StartResult::Started;
+}
+
+StartResult RunAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                       const std::function<void()>& whileRunning, int* error) {
+    const std::string path = program.string();
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return errno == ENOENT || errno == ENOTDIR ? StartResult::Missing
+                                                                                     : StartResult::NotExecutable;
+    if (!S_ISREG(info.st_mode) || access(path.c_str(), X_OK) != 0) return StartResult::NotExecutable;
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(path.c_str()));
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return StartResult::Failed;
+    const pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return StartResult::Failed;
+    }
+    if (child == 0) {
+        // Only async-signal-safe calls from here: the caller has threads.
+        syscall(SYS_close_range, 3u, ~0u, CLOSE_RANGE_CLOEXEC);
+        execve(path.c_str(), argv.data(), environ);
+        const int failure = errno;
+        (void)!write(report[1], &failure, sizeof failure);
+        _exit(127);
+    }
+    close(report[1]);
+    int failure = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &failure, sizeof failure);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child || (ended < 0 && errno != EINTR)) break;
+        if (ended == 0 && whileRunning) whileRunning();
+    }
+    if (got == static_cast<ssize_t>(sizeof failure)) {
+        if (error) *error = failure;
+        return StartResult::Failed;
+    }
+    return StartResult::Started;
+}
+
+std::string StartFailureText(const std::filesystem::path& program, StartResult result, int error) {
+    std::string reason;
+    switch (result) {
+        case StartResult::Started: return {};
+        case StartResult::Missing: reason = "no such file"; break;
+        case StartResult::NotExecutable: reason = "not an executable file"; break;
+        case StartResult::Failed: reason = error != 0 ? std::strerror(error) : "the system did not start it"; break;
+    }
+    return program.string() + ": " + reason;
 }
 
 }  // namespace tvx::process

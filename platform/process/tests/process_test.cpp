@@ -14,6 +14,7 @@
 namespace {
 
 namespace fs = std::filesystem;
+using tvx::process::RunAndWait;
 using tvx::process::StartDetached;
 using tvx::process::StartResult;
 
@@ -100,6 +101,50 @@ TEST_F(ProcessStartTest, AFileTheSystemCannotRunIsAFailure) {
     fs::permissions(program, fs::perms::owner_all);
     EXPECT_EQ(StartDetached(program), StartResult::Failed);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(Zombies(), 0);
+}
+
+TEST_F(ProcessStartTest, RunAndWaitHandsOnTheArgumentsAsTheyAreAndReturnsOnlyOnceItEnded) {
+    const fs::path program = folder_ / "editor 1";
+    // Waits a little, then writes its arguments, one a line, into the last one.
+    std::ofstream(program) << "#!/bin/sh\nsleep 0.2\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$2\"; done\n";
+    fs::permissions(program, fs::perms::owner_all);
+    const fs::path out = folder_ / "out $(x).txt";
+    int served = 0;
+    EXPECT_EQ(RunAndWait(program, {"a;b $(rm -rf x)", out.string()},
+                         [&] {
+                             ++served;
+                             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+                         }),
+              StartResult::Started);
+    std::ifstream in(out);
+    std::string first, second;
+    std::getline(in, first);
+    std::getline(in, second);
+    EXPECT_EQ(first, "a;b $(rm -rf x)");
+    EXPECT_EQ(second, out.string());
+    EXPECT_GT(served, 0) << "the caller was served while it ran";
+    EXPECT_EQ(Zombies(), 0);
+}
+
+TEST_F(ProcessStartTest, RunAndWaitRefusesWhatCannotRunAndNamesIt) {
+    const fs::path garbage = folder_ / "garbage.exe";
+    std::ofstream(garbage) << "\x7f" "ELF not really";
+    fs::permissions(garbage, fs::perms::owner_all);
+    struct Case {
+        fs::path program;
+        StartResult result;
+    };
+    for (const Case& c : {Case{folder_ / "none", StartResult::Missing}, Case{folder_, StartResult::NotExecutable},
+                          Case{garbage, StartResult::Failed}}) {
+        SCOPED_TRACE(c.program.string());
+        int error = 0;
+        const StartResult result = RunAndWait(c.program, {}, [] {}, &error);
+        EXPECT_EQ(result, c.result);
+        const std::string text = tvx::process::StartFailureText(c.program, result, error);
+        EXPECT_EQ(text.find(c.program.string()), 0u) << text;
+        EXPECT_GT(text.size(), c.program.string().size() + 2);
+    }
     EXPECT_EQ(Zombies(), 0);
 }
 

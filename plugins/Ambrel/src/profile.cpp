@@ -7,7 +7,9 @@
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/damping_dlg.h"
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_settings_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
+#include "tvx/pages/flow/flow_user_trim_dlg.h"
 #include "tvx/pages/flow/production_info_dlg.h"
 #include "tvx/plugin/menu_page.h"
 
@@ -47,6 +49,19 @@ tvx::plugin::PluginProfile Profile() {
     dampingEntry.templateModule = "Ambrel";
     p.ReplacePage(2, 3, std::move(dampingEntry));
     p.SetOptions(8, 1, ProductionInfoOptions{"AssistantTool/AmbrelTool1.exe"});
+    // 7.1: the family's user calibration on eleven rows of its own template;
+    // the point file keeps the family's sixteen keys, the last five empty.
+    p.ChangeOptions<tvx::pages::UserTrimOptions>(7, 1, [](tvx::pages::UserTrimOptions& o) {
+        o.rows.resize(kUserTrimPoints);
+        o.mostReadPoints = kUserTrimPoints;
+        o.tooManyPointsText = kTooManyUserTrimPointsText;
+        o.pointFile = tvx::pages::UserTrimPointFile{"DEMARCATEFLUX", kMostUserTrimPoints};
+    });
+    if (tvx::plugin::PageEntry* userTrim = p.Find(7, 1)) userTrim->templateModule = "Ambrel";
+    // 9.1: the cut-off and the data storage alone on its own positions; the
+    // threshold's field opens after every show.
+    p.SetOptions(9, 1, TwoGroupSettingsForm(true));
+    if (tvx::plugin::PageEntry* settings = p.Find(9, 1)) settings->templateModule = "Ambrel";
     return p;
 }
 

@@ -4,28 +4,28 @@
 // language file), the page map, and what showing page 1.1 reads.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "level_fixture.h"
 #include "plugin_api.h"
-#include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
+#include "vortex_plugin_fixture.h"
 
 namespace galvent::testing {
 namespace {
 
-using level::testing::LevelFixture;
 using level::testing::LevelPlugin;
-namespace fs = std::filesystem;
+using vortex::testing::VortexCaptionFixture;
+using vortex::testing::VortexPluginFixture;
 
 constexpr int kExplainPage = 19047;
 
-class GalventTest : public LevelFixture<> {
+const LevelPlugin kGalvent{"Galvent", "galvent"};
+
+class GalventTest : public VortexPluginFixture<> {
 protected:
-    GalventTest() : LevelFixture<>(LevelPlugin{"Galvent", "galvent"}) {}
+    GalventTest() : VortexPluginFixture<>(kGalvent) {}
 };
 
 TEST_F(GalventTest, NineButtonsWithTheVortexFamilysEntryCounts) {
@@ -36,33 +36,10 @@ TEST_F(GalventTest, NineButtonsWithTheVortexFamilysEntryCounts) {
     for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
 }
 
-TEST_F(GalventTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
 // A program folder of its own whose language files the test writes.
-class GalventCaptionTest : public GalventTest {
+class GalventCaptionTest : public VortexCaptionFixture<> {
 protected:
-    void SetUp() override {
-        GalventTest::SetUp();
-        const fs::path language = fs::path(folder_.Path()) / "Language";
-        fs::remove(language);   // the link to the build's folder
-        fs::create_directories(language / "CHINESE");
-        fs::create_directories(language / "ENGLISH");
-    }
-    void WriteLanguage(int language, const std::string& text) { folder_.Write(LanguageFile(language), text); }
-    tvx::plugin::testing::PrivateProgramFolder folder_;
+    GalventCaptionTest() : VortexCaptionFixture<>(kGalvent) {}
 };
 
 TEST_F(GalventCaptionTest, EachEntryReadsItsKeyAndAPositionWithoutOneTheDefault) {

@@ -9,55 +9,29 @@
 #include <string>
 #include <vector>
 
-#include "level_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
 #include "vortex/vortex_commands.h"
+#include "vortex_plugin_fixture.h"
 
 namespace galvent_identity_test {
 namespace {
 
 using level::testing::Bytes;
 using level::testing::CommandBytes;
-using level::testing::LevelFixture;
 using level::testing::LevelPlugin;
 using tvx::plugin::testing::Block202;
+using vortex::testing::VortexPluginFixture;
 namespace sim_vortex = tvx::sim::vortex;
 namespace sim_pressure = tvx::sim::pressure;
 
-constexpr int kInfoPage = 19001, kListPage = 19004;
+constexpr int kInfoPage = 19001;
 
-class GalventIdentityTest : public LevelFixture<> {
+class GalventIdentityTest : public VortexPluginFixture<> {
 protected:
-    GalventIdentityTest() : LevelFixture<>(LevelPlugin{"Galvent", "galvent"}) {}
+    GalventIdentityTest() : VortexPluginFixture<>(LevelPlugin{"Galvent", "galvent"}) {}
 
-    void SetFlowMode(std::uint8_t mode) {
-        sim_vortex::FlowRecord f = sim_vortex::StoredFlowRecord(host.State());
-        f.flowMode = mode;
-        sim_vortex::SetFlowRecord(host.State(), f);
-    }
-    // Each answer of `command` cut to its first `bytes` data bytes.
-    void CutAnswers(int command, std::size_t bytes) {
-        auto& entry = host.Model().commands[static_cast<std::size_t>(command)];
-        const tvx::sim::CommandHandler answer = entry.handler;
-        entry.handler = [answer, bytes](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
-            tvx::sim::Reply reply = answer(s, r);
-            if (reply.data.size() > bytes) reply.data.resize(bytes);
-            return reply;
-        };
-    }
-    static std::vector<std::string> ListColumn(int column) {
-        const ui::ListView list(Page(kListPage).Child(19107));
-        std::vector<std::string> out;
-        for (int row = 0; row < list.GetRowCount(); ++row) out.push_back(list.GetCellText(row, column));
-        return out;
-    }
-    static std::string ListValue(const std::string& title) {
-        const std::vector<std::string> titles = ListColumn(0), values = ListColumn(1);
-        const auto at = std::find(titles.begin(), titles.end(), title);
-        return at == titles.end() ? "<no row " + title + ">" : values[static_cast<std::size_t>(at - titles.begin())];
-    }
 };
 
 TEST_F(GalventIdentityTest, TheInfoPageReadsZeroAndOneThenTheChainAndShowsTheTotalizerUnit) {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "level_fixture.h"
 #include "ui/app.h"
 #include "vortex/vortex_commands.h"
+#include "vortex_plugin_fixture.h"
 
 namespace galvent_monitor_test {
 namespace {
@@ -22,7 +22,7 @@ namespace {
 using namespace std::chrono_literals;
 using level::testing::Bytes;
 using level::testing::CommandBytes;
-using level::testing::LevelFixture;
+using vortex::testing::VortexPluginFixture;
 using level::testing::LevelPlugin;
 namespace sim_vortex = tvx::sim::vortex;
 
@@ -30,19 +30,13 @@ constexpr int kPvPage = 19011, kSignalPage = 19012, kLoopPage = 19016;
 const Bytes kPvRequestHead = {2, 0};
 const Bytes kSignalRequest = {4, 2, 6, 7};
 
-class GalventMonitorTest : public LevelFixture<> {
+class GalventMonitorTest : public VortexPluginFixture<> {
 protected:
-    GalventMonitorTest() : LevelFixture<>(LevelPlugin{"Galvent", "galvent"}) {}
+    GalventMonitorTest() : VortexPluginFixture<>(LevelPlugin{"Galvent", "galvent"}) {}
 
-    bool WaitPolls(std::size_t n) { return ui::WaitServing([&] { return Count(33) >= n; }, 20s); }
-    static bool Choose(int control, int index) { return ui::test::Select(Page(kPvPage).Child(control), index); }
-    static int Selection(int control) { return ui::ComboBox(Page(kPvPage).Child(control)).GetCurSel(); }
     static bool IsSignalRequest(const CommandBytes& c) { return c.first == 33 && c.second == kSignalRequest; }
     static bool IsPvRequest(const CommandBytes& c) {
         return c.first == 33 && c.second.size() == 4 && c.second[0] == 2 && c.second[1] == 0;
-    }
-    static bool WaitText(int page, int control, const std::string& text) {
-        return ui::WaitServing([&] { return Page(page).Child(control).GetText() == text; }, 20s);
     }
 };
 

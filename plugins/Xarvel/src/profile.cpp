@@ -1,7 +1,10 @@
 #include "profile.h"
 
+#include <string>
+
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/flow/flow_conversion.h"
+#include "tvx/pages/flow/flow_settings_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/flow/production_info_dlg.h"
 
@@ -30,6 +33,11 @@ tvx::plugin::PluginProfile Profile() {
     });
     if (tvx::plugin::PageEntry* materials = p.Find(6, 1)) materials->section = "Xarvel_IDD_DIALOG6_1";
     p.SetOptions(8, 1, ProductionInfoOptions{"AssistantTool/XarvelTool1.exe"});
+    // 9.1: the cut-off and the data storage alone; the threshold follows the
+    // cut-off's state.
+    p.AddResourceModule(std::string(kTwoGroupSettingsModule));
+    p.SetOptions(9, 1, TwoGroupSettingsForm(false));
+    if (tvx::plugin::PageEntry* settings = p.Find(9, 1)) settings->templateModule = std::string(kTwoGroupSettingsModule);
     return p;
 }
 

@@ -6,7 +6,8 @@
 namespace xarvel {
 
 // The flow family for the model word "Xarvel": nine range units in its own
-// order, three-entry display lists on 2.3, padded no-caption texts.
+// order, three-entry display lists on 2.3, the materials from its own
+// section, the two-group settings page, padded no-caption texts.
 tvx::plugin::PluginProfile Profile();
 
 }  // namespace xarvel

@@ -178,6 +178,10 @@ protected:
     // Fills of a derived page after those of the page it derives from.
     void AddFills(std::initializer_list<FieldFill> fills) { fills_.insert(fills_.end(), fills.begin(), fills.end()); }
     void SetEditGroups(std::vector<EditGroup> groups) { groups_ = std::move(groups); }
+    // Edit groups of a derived page after those of the page it derives from.
+    void AddEditGroups(std::vector<EditGroup> groups) {
+        for (EditGroup& g : groups) groups_.push_back(std::move(g));
+    }
     void SetWriteForm(WriteForm form) { writeForm_ = form; }
 
     // ---- The steps (override only where the page departs) ----

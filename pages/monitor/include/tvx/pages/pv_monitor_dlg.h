@@ -72,6 +72,9 @@ struct PvMonitorOptions {
     std::optional<std::array<int, 2>> fixedRowPositions = std::nullopt;
     // What the page reads on showing (one progress step each).
     std::vector<int> readCommands = {15, 14};
+    // The unit shown beside the range values (an instrument that keeps the
+    // range unit apart from the PV unit names RangeUnitRecord::rangeUnit).
+    std::uint8_t hart::DeviceRecord::*rangeUnitField = &hart::DeviceRecord::pvUnit;
     // Whether the fill writes the unit texts of rows 3 and 4 (`rowUnits`);
     // false: the template's stay until the first answer.
     bool fillRowUnits = true;

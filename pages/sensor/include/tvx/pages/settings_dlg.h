@@ -185,6 +185,16 @@ struct SettingsOptions {
     bool recordCalibrationParameters = true;
     bool recordCompTable = true;
     std::optional<plugin::ValueConversion> recordLengths = std::nullopt;
+    // The float flowmeters' two-group form of the flow family's page (none:
+    // its four groups): the cut-off and the data storage alone, on a
+    // template without the key mode and the user unit, and a show that
+    // reads blocks 0 and 10 only. With `thresholdOpen` the threshold's
+    // field opens with the other writable controls after every show; else
+    // it follows the cut-off's state until a choice is made.
+    struct TwoGroupForm {
+        bool thresholdOpen = false;
+    };
+    std::optional<TwoGroupForm> twoGroups = std::nullopt;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a

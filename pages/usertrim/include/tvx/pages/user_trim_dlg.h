@@ -40,14 +40,11 @@ using UserTrimRows = std::vector<UserTrimRow>;
 const UserTrimRows& StandardUserTrimRows();
 
 // The calibration-point file of buttons 19134 (load) and 19135 (save): the
-// standard fields' texts under "<stem>NN" for NN = 00 up to keyCount - 1.
-// A load reads the keys of the table's rows only. With `numbersChecked` a
-// point text of the count that is neither empty nor a number refuses the
-// load by its key, before anything is shown.
+// standard fields' texts under "<stem>NN" for NN = 00 up to keyCount - 1
+// (a load reads the keys of the table's rows only).
 struct UserTrimPointFile {
     std::string keyStem = "DEMARCATEFLUX";
     int keyCount = 11;
-    bool numbersChecked = false;
 };
 
 // The button that cancels the user calibration: the question (a plain box
@@ -118,6 +115,14 @@ struct UserTrimOptions {
     // show for it.
     std::string specialUnitText = "校准单位不能是Specal,建议更改主变量单位为kPa";
     std::string specialUnitLabel = "kPa";
+    // What the unit field 19056 and the two point-unit labels show at every
+    // reset whatever the PV unit (a form that keeps percentages: "%");
+    // none: the PV unit's name (and `specialUnitLabel` for 253).
+    std::optional<std::string> unitText = std::nullopt;
+    // The load refuses, by the file's and the key's name, a point the count
+    // needs whose text is neither empty nor a number a float holds (else
+    // such a text is loaded and refused by the download).
+    bool pointFileNumbers = false;
     // What the state field 19055 reads for a table of n points and for an
     // instrument without one (empty: the standard wording).
     std::function<std::string(int n)> calibratedInfo{};

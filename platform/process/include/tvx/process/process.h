@@ -1,5 +1,6 @@
 // Starting a program as a process of its own, for a page that hands the
-// user over to a companion tool.
+// user over to a companion tool (StartDetached), or that waits for the
+// user's editor (RunAndWait).
 //
 // The program is started directly: never through a shell, with no search
 // path and no arguments, its standard streams and working folder the
@@ -9,6 +10,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tvx::process {
 
@@ -20,5 +24,17 @@ enum class StartResult {
 };
 
 StartResult StartDetached(const std::filesystem::path& program);
+
+// Starts `program` with `arguments` (argv[1] on), directly as StartDetached
+// does (no shell, no search path, no open file of the caller handed on),
+// and waits until it has ended, calling `whileRunning` again and again
+// meanwhile (the page serves its windows there). Started once it ran, also
+// when it ended with a status of its own; `error` takes the errno of a
+// refusal by the system.
+StartResult RunAndWait(const std::filesystem::path& program, const std::vector<std::string>& arguments,
+                       const std::function<void()>& whileRunning, int* error = nullptr);
+
+// The text of a start that did not happen, naming the program.
+std::string StartFailureText(const std::filesystem::path& program, StartResult result, int error = 0);
 
 }  // namespace tvx::process

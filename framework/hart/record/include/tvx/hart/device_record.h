@@ -16,6 +16,7 @@
 #include "tvx/hart/families/cal_state_record.h"
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/hart/families/fenrow_record.h"
+#include "tvx/hart/families/float_flow_record.h"
 #include "tvx/hart/families/flow_record.h"
 #include "tvx/hart/families/indexed_parameter_record.h"
 #include "tvx/hart/families/level_record.h"
@@ -110,6 +111,7 @@ struct UniversalRecord {
 // the calibration state byte that two of them share; the Quellan and
 // Rostiv transmitters' installation data, Rostiv's density and float;
 // the vortex flowmeters' flow mode, medium values and configuration;
+// the float flowmeter's float density and flow configuration beside them;
 // the density displacers' calibration measurement type; the range unit
 // apart from the PV unit and the device parameters by index of the other
 // maker's transmitters; the two-float transmitters' probe parameters,
@@ -119,7 +121,7 @@ struct UniversalRecord {
 struct DeviceRecord : UniversalRecord, PressureRecord, SavrentRecord, AlarmLimitsRecord, CalStateRecord,
                       FenrowRecord, LevelRecord, FlowRecord, TemperatureRecord, VibrationRecord,
                       TargetRecord, QuellanRecord, RostivRecord, VostrelRecord, VortexRecord,
-                      RangeUnitRecord, IndexedParameterRecord, ElvaroRecord {
+                      FloatFlowRecord, RangeUnitRecord, IndexedParameterRecord, ElvaroRecord {
     bool operator==(const DeviceRecord&) const = default;
 };
 

@@ -22,7 +22,11 @@
 //    (TorqueTube), blocks 2 and 4 are general blocks;
 //  - the forms of 2.1 (units of level, interface and density), 2.2 (one
 //    output item, one display variable), 2.3 (no alarm limits, nothing
-//    locked) and 3.1 (seven variables for rows 3 and 4, a poll a second).
+//    locked) and 3.1 (seven variables for rows 3 and 4, a poll a second);
+//  - the calibrations in percent, 4.2 to 4.4 and 7.1 with its G step
+//    (corvel_calibration.h);
+//  - 6.1 with the nameplate, the four-key test 6.3 and the displacer and
+//    torque-tube parameters 8.1 (corvel_service_pages.h).
 // The room's templates are the resource module "corvel", its texts the
 // set resources/texts/corvel.
 #pragma once

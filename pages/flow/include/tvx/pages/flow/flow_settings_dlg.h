@@ -5,7 +5,9 @@
 // after it), and the key mode ("数据设置模式" / "电流微调模式", bit 0x80 of
 // block 0's first flag byte) is written only behind the access word.
 //
-// The show reads blocks 0 and 10 and the output block (239). The backup
+// The show reads blocks 0 and 10 and the output block (239); the two-group
+// form (TwoGroupSettingsForm) has neither the key mode nor the user unit and
+// reads blocks 0 and 10 alone. The backup
 // announces no progress. The report has the float flowmeter's sections:
 // the product number, the time, the sensor, the transmitter (15 alone),
 // the float and medium data (144, 172), the zero trim and the user
@@ -15,6 +17,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "tvx/pages/flow/flow_conversion.h"
@@ -24,6 +27,12 @@ namespace tvx::pages::flow {
 
 // The entry's options: thresholds 3 to 20, the level family's record lines.
 SettingsOptions SettingsForm();
+// The same in the two-group form (the cut-off and the data storage alone,
+// on the template of kTwoGroupSettingsModule or a plug-in's own); with
+// `thresholdOpen` the threshold's field opens after every show.
+SettingsOptions TwoGroupSettingsForm(bool thresholdOpen);
+// The resource module of the two-group template.
+inline constexpr std::string_view kTwoGroupSettingsModule = "flow_settings";
 
 class CSettingsDlg : public level::CSettingsDlg {
 public:
@@ -53,6 +62,7 @@ protected:
     std::vector<RecordSection> RecordSections() override;
 
 private:
+    bool TwoGroups() const { return LevelOptions().twoGroups.has_value(); }
     // The radios from bit 0x80 of `flags`.
     void ShowKeyMode(std::uint8_t flags);
     int KeyModeSequence();

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "tvx/hart/device_record.h"
+#include "tvx/hart/request_writer.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages::level {
@@ -50,6 +52,19 @@ public:
     static std::uint8_t TextChar(const std::string& text, std::size_t position);
     std::uint8_t InspectorChar(std::size_t position) const;
     std::uint8_t DisplacerNoChar(std::size_t position) const;
+
+    // The nameplate and descriptor requests, for every page that writes
+    // them. 173: the inspector's eight characters (TextChar), the
+    // manufacture and installation dates by their lists' selections (a list
+    // without a selection sends the byte of `stored` as read), the
+    // displacer number's eight. 18: the record's tag, `model` cut to or
+    // blank-filled to 16 characters, the record's date. 17: `message` cut to
+    // or blank-filled to 32 characters.
+    static hart::RequestWriter NameplateRequest(const std::string& inspector, const std::array<int, 3>& manufacture,
+                                                const std::array<int, 3>& install, const std::string& displacerNo,
+                                                const hart::Nameplate& stored);
+    static hart::RequestWriter DescriptorRequest(const hart::DeviceRecord& record, const std::string& model);
+    static hart::RequestWriter MessageRequest(const std::string& message);
 
     // The working-density visibility of a measurement type (-1: none chosen).
     void ApplyDensityVisibility(int measureType);

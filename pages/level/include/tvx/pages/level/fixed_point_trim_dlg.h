@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "tvx/hart/device_record.h"
@@ -31,8 +32,20 @@ namespace tvx::pages::level {
 // family's length conversion by default). A unit the conversion does not
 // take is shown unconverted after one "当前单位为不支持的单位!" box per
 // action and refused, before anything is sent, by "写入".
+//
+// A form of its own also says the popup's mode of command 200, how long
+// OK and Cancel wait after clearing the run flag before they wait for the
+// worker (none: only for the transaction it is in), and the texts of the
+// page's unit labels 19024 and 19027 and of the popup's 19020 (none: the
+// PV unit's name).
+inline constexpr std::uint8_t kTrimCaptureMode = 2;
+inline constexpr std::chrono::milliseconds kTrimStopWait{1500};
 struct FixedPointTrimOptions {
     plugin::ValueConversion conversion = LengthConversion();
+    std::uint8_t captureMode = kTrimCaptureMode;
+    std::optional<std::chrono::milliseconds> stopWait = kTrimStopWait;
+    std::optional<std::string> unitText = std::nullopt;
+    std::optional<std::string> popupUnitText = std::nullopt;
 };
 
 class CTrimCaptureDlg : public ui::Dialog {
@@ -41,13 +54,15 @@ public:
     static constexpr int kReadingEdit = 19007, kUnitLabel = 19020;
     static constexpr const char* kCaption = "定点微调采集";
     static constexpr int kPollCommand = 200;
-    static constexpr std::uint8_t kFixedPointMode = 2;
+    static constexpr std::uint8_t kFixedPointMode = kTrimCaptureMode;
     static constexpr std::chrono::milliseconds kPollPause{200};
-    static constexpr std::chrono::milliseconds kStopPause{1500};
+    static constexpr std::chrono::milliseconds kStopPause = kTrimStopWait;
 
     // The reading in the PV unit through `conversion`, named from `units`.
     CTrimCaptureDlg(ui::ResourceSet resources, plugin::ValueConversion conversion = LengthConversion(),
                     const hart::UnitTable& units = UnitNames());
+    // The popup of a page's form: its conversion, mode, stop wait and unit text.
+    CTrimCaptureDlg(ui::ResourceSet resources, const FixedPointTrimOptions& form, const hart::UnitTable& units);
     ~CTrimCaptureDlg() override;
 
     // Read by the page afterwards: 1 after OK, 0 after Cancel; the text of
@@ -68,7 +83,8 @@ protected:
     // (the record after it) is shown in the PV unit and kept; a failed one
     // empties the field and keeps the last good text.
     void ShowCapturedValue(bool ok, const hart::DeviceRecord& reading);
-    // Clears the run flag, waits the stop pause, then until the worker has ended.
+    // Clears the run flag, waits the form's stop pause (if any), then until
+    // the worker has ended its transaction.
     void StopCaptureThread();
 
 private:
@@ -78,6 +94,9 @@ private:
     std::atomic<bool> running_{false};
     plugin::ValueConversion conversion_;
     const hart::UnitTable& units_;
+    std::uint8_t mode_ = kFixedPointMode;
+    std::optional<std::chrono::milliseconds> stopWait_ = kStopPause;
+    std::optional<std::string> unitText_;
     bool unitNoticeShown_ = false;   // this opening's unsupported-unit box
     plugin::PageWorker worker_;
 };
@@ -110,6 +129,7 @@ protected:
     void InitPage() override;
 
 private:
+    const FixedPointTrimOptions& Options() const { return Entry().options.Get<FixedPointTrimOptions>(); }
     // Block 9's pair into the two fields, in the PV unit.
     void ShowTrimValues();
     // The entry's conversion of `value` (stored or shown) in `unit`.

@@ -13,10 +13,27 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
 
+#include "tvx/pages/level/level_units.h"
 #include "tvx/pages/sensor_trim_dlg.h"
+#include "tvx/plugin/value_conversion.h"
 
 namespace tvx::pages::level {
+
+// The limit calibration's options on its entry: the first byte of 130 and
+// 131 (none: the PV unit's code), how blocks 7 and 6 are shown (the
+// family's length conversion by default: millimetres in the PV unit, one
+// notice for a unit it does not take) and the text of the five unit labels
+// (none: the PV unit's name). A form that keeps percentages gives its code
+// byte, an identity conversion and "%".
+struct LimitTrimOptions {
+    std::optional<std::uint8_t> requestCode = std::nullopt;
+    plugin::ValueConversion conversion = LengthConversion();
+    std::optional<std::string> unitText = std::nullopt;
+};
 
 class CSensorTrimDlg : public pages::CSensorTrimDlg {
 public:
@@ -47,6 +64,7 @@ public:
     bool ReadTrimData();
 
 protected:
+    const LimitTrimOptions& Options() const { return Entry().options.Get<LimitTrimOptions>(); }
     void InitPage() override;
     int ReadDevice() override;
     void FillControls() override;

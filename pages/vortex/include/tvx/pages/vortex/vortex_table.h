@@ -91,6 +91,10 @@ DeviceInfoOptions DeviceInfoForm();
 // Page 1.4: the fourteen reads and the family's rows (36 to 39 by mode).
 DeviceInfoListOptions DeviceListForm();
 std::vector<DeviceListRow> DeviceListRows();
+// The 25 standard rows of page 1.4 under the family's fixed titles, the
+// model before the tag (positions: 0 the version, 20 the PV unit, 21 and
+// 22 the range, 23 the damping, 24 write protection).
+std::vector<DeviceListRow> StandardListRows();
 // Page 3.1: six variables (codes 0, 1, 2, 4, 5, 10), rows 3 and 4 start
 // with 1 and 4, a poll every 1000 ms.
 PvMonitorOptions PvMonitorForm();

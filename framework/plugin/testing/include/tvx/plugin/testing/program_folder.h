@@ -31,13 +31,15 @@ inline std::filesystem::path CaseFolder(const std::string& prefix, std::string c
 
 class PrivateProgramFolder {
 public:
-    PrivateProgramFolder() {
+    // `prefix` begins the folder's name (one with a blank shows that a
+    // path is passed whole).
+    explicit PrivateProgramFolder(const std::string& prefix = "tvx_program_") {
         namespace fs = std::filesystem;
         const char* old = std::getenv("TAVRIX_PROGRAM_DIR");
         old_ = old ? old : "";
         static std::atomic<int> serial{0};
         path_ = fs::temp_directory_path() /
-                ("tvx_program_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
+                (prefix + std::to_string(getpid()) + "_" + std::to_string(serial++));
         fs::remove_all(path_);
         fs::create_directories(path_);
         std::error_code error;

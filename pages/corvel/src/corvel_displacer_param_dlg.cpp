@@ -1,0 +1,357 @@
+#include "tvx/pages/corvel/corvel_displacer_param_dlg.h"
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <initializer_list>
+#include <vector>
+
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/pages/corvel/corvel_calibration.h"
+#include "tvx/pages/corvel/corvel_table.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/field_text.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
+
+namespace tvx::pages::corvel {
+
+namespace {
+
+using plugin::Entries;
+
+constexpr int kDisplacerRead = 144, kDisplacerWrite = 145;
+constexpr std::array<std::uint8_t, 8> kReadBlocks{17, 18, 19, 20, 21, 23, 24, 25};
+constexpr std::uint8_t kLowCoefBlock = 17, kHighCoefBlock = 18, kMaterialBlock = 20, kWeightBlock = 21;
+constexpr std::uint8_t kDesignBlock = 23, kTubeTemperatureBlock = 24, kTubeModeBlock = 25;
+constexpr std::uint8_t kUnitCentimetre = 48, kUnitGramPerCm3 = 91, kUnitDegC = 32;
+constexpr std::uint8_t kLastMaterial = 4, kManualTemperature = 1;
+constexpr int kTypeLevel = 0, kTypeInterface = 1, kTypeDensity = 2;
+constexpr ui::Color kBlack = ui::Rgb(0, 0, 0), kRed = ui::Rgb(255, 0, 0);
+
+// Labels and units that go with the density fields.
+constexpr std::initializer_list<int> kLevelFields{19050, 19127, 19130, 19051, 19108, 19119};
+constexpr std::initializer_list<int> kInterfaceFields{19012, 19022, 19028, 19016, 19128, 19131,
+                                                      19015, 19020, 19118, 19052, 19109, 19120};
+
+// The change groups (the G group's controls last).
+constexpr std::initializer_list<int> kWeights{19007, 19013};
+constexpr std::initializer_list<int> kLow{19009};
+constexpr std::initializer_list<int> kHigh{19010};
+constexpr std::initializer_list<int> kWorking{19047, 19012, 19050, 19016, 19008};
+constexpr std::initializer_list<int> kDesign{19015, 19051, 19052};
+constexpr std::initializer_list<int> kGSettings{19097, 19102, 19018, 19046, 19011};
+
+const char* TypeText(int type) {
+    switch (type) {
+        case kTypeInterface: return "界位";
+        case kTypeDensity: return "密度";
+        default: return "液位";
+    }
+}
+
+// The measurement type as shown: 1 and 2 as they are, any other as level.
+int ShownType(std::uint8_t type) { return type == kTypeInterface || type == kTypeDensity ? type : kTypeLevel; }
+
+bool AutomaticMaterial(std::uint8_t material) { return material >= 1 && material <= kLastMaterial; }
+
+std::string Formatted(double value, int decimals) {
+    char text[64];
+    const int n = decimals < 0 ? std::snprintf(text, sizeof text, "%f", value)
+                               : std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return n < 0 ? std::string() : std::string(text);
+}
+
+bool InGRange(float g) { return std::isfinite(g) && g >= kLowestG && g <= kHighestG; }
+
+}  // namespace
+
+CDisplacerParamDlg::CDisplacerParamDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
+    // The groups say what the page remembers of each fill; WriteChanges
+    // writes them.
+    const auto none = [](const Entries&) { return true; };
+    SetEditGroups({{kWeights, none}, {kLow, none}, {kHigh, none}, {kWorking, none}, {kDesign, none}, {kGSettings, none}});
+}
+
+void CDisplacerParamDlg::InitPage() {
+    OnClick(kWriteButton, [this] { OnUpdate(); });
+    OnClick(kReadButton, [this] { OnRead(); });
+    OnClick(kAutoG, [this] { OnAutoGValue(); });
+    OnClick(kManualG, [this] { OnManualGValue(); });
+    OnNotify(kMeasureType, ui::Notify::SelChange, [this] { OnMeasureTypeChanged(); });
+    OnNotify(kTubeTemperature, ui::Notify::SelChange, [this] { OnTubeTemperatureChanged(); });
+    if (controls::CColorLabel* note = Label(kCoefNote)) note->SetTextColor(kRed);
+}
+
+int CDisplacerParamDlg::ReadDevice() {
+    // No box: the page shows what the record holds.
+    hart::StartProgress(1 + static_cast<int>(kReadBlocks.size()));
+    hart::SetRequestLength(0);
+    if (!hart::RunHartCommand(kDisplacerRead)) return 0;
+    for (std::uint8_t block : kReadBlocks)
+        if (!plugin::ReadBlock(block)) return 0;
+    return 1;
+}
+
+void CDisplacerParamDlg::Put(int control, double value, int decimals) {
+    const std::string text = Formatted(value, decimals);
+    SetItemText(control, text);
+    shown_[control] = {text, value};
+}
+
+std::optional<float> CDisplacerParamDlg::Value(int control) const {
+    const std::string text = GetItemText(control);
+    if (const auto it = shown_.find(control); it != shown_.end() && it->second.text == text)
+        return static_cast<float>(it->second.value);
+    const std::optional<double> v = plugin::ParseNumber(text);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > FLT_MAX) return std::nullopt;
+    return static_cast<float>(*v);
+}
+
+void CDisplacerParamDlg::ShowDensities(int type) {
+    for (int id : kLevelFields) Item(id).Show(type == kTypeLevel);
+    for (int id : kInterfaceFields) Item(id).Show(type == kTypeInterface);
+    const hart::DisplacerParams& d = Record().displacer;
+    const TorqueTubeValues t = TorqueTube(Record());
+    if (type == kTypeLevel) {
+        Put(kDesignDensity, t.designHeavyDensity, 4);
+        Put(kWorkingDensity, d.densityB, 4);
+    } else if (type == kTypeInterface) {
+        Put(kDesignLight, t.designLightDensity, 4);
+        Put(kDesignHeavy, t.designHeavyDensity, 4);
+        Put(kHeavyDensity, d.densityB, 4);
+        Put(kLightDensity, d.densityA, 4);
+    }
+    SetItemText(kTypeText, TypeText(type));
+}
+
+void CDisplacerParamDlg::ShowAutoControls(bool shown) {
+    for (int id : {kMaterial, kTubeTemperature, kMaterialLabel, kTubeTemperatureLabel}) Item(id).Show(shown);
+    const bool writable = Record().writeProtect != 1;
+    Item(kMaterial).Enable(shown && writable);
+    Item(kTubeTemperature).Enable(shown && writable);
+}
+
+void CDisplacerParamDlg::ShowGHint() {
+    const bool inRange = InGRange(TorqueTube(Record()).calibratedG);
+    SetItemText(kGHint, inRange ? kGInRangeHint : kGOutOfRangeHint);
+    if (controls::CColorLabel* hint = Label(kGHint)) hint->SetTextColor(inRange ? kBlack : kRed);
+}
+
+bool CDisplacerParamDlg::Automatic() const { return GetButton(kAutoG).GetCheck() == 1; }
+
+void CDisplacerParamDlg::EnableInput() {
+    const bool writable = Record().writeProtect != 1;
+    const bool typed = !Automatic() || GetCombo(kTubeTemperature).GetCurSel() == 1;
+    Item(kInput).Enable(writable && typed);
+}
+
+void CDisplacerParamDlg::FillControls() {
+    const hart::DisplacerParams& d = Record().displacer;
+    const TorqueTubeValues t = TorqueTube(Record());
+    shown_.clear();
+    Put(kHeight, d.height, 3);
+    Put(kLowCoef, t.lowTempCoef, 5);
+    Put(kHighCoef, t.highTempCoef, 5);
+    SetItemText(kCalibratedG, Formatted(t.calibratedG, -1));
+    ShowGHint();
+    Put(kZeroWeight, t.zeroWeight, 5);
+    Put(kFullWeight, t.fullWeight, 5);
+    // Every density field from the record, the type's shown.
+    Put(kDesignLight, t.designLightDensity, 4);
+    Put(kDesignHeavy, t.designHeavyDensity, 4);
+    Put(kHeavyDensity, d.densityB, 4);
+    Put(kLightDensity, d.densityA, 4);
+    const int type = ShownType(d.measureType);
+    GetCombo(kMeasureType).SetCurSel(type);
+    ShowDensities(type);
+    const bool automatic = AutomaticMaterial(t.material);
+    GetButton(kAutoG).SetCheck(automatic ? 1 : 0);
+    GetButton(kManualG).SetCheck(automatic ? 0 : 1);
+    GetCombo(kMaterial).SetCurSel(automatic ? t.material - 1 : -1);
+    GetCombo(kTubeTemperature).SetCurSel(t.tubeTemperatureMode == kManualTemperature ? 1 : 0);
+    if (automatic) {
+        SetItemText(kInputLabel, kTemperatureLabel);
+        Put(kInput, t.tubeTemperature, 5);
+    } else {
+        SetItemText(kInputLabel, kGLabel);
+        Put(kInput, t.manualG, 3);
+    }
+    // Remembers the fill and enables the inputs by the write protection.
+    MenuPage::FillControls();
+    ShowAutoControls(automatic);
+    EnableInput();
+}
+
+void CDisplacerParamDlg::OnAutoGValue() {
+    const TorqueTubeValues t = TorqueTube(Record());
+    ShowAutoControls(true);
+    GetButton(kAutoG).SetCheck(1);
+    GetButton(kManualG).SetCheck(0);
+    SetItemText(kInputLabel, kTemperatureLabel);
+    GetCombo(kMaterial).SetCurSel(AutomaticMaterial(t.material) ? t.material - 1 : -1);
+    GetCombo(kTubeTemperature).SetCurSel(t.tubeTemperatureMode == kManualTemperature ? 1 : 0);
+    Put(kInput, t.tubeTemperature, 5);
+    EnableInput();
+}
+
+void CDisplacerParamDlg::OnManualGValue() {
+    ShowAutoControls(false);
+    GetButton(kAutoG).SetCheck(0);
+    GetButton(kManualG).SetCheck(1);
+    Put(kInput, TorqueTube(Record()).manualG, 3);
+    SetItemText(kInputLabel, kGLabel);
+    EnableInput();
+}
+
+void CDisplacerParamDlg::OnMeasureTypeChanged() {
+    const int type = GetCombo(kMeasureType).GetCurSel();
+    if (type < 0) return;
+    ShowDensities(type);
+}
+
+void CDisplacerParamDlg::OnTubeTemperatureChanged() {
+    if (GetCombo(kTubeTemperature).GetCurSel() == 1) Put(kInput, TorqueTube(Record()).tubeTemperature, 5);
+    EnableInput();
+}
+
+bool CDisplacerParamDlg::Refuse(const char* text) const {
+    ui::MessageBox(plugin::BoxOwner(), text, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
+    return false;
+}
+
+bool CDisplacerParamDlg::ValidateInput() {
+    GetSettings();
+    // A text that is no number reads 0.
+    const auto positive = [this](int control) { return Value(control).value_or(0.0f) > 0.0f; };
+    if (!positive(kHeight)) return Refuse("数据不合理：浮筒高度不能小于等于0！");
+    if (!positive(kFullWeight)) return Refuse("数据不合理：满度挂重不能小于等于0！");
+    if (!positive(kZeroWeight)) return Refuse("数据不合理：零点挂重不能小于等于0！");
+    if (GetButton(kManualG).GetCheck() == 1 && !InGRange(Value(kInput).value_or(0.0f)))
+        return Refuse("数据不合理：工作G值的范围在0.2 ~ 2之间！");
+    switch (GetCombo(kMeasureType).GetCurSel()) {
+        case kTypeLevel:
+            if (!positive(kWorkingDensity)) return Refuse("数据不合理：工作密度不能小于等于0！");
+            if (!positive(kDesignDensity)) return Refuse("数据不合理：设计密度不能小于等于0！");
+            break;
+        case kTypeInterface:
+            if (!positive(kHeavyDensity)) return Refuse("数据不合理：工作重密度不能小于等于0！");
+            if (!positive(kDesignHeavy)) return Refuse("数据不合理：设计重密度不能小于等于0！");
+            if (!positive(kLightDensity)) return Refuse("数据不合理：工作轻密度不能小于等于0！");
+            if (!positive(kDesignLight)) return Refuse("数据不合理：设计轻密度不能小于等于0！");
+            break;
+        default:
+            break;
+    }
+    // The coefficients are written as typed: never an empty or broken one as 0.
+    if (!Value(kLowCoef) || !Value(kHighCoef)) return Refuse(kCoefficientText);
+    if (!Automatic()) return true;
+    if (GetCombo(kMaterial).GetCurSel() < 0) return Refuse("请选择扭力管材质!");
+    const int mode = GetCombo(kTubeTemperature).GetCurSel();
+    if (mode < 0) return Refuse("请选择扭力管温度!");
+    if (mode == 1 && !Value(kInput)) return Refuse("请填写输入温度!");
+    return true;
+}
+
+bool CDisplacerParamDlg::AnyChanged(std::initializer_list<int> controls) const {
+    for (int id : controls)
+        if (CurrentEntries().Changed(id)) return true;
+    return false;
+}
+
+int CDisplacerParamDlg::CountChangedItems() {
+    int count = 0;
+    for (std::initializer_list<int> group : {kWeights, kLow, kHigh, kWorking, kDesign})
+        if (AnyChanged(group)) ++count;
+    if (AnyChanged(kGSettings)) count += Automatic() ? 3 : 1;
+    return count;
+}
+
+namespace {
+
+bool Write(std::uint8_t block, std::uint8_t param1, std::uint8_t unit1, float value1, std::uint8_t unit2 = 0,
+           float value2 = 0.0f, std::uint8_t unit3 = 0, float value3 = 0.0f) {
+    hart::CalBlock b;
+    b.blockNumber = block;
+    b.param1 = param1;
+    b.unit1 = unit1;
+    b.value1 = value1;
+    b.unit2 = unit2;
+    b.value2 = value2;
+    b.unit3 = unit3;
+    b.value3 = value3;
+    return plugin::WriteBlock(b) == 1;
+}
+
+}  // namespace
+
+bool CDisplacerParamDlg::WriteDesignDensities() {
+    const TorqueTubeValues t = TorqueTube(Record());
+    float light = t.designLightDensity, heavy = t.designHeavyDensity;
+    switch (GetCombo(kMeasureType).GetCurSel()) {
+        case kTypeLevel: heavy = ValueOr(kDesignDensity, heavy); break;
+        case kTypeInterface:
+            light = ValueOr(kDesignLight, light);
+            heavy = ValueOr(kDesignHeavy, heavy);
+            break;
+        default: break;
+    }
+    return Write(kDesignBlock, 0, kUnitGramPerCm3, light, kUnitGramPerCm3, heavy);
+}
+
+bool CDisplacerParamDlg::WriteWorkingParameters() {
+    const hart::DisplacerParams& d = Record().displacer;
+    float a = d.densityA, b = d.densityB;
+    std::uint8_t type = d.measureType;
+    switch (const int chosen = GetCombo(kMeasureType).GetCurSel()) {
+        case kTypeLevel:
+            b = ValueOr(kWorkingDensity, b);
+            type = static_cast<std::uint8_t>(chosen);
+            break;
+        case kTypeInterface:
+            a = ValueOr(kLightDensity, a);
+            b = ValueOr(kHeavyDensity, b);
+            type = static_cast<std::uint8_t>(chosen);
+            break;
+        case kTypeDensity: type = static_cast<std::uint8_t>(chosen); break;
+        default: break;
+    }
+    hart::RequestWriter r;
+    r.Guard().Byte(kUnitCentimetre).Float(ValueOr(kHeight, d.height));
+    r.Byte(kUnitGramPerCm3).Float(a).Byte(kUnitGramPerCm3).Float(b).Byte(type);
+    return hart::SendRequest(kDisplacerWrite, r) == 1;
+}
+
+bool CDisplacerParamDlg::WriteGValueSettings() {
+    const TorqueTubeValues t = TorqueTube(Record());
+    if (GetButton(kManualG).GetCheck() == 1)
+        return Write(kMaterialBlock, 0, 1, 0.0f, 2, 0.0f, 3, ValueOr(kInput, t.manualG));
+    if (!Automatic()) return true;
+    const int material = GetCombo(kMaterial).GetCurSel();
+    const bool manualTemperature = GetCombo(kTubeTemperature).GetCurSel() == 1;
+    // With "自动采集" the field is not the instrument's temperature: block
+    // 24 keeps the temperature as read.
+    const float temperature = manualTemperature ? ValueOr(kInput, t.tubeTemperature) : t.tubeTemperature;
+    return Write(kMaterialBlock, static_cast<std::uint8_t>(material < 0 ? 0 : material + 1), 1, 0.0f, 2, 0.0f, 3,
+                 t.manualG) &&
+           Write(kTubeModeBlock, manualTemperature ? kManualTemperature : 0, 0, 0.0f) &&
+           Write(kTubeTemperatureBlock, 0, kUnitDegC, temperature);
+}
+
+void CDisplacerParamDlg::WriteChanges() {
+    const TorqueTubeValues t = TorqueTube(Record());
+    const bool weights = AnyChanged(kWeights), low = AnyChanged(kLow), high = AnyChanged(kHigh);
+    const bool design = AnyChanged(kDesign), working = AnyChanged(kWorking), g = AnyChanged(kGSettings);
+    bool ok = true;
+    if (weights)
+        ok = Write(kWeightBlock, 0, 1, ValueOr(kZeroWeight, t.zeroWeight), 2, ValueOr(kFullWeight, t.fullWeight)) && ok;
+    if (low) ok = Write(kLowCoefBlock, 0, 0, ValueOr(kLowCoef, t.lowTempCoef)) && ok;
+    if (high) ok = Write(kHighCoefBlock, 0, 0, ValueOr(kHighCoef, t.highTempCoef)) && ok;
+    if (design) ok = WriteDesignDensities() && ok;
+    if (working) ok = WriteWorkingParameters() && ok;
+    if (g) ok = WriteGValueSettings() && ok;
+    if (!ok) Refuse(kWriteFailedText);
+}
+
+}  // namespace tvx::pages::corvel

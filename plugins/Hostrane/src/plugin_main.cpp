@@ -1,0 +1,5 @@
+// The Hostrane plug-in: its exports over its profile.
+#include "profile.h"
+#include "tvx/plugin/exports.h"
+
+TAVRIX_DEFINE_PLUGIN(hostrane::Profile())

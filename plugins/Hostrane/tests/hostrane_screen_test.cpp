@@ -1,0 +1,68 @@
+// Hostrane.so's identity pages drawn by the Qt backend offscreen, both
+// languages, no caption cut: page 1.1 with the range unit and the full
+// range, and the record list of 1.4 of a liquid instrument.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "level_fixture.h"
+#include "tvx/plugin/testing/program_folder.h"
+#include "tvx/plugin/testing/screen_checks.h"
+#include "ui/app.h"
+#include "vortex/vortex_commands.h"
+
+namespace hostrane_screen_test {
+namespace {
+
+class HostraneQtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+
+class HostraneScreenTest : public level::testing::LevelFixture<HostraneQtUiTest> {
+protected:
+    HostraneScreenTest() : level::testing::LevelFixture<HostraneQtUiTest>({"Hostrane", "hostrane"}) {}
+    void SetUp() override {
+        LevelFixture<HostraneQtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        LevelFixture<HostraneQtUiTest>::TearDown();
+        folder.reset();
+    }
+    static void Screenshot(const ui::Window& page, const std::string& file) {
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, file), 1000u);
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+};
+
+TEST_F(HostraneScreenTest, TheInfoPageAndTheRecordListOfALiquid) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        const std::string suffix = language == 0 ? ".png" : "_en.png";
+        tvx::sim::vortex::FlowRecord liquid = tvx::sim::vortex::StoredFlowRecord(host.State());
+        liquid.flowMode = 1;
+        tvx::sim::vortex::SetFlowRecord(host.State(), liquid);
+        LoadAndStart(language);
+        const ui::Window info = Page(19001);
+        ASSERT_TRUE(info);
+        EXPECT_EQ(info.Child(19050).GetText(), "m3/h");
+        EXPECT_EQ(info.Child(19052).GetText(), "16.000");
+        EXPECT_EQ(ui::test::CutCaptions(info), std::vector<std::string>{});
+        Screenshot(info, "hostrane_page_1_1" + suffix);
+
+        library->setBtnDown(1, 4);
+        const ui::Window list = Page(19004);
+        ASSERT_TRUE(list);
+        EXPECT_TRUE(list.IsShownOnScreen());
+        EXPECT_EQ(ui::ListView(list.Child(19107)).GetRowCount(), 35);
+        EXPECT_EQ(ui::test::CutCaptions(list), std::vector<std::string>{});
+        Screenshot(list, "hostrane_page_1_4_liquid" + suffix);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+}  // namespace
+}  // namespace hostrane_screen_test

@@ -1,0 +1,81 @@
+// Ilvarin.so loaded with dlopen against the simulated vortex flowmeter of
+// the line: Galvent's menu and caption keys, page 1.1 with the PV unit of
+// command 1 beside a range unit of its own, and the unit names by the five
+// flow modes.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "plugin_api.h"
+#include "ui/app.h"
+#include "vortex_plugin_fixture.h"
+
+namespace ilvarin::testing {
+namespace {
+
+using level::testing::LevelPlugin;
+using vortex::testing::VortexCaptionFixture;
+using vortex::testing::VortexPluginFixture;
+
+const LevelPlugin kIlvarin{"Ilvarin", "ilvarin"};
+constexpr int kInfoPage = 19001;
+
+class IlvarinTest : public VortexPluginFixture<> {
+protected:
+    IlvarinTest() : VortexPluginFixture<>(kIlvarin) {}
+};
+
+class IlvarinCaptionTest : public VortexCaptionFixture<> {
+protected:
+    IlvarinCaptionTest() : VortexCaptionFixture<>(kIlvarin) {}
+};
+
+TEST_F(IlvarinTest, NineButtonsWithTheVortexFamilysEntryCounts) {
+    LoadAndStart();
+    EXPECT_EQ(library->getListButtonNumber(), 9);
+    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 2}, {4, 1}, {5, 2}, {6, 3},
+                                                    {7, 2}, {8, 2}, {9, 1}, {0, 0}, {12, 12}};
+    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
+}
+
+TEST_F(IlvarinCaptionTest, ButtonsEightAndNineReadTheirFrames) {
+    WriteLanguage(0,
+                  "[ListBtn]\nIDC_BUTTON10=Medium\n[FRAME8]\nIDC_BUTTON2=Never\n"
+                  "[FRAME10]\nIDC_BUTTON1=Product\nIDC_BUTTON2=Config\n"
+                  "[FRAME9]\nIDC_BUTTON1=Never\nIDC_BUTTON2=Cut-off\n");
+    LoadAndStart(0);
+    EXPECT_EQ(library.ButtonText(7, kMainButtonTextSize), "Medium    ");
+    EXPECT_EQ(library.SubButtonText(8, 1, kSubButtonTextSize), "Product   ");
+    EXPECT_EQ(library.SubButtonText(8, 2, kSubButtonTextSize), "Config    ");
+    EXPECT_EQ(library.SubButtonText(9, 1, kSubButtonTextSize), "Cut-off   ");
+}
+
+TEST_F(IlvarinTest, TheRangeUnitStaysApartAndMode3NamesVolumesAtStandardConditions) {
+    struct UnitCase {
+        std::uint8_t mode;
+        std::string pvUnit;
+    };
+    const UnitCase cases[] = {{3, "Nm3/h"}, {4, "m3/h"}, {0, "m3/h"}};
+    host.State().rangeUnit = 19;
+    for (const UnitCase& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        host.State().pvUnit = 19;
+        SetFlowMode(c.mode);
+        ASSERT_TRUE(Show(1, 4, kListPage));   // reads the flow mode
+        EXPECT_EQ(ListValue("瞬时流量单位"), c.pvUnit);
+        library->setBtnDown(1, 1);
+        EXPECT_EQ(Shown(kInfoPage, 19013), c.pvUnit);
+        ASSERT_TRUE(EndAndUnload());
+    }
+    // 15 keeps its unit apart: a PV unit of 75 shows on page 1.1 whatever 15 says.
+    host.State().pvUnit = 75;
+    SetFlowMode(0);
+    ASSERT_TRUE(Show(1, 1, kInfoPage));
+    EXPECT_EQ(Shown(kInfoPage, 19013), "kg/h");
+    EXPECT_EQ(Shown(kInfoPage, 19014), "100.000");
+}
+
+}  // namespace
+}  // namespace ilvarin::testing
