@@ -9,7 +9,9 @@
 #include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
+#include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/pages/vortex/vortex_user_trim.h"
 #include "tvx/plugin/field_text.h"
@@ -160,10 +162,13 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(1, 1, FloatDeviceInfoForm());
     p.SetOptions(1, 4, FloatDeviceListForm());
     p.SetOptions(3, 1, FloatPvMonitorForm());
+    SetFloatConfigurePages(p);
     // 7.1: the standard user calibration in the float form (eleven points,
     // the capture popup in the target flowmeters' form, variables 4, 0, 1,
     // 2 in mode 250; vortex_user_trim.h) on the float template.
     p.SetOptions(7, 1, FloatUserTrimForm());
+    // 8.1 with the float density, the units of 144 and the auxiliary program.
+    p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
     return p;
 }
 
@@ -188,6 +193,9 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     // alone, the instrument's own bore and medium showing its values again,
     // nothing disabled under write protection.
     p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
+    // 8.1 with the five flow modes, 2 to 4 gas.
+    p.SetOptions(8, 1, LineProductionForm());
+    SetLineConfigurePages(p, kFloatResourceModule);
     return p;
 }
 

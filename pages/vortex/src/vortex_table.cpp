@@ -15,11 +15,13 @@
 #include "tvx/hart/request_writer.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
 #include "tvx/pages/vortex/vortex_user_trim.h"
 #include "list_rows.h"
@@ -295,6 +297,9 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetOptions(1, 1, DeviceInfoForm());
     p.SetOptions(1, 2, PollAddressOptions{.focusUpdateAfterFill = false});
     p.SetOptions(1, 4, DeviceListForm());
+    p.SetOptions(2, 1, RangeForm());
+    p.SetOptions(2, 2, DampingForm());
+    p.SetOptions(2, 3, ProtectForm());
     p.SetOptions(3, 1, PvMonitorForm());
     p.Add({8, 2, CVortexConfigDlg::kDialogId, "CVortexConfigDlg", &plugin::MakePage<CVortexConfigDlg>,
            plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});
@@ -302,6 +307,11 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
            plugin::HideRule::ByPlacing});
     // 7.1: the standard user calibration in the vortex form (vortex_user_trim.h).
     SetUserTrimPage(p, UserTrimForm());
+
+    // Page 8.1: the flow modes and medium values of the vortex record with
+    // the flow family's product data.
+    p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexProductionForm())});
     return p;
 }
 

@@ -1,7 +1,8 @@
 // Galvent.so's pages drawn by the Qt backend offscreen, both languages, no
 // caption cut: page 1.1 with the totalizer unit, the record list of 1.4 of
-// a gas instrument, the vortex signal monitor 3.2 after ten polls, and the
-// user calibration 7.1 after a read-back of three points.
+// a gas instrument, the vortex signal monitor 3.2 after ten polls, the
+// product and medium page 8.1 of a gas instrument and the user calibration
+// 7.1 after a read-back of three points.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -78,6 +79,28 @@ TEST_F(GalventScreenTest, TheInfoPageTheRecordListOfAGasAndTheSignalMonitorAfter
         ASSERT_TRUE(EndAndUnload());
     }
 }
+
+TEST_F(GalventScreenTest, TheProductAndMediumPageOfAGasInstrument) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        tvx::sim::vortex::FlowRecord gas = tvx::sim::vortex::StoredFlowRecord(host.State());
+        gas.flowMode = 2;
+        tvx::sim::vortex::SetFlowRecord(host.State(), gas);
+        LoadAndStart(language);
+        library->setBtnDown(8, 1);
+        const ui::Window page = Page(19049);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(page.Child(19018).GetText(), "Gas Qv");
+        EXPECT_TRUE(page.Child(19008).IsEnabled());
+        EXPECT_FALSE(page.Child(19011).IsEnabled());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        Screenshot(page, language == 0 ? "galvent_page_8_1_gas.png" : "galvent_page_8_1_gas_en.png");
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 
 TEST_F(GalventScreenTest, TheUserCalibrationPageAfterAReadBack) {
     tvx::plugin::testing::StoreBlock(host.State(), 0, 0x04, 0);

@@ -1,7 +1,8 @@
 // Hostrane.so's pages drawn by the Qt backend offscreen, both
 // languages, no caption cut: page 1.1 with the range unit and the full
-// range, the record list of 1.4 of a liquid instrument, and the user flow
-// calibration 7.1 after a read-back of five points.
+// range, the record list of 1.4 and the medium and product page 8.1 of a
+// liquid instrument, and the user flow calibration 7.1 after a read-back
+// of five points.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -66,6 +67,22 @@ TEST_F(HostraneScreenTest, TheInfoPageAndTheRecordListOfALiquid) {
         ASSERT_TRUE(EndAndUnload());
     }
 }
+
+TEST_F(HostraneScreenTest, TheMediumAndProductPageOfALiquid) {
+    tvx::sim::vortex::FlowRecord liquid = tvx::sim::vortex::StoredFlowRecord(host.State());
+    liquid.flowMode = 0;
+    tvx::sim::vortex::SetFlowRecord(host.State(), liquid);
+    LoadAndStart(0);
+    library->setBtnDown(8, 1);
+    const ui::Window page = Page(19049);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsShownOnScreen());
+    EXPECT_EQ(page.Child(19018).GetText(), "Liquid Qv");
+    EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+    EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+    Screenshot(page, "hostrane_page_8_1_liquid.png");
+}
+
 
 TEST_F(HostraneScreenTest, TheUserCalibrationPageAfterAReadBack) {
     tvx::plugin::testing::StoreBlock(host.State(), 0, 0x04, 0);
