@@ -87,8 +87,7 @@ UserTrimOptions UserTrimForm() {
     cancel.questionCaption = kUserTrimCancelCaption;
     cancel.keptFlags = 0xC3;
     cancel.closing = {255};
-    // A failed write: the cached failure box.
-    cancel.failedText.clear();
+    // No failed text: a failed transaction shows the cached failure box.
     cancel.successText = kUserTrimCancelledText;
     cancel.successCaption = kUserTrimCancelledCaption;
     cancel.readBack = false;

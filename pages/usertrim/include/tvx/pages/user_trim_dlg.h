@@ -1,7 +1,8 @@
 // Page 7.1, the user calibration: 2 to 5 points, each a collected value (the
 // instrument's own reading) against the standard pressure applied, written
-// through the calibration blocks (201/202). The page reads only command 15
-// on showing; the present calibration is read back on its read button.
+// through the calibration blocks (201/202). The page reads command 15 on
+// showing (or the reads its entry names, UserTrimOptions::showReads); the
+// present calibration is read back on its read button.
 // Everything but the captions departs from the page pattern and is code.
 //
 // The rows are data (UserTrimOptions::rows): the standard template's five
@@ -171,6 +172,8 @@ struct UserTrimOptions {
     bool standardMustRun = true;
     // Choosing a count enables the spread limits.
     bool countEnablesLimits = true;
+    // Fields a reset fills from the record (the medium, a form's fixed
+    // texts of the fast entry).
     std::vector<UserTrimResetField> resetFields{};
 };
 
