@@ -40,8 +40,14 @@
 // pressed in turn: the page's next command starts within one transaction
 // time of the press.
 //
+// With --model galvent it measures the vortex flowmeters' capture popup of
+// the user calibration (the target flowmeters' form: command 33 with 4, 0,
+// 1, 2 in mode 250, one poll after the other) against the simulated
+// Galvent, OK and Cancel pressed in turn: the page's next command starts
+// within one transaction time of the press.
+//
 //   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | --capacitive]
-//                      [--model jorvale | --model corvel | --model elvaro]
+//                      [--model jorvale | --model corvel | --model elvaro | --model galvent]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -66,6 +72,8 @@
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/target/target_capacitive_table.h"
+#include "tvx/pages/vortex/vortex_table.h"
+#include "tvx/pages/vortex/vortex_user_trim.h"
 #include "tvx/pages/target/target_sensor_temp_comp_dlg.h"
 #include "tvx/pages/target/target_units.h"
 #include "tvx/pages/temperature/temperature_units.h"
@@ -178,6 +186,7 @@ int main(int argc, char** argv) {
     bool capacitive = false;
     bool corvel = false;
     bool elvaro = false;
+    bool vortex = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -201,9 +210,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "elvaro") {
             elvaro = true;
             ++i;
+        } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "galvent") {
+            vortex = true;
+            ++i;
         } else {
             std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | "
-                                 "--capacitive] [--model jorvale | --model corvel | --model elvaro]\n");
+                                 "--capacitive] [--model jorvale | --model corvel | --model elvaro | --model galvent]\n");
             return 2;
         }
     }
@@ -213,6 +225,7 @@ int main(int argc, char** argv) {
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, temperature ? "jorvale"
                                                                   : quellan   ? "quellan"
                                                                   : flow      ? "wendrik"
+                                                                  : vortex    ? "galvent"
                                                                   : capacitive ? "yorvant"
                                                                               : "kestrin");
     if (!sim) return 1;
@@ -221,6 +234,7 @@ int main(int argc, char** argv) {
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
     if (flow) hart.SetDecoder(tvx::pages::flow::Decoder());
+    if (vortex) hart.SetDecoder(tvx::pages::vortex::Decoder());
     if (capacitive) hart.SetDecoder(tvx::pages::target::CapacitiveDecoder());
     tvx::hart::HartCallbacks callbacks = tvx::host::HostHartCallbacks();
     g_popupBenchSend = callbacks.sendHartCommand;
@@ -238,9 +252,9 @@ int main(int argc, char** argv) {
     // The poll of the popup: command 200, or command 33 for device
     // variables (the temperature form's 2, 0, 1, 2; the flow form's 4, 0, 1, 2).
     // The capacitive point capture's 3, 4, 1, 2.
-    const int pollCommand = temperature || flow || capacitive ? 33 : 200;
+    const int pollCommand = temperature || flow || vortex || capacitive ? 33 : 200;
     const std::vector<std::uint8_t> pollBytes = temperature ? std::vector<std::uint8_t>{2, 0, 1, 2}
-                                                : flow      ? std::vector<std::uint8_t>{4, 0, 1, 2}
+                                                : flow || vortex ? std::vector<std::uint8_t>{4, 0, 1, 2}
                                                 : capacitive
                                                     ? std::vector<std::uint8_t>(
                                                           tvx::pages::target::CCompPointCaptureDlg::kPollVariables.begin(),
@@ -261,6 +275,7 @@ int main(int argc, char** argv) {
         temperature ? tvx::pages::temperature::CaptureForm(version)
         : quellan   ? tvx::pages::quellan::CaptureForm()
         : flow      ? tvx::pages::flow::CaptureForm()
+        : vortex    ? tvx::pages::vortex::UserTrimForm().capture
         : capacitive ? tvx::pages::target::CCompPointCaptureDlg::Form()
         : noPause   ? tvx::popups::CaptureOptions{std::chrono::milliseconds(0), false, ""}
                     : tvx::popups::CaptureOptions{};
@@ -270,6 +285,7 @@ int main(int argc, char** argv) {
                      : ui::ResourceSet{"framework"};
     const tvx::hart::UnitTable& units = quellan      ? tvx::pages::level::UnitNames()
                                         : flow       ? tvx::pages::flow::UnitNames()
+                                        : vortex     ? tvx::pages::vortex::UnitNames()
                                         : capacitive ? tvx::pages::target::UnitNames()
                                                      : tvx::hart::DefaultUnitTable();
     // The Quellan form converts millimetres into the PV unit: metres.
@@ -288,9 +304,9 @@ int main(int argc, char** argv) {
             : capacitive ? std::make_unique<tvx::pages::target::CCompPointCaptureDlg>(modules, units)
                          : std::make_unique<tvx::popups::CValueCaptureDlg>(modules, form, units);
         tvx::popups::CValueCaptureDlg& capture = *made;
-        capture.mode = flow || capacitive ? tvx::popups::CValueCaptureDlg::kVariablesMode : quellan ? 0 : 1;
-        // The flow and capacitive modes press OK and Cancel in turn.
-        const int button = (flow || capacitive) && round % 2 == 0 ? ui::kIdOk : ui::kIdCancel;
+        capture.mode = flow || vortex || capacitive ? tvx::popups::CValueCaptureDlg::kVariablesMode : quellan ? 0 : 1;
+        // The flow, vortex and capacitive modes press OK and Cancel in turn.
+        const int button = (flow || vortex || capacitive) && round % 2 == 0 ? ui::kIdOk : ui::kIdCancel;
         Clock::time_point pressed;
         double firstReading = 0.0;
         // Press Cancel at an even spread of moments over the poll cycle,

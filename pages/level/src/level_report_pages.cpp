@@ -86,7 +86,7 @@ void CLinearityTestDlg::LoadLevelHeader() {
     lines_[1] = value("Title02") + kHeaderColon + value("Model");
     lines_[2] = AccuracyLineText(value("Title03"), value("Precision"));
     lines_[3] = HeaderLineText(value("Title04"), ProductNoText(r));
-    lines_[4] = HeaderLineText(value("Title05"), RangeText(r, *Profile().units));
+    lines_[4] = HeaderLineText(value("Title05"), RangeText(r, Profile().UnitsFor(r)));
     lines_[5] = HeaderLineText(value("Title06"), value("Content6"));
     lines_[6] = HeaderLineText(value("Title07"), value("Content7"));
     lines_[7] = HeaderLineText(value("Title08"), value("Content8"));

@@ -73,7 +73,7 @@ void CLinearityTestDlg::LoadPrintHeader() {
         return PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, k));
     };
     const hart::DeviceRecord& r = Record();
-    const hart::UnitTable& units = *Profile().units;
+    const hart::UnitTable& units = Profile().UnitsFor(r);   // by the record, as the page shows them
     ReportLines& l = reportLines_;
     l.titleText = value(kTitleKey);
     l.manufacturerLine = "制造单位：      " + value(kManufactureKey);

@@ -43,7 +43,8 @@ void CPrintInfoDlg::LoadPrintHeader() {
         SetItemText(f.edit, f.fixed ? *f.fixed : PrintHeaderValue(o.section, PrintHeaderKeyName(o, f.key)));
     }
     const hart::DeviceRecord& r = Record();
-    const hart::UnitTable& units = *Profile().units;
+    // The plug-in's names for the record (a table by flow mode, say).
+    const hart::UnitTable& units = Profile().UnitsFor(r);
     for (const TransmitterField& f : o.transmitterFields) {
         if (!HasControl(f.control)) continue;
         std::string text;

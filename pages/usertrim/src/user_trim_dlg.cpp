@@ -65,21 +65,21 @@ void CUserTrimDlg::InitPage() {
 }
 
 void CUserTrimDlg::ReadOnShow() {
-    const UserTrimOptions& o = Options();
-    if (o.showReads.empty()) {
+    const std::vector<UserTrimShowRead>& reads = Options().showReads;
+    if (reads.empty()) {
         RunReadSequence({15});   // a failure has shown its box; the page shows the record as it is
         return;
     }
-    hart::StartProgress(o.showProgress.value_or(static_cast<int>(o.showReads.size())));
-    for (const UserTrimShowRead& read : o.showReads) {
-        hart::RequestWriter request;
-        if (read.request)
-            for (std::uint8_t b : read.request(Record())) request.Byte(b);
-        if (hart::SendRequest(read.command, request) != 1) {
-            plugin::ShowReadFailure();
-            return;
-        }
+    hart::StartProgress(Options().showProgress.value_or(static_cast<int>(reads.size())));
+    bool failed = false;
+    for (const UserTrimShowRead& read : reads) {
+        RequestWriter r;
+        if (read.request) r.Bytes(read.request(Record()));
+        const bool ok = hart::SendRequest(read.command, r) == 1;
+        failed = failed || !ok;
+        if (!ok && !read.goesOnAfterFailure) break;
     }
+    if (failed) plugin::ShowReadFailure();
 }
 
 void CUserTrimDlg::Refresh() {
@@ -120,14 +120,17 @@ void CUserTrimDlg::ResetPage() {
         std::array<float, 2>{Record().upperRange, Record().lowerRange});
     SetItemText(kUpper, hart::FormatFloat(limits[0], 3));
     SetItemText(kLower, hart::FormatFloat(limits[1], 3));
+    for (const UserTrimResetField& f : Options().resetFields)
+        if (f.text) SetItemText(f.control, f.text(Record()));
     AfterReset();
     EnableWriteControls();
 }
 
 int CUserTrimDlg::PointCount() const {
-    const int sel = GetCombo(kCount).GetCurSel();
+    const int sel = std::max(GetCombo(kCount).GetCurSel(), -1);
+    const int n = sel + Options().countOffset;
     // A count past the page's rows (a list longer than the table) is no count.
-    return sel < 0 || sel + 2 > RowCount() ? 0 : sel + 2;
+    return n < 2 || n > RowCount() ? 0 : n;
 }
 
 void CUserTrimDlg::EnableRow(int i, bool enable) {
@@ -142,8 +145,10 @@ void CUserTrimDlg::OpenRows(int n) {
 }
 
 void CUserTrimDlg::OnPointCountChange() {
-    Item(kUpper).Enable(true);
-    Item(kLower).Enable(true);
+    if (Options().countEnablesLimits) {
+        Item(kUpper).Enable(true);
+        Item(kLower).Enable(true);
+    }
     OpenRows(PointCount());
     if (Options().countFocusesFirstStandard && RowCount() > 0) Item(TableRow(0).standard).SetFocus();
 }
@@ -167,6 +172,14 @@ void CUserTrimDlg::StartReadBack() {
             DisablePointFields();
             break;
         case UserTrimReadStart::Nothing:
+            break;
+        case UserTrimReadStart::PointFieldsEmptied:
+            for (const UserTrimRow& r : rows_) {
+                SetItemText(r.collected, "");
+                SetItemText(r.standard, "");
+            }
+            DisablePointFields();
+            Invalidate();
             break;
     }
     // The values of an earlier read stand for no text of this one.
@@ -222,6 +235,14 @@ void CUserTrimDlg::OnReadCalData() {
                 ShowCalibrated(count, count != 0 || Options().countField != 0);
             }
             if (calibrated) {
+                const int item = Options().fixedCountItem.value_or(count - Options().countOffset);
+                if (Options().fixedCountItem || (count >= 2 && count <= RowCount())) {
+                    GetCombo(kCount).SetCurSel(item);
+                    Item(kUpper).Enable(Options().readBackEnablesLimits);
+                    Item(kLower).Enable(Options().readBackEnablesLimits);
+                } else if (Options().unlistedCountClears) {
+                    GetCombo(kCount).SetCurSel(-1);
+                }
                 if (count > Options().mostReadPoints && Options().tooManyPointsText) {
                     hart::StartProgress(0);
                     ui::MessageBox(plugin::BoxOwner(), *Options().tooManyPointsText, "", ui::kMbOk);
@@ -230,13 +251,8 @@ void CUserTrimDlg::OnReadCalData() {
                 // The count reads no more than the most points; rows past
                 // the table are read and not shown.
                 n = std::min(count, std::max(Options().mostReadPoints, 0));
-                if (count >= 2 && count <= RowCount()) {
-                    GetCombo(kCount).SetCurSel(count - 2);
-                    Item(kUpper).Enable(Options().readBackEnablesLimits);
-                    Item(kLower).Enable(Options().readBackEnablesLimits);
-                }
             } else {
-                n = RowCount();
+                n = Options().uncalibratedReads.value_or(RowCount());
             }
         }
     }
@@ -374,7 +390,7 @@ void CUserTrimDlg::OnDownload() {
     if (n < 2) return;
     if (const std::optional<std::string> refusal = DownloadRefusal()) return Refuse(*refusal);
     if (AnyPointEmpty(n)) return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1"));
-    if (!StandardMonotonic(n)) return Refuse(kStandardText);
+    if (Options().standardMustRun && !StandardMonotonic(n)) return Refuse(kStandardText);
     int direction = 0;
     if (CollectedIncreasing(n)) direction = 0;
     else if (CollectedDecreasing(n)) direction = 1;
@@ -446,7 +462,8 @@ void CUserTrimDlg::LoadCalPoints() {
     const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(false));
     if (!path || path->empty()) return;
     ResetPage();
-    const CalPointFile file(Options().pointFile->keyStem, Options().pointFile->keyCount);
+    // The keys of the table's rows, no more.
+    const CalPointFile file(Options().pointFile->keyStem, std::min(Options().pointFile->keyCount, RowCount()));
     CalPointFile::Contents contents = file.Load(*path);
     if (Options().pointFileNumbers) {
         for (int k = 0; k < file.KeyCount(); ++k) {
@@ -461,7 +478,7 @@ void CUserTrimDlg::LoadCalPoints() {
     if (const std::string refusal = contents.Refusal(2); !refusal.empty()) return Refuse(refusal);
     const int v = contents.count;
     // A count past the list's last item leaves the list without a selection.
-    if (v > 1) GetCombo(kCount).SetCurSel(v - 2);
+    if (v > 1) GetCombo(kCount).SetCurSel(Options().fixedCountItem.value_or(v - Options().countOffset));
     if (v >= 2 && v <= RowCount() && v <= file.KeyCount()) {
         for (int k = v - 1; k >= 0; --k) {
             SetItemText(TableRow(k).standard, contents.texts[static_cast<std::size_t>(k)]);
@@ -474,18 +491,27 @@ void CUserTrimDlg::LoadCalPoints() {
 void CUserTrimDlg::OnCancelUserCal() {
     if (!Options().cancel) return;
     const UserTrimCancel& c = *Options().cancel;
-    if (ui::MessageBox(plugin::BoxOwner(), c.question, c.questionCaption, ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
-        return;
+    for (const std::string* question : {&c.question, &c.secondQuestion}) {
+        if (question->empty() && question != &c.question) continue;
+        if (ui::MessageBox(plugin::BoxOwner(), *question, c.questionCaption, ui::kMbYesNo | ui::kMbIconWarning) !=
+            ui::kIdYes)
+            return;
+    }
+    if (c.progressSteps > 0) hart::StartProgress(c.progressSteps);
     bool ok = ReadBlock(0, 0);
     if (ok) {
         const hart::CalBlock state = Record().calBlock;
         ok = WriteBlock(0, state.param1 & c.keptFlags, state.param2);
     }
     for (std::size_t i = 0; ok && i < c.closing.size(); ++i) ok = WriteBlock(c.closing[i], 0, 0);
-    if (!ok)
+    if (!ok && c.failedText.empty())
+        plugin::ShowReadFailure();
+    else if (!ok)
         ui::MessageBox(plugin::BoxOwner(), c.failedText, c.failedCaption, ui::kMbOk | ui::kMbIconError);
-    else
+    else if (c.readBack)
         OnReadCalData();
+    else if (!c.successText.empty())
+        ui::MessageBox(plugin::BoxOwner(), c.successText, c.successCaption, ui::kMbOk | ui::kMbIconInformation);
     CancelFinished();
 }
 

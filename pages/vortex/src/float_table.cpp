@@ -9,13 +9,11 @@
 #include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
-#include "tvx/pages/target/target_table.h"
-#include "tvx/pages/user_trim_dlg.h"
-#include "tvx/popups/value_capture_dlg.h"
 #include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_table.h"
+#include "tvx/pages/vortex/vortex_user_trim.h"
 #include "tvx/plugin/field_text.h"
 #include "list_rows.h"
 
@@ -165,12 +163,10 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(1, 4, FloatDeviceListForm());
     p.SetOptions(3, 1, FloatPvMonitorForm());
     SetFloatConfigurePages(p);
-    // The capture popup of 7.1 in the target flowmeters' form: variables 4,
-    // 0, 1, 2 in mode 250.
-    p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) {
-        o.capture = target::CaptureForm();
-        o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
-    });
+    // 7.1: the standard user calibration in the float form (eleven points,
+    // the capture popup in the target flowmeters' form, variables 4, 0, 1,
+    // 2 in mode 250; vortex_user_trim.h) on the float template.
+    p.SetOptions(7, 1, FloatUserTrimForm());
     // 8.1 with the float density, the units of 144 and the auxiliary program.
     p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
     return p;

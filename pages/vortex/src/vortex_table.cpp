@@ -23,6 +23,7 @@
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
+#include "tvx/pages/vortex/vortex_user_trim.h"
 #include "list_rows.h"
 #include "tvx/plugin/menu_page.h"
 
@@ -304,6 +305,8 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
            plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});
     p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
            plugin::HideRule::ByPlacing});
+    // 7.1: the standard user calibration in the vortex form (vortex_user_trim.h).
+    SetUserTrimPage(p, UserTrimForm());
 
     // Page 8.1: the flow modes and medium values of the vortex record with
     // the flow family's product data.

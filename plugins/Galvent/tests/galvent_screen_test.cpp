@@ -1,15 +1,18 @@
 // Galvent.so's pages drawn by the Qt backend offscreen, both languages, no
 // caption cut: page 1.1 with the totalizer unit, the record list of 1.4 of
-// a gas instrument, the vortex signal monitor 3.2 after ten polls and the
-// product and medium page 8.1 of a gas instrument.
+// a gas instrument, the vortex signal monitor 3.2 after ten polls, the
+// product and medium page 8.1 of a gas instrument and the user calibration
+// 7.1 after a read-back of three points.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "level_fixture.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -94,6 +97,29 @@ TEST_F(GalventScreenTest, TheProductAndMediumPageOfAGasInstrument) {
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
         Screenshot(page, language == 0 ? "galvent_page_8_1_gas.png" : "galvent_page_8_1_gas_en.png");
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+
+TEST_F(GalventScreenTest, TheUserCalibrationPageAfterAReadBack) {
+    tvx::plugin::testing::StoreBlock(host.State(), 0, 0x04, 0);
+    tvx::plugin::testing::StoreBlock(host.State(), 3, 3, 0);
+    for (int i = 0; i < 5; ++i)
+        tvx::plugin::testing::StoreBlock(host.State(), 5, static_cast<std::uint8_t>(i), 0, 12.5f * static_cast<float>(i + 1),
+                                         1.0f + 0.01f * static_cast<float>(i));
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        LoadAndStart(language);
+        library->setBtnDown(7, 1);
+        const ui::Window page = Page(19045);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+        EXPECT_EQ(page.Child(19055).GetText(), "是");
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        Screenshot(page, std::string("galvent_page_7_1") + (language == 0 ? ".png" : "_en.png"));
         ASSERT_TRUE(EndAndUnload());
     }
 }

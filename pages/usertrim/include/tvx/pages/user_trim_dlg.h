@@ -1,7 +1,8 @@
 // Page 7.1, the user calibration: 2 to 5 points, each a collected value (the
 // instrument's own reading) against the standard pressure applied, written
-// through the calibration blocks (201/202). The page reads only command 15
-// on showing; the present calibration is read back on its read button.
+// through the calibration blocks (201/202). The page reads command 15 on
+// showing (or the reads its entry names, UserTrimOptions::showReads); the
+// present calibration is read back on its read button.
 // Everything but the captions departs from the page pattern and is code.
 //
 // The rows are data (UserTrimOptions::rows): the standard template's five
@@ -40,16 +41,19 @@ using UserTrimRows = std::vector<UserTrimRow>;
 const UserTrimRows& StandardUserTrimRows();
 
 // The calibration-point file of buttons 19134 (load) and 19135 (save): the
-// standard fields' texts under "<stem>NN" for NN = 00 up to keyCount - 1.
+// standard fields' texts under "<stem>NN" for NN = 00 up to keyCount - 1
+// (a load reads the keys of the table's rows only).
 struct UserTrimPointFile {
     std::string keyStem = "DEMARCATEFLUX";
     int keyCount = 11;
 };
 
 // The button that cancels the user calibration: the question (a plain box
-// with Yes and No; only Yes goes on), then block 0 read, block 0 written
-// with the flags masked by `keptFlags` and the option byte as read, and the
-// closing blocks; then the read-back. The first failure shows the error box.
+// with Yes and No; only Yes goes on) and a second one when it has one, then
+// block 0 read, block 0 written with the flags masked by `keptFlags` and
+// the option byte as read, and the closing blocks; then the read-back, or
+// the success notice of a form without one. The first failure shows the
+// error box (no failed text: the cached read-failure box).
 struct UserTrimCancel {
     int button = 0;
     std::string question;
@@ -58,6 +62,30 @@ struct UserTrimCancel {
     std::string failedCaption;
     std::uint8_t keptFlags = 0xC3;
     std::vector<std::uint8_t> closing = {255};
+    std::string secondQuestion = {};
+    // A plain box after the writes when not empty.
+    std::string successText = {};
+    std::string successCaption = {};
+    bool readBack = true;
+    // The transactions announced before the writes (0: none).
+    int progressSteps = 0;
+};
+
+// One read of the page's show, before the reset: its command and its data
+// (none: no data), which may follow what the reads before it decoded. A
+// failure ends the reads unless `goesOnAfterFailure`; after any failure the
+// cached read-failure box is shown once and the page shows the record as
+// it is.
+struct UserTrimShowRead {
+    int command = 15;
+    std::function<std::vector<std::uint8_t>(const hart::DeviceRecord&)> request{};
+    bool goesOnAfterFailure = false;
+};
+
+// A field a reset fills from the record (after the standard texts).
+struct UserTrimResetField {
+    int control = 0;
+    std::function<std::string(const hart::DeviceRecord&)> text;
 };
 
 // What a read-back does before its reads: the whole page reset
@@ -65,15 +93,12 @@ struct UserTrimCancel {
 // emptied and the point fields disabled, the spread limits and the acquire
 // buttons left as they stand; the point fields disabled only; or nothing
 // (the point fields are disabled before the point reads in every form).
-enum class UserTrimReadStart { Reset, StateAndTable, PointFields, Nothing };
+// The point fields emptied and disabled (PointFieldsEmptied) keeps the
+// state, the count and the limits too.
+enum class UserTrimReadStart { Reset, StateAndTable, PointFields, Nothing, PointFieldsEmptied };
 
 // One read of the show: a command and its request bytes from the record
 // (empty: none).
-struct UserTrimShowRead {
-    int command = 0;
-    std::function<std::vector<std::uint8_t>(const hart::DeviceRecord&)> request{};
-};
-
 // The options of page 7.1 on its entry.
 struct UserTrimOptions {
     popups::CaptureOptions capture;
@@ -135,12 +160,30 @@ struct UserTrimOptions {
     // The level family's collected values go through `conversion` as the
     // calibration values do (else they travel as read and typed).
     bool convertsCollected = false;
-    // What showing the page reads before the reset, in order, the first
-    // failure ending them with the read-failure box (the page is reset and
-    // shown all the same), and the progress it announces (none: one step a
-    // read). Empty: command 15.
+    // What showing the page reads before the reset, in order (empty: command
+    // 15); a failure shows the read-failure box once, after the reads it
+    // ends (the page is reset and shown all the same). The progress it
+    // announces (none: one step a read).
     std::vector<UserTrimShowRead> showReads{};
     std::optional<int> showProgress = std::nullopt;
+    // The point count: the count list's position plus `countOffset`; no
+    // selection counts as position -1 (a count below 2 is none).
+    int countOffset = 2;
+    // The one item a read-back of a calibrated table and a load of 2 points
+    // or more select whatever the count (none: the count's own item).
+    std::optional<int> fixedCountItem = std::nullopt;
+    // A read-back of a calibrated count the list lacks clears the selection.
+    bool unlistedCountClears = false;
+    // The points a read-back of an instrument without user calibration
+    // reads (none: the table's rows); rows past the table are not shown.
+    std::optional<int> uncalibratedReads = std::nullopt;
+    // The download refuses standard values that neither rise nor fall.
+    bool standardMustRun = true;
+    // Choosing a count enables the spread limits.
+    bool countEnablesLimits = true;
+    // Fields a reset fills from the record (the medium, a form's fixed
+    // texts of the fast entry).
+    std::vector<UserTrimResetField> resetFields{};
 };
 
 class CUserTrimDlg : public plugin::MenuPage {
