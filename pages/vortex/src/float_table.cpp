@@ -13,6 +13,7 @@
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_settings_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/field_text.h"
 #include "list_rows.h"
@@ -168,6 +169,8 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
         o.capture = target::CaptureForm();
         o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
     });
+    // 9.1: the cancel without the threshold, the float flowmeter's record.
+    p.SetOptions(9, 1, FloatSettingsForm());
     return p;
 }
 
@@ -192,6 +195,8 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     // alone, the instrument's own bore and medium showing its values again,
     // nothing disabled under write protection.
     p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
+    // 9.1: the flags before the threshold, the line's vortex record with 148.
+    p.SetOptions(9, 1, LineSettingsForm());
     return p;
 }
 

@@ -21,6 +21,7 @@
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
+#include "tvx/pages/vortex/vortex_settings_dlg.h"
 #include "list_rows.h"
 #include "tvx/plugin/menu_page.h"
 
@@ -299,6 +300,13 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
            plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});
     p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
            plugin::HideRule::ByPlacing});
+    // 9.1: the cut-off, the data storage and the vortex flowmeter's record
+    // on the family's template.
+    plugin::PageEntry settings{0, 0, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>,
+                               plugin::HideRule::WhenVisible, plugin::PageOptions::Of(SettingsForm())};
+    settings.templateModule = std::string(kResourceModule);
+    settings.section = "IDD_DIALOG9_2_001";
+    p.ReplacePage(9, 1, std::move(settings));
     return p;
 }
 
