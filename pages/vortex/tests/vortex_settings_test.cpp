@@ -12,7 +12,6 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -20,6 +19,7 @@
 
 #include "controls/message_box.h"
 #include "level/level_commands.h"
+#include "plugin_tests/golden_text.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
@@ -152,20 +152,6 @@ protected:
         return std::string((std::istreambuf_iterator<char>(in)), {});
     }
     std::string SaveRecord() { return SaveRecord(RecordFile()); }
-    static std::string Golden(const std::string& name) {
-        std::ifstream in(fs::path(VORTEX_GOLDEN_DIR) / name, std::ios::binary);
-        EXPECT_TRUE(in) << name;
-        return std::string((std::istreambuf_iterator<char>(in)), {});
-    }
-    // The record with its time line set to the golden file's.
-    static std::string AtGoldenTime(const std::string& record, const std::string& golden) {
-        const std::regex time("时间：\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}");
-        std::smatch goldenTime, recordTime;
-        EXPECT_TRUE(std::regex_search(golden, goldenTime, time));
-        EXPECT_TRUE(std::regex_search(record, recordTime, time));
-        if (goldenTime.empty() || recordTime.empty()) return record;
-        return std::regex_replace(record, time, goldenTime.str(), std::regex_constants::format_first_only);
-    }
     // With TVX_UPDATE_GOLDEN set the record becomes the golden file (to
     // be read through before it is committed).
     void ExpectGolden(const std::string& record, const std::string& name) {
@@ -173,8 +159,8 @@ protected:
             std::ofstream(fs::path(VORTEX_GOLDEN_DIR) / name, std::ios::binary) << record;
             return;
         }
-        const std::string golden = Golden(name);
-        EXPECT_EQ(AtGoldenTime(record, golden), golden) << name;
+        const std::string golden = plugin_tests::GoldenText(VORTEX_GOLDEN_DIR, name);
+        EXPECT_EQ(plugin_tests::AtGoldenTime(record, golden), golden) << name;
     }
     static bool Has(const std::string& record, const std::string& line) {
         return record.find(line + "\r\n") != std::string::npos;
