@@ -4,8 +4,11 @@
 #include <any>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
+#include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "controls/message_box.h"
 #include "tvx/hart/codecs.h"
@@ -23,7 +26,7 @@ namespace {
 
 using Layouts = hart::VortexLayouts<hart::DeviceRecord>;
 
-constexpr std::uint8_t kStateBlock = 0, kUserCountBlock = 3, kUserPointBlock = 5, kKValueBlock = 11,
+constexpr std::uint8_t kUserCountBlock = 3, kUserPointBlock = 5, kKValueBlock = 11,
                        kDiscountBlock = 12;
 constexpr std::uint8_t kUserCalFlag = 0x04;
 constexpr int kMessageRead = 12, kSensorRead = 14, kVortexConfigRead = Layouts::kReadVortexConfig;
