@@ -460,6 +460,16 @@ TEST_F(HostraneSettingsTest, AGasRecordWithTwentyPointsMatchesItsGoldenFile) {
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
+TEST_F(HostraneSettingsTest, ALiquidRecordListsTheLiquidAndTheFloatDensity) {
+    ShowWith();
+    const std::string record = SaveRecord();
+    EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{7}));
+    const std::string lines = "        流量模式：Liquid Qv\r\n\r\n        被测液体密度：0.99800 g/cm3\r\n\r\n"
+                              "        浮子密度：7.90000 g/cm3\r\n\r\n        小流量切除：未开启\r\n\r\n";
+    EXPECT_NE(record.find(lines), std::string::npos) << record;
+    EXPECT_EQ(record.find("被测气体"), std::string::npos);
+}
+
 TEST_F(HostraneSettingsTest, ARefusedFlowConfigurationWritesItsLinesWithoutValues) {
     ShowWith();
     Refuse(Instrument(), 148);
