@@ -244,7 +244,7 @@ bool GroupChanged(const EditGroup& g, const Entries& e) {
 
 int MenuPage::CountChangedItems() {
     int count = 0;
-    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) ? 1 : 0;
+    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) ? g.steps : 0;
     return count;
 }
 

@@ -8,6 +8,7 @@
 #include "tvx/hart/families/pressure_layouts.h"
 #include "tvx/pages/corvel/corvel_calibration.h"
 #include "tvx/pages/corvel/corvel_service_pages.h"
+#include "tvx/pages/corvel/corvel_settings_dlg.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/print_header.h"
@@ -146,6 +147,8 @@ plugin::PluginProfile Profile(std::string_view modelWord, std::string printSecti
     p.MovePage(2, 4, 2, 3);
     p.MovePage(7, 3, 7, 2);
     p.MovePage(9, 2, 9, 1);
+    // The room's own settings page, in the moved page's language section.
+    p.ReplacePage(9, 1, SettingsEntry());
     p.SetMenu(MenuSizes());
     p.SetOptions(1, 3, TagDateForm());
     p.SetOptions(2, 1, RangeUnitForm());

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "tvx/pages/corvel/corvel_settings_dlg.h"
 #include "tvx/pages/corvel/corvel_table.h"
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/level/level_table.h"
@@ -80,6 +81,20 @@ TEST(CorvelProfile, KeepsTheLevelRoomsOptionsWhereItsPagesStand) {
     for (int sub : {1, 2}) EXPECT_EQ(p.Find(5, sub)->options.Get<PrintHeaderOptions>().section, "CorvelPRINT") << sub;
     // Another plug-in of the room names its own section.
     EXPECT_EQ(Profile("Other", "OtherPRINT").Find(5, 2)->options.Get<PrintHeaderOptions>().section, "OtherPRINT");
+}
+
+TEST(CorvelProfile, TheSettingsPageIsTheRoomsOwnWithItsRecordInPercent) {
+    const PluginProfile p = Profile("Corvel", "CorvelPRINT");
+    const PageEntry* e = p.Find(9, 1);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->make, &plugin::MakePage<CSettingsDlg>);
+    EXPECT_EQ(e->section, "IDD_DIALOG9_2_001");
+    const SettingsOptions& o = e->options.Get<SettingsOptions>();
+    EXPECT_EQ(o.cutoff.highest, 20.0);
+    EXPECT_EQ(o.recordProgress, CSettingsDlg::kRecordProgress);
+    EXPECT_EQ(o.recordValueUnit, "%");
+    EXPECT_EQ(o.backupProgress, 0);
+    EXPECT_TRUE(o.recordLimitsNeedState);
 }
 
 TEST(CorvelProfile, ThePageOfTagAndDateTakesTheDateInThreeLists) {

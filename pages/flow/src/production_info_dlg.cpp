@@ -123,7 +123,7 @@ const ProductionInfoOptions& CProductionInfoDlg::Options() const {
     return Entry().options.Get<ProductionInfoOptions>();
 }
 
-CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
+std::vector<FieldFill> CProductionInfoDlg::ProductFills() {
     constexpr int kYears = kLastYear - kFirstYear + 1;
     const auto date = [](int which, int offset, int items, bool factory) {
         return [=](const FillSource& s) {
@@ -134,6 +134,53 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
             return v;
         };
     };
+    const auto text = [](std::string shown) {
+        FilledValue v;
+        v.text = std::move(shown);
+        return v;
+    };
+    return {
+        {kModel, [text](const FillSource& s) {
+             std::string model = plugin::RecordText(s.record.descriptor);
+             return text(model.substr(0, kModelChars));
+         }},
+        {kProductNumber, [text](const FillSource& s) { return text(Trimmed(plugin::RecordText(s.record.message))); }},
+        {kInspector, [text](const FillSource& s) { return text(NameplateText(s.record.nameplate.inspector)); }},
+        {kFloatNumber, [text](const FillSource& s) { return text(NameplateText(s.record.nameplate.displacerNo)); }},
+        {kFactoryYear, date(0, kYearByteOfFirst, kYears, true)},
+        {kFactoryMonth, date(1, 1, kMonths, true)},
+        {kFactoryDay, date(2, 1, kDays, true)},
+        {kInstallYear, date(0, kYearByteOfFirst, kYears, false)},
+        {kInstallMonth, date(1, 1, kMonths, false)},
+        {kInstallDay, date(2, 1, kDays, false)},
+    };
+}
+
+void CProductionInfoDlg::ModelRequest(RequestWriter& r, const Entries& e) {
+    const hart::DeviceRecord& record = Record();
+    r.Packed(plugin::RecordText(record.tag), kTagChars).Packed(e.Text(kModel), kModelChars);
+    r.Byte(record.date[0]).Byte(record.date[1]).Byte(record.date[2]);
+}
+
+void CProductionInfoDlg::NameplateRequest(RequestWriter& r, const Entries& e) {
+    const hart::Nameplate& plate = Record().nameplate;
+    const auto inspector = NameplateBytes(e.Text(kInspector));
+    r.Bytes(inspector);
+    r.Byte(DateByte(e.Selection(kFactoryYear), kYearByteOfFirst, plate.manufactureDate[0]));
+    r.Byte(DateByte(e.Selection(kFactoryMonth), 1, plate.manufactureDate[1]));
+    r.Byte(DateByte(e.Selection(kFactoryDay), 1, plate.manufactureDate[2]));
+    r.Byte(DateByte(e.Selection(kInstallYear), kYearByteOfFirst, plate.installDate[0]));
+    r.Byte(DateByte(e.Selection(kInstallMonth), 1, plate.installDate[1]));
+    r.Byte(DateByte(e.Selection(kInstallDay), 1, plate.installDate[2]));
+    const auto floatNumber = NameplateBytes(e.Text(kFloatNumber));
+    r.Bytes(floatNumber);
+}
+
+void CProductionInfoDlg::ProductNumberRequest(RequestWriter& r, const Entries& e) {
+    r.Packed(e.Text(kProductNumber), kMessageChars);
+}
+
+CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
     const auto text = [](std::string shown) {
         FilledValue v;
         v.text = std::move(shown);
@@ -155,20 +202,8 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
             return text(MediumValueText(shown));
         };
     };
-    SetFills({
-        {kModel, [text](const FillSource& s) {
-             std::string model = plugin::RecordText(s.record.descriptor);
-             return text(model.substr(0, kModelChars));
-         }},
-        {kProductNumber, [text](const FillSource& s) { return text(Trimmed(plugin::RecordText(s.record.message))); }},
-        {kInspector, [text](const FillSource& s) { return text(NameplateText(s.record.nameplate.inspector)); }},
-        {kFloatNumber, [text](const FillSource& s) { return text(NameplateText(s.record.nameplate.displacerNo)); }},
-        {kFactoryYear, date(0, kYearByteOfFirst, kYears, true)},
-        {kFactoryMonth, date(1, 1, kMonths, true)},
-        {kFactoryDay, date(2, 1, kDays, true)},
-        {kInstallYear, date(0, kYearByteOfFirst, kYears, false)},
-        {kInstallMonth, date(1, 1, kMonths, false)},
-        {kInstallDay, date(2, 1, kDays, false)},
+    std::vector<FieldFill> fills = ProductFills();
+    fills.insert(fills.end(), {
         {kMediumList, [](const FillSource& s) {
              FilledValue v;
              v.isSelection = true;
@@ -181,6 +216,7 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
         {kLiquidDensity, value(0, false)},
         {kFloatDensity, value(1, false)},
     });
+    SetFills(std::move(fills));
     // Failed writes are not reported: the refill shows what the record holds.
     const auto quietly = [](int command, std::function<void(RequestWriter&, const Entries&)> fill) {
         const auto send = plugin::Sends(command, std::move(fill));
@@ -190,28 +226,9 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
         };
     };
     SetEditGroups({
-        {{kModel}, quietly(18, [](RequestWriter& r, const Entries& e) {
-             const hart::DeviceRecord& record = Record();
-             r.Packed(plugin::RecordText(record.tag), kTagChars).Packed(e.Text(kModel), kModelChars);
-             r.Byte(record.date[0]).Byte(record.date[1]).Byte(record.date[2]);
-         })},
-        {{kInspector, kFactoryYear, kFactoryMonth, kFactoryDay, kInstallYear, kInstallMonth, kInstallDay, kFloatNumber},
-         quietly(173, [](RequestWriter& r, const Entries& e) {
-             const hart::Nameplate& plate = Record().nameplate;
-             const auto inspector = NameplateBytes(e.Text(kInspector));
-             r.Bytes(inspector);
-             r.Byte(DateByte(e.Selection(kFactoryYear), kYearByteOfFirst, plate.manufactureDate[0]));
-             r.Byte(DateByte(e.Selection(kFactoryMonth), 1, plate.manufactureDate[1]));
-             r.Byte(DateByte(e.Selection(kFactoryDay), 1, plate.manufactureDate[2]));
-             r.Byte(DateByte(e.Selection(kInstallYear), kYearByteOfFirst, plate.installDate[0]));
-             r.Byte(DateByte(e.Selection(kInstallMonth), 1, plate.installDate[1]));
-             r.Byte(DateByte(e.Selection(kInstallDay), 1, plate.installDate[2]));
-             const auto floatNumber = NameplateBytes(e.Text(kFloatNumber));
-             r.Bytes(floatNumber);
-         })},
-        {{kProductNumber}, quietly(17, [](RequestWriter& r, const Entries& e) {
-             r.Packed(e.Text(kProductNumber), kMessageChars);
-         })},
+        {{kModel}, quietly(18, &ModelRequest)},
+        {std::vector<int>(kNameplateControls.begin(), kNameplateControls.end()), quietly(173, &NameplateRequest)},
+        {{kProductNumber}, quietly(17, &ProductNumberRequest)},
         {{kMediumList, kGasDensity, kGasPressure, kGasTemperature, kLiquidDensity, kFloatDensity},
          [this](const Entries& e) {
              WriteMedium(e);
@@ -224,6 +241,13 @@ void CProductionInfoDlg::InitPage() {
     ui::ComboBox medium = GetCombo(kMediumList);
     medium.AddString("气体");
     medium.AddString("液体");
+    AddDateItems();
+    OnNotify(kMediumList, ui::Notify::SelChange, [this] { OnMediumChanged(); });
+    OnClick(kResetButton, [this] { OnResetTotalizer(); });
+    OnClick(kHelperButton, [this] { OnHelperTool(); });
+}
+
+void CProductionInfoDlg::AddDateItems() {
     char item[16];
     for (int id : {kFactoryYear, kInstallYear}) {
         ui::ComboBox years = GetCombo(id);
@@ -243,9 +267,6 @@ void CProductionInfoDlg::InitPage() {
             days.AddString(item);
         }
     }
-    OnNotify(kMediumList, ui::Notify::SelChange, [this] { OnMediumChanged(); });
-    OnClick(kResetButton, [this] { OnResetTotalizer(); });
-    OnClick(kHelperButton, [this] { OnHelperTool(); });
 }
 
 int CProductionInfoDlg::ReadDevice() {
@@ -355,8 +376,10 @@ void CProductionInfoDlg::OnResetTotalizer() {
     ui::MessageBox(*this, text, kResetCaption, ui::kMbOk | ui::kMbIconWarning);
 }
 
-void CProductionInfoDlg::OnHelperTool() {
-    const std::filesystem::path program = std::filesystem::path(texts::ProgramFolder()) / Options().helperProgram;
+void CProductionInfoDlg::OnHelperTool() { StartHelper(Options().helperProgram); }
+
+void CProductionInfoDlg::StartHelper(const std::string& helperProgram) {
+    const std::filesystem::path program = std::filesystem::path(texts::ProgramFolder()) / helperProgram;
     if (process::StartDetached(program) == process::StartResult::Started) return;
     ui::MessageBox(*this, kMissingProgramText + program.string(), kResetCaption, ui::kMbOk | ui::kMbIconWarning);
 }

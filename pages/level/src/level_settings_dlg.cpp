@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <optional>
+#include <string>
 
 #include "controls/message_box.h"
 #include "tvx/hart/codecs.h"
@@ -240,7 +242,7 @@ int CSettingsDlg::DisableCutoff() {
 
 void CSettingsDlg::OnBackup() {
     if (!controls::AskGoOn(backupQuestion_, texts::Warnings().warnTitle)) return;
-    hart::StartProgress(1);
+    if (LevelOptions().backupProgress > 0) hart::StartProgress(LevelOptions().backupProgress);
     hart::RequestWriter request;
     request.Guard();
     if (!hart::SendRequest(kLevelBackupCommand, request)) plugin::ShowReadFailure();
@@ -278,6 +280,11 @@ double CSettingsDlg::InPvUnit(float mm) {
     if (const std::optional<plugin::ValueConversion>& own = LevelOptions().recordLengths)
         return reportUnitNotice_.ToShown(*own, Record().pvUnit, mm, {*Profile().units, Record()});
     return reportUnitNotice_.MmToUnit(Record().pvUnit, mm);
+}
+
+std::string CSettingsDlg::RecordUnit() const {
+    if (const std::optional<std::string>& own = LevelOptions().recordValueUnit) return *own;
+    return UnitText(Record().pvUnit);
 }
 
 void CSettingsDlg::SaveFailed() const { ui::MessageBox(plugin::BoxOwner(), kSaveFailedText, "", ui::kMbOk); }
@@ -364,14 +371,14 @@ int CSettingsDlg::DisplacerParamSection(std::string& out) {
 
 int CSettingsDlg::FixedPointTrimSection(std::string& out) {
     const std::string& indent = LevelOptions().linePrefix;
-    out += Heading("定点微调");
+    out += Heading(LevelOptions().recordFixedPointTitle);
     if (!(calFlags_ & kFixedPointFlag)) {
         out += indent + "定点校准：未校准\n";
         return 1;
     }
     out += LineItem(indent + "定点校准：已校准");
     if (!plugin::ReadBlock(kLevelFixedPointBlock)) return 0;
-    const std::string unit = UnitText(Record().pvUnit);
+    const std::string unit = RecordUnit();
     const CalBlock& b = Record().calBlock;
     out += LineItem("定点采集值：" + RecordFixed(InPvUnit(b.value1), 6) + " " + unit + "； 校准值：" +
                     RecordFixed(InPvUnit(b.value2), 6) + " " + unit);
@@ -384,11 +391,12 @@ int CSettingsDlg::UpperLowerTrimSection(std::string& out) {
     // A failed read leaves the flags as the record holds them, and those of
     // the show when the record holds another block.
     const bool read = plugin::ReadBlock(kLevelStateBlock) == 1;
+    if (!read && LevelOptions().recordLimitsNeedState) return 0;
     const std::uint8_t flags =
         read || Record().calBlock.blockNumber == kLevelStateBlock ? Record().calBlock.param1 : calFlags_;
     out += indent + ((flags & kUpperLimitFlag) ? "上限校准：已校准\n" : "上限校准：未校准\n");
     out += indent + ((flags & kLowerLimitFlag) ? "下限校准：已校准\n" : "下限校准：未校准\n");
-    const std::string unit = UnitText(Record().pvUnit);
+    const std::string unit = RecordUnit();
     const auto limit = [&](std::uint8_t block, const char* collected, const char* calibrated) {
         if (!plugin::ReadBlock(block)) return;
         const CalBlock& b = Record().calBlock;
@@ -415,8 +423,8 @@ int CSettingsDlg::UserCalSection(std::string& out) {
     } else {
         ok = 0;
     }
-    const std::string unit = UnitText(Record().pvUnit);
-    out += kRecordPointIndent + "采集值(Spec)          标定值(" + unit + ")\n";
+    out += kRecordPointIndent + "采集值(Spec)          " + LevelOptions().recordUserCalValueHead + "(" + RecordUnit() +
+           ")\n";
     for (int i = 0; i < std::min(count, kMaxUserPoints); ++i) {
         if (!plugin::ReadBlock(kLevelUserPointBlock, static_cast<std::uint8_t>(i))) return 0;
         const CalBlock& b = Record().calBlock;

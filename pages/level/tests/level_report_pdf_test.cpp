@@ -32,6 +32,13 @@ using plugin_tests::FindOps;
 using plugin_tests::RedInk;
 
 constexpr int kTestPage = 19039, kHeaderPage = 19040;
+// The settings page's entry: 9.2 in the family's menu, 9.1 in a room that
+// moves it up (TVX_LEVEL_SETTINGS_SUB).
+#ifdef TVX_LEVEL_SETTINGS_SUB
+constexpr int kSettingsSub = TVX_LEVEL_SETTINGS_SUB;
+#else
+constexpr int kSettingsSub = 2;
+#endif
 constexpr int kPrintButton = 19054, kWriteButton = 19000;
 constexpr std::array<int, 6> kAcquireButtons{19000, 19001, 19002, 19003, 19039, 19040};
 constexpr std::array<int, 6> kPercentEdits{19012, 19013, 19014, 19015, 19016, 19017};
@@ -132,12 +139,12 @@ TEST_P(LevelReportPdfTest, AHeaderWrittenOnTheHeaderPageIsPrintedInAFiveRowRepor
     EXPECT_FALSE(p.Near(60, 90, 10, RedInk)) << "red only in the seal";
 }
 
-TEST_P(LevelReportPdfTest, ThePagesOfFiveOneFiveTwoAndNineTwoCutNoCaption) {
+TEST_P(LevelReportPdfTest, ThePagesOfFiveOneFiveTwoAndTheSettingsCutNoCaption) {
     const struct {
         int language, button, sub, dialog;
     } cases[] = {
         {0, 5, 1, kTestPage}, {1, 5, 1, kTestPage}, {0, 5, 2, kHeaderPage}, {1, 5, 2, kHeaderPage},
-        {0, 9, 2, 19054},     {1, 9, 2, 19054},
+        {0, 9, kSettingsSub, 19054}, {1, 9, kSettingsSub, 19054},
     };
     fs::create_directories(TVX_ARTIFACTS_DIR);
     for (const auto& c : cases) {

@@ -12,7 +12,9 @@
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/popups/value_capture_dlg.h"
+#include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_settings_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/field_text.h"
@@ -163,12 +165,15 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(1, 1, FloatDeviceInfoForm());
     p.SetOptions(1, 4, FloatDeviceListForm());
     p.SetOptions(3, 1, FloatPvMonitorForm());
+    SetFloatConfigurePages(p);
     // The capture popup of 7.1 in the target flowmeters' form: variables 4,
     // 0, 1, 2 in mode 250.
     p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) {
         o.capture = target::CaptureForm();
         o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
     });
+    // 8.1 with the float density, the units of 144 and the auxiliary program.
+    p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
     // 9.1: the cancel without the threshold, the float flowmeter's record.
     p.SetOptions(9, 1, FloatSettingsForm());
     return p;
@@ -195,6 +200,9 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     // alone, the instrument's own bore and medium showing its values again,
     // nothing disabled under write protection.
     p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
+    // 8.1 with the five flow modes, 2 to 4 gas.
+    p.SetOptions(8, 1, LineProductionForm());
+    SetLineConfigurePages(p, kFloatResourceModule);
     // 9.1: the flags before the threshold, the line's vortex record with 148.
     p.SetOptions(9, 1, LineSettingsForm());
     return p;

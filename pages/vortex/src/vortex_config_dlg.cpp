@@ -156,11 +156,9 @@ std::vector<VortexPreset> LanguagePresets(const std::string& file, std::string& 
                 const std::string key = prefix + "CHANNEL" + std::to_string(c + 1);
                 v.channels[static_cast<std::size_t>(c)] = !reader.Has(key) || reader.Text(key).value_or("") != "FALSE";
             }
+            // A missing number is refused by name as a damaged one is: it
+            // would reach the instrument as 0.
             const auto number = [&](const std::string& key, std::string& into) {
-                if (!reader.Has(key)) {
-                    into = "0";
-                    return;
-                }
                 const std::optional<int> value = reader.Count(key);
                 if (!value) {
                     damaged = true;

@@ -15,11 +15,13 @@
 #include "tvx/hart/request_writer.h"
 #include "tvx/pages/device_info_dlg.h"
 #include "tvx/pages/device_info_list_dlg.h"
+#include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/flow/flow_pv_monitor_dlg.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
 #include "tvx/pages/vortex/vortex_settings_dlg.h"
 #include "list_rows.h"
@@ -295,11 +297,19 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetOptions(1, 1, DeviceInfoForm());
     p.SetOptions(1, 2, PollAddressOptions{.focusUpdateAfterFill = false});
     p.SetOptions(1, 4, DeviceListForm());
+    p.SetOptions(2, 1, RangeForm());
+    p.SetOptions(2, 2, DampingForm());
+    p.SetOptions(2, 3, ProtectForm());
     p.SetOptions(3, 1, PvMonitorForm());
     p.Add({8, 2, CVortexConfigDlg::kDialogId, "CVortexConfigDlg", &plugin::MakePage<CVortexConfigDlg>,
            plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});
     p.Add({3, 2, CVortexMonitorDlg::kDialogId, "CVortexMonitorDlg", &plugin::MakePage<CVortexMonitorDlg>,
            plugin::HideRule::ByPlacing});
+
+    // Page 8.1: the flow modes and medium values of the vortex record with
+    // the flow family's product data.
+    p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
+                         plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexProductionForm())});
     // 9.1: the cut-off, the data storage and the vortex flowmeter's record
     // on the family's template.
     plugin::PageEntry settings{0, 0, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>,

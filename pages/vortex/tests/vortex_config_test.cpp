@@ -316,7 +316,7 @@ TEST_F(GalventConfigTest, AnEditorThatCannotStartIsNamedAndAnUncreatableFileRefu
 TEST_F(GalventConfigTest, ADamagedPresetValueIsRefusedByNameAndItsPresetAppliesNothing) {
     using tvx::plugin::testing::Damage;
     const std::string good = Presets(15, "15");
-    for (const Damage& d : tvx::plugin::testing::ValueDamages("GASMAX", "1001", "GASMAX", "", "GASMAX")) {
+    for (const Damage& d : tvx::plugin::testing::ValueDamages("GASMAX", "1001", "GASMAX", "GASMAX", "GASMAX")) {
         SCOPED_TRACE(d.what);
         WritePresets(tvx::plugin::testing::Damaged(good, d));
         boxes.clear();
@@ -327,7 +327,7 @@ TEST_F(GalventConfigTest, ADamagedPresetValueIsRefusedByNameAndItsPresetAppliesN
         ASSERT_TRUE(Choose(kBore, 0));
         if (d.box.empty()) {
             EXPECT_TRUE(boxes.empty());
-            EXPECT_EQ(Shown(kPage, kMax), "0") << "a missing key: 0";
+            ADD_FAILURE() << "every damage is refused by name";
         } else {
             ASSERT_EQ(boxes.size(), 1u);
             if (d.box != "*") EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text;

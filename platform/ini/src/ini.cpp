@@ -932,6 +932,14 @@ IniStatus IniDocument::Set(std::string_view section, std::string_view key, std::
     std::string entry = std::string(key) + "=" + encoded;
     if (header != lines_.size()) {
         std::size_t at = (lastEntry != lines_.size() ? lastEntry : header) + 1;
+        // A stray line (no key, no section, no comment) right after the
+        // place would read as the rest of a split value of the new entry:
+        // the entry goes after such lines, still inside its section.
+        while (at < lines_.size() && Classify(lines_[at]).kind == LineInfo::Other) {
+            const std::string_view line = Trim(lines_[at]);
+            if (line.empty() || line.front() == ';') break;
+            ++at;
+        }
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
     } else {
         if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();

@@ -586,6 +586,26 @@ TEST(IniCheckedReadTest, ASplitOrCutValueIsBroken) {
     }
 }
 
+// A key added to a section whose last entry a stray line follows is read
+// back whole: it never lands where the stray line would continue it.
+TEST(IniCheckedReadTest, AnAddedKeyIsNeverSplitByAStrayLineOfItsSection) {
+    const char* texts[] = {
+        "[A]\r\nj=1\r\nstray\r\n[B]\r\nx=1\r\n",
+        "[A]\r\nstray\r\nother stray\r\n",
+        "[A]\r\nj=1\r\nstray\r\n\r\n; note\r\n",
+    };
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(text);
+        ASSERT_EQ(doc.Set("A", "k", "1"), IniStatus::Ok);
+        const tvx::ini::IniDocument again = tvx::ini::IniDocument::Parse(doc.Serialize());
+        bool broken = true;
+        EXPECT_EQ(again.GetChecked("A", "k", broken), std::optional<std::string>("1"));
+        EXPECT_FALSE(broken);
+        EXPECT_EQ(again.Get("B", "x"), doc.Get("B", "x"));
+    }
+}
+
 TEST_F(IniTest, AWholeFileIsWrittenThroughATemporaryFileOrNotAtAll) {
     WriteBytes(File("record.txt"), "old");
     EXPECT_EQ(tvx::ini::WriteFileAtomically(File("record.txt"), "new\r\ntext"), IniStatus::Ok);

@@ -6,6 +6,7 @@
 
 #include "elvaro_decoder.h"
 #include "elvaro_probe_pages.h"
+#include "elvaro_settings_dlg.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/pages/corvel/corvel_table.h"
@@ -114,6 +115,8 @@ tvx::plugin::PluginProfile Profile() {
     // second float.
     p.ReplacePage(8, 1, {8, 1, CProbeParamDlg::kDialogId, "CProbeParamDlg", &tvx::plugin::MakePage<CProbeParamDlg>});
     p.Add({8, 2, CSecondFloatDlg::kDialogId, "CSecondFloatDlg", &tvx::plugin::MakePage<CSecondFloatDlg>});
+    // 9.1: the temperature sensor, user unit and output mode with the room's storage.
+    p.ReplacePage(9, 1, SettingsEntry());
     // The table in menu order: HideAllPages and TerminalDll go through it.
     std::stable_sort(p.pages.begin(), p.pages.end(), [](const auto& a, const auto& b) {
         return std::pair(a.button, a.sub) < std::pair(b.button, b.sub);

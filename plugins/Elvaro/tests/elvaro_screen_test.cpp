@@ -1,8 +1,8 @@
 // Elvaro.so's pages of its own forms drawn by the Qt backend offscreen, both
 // languages, no caption cut: the device list 1.4 with the controller offset
 // last, the range page 2.1 with the special unit chosen, the damping page
-// 2.2 with both floats' and the temperature's variables, and its pages 8.1
-// and 8.2.
+// 2.2 with both floats' and the temperature's variables, its pages 8.1,
+// 8.2 and 9.1.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,6 +37,28 @@ protected:
     }
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
+
+// Page 9.1: the temperature sensor, the user unit, the output mode and
+// the storage group, the cut-off controls hidden.
+TEST_F(ElvaroScreenTest, TheSettingsPageIsDrawnInBothLanguages) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        tvx::sim::level::SetCalFlags(host.State(), 0, 0xE0);
+        LoadAndStart(language);
+        library->setBtnDown(9, 1);
+        const ui::Window page = Page(19054);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "连接");
+        EXPECT_EQ(ui::ComboBox(page.Child(19042)).ShownText(), "PV=浮子1 - 浮子2");
+        EXPECT_FALSE(page.Child(19018).IsVisible());
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR,
+                                                       language == 0 ? "elvaro_page_9_1.png" : "elvaro_page_9_1_en.png"),
+                  1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
 
 TEST_F(ElvaroScreenTest, TheListAndTheRangePageAreDrawn) {
     struct Case {

@@ -1,6 +1,7 @@
 // Galvent.so's pages drawn by the Qt backend offscreen, both languages, no
 // caption cut: page 1.1 with the totalizer unit, the record list of 1.4 of
-// a gas instrument, and the vortex signal monitor 3.2 after ten polls.
+// a gas instrument, the vortex signal monitor 3.2 after ten polls and the
+// product and medium page 8.1 of a gas instrument.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -72,6 +73,27 @@ TEST_F(GalventScreenTest, TheInfoPageTheRecordListOfAGasAndTheSignalMonitorAfter
         EXPECT_TRUE(monitor.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(monitor), std::vector<std::string>{});
         Screenshot(monitor, "galvent_page_3_2" + suffix);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(GalventScreenTest, TheProductAndMediumPageOfAGasInstrument) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        tvx::sim::vortex::FlowRecord gas = tvx::sim::vortex::StoredFlowRecord(host.State());
+        gas.flowMode = 2;
+        tvx::sim::vortex::SetFlowRecord(host.State(), gas);
+        LoadAndStart(language);
+        library->setBtnDown(8, 1);
+        const ui::Window page = Page(19049);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(page.Child(19018).GetText(), "Gas Qv");
+        EXPECT_TRUE(page.Child(19008).IsEnabled());
+        EXPECT_FALSE(page.Child(19011).IsEnabled());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        Screenshot(page, language == 0 ? "galvent_page_8_1_gas.png" : "galvent_page_8_1_gas_en.png");
         ASSERT_TRUE(EndAndUnload());
     }
 }

@@ -1,6 +1,7 @@
 // Hostrane.so's identity pages drawn by the Qt backend offscreen, both
 // languages, no caption cut: page 1.1 with the range unit and the full
-// range, and the record list of 1.4 of a liquid instrument.
+// range, the record list of 1.4 and the medium and product page 8.1 of a
+// liquid instrument.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -62,6 +63,21 @@ TEST_F(HostraneScreenTest, TheInfoPageAndTheRecordListOfALiquid) {
         Screenshot(list, "hostrane_page_1_4_liquid" + suffix);
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_F(HostraneScreenTest, TheMediumAndProductPageOfALiquid) {
+    tvx::sim::vortex::FlowRecord liquid = tvx::sim::vortex::StoredFlowRecord(host.State());
+    liquid.flowMode = 0;
+    tvx::sim::vortex::SetFlowRecord(host.State(), liquid);
+    LoadAndStart(0);
+    library->setBtnDown(8, 1);
+    const ui::Window page = Page(19049);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsShownOnScreen());
+    EXPECT_EQ(page.Child(19018).GetText(), "Liquid Qv");
+    EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+    EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+    Screenshot(page, "hostrane_page_8_1_liquid.png");
 }
 
 }  // namespace

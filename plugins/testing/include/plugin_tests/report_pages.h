@@ -57,6 +57,23 @@ private:
     std::string section_;
 };
 
+// The keys of `section` in the order the file holds them.
+inline std::vector<std::string> SectionKeys(const std::string& file, const std::string& section) {
+    std::vector<std::string> keys;
+    bool inside = false;
+    std::size_t start = 0;
+    while (start < file.size()) {
+        std::size_t end = file.find('\n', start);
+        if (end == std::string::npos) end = file.size();
+        std::string line = file.substr(start, end - start);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line[0] == '[') inside = line == "[" + section + "]";
+        else if (inside && line.find('=') != std::string::npos) keys.push_back(line.substr(0, line.find('=')));
+        start = end + 1;
+    }
+    return keys;
+}
+
 // The drawing operations `op` (with the text `text`, when given).
 inline std::vector<ui::DrawOp> FindOps(const std::vector<ui::DrawOp>& ops, const std::string& op,
                                        const std::string& text = {}) {

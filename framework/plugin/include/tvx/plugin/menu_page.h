@@ -117,6 +117,8 @@ struct EditGroup {
     std::vector<int> controls;
     std::function<bool(const Entries&)> write;
     std::function<bool(const Entries&)> check = {};
+    // Progress steps the group counts when it changed (its transactions).
+    int steps = 1;
 };
 // The usual write step: `command` with the request `fill` writes.
 std::function<bool(const Entries&)> Sends(int command,

@@ -205,6 +205,17 @@ struct SettingsOptions {
         bool thresholdOpen = false;
     };
     std::optional<TwoGroupForm> twoGroups = std::nullopt;
+    // The level family's record in a room's own words: the fixed-point
+    // section's title, the head of the user calibration's calibrated values,
+    // and the unit both name the calibrated values in (none: the PV unit).
+    std::string recordFixedPointTitle = "定点微调";
+    std::string recordUserCalValueHead = "标定值";
+    std::optional<std::string> recordValueUnit = std::nullopt;
+    // A failed read of block 0 in the limits section ends the record after
+    // its heading (otherwise the section goes on with the flags held).
+    bool recordLimitsNeedState = false;
+    // The level family's backup announces this many steps (0: none).
+    int backupProgress = 1;
 };
 // Lumvar's record and output block: the record's lines behind eight blanks,
 // the digit 3 in a user unit (code 30), the sensitivity written without a

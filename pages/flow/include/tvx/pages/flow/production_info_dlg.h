@@ -21,7 +21,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "tvx/hart/request_writer.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages::flow {
@@ -69,6 +72,23 @@ public:
     static std::uint8_t DateByte(int position, int offset, std::uint8_t asRead);
 
 protected:
+    // The product-data half, for a form of the page that keeps it and has a
+    // medium half of its own: the fills of the model, product number,
+    // inspector, float number and the six date lists; the requests of 18
+    // (the record's tag and date around the typed model), 173 (inspector,
+    // the six date bytes, float number) and 17 (the product number).
+    static std::vector<plugin::FieldFill> ProductFills();
+    static void ModelRequest(hart::RequestWriter& r, const plugin::Entries& e);
+    static void NameplateRequest(hart::RequestWriter& r, const plugin::Entries& e);
+    static void ProductNumberRequest(hart::RequestWriter& r, const plugin::Entries& e);
+    static constexpr std::array<int, 8> kNameplateControls = {
+        kInspector, kFactoryYear, kFactoryMonth, kFactoryDay, kInstallYear, kInstallMonth, kInstallDay, kFloatNumber};
+    // The items of the six date lists.
+    void AddDateItems();
+    // Starts `program` (relative to the program folder) without waiting; a
+    // program that cannot start is named in a box.
+    void StartHelper(const std::string& program);
+
     int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;

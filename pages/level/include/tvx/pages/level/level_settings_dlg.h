@@ -90,6 +90,8 @@ protected:
     int EnableCutoff();
     int DisableCutoff();
     void SaveFailed() const;
+    // The unit the record names the calibrated values in.
+    std::string RecordUnit() const;
 
     int DeviceNoSection(std::string& out);
     // The shared section with the alarm limits (138) after a good range read.

@@ -1,0 +1,284 @@
+// Page 8.1 of the float flowmeter (Hostrane.so) and of the line's vortex
+// flowmeter (Ilvarin.so) against their simulated instruments: Hostrane's
+// silent read of five, the units of 144 beside the values, the float
+// density, the 8-byte parameter writes stopped at the first failure, the
+// model and inspector as sent, the reset without a question, protection and
+// the auxiliary program; Ilvarin's five flow modes, its 14-byte parameter
+// writes without a float density, its hidden factor caption and the reset
+// after its question. Galvent's form is tested beside its plug-in.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "flow/flow_commands.h"
+#include "level/level_commands.h"
+#include "ui/app.h"
+#include "vortex_plugin_fixture.h"
+
+namespace vortex_production_test {
+namespace {
+
+using namespace std::chrono_literals;
+using level::testing::Bytes;
+using level::testing::CommandBytes;
+using level::testing::FloatBytes;
+using level::testing::LevelPlugin;
+using vortex::testing::VortexPluginFixture;
+namespace fs = std::filesystem;
+
+constexpr int kPage = 19049;
+constexpr int kWrite = 19000, kRead = 19001, kReset = 19002, kHelper = 19003;
+constexpr int kModes = 19018, kGasDensity = 19008, kGasPressure = 19009, kGasTemperature = 19010;
+constexpr int kLiquidDensity = 19011, kFloatDensity = 19012;
+constexpr int kProductNumber = 19007, kInspector = 19013, kModel = 19014, kFloatNumber = 19015;
+constexpr const char* kQuestion = "提示：确定要进行该操作吗？";
+
+class ProductionPageFixture : public VortexPluginFixture<> {
+protected:
+    using VortexPluginFixture<>::VortexPluginFixture;
+    static int ModeSelection() { return ui::ComboBox(Page(kPage).Child(kModes)).GetCurSel(); }
+    static bool ChooseMode(int index) { return ui::test::Select(Page(kPage).Child(kModes), index); }
+    static void Enter(int control, const std::string& text) { Page(kPage).Child(control).SetText(text); }
+    std::vector<Bytes> ParameterWrites() const {
+        std::vector<Bytes> out;
+        for (const auto& [command, data] : Sent())
+            if (command == 149) out.push_back(data);
+        return out;
+    }
+    static Bytes Parameter(std::uint8_t number, std::uint8_t byte3, const Bytes& rest, std::size_t length) {
+        Bytes b = level::testing::Guard();
+        b.push_back(number);
+        b.push_back(byte3);
+        b.insert(b.end(), rest.begin(), rest.end());
+        b.resize(length, 0);
+        return b;
+    }
+};
+
+// ---- Hostrane ----
+
+class HostraneProductionTest : public ProductionPageFixture {
+protected:
+    HostraneProductionTest() : ProductionPageFixture(LevelPlugin{"Hostrane", "hostrane"}) {}
+};
+
+TEST_F(HostraneProductionTest, TheReadIsFiveStepsAndARefusedOneEndsItWithoutABox) {
+    ASSERT_TRUE(Show(8, 1, kPage, true));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{13, {}}, {12, {}}, {172, {}}, {144, {1}}, {144, {0}}}));
+    EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{5}));
+    EXPECT_EQ(Shown(kPage, kFloatDensity), "7.90000");
+    host.ClearRecords();
+    host.Model().refusals.refuse(172, tvx::sim::rc::kInvalidSelection);
+    ASSERT_TRUE(Press(kPage, kRead));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{13, 12, 172}));
+    EXPECT_EQ(Shown(kPage, kInspector), "");
+    EXPECT_EQ(Shown(kPage, kFloatDensity), "") << "nothing the read did not get";
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(HostraneProductionTest, TheFlowModeChoosesTheFieldsAndTheUnitsOfTheRightPage) {
+    ChangeFlow([](tvx::sim::vortex::FlowRecord& f) {
+        f.flowMode = 3;
+        f.gasPressureUnit = 12;       // "KPA"
+        f.gasTemperatureUnit = 32;    // "degC"
+        f.secondLiquidUnit = 92;
+    });
+    ASSERT_TRUE(Show(8, 1, kPage));
+    EXPECT_EQ(ModeSelection(), 3);
+    EXPECT_EQ(Shown(kPage, kModes), "Gas Qm");
+    for (int id : {kGasDensity, kGasPressure, kGasTemperature}) EXPECT_TRUE(Enabled(kPage, id)) << id;
+    for (int id : {kLiquidDensity, kFloatDensity}) EXPECT_FALSE(Enabled(kPage, id)) << id;
+    EXPECT_EQ(Shown(kPage, 19029), "kg/m3");
+    EXPECT_EQ(Shown(kPage, 19030), "KPA");
+    EXPECT_EQ(Shown(kPage, 19031), "degC");
+    EXPECT_EQ(Shown(kPage, 19128), "g/cm3") << "the liquid labels keep their texts";
+    ASSERT_TRUE(EndAndUnload());
+
+    SetFlowMode(0);
+    ASSERT_TRUE(Show(8, 1, kPage));
+    EXPECT_EQ(Shown(kPage, 19128), "kg/m3");
+    for (int id : {kLiquidDensity, kFloatDensity}) EXPECT_TRUE(Enabled(kPage, id)) << id;
+    ASSERT_TRUE(ChooseMode(2));
+    for (int id : {kLiquidDensity, kFloatDensity}) EXPECT_FALSE(Enabled(kPage, id)) << id;
+    EXPECT_TRUE(Enabled(kPage, kGasDensity));
+}
+
+TEST_F(HostraneProductionTest, AModeAndAGasDensityGoOutAsTwoEightByteParametersAndAFailedFirstStopsTheSecond) {
+    for (bool refused : {false, true}) {
+        SCOPED_TRACE(refused);
+        SetFlowMode(0);
+        ASSERT_TRUE(Show(8, 1, kPage));
+        ASSERT_TRUE(ChooseMode(2));
+        Enter(kGasDensity, refused ? "1.75" : "1.5");
+        if (refused) host.Model().refusals.refuse(149, tvx::sim::rc::kInvalidSelection);
+        const std::size_t before = ui::test::MessageBoxes().size();
+        if (refused) ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败");
+        ASSERT_TRUE(Press(kPage, kWrite));
+        const std::vector<Bytes> writes = ParameterWrites();
+        if (refused) {
+            ASSERT_EQ(writes.size(), 1u) << "no 149/11 after a refused 149/6";
+            EXPECT_EQ(ui::test::MessageBoxes().size(), before + 1);
+        } else {
+            ASSERT_EQ(writes.size(), 2u);
+            EXPECT_EQ(writes[1], Parameter(11, 0, FloatBytes(1.5f), 8));
+            EXPECT_EQ(ui::test::MessageBoxes().size(), before);
+        }
+        EXPECT_EQ(writes[0], Parameter(6, 2, {}, 8));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_F(HostraneProductionTest, TheFloatDensityIsParameterFifteen) {
+    SetFlowMode(1);
+    ASSERT_TRUE(Show(8, 1, kPage));
+    Enter(kFloatDensity, "8.05");
+    ASSERT_TRUE(Press(kPage, kWrite));
+    EXPECT_EQ(ParameterWrites(), (std::vector<Bytes>{Parameter(15, 0, FloatBytes(8.05f), 8)}));
+    EXPECT_FLOAT_EQ(tvx::sim::vortex::StoredFlowRecord(host.State()).floatDensity, 8.05f);
+    EXPECT_EQ(Shown(kPage, kFloatDensity), "8.05000");
+}
+
+TEST_F(HostraneProductionTest, TheModelIsSentAsItsFirstSixteenAndTheInspectorBlankPadded) {
+    ASSERT_TRUE(Show(8, 1, kPage));
+    Enter(kModel, "ABCDEFGHIJKLMNOPQRST");
+    Enter(kInspector, "AB");
+    ASSERT_TRUE(Press(kPage, kWrite));
+    EXPECT_EQ(Shown(kPage, kModel), "ABCDEFGHIJKLMNOP") << "as the instrument echoed it";
+    const std::vector<CommandBytes> sent = Sent();
+    const auto plate = std::find_if(sent.begin(), sent.end(), [](const CommandBytes& c) { return c.first == 173; });
+    ASSERT_NE(plate, sent.end());
+    EXPECT_EQ(Bytes(plate->second.begin(), plate->second.begin() + 8), (Bytes{'A', 'B', ' ', ' ', ' ', ' ', ' ', ' '}));
+}
+
+TEST_F(HostraneProductionTest, TheResetAsksNothingAndUnderProtectionReadAndTheProgramStayUsable) {
+    const std::size_t resets = tvx::sim::flow::TotalizerResets(host.State());
+    ASSERT_TRUE(Show(8, 1, kPage));
+    ui::test::ExpectMessageBox(ui::kIdOk, "\"累积流量清零\"操作成功!");
+    ASSERT_TRUE(Press(kPage, kReset));
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 1u) << "no question";
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{143, level::testing::Guard()}}));
+    EXPECT_EQ(tvx::sim::flow::TotalizerResets(host.State()), resets + 1);
+    ASSERT_TRUE(EndAndUnload());
+
+    host.State().writeProtect = 1;
+    ASSERT_TRUE(Show(8, 1, kPage));
+    for (int id : {kReset, kWrite, kModes, kProductNumber, kInspector, kModel, kFloatNumber, kGasDensity,
+                   kLiquidDensity, kFloatDensity})
+        EXPECT_FALSE(Enabled(kPage, id)) << id;
+    EXPECT_TRUE(Enabled(kPage, kRead));
+    EXPECT_TRUE(Enabled(kPage, kHelper));
+    ASSERT_TRUE(Press(kPage, kRead));
+    EXPECT_EQ(host.Commands().size(), 5u);
+}
+
+// The auxiliary program in a program folder of the test's own.
+class HostraneHelperTest : public HostraneProductionTest {
+protected:
+    fs::path Program() const { return fs::path(folder_.Path()) / "AssistantTool" / "WendrikTool1.exe"; }
+    fs::path Marker() const { return fs::path(folder_.Path()) / "marker"; }
+    tvx::plugin::testing::PrivateProgramFolder folder_{"tvx program "};
+};
+
+TEST_F(HostraneHelperTest, TheProgramStartsWithoutThePageWaitingAndAMissingOneIsNamed) {
+    ASSERT_TRUE(Show(8, 1, kPage));
+    ui::test::ExpectMessageBox(ui::kIdOk, Program().string());
+    ASSERT_TRUE(Press(kPage, kHelper));
+    ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_EQ(ui::test::MessageBoxes()[0].text, "无法启动辅助工具：" + Program().string());
+
+    // A stub that leaves its marker once the test says go (or after ten
+    // seconds): a page that waited for it would find the marker there.
+    fs::create_directories(Program().parent_path());
+    std::ofstream(Program()) << "#!/bin/sh\nd=\"$(dirname \"$0\")/..\"\nn=0\n"
+                                "while [ ! -f \"$d/go\" ] && [ $n -lt 200 ]; do sleep 0.05; n=$((n+1)); done\n"
+                                "echo started >> \"$d/marker\"\n";
+    fs::permissions(Program(), fs::perms::owner_all);
+    ASSERT_TRUE(Press(kPage, kHelper));
+    EXPECT_FALSE(fs::exists(Marker())) << "the page does not wait";
+    std::ofstream(fs::path(folder_.Path()) / "go") << "go\n";
+    ASSERT_TRUE(ui::WaitServing([&] { return fs::exists(Marker()); }, 20s));
+    EXPECT_TRUE(host.Commands().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+}
+
+// ---- Ilvarin ----
+
+class IlvarinProductionTest : public ProductionPageFixture {
+protected:
+    IlvarinProductionTest() : ProductionPageFixture(LevelPlugin{"Ilvarin", "ilvarin"}) {}
+};
+
+TEST_F(IlvarinProductionTest, FiveModesThreeOfThemGasAndAnUnknownModeNone) {
+    struct Case {
+        std::uint8_t mode;
+        int selection;
+        const char* item;
+        bool gas, liquid;
+    };
+    const Case cases[] = {{1, 1, "Liquid Qm", false, true},
+                          {3, 3, "Gas Qn", true, false},
+                          {4, 4, "Gas Qm", true, false},
+                          {5, -1, "", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.mode});
+        SetFlowMode(c.mode);
+        ASSERT_TRUE(Show(8, 1, kPage, true));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{6}));
+        EXPECT_EQ(ModeSelection(), c.selection);
+        EXPECT_EQ(Shown(kPage, kModes), c.item);
+        for (int id : {kGasDensity, kGasPressure, kGasTemperature}) EXPECT_EQ(Enabled(kPage, id), c.gas) << id;
+        EXPECT_EQ(Enabled(kPage, kLiquidDensity), c.liquid);
+        EXPECT_FALSE(Page(kPage).Child(kFloatDensity)) << "no float density on this page";
+        EXPECT_EQ(Shown(kPage, 19130), "比例系数：");
+        ASSERT_TRUE(EndAndUnload());
+    }
+    SetFlowMode(0);
+    ASSERT_TRUE(Show(8, 1, kPage));
+    ASSERT_TRUE(ChooseMode(4));
+    for (int id : {kGasDensity, kGasPressure, kGasTemperature}) EXPECT_TRUE(Enabled(kPage, id)) << id;
+    EXPECT_FALSE(Enabled(kPage, kLiquidDensity));
+    EXPECT_TRUE(host.Commands().empty());
+}
+
+TEST_F(IlvarinProductionTest, GasQnAndEveryValueGoOutInFourteenBytesNeverAsParameterFifteen) {
+    SetFlowMode(0);
+    ASSERT_TRUE(Show(8, 1, kPage));
+    Enter(kLiquidDensity, "1.02");
+    ASSERT_TRUE(ChooseMode(3));
+    Enter(kGasDensity, "1.3");
+    Enter(kGasPressure, "0.5");
+    Enter(kGasTemperature, "310");
+    ASSERT_TRUE(Press(kPage, kWrite));
+    const std::vector<Bytes> writes = ParameterWrites();
+    ASSERT_EQ(writes.size(), 5u);
+    EXPECT_EQ(writes[0], Parameter(6, 3, {}, 14));
+    EXPECT_EQ(writes[1], Parameter(11, 0, FloatBytes(1.3f), 14));
+    EXPECT_EQ(writes[4], Parameter(8, 0, FloatBytes(1.02f), 14));
+    for (const Bytes& w : writes) EXPECT_NE(w.at(2), 15);
+    EXPECT_EQ(host.ProgressSteps().back(), 5);
+    EXPECT_EQ(ModeSelection(), 3);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+TEST_F(IlvarinProductionTest, TheResetAsksFirst) {
+    ASSERT_TRUE(Show(8, 1, kPage));
+    ui::test::ExpectMessageBox(ui::kIdNo, kQuestion);
+    ASSERT_TRUE(Press(kPage, kReset));
+    EXPECT_TRUE(host.Commands().empty());
+    ui::test::ExpectMessageBox(ui::kIdYes, kQuestion);
+    ui::test::ExpectMessageBox(ui::kIdOk, "\"累积流量清零\"操作成功!");
+    ASSERT_TRUE(Press(kPage, kReset));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{143, level::testing::Guard()}}));
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 3u);
+}
+
+}  // namespace
+}  // namespace vortex_production_test
