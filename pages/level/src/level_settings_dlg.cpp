@@ -204,17 +204,28 @@ int CSettingsDlg::EnableCutoff() {
 }
 
 int CSettingsDlg::DisableCutoff() {
-    hart::StartProgress(3);
+    using Cancel = SettingsOptions::CutoffCancel;
+    const Cancel order = LevelOptions().cutoffCancel;
+    hart::StartProgress(order == Cancel::FlagsOnly ? 3 : 4);
     const auto failed = [] {
         plugin::ShowReadFailure();
         return 0;
     };
     if (!plugin::ReadBlock(kLevelStateBlock)) return failed();
     const CalBlock read = Record().calBlock;
+    // The threshold 0 in the instrument; the page keeps the value it shows.
+    const auto clearThreshold = [] {
+        CalBlock cleared{kLevelCutoffBlock};
+        cleared.unit1 = kLevelPercentUnit;
+        cleared.value1 = 0.0f;
+        return plugin::WriteBlock(cleared) == 1;
+    };
+    if (order == Cancel::ThresholdThenFlags && !clearThreshold()) return failed();
     if (!plugin::WriteBlock(
             CalBlock{kLevelStateBlock, read.param1, static_cast<std::uint8_t>(read.param2 & ~kCutoffOn)}))
         return failed();
     cutoffOn_ = Record().calBlock.param2 & kCutoffOn;
+    if (order == Cancel::FlagsThenThreshold && !clearThreshold()) return failed();
     if (!plugin::WriteBlock(CalBlock{kLevelCloseBlock})) return failed();
     if (LevelOptions().cutoffOffClearsThreshold) {
         // A failure here leaves the cut-off off and the old threshold stored.

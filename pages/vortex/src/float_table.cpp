@@ -12,6 +12,7 @@
 #include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_configure_forms.h"
+#include "tvx/pages/vortex/vortex_settings_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/pages/vortex/vortex_user_trim.h"
 #include "tvx/plugin/field_text.h"
@@ -169,6 +170,8 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(7, 1, FloatUserTrimForm());
     // 8.1 with the float density, the units of 144 and the auxiliary program.
     p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
+    // 9.1: the cancel without the threshold, the float flowmeter's record.
+    p.SetOptions(9, 1, FloatSettingsForm());
     return p;
 }
 
@@ -196,6 +199,8 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     // 8.1 with the five flow modes, 2 to 4 gas.
     p.SetOptions(8, 1, LineProductionForm());
     SetLineConfigurePages(p, kFloatResourceModule);
+    // 9.1: the flags before the threshold, the line's vortex record with 148.
+    p.SetOptions(9, 1, LineSettingsForm());
     return p;
 }
 

@@ -23,6 +23,7 @@
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 #include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
+#include "tvx/pages/vortex/vortex_settings_dlg.h"
 #include "tvx/pages/vortex/vortex_user_trim.h"
 #include "list_rows.h"
 #include "tvx/plugin/menu_page.h"
@@ -312,6 +313,13 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     // the flow family's product data.
     p.ReplacePage(8, 1, {0, 0, CProductionInfoDlg::kDialogId, "CProductionInfoDlg", &plugin::MakePage<CProductionInfoDlg>,
                          plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexProductionForm())});
+    // 9.1: the cut-off, the data storage and the vortex flowmeter's record
+    // on the family's template.
+    plugin::PageEntry settings{0, 0, CSettingsDlg::kDialogId, "CSettingsDlg", &plugin::MakePage<CSettingsDlg>,
+                               plugin::HideRule::WhenVisible, plugin::PageOptions::Of(SettingsForm())};
+    settings.templateModule = std::string(kResourceModule);
+    settings.section = "IDD_DIALOG9_2_001";
+    p.ReplacePage(9, 1, std::move(settings));
     return p;
 }
 

@@ -14,6 +14,7 @@
 // Every part of the page departs from the pattern and is code.
 #pragma once
 
+#include <any>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -173,6 +174,15 @@ struct SettingsOptions {
     // Switching the cut-off off also writes the threshold 0 (block 10, after
     // the closing block and outside the announced steps).
     bool cutoffOffClearsThreshold = false;
+    // The order of the writes that switch the cut-off off, after block 0 is
+    // read: the flags (block 0) and the closing block, three steps; the
+    // threshold 0 (block 10) before the flags, or after them, each closed
+    // by block 255, four steps.
+    enum class CutoffCancel { FlagsOnly, ThresholdThenFlags, FlagsThenThreshold };
+    CutoffCancel cutoffCancel = CutoffCancel::FlagsOnly;
+    // A derived form's own data, read by that form's page (empty for the
+    // others).
+    std::any roomForm;
     // The flow family's report: its ADC configuration section, and the
     // coefficient K1 (record 20) closing the calibration parameters.
     bool recordAdcSection = true;
