@@ -169,6 +169,8 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
         o.capture = target::CaptureForm();
         o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
     });
+    // 6.3 on the float flowmeter's key template.
+    p.Find(6, 3)->templateModule = std::string(kFloatResourceModule);
     // 8.1 with the float density, the units of 144 and the auxiliary program.
     p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
     return p;
@@ -187,6 +189,26 @@ const hart::ResponseDecoder<R>& LineVortexDecoder() {
     return decoder;
 }
 
+DeviceInfoListOptions LineDeviceListForm() {
+    DeviceInfoListOptions o = DeviceListForm();
+    // Blocks 11 and 12 before 150, then 11 again and 255.
+    using Vortex = hart::VortexLayouts<R>;
+    o.chain.resize(o.chain.size() - 4);
+    for (std::uint8_t block : {Vortex::kKValueBlock, Vortex::kDiscountBlock})
+        o.chain.push_back(DeviceListRead::Block(block));
+    o.chain.push_back(DeviceListRead::Command(Vortex::kReadVortexConfig));
+    for (std::uint8_t block : {Vortex::kKValueBlock, CDeviceInfoListDlg::kFirmwareBlock})
+        o.chain.push_back(DeviceListRead::Block(block));
+    o.rows = DeviceListRows(list_rows::LineGasMode, false);
+    return o;
+}
+
+PvMonitorOptions LinePvMonitorForm() {
+    PvMonitorOptions o = PvMonitorForm();
+    o.rangeUnitField = &R::rangeUnit;
+    return o;
+}
+
 plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     auto p = Profile(modelWord);
     p.AddResourceModule(std::string(kLineResourceModule));
@@ -197,6 +219,9 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
     // 8.1 with the five flow modes, 2 to 4 gas.
     p.SetOptions(8, 1, LineProductionForm());
+    // 1.4 with the five flow modes and no sensor version, 3.1 with the range unit.
+    p.SetOptions(1, 4, LineDeviceListForm());
+    p.SetOptions(3, 1, LinePvMonitorForm());
     return p;
 }
 
