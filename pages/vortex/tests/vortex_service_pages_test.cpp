@@ -100,13 +100,26 @@ TEST_P(VortexServicePagesTest, AShortMaterialsAnswerChangesNoList) {
 }
 
 TEST_P(VortexServicePagesTest, TheSelfTestShowsItsStatesAndAFailedReadTheBox) {
-    ASSERT_TRUE(Show(6, 2, kSelfTestPage, true));
-    EXPECT_EQ(host.Commands(), (std::vector<int>{48}));
-    EXPECT_EQ(Shown(kSelfTestPage, 19020), "AD 状态：");
-    for (int field = 19007; field <= 19011; ++field) {
-        const std::string state = Shown(kSelfTestPage, field);
-        EXPECT_TRUE(state == "正常" || state == "异常") << field << " " << state;
+    struct Case {
+        std::array<std::uint8_t, 6> status;
+        std::vector<std::string> shown;   // A/D, internal RAM, external RAM, EEPROM, reset
+    };
+    const Case cases[] = {
+        {{1, 0, 0, 0, 0, 0}, {"正常", "正常", "正常", "正常", "正常"}},
+        {{1, 0, 0, 1, 0x80, 1}, {"异常", "异常", "异常", "正常", "异常"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.status));
+        host.State().additionalStatus = c.status;
+        ASSERT_TRUE(Show(6, 2, kSelfTestPage, true));
+        EXPECT_EQ(host.Commands(), (std::vector<int>{48}));
+        std::vector<std::string> shown;
+        for (int id : {19007, 19008, 19009, 19010, 19011}) shown.push_back(Shown(kSelfTestPage, id));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(Shown(kSelfTestPage, 19020), "AD 状态：");
+        ASSERT_TRUE(EndAndUnload());
     }
+    ASSERT_TRUE(Show(6, 2, kSelfTestPage));
     host.Model().refusals.refuse(48, tvx::sim::rc::kBusy);
     AnswerBox();
     for (int field = 19007; field <= 19011; ++field) Page(kSelfTestPage).Child(field).SetText("");
