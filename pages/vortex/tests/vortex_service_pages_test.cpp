@@ -132,7 +132,8 @@ TEST_P(VortexServicePagesTest, TheInstructionsAreThePluginsEightTextsEachWithAnE
     ASSERT_TRUE(Show(7, 2, kExplainPage, true));
     EXPECT_TRUE(host.Commands().empty());
     const std::string text = Shown(kExplainPage, 19007);
-    EXPECT_EQ(text.rfind("1. 连接仪表后", 0), 0u) << text;
+    // The plug-in's own first text, not the flow family's.
+    EXPECT_EQ(text.rfind("1. 连接仪表后，先在“设备信息”中读取仪表，确认型号与写保护状态。\r\n\r\n", 0), 0u) << text;
     EXPECT_NE(text.find("8. 写入数据前请确认仪表未处于写保护状态。"), std::string::npos);
     EXPECT_NE(text.find("\r\n\r\n2. "), std::string::npos) << "each text followed by an empty line";
 }
