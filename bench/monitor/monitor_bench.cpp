@@ -45,7 +45,9 @@
 // torque-tube room's entry (Corvel's table against the simulated "corvel":
 // its monitor pausing 1000 ms with the request [2, 0, 1, 3], and its
 // four-key test at 6.3, stopped within its 800 ms wait and one
-// transaction); with --model mervale the other maker's entry (Mervale's
+// transaction); with --model elvaro the two-float entry (Elvaro's table
+// against the simulated "elvaro": its monitor pausing 1000 ms, and its
+// three-key test at 6.3); with --model mervale the other maker's entry (Mervale's
 // table against the simulated "mervale": its monitor polls 1, then 2,
 // pausing 50 ms after each pair, so the gap from the end of a 2 to the
 // start of the next 1 is measured, and the click on page 1.1 must find no
@@ -61,7 +63,7 @@
 // page shows ZERO "按下" is compared with one transaction time.
 //
 //   tavrix-monitor-bench [--polls N] [--rounds N]
-//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel|mervale]
+//                        [--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel|elvaro|mervale]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -79,6 +81,7 @@
 #include "../../plugins/Kalvent/src/profile.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
+#include "../../plugins/Elvaro/src/profile.h"
 #include "tvx/pages/corvel/corvel_table.h"
 #include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/key_test_dlg.h"
@@ -470,14 +473,15 @@ int main(int argc, char** argv) {
         } else {
             std::fprintf(stderr,
                          "usage: tavrix-monitor-bench [--polls N] [--rounds N] "
-                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel|mervale]\n");
+                         "[--model kestrin|tolvane|nalbet|quellan|fenrow|wendrik|galvent|kalvent|jorvale|ulmarin|corvel|elvaro|mervale]\n");
             return 2;
         }
     }
     if (polls < 2 || rounds < 1 ||
         (model != "kestrin" && model != "tolvane" && model != "nalbet" && model != "quellan" && model != "fenrow" &&
          model != "wendrik" && model != "galvent" &&
-         model != "kalvent" && model != "jorvale" && model != "ulmarin" && model != "corvel" && model != "mervale"))
+         model != "kalvent" && model != "jorvale" && model != "ulmarin" && model != "corvel" && model != "elvaro" &&
+         model != "mervale"))
         return 2;
     // The pages whose key test is not measured here.
     const bool noKeyTest = model == "fenrow" || model == "kalvent" || model == "ulmarin" || model == "galvent" ||
@@ -504,6 +508,7 @@ int main(int argc, char** argv) {
                                    : model == "kalvent" ? kalvent::Profile()
                                    : model == "ulmarin" ? tvx::pages::target::Profile("Ulmarin", "UlmarinPRINT")
                                    : model == "corvel" ? tvx::pages::corvel::Profile("Corvel", "CorvelPRINT")
+                                   : model == "elvaro" ? elvaro::Profile()
                                    : model == "mervale" ? tvx::pages::pressure::IndexedParameterProfile("Mervale")
                                                        : tvx::pages::pressure::Profile("Kestrin_RP"));
         plugin.GetHartHandle(timed);

@@ -14,7 +14,9 @@
 // plus one transaction). With --trim --model corvel the torque-tube
 // room's form against the simulated "corvel": the popup polls mode 3 and
 // has no stop wait, so OK must start the next command within one
-// transaction.
+// transaction. With --trim --model elvaro the two-float form against the
+// simulated "elvaro": mode 3 in millimetres shown in the PV unit, no stop
+// wait, the same bars as the torque-tube room's.
 //
 // With --model jorvale the temperature family's form against the simulated
 // "jorvale": the popup polls command 33 every 200 ms and its close waits
@@ -39,7 +41,7 @@
 // time of the press.
 //
 //   tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | --capacitive]
-//                      [--model jorvale | --model corvel]
+//                      [--model jorvale | --model corvel | --model elvaro]
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -52,6 +54,8 @@
 #include <string_view>
 #include <vector>
 
+#include "elvaro_calibration.h"
+#include "elvaro_decoder.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/corvel/corvel_calibration.h"
@@ -85,16 +89,16 @@ int CountedSend(int command) {
 
 // The fixed-point trim popup: `rounds` openings, each OK pressed after a
 // few polls; the level family's form, or with `corvel` the torque-tube
-// room's. 0 when both bars hold.
-int RunTrimBench(int rounds, bool corvel) {
+// room's, with `elvaro` the two-float plug-in's. 0 when both bars hold.
+int RunTrimBench(int rounds, bool corvel, bool elvaro) {
     using tvx::pages::level::CTrimCaptureDlg;
-    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, corvel ? "corvel" : "nalbet");
+    auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, elvaro ? "elvaro" : corvel ? "corvel" : "nalbet");
     if (!sim) return 1;
     tvx::link::HartLink link(tvx::link::HartTiming::Standard());
     tvx::host::HostTransport transport(link);
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
-    hart.SetDecoder(corvel ? tvx::pages::corvel::Decoder() : tvx::pages::level::Decoder());
+    hart.SetDecoder(elvaro ? elvaro::Decoder() : corvel ? tvx::pages::corvel::Decoder() : tvx::pages::level::Decoder());
     hart.Attach(tvx::bench::TimedHostCallbacks());
     if (!tvx::bench::InitHeadlessUi()) return 1;
     hart.SetRequestLength(0);
@@ -103,11 +107,13 @@ int RunTrimBench(int rounds, bool corvel) {
         return 1;
     }
     const double pauseMs = static_cast<double>(CTrimCaptureDlg::kPollPause.count());
-    const tvx::pages::level::FixedPointTrimOptions form =
-        corvel ? tvx::pages::corvel::FixedPointTrimForm() : tvx::pages::level::FixedPointTrimOptions{};
+    const tvx::pages::level::FixedPointTrimOptions form = elvaro   ? elvaro::FixedPointTrimForm()
+                                                          : corvel ? tvx::pages::corvel::FixedPointTrimForm()
+                                                                   : tvx::pages::level::FixedPointTrimOptions{};
     const double stopMs = form.stopWait ? static_cast<double>(form.stopWait->count()) : 0.0;
-    const ui::ResourceSet modules = corvel ? ui::ResourceSet{"corvel", "level", "framework"}
-                                           : ui::ResourceSet{"level", "framework"};
+    const ui::ResourceSet modules = elvaro   ? ui::ResourceSet{"Elvaro", "corvel", "level", "framework"}
+                                    : corvel ? ui::ResourceSet{"corvel", "level", "framework"}
+                                             : ui::ResourceSet{"level", "framework"};
     constexpr int kPollsPerRound = 6;
     std::printf("%5s %16s %16s %16s %18s\n", "round", "transaction ms", "pause min ms", "pause max ms",
                 "to next command ms");
@@ -171,6 +177,7 @@ int main(int argc, char** argv) {
     bool flow = false;
     bool capacitive = false;
     bool corvel = false;
+    bool elvaro = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--rounds" && i + 1 < argc) {
@@ -191,14 +198,17 @@ int main(int argc, char** argv) {
         } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "corvel") {
             corvel = true;
             ++i;
+        } else if (arg == "--model" && i + 1 < argc && std::string_view(argv[i + 1]) == "elvaro") {
+            elvaro = true;
+            ++i;
         } else {
             std::fprintf(stderr, "usage: tavrix-popup-bench [--rounds N] [--no-pause | --trim | --quellan | --flow | "
-                                 "--capacitive] [--model jorvale | --model corvel]\n");
+                                 "--capacitive] [--model jorvale | --model corvel | --model elvaro]\n");
             return 2;
         }
     }
     if (rounds < 1) return 2;
-    if (trim || corvel) return RunTrimBench(rounds, corvel);
+    if (trim || corvel || elvaro) return RunTrimBench(rounds, corvel, elvaro);
 
     auto sim = tvx::bench::StartRealTimeSimulator(/*prompt=*/true, temperature ? "jorvale"
                                                                   : quellan   ? "quellan"

@@ -162,7 +162,7 @@ private:
                 ui::ServePosted();
                 const std::string entry = std::to_string(p + 1) + "_" + std::to_string(j);
                 const fs::path picture = out_ / ("menu_" + entry + ".png");
-                const bool shot = ui::test::Screenshot(dlg_, picture.string());
+                const bool shot = ui::test::Screenshot(dlg_, picture.string()) && WriteShownTexts(out_ / ("menu_" + entry + ".txt"));
                 const std::string covered = PageOverTheBar();
                 if (!covered.empty()) std::fprintf(stderr, "demo walk: entry %s: %s\n", entry.c_str(), covered.c_str());
                 const bool ok = shot && covered.empty() && Failures().size() == failuresSeen_;
@@ -181,6 +181,16 @@ private:
             ui::ServePosted();
         }
         return good;
+    }
+
+    // Beside each entry's picture, what its shown pages hold (one line a
+    // window: kind, id, place, text, items), so the texts a language leaves
+    // untranslated can be looked for without reading the pictures.
+    bool WriteShownTexts(const fs::path& file) const {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        for (const ui::Window& c : dlg_.Children())
+            if (c.IsDialog() && c.IsShownOnScreen()) out << ui::test::Describe(c);
+        return static_cast<bool>(out);
     }
 
     // Where a shown page (a dialog inside the main window) reaches over the

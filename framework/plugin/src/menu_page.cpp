@@ -30,6 +30,22 @@ ui::ResourceSet PageResources(const PageEntry& entry) {
     return set;
 }
 
+// The bottom of the page area in the host's client coordinates: the top of
+// the first control of the host below the page's top that the page's
+// columns cross (the main window's bottom bar: the port box, "COM:", its
+// buttons), else the host's bottom. Rules (a line a pixel or two high) are
+// no controls: a page may reach to the bar's own rule.
+int PageAreaBottom(const ui::Window& host, const ui::Rect& page) {
+    int bottom = host.GetClientRect().bottom;
+    for (const ui::Window& c : host.Children()) {
+        if (c.IsDialog() || !c.IsVisible()) continue;
+        const ui::Rect r = c.GetRect();
+        if (r.Height() <= 2) continue;
+        if (r.top >= page.top && r.left < page.right && r.right > page.left) bottom = std::min(bottom, r.top);
+    }
+    return bottom;
+}
+
 bool IsSelectionKind(ui::ControlKind kind) {
     return kind == ui::ControlKind::ComboBox || kind == ui::ControlKind::CheckBox ||
            kind == ui::ControlKind::Radio;
@@ -141,7 +157,39 @@ void MenuPage::ShowPage() {
     HideAllPages();
     Refresh();
     Move(kPagePosition.x, kPagePosition.y);
+    FitPageArea();
     Show(true);
+}
+
+void MenuPage::FitPageArea() {
+    const ui::Window host = Parent();
+    if (host.IsNull()) return;
+    const ui::Rect at = GetRect();
+    if (templateHeight_ == 0) templateHeight_ = at.Height();
+    const int area = PageAreaBottom(host, ui::Rect{at.left, at.top, at.right, at.top + templateHeight_}) - at.top;
+    const int height = std::clamp(templateHeight_, 1, std::max(area, 1));
+    if (height != at.Height()) MoveResize(ui::Rect::FromXywh(at.left, at.top, at.Width(), height));
+    const int overflow = templateHeight_ - height;
+    if (overflow > 0 && overflow_ == 0)
+        if (const Plugin* plugin = Plugin::Current())
+            plugin->Log("page " + std::to_string(Button()) + "." + std::to_string(Sub()) + ": dialog template " +
+                        std::to_string(TemplateId()) + " is " + std::to_string(overflow) +
+                        " pixels taller than the page area; it scrolls with the wheel");
+    overflow_ = std::max(overflow, 0);
+    // A shorter area (or none to spare) brings back what lies beyond it.
+    if (scrolled_ > overflow_) {
+        ScrollChildren(0, scrolled_ - overflow_);
+        scrolled_ = overflow_;
+    }
+}
+
+bool MenuPage::OnMouseWheel(int delta, ui::Point) {
+    if (overflow_ == 0 || delta == 0) return false;
+    // A step away from the user shows what lies above, towards him below.
+    const int next = std::clamp(scrolled_ + (delta > 0 ? -kWheelStep : kWheelStep), 0, overflow_);
+    if (next != scrolled_) ScrollChildren(0, scrolled_ - next);
+    scrolled_ = next;
+    return true;
 }
 
 void MenuPage::Refresh() {
@@ -244,7 +292,7 @@ bool GroupChanged(const EditGroup& g, const Entries& e) {
 
 int MenuPage::CountChangedItems() {
     int count = 0;
-    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) ? 1 : 0;
+    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) ? g.steps : 0;
     return count;
 }
 

@@ -154,6 +154,21 @@ void CValueCaptureDlg::ShowValue(const hart::DeviceRecord& reading) {
         break;
     case kVariablesMode:
         value = reading.variables[0].value;
+        if (options_.variablesInPvUnit) {
+            if (!options_.conversion.Converts(reading.pvUnit)) {
+                if (options_.unsupportedUnitBox && !unitNoticeShown_) {
+                    unitNoticeShown_ = true;
+                    plugin::ShowPageBox(*options_.unsupportedUnitBox, "", GetWindow());
+                }
+                // A value that cannot be converted is no value to take over.
+                SetItemText(kValueEdit, "");
+                return;
+            }
+            value = options_.conversion.ToShown(reading.pvUnit, value, plugin::ConversionInputs{units_, reading});
+            text = Printf("%.03f", value);
+            SetItemText(kUnitLabel, std::string(hart::UnitName(reading.pvUnit, units_)));
+            break;
+        }
         text = Printf("%.03f", value);
         SetItemText(kUnitLabel, options_.variableUnitName
                                     ? std::string(hart::UnitName(reading.variables[0].unit, units_))

@@ -3,8 +3,11 @@
 #include <utility>
 #include <vector>
 
+#include "tvx/hart/hart_transport.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
 
 namespace tvx::pages {
 
@@ -73,13 +76,14 @@ FieldFormat VariableChoice(const DampingDisplayOptions& o, const CodedList& list
 
 CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry) {
     const DampingDisplayOptions& o = entry.options.Get<DampingDisplayOptions>();
+    const DampingDisplayOptions::DisplayLists& ids = o.lists;
     SetReadCommands({15, 164});
     std::vector<FieldFill> fills = {
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
-        {kFirstVariable, VariableChoice(o, o.firstVariable, kFirstVariableByte)},
-        {kFirstDecimals, DisplayChoice(o.firstDecimals, kFirstDecimalsByte)},
-        {kSecondVariable, VariableChoice(o, o.secondVariable, kSecondVariableByte)},
-        {kSecondDecimals, DisplayChoice(o.secondDecimals, kSecondDecimalsByte)},
+        {ids.firstVariable, VariableChoice(o, o.firstVariable, kFirstVariableByte)},
+        {ids.firstDecimals, DisplayChoice(o.firstDecimals, kFirstDecimalsByte)},
+        {ids.secondVariable, VariableChoice(o, o.secondVariable, kSecondVariableByte)},
+        {ids.secondDecimals, DisplayChoice(o.secondDecimals, kSecondDecimalsByte)},
     };
     if (o.hasCharacteristic)
         fills.push_back({kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) { return r.transferFunction; })});
@@ -89,30 +93,62 @@ CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry)
         groups.push_back({{kCharacteristic}, Sends(47, [list = o.characteristic](RequestWriter& r, const Entries& e) {
                               r.Byte(CodeOf(list, e.Selection(kCharacteristic), Record().transferFunction));
                           })});
-    groups.push_back({{kDamping}, Sends(34, [](RequestWriter& r, const Entries& e) {
-                          r.Float(static_cast<float>(*e.Number(kDamping)));
-                      }),
+    auto damping = Sends(34, [](RequestWriter& r, const Entries& e) { r.Float(static_cast<float>(*e.Number(kDamping))); });
+    if (const auto& reset = o.factoryReset)
+        damping = [this, value = reset->value](const Entries& e) {
+            // The factory-reset value is refused as a damping by design; the
+            // range read after it tells whether the instrument answers.
+            RequestWriter r;
+            const float typed = static_cast<float>(*e.Number(kDamping));
+            r.Float(typed);
+            const bool factory = static_cast<double>(typed) == value;
+            const bool written = hart::SendRequest(34, r) == 1 || factory;
+            const bool read = hart::SendRequest(15, RequestWriter{}) == 1;
+            resetWritten_ = resetWritten_ || factory;
+            return written && read;
+        };
+    groups.push_back({{kDamping}, std::move(damping),
                       NumbersRequired({kDamping}, kUnreasonableValueText, kUnreasonableValueCaption)});
-    groups.push_back({{kFirstVariable, kFirstDecimals, kSecondVariable, kSecondDecimals},
+    groups.push_back({{ids.firstVariable, ids.firstDecimals, ids.secondVariable, ids.secondDecimals},
                       Sends(165, [o](RequestWriter& r, const Entries& e) {
                           // The variable lists' codes as the last fill built them.
                           const auto& read = Record().extraBytes;
-                          r.Byte(CodeOf(VariableList(o, o.firstVariable, Record()), e.Selection(kFirstVariable),
+                          r.Byte(CodeOf(VariableList(o, o.firstVariable, Record()), e.Selection(o.lists.firstVariable),
                                         read[kFirstVariableByte]));
-                          r.Byte(CodeOf(VariableList(o, o.secondVariable, Record()), e.Selection(kSecondVariable),
+                          r.Byte(CodeOf(VariableList(o, o.secondVariable, Record()), e.Selection(o.lists.secondVariable),
                                         read[kSecondVariableByte]));
-                          r.Byte(CodeOf(o.firstDecimals, e.Selection(kFirstDecimals), read[kFirstDecimalsByte]));
-                          r.Byte(CodeOf(o.secondDecimals, e.Selection(kSecondDecimals), read[kSecondDecimalsByte]));
+                          r.Byte(CodeOf(o.firstDecimals, e.Selection(o.lists.firstDecimals), read[kFirstDecimalsByte]));
+                          r.Byte(CodeOf(o.secondDecimals, e.Selection(o.lists.secondDecimals), read[kSecondDecimalsByte]));
                       })});
+    if (o.factoryReset)
+        for (EditGroup& group : groups)
+            group.write = [this, write = std::move(group.write)](const Entries& e) {
+                const bool ok = write(e);
+                anyFailed_ = anyFailed_ || !ok;
+                return ok;
+            };
     SetEditGroups(std::move(groups));
+}
+
+void CDampingDisplayDlg::WriteChanges() {
+    anyFailed_ = false;
+    resetWritten_ = false;
+    MenuPage::WriteChanges();
+    const auto& reset = Entry().options.Get<DampingDisplayOptions>().factoryReset;
+    if (!reset || anyFailed_ || !resetWritten_) return;
+    const Plugin* p = Plugin::Current();
+    ui::MessageBox(p ? p->HostWindow() : ui::Window{}, reset->notice, reset->caption, ui::kMbOk);
 }
 
 void CDampingDisplayDlg::LoadComboLists() {
     MenuPage::LoadComboLists();
     const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
     const std::pair<int, const CodedList*> lists[] = {
-        {kCharacteristic, &o.characteristic}, {kFirstVariable, &o.firstVariable}, {kFirstDecimals, &o.firstDecimals},
-        {kSecondVariable, &o.secondVariable}, {kSecondDecimals, &o.secondDecimals},
+        {kCharacteristic, &o.characteristic},
+        {o.lists.firstVariable, &o.firstVariable},
+        {o.lists.firstDecimals, &o.firstDecimals},
+        {o.lists.secondVariable, &o.secondVariable},
+        {o.lists.secondDecimals, &o.secondDecimals},
     };
     for (const auto& [id, list] : lists) {
         if (list->itemKeys.empty() || (id == kCharacteristic && !o.hasCharacteristic)) continue;
@@ -132,7 +168,7 @@ void CDampingDisplayDlg::FillControls() {
     // The variable lists rebuilt from the record before they are selected.
     if (o.variableItems) {
         const std::vector<CodedItem> items = o.variableItems(Record());
-        for (int id : {kFirstVariable, kSecondVariable}) {
+        for (int id : {o.lists.firstVariable, o.lists.secondVariable}) {
             ui::ComboBox combo = GetCombo(id);
             combo.ResetContent();
             for (const CodedItem& item : items) combo.AddString(item.text);
@@ -146,8 +182,10 @@ void CDampingDisplayDlg::FillControls() {
 void CDampingDisplayDlg::InitPage() {
     const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
     std::vector<std::pair<int, const CodedList*>> lists = {
-        {kFirstVariable, &o.firstVariable}, {kFirstDecimals, &o.firstDecimals},
-        {kSecondVariable, &o.secondVariable}, {kSecondDecimals, &o.secondDecimals},
+        {o.lists.firstVariable, &o.firstVariable},
+        {o.lists.firstDecimals, &o.firstDecimals},
+        {o.lists.secondVariable, &o.secondVariable},
+        {o.lists.secondDecimals, &o.secondDecimals},
     };
     if (o.hasCharacteristic) lists.emplace_back(kCharacteristic, &o.characteristic);
     for (const auto& [id, list] : lists) {

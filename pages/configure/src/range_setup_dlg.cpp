@@ -49,10 +49,45 @@ std::size_t ListedUnits(const RangeUnitOptions& o) {
     return std::min(o.units.size(), static_cast<std::size_t>(o.listedUnits));
 }
 
+// The unit list's selection: the record's unit among the fixed codes, or
+// among the codes the record chooses.
+FieldFormat UnitChoice(const RangeUnitOptions& o, const std::vector<int>& codes) {
+    if (!o.unitsFor) return ChoiceOf(o.unitField, codes);
+    return [unitsFor = o.unitsFor, field = o.unitField](const FillSource& s) {
+        FilledValue v;
+        v.isSelection = true;
+        const std::vector<CodedItem> items = unitsFor(s.record);
+        const auto at = std::find_if(items.begin(), items.end(),
+                                     [&](const CodedItem& i) { return i.code == s.record.*field; });
+        v.selection = at == items.end() ? -1 : static_cast<int>(at - items.begin());
+        return v;
+    };
+}
+
+// The commands in order, each sent whatever the one before did; true when
+// all succeeded.
+bool SendAll(const std::vector<int>& commands) {
+    bool ok = true;
+    for (int command : commands) ok = hart::SendRequest(command, RequestWriter{}) == 1 && ok;
+    return ok;
+}
+
 void ShowUnreasonableValue() {
     const Plugin* p = Plugin::Current();
     ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kUnreasonableValueText, kUnreasonableValueCaption,
                    ui::kMbOk | ui::kMbIconWarning);
+}
+
+// The serial number (49), refused outside its three bytes.
+EditGroup SerialGroup() {
+    return {{kSerial}, Sends(49, [](RequestWriter& r, const Entries& e) {
+                r.U24(static_cast<std::uint32_t>(*e.Number(kSerial)));
+            }),
+            [](const Entries& e) {
+                if (!e.Changed(kSerial) || SerialInRange(e.Number(kSerial))) return true;
+                ShowUnreasonableValue();
+                return false;
+            }};
 }
 
 }  // namespace
@@ -67,7 +102,7 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
         {kSerial, Id24Of(&DeviceRecord::sensorSerial)},
         {kUpperRange, FloatOf(&DeviceRecord::upperRange, 3)},
         {kLowerRange, FloatOf(&DeviceRecord::lowerRange, 3)},
-        {kUnit, ChoiceOf(entry.options.Get<RangeUnitOptions>().unitField, codes)},
+        {kUnit, UnitChoice(entry.options.Get<RangeUnitOptions>(), codes)},
         // The upper limit keeps the sign of a rounded negative value, as
         // printed; only the lower limit hides it.
         {19008, [](const FillSource& s) { return FilledValue{SignedFixed3(s.record.sensorUpperLimit)}; }},
@@ -87,6 +122,7 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
 
 std::vector<EditGroup> CRangeSetupDlg::StandardGroups() {
     const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
+    if (options.separateUnit) return SeparateUnitGroups();
     std::vector<EditGroup> groups = {
         {{kUpperRange, kLowerRange, kUnit},
          [this, unitField = options.unitField](const Entries& e) {
@@ -102,15 +138,63 @@ std::vector<EditGroup> CRangeSetupDlg::StandardGroups() {
          NumbersRequired({kUpperRange, kLowerRange}, kUnreasonableValueText, kUnreasonableValueCaption)},
     };
     if (options.serialWrites)
-        groups.push_back({{kSerial}, Sends(49, [](RequestWriter& r, const Entries& e) {
-                              r.U24(static_cast<std::uint32_t>(*e.Number(kSerial)));
-                          }),
-                          [](const Entries& e) {
-                              if (!e.Changed(kSerial) || SerialInRange(e.Number(kSerial))) return true;
-                              ShowUnreasonableValue();
-                              return false;
-                          }});
+        groups.push_back(SerialGroup());
     return groups;
+}
+
+std::vector<EditGroup> CRangeSetupDlg::SeparateUnitGroups() {
+    const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
+    const RangeUnitOptions::SeparateUnitWrite& form = *options.separateUnit;
+    const int readSteps = static_cast<int>(form.readsAfter.size());
+    std::vector<EditGroup> groups;
+    if (options.serialWrites)
+        groups.push_back(SerialGroup());
+    groups.push_back({{kUnit},
+                      [this, reads = form.readsAfter](const Entries& e) {
+                          // No selection: nothing to send (the unit stays as it is).
+                          const int index = e.Selection(kUnit);
+                          if (index < 0) return true;
+                          RequestWriter r;
+                          r.Byte(IndexToUnit(index));
+                          const bool written = hart::SendRequest(44, r) == 1;
+                          return SendAll(reads) && written;
+                      },
+                      {},
+                      1 + readSteps});
+    std::vector<int> rangeEdits = {kUpperRange};
+    if (!form.fixedLower) rangeEdits.push_back(kLowerRange);
+    groups.push_back({rangeEdits,
+                      [form](const Entries& e) {
+                          RequestWriter r;
+                          r.Byte(Record().*form.rangeUnit);
+                          r.Float(static_cast<float>(*e.Number(kUpperRange)));
+                          r.Float(form.fixedLower ? *form.fixedLower : static_cast<float>(*e.Number(kLowerRange)));
+                          const bool written = hart::SendRequest(35, r) == 1;
+                          return SendAll(form.readsAfter) && written;
+                      },
+                      NumbersRequired(rangeEdits, kUnreasonableValueText, kUnreasonableValueCaption),
+                      1 + readSteps});
+    return groups;
+}
+
+int CRangeSetupDlg::ReadDevice() {
+    const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
+    return options.reads.empty() ? MenuPage::ReadDevice() : RunPageReads(options.reads);
+}
+
+void CRangeSetupDlg::FillControls() {
+    const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
+    if (options.unitsFor) {
+        const std::vector<CodedItem> items = options.unitsFor(Record());
+        units_.clear();
+        ui::ComboBox combo = GetCombo(kUnit);
+        combo.ResetContent();
+        for (const CodedItem& item : items) {
+            units_.push_back(item.code);
+            combo.AddString(item.text);
+        }
+    }
+    MenuPage::FillControls();
 }
 
 int CRangeSetupDlg::UnitToIndex(std::uint8_t unit) const {
@@ -126,6 +210,7 @@ std::uint8_t CRangeSetupDlg::IndexToUnit(int index) const {
 void CRangeSetupDlg::LoadComboLists() {
     MenuPage::LoadComboLists();
     const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
+    if (options.unitsFor) return;   // built at every fill
     const int firstKey = options.firstItemKey;
     ui::ComboBox combo = GetCombo(kUnit);
     if (const auto& named = options.namedItems) {
@@ -160,6 +245,10 @@ void CRangeSetupDlg::InitPage() {
 void CRangeSetupDlg::OnUnitChanged() {
     GetSettings();
     if (!CurrentEntries().Changed(kUnit)) return;
+    if (const auto& reads = Entry().options.Get<RangeUnitOptions>().unitChangeReads) {
+        UnitChangedReadingAll(*reads);
+        return;
+    }
     hart::StartProgress(3);
     RequestWriter unit;
     unit.Byte(IndexToUnit(CurrentEntries().Selection(kUnit)));
@@ -171,6 +260,24 @@ void CRangeSetupDlg::OnUnitChanged() {
         ShowPageBox(Entry().options.Get<RangeUnitOptions>().unitChangeFailure, Section(), GetWindow());
     FillControls();
     Item(kUpdate).SetFocus();
+}
+
+void CRangeSetupDlg::UnitChangedReadingAll(const std::vector<int>& reads) {
+    const int index = CurrentEntries().Selection(kUnit);
+    if (index < 0) return;
+    hart::StartProgress(1 + static_cast<int>(reads.size()));
+    RequestWriter unit;
+    unit.Byte(IndexToUnit(index));
+    const bool written = hart::SendRequest(44, unit) == 1;
+    const bool ok = SendAll(reads) && written;
+    FillControls();
+    if (!ok) {
+        // The list shows no unit after a failed change, and that counts as
+        // nothing changed.
+        GetCombo(kUnit).SetCurSel(-1);
+        SaveSettings();
+        ShowPageBox(Entry().options.Get<RangeUnitOptions>().unitChangeFailure, Section(), GetWindow());
+    }
 }
 
 }  // namespace tvx::pages

@@ -8,6 +8,8 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
 
 namespace tvx::pages {
 
@@ -38,6 +40,24 @@ FieldFormat ParameterOf(std::uint8_t number) {
 
 FieldFormat PvUnitName() {
     return [](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.pvUnit, s.units))}; };
+}
+
+// `numbers`, then (once either limit changed) the limits' sides.
+std::function<bool(const Entries&)> SidesChecked(std::function<bool(const Entries&)> numbers,
+                                                 std::optional<LimitSides> sides, int upper, int lower) {
+    if (!sides) return numbers;
+    return [numbers = std::move(numbers), sides = *sides, upper, lower](const Entries& e) {
+        if (!numbers(e)) return false;
+        if (!e.Changed(upper) && !e.Changed(lower)) return true;
+        const std::optional<double> up = e.Number(upper), low = e.Number(lower);
+        const char* refusal = !(up && *up > sides.middle)   ? sides.upperText.c_str()
+                              : !(low && *low < sides.middle) ? sides.lowerText.c_str()
+                                                              : nullptr;
+        if (!refusal) return true;
+        const Plugin* p = Plugin::Current();
+        ui::MessageBox(p ? p->HostWindow() : ui::Window{}, refusal, sides.caption, ui::kMbOk | ui::kMbIconWarning);
+        return false;
+    };
 }
 
 }  // namespace
@@ -81,6 +101,20 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
                                          ? codes[static_cast<std::size_t>(position)]
                                          : static_cast<std::uint8_t>(position));
                           })});
+    for (const AlarmOutput& output : options.outputs) {
+        fills.push_back({output.list, [read = output.read](const FillSource& s) {
+                             FilledValue v;
+                             v.isSelection = true;
+                             v.selection = read && read(s.record) == 1 ? 1 : 0;
+                             return v;
+                         }});
+        groups.push_back({{output.list}, [list = output.list, parameter = output.parameter,
+                                          write = options.writeOutput](const Entries& e) {
+                              const int position = e.Selection(list);
+                              if (position < 0) return true;   // nothing chosen: nothing to send
+                              return write && write(parameter, static_cast<std::uint8_t>(position));
+                          }});
+    }
     // A control the template lacks shows nothing (InitPage notes it).
     if (const std::optional<AlarmLimitGroup>& g = options.alarmLimits) {
         if (TemplateHas(g->upperUnitLabel)) fills.push_back({g->upperUnitLabel, LimitUnitOf(&hart::AlarmLimits::upperUnit)});
@@ -101,8 +135,9 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
                                             .Float(static_cast<float>(*e.Number(upper)));
                                         r.Byte(read.lowerUnit).Float(static_cast<float>(*e.Number(lower)));
                                     }),
-                              NumbersRequired({g->upperEdit, g->lowerEdit}, kUnreasonableValueText,
-                                              kUnreasonableValueCaption)});
+                              SidesChecked(NumbersRequired({g->upperEdit, g->lowerEdit}, kUnreasonableValueText,
+                                                           kUnreasonableValueCaption),
+                                           options.limitSides, g->upperEdit, g->lowerEdit)});
         }
     }
     if (const std::optional<ParameterLimitGroup>& g = options.parameterLimits) {
@@ -154,6 +189,14 @@ int CWriteProtectDlg::CountChangedItems() {
 }
 
 void CWriteProtectDlg::InitPage() {
+    // The outputs the form names are shown (the template may keep them hidden).
+    const WriteProtectOptions& options = Entry().options.Get<WriteProtectOptions>();
+    if (!options.outputs.empty() && options.outputsCaption) Item(options.outputsCaption).Show(true);
+    for (const AlarmOutput& output : options.outputs) {
+        CheckOptionControl(output.list, "an alarm output");
+        Item(output.list).Show(true);
+        if (output.caption) Item(output.caption).Show(true);
+    }
     const std::optional<AlarmLimitGroup>& g = Entry().options.Get<WriteProtectOptions>().alarmLimits;
     if (!g) return;
     CheckOptionControl(g->upperEdit, "the alarm-limit group");
@@ -172,6 +215,7 @@ void CWriteProtectDlg::FillControls() {
         if (options.alarmLimits) controls.insert(controls.end(), {options.alarmLimits->upperEdit, options.alarmLimits->lowerEdit});
         if (options.parameterLimits)
             controls.insert(controls.end(), {options.parameterLimits->lowerEdit, options.parameterLimits->upperEdit});
+        for (const AlarmOutput& output : options.outputs) controls.push_back(output.list);
         const bool writable = Record().writeProtect != 1;
         for (int id : controls) {
             if (!TemplateHas(id)) continue;

@@ -121,6 +121,10 @@ void CMaterialsDlg::WriteByRecordByte(RequestWriter& r, const Entries& e) const 
     }
 }
 
+void CMaterialsDlg::LoadPageTexts() {
+    if (Options().languageTexts) MenuPage::LoadPageTexts();
+}
+
 void CMaterialsDlg::InitPage() {
     const hart::DeviceRecord none{};
     for (const MaterialList& l : Options().lists) {

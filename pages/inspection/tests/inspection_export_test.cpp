@@ -314,6 +314,91 @@ TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndepend
     EXPECT_EQ(inspection_testing::FileBytes(TemplateInProgramFolder()), before);
 }
 
+// The word processor's own rendering of a filled record (LibreOffice, when
+// it is installed: `soffice --headless --convert-to pdf`, read back with
+// pdftotext and pdfinfo): every number of the performance table on one line
+// of its cell, and the record on its one page. The template's table rows
+// have an exact line height, so a stand-in for SimSun with a taller line
+// does not push the last rows onto a second page.
+std::string Soffice() {
+    for (const char* name : {"soffice", "libreoffice"}) {
+        const std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";
+        if (std::system(probe.c_str()) == 0) return name;
+    }
+    return {};
+}
+
+TEST_F(InspectionExportTest, TheWordProcessorDrawsTheRecordOnOnePageWithNoNumberBroken) {
+    const std::string soffice = Soffice();
+    const bool poppler = std::system("command -v pdftotext > /dev/null 2>&1 && command -v pdfinfo > /dev/null 2>&1") == 0;
+    if (soffice.empty() || !poppler) {
+        // scripts/deps installs both (libreoffice-writer-nogui,
+        // poppler-utils): under CI a missing one fails the check; elsewhere
+        // it is reported as skipped.
+        const char* ci = std::getenv("CI");
+        if (ci != nullptr && *ci != '\0')
+            FAIL() << "LibreOffice (soffice) or pdftotext/pdfinfo is missing under CI: scripts/deps installs them";
+        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext/pdfinfo is not installed: the word processor's "
+                        "rendering of the record is not checked";
+    }
+    for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
+        SCOPED_TRACE(std::string(format->heading));
+        InspectionEntries entries = FilledExpRecord();
+        // The performance table as a technician fills it, each column's
+        // longest value.
+        const int points[] = {19011, 19012, 19013, 19014, 19015}, outputs[] = {19050, 19051, 19052, 19055, 19056};
+        const int depths[] = {19059, 19060, 19061, 19062, 19063}, weights[] = {19066, 19067, 19068, 19069, 19070};
+        const char* pointTexts[] = {"0%", "25%", "50%", "75%", "100%"};
+        const char* outputTexts[] = {"4.000", "8.000", "12.000", "16.000", "20.000"};
+        for (int row = 0; row < 5; ++row) {
+            entries.texts[points[row]] = pointTexts[row];
+            entries.texts[outputs[row]] = outputTexts[row];
+            entries.texts[depths[row]] = "1000.0";
+            entries.texts[weights[row]] = "1000.0";
+        }
+        for (const int reading : {19073, 19084, 19085, 19086, 19087, 19090, 19091, 19092, 19093, 19094, 19074, 19088, 19089,
+                                  19095, 19096, 19097, 19098, 19099, 19100, 19101, 19075, 19102, 19103, 19104, 19105,
+                                  19106, 19107, 19108, 19109, 19110})
+            entries.texts[reading] = "100.00";
+        const fs::path out = Folder() / "rendered.docx";
+        const ExportOutcome outcome =
+            ExportInspectionDocument(*format, entries, tvx::document::MakeDocxBackend, TemplateInProgramFolder(), out);
+        ASSERT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
+        // A profile of the test's own: a running office or another test's
+        // profile is not touched. The time limit is a fail-safe.
+        const fs::path pdf = Folder() / "rendered.pdf";
+        fs::remove(pdf);
+        const std::string convert = "cd '" + Folder().string() + "' && HOME='" + Folder().string() +
+                                    "' timeout 600 " + soffice + " -env:UserInstallation=file://" +
+                                    (Folder() / "office-profile").string() +
+                                    " --headless --convert-to pdf --outdir . rendered.docx > office.log 2>&1";
+        ASSERT_EQ(std::system(convert.c_str()), 0) << inspection_testing::FileBytes(Folder() / "office.log");
+        ASSERT_TRUE(fs::exists(pdf)) << inspection_testing::FileBytes(Folder() / "office.log");
+        const std::string read = "pdftotext '" + pdf.string() + "' '" + (Folder() / "rendered.txt").string() +
+                                 "' && pdfinfo '" + pdf.string() + "' > '" + (Folder() / "rendered.info").string() + "'";
+        ASSERT_EQ(std::system(read.c_str()), 0);
+        const std::string text = inspection_testing::FileBytes(Folder() / "rendered.txt");
+        std::istringstream lines(text);
+        std::vector<std::string> words;
+        for (std::string line; std::getline(lines, line);) {
+            std::istringstream w(line);
+            for (std::string word; w >> word;) words.push_back(word);
+        }
+        auto whole = [&words](const std::string& value) {
+            return static_cast<int>(std::count(words.begin(), words.end(), value));
+        };
+        for (const char* value : outputTexts) EXPECT_EQ(whole(value), 1) << value << " is broken across lines:\n" << text;
+        for (const char* value : pointTexts) EXPECT_EQ(whole(value), 1) << value << ":\n" << text;
+        EXPECT_EQ(whole("1000.0"), 10) << text;
+        EXPECT_EQ(whole("100.00"), 30) << text;
+        EXPECT_NE(text.find("检验日期"), std::string::npos);
+        const std::string info = inspection_testing::FileBytes(Folder() / "rendered.info");
+        const std::size_t pages = info.find("Pages:");
+        ASSERT_NE(pages, std::string::npos) << info;
+        EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << "the record spills onto a further page";
+    }
+}
+
 // Each record's document is titled as its page names the instrument and
 // captions the sensing element's rows as its own: the displacer's for
 // Quellan, the float's for Rostiv, never the other's.

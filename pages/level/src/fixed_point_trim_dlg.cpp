@@ -145,14 +145,16 @@ void CFixedPointTrimDlg::ShowTrimValues() {
     const double captured = b.value1, target = b.value2;
     // A unit the conversion does not take: one box for the pair, the
     // millimetres as they stand.
-    if (!Options().conversion.Converts(pvUnit)) {
+    const bool converts = Options().conversion.Converts(pvUnit);
+    if (!converts)
         plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
-        SetItemText(kCaptured, hart::Fixed3(captured));
-        SetItemText(kTarget, hart::Fixed3(target));
+    const auto text = [&](double stored) { return hart::Fixed3(converts ? Shown(pvUnit, stored) : stored); };
+    if (Options().storedTrimField != 0) {
+        SetItemText(Options().storedTrimField, text(target));
         return;
     }
-    SetItemText(kCaptured, hart::Fixed3(Shown(pvUnit, captured)));
-    SetItemText(kTarget, hart::Fixed3(Shown(pvUnit, target)));
+    SetItemText(kCaptured, text(captured));
+    SetItemText(kTarget, text(target));
 }
 
 int CFixedPointTrimDlg::ReadDevice() {
@@ -169,6 +171,7 @@ int CFixedPointTrimDlg::ReadDevice() {
     if (!done) {
         SetItemText(kCaptured, "");
         SetItemText(kTarget, "");
+        if (Options().storedTrimField != 0) SetItemText(Options().storedTrimField, "");
         return 1;
     }
     if (!plugin::ReadBlock(kFixedPointBlock)) {
@@ -183,6 +186,7 @@ void CFixedPointTrimDlg::FillControls() {
     const std::string unit = Options().unitText.value_or(UnitText(Record().pvUnit));
     SetItemText(kCapturedUnit, unit);
     SetItemText(kTargetUnit, unit);
+    if (Options().storedTrimUnit != 0) SetItemText(Options().storedTrimUnit, unit);
     EnableWriteControls();
 }
 
@@ -192,6 +196,11 @@ bool CFixedPointTrimDlg::ReadTrim() {
     if (!plugin::ReadBlock(kFixedPointBlock)) return false;
     // Block 9's pair is shown whether the trim is in force or not.
     ShowTrimValues();
+    // The stored value stands in its own field: the pair entered is done with.
+    if (Options().storedTrimField != 0) {
+        SetItemText(kCaptured, "");
+        SetItemText(kTarget, "");
+    }
     SetItemText(kState, done ? kCalibratedText : kNotCalibratedText);
     return true;
 }

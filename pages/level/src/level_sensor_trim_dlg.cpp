@@ -1,5 +1,7 @@
 #include "tvx/pages/level/level_sensor_trim_dlg.h"
 
+#include <cfloat>
+#include <cmath>
 #include <optional>
 #include <string>
 
@@ -8,6 +10,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/page_text.h"
 
 namespace tvx::pages::level {
 
@@ -91,11 +94,26 @@ void CSensorTrimDlg::OnSendTrim() {
         calibration::Box(upper ? kNoUpperValueText : kNoLowerValueText, kWarningCaption, ui::kMbIconWarning);
         return;
     }
+    float value = *typed;
+    if (Options().sendsStoredValue) {
+        const int pvUnit = Record().pvUnit;
+        if (!Options().conversion.Converts(pvUnit)) {
+            plugin::ShowPageBox(plugin::PageBox{plugin::PageText::Literal(kUnsupportedUnitText)}, "", GetWindow());
+            return;
+        }
+        const double stored = Options().conversion.ToStored(pvUnit, value, {*Profile().units, Record()});
+        // A value no float holds is refused as an empty one.
+        if (!std::isfinite(stored) || std::fabs(stored) > FLT_MAX) {
+            calibration::Box(upper ? kNoUpperValueText : kNoLowerValueText, kWarningCaption, ui::kMbIconWarning);
+            return;
+        }
+        value = static_cast<float>(stored);
+    }
     hart::StartProgress(kLimitSendSteps);
-    // The value goes out as typed behind the form's code byte (the PV unit
-    // by default: the instrument converts it).
+    // The value goes out behind the form's code byte (the PV unit by
+    // default: the instrument converts it).
     const std::uint8_t code = Options().requestCode.value_or(static_cast<std::uint8_t>(Record().pvUnit));
-    const hart::RequestWriter request = hart::RequestWriter().Byte(code).Float(*typed);
+    const hart::RequestWriter request = hart::RequestWriter().Byte(code).Float(value);
     if (hart::SendRequest(upper ? kUpperLimitCommand : kLowerLimitCommand, request) == 1) {
         ReadTrimData();
     } else {

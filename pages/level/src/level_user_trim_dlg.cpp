@@ -37,12 +37,12 @@ std::optional<std::string> CUserTrimDlg::DownloadRefusal() const {
 void CUserTrimDlg::AfterReset() { notice_ = UnitNoticeOnce{}; }
 
 double CUserTrimDlg::ShownValue(Column column, double stored) const {
-    if (column == Column::Collected) return stored;
+    if (column == Column::Collected && !Options().convertsCollected) return stored;
     return notice_.ToShown(Options().conversion, Record().pvUnit, stored, {*Profile().units, Record()});
 }
 
 std::optional<float> CUserTrimDlg::StoredValue(Column column, float shown) const {
-    const double stored = column == Column::Collected
+    const double stored = column == Column::Collected && !Options().convertsCollected
                               ? shown
                               : Options().conversion.ToStored(Record().pvUnit, shown, {*Profile().units, Record()});
     if (!std::isfinite(stored) || std::fabs(stored) > FLT_MAX) return std::nullopt;

@@ -5,6 +5,7 @@
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/monitor/monitor_format.h"
+#include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/page_wait.h"
 #include "ui/app.h"
 
@@ -80,7 +81,26 @@ void CPvMonitorDlg::InitPage() {
     CreateGraphs();
 }
 
+const std::vector<std::uint8_t>& CPvMonitorDlg::PositionCodes() const {
+    return options_.recordPositionCodes ? builtCodes_ : options_.positionCodes;
+}
+
+int CPvMonitorDlg::ReadDevice() {
+    if (options_.readBlocks.empty()) return MenuPage::ReadDevice();
+    hart::StartProgress(static_cast<int>(options_.readCommands.size() + options_.readBlocks.size()));
+    hart::SetRequestLength(0);
+    bool ok = true;
+    for (int command : options_.readCommands)
+        if (ok) ok = hart::RunHartCommand(command);
+    for (std::uint8_t block : options_.readBlocks)
+        if (ok) ok = plugin::ReadBlock(block);
+    if (!ok) plugin::ShowReadFailure();
+    return ok ? 1 : 0;
+}
+
 void CPvMonitorDlg::FillRowLists() {
+    if (options_.recordPositionCodes) builtCodes_ = options_.recordPositionCodes(Record());
+    if (options_.listCondition) builtCondition_ = options_.listCondition(Record());
     if (!options_.rowItems) return;
     for (int row = 0; row < 4; ++row) {
         ui::ComboBox combo = GetCombo(kSlotLists[row]);
@@ -99,7 +119,7 @@ void CPvMonitorDlg::SelectRows() {
         GetCombo(kSlotLists[row]).SetCurSel(entryLists ? entryPosition : slotCodes_[row].load());
     }
     for (int row = 2; row < 4; ++row) {
-        const auto& codes = options_.positionCodes;
+        const auto& codes = PositionCodes();
         const auto it = std::find(codes.begin(), codes.end(), slotCodes_[row].load());
         GetCombo(kSlotLists[row]).SetCurSel(it == codes.end() ? -1 : static_cast<int>(it - codes.begin()));
     }
@@ -132,9 +152,9 @@ void CPvMonitorDlg::OnVariableChanged(int row) {
     if (index < 0 && !options_.noSelectionCode) return;
     if (index < 0)
         slotCodes_[row] = *options_.noSelectionCode;
-    else if (static_cast<std::size_t>(index) < options_.positionCodes.size())
-        slotCodes_[row] = options_.positionCodes[static_cast<std::size_t>(index)];
-    else if (options_.otherPositionCode)
+    else if (static_cast<std::size_t>(index) < PositionCodes().size())
+        slotCodes_[row] = PositionCodes()[static_cast<std::size_t>(index)];
+    else if (options_.otherPositionCode && !options_.recordPositionCodes)
         slotCodes_[row] = *options_.otherPositionCode;
     if (options_.clearValueOnChoice) SetItemText(kValueLabels[row], "");
     if (const int focus = options_.focusAfterChoice[static_cast<std::size_t>(row - 2)]; focus != 0)
@@ -143,7 +163,14 @@ void CPvMonitorDlg::OnVariableChanged(int row) {
 
 void CPvMonitorDlg::Refresh() {
     ReadDevice();   // a failed read has shown its box; polling starts all the same
-    if (options_.refillEachShow) {
+    if (options_.listCondition) {
+        if (options_.listCondition(Record()) != builtCondition_) {
+            FillRowLists();
+            slotCodes_[2] = options_.startCodes[0];
+            slotCodes_[3] = options_.startCodes[1];
+            SelectRows();
+        }
+    } else if (options_.refillEachShow) {
         FillRowLists();
         SelectRows();
     }

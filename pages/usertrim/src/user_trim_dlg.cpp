@@ -65,7 +65,21 @@ void CUserTrimDlg::InitPage() {
 }
 
 void CUserTrimDlg::ReadOnShow() {
-    RunReadSequence({15});   // a failure has shown its box; the page shows the record as it is
+    const UserTrimOptions& o = Options();
+    if (o.showReads.empty()) {
+        RunReadSequence({15});   // a failure has shown its box; the page shows the record as it is
+        return;
+    }
+    hart::StartProgress(o.showProgress.value_or(static_cast<int>(o.showReads.size())));
+    for (const UserTrimShowRead& read : o.showReads) {
+        hart::RequestWriter request;
+        if (read.request)
+            for (std::uint8_t b : read.request(Record())) request.Byte(b);
+        if (hart::SendRequest(read.command, request) != 1) {
+            plugin::ShowReadFailure();
+            return;
+        }
+    }
 }
 
 void CUserTrimDlg::Refresh() {

@@ -14,6 +14,7 @@
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/pages/vortex/production_info_dlg.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/field_text.h"
 #include "list_rows.h"
@@ -163,6 +164,7 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(1, 1, FloatDeviceInfoForm());
     p.SetOptions(1, 4, FloatDeviceListForm());
     p.SetOptions(3, 1, FloatPvMonitorForm());
+    SetFloatConfigurePages(p);
     // The capture popup of 7.1 in the target flowmeters' form: variables 4,
     // 0, 1, 2 in mode 250.
     p.ChangeOptions<UserTrimOptions>(7, 1, [](UserTrimOptions& o) {
@@ -219,6 +221,7 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     p.SetOptions(8, 2, VortexConfigOptions{.fullForm = false, .boreLimit = 0, .ownPairRefills = true});
     // 8.1 with the five flow modes, 2 to 4 gas.
     p.SetOptions(8, 1, LineProductionForm());
+    SetLineConfigurePages(p, kFloatResourceModule);
     // 1.4 with the five flow modes and no sensor version, 3.1 with the range unit.
     p.SetOptions(1, 4, LineDeviceListForm());
     p.SetOptions(3, 1, LinePvMonitorForm());

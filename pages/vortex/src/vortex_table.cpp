@@ -21,6 +21,7 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/pages/vortex/vortex_config_dlg.h"
+#include "tvx/pages/vortex/vortex_configure_forms.h"
 #include "tvx/pages/vortex/vortex_monitor_dlg.h"
 #include "list_rows.h"
 #include "tvx/plugin/menu_page.h"
@@ -298,6 +299,9 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.SetOptions(1, 1, DeviceInfoForm());
     p.SetOptions(1, 2, PollAddressOptions{.focusUpdateAfterFill = false});
     p.SetOptions(1, 4, DeviceListForm());
+    p.SetOptions(2, 1, RangeForm());
+    p.SetOptions(2, 2, DampingForm());
+    p.SetOptions(2, 3, ProtectForm());
     p.SetOptions(3, 1, PvMonitorForm());
     p.Add({8, 2, CVortexConfigDlg::kDialogId, "CVortexConfigDlg", &plugin::MakePage<CVortexConfigDlg>,
            plugin::HideRule::WhenVisible, plugin::PageOptions::Of(VortexConfigOptions{})});

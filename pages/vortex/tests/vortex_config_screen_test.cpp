@@ -16,24 +16,10 @@ namespace {
 
 using level::testing::LevelPlugin;
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
-
-class VortexConfigScreenTest : public vortex::testing::VortexPluginFixture<QtUiTest>,
+class VortexConfigScreenTest : public vortex::testing::VortexScreenFixture,
                                public ::testing::WithParamInterface<LevelPlugin> {
 protected:
-    VortexConfigScreenTest() : VortexPluginFixture<QtUiTest>(GetParam()) {}
-    void SetUp() override {
-        VortexPluginFixture<QtUiTest>::SetUp();
-        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
-    }
-    void TearDown() override {
-        VortexPluginFixture<QtUiTest>::TearDown();
-        folder.reset();
-    }
-    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
+    VortexConfigScreenTest() : VortexScreenFixture(GetParam()) {}
 };
 
 TEST_P(VortexConfigScreenTest, TheConfigurationPage) {

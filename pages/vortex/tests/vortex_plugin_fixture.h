@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -93,6 +94,26 @@ protected:
     void WriteLanguage(int language, const std::string& text) { folder_.Write(this->LanguageFile(language), text); }
 
     tvx::plugin::testing::PrivateProgramFolder folder_;
+};
+
+// Drawn by the Qt backend, in a program folder of the test's own (the
+// build's language files and presets linked in).
+class QtUiTest : public ui::test::UiTest {
+protected:
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+class VortexScreenFixture : public VortexPluginFixture<QtUiTest> {
+protected:
+    using VortexPluginFixture<QtUiTest>::VortexPluginFixture;
+    void SetUp() override {
+        VortexPluginFixture<QtUiTest>::SetUp();
+        folder = std::make_unique<tvx::plugin::testing::PrivateProgramFolder>();
+    }
+    void TearDown() override {
+        VortexPluginFixture<QtUiTest>::TearDown();
+        folder.reset();
+    }
+    std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
 }  // namespace vortex::testing

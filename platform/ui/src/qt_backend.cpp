@@ -10,6 +10,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QCompleter>
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QDate>
@@ -1402,14 +1403,25 @@ EarlyKey CopyOfKey(const QKeyEvent& k) {
                     k.text(), k.isAutoRepeat(), k.count()};
 }
 
+QLineEdit* NameField(QFileDialog& dialog) { return dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")); }
+
 // Gives a key to the dialog's name field (or its focused control): the
 // dialog has not got the keyboard yet, so the keys are the name's.
 void KeyToFileDialog(QFileDialog& dialog, const EarlyKey& k) {
-    QWidget* to = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    QWidget* to = NameField(dialog);
     if (!to) to = dialog.focusWidget() ? dialog.focusWidget() : &dialog;
     QKeyEvent copy(k.type, k.key, k.modifiers, k.scanCode, k.virtualKey, k.nativeModifiers, k.text, k.autoRepeat,
                    static_cast<quint16>(k.count));
     QCoreApplication::sendEvent(to, &copy);
+    // The dialog marks in its list each file or folder the name names as it
+    // is typed (/tmp, then /tmp/a, ...), and drops the marks of the shorter
+    // names only while the name field has the keyboard; a marked file wins
+    // over the typed name, so Enter would open /tmp instead of answering.
+    // Typed for a dialog that has not the keyboard yet, the name is the
+    // answer: no mark is kept.
+    if (!to->hasFocus())
+        if (auto* list = dialog.findChild<QAbstractItemView*>(QStringLiteral("listView")); list && list->selectionModel())
+            list->selectionModel()->clearSelection();
 }
 
 // Runs a file dialog of the toolkit's own (never the desktop's) until it is
@@ -1420,9 +1432,45 @@ void KeyToFileDialog(QFileDialog& dialog, const EarlyKey& k) {
 // the window system gives the keyboard to the new dialog only once it is
 // shown and focused, so a name typed at once, while the dialog opens, would
 // lose its first characters.
+//
+// The name field's completion list is a window of its own that takes the
+// keyboard while it is open. Opened by the keys typed before the dialog has
+// the keyboard, it would open and close with every key, the window system's
+// focus moving between our windows with it while the dialog is handed the
+// keyboard. So the field completes only once the dialog is the active window.
+class CompletionOnceActive : public QObject {
+public:
+    explicit CompletionOnceActive(QFileDialog& dlg) : dialog_(&dlg), field_(NameField(dlg)) {
+        if (field_) completer_ = field_->completer();
+        if (!completer_) return;
+        field_->setCompleter(nullptr);   // the dialog owns it: kept, not deleted
+        dlg.installEventFilter(this);
+    }
+    ~CompletionOnceActive() override { GiveBack(); }
+    CompletionOnceActive(const CompletionOnceActive&) = delete;
+    CompletionOnceActive& operator=(const CompletionOnceActive&) = delete;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override {
+        if (o == dialog_ && e->type() == QEvent::WindowActivate) GiveBack();
+        return false;
+    }
+
+private:
+    void GiveBack() {
+        if (dialog_) dialog_->removeEventFilter(this);
+        if (field_ && completer_ && !field_->completer()) field_->setCompleter(completer_);
+        completer_ = nullptr;
+    }
+    QPointer<QFileDialog> dialog_;
+    QPointer<QLineEdit> field_;
+    QPointer<QCompleter> completer_;
+};
+
 std::optional<QString> RunFileDialog(QFileDialog& dlg) {
     dlg.setOption(QFileDialog::DontUseNativeDialog, true);
     dlg.setWindowModality(Qt::NonModal);
+    const CompletionOnceActive completion(dlg);
     const QPointer<QFileDialog> outer = OpenFileDialog();
     OpenFileDialog() = &dlg;
     const std::vector<EarlyKey> early = std::exchange(EarlyKeys(), {});
@@ -1927,6 +1975,10 @@ bool InputForTheFileDialog(QObject* o, QEvent* e) {
         const EarlyKey k = CopyOfKey(*static_cast<QKeyEvent*>(e));
         if (dialog) KeyToFileDialog(*dialog, k);
         else EarlyKeys().push_back(k);   // given to the dialog once it is up
+        // Taken: an ignored key would go on to the control's parents, each
+        // handing it to the dialog once more.
+        e->accept();
+        return true;
     }
     e->ignore();
     return true;

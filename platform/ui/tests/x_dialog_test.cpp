@@ -1,7 +1,8 @@
 // The program's file dialog under a real X server with a window manager
 // (the session's display, else an Xvfb of the test's own with openbox): it
 // paints and the X server shows it, not a black window, and a path typed
-// the moment the dialog is asked for, before it is shown, is the answer.
+// the moment the dialog is asked for, before it is shown, is the answer, and
+// the first Enter after it paints gives it.
 // The dialog runs in tavrix-ui-x-probe; keys come as a keyboard's do
 // (xdotool, through the X server).
 #include <gtest/gtest.h>
@@ -202,14 +203,18 @@ TEST_F(UiXServer, TheFileDialogPaintsAndAPathTypedBeforeItShowsIsItsAnswer) {
     EXPECT_EQ(Xdotool({"type", "--delay", "2", typed}), 0);
     const std::string painted = probe.Line(std::chrono::seconds(240));
     EXPECT_EQ(painted, "PAINTED") << "the dialog did not paint within the fail-safe, or the X server shows it black";
-    // Enter answers the dialog. On a loaded machine the window manager may
-    // still be handing the dialog the focus when the first Enter comes, and
-    // the X server then gives it to no window: Enter again until it answers.
+    // Enter, pressed at once, answers the dialog with the typed path, whether
+    // the dialog has the keyboard yet or the main window still has it. Should
+    // it not answer within the fail-safe, Enter again (up to 8 times) so the
+    // test ends with the dialog's answer, and the lost Enter fails the test.
     std::string answer;
-    for (int tries = 0; painted == "PAINTED" && answer.empty() && tries < 8; ++tries) {
+    int enters = 0;
+    while (painted == "PAINTED" && answer.empty() && enters < 8) {
         EXPECT_EQ(Xdotool({"key", "Return"}), 0);
-        answer = probe.Line(std::chrono::seconds(30));
+        ++enters;
+        answer = probe.Line(std::chrono::seconds(60));
     }
+    EXPECT_EQ(enters, 1) << "the first Enter was lost";
     EXPECT_EQ(answer, "CHOSEN " + typed);
     EXPECT_EQ(probe.Wait(std::chrono::seconds(240)), 0);
 }

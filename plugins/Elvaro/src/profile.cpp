@@ -4,8 +4,11 @@
 #include <string>
 #include <utility>
 
+#include "elvaro_calibration.h"
 #include "elvaro_decoder.h"
 #include "elvaro_probe_pages.h"
+#include "elvaro_settings_dlg.h"
+#include "elvaro_service_pages.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/pages/corvel/corvel_table.h"
@@ -114,6 +117,8 @@ tvx::plugin::PluginProfile Profile() {
     // second float.
     p.ReplacePage(8, 1, {8, 1, CProbeParamDlg::kDialogId, "CProbeParamDlg", &tvx::plugin::MakePage<CProbeParamDlg>});
     p.Add({8, 2, CSecondFloatDlg::kDialogId, "CSecondFloatDlg", &tvx::plugin::MakePage<CSecondFloatDlg>});
+    // 9.1: the temperature sensor, user unit and output mode with the room's storage.
+    p.ReplacePage(9, 1, SettingsEntry());
     // The table in menu order: HideAllPages and TerminalDll go through it.
     std::stable_sort(p.pages.begin(), p.pages.end(), [](const auto& a, const auto& b) {
         return std::pair(a.button, a.sub) < std::pair(b.button, b.sub);
@@ -122,6 +127,8 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(2, 1, RangeUnitForm());
     p.SetOptions(2, 2, DampingDisplayForm());
     p.SetOptions(2, 3, WriteProtectForm());
+    SetCalibrationPages(p);
+    SetServicePages(p);
     p.decoder = &Decoder();
     return p;
 }

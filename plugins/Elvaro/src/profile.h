@@ -19,7 +19,9 @@ inline constexpr const char* kLanguageStem = "Elvarine";
 // "ElvaroPRINT", with Elvaro's menu (4, 3, 1, 4, 2, 3, 2, 2, 1: the probe
 // parameters at 8.1 and the second float at 8.2, captions "IDC_BUTTON1" and
 // "IDC_BUTTON2" of "FRAME10"), its templates (module "Elvaro"), its
-// decoders, its forms of pages 1.4 and 2.1 to 2.3 and its pages of menu 8
+// decoders, its forms of pages 1.4 and 2.1 to 2.3, its calibration pages
+// in length units (4.2, 4.3 and 7.1, elvaro_calibration.h), its forms of
+// 6.1 and 6.3 (elvaro_service_pages.h) and its pages of menu 8
 // (elvaro_probe_pages.h).
 tvx::plugin::PluginProfile Profile();
 

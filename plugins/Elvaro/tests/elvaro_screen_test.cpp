@@ -1,10 +1,12 @@
 // Elvaro.so's pages of its own forms drawn by the Qt backend offscreen, both
 // languages, no caption cut: the device list 1.4 with the controller offset
 // last, the range page 2.1 with the special unit chosen, the damping page
-// 2.2 with both floats' and the temperature's variables, and its pages 8.1
-// and 8.2.
+// 2.2 with both floats' and the temperature's variables, its pages 8.1,
+// 8.2 and 9.1, the monitor 3.1 by the connection flags, and the pages on
+// its own templates: 4.3, 6.1 in English and 6.3.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +39,28 @@ protected:
     }
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
+
+// Page 9.1: the temperature sensor, the user unit, the output mode and
+// the storage group, the cut-off controls hidden.
+TEST_F(ElvaroScreenTest, TheSettingsPageIsDrawnInBothLanguages) {
+    for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
+        tvx::sim::level::SetCalFlags(host.State(), 0, 0xE0);
+        LoadAndStart(language);
+        library->setBtnDown(9, 1);
+        const ui::Window page = Page(19054);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(ui::ComboBox(page.Child(19019)).ShownText(), "连接");
+        EXPECT_EQ(ui::ComboBox(page.Child(19042)).ShownText(), "PV=浮子1 - 浮子2");
+        EXPECT_FALSE(page.Child(19018).IsVisible());
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR,
+                                                       language == 0 ? "elvaro_page_9_1.png" : "elvaro_page_9_1_en.png"),
+                  1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
 
 TEST_F(ElvaroScreenTest, TheListAndTheRangePageAreDrawn) {
     struct Case {
@@ -81,6 +105,37 @@ TEST_F(ElvaroScreenTest, TheListAndTheRangePageAreDrawn) {
         if (c.dialog == 19050) {
             EXPECT_EQ(ui::ComboBox(page.Child(19018)).ShownText(), "连接");
         }
+        EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// The pages on Elvaro's templates and the monitor by the connection flags.
+TEST_F(ElvaroScreenTest, TheMonitorTheTrimTheMaterialsAndTheKeysAreDrawn) {
+    struct Case {
+        int language;
+        int button, sub, dialog;
+        std::uint8_t connections;
+        const char* file;
+    };
+    const Case cases[] = {
+        {0, 3, 1, 19011, 0xC0, "elvaro_page_3_1.png"},    {0, 3, 1, 19011, 0x00, "elvaro_page_3_1_none.png"},
+        {1, 6, 1, 19041, 0x00, "elvaro_page_6_1_en.png"}, {0, 4, 3, 19018, 0x00, "elvaro_page_4_3.png"},
+        {0, 6, 3, 19043, 0x00, "elvaro_page_6_3.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        host.State().pvUnit = 48;
+        tvx::sim::level::SetCalFlags(host.State(), 0x20, c.connections);
+        LoadAndStart(c.language);
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsShownOnScreen());
+        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        if (c.dialog == 19011)
+            EXPECT_EQ(ui::ComboBox(page.Child(19032)).GetCount(), c.connections == 0xC0 ? 7 : 2);
+        if (c.dialog == 19041) EXPECT_EQ(page.Child(19001).GetText(), "写入");
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
         ASSERT_TRUE(EndAndUnload());
     }

@@ -10,7 +10,11 @@ namespace {
 
 constexpr int kHostTemplate = 900;
 constexpr const char* kHostModule = "page_harness";
-constexpr const char* kHostTemplates = "dialog 900 457 358\n font \"宋体\" 10\n style popup\nend\n";
+// The main window's size, and the controls of its bottom bar that end the
+// page area ("COM:" and the file button, where the main window has them).
+constexpr const char* kHostTemplates =
+    "dialog 900 457 358\n font \"宋体\" 10\n style popup\n line -1 1 335 456 1 etched\n"
+    " static 1026 224 340 24 8 \"COM:\" right\n button 1005 315 336 45 14 \"文件操作\"\nend\n";
 
 int UpdateButtonOf(const MenuPage& page) {
     const ui::DialogTemplate* t = page.Resources().FindDialog(page.TemplateId());

@@ -117,6 +117,8 @@ struct EditGroup {
     std::vector<int> controls;
     std::function<bool(const Entries&)> write;
     std::function<bool(const Entries&)> check = {};
+    // Progress steps the group counts when it changed (its transactions).
+    int steps = 1;
 };
 // The usual write step: `command` with the request `fill` writes.
 std::function<bool(const Entries&)> Sends(int command,
@@ -142,6 +144,11 @@ public:
 
     // The show routine of SetBtnDown(button, sub).
     void ShowPage();
+    // How far a page taller than the page area is cut at the area's bottom
+    // (pixels; 0 when it fits), and how far its contents are scrolled up.
+    int Overflow() const { return overflow_; }
+    int Scrolled() const { return scrolled_; }
+    static constexpr int kWheelStep = 30;   // pixels a wheel step scrolls
 
     // Hooks of HideAllPages and TerminalDll (plugin.h); both are called for
     // every page, shown or not, and must do nothing when there is nothing to
@@ -254,8 +261,18 @@ protected:
     // The profile's skin stretched over the client area (the page grey
     // when the skin is missing).
     void OnPaint(ui::Canvas& canvas) override;
+    // A page taller than the page area scrolls with the wheel (the
+    // scrolled inspection record has its own bar and overrides it).
+    bool OnMouseWheel(int delta, ui::Point screenPoint) override;
 
 private:
+    // Keeps the page inside the page area: a template taller than the area
+    // is cut at its bottom (never over the main window's bottom bar) and
+    // scrolls (Overflow, OnMouseWheel).
+    void FitPageArea();
+    int templateHeight_ = 0;
+    int overflow_ = 0;
+    int scrolled_ = 0;
     struct TextBinding {
         std::string key;
         int controlId;

@@ -90,6 +90,12 @@ struct CaptureOptions {
     std::optional<plugin::PageBox> unsupportedUnitBox{};
     // The unit label of a reading in mode 250.
     std::string variablesUnit = "Specal";
+    // Mode 250: the first slot's value as kept by the instrument into the PV
+    // unit through `conversion` ("%.03f"), the unit label the PV unit's name
+    // (in place of variableUnitName and variablesUnit). A PV unit the
+    // conversion does not take shows `unsupportedUnitBox` once per opening
+    // and no value: OK stays as it was.
+    bool variablesInPvUnit = false;
     // OK shows the wait cursor also when waitCursorOnClose is off (Cancel
     // then does not).
     bool waitCursorOnOk = false;

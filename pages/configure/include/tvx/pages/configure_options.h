@@ -108,6 +108,27 @@ struct DampingDisplayOptions {
     bool hasCharacteristic = true;
     std::function<std::vector<CodedItem>(const hart::DeviceRecord&)> variableItems{};
     std::vector<PageRead> reads{};
+    // The controls of the four display lists, in the order of the bytes of
+    // 164 and 165 (first variable, second variable, first decimals, second
+    // decimals); a template that places them elsewhere names its own.
+    struct DisplayLists {
+        int firstVariable = 19019;
+        int firstDecimals = 19032;
+        int secondVariable = 19042;
+        int secondDecimals = 19043;
+    };
+    DisplayLists lists{};
+    // A damping value the instrument takes as the order to restore its
+    // factory settings (and refuses as a damping): a refused 34 with it
+    // counts as written, the range read after the damping (15, whose
+    // failure counts) decides, and an update without any failure that wrote
+    // it ends with the notice (the system's box, one OK).
+    struct FactoryResetDamping {
+        double value = 8046.0;
+        std::string notice = "恢复出厂设置成功！";
+        std::string caption = "提示";
+    };
+    std::optional<FactoryResetDamping> factoryReset = std::nullopt;
 };
 
 // Page 2.4: how the two lists follow the instrument's state. Standard: only
@@ -152,6 +173,28 @@ struct ParameterLimitGroup {
     int lowerUnitLabel = 19027;
     int upperUnitLabel = 19028;
 };
+// An alarm output kept as a flow parameter (the alarm current and contact
+// alarm outputs of the float and vortex flowmeters): its list (the
+// template's items, "关" at 0 and "开" at 1) and the list's caption, both
+// shown by the page; what the record holds for it (1 selects "开", any
+// other value "关"); its parameter number, written with the options'
+// `writeOutput` and the selected position.
+struct AlarmOutput {
+    int list = 19032;
+    int caption = 19021;
+    std::function<std::uint8_t(const hart::DeviceRecord&)> read{};
+    std::uint8_t parameter = 3;
+};
+// Alarm limits on either side of a middle value: once either limit's text
+// changed, an upper limit not above it and then a lower limit not below it
+// are refused, each with its own box (warning icon), before anything is
+// counted or sent.
+struct LimitSides {
+    double middle = 50.0;
+    std::string upperText = "报警上限必须大于50%";
+    std::string lowerText = "报警下限必须小于50%";
+    std::string caption = "警告";
+};
 struct WriteProtectOptions {
     bool revisionLocksLists = false;
     std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
@@ -168,6 +211,13 @@ struct WriteProtectOptions {
     // What the page reads, in place of `readCommands` (and the alarm limits'
     // 138); empty: those.
     std::vector<PageRead> reads{};
+    // The alarm outputs, written in their order after protection (and the
+    // alarm list) and before the limits, each whatever the one before did.
+    std::vector<AlarmOutput> outputs{};
+    // The outputs' group caption, shown with them (0: none).
+    int outputsCaption = 0;
+    std::function<bool(std::uint8_t parameter, std::uint8_t value)> writeOutput{};
+    std::optional<LimitSides> limitSides = std::nullopt;
 };
 
 // Page 2.1: the range-unit list, position -> HART unit code; its items are
@@ -214,6 +264,32 @@ struct RangeUnitOptions {
     std::uint8_t hart::DeviceRecord::*unitField = &hart::DeviceRecord::pvUnit;
     // false: the sensor serial number is shown only, never written.
     bool serialWrites = true;
+    // The unit list chosen by the record (a family whose units follow the
+    // instrument's flow mode): positions -> codes with their items,
+    // rebuilt at every fill in place of `units` and the items above.
+    std::function<std::vector<CodedItem>(const hart::DeviceRecord&)> unitsFor{};
+    // What the page reads when it names reads with request data; empty:
+    // `readCommands`.
+    std::vector<PageRead> reads{};
+    // The range written apart from the list (a family whose list is only
+    // ever written with 44): the groups go serial (one step), the unit (44,
+    // then `readsAfter`, three steps), the range (35 with the record's
+    // `rangeUnit`, the typed upper value and `fixedLower` when set, else
+    // the typed lower value, then `readsAfter`, three steps), each sent
+    // whatever the one before did. A list without a selection counts as
+    // unchanged and sends nothing.
+    struct SeparateUnitWrite {
+        std::uint8_t hart::DeviceRecord::*rangeUnit = &hart::DeviceRecord::pvUnit;
+        std::optional<float> fixedLower = 0.0f;
+        std::vector<int> readsAfter = {14, 15};
+    };
+    std::optional<SeparateUnitWrite> separateUnit = std::nullopt;
+    // Set: a unit chosen in the list goes out as 44 followed by these
+    // reads, every one sent whatever the one before did (one step each);
+    // when any failed, the page is filled, the list left without a
+    // selection (which then counts as unchanged) and the failure box shown.
+    // Unset: 44, 15, 14 as `readsAfterRefusedUnit` says.
+    std::optional<std::vector<int>> unitChangeReads = std::nullopt;
 
     static std::vector<std::uint8_t> StandardRangeUnits() {
         return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 237, 238, 239, 240, 241, 45, 49, 48, 32, 253};

@@ -34,6 +34,13 @@ protected:
     // from the record); a characteristic that cannot be written stays
     // disabled.
     void FillControls() override;
+    // The standard writes; with a factory-reset damping, its notice after
+    // an update without failure that wrote it.
+    void WriteChanges() override;
+
+private:
+    bool anyFailed_ = false;
+    bool resetWritten_ = false;
 };
 
 }  // namespace tvx::pages

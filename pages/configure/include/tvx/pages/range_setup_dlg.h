@@ -30,12 +30,20 @@ public:
 protected:
     void InitPage() override;
     void LoadComboLists() override;
+    // The entry's reads when it names them.
+    int ReadDevice() override;
+    // The unit list rebuilt from the record first when the entry builds it.
+    void FillControls() override;
     // The two standard groups in their order: the range with its unit
     // (command 35; no selection sends the PV unit as read), then the serial
     // number (49). A plug-in's form of the page adds its own after them.
     std::vector<plugin::EditGroup> StandardGroups();
 
 private:
+    // The groups of a range written apart from its unit list.
+    std::vector<plugin::EditGroup> SeparateUnitGroups();
+    void UnitChangedReadingAll(const std::vector<int>& reads);
+
     std::vector<std::uint8_t> units_;
     controls::CNumberEdit serialEdit_;
     controls::CNumberEdit upperEdit_;

@@ -5,7 +5,9 @@
 // (WriteProtectOptions), or limits kept as numbered device parameters
 // (WriteProtectOptions::parameterLimits); the other maker's transmitters
 // write protection as a device parameter by index
-// (WriteProtectOptions::protectParameter).
+// (WriteProtectOptions::protectParameter); the float and vortex flowmeters
+// add their alarm outputs kept as flow parameters (WriteProtectOptions::
+// outputs) and limits on either side of a middle value (limitSides).
 #pragma once
 
 #include "tvx/plugin/menu_page.h"

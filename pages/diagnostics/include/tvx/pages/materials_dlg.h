@@ -50,6 +50,10 @@ struct MaterialsOptions {
     // The control that takes the focus after each fill and after a choice
     // in any list (0: the focus stays where it is).
     int focusControl = 0;
+    // Whether the page reads the captions its template names from its
+    // language section; false: every caption, the buttons included, keeps
+    // the template's text in both languages.
+    bool languageTexts = true;
 };
 
 class CMaterialsDlg : public plugin::MenuPage {
@@ -81,6 +85,7 @@ protected:
     int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;
+    void LoadPageTexts() override;
     const MaterialsOptions& Options() const { return Entry().options.Get<MaterialsOptions>(); }
 
 private:

@@ -70,11 +70,25 @@ struct PvMonitorOptions {
     // With `rowItems`: the positions rows 1 and 2 show in their lists
     // (unset: the first item of each).
     std::optional<std::array<int, 2>> fixedRowPositions = std::nullopt;
-    // What the page reads on showing (one progress step each).
+    // What the page reads on showing (one progress step each), and the
+    // calibration blocks (202) it reads after them within the same progress;
+    // the first failure ends the read with the read-failure box and the
+    // page goes on.
     std::vector<int> readCommands = {15, 14};
+    std::vector<std::uint8_t> readBlocks = {};
     // The unit shown beside the range values (an instrument that keeps the
     // range unit apart from the PV unit names RangeUnitRecord::rangeUnit).
     std::uint8_t hart::DeviceRecord::*rangeUnitField = &hart::DeviceRecord::pvUnit;
+    // Rows 3 and 4: the positions' codes by the record the lists were built
+    // from (in place of `positionCodes`; a position past them leaves the
+    // code as it was).
+    std::function<std::vector<std::uint8_t>(const hart::DeviceRecord&)> recordPositionCodes{};
+    // With `rowItems`: what of the record the lists depend on. The lists are
+    // built when the window is made and again at a show whose read gives
+    // another value than the last build's; such a rebuild selects the first
+    // item in rows 1 and 2 and sets rows 3 and 4 back to `startCodes`.
+    // Without a rebuild the user's choices stay. (Unset: `refillEachShow`.)
+    std::function<int(const hart::DeviceRecord&)> listCondition{};
     // Whether the fill writes the unit texts of rows 3 and 4 (`rowUnits`);
     // false: the template's stay until the first answer.
     bool fillRowUnits = true;
@@ -132,6 +146,7 @@ public:
 protected:
     void Refresh() override;
     void InitPage() override;
+    int ReadDevice() override;
 
     // After each poll, on the user-interface thread.
     virtual void ShowPolledValues(const hart::DeviceRecord& reading, const SlotModes& modes);
@@ -144,6 +159,8 @@ private:
     // The entry's items into the four lists, with each row's selection.
     void FillRowLists();
     void SelectRows();
+    // The codes of rows 3 and 4 by list position.
+    const std::vector<std::uint8_t>& PositionCodes() const;
     void CreateGraphs();
     void ResetGraphs();
     void SetGraphRanges();
@@ -163,6 +180,10 @@ private:
     // the mode of their code.
     std::atomic<std::uint8_t> slotCodes_[4] = {kPrimary, kLoopCurrent, kPercent, kTemperature};
     PvMonitorOptions options_;
+    // The record's condition at the last build of the lists, and the codes
+    // of that build's positions.
+    std::optional<int> builtCondition_;
+    std::vector<std::uint8_t> builtCodes_;
     std::chrono::milliseconds pause_;
     int primaryGraphStatic_;
     int currentGraphStatic_;

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "tvx/hart/device_record.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/point_memory.h"
@@ -65,6 +66,13 @@ struct UserTrimCancel {
 // buttons left as they stand; the point fields disabled only; or nothing
 // (the point fields are disabled before the point reads in every form).
 enum class UserTrimReadStart { Reset, StateAndTable, PointFields, Nothing };
+
+// One read of the show: a command and its request bytes from the record
+// (empty: none).
+struct UserTrimShowRead {
+    int command = 0;
+    std::function<std::vector<std::uint8_t>(const hart::DeviceRecord&)> request{};
+};
 
 // The options of page 7.1 on its entry.
 struct UserTrimOptions {
@@ -124,6 +132,15 @@ struct UserTrimOptions {
     // then blocks 2 and 23) before the table; without them it starts at
     // block 0.
     bool calibrationParameters = true;
+    // The level family's collected values go through `conversion` as the
+    // calibration values do (else they travel as read and typed).
+    bool convertsCollected = false;
+    // What showing the page reads before the reset, in order, the first
+    // failure ending them with the read-failure box (the page is reset and
+    // shown all the same), and the progress it announces (none: one step a
+    // read). Empty: command 15.
+    std::vector<UserTrimShowRead> showReads{};
+    std::optional<int> showProgress = std::nullopt;
 };
 
 class CUserTrimDlg : public plugin::MenuPage {

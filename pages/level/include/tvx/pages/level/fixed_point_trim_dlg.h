@@ -46,6 +46,14 @@ struct FixedPointTrimOptions {
     std::optional<std::chrono::milliseconds> stopWait = kTrimStopWait;
     std::optional<std::string> unitText = std::nullopt;
     std::optional<std::string> popupUnitText = std::nullopt;
+    // A template with a read-only field of its own for the stored trim value
+    // (value 2 of block 9, in the PV unit): the show fills only it and
+    // leaves the captured and target fields, "读取" and the read after
+    // "写入" fill it and empty those two, and a trim not in force empties
+    // all three. 0: block 9's pair goes into the captured and target fields.
+    int storedTrimField = 0;
+    // That field's unit label (0: none), named as 19024 and 19027.
+    int storedTrimUnit = 0;
 };
 
 class CTrimCaptureDlg : public ui::Dialog {

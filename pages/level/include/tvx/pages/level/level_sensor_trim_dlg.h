@@ -33,6 +33,11 @@ struct LimitTrimOptions {
     std::optional<std::uint8_t> requestCode = std::nullopt;
     plugin::ValueConversion conversion = LengthConversion();
     std::optional<std::string> unitText = std::nullopt;
+    // The typed value goes out as stored (through `conversion`: a length in
+    // the PV unit sent in millimetres) rather than as typed; a PV unit the
+    // conversion does not take shows "当前单位为不支持的单位!" and sends
+    // nothing.
+    bool sendsStoredValue = false;
 };
 
 class CSensorTrimDlg : public pages::CSensorTrimDlg {

@@ -18,6 +18,9 @@
 //  - page 1.4 the flow configuration, the float number and the medium
 //    (liquid: its density and the float's; gas: density, pressure and
 //    temperature), block 255 read in every case;
+//  - pages 2.1 to 2.3 in the float flowmeter's forms (the range unit, the
+//    instantaneous and totalizer units and the full range; the alternating
+//    display; both alarm outputs; vortex_configure_forms.h);
 //  - page 3.1 the flow family's monitor with the overflow count (code 12),
 //    the range shown in the range unit;
 //  - the capture popup of 7.1 in the target flowmeters' form (mode 250,
@@ -86,7 +89,9 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord);
 // pulses (float_flow_layouts.h). Page 8.2 on its own template (module
 // "vortex_line"): no mode and no pulse output, the language file's presets
 // alone, its own bore and medium refilled from the record, nothing disabled
-// under write protection.
+// under write protection. Pages 2.1 to 2.3 in the float flowmeter's forms
+// with the units at standard conditions in mode 3, 149 in 14 bytes and the
+// alarm current alone (page 2.1 on the float flowmeter's template).
 const hart::ResponseDecoder<hart::DeviceRecord>& LineVortexDecoder();
 // Its page 1.4: Galvent's fifteen reads with blocks 11 and 12 before 150
 // and 11 again after it, no sensor version, gas in modes 2 to 4; its page

@@ -21,6 +21,7 @@
 //  - page 1.1 on the family's template with the totalizer unit, read 0 and
 //    1 both, then 12, 14, 15 and 150; page 1.2 without moving the focus;
 //    page 1.4 the medium by flow mode and the vortex configuration;
+//  - pages 2.1 to 2.3 in the family's forms (vortex_configure_forms.h);
 //  - page 3.1 the flow family's monitor with six variables;
 //  - its templates (resource module "vortex", before "flow").
 #pragma once

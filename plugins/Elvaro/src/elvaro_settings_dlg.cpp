@@ -1,0 +1,312 @@
+#include "elvaro_settings_dlg.h"
+
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "controls/message_box.h"
+#include "tvx/hart/codecs.h"
+#include "tvx/hart/families/elvaro_record.h"
+#include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_writer.h"
+#include "tvx/plugin/block_requests.h"
+#include "tvx/plugin/field_text.h"
+#include "tvx/plugin/page_wait.h"
+#include "tvx/plugin/plugin.h"
+#include "ui/app.h"
+
+namespace elvaro {
+
+using tvx::hart::CalBlock;
+
+namespace {
+
+constexpr std::uint8_t kStateBlock = 0, kCorrectionBlock = 8, kCloseBlock = 255;
+// The first flag byte: the temperature correction of block 8 in force.
+constexpr std::uint8_t kCorrectionOn = 0x40;
+// The second flag byte: the primary variable is the difference of the floats.
+constexpr std::uint8_t kDifferenceMode = 0x20;
+constexpr int kOutputRead = 239, kUserUnitWrite = 238, kProbeRead = 144, kLiveRead = 33;
+constexpr std::uint8_t kTemperatureVariable = 3;
+constexpr std::size_t kUnitChars = 5;
+constexpr std::uint8_t kBlankCode = 26;
+constexpr double kFactorScale = 1000.0;
+// The stored factor as the page shows it.
+constexpr double kFactorShown = 0.001;
+// The highest code whose character (c + 65) is a printable one.
+constexpr std::uint8_t kLastPrintableCode = '~' - 'A';
+
+bool Finite(float v) { return std::isfinite(v); }
+
+}  // namespace
+
+tvx::plugin::PageEntry SettingsEntry() {
+    tvx::pages::SettingsOptions o = tvx::pages::corvel::SettingsForm();
+    o.unitCharacters = {{'/', 27}, {'-', 28}};
+    for (char digit = '0'; digit <= '9'; ++digit)
+        o.unitCharacters.emplace_back(digit, static_cast<std::uint8_t>(30 + (digit - '0')));
+    return {9,
+            1,
+            CSettingsDlg::kDialogId,
+            "CSettingsDlg",
+            &tvx::plugin::MakePage<CSettingsDlg>,
+            tvx::plugin::HideRule::WhenVisible,
+            tvx::plugin::PageOptions::Of(std::move(o))};
+}
+
+CSettingsDlg::CSettingsDlg(const tvx::plugin::PageEntry& entry) : tvx::pages::corvel::CSettingsDlg(entry) {}
+
+void CSettingsDlg::InitPage() {
+    // The storage group alone: the cut-off controls stay without actions.
+    backupQuestion_ = LevelOptions().backupQuestion.Resolve(Section());
+    OnClick(kBackup, [this] { OnBackup(); });
+    OnClick(kSave, [this] { SaveDataRecord(); });
+    OnNotify(kSensorState, ui::Notify::SelChange, [this] { OnTempSensorStateChanged(); });
+    OnClick(kWriteSensorState, [this] { OnWriteTempSensorState(); });
+    OnClick(kCalibrateTemperature, [this] { OnCalibrateTemperature(); });
+    OnClick(kWriteUnit, [this] { OnWriteUserUnit(); });
+    OnClick(kWriteOutputMode, [this] { OnWriteOutputMode(); });
+}
+
+void CSettingsDlg::Box(const char* text, const char* caption) const {
+    const bool error = std::string(caption) == kErrorCaption;
+    ui::MessageBox(tvx::plugin::BoxOwner(), text, caption,
+                   ui::kMbOk | (error ? ui::kMbIconError : ui::kMbIconInformation));
+}
+
+// ---- Read and fill ----
+
+int CSettingsDlg::ReadDevice() {
+    tvx::hart::StartProgress(2);
+    unitUnknown_ = Record().versionByte >= kUserUnitVersion;
+    const auto failed = [] {
+        tvx::plugin::ShowReadFailure();
+        return 0;
+    };
+    if (!tvx::plugin::ReadBlock(kStateBlock)) return failed();
+    calFlags_ = Record().calBlock.param1;
+    secondFlags_ = Record().calBlock.param2;
+    if (!tvx::plugin::ReadBlock(kCloseBlock)) return failed();
+    if (Record().versionByte < kUserUnitVersion) {
+        unitUnknown_ = false;
+        return 1;
+    }
+    tvx::hart::SetRequestLength(0);
+    if (tvx::hart::RunHartCommand(kOutputRead) != 1) return failed();
+    unitUnknown_ = false;
+    return 1;
+}
+
+char CSettingsDlg::UnitCharOfCode(std::uint8_t code) const {
+    if (code < kBlankCode) return static_cast<char>('A' + code);
+    if (code == kBlankCode) return ' ';
+    for (const auto& [c, k] : LevelOptions().unitCharacters)
+        if (k == code) return c;
+    // A code beyond the printable characters shows as a question mark.
+    return code <= kLastPrintableCode ? static_cast<char>(code + 'A') : '?';
+}
+
+void CSettingsDlg::FillControls() {
+    const tvx::hart::DeviceRecord& r = Record();
+    const bool connected = r.tempSensorConnected == 1;
+    GetCombo(kSensorState).SetCurSel(connected ? kConnectedItem : kNotConnectedItem);
+    Item(kReference).Enable(connected);
+    Item(kCalibrateTemperature).Enable(connected);
+    std::string unit;
+    for (std::uint8_t code : r.outputBlock.userUnitCodes) unit += UnitCharOfCode(code);
+    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    // Without this show's 239 the unit and factor are unknown: none shown,
+    // none sent back untouched.
+    if (unitUnknown_) unit.clear();
+    SetItemText(kUnitText, unit);
+    GetCombo(kOutputMode).SetCurSel((secondFlags_ & kDifferenceMode) ? 1 : 0);
+    const float factor = r.outputBlock.userUnitFactor;
+    // A stored factor that is no number shows none (and is never sent back).
+    SetItemText(kUnitFactor,
+                !unitUnknown_ && Finite(factor) ? tvx::hart::FormatFloat(factor * kFactorShown, 3) : "");
+    shownFactor_ = GetItemText(kUnitFactor);
+    EnableWriteControls();
+}
+
+void CSettingsDlg::EnableWriteControls() {
+    if (Record().writeProtect != 1) {
+        for (int id : {kSensorState, kUnitText, kUnitFactor, kWriteUnit, kBackup, kSave, kWriteCutoff, kOutputMode})
+            Item(id).Enable(true);
+    } else {
+        // "数据保存" stays as it was.
+        for (int id : {kSensorState, kReference, kCalibrateTemperature, kUnitText, kUnitFactor, kWriteUnit, kBackup,
+                       kWriteCutoff, kOutputMode})
+            Item(id).Enable(false);
+    }
+    const bool unitOffered = Record().versionByte >= kUserUnitVersion;
+    if (!unitOffered) {
+        for (int id : {kUnitText, kUnitFactor, kWriteUnit}) Item(id).Enable(false);
+    }
+    for (int id : kUnitLabels) Item(id).Enable(unitOffered);
+    // The two write buttons of the sensor state and the output mode stay usable.
+    Item(kWriteSensorState).Enable(true);
+    Item(kWriteOutputMode).Enable(true);
+}
+
+// ---- The temperature sensor ----
+
+void CSettingsDlg::OnTempSensorStateChanged() {
+    const bool connected = GetCombo(kSensorState).GetCurSel() == kConnectedItem;
+    Item(kReference).Enable(connected);
+    Item(kCalibrateTemperature).Enable(connected);
+}
+
+void CSettingsDlg::OnWriteTempSensorState() {
+    bool ok = tvx::plugin::ReadBlock(kStateBlock) == 1;
+    if (ok) {
+        CalBlock state{kStateBlock, Record().calBlock.param1, Record().calBlock.param2};
+        const int item = GetCombo(kSensorState).GetCurSel();
+        if (item == kConnectedItem) state.param2 |= tvx::hart::kTempSensorConnectedBit;
+        else if (item == kNotConnectedItem) state.param2 &= static_cast<std::uint8_t>(~tvx::hart::kTempSensorConnectedBit);
+        ok = tvx::plugin::WriteBlock(state) == 1 && tvx::plugin::WriteBlock(CalBlock{kCloseBlock}) == 1;
+    }
+    if (ok) Box(kSensorSetText, kInfoCaption);
+    else Box(kSensorSetFailedText, kErrorCaption);
+}
+
+bool CSettingsDlg::MeasureAndCorrect(float reference) {
+    tvx::plugin::PageWait(std::chrono::milliseconds(kSettleMs));
+    tvx::hart::RequestWriter live;
+    live.Bytes(std::array<std::uint8_t, 4>{kTemperatureVariable, kTemperatureVariable, kTemperatureVariable,
+                                           kTemperatureVariable});
+    if (tvx::hart::SendRequest(kLiveRead, live) != 1) return false;
+    const float offset = reference - Record().variables[0].value;
+    if (!Finite(offset)) return false;
+    CalBlock correction{kCorrectionBlock};
+    correction.unit1 = 1;
+    correction.unit2 = 2;
+    correction.value2 = offset;
+    correction.unit3 = 3;
+    if (!tvx::plugin::WriteBlock(correction)) return false;
+    if (!tvx::plugin::ReadBlock(kStateBlock)) return false;
+    const CalBlock on{kStateBlock, static_cast<std::uint8_t>(Record().calBlock.param1 | kCorrectionOn),
+                      Record().calBlock.param2};
+    return tvx::plugin::WriteBlock(on) == 1 && tvx::plugin::WriteBlock(CalBlock{kCloseBlock}) == 1;
+}
+
+void CSettingsDlg::OnCalibrateTemperature() {
+    if (Record().tempSensorConnected == 0) {
+        Box(kNotConnectedText, kErrorCaption);
+        return;
+    }
+    // An empty or non-numeric reference is refused, never taken as 0.
+    const std::optional<double> typed = tvx::plugin::ParseNumber(GetItemText(kReference));
+    if (!typed) {
+        Box(kBadInputText, kErrorCaption);
+        return;
+    }
+    const float reference = static_cast<float>(*typed);
+    bool ok = false, restored = true;
+    {
+        ui::WaitCursor wait;
+        if (tvx::plugin::ReadBlock(kStateBlock)) {
+            const CalBlock read{kStateBlock, Record().calBlock.param1, Record().calBlock.param2};
+            const CalBlock off{kStateBlock, static_cast<std::uint8_t>(read.param1 & ~kCorrectionOn), read.param2};
+            if (tvx::plugin::WriteBlock(off)) {
+                ok = MeasureAndCorrect(reference);
+                // The correction as it was before the calibration began.
+                if (!ok) restored = tvx::plugin::WriteBlock(read) == 1;
+            }
+        }
+    }
+    if (ok) Box(kCalibratedText, kInfoCaption);
+    else Box(restored ? kCalibrationFailedText : kCorrectionMayBeOffText, kErrorCaption);
+}
+
+// ---- The user unit ----
+
+bool CSettingsDlg::IsUserUnitValid(const std::string& unit) const {
+    if (unit.empty() || unit.size() > kUnitChars) return false;
+    for (char c : unit) {
+        const bool taken = (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' || c == '-' || c == '/';
+        if (!taken) return false;
+    }
+    return true;
+}
+
+void CSettingsDlg::OnWriteUserUnit() {
+    const std::string unit = GetItemText(kUnitText);
+    if (!IsUserUnitValid(unit)) {
+        Box(kBadInputText, kErrorCaption);
+        return;
+    }
+    // An untouched factor goes back as the instrument holds it; a typed
+    // one must be a number the instrument can keep.
+    const std::string factorText = GetItemText(kUnitFactor);
+    std::optional<float> factor;
+    const float stored = Record().outputBlock.userUnitFactor;
+    if (factorText == shownFactor_ && !factorText.empty() && Finite(stored)) {
+        factor = stored;
+    } else if (const std::optional<double> typed = tvx::plugin::ParseNumber(factorText)) {
+        const float scaled = static_cast<float>(*typed * kFactorScale);
+        if (Finite(scaled)) factor = scaled;
+    }
+    if (!factor) {
+        Box(kBadInputText, kErrorCaption);
+        return;
+    }
+    std::array<std::uint8_t, kUnitChars> codes{};
+    for (std::size_t i = 0; i < kUnitChars; ++i)
+        codes[i] = i < unit.size() ? UserUnitCharCode(unit[i]).value_or(kBlankCode) : kBlankCode;
+    tvx::hart::StartProgress(1);
+    tvx::hart::RequestWriter request;
+    request.Guard().Bytes(codes).Float(*factor).Byte(0);
+    if (tvx::hart::SendRequest(kUserUnitWrite, request) != 1) tvx::plugin::ShowReadFailure();
+}
+
+// ---- The output mode ----
+
+void CSettingsDlg::OnWriteOutputMode() {
+    const int item = GetCombo(kOutputMode).GetCurSel();
+    if (item != 0 && item != 1) {
+        Box(kChooseModeText, kErrorCaption);
+        return;
+    }
+    bool ok = tvx::plugin::ReadBlock(kStateBlock) == 1;
+    if (ok) {
+        CalBlock state{kStateBlock, Record().calBlock.param1, Record().calBlock.param2};
+        if (item == 0) state.param2 &= static_cast<std::uint8_t>(~kDifferenceMode);
+        else state.param2 |= kDifferenceMode;
+        ok = tvx::plugin::WriteBlock(state) == 1 && tvx::plugin::WriteBlock(CalBlock{kCloseBlock}) == 1 &&
+             tvx::plugin::ReadBlock(kStateBlock) == 1;
+    }
+    if (!ok) {
+        Box(kModeFailedText, kErrorCaption);
+        return;
+    }
+    secondFlags_ = Record().calBlock.param2;
+    GetCombo(kOutputMode).SetCurSel((secondFlags_ & kDifferenceMode) ? 1 : 0);
+}
+
+// ---- The text file ----
+
+int CSettingsDlg::DesignParamsSection(std::string& out) {
+    namespace h = tvx::hart;
+    out += Heading("设计参数");
+    const std::pair<std::uint8_t, const char*> lines[] = {
+        {h::kProbeRodLength, "杆长："},
+        {h::kProbeBottomOffset, "底部偏移量："},
+        {h::kProbeMinimumLevel, "最小液位值："},
+        {h::kProbeSpeedOfSound, "声速："},
+    };
+    for (const auto& [number, label] : lines) {
+        h::RequestWriter request;
+        request.Byte(number);
+        if (h::SendRequest(kProbeRead, request) != 1) return 0;
+    }
+    std::string s;
+    for (const auto& [number, label] : lines)
+        s += DesignLine(label, Record().probeParams[number], number == h::kProbeSpeedOfSound ? "m/s" : "mm");
+    out += s;
+    return 1;
+}
+
+}  // namespace elvaro
