@@ -113,6 +113,7 @@ TEST_P(VortexServicePagesTest, TheSelfTestShowsItsStatesAndAFailedReadTheBox) {
         host.State().additionalStatus = c.status;
         ASSERT_TRUE(Show(6, 2, kSelfTestPage, true));
         EXPECT_EQ(host.Commands(), (std::vector<int>{48}));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
         std::vector<std::string> shown;
         for (int id : {19007, 19008, 19009, 19010, 19011}) shown.push_back(Shown(kSelfTestPage, id));
         EXPECT_EQ(shown, c.shown);
@@ -125,7 +126,7 @@ TEST_P(VortexServicePagesTest, TheSelfTestShowsItsStatesAndAFailedReadTheBox) {
     for (int field = 19007; field <= 19011; ++field) Page(kSelfTestPage).Child(field).SetText("");
     ASSERT_TRUE(Press(kSelfTestPage, 19000));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_FALSE(boxes[0].text.empty());
+    EXPECT_EQ(boxes[0].text, "读取仪表数据失败，请检查HART通信连接！");
 }
 
 TEST_P(VortexServicePagesTest, TheInstructionsAreThePluginsEightTextsEachWithAnEmptyLine) {
