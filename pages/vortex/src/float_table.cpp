@@ -168,6 +168,8 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     // the capture popup in the target flowmeters' form, variables 4, 0, 1,
     // 2 in mode 250; vortex_user_trim.h) on the float template.
     p.SetOptions(7, 1, FloatUserTrimForm());
+    // 6.3 on the float flowmeter's key template.
+    p.Find(6, 3)->templateModule = std::string(kFloatResourceModule);
     // 8.1 with the float density, the units of 144 and the auxiliary program.
     p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
     // 9.1: the cancel without the threshold, the float flowmeter's record.
@@ -188,6 +190,26 @@ const hart::ResponseDecoder<R>& LineVortexDecoder() {
     return decoder;
 }
 
+DeviceInfoListOptions LineDeviceListForm() {
+    DeviceInfoListOptions o = DeviceListForm();
+    // Blocks 11 and 12 before 150, then 11 again and 255.
+    using Vortex = hart::VortexLayouts<R>;
+    o.chain.resize(o.chain.size() - 4);
+    for (std::uint8_t block : {Vortex::kKValueBlock, Vortex::kDiscountBlock})
+        o.chain.push_back(DeviceListRead::Block(block));
+    o.chain.push_back(DeviceListRead::Command(Vortex::kReadVortexConfig));
+    for (std::uint8_t block : {Vortex::kKValueBlock, CDeviceInfoListDlg::kFirmwareBlock})
+        o.chain.push_back(DeviceListRead::Block(block));
+    o.rows = DeviceListRows(list_rows::LineGasMode, false);
+    return o;
+}
+
+PvMonitorOptions LinePvMonitorForm() {
+    PvMonitorOptions o = PvMonitorForm();
+    o.rangeUnitField = &R::rangeUnit;
+    return o;
+}
+
 plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     auto p = Profile(modelWord);
     p.AddResourceModule(std::string(kLineResourceModule));
@@ -201,6 +223,9 @@ plugin::PluginProfile LineVortexProfile(std::string_view modelWord) {
     SetLineConfigurePages(p, kFloatResourceModule);
     // 9.1: the flags before the threshold, the line's vortex record with 148.
     p.SetOptions(9, 1, LineSettingsForm());
+    // 1.4 with the five flow modes and no sensor version, 3.1 with the range unit.
+    p.SetOptions(1, 4, LineDeviceListForm());
+    p.SetOptions(3, 1, LinePvMonitorForm());
     return p;
 }
 

@@ -16,6 +16,8 @@ std::string Printed(const char* format, double value);
 // The flow modes of a liquid and of a gas.
 bool LiquidMode(std::uint8_t mode);
 bool GasMode(std::uint8_t mode);
+// The gas modes of the line's vortex flowmeter (2 to 4: volume, Qn, Qm).
+bool LineGasMode(std::uint8_t mode);
 
 // A row under a fixed title, listed while `shown` holds (always without it).
 DeviceListRow Row(const char* title, std::function<std::string(const DeviceListSource&)> value,

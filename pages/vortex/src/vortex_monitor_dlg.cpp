@@ -72,14 +72,15 @@ void CVortexMonitorDlg::ShowSignalValues(const hart::DeviceRecord& reading) {
     SetItemText(kUnitFields[2], UnitText(reading.variables[3].unit, reading));
     const std::uint8_t unitByte = reading.variables[kAmplificationSlot].unit;
     SetItemText(kVoltageField, std::to_string(SupplyVoltage(unitByte)));
-    SetItemText(kModeField, std::to_string(ActualMode(unitByte)));
+    // A template without the mode shows the voltage alone.
+    if (Item(kModeField)) SetItemText(kModeField, std::to_string(ActualMode(unitByte)));
 }
 
 void CVortexMonitorDlg::ClearSignalValues() {
     for (int id : kValueFields) SetItemText(id, "");
     for (int id : kUnitFields) SetItemText(id, "");
     SetItemText(kVoltageField, "");
-    SetItemText(kModeField, "");
+    if (Item(kModeField)) SetItemText(kModeField, "");
 }
 
 void CVortexMonitorDlg::StopWorker() {

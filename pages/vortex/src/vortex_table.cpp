@@ -176,6 +176,7 @@ std::string Printed(const char* format, double value) {
 
 bool LiquidMode(std::uint8_t mode) { return mode == kLiquidVolume || mode == kLiquidMass; }
 bool GasMode(std::uint8_t mode) { return mode == kGasVolume || mode == kGasMass; }
+bool LineGasMode(std::uint8_t mode) { return mode >= kGasVolume && mode <= kGasMass + 1; }
 
 DeviceListRow Row(const char* title, std::function<std::string(const Source&)> value,
                   std::function<bool(const Source&)> shown) {
@@ -209,24 +210,26 @@ std::vector<DeviceListRow> StandardListRows() {
     return standard;
 }
 
-std::vector<DeviceListRow> DeviceListRows() {
+std::vector<DeviceListRow> DeviceListRows(bool (*gasMode)(std::uint8_t), bool sensorVersionRow) {
+    if (gasMode == nullptr) gasMode = GasMode;
     std::vector<DeviceListRow> standard = StandardListRows();
     std::vector<DeviceListRow> rows;
     rows.push_back(std::move(standard.at(0)));
-    rows.push_back(Row("传感器版本号", [](const Source& s) { return Printed("%.01f", s.record.calBlock.param2 * 0.1); }));
+    if (sensorVersionRow)
+        rows.push_back(Row("传感器版本号", [](const Source& s) { return Printed("%.01f", s.record.calBlock.param2 * 0.1); }));
     for (std::size_t k = 1; k < standard.size(); ++k) rows.push_back(std::move(standard[k]));
     rows.push_back(Row("检验员", [](const Source& s) { return plugin::RecordText(s.record.nameplate.inspector); }));
     rows.push_back(Row("出厂日期", [](const Source& s) { return flow::NameplateDateText(s.record.nameplate.manufactureDate); }));
     rows.push_back(Row("安装日期", [](const Source& s) { return flow::NameplateDateText(s.record.nameplate.installDate); }));
-    rows.push_back(Row("被测介质类型", [](const Source& s) -> std::string {
+    rows.push_back(Row("被测介质类型", [gasMode](const Source& s) -> std::string {
         if (LiquidMode(s.record.mediumType)) return "液体";
-        if (GasMode(s.record.mediumType)) return "气体";
+        if (gasMode(s.record.mediumType)) return "气体";
         return "未知";
     }));
     rows.push_back(MediumRow("被测液体密度：", LiquidMode, &hart::DeviceRecord::liquidDensity, "%.05f g/cm3"));
-    rows.push_back(MediumRow("被测气体密度：", GasMode, &hart::DeviceRecord::gasDensity, "%.05f kg/m3"));
-    rows.push_back(MediumRow("被测气体压力：", GasMode, &hart::DeviceRecord::gasPressure, "%.05f MPA"));
-    rows.push_back(MediumRow("被测气体温度：", GasMode, &hart::DeviceRecord::gasTemperature, "%.05f Kelvin"));
+    rows.push_back(MediumRow("被测气体密度：", gasMode, &hart::DeviceRecord::gasDensity, "%.05f kg/m3"));
+    rows.push_back(MediumRow("被测气体压力：", gasMode, &hart::DeviceRecord::gasPressure, "%.05f MPA"));
+    rows.push_back(MediumRow("被测气体温度：", gasMode, &hart::DeviceRecord::gasTemperature, "%.05f Kelvin"));
     rows.push_back(Row("折扣系数", [](const Source& s) { return Printed("%.03f", s.record.discountFactor); }));
     rows.push_back(Row("通道", [](const Source& s) {
         std::string text;
@@ -308,6 +311,10 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
            plugin::HideRule::ByPlacing});
     // 7.1: the standard user calibration in the vortex form (vortex_user_trim.h).
     SetUserTrimPage(p, UserTrimForm());
+
+    // Page 6.1 with the plug-in's own lists, 6.3 on the family's key template.
+    p.Find(6, 1)->section = std::string(modelWord) + "_IDD_DIALOG6_1";
+    p.Find(6, 3)->templateModule = std::string(kResourceModule);
 
     // Page 8.1: the flow modes and medium values of the vortex record with
     // the flow family's product data.

@@ -1,8 +1,9 @@
 // Galvent.so's pages drawn by the Qt backend offscreen, both languages, no
 // caption cut: page 1.1 with the totalizer unit, the record list of 1.4 of
 // a gas instrument, the vortex signal monitor 3.2 after ten polls, the
-// product and medium page 8.1 of a gas instrument and the user calibration
-// 7.1 after a read-back of three points.
+// product and medium page 8.1 of a gas instrument, the user calibration
+// 7.1 after a read-back of three points and the key test with the zero key
+// pressed.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 
 #include "level_fixture.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -122,6 +124,22 @@ TEST_F(GalventScreenTest, TheUserCalibrationPageAfterAReadBack) {
         Screenshot(page, std::string("galvent_page_7_1") + (language == 0 ? ".png" : "_en.png"));
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_F(GalventScreenTest, TheKeyTestWithTheZeroKeyPressed) {
+    tvx::sim::pressure::SetKeyScript(host.State(), {{0x14, 0, 0}});
+    LoadAndStart(0);
+    library->setBtnDown(6, 3);
+    const ui::Window page = Page(19043);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsShownOnScreen());
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    ASSERT_TRUE(ui::WaitServing([&] { return page.Child(19020).GetText() == "按下"; }, 20s));
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_EQ(page.Child(19021).GetText(), "未按下");
+    EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+    EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+    Screenshot(page, "galvent_page_6_3_zero_pressed.png");
 }
 
 }  // namespace

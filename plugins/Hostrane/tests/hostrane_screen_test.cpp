@@ -1,10 +1,11 @@
 // Hostrane.so's pages drawn by the Qt backend offscreen, both
 // languages, no caption cut: page 1.1 with the range unit and the full
 // range, the record list of 1.4 and the medium and product page 8.1 of a
-// liquid instrument, and the user flow calibration 7.1 after a read-back
-// of five points.
+// liquid instrument, the user flow calibration 7.1 after a read-back of
+// five points, and the key test with the "C/CE" key pressed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "level_fixture.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
@@ -19,6 +21,8 @@
 
 namespace hostrane_screen_test {
 namespace {
+
+using namespace std::chrono_literals;
 
 class HostraneQtUiTest : public ui::test::UiTest {
 protected:
@@ -104,6 +108,22 @@ TEST_F(HostraneScreenTest, TheUserCalibrationPageAfterAReadBack) {
         Screenshot(page, std::string("hostrane_page_7_1") + (language == 0 ? ".png" : "_en.png"));
         ASSERT_TRUE(EndAndUnload());
     }
+}
+
+TEST_F(HostraneScreenTest, TheKeyTestWithTheZeroKeyPressed) {
+    tvx::sim::pressure::SetKeyScript(host.State(), {{0x14, 0, 0}});
+    LoadAndStart(0);
+    library->setBtnDown(6, 3);
+    const ui::Window page = Page(19043);
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page.IsShownOnScreen());
+    ASSERT_TRUE(ui::test::Click(page.Child(19000)));
+    ASSERT_TRUE(ui::WaitServing([&] { return page.Child(19020).GetText() == "按下"; }, 20s));
+    ASSERT_TRUE(ui::test::Click(page.Child(19001)));
+    EXPECT_EQ(page.Child(19021).GetText(), "未按下");
+    EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+    EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+    Screenshot(page, "hostrane_page_6_3_zero_pressed.png");
 }
 
 }  // namespace

@@ -94,6 +94,12 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord);
 // with the units at standard conditions in mode 3, 149 in 14 bytes and the
 // alarm current alone (page 2.1 on the float flowmeter's template).
 const hart::ResponseDecoder<hart::DeviceRecord>& LineVortexDecoder();
+// Its page 1.4: Galvent's fifteen reads with blocks 11 and 12 before 150
+// and 11 again after it, no sensor version, gas in modes 2 to 4; its page
+// 3.1 with the range values beside the range unit; its page 3.2 on its own
+// template without the actual mode.
+DeviceInfoListOptions LineDeviceListForm();
+PvMonitorOptions LinePvMonitorForm();
 plugin::PluginProfile LineVortexProfile(std::string_view modelWord);
 
 }  // namespace tvx::pages::vortex

@@ -91,7 +91,9 @@ bool ParameterWrite(const WorkingParameters& values, std::size_t requestLength);
 DeviceInfoOptions DeviceInfoForm();
 // Page 1.4: the fourteen reads and the family's rows (36 to 39 by mode).
 DeviceInfoListOptions DeviceListForm();
-std::vector<DeviceListRow> DeviceListRows();
+// The rows with the gas modes `gasMode` takes (the family's 2 and 3 by
+// default), with or without the sensor version after the first.
+std::vector<DeviceListRow> DeviceListRows(bool (*gasMode)(std::uint8_t) = nullptr, bool sensorVersionRow = true);
 // The 25 standard rows of page 1.4 under the family's fixed titles, the
 // model before the tag (positions: 0 the version, 20 the PV unit, 21 and
 // 22 the range, 23 the damping, 24 write protection).
