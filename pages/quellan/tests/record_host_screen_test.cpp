@@ -12,6 +12,8 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/resources.h"
+#include "ui/test.h"
 
 namespace level::testing {
 namespace {
@@ -61,10 +63,12 @@ TEST_F(LayerRecordScreenTest, TheRecordIsDrawnAtTheFirstAndTheLastScrollPosition
     // that now stand at the record's foot: the band where a page's rule
     // lies holds no blue.
     const ui::Rect client = record.GetClientRect();
+    const ui::Bitmap shown = ui::test::GrabWindow(record);
+    ASSERT_FALSE(shown.IsNull());
     std::vector<std::string> blue;
     for (int y = client.bottom - 20; y < client.bottom - 8; ++y)
         for (int x = 8; x < client.right - 8; x += 3) {
-            const ui::Color c = ui::test::GrabPixel(record, {x, y});
+            const ui::Color c = shown.PixelColor(x, y);
             if (ui::BlueOf(c) > ui::RedOf(c) + 24) blue.push_back(std::to_string(x) + "," + std::to_string(y));
         }
     EXPECT_EQ(blue, std::vector<std::string>{});
