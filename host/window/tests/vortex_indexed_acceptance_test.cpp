@@ -7,6 +7,9 @@
 //
 // The pictures of the run are kept in the build's artefacts folder and
 // checked there.
+#include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -14,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "indexed/indexed_commands.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
@@ -115,6 +119,138 @@ INSTANTIATE_TEST_SUITE_P(Plugins, VortexIndexedLoopTestClose,
                          [](const ::testing::TestParamInfo<VortexIndexedLoopCase>& i) {
                              return std::string(i.param.plugin.word);
                          });
+
+// ---- Mervale and Norvel ----
+
+// Page 2.4: the protection list and its write; page 4.2: the edits and
+// buttons of the trims, the bias and the operation code.
+constexpr int kProtectPage = 19009, kProtectList = 19018, kProtectWrite = 19000;
+constexpr int kTrimPage = 19017, kLowerEdit = 19007, kUpperEdit = 19008, kBiasEdit = 19009, kCodeEdit = 19010;
+constexpr int kLowerButton = 19000, kUpperButton = 19001, kBiasButton = 19002, kCodeButton = 19039;
+constexpr const char* kCodeRange = "操作码必须在0到65535之间!";
+// Page 2.3: the damping and its write.
+constexpr int kDampingPage = 19008, kDampingEdit = 19007, kDampingWrite = 19001;
+
+// The value bytes of a parameter (a unit and a float) as a float.
+float StoredFloat(const sim::InstrumentState& s, std::uint8_t index) {
+    const std::vector<std::uint8_t> bytes = sim::indexed::StoredParameter(s, index);
+    if (bytes.size() != 5) return -1.0f;
+    const std::uint32_t bits = std::uint32_t{bytes[1]} << 24 | std::uint32_t{bytes[2]} << 16 |
+                               std::uint32_t{bytes[3]} << 8 | std::uint32_t{bytes[4]};
+    return std::bit_cast<float>(bits);
+}
+
+class IndexedRun : public VortexIndexedRun, public ::testing::WithParamInterface<AcceptancePlugin> {
+protected:
+    void Found() {
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam().model));
+        ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    }
+};
+
+// 2.4 switches the protection on and then off through parameter 153; the
+// list shows the instrument's state after each.
+TEST_P(IndexedRun, ProtectionIsSwitchedOnAndOff) {
+    ASSERT_NO_FATAL_FAILURE(Found());
+    for (const int state : {1, 0}) {
+        SCOPED_TRACE(state);
+        const ui::Window page = ShowEntry(2, 4, kProtectPage);
+        ASSERT_FALSE(page.IsNull());
+        sim_->clearRequests();
+        ASSERT_TRUE(ui::test::Select(page.Child(kProtectList), state));
+        ASSERT_TRUE(ui::test::Click(page.Child(kProtectWrite)));
+        ui::ServePosted();
+        EXPECT_EQ(CommandsSent(), (std::vector<int>{145, 15}));
+        EXPECT_EQ(sim_->state().writeProtect, state);
+        EXPECT_EQ(ui::ComboBox(page.Child(kProtectList)).GetCurSel(), state);
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    }
+    ExpectModelAnswersEverythingSent("the protection");
+}
+
+// 4.2's operation code, trims and bias written, then read back equal on a
+// new show of the page.
+TEST_P(IndexedRun, OperationCodeTrimsAndBiasAreWrittenAndReadBack) {
+    ASSERT_NO_FATAL_FAILURE(Found());
+    ui::Window page = ShowEntry(4, 2, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    struct Write {
+        int edit, button;
+        const char* typed;
+    };
+    for (const Write& w : {Write{kCodeEdit, kCodeButton, "1000"}, Write{kLowerEdit, kLowerButton, "-2.25"},
+                           Write{kUpperEdit, kUpperButton, "300"}, Write{kBiasEdit, kBiasButton, "1.5"}}) {
+        TypeInto(page.Child(w.edit), w.typed);
+        ASSERT_TRUE(ui::test::Click(page.Child(w.button))) << w.edit;
+        ui::ServePosted();
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(sim::indexed::StoredParameter(sim_->state(), sim::indexed::kOperationCode),
+              (std::vector<std::uint8_t>{250, 0x03, 0xE8}));
+    EXPECT_FLOAT_EQ(StoredFloat(sim_->state(), sim::indexed::kLowerTrim), -2.25f);
+    EXPECT_FLOAT_EQ(StoredFloat(sim_->state(), sim::indexed::kUpperTrim), 300.0f);
+    EXPECT_FLOAT_EQ(StoredFloat(sim_->state(), sim::indexed::kBias), 1.5f);
+
+    ClickEntry(1, 1);
+    page = ShowEntry(4, 2, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(page.Child(kCodeEdit).GetText(), "1000");
+    EXPECT_EQ(page.Child(kLowerEdit).GetText(), "-2.250");
+    EXPECT_EQ(page.Child(kUpperEdit).GetText(), "300.000");
+    EXPECT_EQ(page.Child(kBiasEdit).GetText(), "1.500");
+    ExpectModelAnswersEverythingSent("the trims");
+}
+
+// 70000 as an operation code: refused with its message, nothing sent, the
+// instrument's code as it was.
+TEST_P(IndexedRun, AnOperationCodePastSixteenBitsIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(Found());
+    const ui::Window page = ShowEntry(4, 2, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::vector<std::uint8_t> before = sim::indexed::StoredParameter(sim_->state(), sim::indexed::kOperationCode);
+    TypeInto(page.Child(kCodeEdit), "70000");
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, kCodeRange);
+    ASSERT_TRUE(ui::test::Click(page.Child(kCodeButton)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(sim_->requestsToUs().empty());
+    EXPECT_EQ(sim::indexed::StoredParameter(sim_->state(), sim::indexed::kOperationCode), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, IndexedRun, ::testing::Values(kMervale, kNorvel),
+                         [](const ::testing::TestParamInfo<AcceptancePlugin>& i) {
+                             return std::string(i.param.word);
+                         });
+
+// Norvel's 2.3 writes the damping alone; "abc" as a damping is refused
+// with one box and nothing sent, the instrument's damping as it was.
+TEST_F(VortexIndexedRun, NorvelsDampingAloneAndAWordRefused) {
+    ASSERT_NO_FATAL_FAILURE(Start(kNorvel.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(2, 3, kDampingPage);
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page.Child(kDampingEdit), "2.5");
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kDampingWrite)));
+    ui::ServePosted();
+    const std::vector<int> sent = CommandsSent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 34), 1) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 145), 0) << "no cut-off: " << ::testing::PrintToString(sent);
+    EXPECT_FLOAT_EQ(sim_->state().damping, 2.5f);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+
+    TypeInto(page.Child(kDampingEdit), "abc");
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk);
+    ASSERT_TRUE(ui::test::Click(page.Child(kDampingWrite)));
+    ui::ServePosted();
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
+    EXPECT_FLOAT_EQ(sim_->state().damping, 2.5f);
+    ExpectModelAnswersEverythingSent("the damping");
+}
 
 }  // namespace
 }  // namespace tvx::window::testing
