@@ -9,6 +9,7 @@
 // checked there.
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <memory>
@@ -25,6 +26,8 @@
 
 namespace tvx::window::testing {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr AcceptancePlugin kGalvent{"Galvent", "galvent", 20};
 constexpr AcceptancePlugin kHostrane{"Hostrane", "hostrane", 18};
@@ -250,6 +253,48 @@ TEST_F(VortexIndexedRun, NorvelsDampingAloneAndAWordRefused) {
     EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
     EXPECT_FLOAT_EQ(sim_->state().damping, 2.5f);
     ExpectModelAnswersEverythingSent("the damping");
+}
+
+// ---- Galvent ----
+
+// 3.1 polls while the user switches to 3.2 and back: each page's polling
+// has ended before the other page's first command, and no answer is
+// talked over.
+TEST_F(VortexIndexedRun, GalventsMonitorsEndTheirPollingBeforeTheOtherPageStarts) {
+    constexpr int kPvPage = 19011, kSignalPage = 19012;
+    const std::vector<std::uint8_t> kPvRequest{2, 0, 1, 4}, kSignalRequest{4, 2, 6, 7};
+    const auto polls = [this](const std::vector<std::uint8_t>& request) {
+        std::size_t n = 0;
+        for (const sim::RequestRecord& r : sim_->requestsToUs()) n += r.command == 33 && r.data == request;
+        return n;
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_FALSE(ShowEntry(3, 1, kPvPage).IsNull());
+    ASSERT_TRUE(ui::WaitServing([&] { return polls(kPvRequest) >= 2; }, 20s));
+
+    sim_->clearRequests();
+    ASSERT_FALSE(ShowEntry(3, 2, kSignalPage).IsNull());
+    ASSERT_TRUE(ui::WaitServing([&] { return polls(kSignalRequest) >= 2; }, 20s));
+    std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    auto first = std::find_if(sent.begin(), sent.end(),
+                              [&](const sim::RequestRecord& r) { return r.command == 33 && r.data == kSignalRequest; });
+    ASSERT_NE(first, sent.end());
+    EXPECT_TRUE(std::none_of(first, sent.end(),
+                             [&](const sim::RequestRecord& r) { return r.command == 33 && r.data == kPvRequest; }))
+        << "no poll of 3.1 once 3.2 polls";
+    EXPECT_FALSE(ui::test::FindDialog(kPvPage).IsShownOnScreen());
+
+    sim_->clearRequests();
+    ASSERT_FALSE(ShowEntry(3, 1, kPvPage).IsNull());
+    ASSERT_TRUE(ui::WaitServing([&] { return polls(kPvRequest) >= 2; }, 20s));
+    sent = sim_->requestsToUs();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().command, 15) << "3.2's polling ended before 3.1's read";
+    EXPECT_EQ(polls(kSignalRequest), 0u);
+    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
+    EXPECT_FALSE(ui::test::FindDialog(kSignalPage).IsShownOnScreen());
+    ExpectModelAnswersEverythingSent("the monitors");
 }
 
 }  // namespace
