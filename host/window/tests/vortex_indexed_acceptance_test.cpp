@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "indexed/indexed_commands.h"
+#include "vortex/vortex_commands.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
@@ -295,6 +296,34 @@ TEST_F(VortexIndexedRun, GalventsMonitorsEndTheirPollingBeforeTheOtherPageStarts
     EXPECT_EQ(sim_->answersTalkedOver(), 0u);
     EXPECT_FALSE(ui::test::FindDialog(kSignalPage).IsShownOnScreen());
     ExpectModelAnswersEverythingSent("the monitors");
+}
+
+// ---- Hostrane ----
+
+// 2.1's full range and range unit written, then shown again on a new show
+// of the page as the instrument holds them.
+TEST_F(VortexIndexedRun, HostranesFullRangeAndRangeUnitAreWrittenAndShownAgain) {
+    constexpr int kRangePage = 19006, kFullRange = 19014, kRangeUnit = 19018, kWrite = 19001;
+    constexpr int kLitresPerHourItem = 4;
+    constexpr std::uint8_t kLitresPerHour = 138;
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(2, 1, kRangePage);
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page.Child(kFullRange), "20");
+    ASSERT_TRUE(ui::test::Select(page.Child(kRangeUnit), kLitresPerHourItem));
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_FLOAT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).fullRange, 20.0f);
+    EXPECT_EQ(sim_->state().rangeUnit, kLitresPerHour);
+
+    ClickEntry(1, 1);
+    page = ShowEntry(2, 1, kRangePage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_DOUBLE_EQ(std::stod(page.Child(kFullRange).GetText()), 20.0) << page.Child(kFullRange).GetText();
+    EXPECT_EQ(ui::ComboBox(page.Child(kRangeUnit)).GetCurSel(), kLitresPerHourItem);
+    ExpectModelAnswersEverythingSent("the range");
 }
 
 }  // namespace
