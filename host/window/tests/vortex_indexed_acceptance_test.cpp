@@ -326,5 +326,48 @@ TEST_F(VortexIndexedRun, HostranesFullRangeAndRangeUnitAreWrittenAndShownAgain) 
     ExpectModelAnswersEverythingSent("the range");
 }
 
+// ---- Ilvarin ----
+
+// 2.1 in flow mode 3: the flow unit "Nm3/h" goes at once, and the range
+// write carries the range unit, not the PV unit, with zero below.
+TEST_F(VortexIndexedRun, IlvarinsRangeInModeThreeCarriesTheRangeUnit) {
+    constexpr int kRangePage = 19006, kFlowUnit = 19019, kUpper = 19009, kWrite = 19001;
+    constexpr int kStandardCubicMetresPerHourItem = 1;
+    constexpr std::uint8_t kCubicMetresPerHour = 19, kKilogramsPerHour = 75;
+    ASSERT_NO_FATAL_FAILURE(Start(kIlvarin.model));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::vortex::FlowRecord f = sim::vortex::StoredFlowRecord(s);
+        f.flowMode = 3;
+        sim::vortex::SetFlowRecord(s, f);
+        s.pvUnit = kKilogramsPerHour;
+        s.rangeUnit = kCubicMetresPerHour;
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(2, 1, kRangePage);
+    ASSERT_FALSE(page.IsNull());
+    const ui::ComboBox flowUnit(page.Child(kFlowUnit));
+    ASSERT_GT(flowUnit.GetCount(), kStandardCubicMetresPerHourItem);
+    EXPECT_EQ(flowUnit.GetItemText(kStandardCubicMetresPerHourItem), "Nm3/h");
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Select(page.Child(kFlowUnit), kStandardCubicMetresPerHourItem));
+    ui::ServePosted();
+    EXPECT_EQ(CommandsSent(), (std::vector<int>{44, 14, 15}));
+    EXPECT_EQ(sim_->state().pvUnit, kCubicMetresPerHour);
+
+    TypeInto(page.Child(kUpper), "30");
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    const auto range = std::find_if(sent.begin(), sent.end(), [](const sim::RequestRecord& r) { return r.command == 35; });
+    ASSERT_NE(range, sent.end()) << ::testing::PrintToString(CommandsSent());
+    ASSERT_FALSE(range->data.empty());
+    EXPECT_EQ(range->data[0], kCubicMetresPerHour) << "the range unit";
+    EXPECT_FLOAT_EQ(sim_->state().upperRange, 30.0f);
+    EXPECT_FLOAT_EQ(sim_->state().lowerRange, 0.0f) << "zero below";
+    ExpectModelAnswersEverythingSent("the range");
+}
+
 }  // namespace
 }  // namespace tvx::window::testing
