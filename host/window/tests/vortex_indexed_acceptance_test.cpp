@@ -298,6 +298,31 @@ TEST_F(VortexIndexedRun, GalventsMonitorsEndTheirPollingBeforeTheOtherPageStarts
     ExpectModelAnswersEverythingSent("the monitors");
 }
 
+// 40000 as the vortex's highest frequency on 8.2: refused with the
+// plug-in's box, nothing sent, the instrument's working parameters as they
+// were.
+TEST_F(VortexIndexedRun, GalventsFrequencyPastSixteenBitsIsRefused) {
+    constexpr int kConfigPage = 19050, kMaxFrequency = 19007, kWrite = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(8, 2, kConfigPage);
+    ASSERT_FALSE(page.IsNull());
+    const auto custom = sim_->state().custom;
+    TypeInto(page.Child(kMaxFrequency), "40000");
+    sim_->clearRequests();
+    std::string said;
+    ui::test::OnModal(kPluginBoxTemplate, [&said](ui::Dialog& box) {
+        said = ui::test::Describe(box);
+        ui::test::Click(box, kPluginBoxOnly);
+    });
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_NE(said.find("数据不合理 ! ! !"), std::string::npos) << said;
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
 // ---- Hostrane ----
 
 // 2.1's full range and range unit written, then shown again on a new show
