@@ -40,15 +40,8 @@ class VortexIndexedRun : public PluginAcceptanceRun {
 protected:
     // The five plug-ins in the program folder, `model` on the line.
     void Start(const std::string& model, const std::string& language = kChineseRun.setting) {
-        model_ = model;
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-" + model, {"Galvent.so", "Hostrane.so", "Ilvarin.so",
-                                                                       "Mervale.so", "Norvel.so", "DEVICE.CFG"}));
-        std::string error;
-        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(model, 0, &error);
-        ASSERT_TRUE(simulator) << error;
-        ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator), language));
-        dlg_->Move(0, 0);
-        ui::ServePosted();
+        StartIn(model, language,
+                {"Galvent.so", "Hostrane.so", "Ilvarin.so", "Mervale.so", "Norvel.so", "DEVICE.CFG"}, "");
     }
 };
 

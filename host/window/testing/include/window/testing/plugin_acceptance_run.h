@@ -83,11 +83,17 @@ protected:
 
     // The four plug-ins in the program folder, `model` on the line.
     void StartWith(const std::string& model, const std::string& language = kChineseRun.setting) {
+        StartIn(model, language, {"Jorvale.so", "Lorvane.so", "Fenrow.so", "Tolvane.so", "DEVICE.CFG"},
+                // The request keys the plug-ins and the instrument share.
+                "[REQUEST KEYS]\r\nRequestGuard=3C 5A\r\nFenrowGuard=21 43\r\n");
+    }
+    // `files` of the program folder, `model` on the line; Keys.ini holds
+    // `keys` (none written when empty: the shared defaults).
+    void StartIn(const std::string& model, const std::string& language, std::initializer_list<const char*> files,
+                 const std::string& keys) {
         model_ = model;
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(
-            "tavrix-" + model, {"Jorvale.so", "Lorvane.so", "Fenrow.so", "Tolvane.so", "DEVICE.CFG"}));
-        // The request keys the plug-ins and the instrument share.
-        std::ofstream(folder_ / "Keys.ini") << "[REQUEST KEYS]\r\nRequestGuard=3C 5A\r\nFenrowGuard=21 43\r\n";
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-" + model, files));
+        if (!keys.empty()) std::ofstream(folder_ / "Keys.ini") << keys;
         std::string error;
         std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(model, 0, &error);
         ASSERT_TRUE(simulator) << error;
