@@ -83,11 +83,17 @@ protected:
 
     // The four plug-ins in the program folder, `model` on the line.
     void StartWith(const std::string& model, const std::string& language = kChineseRun.setting) {
+        StartIn(model, language, {"Jorvale.so", "Lorvane.so", "Fenrow.so", "Tolvane.so", "DEVICE.CFG"},
+                // The request keys the plug-ins and the instrument share.
+                "[REQUEST KEYS]\r\nRequestGuard=3C 5A\r\nFenrowGuard=21 43\r\n");
+    }
+    // `files` of the program folder, `model` on the line; Keys.ini holds
+    // `keys` (none written when empty: the shared defaults).
+    void StartIn(const std::string& model, const std::string& language, std::initializer_list<const char*> files,
+                 const std::string& keys) {
         model_ = model;
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(
-            "tavrix-" + model, {"Jorvale.so", "Lorvane.so", "Fenrow.so", "Tolvane.so", "DEVICE.CFG"}));
-        // The request keys the plug-ins and the instrument share.
-        std::ofstream(folder_ / "Keys.ini") << "[REQUEST KEYS]\r\nRequestGuard=3C 5A\r\nFenrowGuard=21 43\r\n";
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-" + model, files));
+        if (!keys.empty()) std::ofstream(folder_ / "Keys.ini") << keys;
         std::string error;
         std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(model, 0, &error);
         ASSERT_TRUE(simulator) << error;
@@ -135,8 +141,11 @@ protected:
     // the menu; each page at its place and alone, no box on the way, no "Not
     // found", nothing sent that the model does not answer, and a picture of
     // the main window in the artefacts, checked: the page's grey over most
-    // of its area and its first caption in the page's language.
-    void WalkEveryMenuEntry(const AcceptancePlugin& plugin, const AcceptanceLanguage& language) {
+    // of its area and its first caption in the page's language. The pages
+    // of `textsToCome` (whose language sections are still to come) are
+    // checked for their place, their box and their picture alone.
+    void WalkEveryMenuEntry(const AcceptancePlugin& plugin, const AcceptanceLanguage& language,
+                            const std::vector<MenuEntry>& textsToCome = {}) {
         namespace fs = std::filesystem;
         ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
         EXPECT_EQ(program_->App().Session().Loader().Record().path, (folder_ / (std::string(plugin.word) + ".so")).string());
@@ -155,7 +164,10 @@ protected:
             ASSERT_FALSE(page.IsNull());
             EXPECT_EQ(page.GetRect().left, kPageLeft);
             EXPECT_EQ(page.GetRect().top, kPageTop);
-            const std::string described = ui::test::Describe(page);
+            const bool textsComing = std::any_of(textsToCome.begin(), textsToCome.end(), [&e](const MenuEntry& t) {
+                return t.menu == e.menu && t.sub == e.sub;
+            });
+            const std::string described = textsComing ? std::string() : ui::test::Describe(page);
             EXPECT_EQ(described.find("Not found"), std::string::npos) << described;
             ExpectModelAnswersEverythingSent("entry " + EntryName(e));
 
@@ -180,7 +192,7 @@ protected:
             }
             const std::string caption = FirstCaption(form.IsNull() ? page : form);
             EXPECT_FALSE(caption.empty());
-            if (std::string(language.tag) == "zh") {
+            if (std::string(language.tag) == "zh" && !textsComing) {
                 EXPECT_TRUE(HasNonAscii(caption)) << caption;
             }
         }

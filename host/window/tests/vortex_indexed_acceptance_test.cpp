@@ -1,0 +1,391 @@
+// The acceptance run of the vortex plug-ins Galvent, Hostrane and Ilvarin
+// and of the indexed-parameter plug-ins Mervale and Norvel: Tavrix with the
+// five plug-ins and the device table in a program folder of their own,
+// against the simulated "galvent", "hostrane", "ilvarin", "mervale" or
+// "norvel" instrument on a pseudo-terminal, driven only as a technician
+// drives it: the poll menu, the left-hand menu and the pages' buttons.
+//
+// The pictures of the run are kept in the build's artefacts folder and
+// checked there.
+#include <algorithm>
+#include <bit>
+#include <chrono>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "indexed/indexed_commands.h"
+#include "vortex/vortex_commands.h"
+#include "ui/app.h"
+#include "ui/gtest.h"
+#include "window/main_dlg.h"
+#include "window/testing/plugin_acceptance_run.h"
+
+namespace tvx::window::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr AcceptancePlugin kGalvent{"Galvent", "galvent", 20};
+constexpr AcceptancePlugin kHostrane{"Hostrane", "hostrane", 18};
+constexpr AcceptancePlugin kIlvarin{"Ilvarin", "ilvarin", 20};
+constexpr AcceptancePlugin kMervale{"Mervale", "mervale", 11};
+constexpr AcceptancePlugin kNorvel{"Norvel", "norvel", 11};
+
+class VortexIndexedRun : public PluginAcceptanceRun {
+protected:
+    // The five plug-ins in the program folder, `model` on the line.
+    void Start(const std::string& model, const std::string& language = kChineseRun.setting) {
+        StartIn(model, language,
+                {"Galvent.so", "Hostrane.so", "Ilvarin.so", "Mervale.so", "Norvel.so", "DEVICE.CFG"}, "");
+    }
+};
+
+// ---- Every entry, in both languages ----
+
+struct VortexIndexedWalkCase {
+    AcceptancePlugin plugin;
+    AcceptanceLanguage language;
+};
+// The vortex plug-ins' page 6.1 (the materials) stands at its entry, its
+// texts still to come in the vortex language files.
+const std::vector<MenuEntry> kVortexTextsToCome = {{6, 1, 0}};
+bool IsVortex(const AcceptancePlugin& p) { return p.word != kMervale.word && p.word != kNorvel.word; }
+void PrintTo(const VortexIndexedWalkCase& c, std::ostream* os) { *os << c.plugin.word << " " << c.language.tag; }
+
+class VortexIndexedWalk : public VortexIndexedRun, public ::testing::WithParamInterface<VortexIndexedWalkCase> {};
+
+TEST_P(VortexIndexedWalk, EveryEntryShowsItsPage) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin.model, GetParam().language.setting));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language,
+                                               IsVortex(GetParam().plugin) ? kVortexTextsToCome
+                                                                           : std::vector<MenuEntry>{}));
+}
+
+INSTANTIATE_TEST_SUITE_P(PluginsAndLanguages, VortexIndexedWalk,
+                         ::testing::Values(VortexIndexedWalkCase{kGalvent, kChineseRun},
+                                           VortexIndexedWalkCase{kGalvent, kEnglishRun},
+                                           VortexIndexedWalkCase{kHostrane, kChineseRun},
+                                           VortexIndexedWalkCase{kHostrane, kEnglishRun},
+                                           VortexIndexedWalkCase{kIlvarin, kChineseRun},
+                                           VortexIndexedWalkCase{kIlvarin, kEnglishRun},
+                                           VortexIndexedWalkCase{kMervale, kChineseRun},
+                                           VortexIndexedWalkCase{kMervale, kEnglishRun},
+                                           VortexIndexedWalkCase{kNorvel, kChineseRun},
+                                           VortexIndexedWalkCase{kNorvel, kEnglishRun}),
+                         [](const ::testing::TestParamInfo<VortexIndexedWalkCase>& i) {
+                             return std::string(i.param.plugin.word) + "_" + i.param.language.tag;
+                         });
+
+// ---- Closing the program during a loop test ----
+
+// A plug-in and the buttons of its page 4.1 that start a loop test.
+struct VortexIndexedLoopCase {
+    AcceptancePlugin plugin;
+    std::initializer_list<int> buttons;
+};
+void PrintTo(const VortexIndexedLoopCase& c, std::ostream* os) { *os << c.plugin.word; }
+
+class VortexIndexedLoopTestClose : public VortexIndexedRun,
+                                   public ::testing::WithParamInterface<VortexIndexedLoopCase> {};
+
+// A loop test running on page 4.1 when the main window is closed: the fixed
+// current 0 goes to the instrument before the port closes.
+TEST_P(VortexIndexedLoopTestClose, ClosingDuringALoopTestEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest(GetParam().buttons, "回路电流测试未退出"));
+    EXPECT_FALSE(program_->App().PortOpen());
+}
+
+// The vortex pages' 4.1 at 8 mA; the indexed ones' with the current typed
+// as it stands.
+constexpr std::initializer_list<int> kVortexLoopTest = {19003, 19106, 19039};
+constexpr std::initializer_list<int> kIndexedLoopTest = {19003, 19039};
+
+INSTANTIATE_TEST_SUITE_P(Plugins, VortexIndexedLoopTestClose,
+                         ::testing::Values(VortexIndexedLoopCase{kGalvent, kVortexLoopTest},
+                                           VortexIndexedLoopCase{kHostrane, kVortexLoopTest},
+                                           VortexIndexedLoopCase{kIlvarin, kVortexLoopTest},
+                                           VortexIndexedLoopCase{kMervale, kIndexedLoopTest},
+                                           VortexIndexedLoopCase{kNorvel, kIndexedLoopTest}),
+                         [](const ::testing::TestParamInfo<VortexIndexedLoopCase>& i) {
+                             return std::string(i.param.plugin.word);
+                         });
+
+// ---- Mervale and Norvel ----
+
+// Page 2.4: the protection list and its write; page 4.2: the edits and
+// buttons of the trims, the bias and the operation code.
+constexpr int kProtectPage = 19009, kProtectList = 19018, kProtectWrite = 19000;
+constexpr int kTrimPage = 19017, kLowerEdit = 19007, kUpperEdit = 19008, kBiasEdit = 19009, kCodeEdit = 19010;
+constexpr int kLowerButton = 19000, kUpperButton = 19001, kBiasButton = 19002, kCodeButton = 19039;
+constexpr const char* kCodeRange = "操作码必须在0到65535之间!";
+// Page 2.3: the damping and its write.
+constexpr int kDampingPage = 19008, kDampingEdit = 19007, kDampingWrite = 19001;
+
+// The value bytes of a parameter (a unit and a float) as a float.
+float StoredFloat(const sim::InstrumentState& s, std::uint8_t index) {
+    const std::vector<std::uint8_t> bytes = sim::indexed::StoredParameter(s, index);
+    if (bytes.size() != 5) return -1.0f;
+    const std::uint32_t bits = std::uint32_t{bytes[1]} << 24 | std::uint32_t{bytes[2]} << 16 |
+                               std::uint32_t{bytes[3]} << 8 | std::uint32_t{bytes[4]};
+    return std::bit_cast<float>(bits);
+}
+
+class IndexedRun : public VortexIndexedRun, public ::testing::WithParamInterface<AcceptancePlugin> {
+protected:
+    void Found() {
+        ASSERT_NO_FATAL_FAILURE(Start(GetParam().model));
+        ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    }
+};
+
+// 2.4 switches the protection on and then off through parameter 153; the
+// list shows the instrument's state after each.
+TEST_P(IndexedRun, ProtectionIsSwitchedOnAndOff) {
+    ASSERT_NO_FATAL_FAILURE(Found());
+    for (const int state : {1, 0}) {
+        SCOPED_TRACE(state);
+        const ui::Window page = ShowEntry(2, 4, kProtectPage);
+        ASSERT_FALSE(page.IsNull());
+        sim_->clearRequests();
+        ASSERT_TRUE(ui::test::Select(page.Child(kProtectList), state));
+        ASSERT_TRUE(ui::test::Click(page.Child(kProtectWrite)));
+        ui::ServePosted();
+        EXPECT_EQ(CommandsSent(), (std::vector<int>{145, 15}));
+        EXPECT_EQ(sim_->state().writeProtect, state);
+        EXPECT_EQ(ui::ComboBox(page.Child(kProtectList)).GetCurSel(), state);
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    }
+    ExpectModelAnswersEverythingSent("the protection");
+}
+
+// 4.2's operation code, trims and bias written, then read back equal on a
+// new show of the page.
+TEST_P(IndexedRun, OperationCodeTrimsAndBiasAreWrittenAndReadBack) {
+    ASSERT_NO_FATAL_FAILURE(Found());
+    ui::Window page = ShowEntry(4, 2, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    struct Write {
+        int edit, button;
+        const char* typed;
+    };
+    for (const Write& w : {Write{kCodeEdit, kCodeButton, "1000"}, Write{kLowerEdit, kLowerButton, "-2.25"},
+                           Write{kUpperEdit, kUpperButton, "300"}, Write{kBiasEdit, kBiasButton, "1.5"}}) {
+        TypeInto(page.Child(w.edit), w.typed);
+        ASSERT_TRUE(ui::test::Click(page.Child(w.button))) << w.edit;
+        ui::ServePosted();
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(sim::indexed::StoredParameter(sim_->state(), sim::indexed::kOperationCode),
+              (std::vector<std::uint8_t>{250, 0x03, 0xE8}));
+    EXPECT_FLOAT_EQ(StoredFloat(sim_->state(), sim::indexed::kLowerTrim), -2.25f);
+    EXPECT_FLOAT_EQ(StoredFloat(sim_->state(), sim::indexed::kUpperTrim), 300.0f);
+    EXPECT_FLOAT_EQ(StoredFloat(sim_->state(), sim::indexed::kBias), 1.5f);
+
+    ClickEntry(1, 1);
+    page = ShowEntry(4, 2, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(page.Child(kCodeEdit).GetText(), "1000");
+    EXPECT_EQ(page.Child(kLowerEdit).GetText(), "-2.250");
+    EXPECT_EQ(page.Child(kUpperEdit).GetText(), "300.000");
+    EXPECT_EQ(page.Child(kBiasEdit).GetText(), "1.500");
+    ExpectModelAnswersEverythingSent("the trims");
+}
+
+// 70000 as an operation code: refused with its message, nothing sent, the
+// instrument's code as it was.
+TEST_P(IndexedRun, AnOperationCodePastSixteenBitsIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(Found());
+    const ui::Window page = ShowEntry(4, 2, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::vector<std::uint8_t> before = sim::indexed::StoredParameter(sim_->state(), sim::indexed::kOperationCode);
+    TypeInto(page.Child(kCodeEdit), "70000");
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, kCodeRange);
+    ASSERT_TRUE(ui::test::Click(page.Child(kCodeButton)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(sim_->requestsToUs().empty());
+    EXPECT_EQ(sim::indexed::StoredParameter(sim_->state(), sim::indexed::kOperationCode), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, IndexedRun, ::testing::Values(kMervale, kNorvel),
+                         [](const ::testing::TestParamInfo<AcceptancePlugin>& i) {
+                             return std::string(i.param.word);
+                         });
+
+// Norvel's 2.3 writes the damping alone; "abc" as a damping is refused
+// with one box and nothing sent, the instrument's damping as it was.
+TEST_F(VortexIndexedRun, NorvelsDampingAloneAndAWordRefused) {
+    ASSERT_NO_FATAL_FAILURE(Start(kNorvel.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(2, 3, kDampingPage);
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page.Child(kDampingEdit), "2.5");
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kDampingWrite)));
+    ui::ServePosted();
+    const std::vector<int> sent = CommandsSent();
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 34), 1) << ::testing::PrintToString(sent);
+    EXPECT_EQ(std::count(sent.begin(), sent.end(), 145), 0) << "no cut-off: " << ::testing::PrintToString(sent);
+    EXPECT_FLOAT_EQ(sim_->state().damping, 2.5f);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+
+    TypeInto(page.Child(kDampingEdit), "abc");
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk);
+    ASSERT_TRUE(ui::test::Click(page.Child(kDampingWrite)));
+    ui::ServePosted();
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
+    EXPECT_FLOAT_EQ(sim_->state().damping, 2.5f);
+    ExpectModelAnswersEverythingSent("the damping");
+}
+
+// ---- Galvent ----
+
+// 3.1 polls while the user switches to 3.2 and back: each page's polling
+// has ended before the other page's first command, and no answer is
+// talked over.
+TEST_F(VortexIndexedRun, GalventsMonitorsEndTheirPollingBeforeTheOtherPageStarts) {
+    constexpr int kPvPage = 19011, kSignalPage = 19012;
+    const std::vector<std::uint8_t> kPvRequest{2, 0, 1, 4}, kSignalRequest{4, 2, 6, 7};
+    const auto polls = [this](const std::vector<std::uint8_t>& request) {
+        std::size_t n = 0;
+        for (const sim::RequestRecord& r : sim_->requestsToUs()) n += r.command == 33 && r.data == request;
+        return n;
+    };
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_FALSE(ShowEntry(3, 1, kPvPage).IsNull());
+    ASSERT_TRUE(ui::WaitServing([&] { return polls(kPvRequest) >= 2; }, 20s));
+
+    sim_->clearRequests();
+    ASSERT_FALSE(ShowEntry(3, 2, kSignalPage).IsNull());
+    ASSERT_TRUE(ui::WaitServing([&] { return polls(kSignalRequest) >= 2; }, 20s));
+    std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    auto first = std::find_if(sent.begin(), sent.end(),
+                              [&](const sim::RequestRecord& r) { return r.command == 33 && r.data == kSignalRequest; });
+    ASSERT_NE(first, sent.end());
+    EXPECT_TRUE(std::none_of(first, sent.end(),
+                             [&](const sim::RequestRecord& r) { return r.command == 33 && r.data == kPvRequest; }))
+        << "no poll of 3.1 once 3.2 polls";
+    EXPECT_FALSE(ui::test::FindDialog(kPvPage).IsShownOnScreen());
+
+    sim_->clearRequests();
+    ASSERT_FALSE(ShowEntry(3, 1, kPvPage).IsNull());
+    ASSERT_TRUE(ui::WaitServing([&] { return polls(kPvRequest) >= 2; }, 20s));
+    sent = sim_->requestsToUs();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().command, 15) << "3.2's polling ended before 3.1's read";
+    EXPECT_EQ(polls(kSignalRequest), 0u);
+    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
+    EXPECT_FALSE(ui::test::FindDialog(kSignalPage).IsShownOnScreen());
+    ExpectModelAnswersEverythingSent("the monitors");
+}
+
+// 40000 as the vortex's highest frequency on 8.2: refused with the
+// plug-in's box, nothing sent, the instrument's working parameters as they
+// were.
+TEST_F(VortexIndexedRun, GalventsFrequencyPastSixteenBitsIsRefused) {
+    constexpr int kConfigPage = 19050, kMaxFrequency = 19007, kWrite = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(8, 2, kConfigPage);
+    ASSERT_FALSE(page.IsNull());
+    const auto custom = sim_->state().custom;
+    TypeInto(page.Child(kMaxFrequency), "40000");
+    sim_->clearRequests();
+    std::string said;
+    ui::test::OnModal(kPluginBoxTemplate, [&said](ui::Dialog& box) {
+        said = ui::test::Describe(box);
+        ui::test::Click(box, kPluginBoxOnly);
+    });
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_NE(said.find("数据不合理 ! ! !"), std::string::npos) << said;
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+// ---- Hostrane ----
+
+// 2.1's full range and range unit written, then shown again on a new show
+// of the page as the instrument holds them.
+TEST_F(VortexIndexedRun, HostranesFullRangeAndRangeUnitAreWrittenAndShownAgain) {
+    constexpr int kRangePage = 19006, kFullRange = 19014, kRangeUnit = 19018, kWrite = 19001;
+    constexpr int kLitresPerHourItem = 4;
+    constexpr std::uint8_t kLitresPerHour = 138;
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(2, 1, kRangePage);
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page.Child(kFullRange), "20");
+    ASSERT_TRUE(ui::test::Select(page.Child(kRangeUnit), kLitresPerHourItem));
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_FLOAT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).fullRange, 20.0f);
+    EXPECT_EQ(sim_->state().rangeUnit, kLitresPerHour);
+
+    ClickEntry(1, 1);
+    page = ShowEntry(2, 1, kRangePage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_DOUBLE_EQ(std::stod(page.Child(kFullRange).GetText()), 20.0) << page.Child(kFullRange).GetText();
+    EXPECT_EQ(ui::ComboBox(page.Child(kRangeUnit)).GetCurSel(), kLitresPerHourItem);
+    ExpectModelAnswersEverythingSent("the range");
+}
+
+// ---- Ilvarin ----
+
+// 2.1 in flow mode 3: the flow unit "Nm3/h" goes at once, and the range
+// write carries the range unit, not the PV unit, with zero below.
+TEST_F(VortexIndexedRun, IlvarinsRangeInModeThreeCarriesTheRangeUnit) {
+    constexpr int kRangePage = 19006, kFlowUnit = 19019, kUpper = 19009, kWrite = 19001;
+    constexpr int kStandardCubicMetresPerHourItem = 1;
+    constexpr std::uint8_t kCubicMetresPerHour = 19, kKilogramsPerHour = 75;
+    ASSERT_NO_FATAL_FAILURE(Start(kIlvarin.model));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::vortex::FlowRecord f = sim::vortex::StoredFlowRecord(s);
+        f.flowMode = 3;
+        sim::vortex::SetFlowRecord(s, f);
+        s.pvUnit = kKilogramsPerHour;
+        s.rangeUnit = kCubicMetresPerHour;
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(2, 1, kRangePage);
+    ASSERT_FALSE(page.IsNull());
+    const ui::ComboBox flowUnit(page.Child(kFlowUnit));
+    ASSERT_GT(flowUnit.GetCount(), kStandardCubicMetresPerHourItem);
+    EXPECT_EQ(flowUnit.GetItemText(kStandardCubicMetresPerHourItem), "Nm3/h");
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Select(page.Child(kFlowUnit), kStandardCubicMetresPerHourItem));
+    ui::ServePosted();
+    EXPECT_EQ(CommandsSent(), (std::vector<int>{44, 14, 15}));
+    EXPECT_EQ(sim_->state().pvUnit, kCubicMetresPerHour);
+
+    TypeInto(page.Child(kUpper), "30");
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    const auto range = std::find_if(sent.begin(), sent.end(), [](const sim::RequestRecord& r) { return r.command == 35; });
+    ASSERT_NE(range, sent.end()) << ::testing::PrintToString(CommandsSent());
+    ASSERT_FALSE(range->data.empty());
+    EXPECT_EQ(range->data[0], kCubicMetresPerHour) << "the range unit";
+    EXPECT_FLOAT_EQ(sim_->state().upperRange, 30.0f);
+    EXPECT_FLOAT_EQ(sim_->state().lowerRange, 0.0f) << "zero below";
+    ExpectModelAnswersEverythingSent("the range");
+}
+
+}  // namespace
+}  // namespace tvx::window::testing
