@@ -51,19 +51,13 @@ struct VortexIndexedWalkCase {
     AcceptancePlugin plugin;
     AcceptanceLanguage language;
 };
-// The vortex plug-ins' page 6.1 (the materials) stands at its entry, its
-// texts still to come in the vortex language files.
-const std::vector<MenuEntry> kVortexTextsToCome = {{6, 1, 0}};
-bool IsVortex(const AcceptancePlugin& p) { return p.word != kMervale.word && p.word != kNorvel.word; }
 void PrintTo(const VortexIndexedWalkCase& c, std::ostream* os) { *os << c.plugin.word << " " << c.language.tag; }
 
 class VortexIndexedWalk : public VortexIndexedRun, public ::testing::WithParamInterface<VortexIndexedWalkCase> {};
 
 TEST_P(VortexIndexedWalk, EveryEntryShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin.model, GetParam().language.setting));
-    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language,
-                                               IsVortex(GetParam().plugin) ? kVortexTextsToCome
-                                                                           : std::vector<MenuEntry>{}));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language));
 }
 
 INSTANTIATE_TEST_SUITE_P(PluginsAndLanguages, VortexIndexedWalk,
