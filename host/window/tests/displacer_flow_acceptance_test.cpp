@@ -1,0 +1,265 @@
+// The acceptance run of the displacer-level, target-flow and line-flow
+// plug-ins: Tavrix as a technician uses it, with Corvel, Elvaro, Brevant,
+// Dalvine, Xarvel and Ambrel, the device table and Keys.ini in a program
+// folder of their own, against the simulated "corvel", "elvaro", "brevant",
+// "dalvine", "xarvel" or "ambrel" instrument on a pseudo-terminal. Only the
+// user's roads are taken: the poll menu, the left-hand menu and the pages'
+// buttons; every question is answered by script.
+//
+// The pictures of the run are kept in the build's artefacts folder and
+// checked there.
+#include <array>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/ui_prompts.h"
+#include "flow/flow_commands.h"
+#include "level/level_commands.h"
+#include "pressure/pressure_commands.h"
+#include "tvx/ini/ini.h"
+#include "ui/app.h"
+#include "ui/gtest.h"
+#include "window/main_dlg.h"
+#include "window/testing/page_steps.h"
+#include "window/testing/plugin_acceptance_run.h"
+
+namespace tvx::window::testing {
+namespace displacer_flow_acceptance_test {
+namespace {
+
+constexpr AcceptancePlugin kCorvel{"Corvel", "corvel", 21};
+constexpr AcceptancePlugin kElvaro{"Elvaro", "elvaro", 22};
+constexpr AcceptancePlugin kBrevant{"Brevant", "brevant", 20};
+constexpr AcceptancePlugin kDalvine{"Dalvine", "dalvine", 21};
+constexpr AcceptancePlugin kXarvel{"Xarvel", "xarvel", 20};
+constexpr AcceptancePlugin kAmbrel{"Ambrel", "ambrel", 19};
+
+namespace fs = std::filesystem;
+
+// The buttons of the plug-in's own boxes: a question's go-on.
+constexpr int kGoOn = 19000;
+// Page 5.2: the header edits and what is typed into them, its write button.
+const std::pair<int, std::string> kHeaderTyped[] = {{19017, "校准报告"}, {19007, "仪表厂"}, {19008, "XV-200"},
+                                                    {19009, "0.5"},     {19010, "张三"},   {19011, "李四"}};
+constexpr int kHeaderPage = 19040, kWriteHeader = 19000;
+// Page 7.1 of the flow room: the rows' collected and standard values, the
+// count, the buttons and what the read shows.
+constexpr int kUserTrimPage = 19045, kPointCount = 19018, kReadBack = 19000, kDownload = 19001;
+constexpr int kCalibrated = 19055, kCalibratedPoints = 19057;
+constexpr std::array<int, 16> kCollected{19011, 19012, 19013, 19014, 19015, 19058, 19059, 19060,
+                                         19061, 19062, 19063, 19064, 19065, 19066, 19067, 19068};
+constexpr std::array<int, 16> kStandard{19016, 19017, 19050, 19051, 19052, 19069, 19070, 19071,
+                                        19072, 19073, 19084, 19085, 19086, 19087, 19088, 19089};
+constexpr std::uint8_t kCubicMetresPerHour = 19;
+
+std::string Fixed3(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", v);
+    return text;
+}
+
+class DisplacerFlowRun : public PageSteps<PluginAcceptanceRun> {
+protected:
+    // The six plug-ins in the program folder, `plugin`'s instrument on the
+    // line.
+    void Start(const AcceptancePlugin& plugin, const std::string& language = kChineseRun.setting) {
+        model_ = plugin.model;
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(std::string("tavrix-") + plugin.model,
+                                                  {"Corvel.so", "Elvaro.so", "Brevant.so", "Dalvine.so", "Xarvel.so",
+                                                   "Ambrel.so", "DEVICE.CFG"}));
+        // The request keys the plug-ins and the instrument share, as installed.
+        std::ofstream(folder_ / "Keys.ini") << "[REQUEST KEYS]\r\nRequestGuard=5A 5A\r\nExcitationWriteKey=55\r\n";
+        std::string error;
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(plugin.model, 0, &error);
+        ASSERT_TRUE(simulator) << error;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator), language));
+        dlg_->Move(0, 0);
+        ui::ServePosted();
+    }
+    // The main window closed with the close box, and the program started
+    // again on the same folder with `plugin`'s instrument on the line.
+    void RestartWith(const AcceptancePlugin& plugin) {
+        ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+        ui::ServePosted();
+        EXPECT_FALSE(program_->App().PortOpen());
+        dlg_.reset();
+        link_.reset();
+        program_.reset();
+        sim_.reset();
+        ini::testing::ClearReadCache();
+        model_ = plugin.model;
+        std::string error;
+        std::unique_ptr<sim::Simulator> simulator = sim::Simulator::StartModel(plugin.model, 0, &error);
+        ASSERT_TRUE(simulator) << error;
+        ASSERT_NO_FATAL_FAILURE(StartProgram(std::move(simulator), kChineseRun.setting));
+        dlg_->Move(0, 0);
+        ui::ServePosted();
+    }
+    // The header typed into 5.2 and written.
+    void WriteTheHeader() {
+        const ui::Window header = Open(5, 2, kHeaderPage);
+        ASSERT_FALSE(header.IsNull());
+        for (const auto& [id, text] : kHeaderTyped) TypeInto(header, id, text);
+        Press(header, kWriteHeader);
+        ini::testing::ClearReadCache();
+    }
+    std::string DataEntry(const std::string& section, const std::string& key) const {
+        return ini::ReadString(folder_ / "Data.tva", section, key, "?", ini::kNoCut);
+    }
+};
+
+// ---- Every entry of the six menus, in both languages ----
+
+struct DisplacerFlowWalkCase {
+    AcceptancePlugin plugin;
+    AcceptanceLanguage language;
+};
+void PrintTo(const DisplacerFlowWalkCase& c, std::ostream* os) { *os << c.plugin.word << " " << c.language.tag; }
+
+class DisplacerFlowWalk : public DisplacerFlowRun, public ::testing::WithParamInterface<DisplacerFlowWalkCase> {};
+
+TEST_P(DisplacerFlowWalk, EveryEntryShowsItsPage) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin, GetParam().language.setting));
+    ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language));
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowWalk,
+                         ::testing::Values(DisplacerFlowWalkCase{kCorvel, kChineseRun},
+                                           DisplacerFlowWalkCase{kCorvel, kEnglishRun},
+                                           DisplacerFlowWalkCase{kElvaro, kChineseRun},
+                                           DisplacerFlowWalkCase{kElvaro, kEnglishRun},
+                                           DisplacerFlowWalkCase{kBrevant, kChineseRun},
+                                           DisplacerFlowWalkCase{kBrevant, kEnglishRun},
+                                           DisplacerFlowWalkCase{kDalvine, kChineseRun},
+                                           DisplacerFlowWalkCase{kDalvine, kEnglishRun},
+                                           DisplacerFlowWalkCase{kXarvel, kChineseRun},
+                                           DisplacerFlowWalkCase{kXarvel, kEnglishRun},
+                                           DisplacerFlowWalkCase{kAmbrel, kChineseRun},
+                                           DisplacerFlowWalkCase{kAmbrel, kEnglishRun}),
+                         [](const ::testing::TestParamInfo<DisplacerFlowWalkCase>& i) {
+                             return std::string(i.param.plugin.word) + "_" + i.param.language.tag;
+                         });
+
+// ---- Closing the program during a loop test ----
+
+class DisplacerFlowPluginRun : public DisplacerFlowRun, public ::testing::WithParamInterface<AcceptancePlugin> {};
+
+// A loop test running on page 4.1 when the main window is closed: its
+// notice, then 40 with 0 to the instrument before the port closes.
+TEST_P(DisplacerFlowPluginRun, ClosingDuringALoopTestEndsIt) {
+    ASSERT_NO_FATAL_FAILURE(Start(GetParam()));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ExpectClosingEndsTheLoopTest(kLoopTestAtTwelveMilliamps, "回路电流测试未退出"));
+    EXPECT_FALSE(program_->App().PortOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowPluginRun,
+                         ::testing::Values(kCorvel, kElvaro, kBrevant, kDalvine, kXarvel, kAmbrel),
+                         [](const ::testing::TestParamInfo<AcceptancePlugin>& i) { return std::string(i.param.word); });
+
+// ---- The print headers ----
+
+// Xarvel's 5.2 writes the flow room's shared "PRINT" section; Ambrel's 5.2,
+// in the same program folder, shows it again.
+TEST_F(DisplacerFlowRun, XarvelsPrintHeaderIsShownOnAmbrels) {
+    ASSERT_NO_FATAL_FAILURE(Start(kXarvel));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(WriteTheHeader());
+    EXPECT_EQ(DataEntry("PRINT", "Title"), "校准报告");
+    EXPECT_EQ(DataEntry("PRINT", "Precision"), "0.5");
+    EXPECT_EQ(DataEntry("PRINT", "People"), "张三");
+
+    ASSERT_NO_FATAL_FAILURE(RestartWith(kAmbrel));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    EXPECT_EQ(program_->App().Session().Loader().Record().path, (folder_ / "Ambrel.so").string());
+    const ui::Window header = Open(5, 2, kHeaderPage);
+    ASSERT_FALSE(header.IsNull());
+    for (const auto& [id, text] : kHeaderTyped) EXPECT_EQ(header.Child(id).GetText(), text) << id;
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+// Brevant's 5.2 writes its own section; another plug-in's section of the
+// same file stays as it was.
+TEST_F(DisplacerFlowRun, BrevantsPrintHeaderLeavesAnotherSectionAlone) {
+    ASSERT_NO_FATAL_FAILURE(Start(kBrevant));
+    const std::string other = "[CorvelPRINT]\r\nTitle=液位报告\r\nPrecision=1.0\r\nPeople=王五\r\n";
+    {
+        std::ofstream data(folder_ / "Data.tva", std::ios::binary);
+        data << other;
+    }
+    ini::testing::ClearReadCache();
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(WriteTheHeader());
+    EXPECT_EQ(DataEntry("BrevantPRINT", "Title"), "校准报告");
+    EXPECT_EQ(DataEntry("BrevantPRINT", "Precision"), "0.5");
+    EXPECT_EQ(DataEntry("BrevantPRINT", "People"), "张三");
+    EXPECT_EQ(DataEntry("CorvelPRINT", "Title"), "液位报告");
+    EXPECT_EQ(DataEntry("CorvelPRINT", "Precision"), "1.0");
+    EXPECT_EQ(DataEntry("CorvelPRINT", "People"), "王五");
+    EXPECT_EQ(DataEntry("PRINT", "Title"), "?") << "no shared section written";
+    EXPECT_EQ(ReadWholeFile(folder_ / "Data.tva").find(other), 0u) << "the other section untouched";
+}
+
+// ---- The flow room's user calibration downloaded and read back ----
+
+struct UserTrimCase {
+    AcceptancePlugin plugin;
+    std::vector<std::string> standard;
+    bool gas;
+};
+void PrintTo(const UserTrimCase& c, std::ostream* os) { *os << c.plugin.word << " " << c.standard.size(); }
+
+class DisplacerFlowUserTrim : public DisplacerFlowRun, public ::testing::WithParamInterface<UserTrimCase> {};
+
+TEST_P(DisplacerFlowUserTrim, IsDownloadedAndReadBack) {
+    const UserTrimCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.plugin));
+    sim_->updateState([gas = c.gas](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0, 0);
+        s.pvUnit = s.rangeUnit = kCubicMetresPerHour;
+        if (gas) {
+            sim::flow::MediumData medium;
+            medium.mediumType = sim::flow::kGas;
+            sim::flow::SetMedium(s, medium);
+        }
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kPointCount, static_cast<int>(c.standard.size()) - 2));
+    for (std::size_t i = 0; i < c.standard.size(); ++i) {
+        TypeInto(page, kStandard[i], c.standard[i]);
+        TypeInto(page, kCollected[i], Fixed3(1.5 * static_cast<double>(i + 1)));
+    }
+    AnswerPluginBox(kGoOn);
+    Press(page, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1 & 0x04, 0x04) << "the user calibration in force";
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 3).param1, static_cast<int>(c.standard.size()));
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 1, kUserTrimPage);
+    Press(page, kReadBack);
+    EXPECT_EQ(page.Child(kCalibrated).GetText(), "是");
+    EXPECT_EQ(page.Child(kCalibratedPoints).GetText(), std::to_string(c.standard.size()) + "点");
+    for (std::size_t i = 0; i < c.standard.size(); ++i)
+        EXPECT_EQ(page.Child(kStandard[i]).GetText(), Fixed3(std::stod(c.standard[i]))) << i;
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Plugins, DisplacerFlowUserTrim,
+    ::testing::Values(UserTrimCase{kXarvel, {"10", "20", "30"}, true},
+                      UserTrimCase{kAmbrel, {"5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"}, false}),
+    [](const ::testing::TestParamInfo<UserTrimCase>& i) { return std::string(i.param.plugin.word); });
+
+}  // namespace
+}  // namespace displacer_flow_acceptance_test
+}  // namespace tvx::window::testing
