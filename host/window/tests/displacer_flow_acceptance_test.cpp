@@ -58,6 +58,10 @@ constexpr std::array<int, 16> kCollected{19011, 19012, 19013, 19014, 19015, 1905
 constexpr std::array<int, 16> kStandard{19016, 19017, 19050, 19051, 19052, 19069, 19070, 19071,
                                         19072, 19073, 19084, 19085, 19086, 19087, 19088, 19089};
 constexpr std::uint8_t kCubicMetresPerHour = 19;
+// Corvel's page 8.1: the displacer, its material and measurement type.
+constexpr int kDisplacerPage = 19049, kDisplacerWrite = 19000, kDisplacerRead = 19001;
+constexpr int kDisplacerHeight = 19008, kMeasurementType = 19047, kMaterial = 19018;
+constexpr std::uint8_t kMaterialBlock = 20, kDesignDensityBlock = 23;
 
 std::string Fixed3(double v) {
     char text[32];
@@ -163,6 +167,73 @@ TEST_P(DisplacerFlowPluginRun, ClosingDuringALoopTestEndsIt) {
 INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowPluginRun,
                          ::testing::Values(kCorvel, kElvaro, kBrevant, kDalvine, kXarvel, kAmbrel),
                          [](const ::testing::TestParamInfo<AcceptancePlugin>& i) { return std::string(i.param.word); });
+
+// ---- Corvel ----
+
+// 8.1's material and measurement type written at once, and shown again
+// after "读取" as the instrument holds them.
+TEST_F(DisplacerFlowRun, CorvelsMaterialAndMeasurementTypeAreWrittenAndShownAgain) {
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::DisplacerRecord d = sim::level::StoredDisplacer(s);
+        d.measureType = 0;
+        d.densityA = 0.8f;
+        d.densityB = 1.2f;
+        sim::level::SetDisplacer(s, d);
+        sim::pressure::CalBlock material = sim::pressure::StoredCalBlock(s, kMaterialBlock);
+        material.blockNumber = kMaterialBlock;
+        material.param1 = 1;
+        sim::pressure::StoreCalBlock(s, material);
+        // The design densities of an interface: light and heavy.
+        sim::pressure::CalBlock design = sim::pressure::StoredCalBlock(s, kDesignDensityBlock);
+        design.blockNumber = kDesignDensityBlock;
+        design.pairs[0].value = 0.7f;
+        design.pairs[1].value = 1.0f;
+        sim::pressure::StoreCalBlock(s, design);
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = Open(8, 1, kDisplacerPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(Selection(page, kMeasurementType), 0);
+    EXPECT_EQ(Selection(page, kMaterial), 0);
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kMaterial, 2));
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kMeasurementType, 1));   // the interface
+    Press(page, kDisplacerWrite);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(sim::level::StoredDisplacer(sim_->state()).measureType, 1);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), kMaterialBlock).param1, 3);
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(8, 1, kDisplacerPage);
+    ASSERT_FALSE(page.IsNull());
+    Press(page, kDisplacerRead);
+    EXPECT_EQ(Selection(page, kMeasurementType), 1);
+    EXPECT_EQ(Selection(page, kMaterial), 2);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the displacer page");
+}
+
+// "abc" as the displacer height: refused with its warning, nothing sent,
+// the instrument's record as it was.
+TEST_F(DisplacerFlowRun, CorvelsDisplacerHeightOfAbcIsRefused) {
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const sim::level::DisplacerRecord before = sim::level::StoredDisplacer(sim_->state());
+    const ui::Window page = Open(8, 1, kDisplacerPage);
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page, kDisplacerHeight, "abc");
+    sim_->clearRequests();
+    const char* refusal = "数据不合理：浮筒高度不能小于等于0！";
+    ui::test::ExpectMessageBox(ui::kIdOk, refusal);
+    Press(page, kDisplacerWrite);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, refusal);
+    EXPECT_TRUE(CommandsSent().empty());
+    const sim::level::DisplacerRecord after = sim::level::StoredDisplacer(sim_->state());
+    EXPECT_EQ(after.height, before.height);
+    EXPECT_EQ(after.measureType, before.measureType);
+}
 
 // ---- The print headers ----
 
