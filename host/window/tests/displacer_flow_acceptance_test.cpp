@@ -235,6 +235,58 @@ TEST_F(DisplacerFlowRun, CorvelsDisplacerHeightOfAbcIsRefused) {
     EXPECT_EQ(after.measureType, before.measureType);
 }
 
+// ---- Dalvine ----
+
+// Dalvine's 7.2 with a liquid instrument: three rows typed, saved to a
+// compensation file, the page reset by a new show, the file loaded and the
+// table downloaded, then read back equal.
+TEST_F(DisplacerFlowRun, DalvinesCompensationTableGoesThroughItsFileAndIsReadBack) {
+    constexpr int kCompPage = 19046, kCompRead = 19000, kCompDownload = 19001, kCompLoad = 19002,
+                  kCompSave = 19003, kCompCount = 19042;
+    constexpr std::array<int, 3> kTemperature{19143, 19144, 19145}, kDensity{19153, 19018, 19019};
+    ASSERT_NO_FATAL_FAILURE(Start(kDalvine));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::DisplacerRecord liquid;
+        liquid.measureType = 0;
+        sim::level::SetDisplacer(s, liquid);
+        sim::level::SetCalFlags(s, 0, 0);
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = Open(7, 2, kCompPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kCompCount, 1));   // three points
+    const std::array<std::array<const char*, 3>, 2> typed{{{"20", "30", "40"}, {"0.998", "0.997", "0.996"}}};
+    const std::array<const std::array<int, 3>*, 2> columns{&kTemperature, &kDensity};
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (std::size_t r = 0; r < 3; ++r) TypeInto(page, (*columns[c])[r], typed[c][r]);
+    const fs::path file = folder_ / "liquid.TXT";
+    sim_->clearRequests();
+    ui::test::ExpectFileDialog(file.string());
+    Press(page, kCompSave);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << "a file, not the instrument";
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 2, kCompPage);
+    EXPECT_EQ(page.Child(kDensity[1]).GetText(), "") << "a new show empties the table";
+    ui::test::ExpectFileDialog(file.string());
+    Press(page, kCompLoad);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (std::size_t r = 0; r < 3; ++r) EXPECT_EQ(page.Child((*columns[c])[r]).GetText(), typed[c][r]) << c << r;
+    AnswerPluginBox(kGoOn);
+    Press(page, kCompDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1 & 0x02, 0x02) << "compensation in force";
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 2, kCompPage);
+    Press(page, kCompRead);
+    for (std::size_t c = 0; c < columns.size(); ++c)
+        for (std::size_t r = 0; r < 3; ++r)
+            EXPECT_DOUBLE_EQ(std::stod(page.Child((*columns[c])[r]).GetText()), std::stod(typed[c][r])) << c << r;
+    ExpectModelAnswersEverythingSent("the density compensation");
+}
+
 // ---- The print headers ----
 
 // Xarvel's 5.2 writes the flow room's shared "PRINT" section; Ambrel's 5.2,
