@@ -287,6 +287,80 @@ TEST_F(DisplacerFlowRun, DalvinesCompensationTableGoesThroughItsFileAndIsReadBac
     ExpectModelAnswersEverythingSent("the density compensation");
 }
 
+// ---- Elvaro ----
+
+// Elvaro's page 9.1: the reference of the temperature sensor's correction,
+// the user unit and its factor, their write buttons.
+constexpr int kElvaroReference = 19010, kElvaroCalibrate = 19040;
+constexpr int kElvaroUnit = 19008, kElvaroFactor = 19009, kElvaroWriteUnit = 19039;
+
+class ElvaroSettingsRun : public DisplacerFlowRun {
+protected:
+    // Elvaro of version 3.6 with its temperature sensor connected; page 9.1
+    // shown.
+    ui::Window StartOnSettings() {
+        Start(kElvaro);
+        if (::testing::Test::HasFatalFailure()) return {};
+        sim_->updateState([](sim::InstrumentState& s) {
+            sim::pressure::SetFirmwareByte(s, 0x36);
+            sim::level::SetCalFlags(s, 0, 0xC0);
+        });
+        SearchAddressZero();
+        if (::testing::Test::HasFatalFailure()) return {};
+        ClickEntry(9, 1);
+        return ThePage();
+    }
+};
+
+// The temperature calibration at 25 runs to its end (the settle wait
+// scaled) and says so.
+TEST_F(ElvaroSettingsRun, TheTemperatureCalibrationEndsWithItsSuccess) {
+    const ui::Window page = StartOnSettings();
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page, kElvaroReference, "25");
+    ui::test::ExpectMessageBox(ui::kIdOk, "提示: 温度传感器校准成功!");
+    Press(page, kElvaroCalibrate);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "提示: 温度传感器校准成功!");
+    ExpectModelAnswersEverythingSent("the temperature calibration");
+}
+
+// An empty reference: refused with its message, nothing sent, the
+// instrument's store as it was.
+TEST_F(ElvaroSettingsRun, AnEmptyReferenceIsRefused) {
+    const ui::Window page = StartOnSettings();
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page, kElvaroReference, "");
+    const auto custom = sim_->state().custom;
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, "错误: 数据输入不合理!");
+    Press(page, kElvaroCalibrate);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, "错误: 数据输入不合理!");
+    EXPECT_TRUE(sim_->requestsToUs().empty());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+// The user unit written from version 3.6 and shown again at the next show.
+TEST_F(ElvaroSettingsRun, TheUserUnitIsWrittenAndShownAgain) {
+    ui::Window page = StartOnSettings();
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page, kElvaroUnit, "M3/H");
+    TypeInto(page, kElvaroFactor, "1.5");
+    Press(page, kElvaroWriteUnit);
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(9, 1));
+    page = ThePage();
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(page.Child(kElvaroUnit).GetText(), "M3/H");
+    EXPECT_EQ(page.Child(kElvaroFactor).GetText(), "1.500");
+    ExpectModelAnswersEverythingSent("the user unit");
+}
+
 // ---- The print headers ----
 
 // Xarvel's 5.2 writes the flow room's shared "PRINT" section; Ambrel's 5.2,
