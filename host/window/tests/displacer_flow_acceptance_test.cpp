@@ -27,6 +27,7 @@
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
+#include "window/testing/five_point_report.h"
 #include "window/testing/page_steps.h"
 #include "window/testing/plugin_acceptance_run.h"
 
@@ -456,6 +457,63 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(UserTrimCase{kXarvel, {"10", "20", "30"}, true},
                       UserTrimCase{kAmbrel, {"5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"}, false}),
     [](const ::testing::TestParamInfo<UserTrimCase>& i) { return std::string(i.param.plugin.word); });
+
+// ---- The linearity report printed to a PDF ----
+
+struct LinearityCase {
+    AcceptancePlugin plugin;
+    const char* actualHead;
+    const char* measuredHead;
+};
+void PrintTo(const LinearityCase& c, std::ostream* os) { *os << c.plugin.word; }
+
+class DisplacerFlowLinearity : public DisplacerFlowRun, public ::testing::WithParamInterface<LinearityCase> {};
+
+// Five rows acquired from the instrument on 5.1 and printed from the
+// preview into a PDF, which shows the frame, the table with the plug-in's
+// heads, the curve, the red diamond and the verdict.
+TEST_P(DisplacerFlowLinearity, TheReportIsPrintedToAPdf) {
+    constexpr int kLinearityPage = 19039, kPrintReport = 19054;
+    constexpr std::array<int, 5> kPercentEdits{19012, 19013, 19014, 19015, 19016};
+    constexpr std::array<int, 5> kAcquireButtons{19000, 19001, 19002, 19003, 19039};
+    constexpr std::array<int, 5> kErrorEdits{19091, 19092, 19093, 19094, 19095};
+    const LinearityCase& c = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(c.plugin));
+    // Errors 0, 0.1, 0.25, -0.1, 0 (% of span): a pass at 0.5 %.
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.lowerRange = 0.0f;
+        s.upperRange = 800.0f;
+        sim::pressure::ScriptLoopReadings(
+            s, {{0.0f, 4.0f}, {200.0f, 8.016f}, {400.0f, 12.04f}, {600.0f, 15.984f}, {800.0f, 20.0f}});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(WriteTheHeader());
+
+    const ui::Window page = Open(5, 1, kLinearityPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::array<const char*, 5> percents{"0", "25", "50", "75", "100"};
+    for (std::size_t i = 0; i < percents.size(); ++i) {
+        TypeInto(page, kPercentEdits[i], percents[i]);
+        Press(page, kAcquireButtons[i]);
+    }
+    EXPECT_EQ(page.Child(kErrorEdits[2]).GetText(), "0.250");
+    const std::string stem =
+        (ArtefactFolder() / (std::string("acceptance_") + c.plugin.model + "_calibration_report")).string();
+    const std::string pdf = stem + ".pdf";
+    fs::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf);
+    Press(page, kPrintReport);
+    EXPECT_TRUE(dlg_->IsVisible());
+    ASSERT_TRUE(fs::exists(pdf));
+    ExpectModelAnswersEverythingSent("the linearity test");
+    if (!ExpectTheFivePointReport(pdf, stem, {"校准报告", c.actualHead, c.measuredHead, "核验员：李四"}))
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowLinearity,
+                         ::testing::Values(LinearityCase{kCorvel, "实际液位", "测量液位"},
+                                           LinearityCase{kXarvel, "实际流量", "测量流量"}),
+                         [](const ::testing::TestParamInfo<LinearityCase>& i) { return std::string(i.param.plugin.word); });
 
 }  // namespace
 }  // namespace displacer_flow_acceptance_test
