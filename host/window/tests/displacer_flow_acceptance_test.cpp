@@ -22,6 +22,7 @@
 #include "app/ui_prompts.h"
 #include "flow/flow_commands.h"
 #include "level/level_commands.h"
+#include "plugin_tests/golden_text.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/ini/ini.h"
 #include "ui/app.h"
@@ -212,6 +213,37 @@ TEST_F(DisplacerFlowRun, CorvelsMaterialAndMeasurementTypeAreWrittenAndShownAgai
     EXPECT_EQ(Selection(page, kMaterial), 2);
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
     ExpectModelAnswersEverythingSent("the displacer page");
+}
+
+// 9.1's text file of an uncalibrated instrument is the golden file but for
+// its time line, in CR LF.
+TEST_F(DisplacerFlowRun, CorvelsRecordIsTheGoldenFile) {
+    constexpr int kSaveRecord = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    // The instrument of the golden file: its message, a displacer of 80 cm.
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0, 0);
+        s.message = "LT 0042";
+        sim::level::DisplacerRecord d = sim::level::StoredDisplacer(s);
+        d.height = 80.0f;
+        sim::level::SetDisplacer(s, d);
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(9, 1));
+    const ui::Window page = ThePage();
+    ASSERT_FALSE(page.IsNull());
+    const fs::path record = ArtefactFolder() / "acceptance_corvel_record.txt";
+    fs::remove(record);
+    ui::test::ExpectFileDialog(record.string());
+    Press(page, kSaveRecord);
+    ASSERT_TRUE(fs::exists(record));
+    const std::string saved = ReadWholeFile(record);
+    const std::string golden = ReadWholeFile(CORVEL_GOLDEN_DIR "/corvel_record_uncalibrated.txt");
+    ASSERT_FALSE(golden.empty());
+    EXPECT_EQ(plugin_tests::AtGoldenTime(saved, golden), golden);
+    EXPECT_EQ(saved.find('\n') - 1, saved.find("\r\n")) << "CR LF";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the record");
 }
 
 // "abc" as the displacer height: refused with its warning, nothing sent,
