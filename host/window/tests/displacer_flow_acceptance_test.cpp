@@ -490,6 +490,37 @@ INSTANTIATE_TEST_SUITE_P(
                       UserTrimCase{kAmbrel, {"5", "10", "15", "20", "25", "30", "35", "40", "45", "50", "55"}, false}),
     [](const ::testing::TestParamInfo<UserTrimCase>& i) { return std::string(i.param.plugin.word); });
 
+// A point file with "1e40" among its standard values (no float of the
+// instrument) loads as it stands and the download refuses it: nothing
+// sent, the instrument as it was.
+TEST_F(DisplacerFlowRun, XarvelsPointFileWithAValueBeyondAFloatIsRefused) {
+    constexpr int kLoadPoints = 19134, kOnlyButton = kPluginBoxOnly;
+    ASSERT_NO_FATAL_FAILURE(Start(kXarvel));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const fs::path file = folder_ / "huge.TXT";
+    ini::WriteString(file, "USERDATASTATE", "TRIMPOINT", "3");
+    ini::WriteString(file, "USERDATASTATE", "DEMARCATEFLUX00", "10");
+    ini::WriteString(file, "USERDATASTATE", "DEMARCATEFLUX01", "1e40");
+    ini::WriteString(file, "USERDATASTATE", "DEMARCATEFLUX02", "30");
+    ini::testing::ClearReadCache();
+    const ui::Window page = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    ui::test::ExpectFileDialog(file.string());
+    Press(page, kLoadPoints);
+    EXPECT_EQ(page.Child(kStandard[1]).GetText(), "1e40");
+    for (std::size_t i = 0; i < 3; ++i) TypeInto(page, kCollected[i], std::to_string(i + 1));
+    const auto block = sim::pressure::StoredCalBlock(sim_->state(), 0);
+    const auto custom = sim_->state().custom;
+    sim_->clearRequests();
+    AnswerPluginBox(kOnlyButton);
+    Press(page, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(pluginBoxes_[0], "请输入所选各校准点的采集值和标定流量值 ! ! !");
+    EXPECT_TRUE(sim_->requestsToUs().empty());
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1, block.param1);
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
 // ---- The linearity report printed to a PDF ----
 
 struct LinearityCase {
