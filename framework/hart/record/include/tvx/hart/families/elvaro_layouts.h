@@ -17,6 +17,8 @@
 // Positions are counted from the layout's start.
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <iterator>

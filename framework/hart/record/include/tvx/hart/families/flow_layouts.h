@@ -15,6 +15,8 @@
 //   244        three key bytes (the Lumvar family's)
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include "tvx/hart/families/alarm_limit_layouts.h"
 #include "tvx/hart/families/flow_record.h"
 #include "tvx/hart/families/level_layouts.h"

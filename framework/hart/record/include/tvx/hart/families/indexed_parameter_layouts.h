@@ -16,6 +16,7 @@
 #pragma once
 
 #include "tvx/hart/command_layout.h"
+#include "tvx/hart/response_decoders.h"
 #include "tvx/hart/families/indexed_parameter_record.h"
 #include "tvx/hart/families/range_unit_record.h"
 

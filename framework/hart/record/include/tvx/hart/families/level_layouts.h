@@ -24,6 +24,8 @@
 // Positions are counted from the layout's start.
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <cstdint>
 #include <iterator>
 #include <span>

@@ -5,6 +5,8 @@
 // bytes. The other layouts are the pressure family's (pressure_layouts.h).
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <iterator>
 #include <span>
 #include <string_view>

@@ -8,6 +8,8 @@
 //   any other block, 201 block 255 included, the pressure family's layout.
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <span>
 
 #include "tvx/hart/families/pressure_layouts.h"

@@ -31,6 +31,8 @@
 // Positions are counted from the layout's start.
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -15,6 +15,8 @@
 // The alarm limits (138, 139) are alarm_limit_layouts.h's.
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <cstddef>
 #include <iterator>
 

@@ -23,6 +23,8 @@
 // required, so a short answer stores nothing.
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -20,6 +20,8 @@
 // column holds the heavy density, its third column the light density.
 #pragma once
 
+#include "tvx/hart/response_decoders.h"
+
 #include <cstdint>
 
 #include "tvx/hart/families/level_layouts.h"
