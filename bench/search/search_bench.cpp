@@ -10,10 +10,12 @@
 // time.
 //
 // The program folder is a folder of its own linking to the build's (so its
-// Infor.sys names the simulator's port). With --no-carrier the link reads no
-// carrier, as against the simulator program on its pseudo-terminal.
+// Infor.sys names the simulator's port). The windows are the program's (Qt,
+// offscreen unless QT_QPA_PLATFORM says otherwise); --headless takes the
+// headless layer instead. With --no-carrier the link reads no carrier, as
+// against the simulator program on its pseudo-terminal.
 //
-//   tavrix-search-bench [--model NAME]... [--rounds N] [--no-carrier]
+//   tavrix-search-bench [--model NAME]... [--rounds N] [--no-carrier] [--headless]
 #include <stdlib.h>
 
 #include <algorithm>
@@ -243,6 +245,7 @@ std::optional<Figure> RunModel(const std::string& model, int rounds, bool carrie
 int main(int argc, char** argv) {
     int rounds = 3;
     bool carrier = true;
+    bool headless = false;
     std::vector<std::string> models;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -252,8 +255,11 @@ int main(int argc, char** argv) {
             models.emplace_back(argv[++i]);
         } else if (arg == "--no-carrier") {
             carrier = false;
+        } else if (arg == "--headless") {
+            headless = true;
         } else {
-            std::fprintf(stderr, "usage: tavrix-search-bench [--model NAME]... [--rounds N] [--no-carrier]\n");
+            std::fprintf(stderr,
+                         "usage: tavrix-search-bench [--model NAME]... [--rounds N] [--no-carrier] [--headless]\n");
             return 2;
         }
     }
@@ -264,7 +270,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no program folder at %s (build the target \"program\")\n", build.c_str());
         return 1;
     }
-    if (!tvx::bench::InitHeadlessUi()) return 1;
+    if (headless) {
+        if (!tvx::bench::InitHeadlessUi()) return 1;
+    } else {
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        if (!ui::Init(ui::Backend::Qt)) {
+            std::fprintf(stderr, "the windows do not start\n");
+            return 1;
+        }
+    }
     if (!ui::RegisterTemplates("search_bench", "dialog 900 457 358\n font \"宋体\" 10\n style popup\nend\n").empty())
         return 1;
     int failed = 0;
