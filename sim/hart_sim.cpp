@@ -10,8 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <optional>
 #include <string>
 
 #include "tvx/hart/wire/hart_frame.h"
@@ -198,8 +201,26 @@ std::string FaultNamesHelp() {
 class Simulator::Carrier final : public serial::CarrierSource {
 public:
     bool carrierDetected() override { return sending.load() || held.load(); }
+    std::optional<std::uint64_t> carrierChanges() override { return changes.load(); }
+    void setSending(bool on) { set(sending, on); }
+    void setHeld(bool on) { set(held, on); }
     std::atomic<bool> sending{false};
     std::atomic<bool> held{false};
+
+private:
+    // Each change of the carrier as the master sees it counts once; the
+    // count goes up before the change can be seen, so that a master that
+    // saw the carrier off and then the same count knows it stayed off.
+    void set(std::atomic<bool>& line, bool on) {
+        std::lock_guard lock(mutex_);
+        if (line.load() == on) return;
+        const bool before = carrierDetected();
+        const bool after = on || (&line == &sending ? held.load() : sending.load());
+        if (before != after) changes.fetch_add(1);
+        line = on;
+    }
+    std::mutex mutex_;
+    std::atomic<std::uint64_t> changes{0};
 };
 
 Simulator::Simulator(DeviceModel model, SimOptions options)
@@ -266,7 +287,7 @@ void Simulator::stop() {
         if (*fd >= 0) ::close(*fd);
         *fd = -1;
     }
-    carrier_->sending = false;
+    carrier_->setSending(false);
 }
 
 void Simulator::registerHandler(std::uint8_t command, CommandEntry entry) {
@@ -383,7 +404,7 @@ bool Simulator::waitIdle(std::chrono::milliseconds bound) const {
 
 std::shared_ptr<serial::CarrierSource> Simulator::carrierSource() { return carrier_; }
 
-void Simulator::setCarrierHeld(bool held) { carrier_->held = held; }
+void Simulator::setCarrierHeld(bool held) { carrier_->setHeld(held); }
 
 bool Simulator::carrierOn() const { return carrier_->carrierDetected(); }
 
@@ -535,7 +556,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         writeAll(answer);
     } else if (options_.instant) {
         const bool waited = !waitOrStop(now + late);
-        carrier_->sending = true;
+        carrier_->setSending(true);
         if (waited) writeAll(Bytes(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(splitAt)));
         if (waited && splitAt < answer.size() && !waitOrStop(Clock::now() + gap))
             writeAll(Bytes(answer.begin() + static_cast<std::ptrdiff_t>(splitAt), answer.end()));
@@ -543,7 +564,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
             std::lock_guard lock(mutex_);
             noteTalkedOver(readBehind);
         }
-        carrier_->sending = false;
+        carrier_->setSending(false);
     } else {
         // The request took its line time to arrive; the answer follows after
         // the instrument's turnaround.
@@ -554,7 +575,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
             late;
         sendPaced(answer, answerStart, readBehind, splitAt, gap);
     }
-    if (fault == Fault::HoldCarrier) carrier_->held = true;
+    if (fault == Fault::HoldCarrier) carrier_->setHeld(true);
     {
         std::lock_guard lock(mutex_);
         busy_ = false;
@@ -587,7 +608,7 @@ void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool read
     const auto byteTime = scaled(hart_wire::HartTiming::kByteTimeMs);
     std::unique_lock lock(mutex_);
     if (changed_.wait_until(lock, start, [this] { return stopping_; })) return;
-    carrier_->sending = true;
+    carrier_->setSending(true);
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         // The bytes from `splitAt` on come a gap later.
         if (i == splitAt) start += gap;
@@ -600,7 +621,7 @@ void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool read
     // The last byte is on the line for one more byte time.
     changed_.wait_until(lock, start + byteTime * static_cast<long>(bytes.size()), [this] { return stopping_; });
     noteTalkedOver(readBehind);
-    carrier_->sending = false;
+    carrier_->setSending(false);
 }
 
 }  // namespace tvx::sim

@@ -6,7 +6,9 @@
 #include <chrono>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <system_error>
+#include <utility>
 
 namespace tvx::link {
 
@@ -103,6 +105,7 @@ int HartLink::OpenCommPort(std::string_view name) {
 
     receiveEnabled_ = false;
     frameDone_ = false;
+    quietMark_ = QuietMark{};
     port_->running = 1;
     receiveEvent_.reset(new (std::nothrow) AutoResetEvent(kReceiveEventName));
     readEvent_.reset(new (std::nothrow) AutoResetEvent(kReadEventName));
@@ -142,6 +145,7 @@ void HartLink::DestroyPortObject() {
     port_.reset();
     openPortMarker_ = -1;
     receiveEnabled_ = false;
+    quietMark_ = QuietMark{};
 }
 
 int HartLink::CloseCommPort() {
@@ -170,11 +174,13 @@ void HartLink::CommReaderThread(CommPort* port) {
             // for the close alone.
             continue;
         }
+        charactersSeen_.fetch_add(1);
         readEvent_->set();
         for (;;) {
             const std::uint32_t generation = listenGeneration_.load();
             const int n = ReadPortBytes(chunk, kReadChunk);
             if (n <= 0) break;
+            charactersSeen_.fetch_add(static_cast<std::uint64_t>(n));
             if (!receiveEnabled_.load() || frameDone_.load()) break;
             std::lock_guard lock(machineMutex_);
             if (!receiveEnabled_.load() || generation != listenGeneration_.load()) break;
@@ -240,9 +246,12 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
     if (sink_) Message(LinkMessageKind::Frame, FormatHartFrame(FrameDirection::ToInstrument, bytes));
 
     // 1. Wait for a quiet line; carrier restarts the gap. A carrier that never
-    //    drops ends the wait after the limit and fails the attempt.
+    //    drops ends the wait after the limit and fails the attempt. The gap
+    //    counts from the end of the transaction before when the line stayed
+    //    quiet since (what the caller did in between is not the line's time).
     const auto waitBegin = Clock::now();
-    auto quietSince = waitBegin;
+    auto quietSince = QuietSince(port, waitBegin);
+    lastQuietCredit_ = waitBegin - quietSince;
     for (;;) {
         const auto now = Clock::now();
         if (port.carrierDetected()) {
@@ -302,6 +311,27 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
     if (WaitEvent(*readEvent_, timing_.firstCharWait())) return 1;
     lastSendResult_ = AttemptResult::NoFirstChar;
     return 0;
+}
+
+void HartLink::MarkQuiet() {
+    quietMark_ = QuietMark{};
+    if (!port_ || !port_->handle || !port_->running.load()) return;
+    serial::Port& port = *port_->handle;
+    // The count first: a carrier that rises after it changes it.
+    const std::optional<std::uint64_t> changes = port.carrierChanges();
+    const std::uint64_t characters = charactersSeen_.load();
+    if (!changes || port.carrierDetected() || port.queuedInput() > 0) return;
+    quietMark_ = QuietMark{true, Clock::now(), *changes, characters};
+}
+
+Clock::time_point HartLink::QuietSince(serial::Port& port, Clock::time_point now) {
+    const QuietMark mark = std::exchange(quietMark_, QuietMark{});
+    if (!mark.valid || mark.at > now) return now;
+    const std::optional<std::uint64_t> changes = port.carrierChanges();
+    if (!changes || *changes != mark.carrierChanges || charactersSeen_.load() != mark.characters ||
+        port.carrierDetected() || port.queuedInput() > 0)
+        return now;
+    return mark.at;
 }
 
 void HartLink::SleepUntil(Clock::time_point until, bool holdingRts) {
@@ -376,6 +406,7 @@ int HartLink::TransactWithRetries() {
         }
     }
     receiveEnabled_ = false;
+    MarkQuiet();
     if (waitHook_) waitHook_();   // what queued up during the last wait is served too
     return lastOutcome_.ok ? 1 : 0;
 }

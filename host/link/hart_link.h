@@ -120,6 +120,11 @@ public:
     void SetHostPreambleCount(int count) { hostPreambleCount_ = count; }
     // The quiet gap the next send waits for, in unscaled milliseconds (380, 310 or 75).
     int QuietGapMs() const { return quietGapMs_; }
+    // How much of the last send's quiet gap had already passed when its wait
+    // began: the time since the end of the transaction before, when the link
+    // can vouch that the line stayed quiet meanwhile (the carrier's change
+    // count unchanged and off, no character received), else zero.
+    Duration LastQuietCredit() const { return lastQuietCredit_; }
 
     // ---- Transaction ----
     // Up to three attempts for the current command and request: 1 when a
@@ -182,6 +187,12 @@ private:
     void SleepUntil(std::chrono::steady_clock::time_point until, bool holdingRts = false);
     bool WaitEvent(AutoResetEvent& event, Duration timeout);
     AttemptResult SendAttempt(const HartFrame& frame);
+    // At the end of a transaction: the line as the link sees it now, for the
+    // next send's quiet gap.
+    void MarkQuiet();
+    // Where the next send's quiet gap counts from: the mark, when nothing
+    // was heard of the line since, else `now`. The mark is used up.
+    std::chrono::steady_clock::time_point QuietSince(serial::Port& port, std::chrono::steady_clock::time_point now);
 
     HartTiming timing_;
     LinkMessageSink sink_;
@@ -203,6 +214,18 @@ private:
     std::array<std::uint8_t, kResponseBufferSize> requestData_{};
     int hostPreambleCount_ = 5;
     int quietGapMs_ = HartTiming::kQuietGapStartMs;
+    // The line seen quiet at the end of the last transaction: when, the
+    // carrier's change count then and the characters received until then.
+    struct QuietMark {
+        bool valid = false;
+        std::chrono::steady_clock::time_point at{};
+        std::uint64_t carrierChanges = 0;
+        std::uint64_t characters = 0;
+    };
+    QuietMark quietMark_;
+    Duration lastQuietCredit_{};
+    // Every wake-up of the receive thread for input and every byte it read.
+    std::atomic<std::uint64_t> charactersSeen_{0};
     TransactionOutcome lastOutcome_{};
     AttemptResult lastSendResult_ = AttemptResult::Answered;
 

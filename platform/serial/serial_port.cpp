@@ -1,6 +1,7 @@
 #include "serial_port.h"
 
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -237,6 +238,19 @@ public:
         int bits = 0;
         if (::ioctl(fd_, TIOCMGET, &bits) != 0) return false;
         return (bits & TIOCM_CD) != 0;
+    }
+
+    std::optional<std::uint64_t> carrierChanges() override {
+        std::shared_ptr<CarrierSource> source;
+        {
+            std::lock_guard lock(carrierMutex_);
+            source = carrier_;
+        }
+        if (source) return source->carrierChanges();
+        if (pty_) return 0;
+        serial_icounter_struct counts{};
+        if (::ioctl(fd_, TIOCGICOUNT, &counts) != 0) return std::nullopt;
+        return static_cast<std::uint64_t>(static_cast<unsigned>(counts.dcd));
     }
 
     void setCarrierSource(std::shared_ptr<CarrierSource> source) override {

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,6 +31,10 @@ public:
     // True while a carrier is detected on the line. Called from the thread
     // that runs a transaction, repeatedly while it waits for a quiet line.
     virtual bool carrierDetected() = 0;
+    // How often the carrier has come or gone so far, when the source can
+    // tell; a sender uses it to know the line stayed quiet while it did not
+    // look. Nullopt (the default): it cannot tell.
+    virtual std::optional<std::uint64_t> carrierChanges() { return std::nullopt; }
 };
 
 enum class OpenStatus {
@@ -108,6 +113,11 @@ public:
     // Carrier detect: the installed CarrierSource when there is one, else the
     // modem status line (always false on a pseudo-terminal).
     virtual bool carrierDetected() = 0;
+    // How often the carrier has come or gone since the port opened: the
+    // installed CarrierSource's count, else the driver's modem-line counter
+    // (TIOCGICOUNT); 0 on a pseudo-terminal without a source, which has no
+    // carrier. Nullopt when neither can tell (a driver without the counter).
+    virtual std::optional<std::uint64_t> carrierChanges() = 0;
     virtual void setCarrierSource(std::shared_ptr<CarrierSource> source) = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <ostream>
 #include <thread>
 
@@ -170,6 +171,49 @@ TEST_F(LinkOnSimulator, CarrierRestartsTheQuietGap) {
     EXPECT_TRUE(outcome.ok);
     EXPECT_EQ(link.QuietGapMs(), HartTiming::kQuietGapCarrierMs);
     EXPECT_GE(elapsed, hold + link.Timing().quietGap(HartTiming::kQuietGapCarrierMs));
+}
+
+// The quiet gap of a send counts from the end of the transaction before when
+// the line stayed quiet meanwhile, as far as the link can tell: a carrier
+// that came and went while the caller was busy, or a carrier source that
+// cannot count its changes, gives the whole gap again (and a carrier still
+// on at the end of a transaction: CarrierRestartsTheQuietGap).
+TEST_F(LinkOnSimulator, IdleTimeOfAQuietLineCountsTowardTheQuietGap) {
+    struct Deaf : serial::CarrierSource {
+        bool carrierDetected() override { return false; }
+    };
+    // NoSource: a pseudo-terminal without a carrier source has no carrier.
+    enum class Meanwhile { Nothing, NoSource, CarrierCameAndWent, SourceCannotCount };
+    const Meanwhile cases[] = {Meanwhile::Nothing, Meanwhile::NoSource, Meanwhile::CarrierCameAndWent,
+                               Meanwhile::SourceCannotCount};
+    const auto idle = link.Timing().ms(100);
+    for (const Meanwhile meanwhile : cases) {
+        SCOPED_TRACE(static_cast<int>(meanwhile));
+        std::shared_ptr<serial::CarrierSource> source = sim->carrierSource();
+        if (meanwhile == Meanwhile::SourceCannotCount) source = std::make_shared<Deaf>();
+        if (meanwhile == Meanwhile::NoSource) source = nullptr;
+        link.SetCarrierSource(source);
+        ASSERT_TRUE(link.Transact(1).ok);
+        const auto ended = Clock::now();
+        if (meanwhile == Meanwhile::CarrierCameAndWent) {
+            sim->setCarrierHeld(true);
+            sim->setCarrierHeld(false);
+        }
+        // The caller's own work between two transactions.
+        std::this_thread::sleep_for(idle);
+        const auto start = Clock::now();
+        ASSERT_TRUE(link.Transact(1).ok);
+        const auto elapsed = Clock::now() - start;
+        const auto gap = link.Timing().quietGap(link.QuietGapMs());
+        if (meanwhile == Meanwhile::Nothing || meanwhile == Meanwhile::NoSource) {
+            EXPECT_GE(link.LastQuietCredit(), idle);
+            EXPECT_LE(link.LastQuietCredit(), start - ended + kBound);
+            EXPECT_GE(elapsed, gap - link.LastQuietCredit());
+        } else {
+            EXPECT_EQ(link.LastQuietCredit(), Duration::zero());
+            EXPECT_GE(elapsed, gap + link.Timing().rtsHold(14));
+        }
+    }
 }
 
 TEST_F(LinkOnSimulator, SecondCloseReturnsZeroAndTheEventsAreGone) {
