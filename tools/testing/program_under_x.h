@@ -89,6 +89,7 @@ public:
             ::waitpid(pid_, nullptr, 0);
         }
     }
+    const std::string& Display() const { return display_; }
     static bool Available() { return OnPath("Xvfb") && OnPath("xdotool"); }
 
     // Xvfb names its display on the pipe once it is ready.
@@ -165,9 +166,12 @@ public:
         return Xdotool({"mousemove", "--window", window, std::to_string(px), std::to_string(py), "click", "1"})
             .has_value();
     }
-    // Keys in turn, as xdotool names them ("Escape", "End", "BackSpace").
+    // Keys in turn, as xdotool names them ("Escape", "End", "BackSpace"),
+    // sent to the window; with no window, typed on the keyboard into the
+    // window under the pointer (keys with a modifier, "ctrl+c", need this).
     bool Key(const std::string& window, const std::vector<std::string>& keys) const {
-        std::vector<std::string> args{"key", "--window", window};
+        std::vector<std::string> args{"key"};
+        if (!window.empty()) args.insert(args.end(), {"--window", window});
         args.insert(args.end(), keys.begin(), keys.end());
         return Xdotool(args).has_value();
     }

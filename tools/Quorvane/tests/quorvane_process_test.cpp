@@ -172,7 +172,8 @@ TEST_F(QuorvaneProcess, ClickOnChannel17UnderAnXServerWritesItsChannel) {
     ASSERT_FALSE(window.empty()) << Read(errors);
     // CH17: (7, 28), 22 x 20 of the template's 379 x 51.
     ASSERT_TRUE(display.ClickControl(window, 7, 28, 22, 20, 379, 51));
-    ASSERT_TRUE(display.Key(window, {"Escape"}));
+    // The window may be gone before xdotool has done: the end is the check.
+    display.Key(window, {"Escape"});
     EXPECT_EQ(x::WaitForExit(pid, std::chrono::seconds(120)), 0) << Read(errors);
     std::erase(running_, pid);
     std::istringstream lines(Read(log));

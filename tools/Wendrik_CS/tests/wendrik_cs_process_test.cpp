@@ -56,7 +56,8 @@ TEST(WendrikCsProcess, FirstRunWritesItsSettingsAndCalculateSavesTheTypedLimit) 
         EXPECT_TRUE(display.Type(window, "250"));
         // "计算" (196, 290) saves, "退出" (262, 290) ends the program.
         EXPECT_TRUE(display.ClickControl(window, 196, 290, 58, 14, kWidth, kHeight));
-        EXPECT_TRUE(display.ClickControl(window, 262, 290, 58, 14, kWidth, kHeight));
+        // The window may be gone before xdotool has done: the end is the check.
+        display.ClickControl(window, 262, 290, 58, 14, kWidth, kHeight);
         EXPECT_EQ(x::WaitForExit(pid, std::chrono::seconds(120)), 0) << x::ReadWhole(errors);
     }
     EXPECT_EQ(stored("UpperLimit"), "250");
