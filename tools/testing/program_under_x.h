@@ -28,6 +28,34 @@ inline std::string ReadWhole(const std::filesystem::path& file) {
     return s.str();
 }
 
+// A folder of the test's own, removed with everything in it at its end.
+class ScratchFolder {
+public:
+    explicit ScratchFolder(const std::string& prefix) {
+        std::string pattern = (std::filesystem::temp_directory_path() / (prefix + "-XXXXXX")).string();
+        if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder() {
+        std::error_code ec;
+        if (!path_.empty()) std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& Path() const { return path_; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// A program of the build's program folder (TAVRIX_PROGRAM_DIR, which CTest
+// sets); empty when it is not there.
+inline std::filesystem::path BuiltProgram(const std::string& name) {
+    const char* folder = std::getenv("TAVRIX_PROGRAM_DIR");
+    if (folder == nullptr || *folder == '\0') return {};
+    std::filesystem::path program = std::filesystem::path(folder) / name;
+    return std::filesystem::exists(program) ? program : std::filesystem::path();
+}
+
 // Whether a program is on the PATH.
 inline bool OnPath(const std::string& name) {
     const char* path = std::getenv("PATH");

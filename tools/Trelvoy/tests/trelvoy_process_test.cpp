@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,13 +21,11 @@ constexpr int kWidth = 310, kHeight = 236;
 
 TEST(TrelvoyProcess, OnePsiIsShownAs6894752Kilopascals) {
     if (!x::XDisplay::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
-    const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
-    ASSERT_NE(bin, nullptr);
-    const fs::path program = fs::path(bin) / "Trelvoy";
-    ASSERT_TRUE(fs::exists(program));
-    std::string pattern = (fs::temp_directory_path() / "trelvoy-run-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern, errors = folder / "err", copied = folder / "clipboard";
+    const fs::path program = x::BuiltProgram("Trelvoy");
+    ASSERT_FALSE(program.empty()) << "Trelvoy is not in the program folder";
+    const x::ScratchFolder scratch("trelvoy-run");
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path folder = scratch.Path(), errors = folder / "err", copied = folder / "clipboard";
     {
         x::XDisplay display(folder);
         ASSERT_TRUE(display.Start()) << "Xvfb did not start";
@@ -55,7 +52,6 @@ TEST(TrelvoyProcess, OnePsiIsShownAs6894752Kilopascals) {
         display.Key(window, {"Escape"});
         EXPECT_EQ(x::WaitForExit(pid, std::chrono::seconds(120)), 0) << x::ReadWhole(errors);
     }
-    fs::remove_all(folder);
 }
 
 }  // namespace

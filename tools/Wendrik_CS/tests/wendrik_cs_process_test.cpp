@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,13 +24,11 @@ constexpr int kWidth = 330, kHeight = 312;
 
 TEST(WendrikCsProcess, FirstRunWritesItsSettingsAndCalculateSavesTheTypedLimit) {
     if (!x::XDisplay::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
-    const char* bin = std::getenv("TAVRIX_PROGRAM_DIR");
-    ASSERT_NE(bin, nullptr);
-    const fs::path program = fs::path(bin) / "Wendrik_CS";
-    ASSERT_TRUE(fs::exists(program));
-    std::string pattern = (fs::temp_directory_path() / "wendrik-run-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path folder = pattern, settings = folder / kSettingsFileName, errors = folder / "err";
+    const fs::path program = x::BuiltProgram("Wendrik_CS");
+    ASSERT_FALSE(program.empty()) << "Wendrik_CS is not in the program folder";
+    const x::ScratchFolder scratch("wendrik-run");
+    ASSERT_FALSE(scratch.Path().empty());
+    const fs::path folder = scratch.Path(), settings = folder / kSettingsFileName, errors = folder / "err";
     auto stored = [&settings](const char* key) {
         return ini::ReadString(settings, kSettingsSection, key, "(missing)", ini::kTextBufferSize);
     };
@@ -63,7 +60,6 @@ TEST(WendrikCsProcess, FirstRunWritesItsSettingsAndCalculateSavesTheTypedLimit) 
     EXPECT_EQ(stored("UpperLimit"), "250");
     EXPECT_EQ(stored("MeasureMedium"), "1");
     EXPECT_EQ(stored("GasTemp"), "293.15");
-    fs::remove_all(folder);
 }
 
 }  // namespace
