@@ -8,6 +8,7 @@
 // The pictures of the run are kept in the build's artefacts folder and
 // checked there.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstdint>
@@ -308,6 +309,70 @@ TEST_F(VortexIndexedRun, GalventsFrequencyPastSixteenBitsIsRefused) {
     EXPECT_NE(said.find("数据不合理 ! ! !"), std::string::npos) << said;
     EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
     EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+// 7.1: three factors typed, each point's frequency captured in the popup
+// as the instrument measures it, the points downloaded, then read back
+// equal on a new show of the page.
+TEST_F(VortexIndexedRun, GalventsThreeCapturedPointsAreDownloadedAndReadBack) {
+    constexpr int kTrimPage = 19045, kCount = 19018, kState = 19055, kPoints = 19057;
+    constexpr int kRead = 19000, kDownload = 19001, kCapturePopup = 19063, kCaptured = 19007;
+    constexpr int kThreePointsItem = 1;
+    constexpr std::array<int, 3> kFrequency{19011, 19012, 19013}, kFactor{19016, 19017, 19050};
+    constexpr std::array<int, 3> kCapture{19003, 19039, 19040};
+    constexpr std::array<float, 3> kHertz{100.0f, 200.0f, 300.0f};
+    constexpr std::array<const char*, 3> kFactors{"1.1", "1.2", "1.3"};
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kCount), kThreePointsItem));
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TypeInto(page.Child(kFactor[i]), kFactors[i]);
+        sim_->updateState([hertz = kHertz[i]](sim::InstrumentState& s) {
+            sim::vortex::SetVariable(s, sim::vortex::kVariableFrequency, sim::vortex::kUnitHertz, hertz);
+        });
+        std::string captured;
+        ui::test::OnModal(kCapturePopup, [&captured](ui::Dialog& popup) {
+            ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 30s));
+            captured = popup.GetItemText(kCaptured);
+            ui::test::Click(popup, ui::kIdOk);
+        });
+        ASSERT_TRUE(ui::test::Click(page.Child(kCapture[i])));
+        ui::ServePosted();
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        EXPECT_DOUBLE_EQ(std::stod(captured), kHertz[i]) << captured;
+        EXPECT_EQ(page.Child(kFrequency[i]).GetText(), captured);
+    }
+    GoOnAtTheNextQuestion();
+    ASSERT_TRUE(ui::test::Click(page.Child(kDownload)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "3点");
+
+    ClickEntry(1, 1);
+    page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    // Nothing of the typed or captured texts stands before the read.
+    for (std::size_t i = 0; i < 3; ++i) {
+        page.Child(kFrequency[i]).SetText("");
+        page.Child(kFactor[i]).SetText("");
+    }
+    ASSERT_TRUE(ui::test::Click(page.Child(kRead)));
+    ui::ServePosted();
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "3点");
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(std::stod(page.Child(kFrequency[i]).GetText()), kHertz[i]) << page.Child(kFrequency[i]).GetText();
+        EXPECT_NEAR(std::stod(page.Child(kFactor[i]).GetText()), std::stod(kFactors[i]), 1e-6)
+            << page.Child(kFactor[i]).GetText();
+    }
+    EXPECT_EQ(ui::ComboBox(page.Child(kCount)).GetCurSel(), kThreePointsItem);
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 0u) << "the plug-in's own box asks; no standard box";
+    ExpectModelAnswersEverythingSent("the user calibration");
 }
 
 // ---- Hostrane ----
