@@ -403,6 +403,62 @@ TEST_F(VortexIndexedRun, HostranesFullRangeAndRangeUnitAreWrittenAndShownAgain) 
     ExpectModelAnswersEverythingSent("the range");
 }
 
+// 7.1: "11" chosen, the eleven calibration flows spread from the limits,
+// the collected values typed, the points downloaded, then read back equal
+// on a new show of the page.
+TEST_F(VortexIndexedRun, HostranesElevenSpreadPointsAreDownloadedAndReadBack) {
+    constexpr int kTrimPage = 19045, kCount = 19018, kState = 19055, kPoints = 19057;
+    constexpr int kRead = 19000, kDownload = 19001, kSpread = 19002;
+    constexpr std::array<int, 11> kCollected{19011, 19012, 19013, 19014, 19015, 19058,
+                                             19059, 19060, 19061, 19062, 19063};
+    constexpr std::array<int, 11> kFlow{19016, 19017, 19050, 19051, 19052, 19069,
+                                        19070, 19071, 19072, 19073, 19084};
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kCount), 0));
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kSpread)));
+    ui::ServePosted();
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << "the spread sends nothing";
+    for (std::size_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::stod(page.Child(kFlow[i]).GetText()), 10.0 * static_cast<double>(i), 1e-3)
+            << page.Child(kFlow[i]).GetText();
+        TypeInto(page.Child(kCollected[i]), std::to_string(2 * i + 1));
+    }
+    GoOnAtTheNextQuestion();
+    ASSERT_TRUE(ui::test::Click(page.Child(kDownload)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "11点");
+
+    ClickEntry(1, 1);
+    page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    // Nothing of the typed or spread texts stands before the read.
+    for (std::size_t i = 0; i < 11; ++i) {
+        page.Child(kCollected[i]).SetText("");
+        page.Child(kFlow[i]).SetText("");
+    }
+    ASSERT_TRUE(ui::test::Click(page.Child(kRead)));
+    ui::ServePosted();
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "11点");
+    EXPECT_EQ(ui::ComboBox(page.Child(kCount)).GetCurSel(), 0);
+    for (std::size_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::stod(page.Child(kCollected[i]).GetText()), static_cast<double>(2 * i + 1), 1e-3)
+            << page.Child(kCollected[i]).GetText();
+        EXPECT_NEAR(std::stod(page.Child(kFlow[i]).GetText()), 10.0 * static_cast<double>(i), 1e-3)
+            << page.Child(kFlow[i]).GetText();
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
 // ---- Ilvarin ----
 
 // 2.1 in flow mode 3: the flow unit "Nm3/h" goes at once, and the range
