@@ -12,6 +12,7 @@
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -20,10 +21,12 @@
 #include <vector>
 
 #include "indexed/indexed_commands.h"
+#include "pressure/pressure_commands.h"
 #include "vortex/vortex_commands.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
+#include "window/testing/five_point_report.h"
 #include "window/testing/plugin_acceptance_run.h"
 
 namespace tvx::window::testing {
@@ -457,6 +460,52 @@ TEST_F(VortexIndexedRun, HostranesElevenSpreadPointsAreDownloadedAndReadBack) {
     }
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
     ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// 5.2's header written, 5.1's five rows acquired from the instrument
+// (errors 0, 0.1, 0.25, -0.1 and 0 % of the span), the report printed from
+// the preview into a PDF, which shows the frame, the table, the curve and
+// the verdict.
+TEST_F(VortexIndexedRun, HostranesLinearityReportIsPrintedToAPdf) {
+    constexpr int kHeaderPage = 19040, kWriteHeader = 19000, kLinearityPage = 19039, kPrintReport = 19054;
+    constexpr std::array<int, 5> kPercentEdits{19012, 19013, 19014, 19015, 19016};
+    constexpr std::array<int, 5> kAcquireButtons{19000, 19001, 19002, 19003, 19039};
+    constexpr std::array<const char*, 5> kPercents{"0", "25", "50", "75", "100"};
+    const std::pair<int, std::string> kHeaderTyped[] = {{19017, "校准报告"}, {19007, "仪表厂"}, {19008, "HX-50"},
+                                                        {19009, "0.5"},     {19010, "张三"},   {19011, "李四"}};
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.lowerRange = 0.0f;
+        s.upperRange = 800.0f;
+        sim::pressure::ScriptLoopReadings(
+            s, {{0.0f, 4.0f}, {200.0f, 8.016f}, {400.0f, 12.04f}, {600.0f, 15.984f}, {800.0f, 20.0f}});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window header = ShowEntry(5, 2, kHeaderPage);
+    ASSERT_FALSE(header.IsNull());
+    for (const auto& [id, text] : kHeaderTyped) TypeInto(header.Child(id), text);
+    ASSERT_TRUE(ui::test::Click(header.Child(kWriteHeader)));
+    ui::ServePosted();
+
+    const ui::Window page = ShowEntry(5, 1, kLinearityPage);
+    ASSERT_FALSE(page.IsNull());
+    for (std::size_t i = 0; i < kPercents.size(); ++i) {
+        TypeInto(page.Child(kPercentEdits[i]), kPercents[i]);
+        ASSERT_TRUE(ui::test::Click(page.Child(kAcquireButtons[i]))) << i;
+        ui::ServePosted();
+    }
+    const std::string stem = (ArtefactFolder() / "acceptance_hostrane_calibration_report").string();
+    const std::string pdf = stem + ".pdf";
+    std::filesystem::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf);
+    ASSERT_TRUE(ui::test::Click(page.Child(kPrintReport)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the linearity test");
+    if (!ExpectTheFivePointReport(pdf, stem, {"校准报告", "实际流量", "测量流量", "核验员：李四"}))
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 }
 
 // ---- Ilvarin ----
