@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "indexed/indexed_commands.h"
+#include "plugin_tests/golden_text.h"
 #include "pressure/pressure_commands.h"
 #include "vortex/vortex_commands.h"
 #include "ui/app.h"
@@ -376,6 +377,28 @@ TEST_F(VortexIndexedRun, GalventsThreeCapturedPointsAreDownloadedAndReadBack) {
     EXPECT_EQ(ui::ComboBox(page.Child(kCount)).GetCurSel(), kThreePointsItem);
     EXPECT_EQ(ui::test::MessageBoxes().size(), 0u) << "the plug-in's own box asks; no standard box";
     ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// 9.1's instrument record of the simulated liquid instrument saved through
+// the file dialog: equal to its golden file (UTF-8, CR LF) but for the
+// time line.
+TEST_F(VortexIndexedRun, GalventsRecordEqualsItsGoldenFile) {
+    constexpr int kSettingsPage = 19054, kSaveRecord = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(9, 1, kSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::filesystem::path file = ArtefactFolder() / "acceptance_galvent_record.txt";
+    std::filesystem::remove(file);
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(ui::test::Click(page.Child(kSaveRecord)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::string record = ReadWholeFile(file);
+    const std::string golden = plugin_tests::GoldenText(VORTEX_GOLDEN_DIR, "galvent_liquid.txt");
+    EXPECT_EQ(plugin_tests::AtGoldenTime(record, golden), golden);
+    ExpectModelAnswersEverythingSent("the record");
 }
 
 // ---- Hostrane ----
