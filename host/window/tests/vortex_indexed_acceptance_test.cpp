@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "indexed/indexed_commands.h"
+#include "level/level_commands.h"
 #include "plugin_tests/golden_text.h"
 #include "pressure/pressure_commands.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "vortex/vortex_commands.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
@@ -572,6 +574,39 @@ TEST_F(VortexIndexedRun, IlvarinsRangeInModeThreeCarriesTheRangeUnit) {
     EXPECT_FLOAT_EQ(sim_->state().upperRange, 30.0f);
     EXPECT_FLOAT_EQ(sim_->state().lowerRange, 0.0f) << "zero below";
     ExpectModelAnswersEverythingSent("the range");
+}
+
+// 9.1's record of a gas instrument at standard conditions with the
+// low-flow cut-off on: its full-range line holds the instrument's full
+// range, and the whole record equals its golden file but for the time line.
+TEST_F(VortexIndexedRun, IlvarinsRecordHoldsTheInstrumentsFullRange) {
+    constexpr int kSettingsPage = 19054, kSaveRecord = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kIlvarin.model));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0x00, 0x13);
+        plugin::testing::StoreBlock(s, 10, 0, 0, 5.0f);
+        plugin::testing::StoreBlock(s, 12, 0, 0, 0.975f);
+        sim::vortex::FlowRecord f = sim::vortex::StoredFlowRecord(s);
+        f.flowMode = 3;
+        f.fullRange = 90.0f;
+        sim::vortex::SetFlowRecord(s, f);
+        s.rangeUnit = 24;   // the range unit apart from the PV unit
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(9, 1, kSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::filesystem::path file = ArtefactFolder() / "acceptance_ilvarin_record.txt";
+    std::filesystem::remove(file);
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(ui::test::Click(page.Child(kSaveRecord)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::string record = ReadWholeFile(file);
+    EXPECT_NE(record.find("\r\n        100%量程：90.000000\r\n"), std::string::npos) << record;
+    const std::string golden = plugin_tests::GoldenText(VORTEX_GOLDEN_DIR, "ilvarin_gas_qn.txt");
+    EXPECT_EQ(plugin_tests::AtGoldenTime(record, golden), golden);
+    ExpectModelAnswersEverythingSent("the record");
 }
 
 }  // namespace
