@@ -533,6 +533,32 @@ TEST_F(VortexIndexedRun, HostranesLinearityReportIsPrintedToAPdf) {
         GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
 }
 
+// 8.1: the flow mode switched from a liquid to gas and the gas density
+// written, both held by the instrument and shown again on a new show.
+TEST_F(VortexIndexedRun, HostranesModeSwitchedToGasWithItsDensity) {
+    constexpr int kProductionPage = 19049, kWrite = 19000, kModes = 19018, kGasDensity = 19008;
+    constexpr int kGasVolumeItem = 2;
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).flowMode, 0) << "a liquid to begin with";
+    ui::Window page = ShowEntry(8, 1, kProductionPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kModes), kGasVolumeItem));
+    TypeInto(page.Child(kGasDensity), "1.5");
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).flowMode, kGasVolumeItem);
+    EXPECT_FLOAT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).gasDensity, 1.5f);
+
+    ClickEntry(1, 1);
+    page = ShowEntry(8, 1, kProductionPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(ui::ComboBox(page.Child(kModes)).GetCurSel(), kGasVolumeItem);
+    EXPECT_DOUBLE_EQ(std::stod(page.Child(kGasDensity).GetText()), 1.5) << page.Child(kGasDensity).GetText();
+    ExpectModelAnswersEverythingSent("the production data");
+}
+
 // ---- Ilvarin ----
 
 // 2.1 in flow mode 3: the flow unit "Nm3/h" goes at once, and the range
