@@ -8,9 +8,11 @@
 // The pictures of the run are kept in the build's artefacts folder and
 // checked there.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -19,10 +21,15 @@
 #include <vector>
 
 #include "indexed/indexed_commands.h"
+#include "level/level_commands.h"
+#include "plugin_tests/golden_text.h"
+#include "pressure/pressure_commands.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "vortex/vortex_commands.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
+#include "window/testing/five_point_report.h"
 #include "window/testing/plugin_acceptance_run.h"
 
 namespace tvx::window::testing {
@@ -310,6 +317,92 @@ TEST_F(VortexIndexedRun, GalventsFrequencyPastSixteenBitsIsRefused) {
     EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
 }
 
+// 7.1: three factors typed, each point's frequency captured in the popup
+// as the instrument measures it, the points downloaded, then read back
+// equal on a new show of the page.
+TEST_F(VortexIndexedRun, GalventsThreeCapturedPointsAreDownloadedAndReadBack) {
+    constexpr int kTrimPage = 19045, kCount = 19018, kState = 19055, kPoints = 19057;
+    constexpr int kRead = 19000, kDownload = 19001, kCapturePopup = 19063, kCaptured = 19007;
+    constexpr int kThreePointsItem = 1;
+    constexpr std::array<int, 3> kFrequency{19011, 19012, 19013}, kFactor{19016, 19017, 19050};
+    constexpr std::array<int, 3> kCapture{19003, 19039, 19040};
+    constexpr std::array<float, 3> kHertz{100.0f, 200.0f, 300.0f};
+    constexpr std::array<const char*, 3> kFactors{"1.1", "1.2", "1.3"};
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kCount), kThreePointsItem));
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        TypeInto(page.Child(kFactor[i]), kFactors[i]);
+        sim_->updateState([hertz = kHertz[i]](sim::InstrumentState& s) {
+            sim::vortex::SetVariable(s, sim::vortex::kVariableFrequency, sim::vortex::kUnitHertz, hertz);
+        });
+        std::string captured;
+        ui::test::OnModal(kCapturePopup, [&captured](ui::Dialog& popup) {
+            ASSERT_TRUE(ui::WaitServing([&] { return popup.GetButton(ui::kIdOk).IsEnabled(); }, 30s));
+            captured = popup.GetItemText(kCaptured);
+            ui::test::Click(popup, ui::kIdOk);
+        });
+        ASSERT_TRUE(ui::test::Click(page.Child(kCapture[i])));
+        ui::ServePosted();
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        EXPECT_DOUBLE_EQ(std::stod(captured), kHertz[i]) << captured;
+        EXPECT_EQ(page.Child(kFrequency[i]).GetText(), captured);
+    }
+    GoOnAtTheNextQuestion();
+    ASSERT_TRUE(ui::test::Click(page.Child(kDownload)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "3点");
+
+    ClickEntry(1, 1);
+    page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    // Nothing of the typed or captured texts stands before the read.
+    for (std::size_t i = 0; i < 3; ++i) {
+        page.Child(kFrequency[i]).SetText("");
+        page.Child(kFactor[i]).SetText("");
+    }
+    ASSERT_TRUE(ui::test::Click(page.Child(kRead)));
+    ui::ServePosted();
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "3点");
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(std::stod(page.Child(kFrequency[i]).GetText()), kHertz[i]) << page.Child(kFrequency[i]).GetText();
+        EXPECT_NEAR(std::stod(page.Child(kFactor[i]).GetText()), std::stod(kFactors[i]), 1e-6)
+            << page.Child(kFactor[i]).GetText();
+    }
+    EXPECT_EQ(ui::ComboBox(page.Child(kCount)).GetCurSel(), kThreePointsItem);
+    EXPECT_EQ(ui::test::MessageBoxes().size(), 0u) << "the plug-in's own box asks; no standard box";
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// 9.1's instrument record of the simulated liquid instrument saved through
+// the file dialog: equal to its golden file (UTF-8, CR LF) but for the
+// time line.
+TEST_F(VortexIndexedRun, GalventsRecordEqualsItsGoldenFile) {
+    constexpr int kSettingsPage = 19054, kSaveRecord = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(9, 1, kSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::filesystem::path file = ArtefactFolder() / "acceptance_galvent_record.txt";
+    std::filesystem::remove(file);
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(ui::test::Click(page.Child(kSaveRecord)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::string record = ReadWholeFile(file);
+    const std::string golden = plugin_tests::GoldenText(VORTEX_GOLDEN_DIR, "galvent_liquid.txt");
+    EXPECT_EQ(plugin_tests::AtGoldenTime(record, golden), golden);
+    ExpectModelAnswersEverythingSent("the record");
+}
+
 // ---- Hostrane ----
 
 // 2.1's full range and range unit written, then shown again on a new show
@@ -336,6 +429,134 @@ TEST_F(VortexIndexedRun, HostranesFullRangeAndRangeUnitAreWrittenAndShownAgain) 
     EXPECT_DOUBLE_EQ(std::stod(page.Child(kFullRange).GetText()), 20.0) << page.Child(kFullRange).GetText();
     EXPECT_EQ(ui::ComboBox(page.Child(kRangeUnit)).GetCurSel(), kLitresPerHourItem);
     ExpectModelAnswersEverythingSent("the range");
+}
+
+// 7.1: "11" chosen, the eleven calibration flows spread from the limits,
+// the collected values typed, the points downloaded, then read back equal
+// on a new show of the page.
+TEST_F(VortexIndexedRun, HostranesElevenSpreadPointsAreDownloadedAndReadBack) {
+    constexpr int kTrimPage = 19045, kCount = 19018, kState = 19055, kPoints = 19057;
+    constexpr int kRead = 19000, kDownload = 19001, kSpread = 19002;
+    constexpr std::array<int, 11> kCollected{19011, 19012, 19013, 19014, 19015, 19058,
+                                             19059, 19060, 19061, 19062, 19063};
+    constexpr std::array<int, 11> kFlow{19016, 19017, 19050, 19051, 19052, 19069,
+                                        19070, 19071, 19072, 19073, 19084};
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kCount), 0));
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kSpread)));
+    ui::ServePosted();
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << "the spread sends nothing";
+    for (std::size_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::stod(page.Child(kFlow[i]).GetText()), 10.0 * static_cast<double>(i), 1e-3)
+            << page.Child(kFlow[i]).GetText();
+        TypeInto(page.Child(kCollected[i]), std::to_string(2 * i + 1));
+    }
+    GoOnAtTheNextQuestion();
+    ASSERT_TRUE(ui::test::Click(page.Child(kDownload)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "11点");
+
+    ClickEntry(1, 1);
+    page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    // Nothing of the typed or spread texts stands before the read.
+    for (std::size_t i = 0; i < 11; ++i) {
+        page.Child(kCollected[i]).SetText("");
+        page.Child(kFlow[i]).SetText("");
+    }
+    ASSERT_TRUE(ui::test::Click(page.Child(kRead)));
+    ui::ServePosted();
+    EXPECT_EQ(page.Child(kState).GetText(), "是");
+    EXPECT_EQ(page.Child(kPoints).GetText(), "11点");
+    EXPECT_EQ(ui::ComboBox(page.Child(kCount)).GetCurSel(), 0);
+    for (std::size_t i = 0; i < 11; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(std::stod(page.Child(kCollected[i]).GetText()), static_cast<double>(2 * i + 1), 1e-3)
+            << page.Child(kCollected[i]).GetText();
+        EXPECT_NEAR(std::stod(page.Child(kFlow[i]).GetText()), 10.0 * static_cast<double>(i), 1e-3)
+            << page.Child(kFlow[i]).GetText();
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// 5.2's header written, 5.1's five rows acquired from the instrument
+// (errors 0, 0.1, 0.25, -0.1 and 0 % of the span), the report printed from
+// the preview into a PDF, which shows the frame, the table, the curve and
+// the verdict.
+TEST_F(VortexIndexedRun, HostranesLinearityReportIsPrintedToAPdf) {
+    constexpr int kHeaderPage = 19040, kWriteHeader = 19000, kLinearityPage = 19039, kPrintReport = 19054;
+    constexpr std::array<int, 5> kPercentEdits{19012, 19013, 19014, 19015, 19016};
+    constexpr std::array<int, 5> kAcquireButtons{19000, 19001, 19002, 19003, 19039};
+    constexpr std::array<const char*, 5> kPercents{"0", "25", "50", "75", "100"};
+    const std::pair<int, std::string> kHeaderTyped[] = {{19017, "校准报告"}, {19007, "仪表厂"}, {19008, "HX-50"},
+                                                        {19009, "0.5"},     {19010, "张三"},   {19011, "李四"}};
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.lowerRange = 0.0f;
+        s.upperRange = 800.0f;
+        sim::pressure::ScriptLoopReadings(
+            s, {{0.0f, 4.0f}, {200.0f, 8.016f}, {400.0f, 12.04f}, {600.0f, 15.984f}, {800.0f, 20.0f}});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window header = ShowEntry(5, 2, kHeaderPage);
+    ASSERT_FALSE(header.IsNull());
+    for (const auto& [id, text] : kHeaderTyped) TypeInto(header.Child(id), text);
+    ASSERT_TRUE(ui::test::Click(header.Child(kWriteHeader)));
+    ui::ServePosted();
+
+    const ui::Window page = ShowEntry(5, 1, kLinearityPage);
+    ASSERT_FALSE(page.IsNull());
+    for (std::size_t i = 0; i < kPercents.size(); ++i) {
+        TypeInto(page.Child(kPercentEdits[i]), kPercents[i]);
+        ASSERT_TRUE(ui::test::Click(page.Child(kAcquireButtons[i]))) << i;
+        ui::ServePosted();
+    }
+    const std::string stem = (ArtefactFolder() / "acceptance_hostrane_calibration_report").string();
+    const std::string pdf = stem + ".pdf";
+    std::filesystem::remove(pdf);
+    ui::test::ExpectPrintPreviewToPdf(pdf);
+    ASSERT_TRUE(ui::test::Click(page.Child(kPrintReport)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the linearity test");
+    if (!ExpectTheFivePointReport(pdf, stem, {"校准报告", "实际流量", "测量流量", "核验员：李四"}))
+        GTEST_SKIP() << "pdftoppm and pdftotext (poppler-utils) are needed to look into the PDF";
+}
+
+// 8.1: the flow mode switched from a liquid to gas and the gas density
+// written, both held by the instrument and shown again on a new show.
+TEST_F(VortexIndexedRun, HostranesModeSwitchedToGasWithItsDensity) {
+    constexpr int kProductionPage = 19049, kWrite = 19000, kModes = 19018, kGasDensity = 19008;
+    constexpr int kGasVolumeItem = 2;
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).flowMode, 0) << "a liquid to begin with";
+    ui::Window page = ShowEntry(8, 1, kProductionPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kModes), kGasVolumeItem));
+    TypeInto(page.Child(kGasDensity), "1.5");
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).flowMode, kGasVolumeItem);
+    EXPECT_FLOAT_EQ(sim::vortex::StoredFlowRecord(sim_->state()).gasDensity, 1.5f);
+
+    ClickEntry(1, 1);
+    page = ShowEntry(8, 1, kProductionPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(ui::ComboBox(page.Child(kModes)).GetCurSel(), kGasVolumeItem);
+    EXPECT_DOUBLE_EQ(std::stod(page.Child(kGasDensity).GetText()), 1.5) << page.Child(kGasDensity).GetText();
+    ExpectModelAnswersEverythingSent("the production data");
 }
 
 // ---- Ilvarin ----
@@ -379,6 +600,39 @@ TEST_F(VortexIndexedRun, IlvarinsRangeInModeThreeCarriesTheRangeUnit) {
     EXPECT_FLOAT_EQ(sim_->state().upperRange, 30.0f);
     EXPECT_FLOAT_EQ(sim_->state().lowerRange, 0.0f) << "zero below";
     ExpectModelAnswersEverythingSent("the range");
+}
+
+// 9.1's record of a gas instrument at standard conditions with the
+// low-flow cut-off on: its full-range line holds the instrument's full
+// range, and the whole record equals its golden file but for the time line.
+TEST_F(VortexIndexedRun, IlvarinsRecordHoldsTheInstrumentsFullRange) {
+    constexpr int kSettingsPage = 19054, kSaveRecord = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kIlvarin.model));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0x00, 0x13);
+        plugin::testing::StoreBlock(s, 10, 0, 0, 5.0f);
+        plugin::testing::StoreBlock(s, 12, 0, 0, 0.975f);
+        sim::vortex::FlowRecord f = sim::vortex::StoredFlowRecord(s);
+        f.flowMode = 3;
+        f.fullRange = 90.0f;
+        sim::vortex::SetFlowRecord(s, f);
+        s.rangeUnit = 24;   // the range unit apart from the PV unit
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(9, 1, kSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::filesystem::path file = ArtefactFolder() / "acceptance_ilvarin_record.txt";
+    std::filesystem::remove(file);
+    ui::test::ExpectFileDialog(file.string());
+    ASSERT_TRUE(ui::test::Click(page.Child(kSaveRecord)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::string record = ReadWholeFile(file);
+    EXPECT_NE(record.find("\r\n        100%量程：90.000000\r\n"), std::string::npos) << record;
+    const std::string golden = plugin_tests::GoldenText(VORTEX_GOLDEN_DIR, "ilvarin_gas_qn.txt");
+    EXPECT_EQ(plugin_tests::AtGoldenTime(record, golden), golden);
+    ExpectModelAnswersEverythingSent("the record");
 }
 
 }  // namespace

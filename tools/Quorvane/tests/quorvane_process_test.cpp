@@ -2,6 +2,8 @@
 // port, and a port that does not open. The copies that end at a box run
 // without a screen (the headless backend answers the box and the program
 // names it on standard error); the first copy runs offscreen and stays.
+// One run under an X server of the test's own: the user clicks CH17 with
+// the mouse and leaves with Escape, and the port log holds the channel.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -9,6 +11,8 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+
+#include "program_under_x.h"
 
 #include <chrono>
 #include <cstdlib>
@@ -150,6 +154,36 @@ TEST_F(QuorvaneProcess, PortThatDoesNotOpenIsNamedAndTheProgramEnds) {
     const std::string errors = Read(folder_ / "err");
     EXPECT_NE(errors.find("Quorvane: 警告: "), std::string::npos) << errors;
     EXPECT_NE(errors.find("/dev/tvx-no-such-parport"), std::string::npos) << errors;
+}
+
+TEST_F(QuorvaneProcess, ClickOnChannel17UnderAnXServerWritesItsChannel) {
+    namespace x = tvx::tools::testing;
+    if (!x::XDisplay::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
+    x::XDisplay display(folder_);
+    ASSERT_TRUE(display.Start()) << "Xvfb did not start";
+    std::vector<std::string> environment = display.ProgramEnvironment();
+    environment.push_back("XDG_RUNTIME_DIR=" + lockFolder_.string());
+    const fs::path log = folder_ / "port.log", errors = folder_ / "err";
+    const pid_t pid =
+        x::StartProgram({program_.string(), "--port=sim", "--port-log=" + log.string()}, environment, {}, errors);
+    ASSERT_GT(pid, 0);
+    running_.push_back(pid);
+    const std::string window = display.WaitForWindow("32路工装切换");
+    ASSERT_FALSE(window.empty()) << Read(errors);
+    // CH17: (7, 28), 22 x 20 of the template's 379 x 51.
+    ASSERT_TRUE(display.ClickControl(window, 7, 28, 22, 20, 379, 51));
+    // The window may be gone before xdotool has done: the end is the check.
+    display.Key(window, {"Escape"});
+    EXPECT_EQ(x::WaitForExit(pid, std::chrono::seconds(120)), 0) << Read(errors);
+    std::erase(running_, pid);
+    std::istringstream lines(Read(log));
+    std::vector<std::string> entries;
+    for (std::string line; std::getline(lines, line);) entries.push_back(line);
+    // The start's presence check ending on its control write, then the
+    // channel's one write of 16 on the data register.
+    ASSERT_EQ(entries.size(), 16u) << Read(log);
+    EXPECT_NE(entries[14].find(" out 0x37A 0x04"), std::string::npos) << entries[14];
+    EXPECT_NE(entries.back().find(" out 0x378 0x10"), std::string::npos) << entries.back();
 }
 
 }  // namespace
