@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -119,6 +120,8 @@ protected:
     std::string DataEntry(const std::string& section, const std::string& key) const {
         return ini::ReadString(folder_ / "Data.tva", section, key, "?", ini::kNoCut);
     }
+    // The items of a list the run last looked at.
+    std::vector<std::string> items_;
 };
 
 // ---- Every entry of the six menus, in both languages ----
@@ -392,6 +395,111 @@ TEST_F(ElvaroSettingsRun, TheUserUnitIsWrittenAndShownAgain) {
     EXPECT_EQ(page.Child(kElvaroUnit).GetText(), "M3/H");
     EXPECT_EQ(page.Child(kElvaroFactor).GetText(), "1.500");
     ExpectModelAnswersEverythingSent("the user unit");
+}
+
+// Elvaro's 7.1 with the PV unit in cm: three points downloaded, kept in mm
+// on the instrument, and read back as typed.
+TEST_F(DisplacerFlowRun, ElvarosUserCalibrationInCentimetresIsKeptInMillimetresAndReadBack) {
+    constexpr std::uint8_t kCentimetres = 48;
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0, 0);
+        s.pvUnit = s.rangeUnit = kCentimetres;
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::array<const char*, 3> collected{"1.5", "3", "4.5"}, standard{"10", "20", "30"};
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kPointCount, 1));
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        TypeInto(page, kCollected[i], collected[i]);
+        TypeInto(page, kStandard[i], standard[i]);
+    }
+    AnswerPluginBox(kGoOn);
+    Press(page, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1 & 0x04, 0x04) << "the user calibration in force";
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 3).param1, 3);
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        const sim::pressure::CalBlock point = sim::pressure::StoredCalBlock(sim_->state(), 5, static_cast<std::uint8_t>(i));
+        EXPECT_FLOAT_EQ(point.pairs[0].value, 10.0f * std::stof(collected[i])) << i;
+        EXPECT_FLOAT_EQ(point.pairs[1].value, 10.0f * std::stof(standard[i])) << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 1, kUserTrimPage);
+    Press(page, kReadBack);
+    EXPECT_EQ(page.Child(kCalibrated).GetText(), "是");
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        EXPECT_EQ(page.Child(kCollected[i]).GetText(), Fixed3(std::stod(collected[i]))) << i;
+        EXPECT_EQ(page.Child(kStandard[i]).GetText(), Fixed3(std::stod(standard[i]))) << i;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// PV unit 12 on Elvaro's 4.2: the notice at the show and at the write,
+// nothing sent, the instrument as it was.
+TEST_F(DisplacerFlowRun, ElvarosLimitPageInAUnitItCannotConvertSendsNothing) {
+    constexpr int kLimitPage = 19017, kLimitChoice = 19018, kLimitValue = 19007, kLimitWrite = 19000;
+    constexpr const char* kUnsupported = "当前单位为不支持的单位!";
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    sim_->updateState([](sim::InstrumentState& s) { s.pvUnit = s.rangeUnit = 12; });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::test::ExpectMessageBox(ui::kIdOk, kUnsupported);
+    const ui::Window page = Open(4, 2, kLimitPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kLimitChoice, 0));
+    TypeInto(page, kLimitValue, "12.5");
+    const auto custom = sim_->state().custom;
+    const float upper = sim_->state().upperRange, lower = sim_->state().lowerRange;
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, kUnsupported);
+    Press(page, kLimitWrite);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, kUnsupported);
+    EXPECT_TRUE(CommandsSent().empty());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+    EXPECT_EQ(sim_->state().upperRange, upper);
+    EXPECT_EQ(sim_->state().lowerRange, lower);
+}
+
+// Elvaro's second float switched off on 8.2 and on again: the monitor's
+// lists on 3.1 follow at its next show.
+TEST_F(DisplacerFlowRun, ElvarosSecondFloatSwitchedOffAndOnIsFollowedByTheMonitorsLists) {
+    constexpr int kFloatPage = 19050, kConnection = 19018, kFloatWrite = 19001, kNotConnected = 1, kConnected = 0;
+    static constexpr int kMonitorPage = 19011, kRowThree = 19032;
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    sim_->updateState([](sim::InstrumentState& s) { sim::level::SetCalFlags(s, 0, 0xC0); });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const auto rowThree = [this] {
+        ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
+        const ui::Window monitor = ThePage();
+        ASSERT_EQ(monitor.Id(), kMonitorPage);
+        const ui::ComboBox list(monitor.Child(kRowThree));
+        items_.clear();
+        for (int i = 0; i < list.GetCount(); ++i) items_.push_back(list.GetItemText(i));
+    };
+    const std::vector<std::string> withFloat{"百分比", "传感器", "温度值", "第2浮子电流值", "第2浮子百分比",
+                                             "第2浮子液位值", "第2浮子传感器"};
+    const std::vector<std::string> withoutFloat{"百分比", "传感器", "温度值"};
+    ASSERT_NO_FATAL_FAILURE(rowThree());
+    EXPECT_EQ(items_, withFloat);
+    for (const auto& [choice, items, flag] : {std::tuple{kNotConnected, &withoutFloat, 0},
+                                              std::tuple{kConnected, &withFloat, 0x40}}) {
+        SCOPED_TRACE(choice);
+        const ui::Window page = Open(8, 2, kFloatPage);
+        ASSERT_FALSE(page.IsNull());
+        ASSERT_NO_FATAL_FAILURE(Choose(page, kConnection, choice));
+        Press(page, kFloatWrite);
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param2 & 0x40, flag);
+        ASSERT_NO_FATAL_FAILURE(rowThree());
+        EXPECT_EQ(items_, *items);
+    }
+    ExpectModelAnswersEverythingSent("the second float");
 }
 
 // ---- The print headers ----
