@@ -129,6 +129,9 @@ protected:
 struct DisplacerFlowWalkCase {
     AcceptancePlugin plugin;
     AcceptanceLanguage language;
+    // The pages whose template captions stay Chinese in either language
+    // (no section of their own in the language file).
+    std::vector<std::pair<int, int>> chineseCaptions = {};
 };
 void PrintTo(const DisplacerFlowWalkCase& c, std::ostream* os) { *os << c.plugin.word << " " << c.language.tag; }
 
@@ -137,13 +140,23 @@ class DisplacerFlowWalk : public DisplacerFlowRun, public ::testing::WithParamIn
 TEST_P(DisplacerFlowWalk, EveryEntryShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin, GetParam().language.setting));
     ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language));
+    if (GetParam().chineseCaptions.empty()) return;
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    const std::string english = FirstCaption(ThePage());
+    EXPECT_FALSE(HasNonAscii(english)) << "1.1 in the chosen language: " << english;
+    for (const auto& [menu, sub] : GetParam().chineseCaptions) {
+        SCOPED_TRACE(std::to_string(menu) + "." + std::to_string(sub));
+        ASSERT_NO_FATAL_FAILURE(ClickEntry(menu, sub));
+        const std::string caption = FirstCaption(ThePage());
+        EXPECT_TRUE(HasNonAscii(caption)) << caption;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowWalk,
                          ::testing::Values(DisplacerFlowWalkCase{kCorvel, kChineseRun},
-                                           DisplacerFlowWalkCase{kCorvel, kEnglishRun},
+                                           DisplacerFlowWalkCase{kCorvel, kEnglishRun, {{8, 1}}},
                                            DisplacerFlowWalkCase{kElvaro, kChineseRun},
-                                           DisplacerFlowWalkCase{kElvaro, kEnglishRun},
+                                           DisplacerFlowWalkCase{kElvaro, kEnglishRun, {{6, 1}, {8, 1}, {8, 2}}},
                                            DisplacerFlowWalkCase{kBrevant, kChineseRun},
                                            DisplacerFlowWalkCase{kBrevant, kEnglishRun},
                                            DisplacerFlowWalkCase{kDalvine, kChineseRun},
