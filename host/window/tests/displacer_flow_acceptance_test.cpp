@@ -9,6 +9,7 @@
 // The pictures of the run are kept in the build's artefacts folder and
 // checked there.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "app/ui_prompts.h"
 #include "flow/flow_commands.h"
+#include "level/displacer_models.h"
 #include "level/level_commands.h"
 #include "plugin_tests/golden_text.h"
 #include "pressure/pressure_commands.h"
@@ -282,6 +284,113 @@ TEST_F(DisplacerFlowRun, CorvelsDisplacerHeightOfAbcIsRefused) {
     const sim::level::DisplacerRecord after = sim::level::StoredDisplacer(sim_->state());
     EXPECT_EQ(after.height, before.height);
     EXPECT_EQ(after.measureType, before.measureType);
+}
+
+// Corvel's 7.1 in percent: three points downloaded behind the G step (the
+// working G asked with 33 and kept in block 19), then read back equal.
+TEST_F(DisplacerFlowRun, CorvelsUserCalibrationGoesOutWithTheGStepAndIsReadBack) {
+    constexpr float kWorkingG = 1.25f;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0, 0);
+        sim::level::SetDeviceVariable(s, {sim::level::kWorkingGVariable, sim::code::kUnitNone, kWorkingG});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::array<const char*, 3> collected{"1.5", "3", "4.5"}, standard{"0", "50", "100"};
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kPointCount, 1));
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        TypeInto(page, kCollected[i], collected[i]);
+        TypeInto(page, kStandard[i], standard[i]);
+    }
+    sim_->clearRequests();
+    AnswerPluginBox(kGoOn);
+    Press(page, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().command, 33);
+    EXPECT_EQ(sent.front().data, (std::vector<std::uint8_t>{8, 8, 8, 8})) << "the working G asked first";
+    EXPECT_FLOAT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 19).pairs[0].value, kWorkingG);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1 & 0x04, 0x04) << "the user calibration in force";
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 3).param1, 3);
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        const sim::pressure::CalBlock point = sim::pressure::StoredCalBlock(sim_->state(), 5, static_cast<std::uint8_t>(i));
+        EXPECT_FLOAT_EQ(point.pairs[0].value, std::stof(collected[i])) << i;
+        EXPECT_FLOAT_EQ(point.pairs[1].value, std::stof(standard[i])) << "percent as typed " << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 1, kUserTrimPage);
+    Press(page, kReadBack);
+    EXPECT_EQ(page.Child(kCalibrated).GetText(), "是");
+    EXPECT_EQ(page.Child(kCalibratedPoints).GetText(), "3点");
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        EXPECT_EQ(page.Child(kCollected[i]).GetText(), Fixed3(std::stod(collected[i]))) << i;
+        EXPECT_EQ(page.Child(kStandard[i]).GetText(), Fixed3(std::stod(standard[i]))) << i;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// Corvel's 4.3: the present value taken through the popup, which polls in
+// mode 3, and the pair written with the fixed point marked in force.
+TEST_F(DisplacerFlowRun, CorvelsFixedPointIsTakenThroughThePopupInModeThree) {
+    constexpr int kFixedPointPage = 19018, kTrimPopup = 19076, kPresent = 19007, kTarget = 19008;
+    constexpr int kCapture = 19003, kFixedWrite = 19002, kFixedState = 19011;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0x18, 0x04);
+        sim::level::ScriptModeReadings(s, sim::level::kFixedPointCaptureMode, {12.5f});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = Open(4, 3, kFixedPointPage);
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page, kTarget, "10");
+    sim_->clearRequests();
+    bool taken = false;
+    ui::test::OnModal(kTrimPopup, [&taken](ui::Dialog& popup) {
+        taken = ui::WaitServing([&] { return !popup.GetItemText(19007).empty(); }, std::chrono::seconds(20));
+        ui::test::Click(popup, ui::kIdOk);
+    });
+    Press(page, kCapture);
+    ASSERT_TRUE(taken) << "the popup showed a reading";
+    EXPECT_EQ(page.Child(kPresent).GetText(), "12.500");
+    ASSERT_FALSE(sim_->requestsToUs().empty());
+    for (const sim::RequestRecord& r : sim_->requestsToUs())
+        EXPECT_EQ(r.data, (std::vector<std::uint8_t>{sim::level::kFixedPointCaptureMode})) << int{r.command};
+
+    Press(page, kFixedWrite);
+    const sim::pressure::CalBlock pair = sim::pressure::StoredCalBlock(sim_->state(), 9);
+    EXPECT_FLOAT_EQ(pair.pairs[0].value, 12.5f);
+    EXPECT_FLOAT_EQ(pair.pairs[1].value, 10.0f);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1, 0x38) << "the fixed point in force";
+    EXPECT_EQ(page.Child(kFixedState).GetText(), "已校准");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the fixed point");
+}
+
+// Corvel's 4.4: the upper limit cancelled, the fixed point that rests on it
+// ticked with it and cancelled too.
+TEST_F(DisplacerFlowRun, CorvelsUpperLimitIsCancelledWithTheFixedPoint) {
+    constexpr int kCancelPage = 19019, kUpperBox = 19098, kFixedBox = 19099, kLowerBox = 19100, kCancelWrite = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    sim_->updateState([](sim::InstrumentState& s) { sim::level::SetCalFlags(s, 0x38, 0x02); });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = Open(4, 4, kCancelPage);
+    ASSERT_FALSE(page.IsNull());
+    const auto ticked = [&page](int box) { return ui::Button(page.Child(box)).GetCheck() == 1; };
+    Press(page, kUpperBox);
+    EXPECT_TRUE(ticked(kFixedBox));
+    EXPECT_FALSE(ticked(kLowerBox));
+    Press(page, kCancelWrite);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1, 0x10) << "only the lower limit left";
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param2, 0x02);
+    for (int box : {kUpperBox, kFixedBox, kLowerBox}) EXPECT_FALSE(ticked(box)) << box;
+    EXPECT_EQ(page.Child(19007).GetText(), "未校准");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the cancel page");
 }
 
 // ---- Dalvine ----
