@@ -393,6 +393,63 @@ TEST_F(DisplacerFlowRun, CorvelsUpperLimitIsCancelledWithTheFixedPoint) {
     ExpectModelAnswersEverythingSent("the cancel page");
 }
 
+// ---- Brevant ----
+
+// Brevant's 9.1 report after a user calibration made on 7.1: no ADC
+// configuration, the temperature compensation right after the user points.
+TEST_F(DisplacerFlowRun, BrevantsReportFollowsTheUserCalibrationWithTheCompensation) {
+    constexpr int kSettingsPage = 19054, kSaveRecord = 19001;
+    constexpr std::uint8_t kKgPerHour = 75;
+    ASSERT_NO_FATAL_FAILURE(Start(kBrevant));
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.pvUnit = s.rangeUnit = kKgPerHour;
+        // Three compensation points in force.
+        sim::level::SetCalFlags(s, 0x02, 0);
+        const auto store = [&s](std::uint8_t block, std::uint8_t p1, float v1, float v2) {
+            sim::pressure::CalBlock b;
+            b.blockNumber = block;
+            b.param1 = p1;
+            b.pairs[0].value = v1;
+            b.pairs[1].value = v2;
+            sim::pressure::StoreCalBlock(s, b);
+        };
+        store(4, 3, 0, 0);
+        store(11, 0, -20.0f, 998.2f);
+        store(11, 1, 20.0f, 995.5f);
+        store(11, 2, 70.0f, 977.75f);
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window trim = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(trim.IsNull());
+    ASSERT_NO_FATAL_FAILURE(Choose(trim, kPointCount, 1));
+    const std::array<const char*, 3> collected{"3.2", "7.9", "12.4"}, standard{"12.5", "250", "500"};
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        TypeInto(trim, kCollected[i], collected[i]);
+        TypeInto(trim, kStandard[i], standard[i]);
+    }
+    AnswerPluginBox(kGoOn);
+    Press(trim, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(trim.Child(kCalibrated).GetText(), "是");
+
+    const ui::Window page = Open(9, 1, kSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+    const fs::path record = ArtefactFolder() / "acceptance_brevant_record.txt";
+    fs::remove(record);
+    ui::test::ExpectFileDialog(record.string());
+    Press(page, kSaveRecord);
+    ASSERT_TRUE(fs::exists(record));
+    const std::string saved = ReadWholeFile(record);
+    EXPECT_EQ(saved.find("ADC配置信息"), std::string::npos) << saved;
+    const std::string lastPoint = "500.00000\r\n";
+    const std::size_t user = saved.find(lastPoint);
+    ASSERT_NE(user, std::string::npos) << saved;
+    EXPECT_EQ(saved.find("        ----------- 温度补偿"), user + lastPoint.size()) << saved;
+    EXPECT_NE(saved.find("0.97775"), std::string::npos) << "the compensation's points in g/cm3";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the report");
+}
+
 // ---- Dalvine ----
 
 // Dalvine's 7.2 with a liquid instrument: three rows typed, saved to a
