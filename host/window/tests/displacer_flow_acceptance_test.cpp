@@ -78,9 +78,10 @@ class DisplacerFlowRun : public PageSteps<PluginAcceptanceRun> {
 protected:
     // The six plug-ins in the program folder, `plugin`'s instrument on the
     // line.
-    void Start(const AcceptancePlugin& plugin, const std::string& language = kChineseRun.setting) {
+    void Start(const AcceptancePlugin& plugin, const std::string& language = kChineseRun.setting,
+               const std::string& folderPrefix = "tavrix-") {
         model_ = plugin.model;
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(std::string("tavrix-") + plugin.model,
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(folderPrefix + plugin.model,
                                                   {"Corvel.so", "Elvaro.so", "Brevant.so", "Dalvine.so", "Xarvel.so",
                                                    "Ambrel.so", "DEVICE.CFG"}));
         // The request keys the plug-ins and the instrument share, as installed.
@@ -187,6 +188,29 @@ TEST_P(DisplacerFlowPluginRun, ClosingDuringALoopTestEndsIt) {
 INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowPluginRun,
                          ::testing::Values(kCorvel, kElvaro, kBrevant, kDalvine, kXarvel, kAmbrel),
                          [](const ::testing::TestParamInfo<AcceptancePlugin>& i) { return std::string(i.param.word); });
+
+// A monitor polling on Elvaro's 3.1 when the main window is closed: its
+// thread ends before the port closes, the page goes with the plug-in and
+// the last frame the instrument saw is a whole poll.
+TEST_F(DisplacerFlowRun, ClosingDuringElvarosMonitorEndsIt) {
+    constexpr int kMonitorPage = 19011, kPoll = 33;
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    sim_->clearRequests();
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
+    ASSERT_EQ(ThePage().Id(), kMonitorPage);
+    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kPoll) >= 3; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+    ui::ServePosted();
+    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
+    EXPECT_FALSE(program_->App().PortOpen());
+    EXPECT_TRUE(ui::test::FindDialog(kMonitorPage).IsNull());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::vector<sim::RequestRecord> seen = sim_->requestsToUs();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().command, kPoll) << "nothing but the polls";
+    for (const sim::RequestRecord& r : seen) EXPECT_EQ(r.fault, sim::Fault::None) << int{r.command};
+}
 
 // ---- Corvel ----
 
@@ -679,6 +703,32 @@ TEST_F(DisplacerFlowRun, ElvarosSecondFloatSwitchedOffAndOnIsFollowedByTheMonito
         EXPECT_EQ(items_, *items);
     }
     ExpectModelAnswersEverythingSent("the second float");
+}
+
+// Xarvel's 8.1 starts its auxiliary program from a program folder whose
+// path has a blank; the page goes on after it.
+TEST_F(DisplacerFlowRun, XarvelsAuxiliaryProgramStartsFromAFolderWithABlank) {
+    constexpr int kProductionPage = 19049, kHelper = 19003, kProductionRead = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kXarvel, kChineseRun.setting, "tavrix program "));
+    ASSERT_NE(folder_.string().find(' '), std::string::npos);
+    // The stub adds a line to a marker beside its folder, found from its own
+    // path.
+    const fs::path program = folder_ / "AssistantTool" / "XarvelTool1.exe", marker = folder_ / "marker";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../marker\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = Open(8, 1, kProductionPage);
+    ASSERT_FALSE(page.IsNull());
+    sim_->clearRequests();
+    Press(page, kHelper);
+    EXPECT_TRUE(ui::WaitServing([&] { return ReadWholeFile(marker) == "started\n"; }, std::chrono::seconds(20)))
+        << ReadWholeFile(marker);
+    EXPECT_TRUE(CommandsSent().empty()) << "a program, not the instrument";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    Press(page, kProductionRead);
+    EXPECT_FALSE(CommandsSent().empty()) << "the page goes on";
+    ExpectModelAnswersEverythingSent("the production page");
 }
 
 // ---- The print headers ----
