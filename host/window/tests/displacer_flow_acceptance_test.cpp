@@ -262,13 +262,11 @@ TEST_F(DisplacerFlowRun, CorvelsMaterialAndMeasurementTypeAreWrittenAndShownAgai
 TEST_F(DisplacerFlowRun, CorvelsRecordIsTheGoldenFile) {
     constexpr int kSaveRecord = 19001;
     ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
-    // The instrument of the golden file: its message, a displacer of 80 cm.
+    // The instrument of the golden file: its message; the displacer of 80 cm
+    // it holds from the start.
     sim_->updateState([](sim::InstrumentState& s) {
         sim::level::SetCalFlags(s, 0, 0);
         s.message = "LT 0042";
-        sim::level::DisplacerRecord d = sim::level::StoredDisplacer(s);
-        d.height = 80.0f;
-        sim::level::SetDisplacer(s, d);
     });
     ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     ASSERT_NO_FATAL_FAILURE(ClickEntry(9, 1));
