@@ -45,6 +45,8 @@ inline constexpr std::uint8_t kFixedPointCaptureMode = 3;
 // key byte, all released: 0x1E).
 inline constexpr std::uint8_t kTubeTemperatureVariable = 7;
 inline constexpr std::uint8_t kWorkingGVariable = 8;
+// The torque-tube bench instrument's displacer height (cm).
+inline constexpr float kBenchDisplacerCentimetres = 80.0f;
 inline constexpr pressure::KeyBytes kFourKeysReleased{0x1E, 0x00, 0x00};
 DeviceModel TorqueTubeTransmitter(const LevelData& data);
 

@@ -43,6 +43,12 @@ DeviceModel TorqueTubeTransmitter(const LevelData& data) {
     SetDeviceVariable(s, {kTubeTemperatureVariable, code::kUnitDegC, 25.0f});
     SetDeviceVariable(s, {kWorkingGVariable, code::kUnitNone, 1.0f});
     StoreBenchTorqueTube(s);
+    // The torque-tube instrument keeps its displacer height in cm, the unit
+    // its displacer page writes and its record names: 80 cm.
+    DisplacerRecord displacer;
+    displacer.heightUnit = kUnitCentimetre;
+    displacer.height = kBenchDisplacerCentimetres;
+    SetDisplacer(s, displacer);
     pressure::SetKeyScript(s, {kFourKeysReleased});
     return m;
 }

@@ -117,7 +117,7 @@ TEST(TorqueTubeAndTwoFloatModels, CorvelAnswersItsTable) {
         {"a short point", 131, Short(lower), rc::kTooFewDataBytes},
         {"a block without the guard", 201, WrongGuard(Block(20, 1)), rc::kInvalidSelection},
         {"nothing changed", 202, Read(20), rc::kSuccess, {ByteAt(1, 3)}},
-        {"the displacer record", 144, {}, rc::kSuccess, {ByteAt(0, level::kUnitMillimetre)}},
+        {"the displacer record in cm", 144, {}, rc::kSuccess, {ByteAt(0, level::kUnitCentimetre), FloatAtIs(1, 80.0f)}},
     };
     RunSteps("corvel", steps);
 }

@@ -9,6 +9,7 @@
 // The pictures of the run are kept in the build's artefacts folder and
 // checked there.
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -16,11 +17,13 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "app/ui_prompts.h"
 #include "flow/flow_commands.h"
+#include "level/displacer_models.h"
 #include "level/level_commands.h"
 #include "plugin_tests/golden_text.h"
 #include "pressure/pressure_commands.h"
@@ -75,9 +78,10 @@ class DisplacerFlowRun : public PageSteps<PluginAcceptanceRun> {
 protected:
     // The six plug-ins in the program folder, `plugin`'s instrument on the
     // line.
-    void Start(const AcceptancePlugin& plugin, const std::string& language = kChineseRun.setting) {
+    void Start(const AcceptancePlugin& plugin, const std::string& language = kChineseRun.setting,
+               const std::string& folderPrefix = "tavrix-") {
         model_ = plugin.model;
-        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(std::string("tavrix-") + plugin.model,
+        ASSERT_NO_FATAL_FAILURE(MakeProgramFolder(folderPrefix + plugin.model,
                                                   {"Corvel.so", "Elvaro.so", "Brevant.so", "Dalvine.so", "Xarvel.so",
                                                    "Ambrel.so", "DEVICE.CFG"}));
         // The request keys the plug-ins and the instrument share, as installed.
@@ -119,6 +123,8 @@ protected:
     std::string DataEntry(const std::string& section, const std::string& key) const {
         return ini::ReadString(folder_ / "Data.tva", section, key, "?", ini::kNoCut);
     }
+    // The items of a list the run last looked at.
+    std::vector<std::string> items_;
 };
 
 // ---- Every entry of the six menus, in both languages ----
@@ -126,6 +132,9 @@ protected:
 struct DisplacerFlowWalkCase {
     AcceptancePlugin plugin;
     AcceptanceLanguage language;
+    // The pages whose template captions stay Chinese in either language
+    // (no section of their own in the language file).
+    std::vector<std::pair<int, int>> chineseCaptions = {};
 };
 void PrintTo(const DisplacerFlowWalkCase& c, std::ostream* os) { *os << c.plugin.word << " " << c.language.tag; }
 
@@ -134,13 +143,23 @@ class DisplacerFlowWalk : public DisplacerFlowRun, public ::testing::WithParamIn
 TEST_P(DisplacerFlowWalk, EveryEntryShowsItsPage) {
     ASSERT_NO_FATAL_FAILURE(Start(GetParam().plugin, GetParam().language.setting));
     ASSERT_NO_FATAL_FAILURE(WalkEveryMenuEntry(GetParam().plugin, GetParam().language));
+    if (GetParam().chineseCaptions.empty()) return;
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    const std::string english = FirstCaption(ThePage());
+    EXPECT_FALSE(HasNonAscii(english)) << "1.1 in the chosen language: " << english;
+    for (const auto& [menu, sub] : GetParam().chineseCaptions) {
+        SCOPED_TRACE(std::to_string(menu) + "." + std::to_string(sub));
+        ASSERT_NO_FATAL_FAILURE(ClickEntry(menu, sub));
+        const std::string caption = FirstCaption(ThePage());
+        EXPECT_TRUE(HasNonAscii(caption)) << caption;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowWalk,
                          ::testing::Values(DisplacerFlowWalkCase{kCorvel, kChineseRun},
-                                           DisplacerFlowWalkCase{kCorvel, kEnglishRun},
+                                           DisplacerFlowWalkCase{kCorvel, kEnglishRun, {{8, 1}}},
                                            DisplacerFlowWalkCase{kElvaro, kChineseRun},
-                                           DisplacerFlowWalkCase{kElvaro, kEnglishRun},
+                                           DisplacerFlowWalkCase{kElvaro, kEnglishRun, {{6, 1}, {8, 1}, {8, 2}}},
                                            DisplacerFlowWalkCase{kBrevant, kChineseRun},
                                            DisplacerFlowWalkCase{kBrevant, kEnglishRun},
                                            DisplacerFlowWalkCase{kDalvine, kChineseRun},
@@ -169,6 +188,29 @@ TEST_P(DisplacerFlowPluginRun, ClosingDuringALoopTestEndsIt) {
 INSTANTIATE_TEST_SUITE_P(Plugins, DisplacerFlowPluginRun,
                          ::testing::Values(kCorvel, kElvaro, kBrevant, kDalvine, kXarvel, kAmbrel),
                          [](const ::testing::TestParamInfo<AcceptancePlugin>& i) { return std::string(i.param.word); });
+
+// A monitor polling on Elvaro's 3.1 when the main window is closed: its
+// thread ends before the port closes, the page goes with the plug-in and
+// the last frame the instrument saw is a whole poll.
+TEST_F(DisplacerFlowRun, ClosingDuringElvarosMonitorEndsIt) {
+    constexpr int kMonitorPage = 19011, kPoll = 33;
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    sim_->clearRequests();
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
+    ASSERT_EQ(ThePage().Id(), kMonitorPage);
+    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kPoll) >= 3; }, std::chrono::seconds(20)));
+    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+    ui::ServePosted();
+    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
+    EXPECT_FALSE(program_->App().PortOpen());
+    EXPECT_TRUE(ui::test::FindDialog(kMonitorPage).IsNull());
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    const std::vector<sim::RequestRecord> seen = sim_->requestsToUs();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().command, kPoll) << "nothing but the polls";
+    for (const sim::RequestRecord& r : seen) EXPECT_EQ(r.fault, sim::Fault::None) << int{r.command};
+}
 
 // ---- Corvel ----
 
@@ -220,13 +262,11 @@ TEST_F(DisplacerFlowRun, CorvelsMaterialAndMeasurementTypeAreWrittenAndShownAgai
 TEST_F(DisplacerFlowRun, CorvelsRecordIsTheGoldenFile) {
     constexpr int kSaveRecord = 19001;
     ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
-    // The instrument of the golden file: its message, a displacer of 80 cm.
+    // The instrument of the golden file: its message; the displacer of 80 cm
+    // it holds from the start.
     sim_->updateState([](sim::InstrumentState& s) {
         sim::level::SetCalFlags(s, 0, 0);
         s.message = "LT 0042";
-        sim::level::DisplacerRecord d = sim::level::StoredDisplacer(s);
-        d.height = 80.0f;
-        sim::level::SetDisplacer(s, d);
     });
     ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     ASSERT_NO_FATAL_FAILURE(ClickEntry(9, 1));
@@ -266,6 +306,170 @@ TEST_F(DisplacerFlowRun, CorvelsDisplacerHeightOfAbcIsRefused) {
     const sim::level::DisplacerRecord after = sim::level::StoredDisplacer(sim_->state());
     EXPECT_EQ(after.height, before.height);
     EXPECT_EQ(after.measureType, before.measureType);
+}
+
+// Corvel's 7.1 in percent: three points downloaded behind the G step (the
+// working G asked with 33 and kept in block 19), then read back equal.
+TEST_F(DisplacerFlowRun, CorvelsUserCalibrationGoesOutWithTheGStepAndIsReadBack) {
+    constexpr float kWorkingG = 1.25f;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0, 0);
+        sim::level::SetDeviceVariable(s, {sim::level::kWorkingGVariable, sim::code::kUnitNone, kWorkingG});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::array<const char*, 3> collected{"1.5", "3", "4.5"}, standard{"0", "50", "100"};
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kPointCount, 1));
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        TypeInto(page, kCollected[i], collected[i]);
+        TypeInto(page, kStandard[i], standard[i]);
+    }
+    sim_->clearRequests();
+    AnswerPluginBox(kGoOn);
+    Press(page, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    const std::vector<sim::RequestRecord> sent = sim_->requestsToUs();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front().command, 33);
+    EXPECT_EQ(sent.front().data, (std::vector<std::uint8_t>{8, 8, 8, 8})) << "the working G asked first";
+    EXPECT_FLOAT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 19).pairs[0].value, kWorkingG);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1 & 0x04, 0x04) << "the user calibration in force";
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 3).param1, 3);
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        const sim::pressure::CalBlock point = sim::pressure::StoredCalBlock(sim_->state(), 5, static_cast<std::uint8_t>(i));
+        EXPECT_FLOAT_EQ(point.pairs[0].value, std::stof(collected[i])) << i;
+        EXPECT_FLOAT_EQ(point.pairs[1].value, std::stof(standard[i])) << "percent as typed " << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 1, kUserTrimPage);
+    Press(page, kReadBack);
+    EXPECT_EQ(page.Child(kCalibrated).GetText(), "是");
+    EXPECT_EQ(page.Child(kCalibratedPoints).GetText(), "3点");
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        EXPECT_EQ(page.Child(kCollected[i]).GetText(), Fixed3(std::stod(collected[i]))) << i;
+        EXPECT_EQ(page.Child(kStandard[i]).GetText(), Fixed3(std::stod(standard[i]))) << i;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// Corvel's 4.3: the present value taken through the popup, which polls in
+// mode 3, and the pair written with the fixed point marked in force.
+TEST_F(DisplacerFlowRun, CorvelsFixedPointIsTakenThroughThePopupInModeThree) {
+    constexpr int kFixedPointPage = 19018, kTrimPopup = 19076, kPresent = 19007, kTarget = 19008;
+    constexpr int kCapture = 19003, kFixedWrite = 19002, kFixedState = 19011;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0x18, 0x04);
+        sim::level::ScriptModeReadings(s, sim::level::kFixedPointCaptureMode, {12.5f});
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = Open(4, 3, kFixedPointPage);
+    ASSERT_FALSE(page.IsNull());
+    TypeInto(page, kTarget, "10");
+    sim_->clearRequests();
+    bool taken = false;
+    ui::test::OnModal(kTrimPopup, [&taken](ui::Dialog& popup) {
+        taken = ui::WaitServing([&] { return !popup.GetItemText(19007).empty(); }, std::chrono::seconds(20));
+        ui::test::Click(popup, ui::kIdOk);
+    });
+    Press(page, kCapture);
+    ASSERT_TRUE(taken) << "the popup showed a reading";
+    EXPECT_EQ(page.Child(kPresent).GetText(), "12.500");
+    ASSERT_FALSE(sim_->requestsToUs().empty());
+    for (const sim::RequestRecord& r : sim_->requestsToUs())
+        EXPECT_EQ(r.data, (std::vector<std::uint8_t>{sim::level::kFixedPointCaptureMode})) << int{r.command};
+
+    Press(page, kFixedWrite);
+    const sim::pressure::CalBlock pair = sim::pressure::StoredCalBlock(sim_->state(), 9);
+    EXPECT_FLOAT_EQ(pair.pairs[0].value, 12.5f);
+    EXPECT_FLOAT_EQ(pair.pairs[1].value, 10.0f);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1, 0x38) << "the fixed point in force";
+    EXPECT_EQ(page.Child(kFixedState).GetText(), "已校准");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the fixed point");
+}
+
+// Corvel's 4.4: the upper limit cancelled, the fixed point that rests on it
+// ticked with it and cancelled too.
+TEST_F(DisplacerFlowRun, CorvelsUpperLimitIsCancelledWithTheFixedPoint) {
+    constexpr int kCancelPage = 19019, kUpperBox = 19098, kFixedBox = 19099, kLowerBox = 19100, kCancelWrite = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    sim_->updateState([](sim::InstrumentState& s) { sim::level::SetCalFlags(s, 0x38, 0x02); });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = Open(4, 4, kCancelPage);
+    ASSERT_FALSE(page.IsNull());
+    const auto ticked = [&page](int box) { return ui::Button(page.Child(box)).GetCheck() == 1; };
+    Press(page, kUpperBox);
+    EXPECT_TRUE(ticked(kFixedBox));
+    EXPECT_FALSE(ticked(kLowerBox));
+    Press(page, kCancelWrite);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1, 0x10) << "only the lower limit left";
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param2, 0x02);
+    for (int box : {kUpperBox, kFixedBox, kLowerBox}) EXPECT_FALSE(ticked(box)) << box;
+    EXPECT_EQ(page.Child(19007).GetText(), "未校准");
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the cancel page");
+}
+
+// ---- Brevant ----
+
+// Brevant's 9.1 report after a user calibration made on 7.1: no ADC
+// configuration, the temperature compensation right after the user points.
+TEST_F(DisplacerFlowRun, BrevantsReportFollowsTheUserCalibrationWithTheCompensation) {
+    constexpr int kSettingsPage = 19054, kSaveRecord = 19001;
+    constexpr std::uint8_t kKgPerHour = 75;
+    ASSERT_NO_FATAL_FAILURE(Start(kBrevant));
+    sim_->updateState([](sim::InstrumentState& s) {
+        s.pvUnit = s.rangeUnit = kKgPerHour;
+        // Three compensation points in force.
+        sim::level::SetCalFlags(s, 0x02, 0);
+        const auto store = [&s](std::uint8_t block, std::uint8_t p1, float v1, float v2) {
+            sim::pressure::CalBlock b;
+            b.blockNumber = block;
+            b.param1 = p1;
+            b.pairs[0].value = v1;
+            b.pairs[1].value = v2;
+            sim::pressure::StoreCalBlock(s, b);
+        };
+        store(4, 3, 0, 0);
+        store(11, 0, -20.0f, 998.2f);
+        store(11, 1, 20.0f, 995.5f);
+        store(11, 2, 70.0f, 977.75f);
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window trim = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(trim.IsNull());
+    ASSERT_NO_FATAL_FAILURE(Choose(trim, kPointCount, 1));
+    const std::array<const char*, 3> collected{"3.2", "7.9", "12.4"}, standard{"12.5", "250", "500"};
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        TypeInto(trim, kCollected[i], collected[i]);
+        TypeInto(trim, kStandard[i], standard[i]);
+    }
+    AnswerPluginBox(kGoOn);
+    Press(trim, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(trim.Child(kCalibrated).GetText(), "是");
+
+    const ui::Window page = Open(9, 1, kSettingsPage);
+    ASSERT_FALSE(page.IsNull());
+    const fs::path record = ArtefactFolder() / "acceptance_brevant_record.txt";
+    fs::remove(record);
+    ui::test::ExpectFileDialog(record.string());
+    Press(page, kSaveRecord);
+    ASSERT_TRUE(fs::exists(record));
+    const std::string saved = ReadWholeFile(record);
+    EXPECT_EQ(saved.find("ADC配置信息"), std::string::npos) << saved;
+    const std::string lastPoint = "500.00000\r\n";
+    const std::size_t user = saved.find(lastPoint);
+    ASSERT_NE(user, std::string::npos) << saved;
+    EXPECT_EQ(saved.find("        ----------- 温度补偿"), user + lastPoint.size()) << saved;
+    EXPECT_NE(saved.find("0.97775"), std::string::npos) << "the compensation's points in g/cm3";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the report");
 }
 
 // ---- Dalvine ----
@@ -392,6 +596,137 @@ TEST_F(ElvaroSettingsRun, TheUserUnitIsWrittenAndShownAgain) {
     EXPECT_EQ(page.Child(kElvaroUnit).GetText(), "M3/H");
     EXPECT_EQ(page.Child(kElvaroFactor).GetText(), "1.500");
     ExpectModelAnswersEverythingSent("the user unit");
+}
+
+// Elvaro's 7.1 with the PV unit in cm: three points downloaded, kept in mm
+// on the instrument, and read back as typed.
+TEST_F(DisplacerFlowRun, ElvarosUserCalibrationInCentimetresIsKeptInMillimetresAndReadBack) {
+    constexpr std::uint8_t kCentimetres = 48;
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    sim_->updateState([](sim::InstrumentState& s) {
+        sim::level::SetCalFlags(s, 0, 0);
+        s.pvUnit = s.rangeUnit = kCentimetres;
+    });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = Open(7, 1, kUserTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    const std::array<const char*, 3> collected{"1.5", "3", "4.5"}, standard{"10", "20", "30"};
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kPointCount, 1));
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        TypeInto(page, kCollected[i], collected[i]);
+        TypeInto(page, kStandard[i], standard[i]);
+    }
+    AnswerPluginBox(kGoOn);
+    Press(page, kDownload);
+    ASSERT_EQ(pluginBoxes_.size(), 1u);
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param1 & 0x04, 0x04) << "the user calibration in force";
+    EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 3).param1, 3);
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        const sim::pressure::CalBlock point = sim::pressure::StoredCalBlock(sim_->state(), 5, static_cast<std::uint8_t>(i));
+        EXPECT_FLOAT_EQ(point.pairs[0].value, 10.0f * std::stof(collected[i])) << i;
+        EXPECT_FLOAT_EQ(point.pairs[1].value, 10.0f * std::stof(standard[i])) << i;
+    }
+
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(1, 1));
+    page = Open(7, 1, kUserTrimPage);
+    Press(page, kReadBack);
+    EXPECT_EQ(page.Child(kCalibrated).GetText(), "是");
+    for (std::size_t i = 0; i < standard.size(); ++i) {
+        EXPECT_EQ(page.Child(kCollected[i]).GetText(), Fixed3(std::stod(collected[i]))) << i;
+        EXPECT_EQ(page.Child(kStandard[i]).GetText(), Fixed3(std::stod(standard[i]))) << i;
+    }
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ExpectModelAnswersEverythingSent("the user calibration");
+}
+
+// PV unit 12 on Elvaro's 4.2: the notice at the show and at the write,
+// nothing sent, the instrument as it was.
+TEST_F(DisplacerFlowRun, ElvarosLimitPageInAUnitItCannotConvertSendsNothing) {
+    constexpr int kLimitPage = 19017, kLimitChoice = 19018, kLimitValue = 19007, kLimitWrite = 19000;
+    constexpr const char* kUnsupported = "当前单位为不支持的单位!";
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    sim_->updateState([](sim::InstrumentState& s) { s.pvUnit = s.rangeUnit = 12; });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::test::ExpectMessageBox(ui::kIdOk, kUnsupported);
+    const ui::Window page = Open(4, 2, kLimitPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_NO_FATAL_FAILURE(Choose(page, kLimitChoice, 0));
+    TypeInto(page, kLimitValue, "12.5");
+    const auto custom = sim_->state().custom;
+    const float upper = sim_->state().upperRange, lower = sim_->state().lowerRange;
+    sim_->clearRequests();
+    ui::test::ExpectMessageBox(ui::kIdOk, kUnsupported);
+    Press(page, kLimitWrite);
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_FALSE(ui::test::MessageBoxes().empty());
+    EXPECT_EQ(ui::test::MessageBoxes().back().text, kUnsupported);
+    EXPECT_TRUE(CommandsSent().empty());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+    EXPECT_EQ(sim_->state().upperRange, upper);
+    EXPECT_EQ(sim_->state().lowerRange, lower);
+}
+
+// Elvaro's second float switched off on 8.2 and on again: the monitor's
+// lists on 3.1 follow at its next show.
+TEST_F(DisplacerFlowRun, ElvarosSecondFloatSwitchedOffAndOnIsFollowedByTheMonitorsLists) {
+    constexpr int kFloatPage = 19050, kConnection = 19018, kFloatWrite = 19001, kNotConnected = 1, kConnected = 0;
+    static constexpr int kMonitorPage = 19011, kRowThree = 19032;
+    ASSERT_NO_FATAL_FAILURE(Start(kElvaro));
+    sim_->updateState([](sim::InstrumentState& s) { sim::level::SetCalFlags(s, 0, 0xC0); });
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const auto rowThree = [this] {
+        ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
+        const ui::Window monitor = ThePage();
+        ASSERT_EQ(monitor.Id(), kMonitorPage);
+        const ui::ComboBox list(monitor.Child(kRowThree));
+        items_.clear();
+        for (int i = 0; i < list.GetCount(); ++i) items_.push_back(list.GetItemText(i));
+    };
+    const std::vector<std::string> withFloat{"百分比", "传感器", "温度值", "第2浮子电流值", "第2浮子百分比",
+                                             "第2浮子液位值", "第2浮子传感器"};
+    const std::vector<std::string> withoutFloat{"百分比", "传感器", "温度值"};
+    ASSERT_NO_FATAL_FAILURE(rowThree());
+    EXPECT_EQ(items_, withFloat);
+    for (const auto& [choice, items, flag] : {std::tuple{kNotConnected, &withoutFloat, 0},
+                                              std::tuple{kConnected, &withFloat, 0x40}}) {
+        SCOPED_TRACE(choice);
+        const ui::Window page = Open(8, 2, kFloatPage);
+        ASSERT_FALSE(page.IsNull());
+        ASSERT_NO_FATAL_FAILURE(Choose(page, kConnection, choice));
+        Press(page, kFloatWrite);
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        EXPECT_EQ(sim::pressure::StoredCalBlock(sim_->state(), 0).param2 & 0x40, flag);
+        ASSERT_NO_FATAL_FAILURE(rowThree());
+        EXPECT_EQ(items_, *items);
+    }
+    ExpectModelAnswersEverythingSent("the second float");
+}
+
+// Xarvel's 8.1 starts its auxiliary program from a program folder whose
+// path has a blank; the page goes on after it.
+TEST_F(DisplacerFlowRun, XarvelsAuxiliaryProgramStartsFromAFolderWithABlank) {
+    constexpr int kProductionPage = 19049, kHelper = 19003, kProductionRead = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kXarvel, kChineseRun.setting, "tavrix program "));
+    ASSERT_NE(folder_.string().find(' '), std::string::npos);
+    // The stub adds a line to a marker beside its folder, found from its own
+    // path.
+    const fs::path program = folder_ / "AssistantTool" / "XarvelTool1.exe", marker = folder_ / "marker";
+    fs::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../marker\"\n";
+    fs::permissions(program, fs::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = Open(8, 1, kProductionPage);
+    ASSERT_FALSE(page.IsNull());
+    sim_->clearRequests();
+    Press(page, kHelper);
+    EXPECT_TRUE(ui::WaitServing([&] { return ReadWholeFile(marker) == "started\n"; }, std::chrono::seconds(20)))
+        << ReadWholeFile(marker);
+    EXPECT_TRUE(CommandsSent().empty()) << "a program, not the instrument";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    Press(page, kProductionRead);
+    EXPECT_FALSE(CommandsSent().empty()) << "the page goes on";
+    ExpectModelAnswersEverythingSent("the production page");
 }
 
 // ---- The print headers ----
