@@ -212,6 +212,31 @@ TEST_F(DisplacerFlowRun, ClosingDuringElvarosMonitorEndsIt) {
     for (const sim::RequestRecord& r : seen) EXPECT_EQ(r.fault, sim::Fault::None) << int{r.command};
 }
 
+// The same for a key test: started on Corvel's 6.3, the close box ends its
+// polls before the port closes.
+TEST_F(DisplacerFlowRun, ClosingDuringCorvelsKeyTestEndsIt) {
+    constexpr int kKeyPage = 19043, kStartButton = 19000, kKeyPoll = 244;
+    ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ASSERT_NO_FATAL_FAILURE(ClickEntry(6, 3));
+    ASSERT_EQ(ThePage().Id(), kKeyPage);
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(ThePage().Child(kStartButton)));
+    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kKeyPoll) >= 3; }, std::chrono::seconds(20)));
+    // Leaving a running key test tells the user so, once.
+    ui::test::ExpectMessageBox(ui::kIdOk, "未退出按键检测，系统将自动退出!");
+    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
+    EXPECT_FALSE(program_->App().PortOpen());
+    EXPECT_TRUE(ui::test::FindDialog(kKeyPage).IsNull());
+    const std::vector<sim::RequestRecord> seen = sim_->requestsToUs();
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back().command, kKeyPoll) << "nothing but the key polls";
+    for (const sim::RequestRecord& r : seen) EXPECT_EQ(r.fault, sim::Fault::None) << int{r.command};
+}
+
 // ---- Corvel ----
 
 // 8.1's material and measurement type written at once, and shown again
