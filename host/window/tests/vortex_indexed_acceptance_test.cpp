@@ -317,6 +317,32 @@ TEST_F(VortexIndexedRun, GalventsFrequencyPastSixteenBitsIsRefused) {
     EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
 }
 
+// Ilvarin's 8.2 from its language file's presets: DN15 as a gas fills the
+// working parameters of the first preset; written, they are what a new show
+// reads back from the instrument.
+TEST_F(VortexIndexedRun, IlvarinsLanguagePresetIsWrittenAndReadBack) {
+    constexpr int kConfigPage = 19050, kBore = 19018, kMedium = 19019, kGas = 1, kWrite = 19001;
+    constexpr int kMax = 19007, kMin = 19008, kAmp = 19009, kK = 19010;
+    ASSERT_NO_FATAL_FAILURE(Start(kIlvarin.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(8, 2, kConfigPage);
+    ASSERT_FALSE(page.IsNull());
+    ASSERT_TRUE(ui::test::Select(page.Child(kMedium), kGas));
+    ASSERT_TRUE(ui::test::Select(page.Child(kBore), 0));
+    const std::vector<std::pair<int, std::string>> preset = {{kMax, "3000"}, {kMin, "100"}, {kAmp, "32"}, {kK, "11111"}};
+    for (const auto& [id, text] : preset) EXPECT_EQ(page.Child(id).GetText(), text) << id;
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ASSERT_FALSE(ShowEntry(1, 1, 19001).IsNull());
+    page = ShowEntry(8, 2, kConfigPage);
+    ASSERT_FALSE(page.IsNull());
+    // Read back, the K value shows with the page's three decimals.
+    const std::vector<std::pair<int, std::string>> readBack = {{kMax, "3000"}, {kMin, "100"}, {kAmp, "32"}, {kK, "11111.000"}};
+    for (const auto& [id, text] : readBack) EXPECT_EQ(page.Child(id).GetText(), text) << "read back: " << id;
+    ExpectModelAnswersEverythingSent("the presets");
+}
+
 // 7.1: three factors typed, each point's frequency captured in the popup
 // as the instrument measures it, the points downloaded, then read back
 // equal on a new show of the page.
