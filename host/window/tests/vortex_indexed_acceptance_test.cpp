@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <memory>
 #include <ostream>
@@ -315,6 +316,31 @@ TEST_F(VortexIndexedRun, GalventsFrequencyPastSixteenBitsIsRefused) {
     EXPECT_NE(said.find("数据不合理 ! ! !"), std::string::npos) << said;
     EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
     EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+}
+
+// Hostrane's "辅助工具" on 8.1 starts the program folder's auxiliary program
+// (a stub that leaves a marker beside its folder) and sends nothing to the
+// instrument; the page goes on reading afterwards.
+TEST_F(VortexIndexedRun, HostranesAuxiliaryProgramStartsFromTheProgramFolder) {
+    constexpr int kProductionPage = 19049, kHelper = 19003, kRead = 19001;
+    ASSERT_NO_FATAL_FAILURE(Start(kHostrane.model));
+    const std::filesystem::path program = folder_ / "AssistantTool" / "WendrikTool1.exe", marker = folder_ / "marker";
+    std::filesystem::create_directories(program.parent_path());
+    std::ofstream(program) << "#!/bin/sh\necho started >> \"$(dirname \"$0\")/../marker\"\n";
+    std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(8, 1, kProductionPage);
+    ASSERT_FALSE(page.IsNull());
+    sim_->clearRequests();
+    ASSERT_TRUE(ui::test::Click(page.Child(kHelper)));
+    EXPECT_TRUE(ui::WaitServing([&] { return ReadWholeFile(marker) == "started\n"; }, std::chrono::seconds(20)))
+        << ReadWholeFile(marker);
+    EXPECT_TRUE(CommandsSent().empty()) << "a program, not the instrument";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    ASSERT_TRUE(ui::test::Click(page.Child(kRead)));
+    ui::ServePosted();
+    EXPECT_FALSE(CommandsSent().empty()) << "the page goes on";
+    ExpectModelAnswersEverythingSent("the production page");
 }
 
 // Ilvarin's 8.2 from its language file's presets: DN15 as a gas fills the
