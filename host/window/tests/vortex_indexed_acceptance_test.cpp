@@ -11,6 +11,7 @@
 #include <array>
 #include <bit>
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -341,6 +342,43 @@ TEST_F(VortexIndexedRun, HostranesAuxiliaryProgramStartsFromTheProgramFolder) {
     ui::ServePosted();
     EXPECT_FALSE(CommandsSent().empty()) << "the page goes on";
     ExpectModelAnswersEverythingSent("the production page");
+}
+
+// Galvent's 8.2 without a presets file: "编辑配置信息" asks to create it, the
+// file is written from the language presets, the program folder's editor
+// (a stub changing the first gas preset's highest frequency) runs, and the
+// presets are read again; the edited preset is applied, written and read
+// back from the instrument.
+TEST_F(VortexIndexedRun, GalventsPresetsFileIsCreatedEditedAndItsPresetWritten) {
+    constexpr int kConfigPage = 19050, kBore = 19018, kMedium = 19019, kGas = 1, kWrite = 19001, kEdit = 19002;
+    constexpr int kMax = 19007;
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    const std::filesystem::path editor = folder_ / "edit.sh", presets = folder_ / "涡街参数.txt";
+    std::ofstream(editor) << "#!/bin/sh\nsed -i '0,/最大频率=/s/最大频率=.*/最大频率=2500/' \"$1\"\n";
+    std::filesystem::permissions(editor, std::filesystem::perms::owner_all);
+    std::ofstream(folder_ / "Infor.sys", std::ios::app) << "\r\n[EDITOR]\r\nCommand=" << editor.string() << "\r\n";
+    ASSERT_FALSE(std::filesystem::exists(presets));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    ui::Window page = ShowEntry(8, 2, kConfigPage);
+    ASSERT_FALSE(page.IsNull());
+    ui::test::ExpectMessageBox(ui::kIdYes, "是否创建");
+    ASSERT_TRUE(ui::test::Click(page.Child(kEdit)));
+    ui::ServePosted();
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_TRUE(std::filesystem::exists(presets));
+    EXPECT_NE(ReadWholeFile(presets).find("最大频率=2500"), std::string::npos) << "the editor ran on the file";
+    ASSERT_TRUE(ui::test::Select(page.Child(kMedium), kGas));
+    ASSERT_TRUE(ui::test::Select(page.Child(kBore), 0));
+    EXPECT_EQ(page.Child(kMax).GetText(), "2500");
+    const std::size_t boxes = ui::test::MessageBoxes().size();   // the creation question
+    ASSERT_TRUE(ui::test::Click(page.Child(kWrite)));
+    ui::ServePosted();
+    EXPECT_EQ(ui::test::MessageBoxes().size(), boxes) << "the write shows no box";
+    ASSERT_FALSE(ShowEntry(1, 1, 19001).IsNull());
+    page = ShowEntry(8, 2, kConfigPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_EQ(page.Child(kMax).GetText(), "2500") << "read back from the instrument";
+    ExpectModelAnswersEverythingSent("the presets file");
 }
 
 // Ilvarin's 8.2 from its language file's presets: DN15 as a gas fills the
