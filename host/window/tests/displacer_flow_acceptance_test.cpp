@@ -125,6 +125,25 @@ protected:
     }
     // The items of a list the run last looked at.
     std::vector<std::string> items_;
+    // Closes the main window while `page` polls `poll` (at least three seen
+    // since `sim_->clearRequests()`): the window ends, the port is closed, the
+    // page is gone, and the instrument saw nothing after the polls and no
+    // faulty frame. `notice` is the one box the close may show.
+    void ExpectTheCloseEndsThePolls(int page, int poll, const char* notice) {
+        ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(poll) >= 3; }, std::chrono::seconds(20)));
+        if (notice != nullptr) ui::test::ExpectMessageBox(ui::kIdOk, notice);
+        ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
+        ui::ServePosted();
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        if (notice == nullptr) EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
+        EXPECT_FALSE(program_->App().PortOpen());
+        EXPECT_TRUE(ui::test::FindDialog(page).IsNull());
+        const std::vector<sim::RequestRecord> seen = sim_->requestsToUs();
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen.back().command, poll) << "nothing but the polls";
+        for (const sim::RequestRecord& r : seen) EXPECT_EQ(r.fault, sim::Fault::None) << int{r.command};
+    }
 };
 
 // ---- Every entry of the six menus, in both languages ----
@@ -199,21 +218,11 @@ TEST_F(DisplacerFlowRun, ClosingDuringElvarosMonitorEndsIt) {
     sim_->clearRequests();
     ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
     ASSERT_EQ(ThePage().Id(), kMonitorPage);
-    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kPoll) >= 3; }, std::chrono::seconds(20)));
-    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
-    ui::ServePosted();
-    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
-    EXPECT_FALSE(program_->App().PortOpen());
-    EXPECT_TRUE(ui::test::FindDialog(kMonitorPage).IsNull());
-    EXPECT_TRUE(ui::test::MessageBoxes().empty());
-    const std::vector<sim::RequestRecord> seen = sim_->requestsToUs();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().command, kPoll) << "nothing but the polls";
-    for (const sim::RequestRecord& r : seen) EXPECT_EQ(r.fault, sim::Fault::None) << int{r.command};
+    ExpectTheCloseEndsThePolls(kMonitorPage, kPoll, nullptr);
 }
 
 // The same for a key test: started on Corvel's 6.3, the close box ends its
-// polls before the port closes.
+// polls before the port closes, after the key test's one notice.
 TEST_F(DisplacerFlowRun, ClosingDuringCorvelsKeyTestEndsIt) {
     constexpr int kKeyPage = 19043, kStartButton = 19000, kKeyPoll = 244;
     ASSERT_NO_FATAL_FAILURE(Start(kCorvel));
@@ -222,19 +231,7 @@ TEST_F(DisplacerFlowRun, ClosingDuringCorvelsKeyTestEndsIt) {
     ASSERT_EQ(ThePage().Id(), kKeyPage);
     sim_->clearRequests();
     ASSERT_TRUE(ui::test::Click(ThePage().Child(kStartButton)));
-    ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(kKeyPoll) >= 3; }, std::chrono::seconds(20)));
-    // Leaving a running key test tells the user so, once.
-    ui::test::ExpectMessageBox(ui::kIdOk, "未退出按键检测，系统将自动退出!");
-    ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
-    ui::ServePosted();
-    EXPECT_TRUE(ui::test::ScriptsDone());
-    EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
-    EXPECT_FALSE(program_->App().PortOpen());
-    EXPECT_TRUE(ui::test::FindDialog(kKeyPage).IsNull());
-    const std::vector<sim::RequestRecord> seen = sim_->requestsToUs();
-    ASSERT_FALSE(seen.empty());
-    EXPECT_EQ(seen.back().command, kKeyPoll) << "nothing but the key polls";
-    for (const sim::RequestRecord& r : seen) EXPECT_EQ(r.fault, sim::Fault::None) << int{r.command};
+    ExpectTheCloseEndsThePolls(kKeyPage, kKeyPoll, "未退出按键检测，系统将自动退出!");
 }
 
 // ---- Corvel ----
