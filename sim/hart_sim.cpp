@@ -384,9 +384,13 @@ std::size_t Simulator::answersTalkedOver() const {
     return talkedOver_;
 }
 
-void Simulator::noteTalkedOver(bool readBehind) {
+bool Simulator::inputWaiting() const {
     pollfd p{master_, POLLIN, 0};
-    if (readBehind || (::poll(&p, 1, 0) > 0 && (p.revents & POLLIN))) ++talkedOver_;
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
+void Simulator::noteTalkedOver(bool over) {
+    if (over) ++talkedOver_;
 }
 
 bool Simulator::waitForRequests(std::size_t count, std::chrono::milliseconds bound) const {
@@ -555,14 +559,22 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
     if (fault == Fault::AnswerDuringSend) {
         writeAll(answer);
     } else if (options_.instant) {
+        // Only what the master sent before a part went out counts: once the
+        // answer is written, the master may go on at any time.
+        bool over = readBehind;
         const bool waited = !waitOrStop(now + late);
         carrier_->setSending(true);
-        if (waited) writeAll(Bytes(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(splitAt)));
-        if (waited && splitAt < answer.size() && !waitOrStop(Clock::now() + gap))
+        if (waited) {
+            over = over || inputWaiting();
+            writeAll(Bytes(answer.begin(), answer.begin() + static_cast<std::ptrdiff_t>(splitAt)));
+        }
+        if (waited && splitAt < answer.size() && !waitOrStop(Clock::now() + gap)) {
+            over = over || inputWaiting();
             writeAll(Bytes(answer.begin() + static_cast<std::ptrdiff_t>(splitAt), answer.end()));
+        }
         {
             std::lock_guard lock(mutex_);
-            noteTalkedOver(readBehind);
+            noteTalkedOver(over);
         }
         carrier_->setSending(false);
     } else {
@@ -606,21 +618,43 @@ bool Simulator::waitOrStop(Clock::time_point until) {
 void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool readBehind, std::size_t splitAt,
                           Clock::duration gap) {
     const auto byteTime = scaled(hart_wire::HartTiming::kByteTimeMs);
+    bool over = readBehind;
     std::unique_lock lock(mutex_);
     if (changed_.wait_until(lock, start, [this] { return stopping_; })) return;
     carrier_->setSending(true);
+    bool stopped = false;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         // The bytes from `splitAt` on come a gap later.
         if (i == splitAt) start += gap;
         const auto due = start + byteTime * static_cast<long>(i);
-        if (changed_.wait_until(lock, due, [this] { return stopping_; })) break;
+        if (changed_.wait_until(lock, due, [this] { return stopping_; })) {
+            stopped = true;
+            break;
+        }
+        // The master has not had this byte yet: whatever it sent is over
+        // the answer.
+        if (i > 0 && !over) over = inputWaiting();
         lock.unlock();
         writeAll({bytes[i]});
         lock.lock();
     }
-    // The last byte is on the line for one more byte time.
-    changed_.wait_until(lock, start + byteTime * static_cast<long>(bytes.size()), [this] { return stopping_; });
-    noteTalkedOver(readBehind);
+    // The last byte is on the line for one more byte time. Something heard
+    // within it is over the answer; once this thread runs late, what is
+    // waiting may have come after it, and is not counted.
+    const auto end = start + byteTime * static_cast<long>(bytes.size());
+    while (!stopped && !over) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now());
+        if (left.count() <= 0) break;
+        lock.unlock();
+        pollfd p[2] = {{master_, POLLIN, 0}, {wake_[0], POLLIN, 0}};
+        const int rc = ::poll(p, 2, static_cast<int>(left.count()));
+        const bool heard = rc > 0 && (p[0].revents & POLLIN) && Clock::now() <= end;
+        lock.lock();
+        if (stopping_ || (rc > 0 && (p[1].revents & POLLIN))) break;
+        if (heard) over = true;
+        if (rc > 0 && (p[0].revents & POLLIN)) break;
+    }
+    noteTalkedOver(over);
     carrier_->setSending(false);
 }
 

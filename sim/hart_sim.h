@@ -148,9 +148,11 @@ public:
     // Waits until every answer so far has been written out completely.
     bool waitIdle(std::chrono::milliseconds bound) const;
     // Answers during which bytes of a further request came in (read with
-    // the request, or waiting when the answer's last byte left): the master
-    // did not wait for the answer's end. 0 while every master waits its
-    // turn; clearRequests starts the count again.
+    // the request, waiting before one of the answer's bytes went out, or
+    // heard while its last byte was on the line): the master did not wait
+    // for the answer's end. What came after the answer's end never counts,
+    // however late this simulator's thread looks. 0 while every master waits
+    // its turn; clearRequests starts the count again.
     std::size_t answersTalkedOver() const;
 
     // Carrier as the master's modem would see it: on while the instrument
@@ -172,8 +174,12 @@ private:
                    std::chrono::steady_clock::duration gap = std::chrono::steady_clock::duration::zero());
     // Waits until `until`; true when the simulator stops meanwhile.
     bool waitOrStop(std::chrono::steady_clock::time_point until);
-    // Called with mutex_ held as an answer's last byte leaves.
-    void noteTalkedOver(bool readBehind);
+    // True when bytes of the master wait unread: sent before the answer now
+    // going out was whole.
+    bool inputWaiting() const;
+    // Called with mutex_ held as an answer's last byte leaves: `over` when
+    // the master was heard during it.
+    void noteTalkedOver(bool over);
     void writeAll(const std::vector<std::uint8_t>& bytes);
     // Noise and LostBytes applied to an answer (`frameStart`: where its
     // delimiter is), under mutex_.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "hart_link.h"
+#include "tvx/hart/wire/hart_timing.h"
 #include "hart_sim.h"
 #include "pressure/pressure_commands.h"
 
@@ -164,6 +165,30 @@ TEST_F(SimOnPty, CountsARequestThatCameInWhileTheAnswerWasSent) {
     EXPECT_EQ(sim->answersTalkedOver(), 1u);
     sim->clearRequests();
     EXPECT_EQ(sim->answersTalkedOver(), 0u);
+}
+
+TEST_F(SimOnPty, CountsARequestSentIntoTheGapOfASplitAnswer) {
+    ASSERT_TRUE(link.Transact(1).ok);
+    const Bytes request = sim->requestsToUs().back().onWire();
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    sim->clearRequests();
+    link.CloseCommPort();
+    // The answer stops halfway for three seconds; the second request goes
+    // out as soon as the first half is heard.
+    LineFaults measures;
+    measures.gapMs = 3000.0 / ::tvx::hart::wire::TimeScale();
+    sim->setLineFaults(measures);
+    sim->setFaultPlan({Fault::SplitAnswer});
+    const int fd = ::open(sim->portPath().c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    pollfd p{fd, POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, static_cast<int>(kBound.count())), 1);
+    ASSERT_EQ(::write(fd, request.data(), request.size()), static_cast<ssize_t>(request.size()));
+    EXPECT_TRUE(sim->waitForRequests(2, std::chrono::milliseconds(20000)));
+    ASSERT_TRUE(sim->waitIdle(std::chrono::milliseconds(20000)));
+    ::close(fd);
+    EXPECT_EQ(sim->answersTalkedOver(), 1u);
 }
 
 TEST_F(SimOnPty, ATruncatedRequestEndsAtTheGapAndTheNextOneIsAnswered) {
