@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cctype>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "plugin_tests/golden_text.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
+#include "tvx/plugin/testing/damaged_files.h"
 #include "vortex/vortex_commands.h"
 #include "ui/app.h"
 #include "ui/gtest.h"
@@ -379,6 +381,126 @@ TEST_F(VortexIndexedRun, GalventsPresetsFileIsCreatedEditedAndItsPresetWritten) 
     ASSERT_FALSE(page.IsNull());
     EXPECT_EQ(page.Child(kMax).GetText(), "2500") << "read back from the instrument";
     ExpectModelAnswersEverythingSent("the presets file");
+}
+
+// ---- Damaged files met on the way ----
+
+// The box of the plug-in, next shown: its text kept in `said`, closed.
+void KeepTheNextPluginBox(std::vector<std::string>& said) {
+    ui::test::OnModal(kPluginBoxTemplate, [&said](ui::Dialog& box) {
+        said.push_back(ui::test::Describe(box));
+        ui::test::Click(box, kPluginBoxOnly);
+    });
+}
+
+class GalventsDamagedPresetsFile : public VortexIndexedRun,
+                                   public ::testing::WithParamInterface<tvx::plugin::testing::Damage> {};
+
+// A presets file whose first gas section holds a damaged highest frequency:
+// 8.2 names the file and the key as it shows, the section applies nothing
+// when chosen, and the instrument's working parameters stay as they were.
+TEST_P(GalventsDamagedPresetsFile, NamesTheKeyAndAppliesNothing) {
+    constexpr int kConfigPage = 19050, kBore = 19018, kMedium = 19019, kGas = 1, kMax = 19007;
+    const tvx::plugin::testing::Damage& d = GetParam();
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    const std::string good =
+        "[配置1]\r\n介质类型=气体\r\n涡街口径=DN15\r\n模式=涡街模式:0\r\n通道X0=打开\r\n通道X1=关闭\r\n"
+        "通道X2=打开\r\n通道X3=打开\r\n最大频率=2500\r\n最小频率=11\r\n最大放大倍数=31\r\nK值=501\r\n"
+        "1m3输出脉冲个数=7500\r\n";
+    tvx::plugin::testing::WriteBytes(folder_ / "涡街参数.txt", tvx::plugin::testing::Damaged(good, d));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const auto custom = sim_->state().custom;
+    std::vector<std::string> said;
+    KeepTheNextPluginBox(said);
+    const ui::Window page = ShowEntry(8, 2, kConfigPage);
+    ASSERT_FALSE(page.IsNull());
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_NE(said[0].find("涡街参数.txt"), std::string::npos) << said[0];
+    if (!d.cutHere) EXPECT_NE(said[0].find("最大频率"), std::string::npos) << said[0];
+    const std::string shown = page.Child(kMax).GetText();
+    ASSERT_TRUE(ui::test::Select(page.Child(kMedium), kGas));
+    ASSERT_TRUE(ui::test::Select(page.Child(kBore), 0));
+    ui::ServePosted();
+    EXPECT_EQ(page.Child(kMax).GetText(), shown) << "the damaged section applies nothing";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+    ExpectModelAnswersEverythingSent("the damaged presets file");
+}
+
+std::vector<tvx::plugin::testing::Damage> PresetDamages() {
+    std::vector<tvx::plugin::testing::Damage> chosen;
+    for (const auto& d : tvx::plugin::testing::ValueDamages("最大频率", "2500", "", "", ""))
+        if (d.what == "a NUL inside" || d.what == "a stray byte inside" || d.what == "the file cut inside the value")
+            chosen.push_back(d);
+    return chosen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Damages, GalventsDamagedPresetsFile, ::testing::ValuesIn(PresetDamages()),
+                         [](const ::testing::TestParamInfo<tvx::plugin::testing::Damage>& i) {
+                             std::string name;
+                             for (char c : i.param.what) name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+                             return name;
+                         });
+
+// Point files loaded on Galvent's 7.1: one counting six points (past the
+// page's five) resets the page, no count chosen, and a download then has
+// nothing to send; damaged ones are refused by the plug-in's box naming the
+// file and the key, and nothing of them is shown. Nothing is sent on the way.
+TEST_F(VortexIndexedRun, GalventsPointFilesPastThePageOrDamagedAreRefused) {
+    constexpr int kTrimPage = 19045, kCount = 19018, kLoadPoints = 19134, kDownload = 19001;
+    constexpr std::array<int, 5> kFactor{19016, 19017, 19050, 19051, 19052};
+    ASSERT_NO_FATAL_FAILURE(Start(kGalvent.model));
+    ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
+    const ui::Window page = ShowEntry(7, 1, kTrimPage);
+    ASSERT_FALSE(page.IsNull());
+    const auto custom = sim_->state().custom;
+    const std::filesystem::path file = folder_ / "points.TXT";
+    const std::string good =
+        "[USERDATASTATE]\r\nTRIMPOINT=3\r\nDEMARCATEFLUX00=1.1\r\nDEMARCATEFLUX01=1.2\r\nDEMARCATEFLUX02=1.3\r\n";
+    const auto load = [&](const std::string& bytes) {
+        tvx::plugin::testing::WriteBytes(file, bytes);
+        ui::test::ExpectFileDialog(file.string());
+        ASSERT_TRUE(ui::test::Click(page.Child(kLoadPoints)));
+        ui::ServePosted();
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    };
+    const auto nothingShown = [&] {
+        EXPECT_EQ(ui::ComboBox(page.Child(kCount)).GetCurSel(), -1);
+        for (int id : kFactor) EXPECT_EQ(page.Child(id).GetText(), "") << id;
+    };
+    sim_->clearRequests();
+
+    // The good file loads: three factors.
+    ASSERT_NO_FATAL_FAILURE(load(good));
+    EXPECT_EQ(page.Child(kFactor[2]).GetText(), "1.3");
+
+    {
+        SCOPED_TRACE("six points");
+        ASSERT_NO_FATAL_FAILURE(load(tvx::plugin::testing::Damaged(good, {"six", "TRIMPOINT=3", "TRIMPOINT=6", false, "", false})));
+        nothingShown();
+        // Without a count the download has nothing to send.
+        ASSERT_TRUE(ui::test::Click(page.Child(kDownload)));
+        ui::ServePosted();
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    }
+    const std::string refusedAs = "没有使用该文件的数据";
+    for (const tvx::plugin::testing::Damage& d : tvx::plugin::testing::ValueDamages(
+             "DEMARCATEFLUX01", "1.2", "DEMARCATEFLUX01", "DEMARCATEFLUX01", "DEMARCATEFLUX01")) {
+        SCOPED_TRACE(d.what);
+        ASSERT_NO_FATAL_FAILURE(load(good));
+        std::vector<std::string> said;
+        KeepTheNextPluginBox(said);
+        ASSERT_NO_FATAL_FAILURE(load(tvx::plugin::testing::Damaged(good, d)));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("points.TXT"), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(refusedAs), std::string::npos) << said[0];
+        if (d.box != "*") EXPECT_NE(said[0].find(d.box), std::string::npos) << said[0];
+        nothingShown();
+    }
+    EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());
+    EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
 // Ilvarin's 8.2 from its language file's presets: DN15 as a gas fills the

@@ -1,5 +1,6 @@
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -181,7 +182,7 @@ std::vector<VortexPreset> LanguagePresets(const std::string& file, std::string& 
     return presets;
 }
 
-std::vector<VortexPreset> FilePresets(const std::string& file) {
+std::vector<VortexPreset> FilePresets(const std::string& file, std::string& refusal) {
     std::vector<VortexPreset::Values> gas, liquid;
     std::vector<std::string> gasNames;
     const std::optional<ini::IniDocument> document = ini::IniDocument::Load(file);
@@ -202,6 +203,15 @@ std::vector<VortexPreset> FilePresets(const std::string& file) {
         v.kValue = text("K值");
         v.pulses = text("1m3输出脉冲个数");
         if (!v.pulses.empty() && v.pulses.back() == '\n') v.pulses.pop_back();
+        // The numbers of a section the file holds are whole: a cut or
+        // damaged one would reach the instrument as something else.
+        if (reader.HasSection()) {
+            static const std::array<std::string, 5> kNumbers{"最小频率", "最大频率", "最大放大倍数", "K值",
+                                                             "1m3输出脉冲个数"};
+            for (const std::string& key : kNumbers)
+                if (!reader.Number(key)) v.usable = false;
+            if (!v.usable && refusal.empty()) refusal = reader.Refusal(kNumbers);
+        }
         if (Contains(text("介质类型"), "气体")) {
             gas.push_back(std::move(v));
             gasNames.push_back(name);
@@ -249,7 +259,9 @@ void CVortexConfigDlg::LoadPresets() {
         const std::filesystem::path file = PresetFilePath();
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error)) {
-            presets_ = FilePresets(file.string());
+            std::string refusal;
+            presets_ = FilePresets(file.string(), refusal);
+            if (!refusal.empty()) controls::ShowMessageBox(refusal, texts::Warnings().warnTitle, 1);
             return;
         }
     }
@@ -415,6 +427,7 @@ void CVortexConfigDlg::ApplyPreset(int bore, int medium) {
     if (bore >= static_cast<int>(presets_.size()) || !presets_[static_cast<std::size_t>(bore)].usable) return;
     const VortexPreset& p = presets_[static_cast<std::size_t>(bore)];
     const VortexPreset::Values& v = medium == kGasMedium ? p.gas : p.liquid;
+    if (!v.usable) return;
     SetItemText(kMaxFrequency, v.maxFrequency);
     SetItemText(kMinFrequency, v.minFrequency);
     for (int c = 0; c < 4; ++c) GetButton(kChannels[c]).SetCheck(v.channels[static_cast<std::size_t>(c)] ? 1 : 0);

@@ -205,7 +205,13 @@ TEST_F(GalventConfigTest, ThePresetsFileTakesThePlaceOfTheLanguagePresets) {
         "[配置2]\n介质类型=xx气体\n涡街口径=G2\n模式=涡街模式1\n最大频率=901\n"
         "[配置3]\n介质类型=液体\n涡街口径=L1\n模式=备用模式:3\n通道X0=关闭\n通道X1=打开\n通道X2=关闭\n通道X3=打开\n"
         "最大频率=700\n最小频率=7\n最大放大倍数=22\nK值=55\n1m3输出脉冲个数=4000\n");
+    boxes.clear();
+    AnswerBox();
     ASSERT_TRUE(ShowConfig());
+    // The second section lacks numbers: named once as the file loads.
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("涡街参数.txt"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("最小频率"), std::string::npos) << boxes[0].text;
     const ui::ComboBox bores(Page(kPage).Child(kBore));
     ASSERT_EQ(bores.GetCount(), 2) << "the gas presets' names";
     EXPECT_EQ(bores.GetItemText(1), "G2");
@@ -221,11 +227,11 @@ TEST_F(GalventConfigTest, ThePresetsFileTakesThePlaceOfTheLanguagePresets) {
     EXPECT_EQ((std::vector<int>{Checked(kX0), Checked(kX1), Checked(kX2), Checked(kX3)}),
               (std::vector<int>{0, 1, 0, 1}));
     ASSERT_TRUE(Choose(kMedium, 1));
-    ASSERT_TRUE(Choose(kBore, 1));   // "xx气体" counts as gas; "涡街模式1" matches no rule
-    EXPECT_EQ(Shown(kPage, kMax), "901");
-    EXPECT_EQ(Shown(kPage, kMin), "0.000") << "a missing key";
-    EXPECT_EQ(Selected(kMode), -1);
-    ASSERT_TRUE(Choose(kMedium, 0));   // no liquid entry at position 1: "0.000" texts
+    ASSERT_TRUE(Choose(kBore, 1));   // "xx气体" counts as gas, but its numbers are not all there
+    EXPECT_EQ(Shown(kPage, kMax), "900") << "a section with a missing number applies nothing";
+    EXPECT_EQ(Shown(kPage, kMin), "9");
+    EXPECT_EQ(Selected(kMode), 1);
+    ASSERT_TRUE(Choose(kMedium, 0));   // no liquid section at position 1: "0.000" texts
     EXPECT_EQ(Shown(kPage, kMax), "0.000");
 }
 
@@ -337,10 +343,39 @@ TEST_F(GalventConfigTest, ADamagedPresetValueIsRefusedByNameAndItsPresetAppliesN
     }
 }
 
+TEST_F(GalventConfigTest, ADamagedNumberOfThePresetsFileIsRefusedByNameAndItsSectionAppliesNothing) {
+    using tvx::plugin::testing::Damage;
+    const std::string good =
+        "[配置1]\n介质类型=气体\n涡街口径=G1\n模式=旋进模式:1\n通道X0=打开\n通道X1=关闭\n通道X2=打开\n通道X3=关闭\n"
+        "最大频率=2500\n最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n"
+        "[配置2]\n介质类型=液体\n涡街口径=L1\n模式=涡街模式:0\n通道X0=关闭\n通道X1=打开\n通道X2=关闭\n通道X3=打开\n"
+        "最大频率=700\n最小频率=7\n最大放大倍数=22\nK值=55\n1m3输出脉冲个数=4000\n";
+    for (const Damage& d : tvx::plugin::testing::ValueDamages("最大频率", "2500", "最大频率", "最大频率", "最大频率")) {
+        SCOPED_TRACE(d.what);
+        WritePresetFile(tvx::plugin::testing::Damaged(good, d));
+        boxes.clear();
+        AnswerBox();
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_EQ(boxes.size(), 1u);
+        if (d.box != "*") EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text;
+        ASSERT_TRUE(Choose(kMedium, 1));   // the instrument's bore 3: no preset there
+        const std::string before = Shown(kPage, kMax);
+        ASSERT_TRUE(Choose(kBore, 0));
+        EXPECT_EQ(Shown(kPage, kMax), before) << "the damaged section applies nothing";
+        if (!d.cutHere) {
+            // The liquid section at the same place is whole and applies.
+            ASSERT_TRUE(Choose(kMedium, 0));
+            EXPECT_EQ(Shown(kPage, kMax), "700");
+        }
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(GalventConfigTest, APresetsFileWithAHugeSectionOrLineLoadsWithoutHarm) {
-    std::string many = "[配置1]\n介质类型=气体\n涡街口径=G1\n最大频率=900\n";
+    const std::string numbers = "最大频率=900\n最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n";
+    std::string many = "[配置1]\n介质类型=气体\n涡街口径=G1\n" + numbers;
     for (int k = 0; k < 200; ++k) many += "键" + std::to_string(k) + "=" + std::to_string(k) + "\n";
-    const std::string cases[] = {many, "[配置1]\n介质类型=气体\n涡街口径=" + std::string(10000, 'A') + "\n最大频率=900\n"};
+    const std::string cases[] = {many, "[配置1]\n介质类型=气体\n涡街口径=" + std::string(10000, 'A') + "\n" + numbers};
     for (const std::string& file : cases) {
         WritePresetFile(file);
         ASSERT_TRUE(ShowConfig());

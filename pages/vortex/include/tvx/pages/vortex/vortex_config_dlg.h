@@ -58,6 +58,9 @@ struct VortexPreset {
         std::string maxFrequency, minFrequency, amplification, kValue;
         std::string modeText, pulses;     // the presets file's only
         bool fromFile = false;
+        // False for a presets file's section with a number missing or
+        // damaged: it applies nothing.
+        bool usable = true;
     };
     Values gas, liquid;
     // False for a language preset with a damaged value: listed, never applied.
@@ -71,10 +74,13 @@ struct VortexPreset {
 inline constexpr std::size_t kMostVortexPresets = 100;
 std::vector<VortexPreset> LanguagePresets(const std::string& file, std::string& refusal);
 // The presets file's: sections "配置1" to "配置30" whatever the count says,
-// gas ("介质类型" holding "气体") and liquid by position.
+// gas ("介质类型" holding "气体") and liquid by position. A section the file
+// lacks reads as "0.000" texts; one it holds with a number missing or
+// damaged is kept out of use, and `refusal` names the file and the first
+// such key.
 inline constexpr int kPresetFileSections = 30;
 inline constexpr const char* kPresetFileName = "涡街参数.txt";
-std::vector<VortexPreset> FilePresets(const std::string& file);
+std::vector<VortexPreset> FilePresets(const std::string& file, std::string& refusal);
 // The default presets file: the note, the count "30", the gas sections
 // "配置1" to "配置15" and the liquid ones "配置16" to "配置30" from the first 15
 // presets (an entry past them empty, its channels off, its numbers 0).
