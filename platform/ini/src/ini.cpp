@@ -924,6 +924,9 @@ IniStatus IniDocument::Set(std::string_view section, std::string_view key, std::
         } else if (info.kind == LineInfo::Entry && header != lines_.size()) {
             if (EqualNoCase(info.name, key)) {
                 lines_[i] = lines_[i].substr(0, info.keyEnd) + "=" + encoded;
+                // The value written is whole: a last line without its line
+                // break would read as a file cut short inside it.
+                if (i + 1 == lines_.size()) finalNewline_ = true;
                 return IniStatus::Ok;
             }
             lastEntry = i;

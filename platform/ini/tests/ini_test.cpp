@@ -163,6 +163,7 @@ std::vector<WriteCase> WriteCases() {
         {"new section appended", "[A]\nx=1\n", "B", "k", "v", "[A]\nx=1\n\n[B]\nk=v\n"},
         {"new section after a file without final line end", "[A]\r\nx=1", "B", "k", "v",
          "[A]\r\nx=1\r\n\r\n[B]\r\nk=v\r\n"},
+        {"the last entry of a file without final line end replaced", "[A]\r\nx=1", "A", "x", "2", "[A]\r\nx=2\r\n"},
         {"empty file", "", "S", "K", "v", "[S]\r\nK=v\r\n"},
         {"lines without '=' survive", "[A]\r\njunk\r\nx=1\r\n", "A", "x", "2", "[A]\r\njunk\r\nx=2\r\n"},
         {"empty value", "[A]\nx=1\n", "A", "x", "", "[A]\nx=\n"},

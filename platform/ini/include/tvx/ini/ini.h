@@ -20,14 +20,16 @@
 //
 // Writing replaces the entry in place (keeping every other line, comment and
 // the order), appends a new key after the last entry of its section, and a new
-// section at the end of the file. The file is written in UTF-8 (keeping its
-// CRLF or LF style; new files get CRLF) to a temporary file in the same
-// folder, flushed to disk and renamed over the old one, so a crash or a full
-// disk never leaves a truncated file. A file that exists but cannot be read is
-// never overwritten, and neither is one without write permission (no write
-// bit in its mode, or no write access for this user). Temporary files of
-// this engine older than a minute (left by a killed process) are removed from
-// the folder it writes into.
+// section at the end of the file; a file that ends without a line break ends
+// with one once anything is added or its last entry is written, so that no
+// reader takes the value written for one cut short. The file is written in
+// UTF-8 (keeping its CRLF or LF style; new files get CRLF) to a temporary
+// file in the same folder, flushed to disk and renamed over the old one, so
+// a crash or a full disk never leaves a truncated file. A file that exists
+// but cannot be read is never overwritten, and neither is one without write
+// permission (no write bit in its mode, or no write access for this user).
+// Temporary files of this engine older than a minute (left by a killed
+// process) are removed from the folder it writes into.
 //
 // Reads through the profile-string functions share one parsed copy of each
 // file, read again when the file's identity, size or modification time
