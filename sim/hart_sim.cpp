@@ -2,6 +2,8 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <sched.h>
 #include <pty.h>
 #include <termios.h>
 #include <unistd.h>
@@ -413,6 +415,13 @@ void Simulator::setCarrierHeld(bool held) { carrier_->setHeld(held); }
 bool Simulator::carrierOn() const { return carrier_->carrierDetected(); }
 
 void Simulator::run() {
+    // A real instrument answers on the line's time whatever the computer
+    // beside it does. Where the system allows it, this thread goes before
+    // ordinary work (it sleeps but for the moments it answers), so a loaded
+    // machine does not make the answers late; elsewhere it runs as any other.
+    sched_param priority{};
+    priority.sched_priority = 1;
+    (void)::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &priority);
     // The inter-character time as poll's time-out: the kernel tells whether a
     // byte came within it, however late this thread runs.
     const int gapMs = static_cast<int>(
@@ -652,7 +661,7 @@ void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool read
         lock.lock();
         if (stopping_ || (rc > 0 && (p[1].revents & POLLIN))) break;
         if (heard) over = true;
-        if (rc > 0 && (p[0].revents & POLLIN)) break;
+        if (rc != 0) break;   // heard, late, or the other side gone
     }
     noteTalkedOver(over);
     carrier_->setSending(false);

@@ -307,8 +307,9 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
     }
     port.setRts(false);
 
-    // 8. First character.
-    if (WaitEvent(*readEvent_, timing_.firstCharWait())) return 1;
+    // 8. First character. One that came in time but that the reader has not
+    //    yet taken (this process ran late) is there all the same.
+    if (WaitEvent(*readEvent_, timing_.firstCharWait()) || port.queuedInput() > 0) return 1;
     lastSendResult_ = AttemptResult::NoFirstChar;
     return 0;
 }
@@ -382,7 +383,12 @@ int HartLink::TransactWithRetries() {
             result = lastSendResult_;
         } else {
             SleepUntil(Clock::now() + timing_.pause());
-            if (WaitEvent(*receiveEvent_, timing_.answerWait())) {
+            // The answer's bytes that came in time but wait for the reader
+            // (this process ran late) are taken before the attempt is given up.
+            bool answered = WaitEvent(*receiveEvent_, timing_.answerWait());
+            if (!answered && port_->handle->queuedInput() > 0)
+                answered = WaitEvent(*receiveEvent_, timing_.answerWait());
+            if (answered) {
                 result = CommErrorFree() ? AttemptResult::Answered : AttemptResult::CommError;
                 if (sink_) {
                     std::string line;
