@@ -55,7 +55,13 @@ protected:
     }
 };
 
-// The share of pure black in what the X server holds of the widget's area.
+// The share of pure black in what the X server holds of the widget's area,
+// read from the root window in one request (what a screen or a viewer of
+// the display shows). `xwd -root` is no witness for this: where the server
+// offers more than one visual (Xvfb: TrueColor and DirectColor) it reads the
+// windows that share a visual and a colormap (every window of a Qt program)
+// through the lowest of them, so a dialog lying wholly over its main window
+// comes out black there, the main window's hidden part, though it is painted.
 double BlackShare(QWidget* w) {
     QScreen* screen = w->screen();
     if (!screen) return 1.0;
