@@ -100,10 +100,15 @@ function(tavrix_add_case name filter m disabled count)
   add_test("${name}" ${${m}_emulator} "${exe}" "--gtest_filter=${filter}" --gtest_also_run_disabled_tests)
   set(timeout ${${m}_timeout})
   if(count GREATER 1)
-    # Short cases each; twice the call's timeout leaves room for a slow
-    # machine. A batch holding a skipped case counts as run: the other cases
-    # in it ran and passed or failed.
-    math(EXPR timeout "${timeout} * 2")
+    # Short cases each; the call's timeout for every four of them (twice
+    # at the least) leaves room for a loaded machine, where a batch of
+    # sixteen takes ten times as long as alone. A batch holding a skipped
+    # case counts as run: the other cases in it ran and passed or failed.
+    math(EXPR factor "(${count} + 3) / 4")
+    if(factor LESS 2)
+      set(factor 2)
+    endif()
+    math(EXPR timeout "${timeout} * ${factor}")
   else()
     set_tests_properties("${name}" PROPERTIES SKIP_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
   endif()
