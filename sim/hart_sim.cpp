@@ -663,6 +663,8 @@ void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool read
         if (heard) over = true;
         if (rc != 0) break;   // heard, late, or the other side gone
     }
+    // The carrier stays up for the last byte's time, heard or not.
+    if (!stopped) changed_.wait_until(lock, end, [this] { return stopping_; });
     noteTalkedOver(over);
     carrier_->setSending(false);
 }
