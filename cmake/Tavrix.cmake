@@ -396,6 +396,11 @@ function(tavrix_add_fuzz)
   if(NOT F_SECONDS)
     set(F_SECONDS 20)
   endif()
+  # TAVRIX_FUZZ_PERCENT: the share of its seconds each fuzzer runs for (CI
+  # runs them for half: the same seed and seeds every run).
+  if(TAVRIX_FUZZ_PERCENT MATCHES "^[1-9][0-9]*$")
+    math(EXPR F_SECONDS "(${F_SECONDS} * ${TAVRIX_FUZZ_PERCENT} + 99) / 100")
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   target_compile_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})

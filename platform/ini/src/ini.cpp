@@ -834,69 +834,79 @@ std::optional<std::string> IniDocument::Get(std::string_view section, std::strin
     return GetChecked(section, key, broken);
 }
 
+struct IniDocument::LookupIndex {
+    struct Section {
+        std::size_t header = 0;                              // line of "[name]"
+        std::unordered_map<std::string, std::size_t> keys;   // folded key -> line of its first entry
+    };
+    // The first section of each folded name (later ones are never read).
+    std::unordered_map<std::string, Section> sections;
+    // First spellings in file order, empty names left out.
+    std::vector<std::string> names;
+};
+
+std::shared_ptr<const IniDocument::LookupIndex> IniDocument::Index() const {
+    if (std::shared_ptr<const LookupIndex> built = index_.Get()) return built;
+    auto index = std::make_shared<LookupIndex>();
+    // The reading rules: the first section of a name counts, later ones of
+    // the same name are ignored; within it the first entry of a key wins;
+    // entries before any section are ignored.
+    LookupIndex::Section* current = nullptr;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const LineInfo info = Classify(lines_[i]);
+        if (info.kind == LineInfo::Section) {
+            auto [it, inserted] = index->sections.try_emplace(Fold(info.name));
+            current = inserted ? &it->second : nullptr;
+            if (inserted) {
+                it->second.header = i;
+                if (!info.name.empty()) index->names.emplace_back(info.name);
+            }
+        } else if (info.kind == LineInfo::Entry && current) {
+            current->keys.try_emplace(Fold(info.name), i);
+        }
+    }
+    index_.Set(index);
+    return index;
+}
+
 std::optional<std::string> IniDocument::GetChecked(std::string_view section, std::string_view key,
                                                    bool& broken) const {
     broken = false;
-    section = Trim(section);
-    key = Trim(key);
-    bool inSection = false;
-    bool seen = false;
-    for (std::size_t i = 0; i < lines_.size(); ++i) {
-        LineInfo info = Classify(lines_[i]);
-        if (info.kind == LineInfo::Section) {
-            if (seen) return std::nullopt;
-            inSection = EqualNoCase(info.name, section);
-            seen = inSection;
-        } else if (info.kind == LineInfo::Entry && inSection && EqualNoCase(info.name, key)) {
-            if (i + 1 == lines_.size()) {
-                broken = !finalNewline_;
-            } else {
-                const std::string_view next = Trim(lines_[i + 1]);
-                broken = !next.empty() && next.front() != ';' && Classify(lines_[i + 1]).kind == LineInfo::Other;
-            }
-            return std::string(info.value);
-        }
+    const std::shared_ptr<const LookupIndex> index = Index();
+    const auto found = index->sections.find(Fold(Trim(section)));
+    if (found == index->sections.end()) return std::nullopt;
+    const auto entry = found->second.keys.find(Fold(Trim(key)));
+    if (entry == found->second.keys.end()) return std::nullopt;
+    const std::size_t i = entry->second;
+    const LineInfo info = Classify(lines_[i]);
+    if (i + 1 == lines_.size()) {
+        broken = !finalNewline_;
+    } else {
+        const std::string_view next = Trim(lines_[i + 1]);
+        broken = !next.empty() && next.front() != ';' && Classify(lines_[i + 1]).kind == LineInfo::Other;
     }
-    return std::nullopt;
+    return std::string(info.value);
 }
 
-std::vector<std::string> IniDocument::Sections() const {
-    std::vector<std::string> out;
-    for (const std::string& line : lines_) {
-        LineInfo info = Classify(line);
-        if (info.kind != LineInfo::Section || info.name.empty()) continue;
-        bool dup = false;
-        for (const std::string& s : out) dup = dup || EqualNoCase(s, info.name);
-        if (!dup) out.emplace_back(info.name);
-    }
-    return out;
-}
+std::vector<std::string> IniDocument::Sections() const { return Index()->names; }
 
 bool IniDocument::HasSection(std::string_view section) const {
-    section = Trim(section);
-    for (const std::string& line : lines_) {
-        LineInfo info = Classify(line);
-        if (info.kind == LineInfo::Section && EqualNoCase(info.name, section)) return true;
-    }
-    return false;
+    return Index()->sections.count(Fold(Trim(section))) != 0;
 }
 
 std::vector<std::pair<std::string, std::string>> IniDocument::Entries(std::string_view section) const {
-    section = Trim(section);
     std::vector<std::pair<std::string, std::string>> out;
-    bool inSection = false;
-    bool seen = false;
-    for (const std::string& line : lines_) {
-        LineInfo info = Classify(line);
-        if (info.kind == LineInfo::Section) {
-            if (seen) break;
-            inSection = EqualNoCase(info.name, section);
-            seen = inSection;
-        } else if (info.kind == LineInfo::Entry && inSection) {
-            bool dup = false;
-            for (const auto& e : out) dup = dup || EqualNoCase(e.first, info.name);
-            if (!dup) out.emplace_back(std::string(info.name), std::string(info.value));
-        }
+    const std::shared_ptr<const LookupIndex> index = Index();
+    const auto found = index->sections.find(Fold(Trim(section)));
+    if (found == index->sections.end()) return out;
+    const LookupIndex::Section& s = found->second;
+    for (std::size_t i = s.header + 1; i < lines_.size(); ++i) {
+        const LineInfo info = Classify(lines_[i]);
+        if (info.kind == LineInfo::Section) break;
+        if (info.kind != LineInfo::Entry) continue;
+        // A key repeated in the section is listed once, with its first value.
+        const auto first = s.keys.find(Fold(info.name));
+        if (first != s.keys.end() && first->second == i) out.emplace_back(std::string(info.name), std::string(info.value));
     }
     return out;
 }
@@ -924,6 +934,7 @@ IniStatus IniDocument::Set(std::string_view section, std::string_view key, std::
         } else if (info.kind == LineInfo::Entry && header != lines_.size()) {
             if (EqualNoCase(info.name, key)) {
                 lines_[i] = lines_[i].substr(0, info.keyEnd) + "=" + encoded;
+                Changed();
                 // The value written is whole: a last line without its line
                 // break would read as a file cut short inside it.
                 if (i + 1 == lines_.size()) finalNewline_ = true;
@@ -944,10 +955,12 @@ IniStatus IniDocument::Set(std::string_view section, std::string_view key, std::
             ++at;
         }
         lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
+        Changed();
     } else {
         if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
         lines_.push_back("[" + std::string(section) + "]");
         lines_.push_back(std::move(entry));
+        Changed();
     }
     finalNewline_ = true;
     return IniStatus::Ok;
@@ -966,6 +979,7 @@ bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
             seen = inSection;
         } else if (info.kind == LineInfo::Entry && inSection && EqualNoCase(info.name, key)) {
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
+            Changed();
             return true;
         }
     }
@@ -988,6 +1002,7 @@ bool IniDocument::RemoveSection(std::string_view section) {
     if (begin == lines_.size()) return false;
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
                  lines_.begin() + static_cast<std::ptrdiff_t>(end));
+    Changed();
     return true;
 }
 

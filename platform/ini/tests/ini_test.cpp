@@ -607,6 +607,61 @@ TEST(IniCheckedReadTest, AnAddedKeyIsNeverSplitByAStrayLineOfItsSection) {
     }
 }
 
+// Every change of a document shows in its next lookup, a copy answers
+// from its own lines, and the first section and key of a name still win.
+TEST(IniDocumentTest, LookupsFollowEveryChangeAndEveryCopyAnswersForItself) {
+    tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(
+        "k=before any section\r\n[A]\r\nk=1\r\nK=2\r\n[b]\r\nx=3\r\n[a]\r\nk=4\r\nn=5\r\n");
+    EXPECT_EQ(doc.Get("a", "K"), std::optional<std::string>("1"));
+    EXPECT_EQ(doc.Get("A", "n"), std::nullopt);
+    EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"A", "b"}));
+    const tvx::ini::IniDocument before = doc;
+
+    ASSERT_EQ(doc.Set("A", "k", "10"), IniStatus::Ok);
+    ASSERT_EQ(doc.Set("A", "new", "11"), IniStatus::Ok);
+    ASSERT_EQ(doc.Set("C", "y", "12"), IniStatus::Ok);
+    EXPECT_EQ(doc.Get("A", "k"), std::optional<std::string>("10"));
+    EXPECT_EQ(doc.Get("A", "new"), std::optional<std::string>("11"));
+    EXPECT_EQ(doc.Get("B", "x"), std::optional<std::string>("3"));
+    EXPECT_EQ(doc.Get("c", "Y"), std::optional<std::string>("12"));
+    EXPECT_EQ(doc.Entries("A"), (std::vector<std::pair<std::string, std::string>>{{"k", "10"}, {"new", "11"}}));
+
+    EXPECT_TRUE(doc.RemoveKey("A", "k"));
+    EXPECT_EQ(doc.Get("A", "k"), std::optional<std::string>("2"));
+    EXPECT_TRUE(doc.RemoveKey("A", "k"));
+    EXPECT_EQ(doc.Get("A", "k"), std::nullopt);
+    EXPECT_TRUE(doc.RemoveSection("b"));
+    EXPECT_FALSE(doc.HasSection("B"));
+    EXPECT_EQ(doc.Get("C", "y"), std::optional<std::string>("12"));
+    EXPECT_EQ(doc.Sections(), (std::vector<std::string>{"A", "C"}));
+
+    EXPECT_EQ(before.Get("A", "k"), std::optional<std::string>("1"));
+    EXPECT_EQ(before.Get("B", "x"), std::optional<std::string>("3"));
+    EXPECT_FALSE(before.HasSection("C"));
+    tvx::ini::IniDocument assigned;
+    assigned = doc;
+    EXPECT_EQ(assigned.Get("A", "new"), std::optional<std::string>("11"));
+}
+
+// One document read by several threads at once, as the shared parsed copy
+// of a file is.
+TEST(IniDocumentTest, SeveralThreadsReadOneDocument) {
+    std::string text = "[S]\r\n";
+    for (int i = 0; i < 200; ++i) text += "k" + std::to_string(i) + "=" + std::to_string(i) + "\r\n";
+    const tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(text);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> readers;
+    for (int t = 0; t < 4; ++t) {
+        readers.emplace_back([&] {
+            for (int i = 0; i < 200; ++i) {
+                if (doc.Get("s", "K" + std::to_string(i)) != std::optional<std::string>(std::to_string(i))) ++wrong;
+            }
+        });
+    }
+    for (std::thread& r : readers) r.join();
+    EXPECT_EQ(wrong.load(), 0);
+}
+
 TEST_F(IniTest, AWholeFileIsWrittenThroughATemporaryFileOrNotAtAll) {
     WriteBytes(File("record.txt"), "old");
     EXPECT_EQ(tvx::ini::WriteFileAtomically(File("record.txt"), "new\r\ntext"), IniStatus::Ok);

@@ -49,6 +49,8 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -188,9 +190,39 @@ public:
     const std::vector<std::string>& Lines() const { return lines_; }
 
 private:
+    // Where each section's header and each of its keys stand, built at the
+    // first lookup after a change, so a file of thousands of lines answers a
+    // lookup without reading them all. Safe for several threads reading one
+    // document at once.
+    struct LookupIndex;
+    class IndexHolder {
+    public:
+        IndexHolder() = default;
+        IndexHolder(const IndexHolder& other) : index_(other.Get()) {}
+        IndexHolder& operator=(const IndexHolder& other) {
+            if (this != &other) Set(other.Get());
+            return *this;
+        }
+        std::shared_ptr<const LookupIndex> Get() const {
+            std::lock_guard<std::mutex> lock(mutex_);
+            return index_;
+        }
+        void Set(std::shared_ptr<const LookupIndex> index) const {
+            std::lock_guard<std::mutex> lock(mutex_);
+            index_ = std::move(index);
+        }
+
+    private:
+        mutable std::mutex mutex_;
+        mutable std::shared_ptr<const LookupIndex> index_;
+    };
+    std::shared_ptr<const LookupIndex> Index() const;
+    void Changed() { index_.Set(nullptr); }
+
     std::vector<std::string> lines_;
     bool crlf_ = true;
     bool finalNewline_ = true;
+    IndexHolder index_;
 };
 
 // Writes `bytes` as the whole new content of `file` the way every save of
