@@ -36,7 +36,7 @@ function(tavrix_pch_wanted out)
 endfunction()
 
 # tavrix_sanitize_test_code(target): the tests' own code leaves out UBSan's
-# checks of null and misaligned pointers, a fifth of the sanitizer build's
+# checks of null and misaligned pointers, a sixth of the sanitizer build's
 # compile time for the tests. The program's code keeps every check; in the
 # tests a null pointer still stops at its first use (AddressSanitizer).
 function(tavrix_sanitize_test_code target)
