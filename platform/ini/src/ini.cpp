@@ -309,12 +309,10 @@ void ForgetReadFailure(const fs::path& file) {
 
 // ---- Parsed files shared by the readers ----
 
-// One file as the readers see it: the document and, per section (folded to
-// lower case, first occurrence only), its entries by folded key (first one wins).
+// One file as the readers see it (the document finds its sections and keys
+// through its own index).
 struct ParsedFile {
     IniDocument doc;
-    std::unordered_map<std::string, std::unordered_map<std::string, std::string>> index;
-    std::vector<std::string> sections;
 };
 
 std::string Fold(std::string_view s) {
@@ -1049,26 +1047,7 @@ namespace {
 std::shared_ptr<const ParsedFile> Index(IniDocument doc) {
     auto parsed = std::make_shared<ParsedFile>();
     parsed->doc = std::move(doc);
-    // One pass with the reading rules of IniDocument::Get: the first section
-    // of a name counts, later ones of the same name are ignored; within it
-    // the first entry of a key wins; entries before any section are ignored.
-    std::unordered_map<std::string, std::string>* current = nullptr;
-    for (const std::string& line : parsed->doc.Lines()) {
-        const LineInfo info = Classify(line);
-        if (info.kind == LineInfo::Section) {
-            auto [it, inserted] = parsed->index.try_emplace(Fold(info.name));
-            current = inserted ? &it->second : nullptr;
-            if (inserted && !info.name.empty()) parsed->sections.emplace_back(info.name);
-        } else if (info.kind == LineInfo::Entry && current) {
-            current->try_emplace(Fold(info.name), info.value);
-        }
-    }
     return parsed;
-}
-
-const std::unordered_map<std::string, std::string>* FindSection(const ParsedFile& f, std::string_view section) {
-    auto it = f.index.find(Fold(Trim(section)));
-    return it == f.index.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -1076,10 +1055,8 @@ const std::unordered_map<std::string, std::string>* FindSection(const ParsedFile
 std::string ReadString(const fs::path& file, std::string_view section, std::string_view key,
                        std::string_view defaultValue, std::size_t bufferSize) {
     std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
-    const std::unordered_map<std::string, std::string>* entries = parsed ? FindSection(*parsed, section) : nullptr;
-    if (entries) {
-        auto it = entries->find(Fold(Trim(key)));
-        if (it != entries->end()) return CutToBuffer(it->second, bufferSize);
+    if (parsed) {
+        if (std::optional<std::string> value = parsed->doc.Get(section, key)) return CutToBuffer(*value, bufferSize);
     }
     return CutToBuffer(TrimRight(defaultValue), bufferSize);
 }
@@ -1129,7 +1106,7 @@ std::vector<std::string> ReadKeys(const fs::path& file, std::string_view section
 std::vector<std::string> ReadSections(const fs::path& file) {
     std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
     if (!parsed) return {};
-    return parsed->sections;
+    return parsed->doc.Sections();
 }
 
 namespace testing {
