@@ -392,7 +392,14 @@ bool Simulator::inputWaiting() const {
 }
 
 void Simulator::noteTalkedOver(bool over) {
-    if (over) ++talkedOver_;
+    if (!over) return;
+    ++talkedOver_;
+    // The answer going out is the one to the last request addressed to us.
+    for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
+        if (!it->addressedToUs) continue;
+        it->answerTalkedOver = true;
+        break;
+    }
 }
 
 bool Simulator::waitForRequests(std::size_t count, std::chrono::milliseconds bound) const {

@@ -77,6 +77,8 @@ struct RequestRecord {
     Fault fault = Fault::None;  // what was applied (only to frames addressed to us)
     int preambles = 0;                // 0xFF bytes in front of the frame
     std::vector<std::uint8_t> frame;  // delimiter to checksum
+    // The master was heard while this request's answer went out.
+    bool answerTalkedOver = false;
     // The request as it came over the line: preambles, then the frame.
     std::vector<std::uint8_t> onWire() const;
 };

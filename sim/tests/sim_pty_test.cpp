@@ -163,6 +163,12 @@ TEST_F(SimOnPty, CountsARequestThatCameInWhileTheAnswerWasSent) {
     ASSERT_TRUE(sim->waitIdle(kBound));
     ::close(fd);
     EXPECT_EQ(sim->answersTalkedOver(), 1u);
+    // The answer talked over is the one to the first of the two.
+    const std::vector<RequestRecord> heard = sim->requestsToUs();
+    ASSERT_EQ(heard.size(), 4u);
+    EXPECT_EQ((std::vector<bool>{heard[0].answerTalkedOver, heard[1].answerTalkedOver, heard[2].answerTalkedOver,
+                                 heard[3].answerTalkedOver}),
+              (std::vector<bool>{false, false, true, false}));
     sim->clearRequests();
     EXPECT_EQ(sim->answersTalkedOver(), 0u);
 }
@@ -189,6 +195,10 @@ TEST_F(SimOnPty, CountsARequestSentIntoTheGapOfASplitAnswer) {
     ASSERT_TRUE(sim->waitIdle(std::chrono::milliseconds(20000)));
     ::close(fd);
     EXPECT_EQ(sim->answersTalkedOver(), 1u);
+    const std::vector<RequestRecord> heard = sim->requestsToUs();
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_TRUE(heard[0].answerTalkedOver);
+    EXPECT_FALSE(heard[1].answerTalkedOver);
 }
 
 TEST_F(SimOnPty, ATruncatedRequestEndsAtTheGapAndTheNextOneIsAnswered) {

@@ -219,7 +219,7 @@ TEST_F(TargetDensityRun, UlmarinsMonitorEndsBeforeTheDampingPageReads) {
     const auto first = std::find(sent.begin(), sent.end(), kDampingRead);
     ASSERT_NE(first, sent.end()) << ::testing::PrintToString(sent);
     EXPECT_EQ(std::count(first, sent.end(), kPoll), 0) << ::testing::PrintToString(sent);
-    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
+    EXPECT_EQ(sim_->answersTalkedOver(), 0u) << CommandTrail();
     EXPECT_TRUE(ui::test::FindDialog(kFlowDampingPage).IsShownOnScreen());
     EXPECT_FALSE(ui::test::FindDialog(19011).IsShownOnScreen());
 }

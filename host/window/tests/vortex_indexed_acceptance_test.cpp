@@ -291,7 +291,7 @@ TEST_F(VortexIndexedRun, GalventsMonitorsEndTheirPollingBeforeTheOtherPageStarts
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front().command, 15) << "3.2's polling ended before 3.1's read";
     EXPECT_EQ(polls(kSignalRequest), 0u);
-    EXPECT_EQ(sim_->answersTalkedOver(), 0u);
+    EXPECT_EQ(sim_->answersTalkedOver(), 0u) << CommandTrail();
     EXPECT_FALSE(ui::test::FindDialog(kSignalPage).IsShownOnScreen());
     ExpectModelAnswersEverythingSent("the monitors");
 }

@@ -154,6 +154,17 @@ protected:
         for (const sim::RequestRecord& r : this->sim_->requestsToUs()) commands.push_back(r.command);
         return commands;
     }
+    // The commands the instrument received in order, each whose answer the
+    // program talked over marked with "!" (what a failed check prints).
+    std::string CommandTrail() const {
+        std::string out;
+        for (const sim::RequestRecord& r : this->sim_->requestsToUs()) {
+            if (!out.empty()) out += ' ';
+            out += std::to_string(r.command);
+            if (r.answerTalkedOver) out += '!';
+        }
+        return out;
+    }
     std::size_t TimesSent(int command) const {
         const std::vector<int> sent = CommandsSent();
         return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), command));
@@ -196,7 +207,7 @@ protected:
         const std::size_t pollsAtSaveEnd = TimesSent(poll);
         ASSERT_TRUE(ui::WaitServing([&] { return TimesSent(poll) >= pollsAtSaveEnd + 2; }, 20s));
         EXPECT_EQ(ReadWholeFile(polling), ReadWholeFile(stopped));
-        EXPECT_EQ(this->sim_->answersTalkedOver(), 0u);
+        EXPECT_EQ(this->sim_->answersTalkedOver(), 0u) << CommandTrail();
 
         // To page 1.1: once its first command is out, no poll follows.
         this->sim_->clearRequests();
