@@ -391,15 +391,18 @@ bool Simulator::inputWaiting() const {
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
 }
 
+RequestRecord* Simulator::answering() {
+    // The answer going out is the one to the last request addressed to us.
+    for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
+        if (it->addressedToUs) return &*it;
+    }
+    return nullptr;
+}
+
 void Simulator::noteTalkedOver(bool over) {
     if (!over) return;
     ++talkedOver_;
-    // The answer going out is the one to the last request addressed to us.
-    for (auto it = log_.rbegin(); it != log_.rend(); ++it) {
-        if (!it->addressedToUs) continue;
-        it->answerTalkedOver = true;
-        break;
-    }
+    if (RequestRecord* record = answering()) record->answerTalkedOver = true;
 }
 
 bool Simulator::waitForRequests(std::size_t count, std::chrono::milliseconds bound) const {
@@ -502,6 +505,7 @@ void Simulator::handleFrame(const Bytes& frame, Clock::time_point frameStart, in
         record.addressedToUs = forUs;
         record.frame = frame;
         record.preambles = preambles;
+        record.receivedAt = Clock::now();
         if (forUs) {
             if (!plan_.empty()) {
                 fault = plan_.front();
@@ -650,6 +654,9 @@ void Simulator::sendPaced(const Bytes& bytes, Clock::time_point start, bool read
         // The master has not had this byte yet: whatever it sent is over
         // the answer.
         if (i > 0 && !over) over = inputWaiting();
+        if (i + 1 == bytes.size()) {
+            if (RequestRecord* record = answering()) record->answerLastByte = Clock::now();
+        }
         lock.unlock();
         writeAll({bytes[i]});
         lock.lock();

@@ -79,6 +79,12 @@ struct RequestRecord {
     std::vector<std::uint8_t> frame;  // delimiter to checksum
     // The master was heard while this request's answer went out.
     bool answerTalkedOver = false;
+    // When the whole request was in, and when the last byte of its answer
+    // was written (paced answers only; unset otherwise). The master cannot
+    // have heard that byte before then: a wait it makes after the answer
+    // ends after `answerLastByte` plus the wait.
+    std::chrono::steady_clock::time_point receivedAt{};
+    std::optional<std::chrono::steady_clock::time_point> answerLastByte;
     // The request as it came over the line: preambles, then the frame.
     std::vector<std::uint8_t> onWire() const;
 };
@@ -182,6 +188,9 @@ private:
     // Called with mutex_ held as an answer's last byte leaves: `over` when
     // the master was heard during it.
     void noteTalkedOver(bool over);
+    // The record of the last request addressed to us (whose answer is the
+    // one going out), or null. Under mutex_.
+    RequestRecord* answering();
     void writeAll(const std::vector<std::uint8_t>& bytes);
     // Noise and LostBytes applied to an answer (`frameStart`: where its
     // delimiter is), under mutex_.

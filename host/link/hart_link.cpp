@@ -180,19 +180,24 @@ void HartLink::CommReaderThread(CommPort* port) {
             const std::uint32_t generation = listenGeneration_.load();
             const int n = ReadPortBytes(chunk, kReadChunk);
             if (n <= 0) break;
+            // Held until fed or dropped: a sender whose wait ends meanwhile
+            // knows the answer is still coming in.
+            readerHolding_ = true;
             charactersSeen_.fetch_add(static_cast<std::uint64_t>(n));
-            if (!receiveEnabled_.load() || frameDone_.load()) break;
-            std::lock_guard lock(machineMutex_);
-            if (!receiveEnabled_.load() || generation != listenGeneration_.load()) break;
-            bool done = false;
-            for (int i = 0; i < n && !done; ++i) {
-                if (machine_.feed(chunk[i]) == FeedResult::FrameDone) {
-                    frameDone_ = true;
-                    receiveEnabled_ = false;
-                    receiveEvent_->set();
-                    done = true;
+            bool done = !receiveEnabled_.load() || frameDone_.load();
+            if (!done) {
+                std::lock_guard lock(machineMutex_);
+                done = !receiveEnabled_.load() || generation != listenGeneration_.load();
+                for (int i = 0; i < n && !done; ++i) {
+                    if (machine_.feed(chunk[i]) == FeedResult::FrameDone) {
+                        frameDone_ = true;
+                        receiveEnabled_ = false;
+                        receiveEvent_->set();
+                        done = true;
+                    }
                 }
             }
+            readerHolding_ = false;
             if (done) break;
         }
     }
@@ -249,14 +254,22 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
     //    drops ends the wait after the limit and fails the attempt. The gap
     //    counts from the end of the transaction before when the line stayed
     //    quiet since (what the caller did in between is not the line's time).
+    //    A character heard restarts the gap as well: the line carries an
+    //    answer (a late one of an earlier attempt) even where no carrier
+    //    can be seen, as on a pseudo-terminal.
     const auto waitBegin = Clock::now();
     auto quietSince = QuietSince(port, waitBegin);
     lastQuietCredit_ = waitBegin - quietSince;
+    std::uint64_t heard = charactersSeen_.load();
     for (;;) {
         const auto now = Clock::now();
         if (port.carrierDetected()) {
             quietSince = now;
             quietGapMs_ = HartTiming::kQuietGapCarrierMs;
+        }
+        if (const std::uint64_t seen = charactersSeen_.load(); seen != heard || port.queuedInput() > 0) {
+            heard = seen;
+            quietSince = now;
         }
         if (now - waitBegin >= timing_.carrierWaitLimit()) {
             lastSendResult_ = AttemptResult::CarrierHeld;
@@ -372,6 +385,25 @@ void HartLink::StartListening() {
     receiveEnabled_ = true;
 }
 
+bool HartLink::AnswerStillComing(std::uint64_t seenBefore) {
+    return charactersSeen_.load() != seenBefore || readerHolding_.load() || port_->handle->queuedInput() > 0;
+}
+
+bool HartLink::WaitForAnswer() {
+    std::uint64_t seen = charactersSeen_.load();
+    if (WaitEvent(*receiveEvent_, timing_.answerWait())) return true;
+    // An answer still coming in when the wait ends is not cut off: its
+    // characters arrived during the wait, wait for the reader (this process
+    // ran late) or are in the reader's hands. Another wait follows while
+    // that holds, up to the limit of a carrier that never drops.
+    const auto limit = Clock::now() + timing_.carrierWaitLimit();
+    while (AnswerStillComing(seen) && Clock::now() < limit) {
+        seen = charactersSeen_.load();
+        if (WaitEvent(*receiveEvent_, timing_.answerWait())) return true;
+    }
+    return false;
+}
+
 int HartLink::TransactWithRetries() {
     std::uint8_t frame[kFrameBufferSize];
     const int length = BuildHartFrame(frame);
@@ -383,11 +415,7 @@ int HartLink::TransactWithRetries() {
             result = lastSendResult_;
         } else {
             SleepUntil(Clock::now() + timing_.pause());
-            // The answer's bytes that came in time but wait for the reader
-            // (this process ran late) are taken before the attempt is given up.
-            bool answered = WaitEvent(*receiveEvent_, timing_.answerWait());
-            if (!answered && port_->handle->queuedInput() > 0)
-                answered = WaitEvent(*receiveEvent_, timing_.answerWait());
+            const bool answered = WaitForAnswer();
             if (answered) {
                 result = CommErrorFree() ? AttemptResult::Answered : AttemptResult::CommError;
                 if (sink_) {

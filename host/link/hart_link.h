@@ -187,6 +187,11 @@ private:
     void SleepUntil(std::chrono::steady_clock::time_point until, bool holdingRts = false);
     bool WaitEvent(AutoResetEvent& event, Duration timeout);
     AttemptResult SendAttempt(const HartFrame& frame);
+    // The answer wait after the pause: true when a frame came in.
+    bool WaitForAnswer();
+    // Characters came since `seenBefore` was read, are queued, or the
+    // receive thread holds some it has not fed yet.
+    bool AnswerStillComing(std::uint64_t seenBefore);
     // At the end of a transaction: the line as the link sees it now, for the
     // next send's quiet gap.
     void MarkQuiet();
@@ -226,6 +231,8 @@ private:
     Duration lastQuietCredit_{};
     // Every wake-up of the receive thread for input and every byte it read.
     std::atomic<std::uint64_t> charactersSeen_{0};
+    // The receive thread has read bytes it has not fed or dropped yet.
+    std::atomic<bool> readerHolding_{false};
     TransactionOutcome lastOutcome_{};
     AttemptResult lastSendResult_ = AttemptResult::Answered;
 

@@ -144,6 +144,24 @@ TEST_F(SimOnPty, TheFirmwareBlockOverTheLine) {
     EXPECT_EQ(link.Response().responseCode(), rc::kInvalidSelection);
 }
 
+TEST_F(SimOnPty, RecordsWhenARequestCameInAndWhenItsAnswersLastByteWentOut) {
+    const auto before = Clock::now();
+    ASSERT_TRUE(link.Transact(1).ok);
+    const auto answered = Clock::now();
+    ASSERT_TRUE(link.Transact(1).ok);
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    const std::vector<RequestRecord> heard = sim->requestsToUs();
+    ASSERT_EQ(heard.size(), 2u);
+    ASSERT_TRUE(heard[0].answerLastByte && heard[1].answerLastByte);
+    EXPECT_GE(heard[0].receivedAt, before);
+    // The whole answer after the request; the link had the last byte
+    // before its transaction returned, and sent the next request after it.
+    const auto& timing = link.Timing();
+    EXPECT_GE(*heard[0].answerLastByte - heard[0].receivedAt, timing.lineTime(15));  // 16 bytes from the delimiter
+    EXPECT_LE(*heard[0].answerLastByte, answered);
+    EXPECT_GE(heard[1].receivedAt, answered);
+}
+
 TEST_F(SimOnPty, CountsARequestThatCameInWhileTheAnswerWasSent) {
     // The link waits for each answer's end.
     ASSERT_TRUE(link.Transact(1).ok);

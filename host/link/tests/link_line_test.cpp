@@ -1,10 +1,12 @@
-// Bytes that arrive while the master still sends. These run with the real
-// timing: the request's line time is what keeps the early bytes apart.
+// Bytes that arrive while the master still sends, or when its waits end.
+// These run with the real timing: the request's line time is what keeps the
+// early bytes apart.
 #include "link_fixture.h"
 
 namespace tvx::link {
 namespace {
 
+using testing::kBound;
 using testing::LinkOnSimulator;
 using sim::Fault;
 
@@ -36,6 +38,50 @@ TEST_F(LinkOnSimulator, AnEchoOfTheRequestDoesNotDisturbTheAnswer) {
     EXPECT_TRUE(outcome.ok) << messages.all();
     EXPECT_EQ(outcome.attemptsUsed, 1);
     EXPECT_EQ(link.Response().byteCount(), 14);
+}
+
+TEST_F(LinkOnSimulator, AnAnswerStillComingWhenTheAnswerWaitEndsIsTaken) {
+    // A long answer whose second half starts a little before the answer
+    // wait ends and goes on after it: the attempt waits for its end instead
+    // of giving up halfway and sending into it. (Where this process runs
+    // late the whole answer is in before the wait ends; the outcome is the
+    // same.)
+    sim->registerHandler(200, [](sim::InstrumentState&, const sim::Request&) {
+        sim::Reply reply;
+        reply.data.assign(25, 0x5A);
+        return reply;
+    });
+    const double scale = ::tvx::hart::wire::TimeScale();
+    sim::LineFaults measures;
+    measures.gapMs = 1000.0 / scale;
+    sim->setLineFaults(measures);
+    sim->setFaultPlan({Fault::SplitAnswer});
+    const TransactionOutcome outcome = link.Transact(200);
+    EXPECT_TRUE(outcome.ok) << messages.all();
+    EXPECT_EQ(outcome.attemptsUsed, 1) << AttemptResultName(outcome.attempts[0]);
+    EXPECT_EQ(link.Response().byteCount(), 27);
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    EXPECT_EQ(sim->requestsToUs().size(), 1u);
+    EXPECT_EQ(sim->answersTalkedOver(), 0u);
+}
+
+TEST_F(LinkOnSimulator, CharactersOnTheLineRestartTheQuietGapWithoutACarrier) {
+    // No carrier can be seen (a pseudo-terminal with no source, as the
+    // program runs on one). The answer comes too late for the first
+    // character wait and is still on the line when the retry's quiet gap
+    // would end: the retry waits until the line has been quiet for the
+    // whole gap, and the simulator is never talked over.
+    link.SetCarrierSource(nullptr);
+    const double scale = ::tvx::hart::wire::TimeScale();
+    sim::LineFaults measures;
+    measures.lateMs = 570.0 / scale;
+    sim->setLineFaults(measures);
+    sim->setFaultPlan({Fault::LateAnswer});
+    const TransactionOutcome outcome = link.Transact(1);
+    EXPECT_TRUE(outcome.ok) << messages.all();
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    EXPECT_EQ(sim->answersTalkedOver(), 0u);
+    EXPECT_TRUE(link.Transact(1).ok);
 }
 
 }  // namespace

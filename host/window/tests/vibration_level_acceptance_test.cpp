@@ -160,7 +160,10 @@ INSTANTIATE_TEST_SUITE_P(Plugins, VibrationLevelWalk,
 // ---- Kalvent ----
 
 // The monitor polls once a second; a switch to 2.1 ends the polling before
-// 2.1 sends its first command, and no poll follows.
+// 2.1 sends its first command, and no poll follows. Each poll comes at least
+// the pause after the last byte of the answer before it (the instrument's
+// own record: the program cannot have had that byte earlier); how close the
+// period keeps to the pause is tavrix-monitor-bench's figure.
 TEST_F(VibrationLevelRun, KalventsMonitorEndsBeforeTheRangePageSendsItsFirstCommand) {
     ASSERT_NO_FATAL_FAILURE(Start(kKalvent));
     // The polls' arrival, counted by the instrument.
@@ -186,6 +189,8 @@ TEST_F(VibrationLevelRun, KalventsMonitorEndsBeforeTheRangePageSendsItsFirstComm
     ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
     EXPECT_EQ(ThePage().Id(), kKalventMonitorPage);
     ASSERT_TRUE(ui::WaitServing([&] { return pollCount() >= 3; }, 20s));
+    std::vector<sim::RequestRecord> monitored = sim_->requestsToUs();
+    std::erase_if(monitored, [](const sim::RequestRecord& r) { return r.command != kMonitorPoll; });
 
     sim_->clearRequests();
     ASSERT_NO_FATAL_FAILURE(ClickEntry(2, 1));
@@ -199,9 +204,12 @@ TEST_F(VibrationLevelRun, KalventsMonitorEndsBeforeTheRangePageSendsItsFirstComm
     EXPECT_EQ(after.front(), 14) << ::testing::PrintToString(CommandsSent());
     EXPECT_EQ(std::count(after.begin(), after.end(), kMonitorPoll), 0) << ::testing::PrintToString(CommandsSent());
     EXPECT_EQ(pollCount(), pollsAtTheSwitch);
-    const std::lock_guard<std::mutex> lock(mutex);
     const auto pause = hart::wire::HartTiming::FromEnvironment().ms(1000.0);
-    for (std::size_t i = 1; i < polls.size(); ++i) EXPECT_GE(polls[i] - polls[i - 1], pause) << "poll " << i;
+    ASSERT_GE(monitored.size(), 3u);
+    for (std::size_t i = 1; i < monitored.size(); ++i) {
+        ASSERT_TRUE(monitored[i - 1].answerLastByte) << "poll " << i - 1;
+        EXPECT_GE(monitored[i].receivedAt - *monitored[i - 1].answerLastByte, pause) << "poll " << i;
+    }
     sim_->registerHandler(kMonitorPoll, model->commands.at(kMonitorPoll));
 }
 
