@@ -56,7 +56,7 @@ void RunSteps(const char* model, std::span<const Step> steps) {
         if (step.set) step.set(host.State());
         const Answer a = Transact(step.command, step.request);
         ASSERT_EQ(a.code, step.code);
-        if (step.data) EXPECT_EQ(a.data, *step.data);
+        if (step.data) { EXPECT_EQ(a.data, *step.data); }
         for (const At& at : step.expect) {
             if (at.isFloat) {
                 ASSERT_GE(a.data.size(), at.offset + 4) << at.offset;

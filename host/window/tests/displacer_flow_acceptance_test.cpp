@@ -135,7 +135,7 @@ protected:
         ASSERT_TRUE(ui::test::Click(*dlg_, kCloseButton));
         ui::ServePosted();
         EXPECT_TRUE(ui::test::ScriptsDone());
-        if (notice == nullptr) EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        if (notice == nullptr) { EXPECT_TRUE(ui::test::MessageBoxes().empty()); }
         EXPECT_EQ(dlg_->EndResult(), ui::kIdCancel);
         EXPECT_FALSE(program_->App().PortOpen());
         EXPECT_TRUE(ui::test::FindDialog(page).IsNull());

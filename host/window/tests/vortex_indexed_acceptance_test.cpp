@@ -417,7 +417,7 @@ TEST_P(GalventsDamagedPresetsFile, NamesTheKeyAndAppliesNothing) {
     EXPECT_TRUE(ui::test::ScriptsDone());
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("涡街参数.txt"), std::string::npos) << said[0];
-    if (!d.cutHere) EXPECT_NE(said[0].find("最大频率"), std::string::npos) << said[0];
+    if (!d.cutHere) { EXPECT_NE(said[0].find("最大频率"), std::string::npos) << said[0]; }
     const std::string shown = page.Child(kMax).GetText();
     ASSERT_TRUE(ui::test::Select(page.Child(kMedium), kGas));
     ASSERT_TRUE(ui::test::Select(page.Child(kBore), 0));
@@ -495,7 +495,7 @@ TEST_F(VortexIndexedRun, GalventsPointFilesPastThePageOrDamagedAreRefused) {
         ASSERT_EQ(said.size(), 1u);
         EXPECT_NE(said[0].find("points.TXT"), std::string::npos) << said[0];
         EXPECT_NE(said[0].find(refusedAs), std::string::npos) << said[0];
-        if (d.box != "*") EXPECT_NE(said[0].find(d.box), std::string::npos) << said[0];
+        if (d.box != "*") { EXPECT_NE(said[0].find(d.box), std::string::npos) << said[0]; }
         nothingShown();
     }
     EXPECT_TRUE(sim_->requestsToUs().empty()) << ::testing::PrintToString(CommandsSent());

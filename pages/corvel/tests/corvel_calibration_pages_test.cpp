@@ -638,7 +638,7 @@ TEST_P(CorvelCalibrationTest, APointFileLackingOrSpoilingAPointIsRefusedByName) 
         const std::string refusal = LastBox();
         EXPECT_NE(refusal.find("bad.TXT"), std::string::npos) << refusal;
         EXPECT_NE(refusal.find("DEMARCATEFLUX01"), std::string::npos) << refusal;
-        if (!c.point1) EXPECT_EQ(refusal, c.refusal);
+        if (!c.point1) { EXPECT_EQ(refusal, c.refusal); }
         EXPECT_EQ(ui::ComboBox(Page(kUserPage).Child(19018)).GetCurSel(), -1);
         for (int id : kCalibration) EXPECT_EQ(Shown(kUserPage, id), "") << id;
         EXPECT_TRUE(host.Commands().empty());

@@ -141,7 +141,7 @@ TEST(CorvelDecoder, ShortAndUnknownAnswersChangeNothing) {
         DeviceRecord r = Filled();
         const hart::DecodeOutcome out = Decode(c.command, c.data, r);
         EXPECT_EQ(out.decoded, c.decoded);
-        if (c.decoded) EXPECT_FALSE(out.Complete());
+        if (c.decoded) { EXPECT_FALSE(out.Complete()); }
         EXPECT_EQ(r, Filled());
     }
 }

@@ -118,7 +118,7 @@ TEST_P(CorvelDisplacerTest, TheMaterialChoosesTheGMode) {
         EXPECT_EQ(Shown(kPage, kInputLabel), c.automatic ? "输入温度：" : "输入G值：");
         EXPECT_EQ(Shown(kPage, kInput), c.input);
         EXPECT_EQ(Enabled(kPage, kInput), !c.automatic || c.tubeMode == 1);
-        if (c.automatic) EXPECT_EQ(Selection(kMaterial), c.material - 1);
+        if (c.automatic) { EXPECT_EQ(Selection(kMaterial), c.material - 1); }
         ASSERT_TRUE(EndAndUnload());
     }
 }

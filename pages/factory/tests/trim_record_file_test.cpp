@@ -214,7 +214,7 @@ TEST_F(TrimRecordFileTest, ADamagedCounterRefusesEverySaveAndLeavesTheRecordsWho
     Counter("1");
     for (int k = 1; k <= 12; ++k) {
         ASSERT_EQ(File().SaveTrimRecord(Record(std::to_string(100000 + k))), ini::IniStatus::Ok);
-        if (k < 12) ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok);
+        if (k < 12) { ASSERT_EQ(File().AdvanceRecordCount(), ini::IniStatus::Ok); }
     }
     ASSERT_EQ(Doc().Get("2", "IDC_ADDRESS"), "100002");
     const std::string good = Text();

@@ -334,7 +334,7 @@ TEST_F(AmbrelDampingTest, OnlyAChangedTextIsWrittenWithCommand34) {
         ASSERT_TRUE(Press(kDampingPage, kUpdate));
         EXPECT_EQ(Sent(), c.sent);
         EXPECT_EQ(Count(47), 0u);
-        if (!c.refused) EXPECT_EQ(Shown(kDampingPage, 19007), tvx::hart::FormatFloat(host.State().damping, 3));
+        if (!c.refused) { EXPECT_EQ(Shown(kDampingPage, 19007), tvx::hart::FormatFloat(host.State().damping, 3)); }
         EXPECT_TRUE(boxes.empty());
         EXPECT_TRUE(ui::test::ScriptsDone());
         ASSERT_TRUE(EndAndUnload());

@@ -211,7 +211,7 @@ TEST_P(FloatUserTrimTest, DownloadsThatCannotGoOutSendNothing) {
         }
         if (c.medium == 2) AnswerBox();   // the instrument has no record for it
         ASSERT_TRUE(Show(7, 1, kTrimPage));
-        if (c.medium == 2) EXPECT_EQ(At(19007), "未知");
+        if (c.medium == 2) { EXPECT_EQ(At(19007), "未知"); }
         Points(c.collected, c.standard);
         AnswerBox();
         ASSERT_TRUE(Press(kTrimPage, kDownload));

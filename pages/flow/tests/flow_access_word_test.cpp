@@ -102,7 +102,7 @@ TEST_F(AccessWordTest, ADamagedEntryIsRefusedAndTheDefaultUsed) {
         const std::string said = ::testing::internal::GetCapturedStderr();
         ASSERT_EQ(word.Problems().size(), 1u);
         EXPECT_NE(said.find("Keys.ini [ACCESS WORDS] Wendrik"), std::string::npos);
-        if (!entry.empty()) EXPECT_EQ(said.find(entry), std::string::npos) << "the entry is not repeated";
+        if (!entry.empty()) { EXPECT_EQ(said.find(entry), std::string::npos) << "the entry is not repeated"; }
         EXPECT_TRUE(word.Matches(kMakersWord));
         EXPECT_FALSE(word.Matches("other"));
     }

@@ -141,7 +141,7 @@ TEST(FlowMediumFactor, LiquidAndGasByTheirRecordsAndNoneWhereTheyGiveNoNumber) {
         r.value3 = c.v3;
         const std::optional<double> factor = MediumFactor(r);
         ASSERT_EQ(factor.has_value(), c.factor.has_value());
-        if (factor) EXPECT_DOUBLE_EQ(*factor, *c.factor);
+        if (factor) { EXPECT_DOUBLE_EQ(*factor, *c.factor); }
     }
     EXPECT_EQ(MediumText(0), "液体");
     EXPECT_EQ(MediumText(1), "气体");

@@ -106,7 +106,7 @@ TEST(InspectionTablesTest, NoMarkerIsContainedInAnother) {
         ASSERT_EQ(markers.size(), 110u);
         for (const std::string& a : markers) {
             for (const std::string& b : markers) {
-                if (&a != &b) EXPECT_EQ(ExpLower(b).find(ExpLower(a)), std::string::npos) << a << " in " << b;
+                if (&a != &b) { EXPECT_EQ(ExpLower(b).find(ExpLower(a)), std::string::npos) << a << " in " << b; }
             }
         }
     }

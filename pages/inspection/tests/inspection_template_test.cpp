@@ -73,7 +73,7 @@ TEST_F(InspectionTemplateTest, AFreshQuellanRecordSavesItsNinetySevenKeys) {
                                        "19051", "19052", "19055", "19056", "19229"};
     for (std::size_t i = 0; i < 87; ++i) {
         EXPECT_EQ(entries[i].first, std::to_string(kTemplateTexts[i]));
-        if (!filled.count(entries[i].first)) EXPECT_EQ(entries[i].second, "") << entries[i].first;
+        if (!filled.count(entries[i].first)) { EXPECT_EQ(entries[i].second, "") << entries[i].first; }
     }
     for (std::size_t i = 0; i < 10; ++i) {
         EXPECT_EQ(entries[87 + i], (std::pair<std::string, std::string>{std::to_string(kTemplateBoxes[i]), "0"}));

@@ -120,7 +120,7 @@ TEST_P(LevelCalibrationTest, TheLimitSendRefusesAMissingChoiceOrValueAndSendsNot
     ASSERT_TRUE(Show(4, 2, kLimitPage));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.limit));
-        if (c.limit >= 0) ASSERT_TRUE(Choose(kLimitPage, 19018, c.limit));
+        if (c.limit >= 0) { ASSERT_TRUE(Choose(kLimitPage, 19018, c.limit)); }
         Enter(kLimitPage, 19007, c.typed);
         ui::test::ExpectMessageBox(ui::kIdOk, c.text);
         ASSERT_TRUE(Press(kLimitPage, 19000));

@@ -153,7 +153,7 @@ TEST_P(LevelFamilyTest, EachPageShowsAtItsPlaceAndHidesTheOthers) {
         EXPECT_EQ(page.GetRect().left, 165);
         EXPECT_EQ(page.GetRect().top, 62);
         for (const Case& other : cases)
-            if (other.dialog != c.dialog && Page(other.dialog)) EXPECT_FALSE(Page(other.dialog).IsVisible());
+            if (other.dialog != c.dialog && Page(other.dialog)) { EXPECT_FALSE(Page(other.dialog).IsVisible()); }
     }
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }

@@ -223,7 +223,7 @@ TEST_P(LevelMonitorPagesTest, TheMonitorPollsTheLevelsVariables) {
     EXPECT_EQ(host.ProgressSteps().front(), 2);
     const std::vector<CommandBytes> sent = Sent();
     for (const CommandBytes& c : sent)
-        if (c.first == 33) EXPECT_EQ(c.second, (Bytes{2, 0, 1, 4}));
+        if (c.first == 33) { EXPECT_EQ(c.second, (Bytes{2, 0, 1, 4})); }
     // The page switch ended the poll before page 1.2's read.
     const auto read = std::find(commands.begin() + 2, commands.end(), 0);
     ASSERT_NE(read, commands.end());

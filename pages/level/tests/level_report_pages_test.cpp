@@ -420,7 +420,7 @@ TEST_F(LevelLinearityTest, ThePrintChecksOfOrderRangeAndAcquiredRows) {
         const std::size_t before = t::MessageBoxes().size();
         if (c.box) t::ExpectMessageBox(ui::kIdOk, c.box);
         EXPECT_EQ(Test().CheckTestData(), c.data);
-        if (c.data == 1) EXPECT_EQ(Test().CheckRowsAcquired(), c.acquired);
+        if (c.data == 1) { EXPECT_EQ(Test().CheckRowsAcquired(), c.acquired); }
         EXPECT_EQ(t::MessageBoxes().size(), before + (c.box ? 1u : 0u));
         EXPECT_EQ(Test().RowCount(), c.rows);
     }

@@ -75,7 +75,7 @@ TEST_P(LevelSensorPagesTest, TheFillReadsFiveAndShowsNoSensorPart) {
         const std::vector<CommandBytes> expected{{14, {}}, {141, {}}, {128, {}}, {202, Block202(0)}, {202, Block202(14)}};
         EXPECT_EQ(Sent(), expected);
         EXPECT_EQ(Shown(kSensorPage, kSensorExcitation), c.shown);
-        if (*c.listed) EXPECT_EQ(Shown(kSensorPage, kSensorCurrentList), c.listed);
+        if (*c.listed) { EXPECT_EQ(Shown(kSensorPage, kSensorCurrentList), c.listed); }
         EXPECT_TRUE(Checked(kConstantCurrent));
         EXPECT_EQ(Shown(kSensorPage, kSensorReference), "2500mV");
         for (int id : kSensorModeBoxes) EXPECT_TRUE(Enabled(kSensorPage, id)) << id;
@@ -204,7 +204,7 @@ TEST_P(LevelSensorPagesTest, WithTheFourThousandReferenceAChangedExcitationIsNot
     // Block 16 once, with the excitation off; the constant-voltage pattern.
     EXPECT_EQ(Blocks(201).front(), 16);
     for (const CommandBytes& c : Sent())
-        if (c.first == 201 && c.second[2] == 16) EXPECT_EQ(c.second[4], 254);
+        if (c.first == 201 && c.second[2] == 16) { EXPECT_EQ(c.second[4], 254); }
     EXPECT_EQ(Count(142), 1u);
     const tvx::sim::pressure::SensorConfig stored = tvx::sim::pressure::StoredSensorConfig(host.State());
     EXPECT_FLOAT_EQ(stored.upper, 4100.0f);

@@ -159,7 +159,7 @@ TEST_P(LevelUserCalibrationTest, AReadBackKeepsTheLimitsAndButtonsAndSaysNoAfter
         EXPECT_FALSE(Enabled(kUserPage, kAcquire[4]));
         EXPECT_FALSE(Enabled(kUserPage, kCollected[0]));
         EXPECT_EQ(Shown(kUserPage, kCollected[10]), c.row11);
-        if (c.block3Refused) EXPECT_EQ(LastBox(), "读取数据失败 ! ! !");
+        if (c.block3Refused) { EXPECT_EQ(LastBox(), "读取数据失败 ! ! !"); }
         ASSERT_TRUE(EndAndUnload());
         boxes.clear();
     }

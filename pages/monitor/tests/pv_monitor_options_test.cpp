@@ -149,15 +149,17 @@ TEST_F(PvMonitorOptionsTest, RowUnitsTheEmptiedValueAndTheFocus) {
         Open();
         Show();
         EXPECT_EQ(Page().GetItemText(CPvMonitorDlg::kUnitLabels[3]), c.row4Unit);
-        if (c.focusAfterShow != 0)
+        if (c.focusAfterShow != 0) {
             EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterShow).HasFocus(); }, 20s));
+        }
         Page().StopWorker();
         Page().SetItemText(CPvMonitorDlg::kValueLabels[2], "1.000");
         Page().Item(CPvMonitorDlg::kSlotLists[0]).SetFocus();
         ASSERT_TRUE(ui::test::Select(Page().GetCombo(CPvMonitorDlg::kSlotLists[2]), 1));
         EXPECT_EQ(Page().GetItemText(CPvMonitorDlg::kValueLabels[2]).empty(), c.emptied);
-        if (c.focusAfterChoice != 0)
+        if (c.focusAfterChoice != 0) {
             EXPECT_TRUE(ui::WaitServing([&] { return Page().Item(c.focusAfterChoice).HasFocus(); }, 20s));
+        }
         Instrument().SetSilent({});
     }
 }

@@ -149,7 +149,7 @@ TEST_P(LayerSettingsTest, TheChecksRefuseBeforeAnythingIsSent) {
         WriteRefused(c.text);
         ExpectLastBox(c.text, c.text == std::string(kUnreasonable) ? "警告" : kHint, ui::kMbIconWarning);
         EXPECT_TRUE(host.ProgressSteps().empty());
-        if (c.typed) EXPECT_EQ(Shown(kRangePage, c.control), c.typed) << "the entry stays as typed";
+        if (c.typed) { EXPECT_EQ(Shown(kRangePage, c.control), c.typed) << "the entry stays as typed"; }
         ASSERT_TRUE(EndAndUnload());
     }
 }
@@ -207,10 +207,11 @@ TEST_P(LayerSettingsTest, WhatChangedIsWrittenInItsGroupsOrder) {
         EXPECT_TRUE(ui::test::MessageBoxes().empty());
         const std::vector<CommandBytes> sent = Sent();
         for (const CommandBytes& s : sent) {
-            if (s.first == 34) EXPECT_EQ(s.second, FloatBytes(c.commands.size() == 4 ? 0.5f : 3.0f));
-            if (s.first == 165)
+            if (s.first == 34) { EXPECT_EQ(s.second, FloatBytes(c.commands.size() == 4 ? 0.5f : 3.0f)); }
+            if (s.first == 165) {
                 EXPECT_EQ(s.second, c.commands.size() == 4 ? (Bytes{0, 0, 3, 1}) : (Bytes{2, 0, 3, 2}));
-            if (s.first == 49) EXPECT_EQ(s.second, (Bytes{0x00, 0x12, 0x34}));
+            }
+            if (s.first == 49) { EXPECT_EQ(s.second, (Bytes{0x00, 0x12, 0x34})); }
         }
         ASSERT_TRUE(EndAndUnload());
     }
@@ -313,7 +314,7 @@ TEST_P(LayerSettingsTest, TheMonitorPollsWithTheLayersRowsAndNamesEachSlotsUnit)
     EXPECT_EQ(page.Child(19119).GetText(), "degC");
     EXPECT_EQ(page.Child(19029).GetText().size() - page.Child(19029).GetText().find('.'), 4u) << "three decimals";
     for (const CommandBytes& c : Sent())
-        if (c.first == 33) EXPECT_EQ(c.second, (Bytes{2, 0, 1, 4}));
+        if (c.first == 33) { EXPECT_EQ(c.second, (Bytes{2, 0, 1, 4})); }
     ASSERT_TRUE(Choose(kMonitorPage, 19032, 2));
     host.ClearRecords();
     ASSERT_TRUE(WaitPolls(1));

@@ -86,7 +86,7 @@ TEST_F(TargetCaptureTest, ReadingsOfCommand200AreShownAsSent) {
         EXPECT_EQ(unit, c.unit);
         EXPECT_EQ(capture.accepted, 1);
         EXPECT_FLOAT_EQ(capture.capturedValue, std::stof(c.text));
-        if (c.mode == 4) EXPECT_FLOAT_EQ(capture.capturedTemperature, 23.5f);
+        if (c.mode == 4) { EXPECT_FLOAT_EQ(capture.capturedTemperature, 23.5f); }
         for (const auto& request : host_.Requests()) EXPECT_EQ(request, (std::vector<std::uint8_t>{c.mode}));
         EXPECT_TRUE(ui::test::MessageBoxes().empty()) << "no unit notice";
     }

@@ -502,7 +502,7 @@ TEST_F(TargetDensityCompTest, ACountOutsideTwoToTenLoadsNoRow) {
         if (!c.count) AnswerBoxes(1);
         page.OnLoadFile();
         // No count at all: refused by name as well.
-        if (!c.count) EXPECT_EQ(boxes, (std::vector<std::string>{"文件 missing.TXT 缺少 TRIMPOINT，没有使用该文件的数据。"}));
+        if (!c.count) { EXPECT_EQ(boxes, (std::vector<std::string>{"文件 missing.TXT 缺少 TRIMPOINT，没有使用该文件的数据。"})); }
         EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), -1);
         EXPECT_EQ(Shown(D::kTemperatures[0]), "");
         EXPECT_FALSE(page.Item(D::kTemperatures[0]).IsEnabled());

@@ -183,8 +183,9 @@ TEST_P(TargetFlowCaptionTest, WithoutTheChineseFileOneBoxAndThePluginGoesOn) {
     LoadAndStart(0);
     ASSERT_EQ(BoxesWith(level::testing::kNoLanguageFile), 1u);
     for (const auto& box : ui::test::MessageBoxes())
-        if (box.text.find(level::testing::kNoLanguageFile) != std::string::npos)
+        if (box.text.find(level::testing::kNoLanguageFile) != std::string::npos) {
             EXPECT_EQ(box.caption, GetParam().plugin.word) << "the box names the plug-in";
+        }
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
     for (int b = 1; b <= 9; ++b) {
         EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize), "Not found ") << b;

@@ -57,7 +57,7 @@ TEST(TargetUnits, FlowsConvertThroughKilogramsPerHour) {
         SCOPED_TRACE(std::to_string(c.value) + " " + std::to_string(c.target) + " <- " + std::to_string(c.source));
         const std::optional<double> got = FlowUnitConvert(c.value, c.target, c.source, c.density);
         ASSERT_EQ(got.has_value(), c.expected.has_value());
-        if (got) EXPECT_FLOAT_EQ(static_cast<float>(*got), static_cast<float>(*c.expected));
+        if (got) { EXPECT_FLOAT_EQ(static_cast<float>(*got), static_cast<float>(*c.expected)); }
     }
 }
 

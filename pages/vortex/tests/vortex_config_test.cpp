@@ -166,7 +166,7 @@ TEST_F(GalventConfigTest, TheLanguagePresetsNamesCountAndChannelFlags) {
         ASSERT_TRUE(ShowConfig());
         const ui::ComboBox bores(Page(kPage).Child(kBore));
         EXPECT_EQ(bores.GetCount(), c.names);
-        if (c.names > 0) EXPECT_EQ(bores.GetItemText(99), "DN100");
+        if (c.names > 0) { EXPECT_EQ(bores.GetItemText(99), "DN100"); }
         if (c.names == 0) {
             const std::string max = Shown(kPage, kMax);
             ASSERT_TRUE(Choose(kMedium, 1));
@@ -336,7 +336,7 @@ TEST_F(GalventConfigTest, ADamagedPresetValueIsRefusedByNameAndItsPresetAppliesN
             ADD_FAILURE() << "every damage is refused by name";
         } else {
             ASSERT_EQ(boxes.size(), 1u);
-            if (d.box != "*") EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text;
+            if (d.box != "*") { EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text; }
             EXPECT_EQ(Shown(kPage, kMax), before) << "the damaged preset applies nothing";
         }
         ASSERT_TRUE(EndAndUnload());
@@ -357,7 +357,7 @@ TEST_F(GalventConfigTest, ADamagedNumberOfThePresetsFileIsRefusedByNameAndItsSec
         AnswerBox();
         ASSERT_TRUE(ShowConfig());
         ASSERT_EQ(boxes.size(), 1u);
-        if (d.box != "*") EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text;
+        if (d.box != "*") { EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text; }
         ASSERT_TRUE(Choose(kMedium, 1));   // the instrument's bore 3: no preset there
         const std::string before = Shown(kPage, kMax);
         ASSERT_TRUE(Choose(kBore, 0));

@@ -459,7 +459,7 @@ TEST(VortexRequests, SixteenBitWordsMostSignificantFirstAndOutOfRangeSpoils) {
         tvx::hart::RequestWriter w;
         w.Word(c.value);
         EXPECT_EQ(w.Ok(), c.ok) << c.value;
-        if (c.ok) EXPECT_EQ(w.ToVector(), c.bytes) << c.value;
+        if (c.ok) { EXPECT_EQ(w.ToVector(), c.bytes) << c.value; }
     }
 }
 

@@ -128,7 +128,7 @@ TEST_P(FlowPagesTest, TheAlarmOutputsGoAsParametersAndTheContactOnlyWhereItIsSho
     host.ClearRecords();
     EXPECT_EQ(Page(kProtectPage).Child(kContact).IsVisible(), GetParam().contactAlarm);
     ASSERT_TRUE(Choose(kProtectPage, kAlarmCurrent, 1));
-    if (GetParam().contactAlarm) ASSERT_TRUE(Choose(kProtectPage, kContact, 1));
+    if (GetParam().contactAlarm) { ASSERT_TRUE(Choose(kProtectPage, kContact, 1)); }
     ASSERT_TRUE(Press(kProtectPage, kProtectWrite));
     std::vector<CommandBytes> expected = {{149, ByteParameter(3, 1, Length())}};
     if (GetParam().contactAlarm) expected.push_back({149, ByteParameter(4, 1, Length())});

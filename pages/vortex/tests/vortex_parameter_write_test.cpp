@@ -74,7 +74,7 @@ protected:
         }
         ASSERT_EQ(requests.size(), 1u);
         EXPECT_EQ(requests[0], c.request);
-        if (c.taken) EXPECT_TRUE(c.taken(tvx::hart::PluginTransport().Record()));
+        if (c.taken) { EXPECT_TRUE(c.taken(tvx::hart::PluginTransport().Record())); }
     }
 };
 

@@ -136,7 +136,7 @@ TEST_F(CorvelScreenTest, TheCalibrationPagesAreDrawn) {
         const ui::Window page = Page(c.dialog);
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
-        if (c.dialog == 19045) ASSERT_TRUE(ui::test::Select(page.Child(19018), 3));
+        if (c.dialog == 19045) { ASSERT_TRUE(ui::test::Select(page.Child(19018), 3)); }
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
         if (c.dialog == 19018 && c.language == 0) {

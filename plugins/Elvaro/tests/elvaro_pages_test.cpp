@@ -132,7 +132,7 @@ TEST_F(ElvaroPagesTest, TheDisplayBytesGoOutAsSelectedOrAsRead) {
         // A byte past a list's items shows no selection.
         const std::pair<int, std::size_t> lists[] = {{kFirstDecimals, 2}, {kSecondDecimals, 3}};
         for (const auto& [list, byte] : lists)
-            if (c.display[byte] > 3) EXPECT_EQ(List(kDampingPage, list).GetCurSel(), -1) << list;
+            if (c.display[byte] > 3) { EXPECT_EQ(List(kDampingPage, list).GetCurSel(), -1) << list; }
         ASSERT_TRUE(Choose(kDampingPage, c.list, c.index));
         ASSERT_TRUE(Press(kDampingPage, kUpdate));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
@@ -458,7 +458,7 @@ TEST_F(ElvaroPagesTest, ALimitFollowsTheConnectionOnlyWhenTheBlocksWereWritten) 
         ASSERT_TRUE(Press(kFloatPage, kUpdate));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
         EXPECT_EQ(host.Commands(), c.commands);
-        if (c.commands.back() == 145) EXPECT_EQ(Sent().back().second, ParamWrite(10, 48, 88.0f));
+        if (c.commands.back() == 145) { EXPECT_EQ(Sent().back().second, ParamWrite(10, 48, 88.0f)); }
         const std::vector<ui::test::BoxRecord> failures = SystemBoxes(kSendFailed);
         ASSERT_EQ(failures.size(), before + c.boxes);
         if (c.boxes) {

@@ -133,9 +133,10 @@ TEST_F(ElvaroScreenTest, TheMonitorTheTrimTheMaterialsAndTheKeysAreDrawn) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        if (c.dialog == 19011)
+        if (c.dialog == 19011) {
             EXPECT_EQ(ui::ComboBox(page.Child(19032)).GetCount(), c.connections == 0xC0 ? 7 : 2);
-        if (c.dialog == 19041) EXPECT_EQ(page.Child(19001).GetText(), "写入");
+        }
+        if (c.dialog == 19041) { EXPECT_EQ(page.Child(19001).GetText(), "写入"); }
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
         ASSERT_TRUE(EndAndUnload());
     }

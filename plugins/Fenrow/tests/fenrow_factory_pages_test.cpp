@@ -274,8 +274,9 @@ TEST_F(FenrowLinDownloadTest, YesDownloadsTheTableAsShown) {
     for (bool negatives : {false, true}) {
         SCOPED_TRACE(negatives);
         ASSERT_TRUE(Show(8, 1, kLinPage));
-        if (negatives != (ui::Button(Page(kLinPage).Child(kNegative)).GetCheck() == 1))
+        if (negatives != (ui::Button(Page(kLinPage).Child(kNegative)).GetCheck() == 1)) {
             ASSERT_TRUE(Press(kLinPage, kNegative));
+        }
         host.ClearRecords();
         ASSERT_TRUE(Choose(kLinPage, kDownloadCount, 2));   // M 5
         TypeTable();

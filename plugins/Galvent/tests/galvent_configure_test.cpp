@@ -249,14 +249,14 @@ TEST_F(GalventConfigureTest, TheFactoryResetDampingIsReportedOnlyWhenTheRangeRea
         SetDisplay({0, 1, 2, 3});
         ASSERT_TRUE(Show(2, 2, kDampingPage));
         if (c.damping) Enter(kDampingPage, kDamping, c.damping);
-        if (c.displayChanged) ASSERT_TRUE(Choose(kDampingPage, kFirstDecimals, 1));
+        if (c.displayChanged) { ASSERT_TRUE(Choose(kDampingPage, kFirstDecimals, 1)); }
         if (c.refused) host.Model().refusals.refuse(static_cast<std::uint8_t>(c.refused), tvx::sim::rc::kInvalidSelection);
         if (c.failureBox) AnswerBox();
         if (c.notice) ui::test::ExpectMessageBox(ui::kIdOk, kFactoryReset);
         ASSERT_TRUE(Press(kDampingPage, kWrite));
         EXPECT_EQ(host.Commands(), c.commands);
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{(c.damping ? 1 : 0) + (c.displayChanged ? 1 : 0)}));
-        if (c.damping) EXPECT_EQ(Sent().front().second, FloatBytes(c.damping[0] == '8' ? 8046.0f : 3.0f));
+        if (c.damping) { EXPECT_EQ(Sent().front().second, FloatBytes(c.damping[0] == '8' ? 8046.0f : 3.0f)); }
         const std::vector<ui::test::BoxRecord> notices = SystemBoxes(kFactoryReset);
         EXPECT_EQ(notices.size(), c.notice ? 1u : 0u);
         if (!notices.empty()) {

@@ -68,7 +68,7 @@ TEST_F(GalventIdentityTest, ARefusedReadOfTheInfoPageEndsWithOneBox) {
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text.find(level::testing::kReadFailure), 0u);
         EXPECT_EQ(boxes[0].buttons, 1);
-        if (c.silent == 150) EXPECT_EQ(Shown(kInfoPage, 19014), "80.000");
+        if (c.silent == 150) { EXPECT_EQ(Shown(kInfoPage, 19014), "80.000"); }
         ASSERT_TRUE(EndAndUnload());
         host.SetSilent({});
     }
@@ -175,8 +175,8 @@ TEST_F(GalventIdentityTest, AShortAnswerIsAFailedReadThatChangesNothing) {
         library->setBtnDown(1, 4);
         EXPECT_EQ(host.Commands(), c.commands);
         EXPECT_EQ(boxes.size(), 1u);
-        if (c.command == 150) EXPECT_EQ(ListValue("最小频率"), "0") << "nothing of a short answer is taken";
-        if (c.command == 144) EXPECT_EQ(ListValue("被测介质类型"), "液体") << "the flow mode as the record held it";
+        if (c.command == 150) { EXPECT_EQ(ListValue("最小频率"), "0") << "nothing of a short answer is taken"; }
+        if (c.command == 144) { EXPECT_EQ(ListValue("被测介质类型"), "液体") << "the flow mode as the record held it"; }
         ASSERT_TRUE(EndAndUnload());
         host.Model().commands[static_cast<std::size_t>(c.command)].handler = whole;
     }

@@ -84,7 +84,7 @@ TEST_F(GalventMonitorTest, TheRowsRequestTheCodeOfTheirChoiceAndNameItsUnit) {
         const Bytes request = Sent().back().second;
         ASSERT_EQ(request.size(), 4u);
         EXPECT_EQ(request[c.list == 19032 ? 2 : 3], c.code);
-        if (!c.unit.empty()) EXPECT_TRUE(WaitText(kPvPage, c.unitLabel, c.unit)) << Shown(kPvPage, c.unitLabel);
+        if (!c.unit.empty()) { EXPECT_TRUE(WaitText(kPvPage, c.unitLabel, c.unit)) << Shown(kPvPage, c.unitLabel); }
     }
 }
 

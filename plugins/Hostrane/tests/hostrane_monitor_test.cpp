@@ -80,7 +80,7 @@ TEST_F(HostraneMonitorTest, EachChoiceRequestsTheCodeOfItsPosition) {
         const Bytes request = Sent().back().second;
         ASSERT_EQ(request.size(), 4u);
         EXPECT_EQ(request[c.list == 19032 ? 2 : 3], c.code);
-        if (!c.value.empty()) EXPECT_TRUE(WaitText(kPvPage, c.valueLabel, c.value)) << Shown(kPvPage, c.valueLabel);
+        if (!c.value.empty()) { EXPECT_TRUE(WaitText(kPvPage, c.valueLabel, c.value)) << Shown(kPvPage, c.valueLabel); }
     }
 }
 

@@ -118,7 +118,7 @@ TEST_F(HostraneUserTrimTest, TheDownloadSendsElevenPointsOrTenWithoutASelection)
         const int n = selection == 0 ? 11 : 10;
         StoreBlock(host.State(), 0, 0x3D, 0x13);
         ASSERT_TRUE(Show(7, 1, kTrimPage));
-        if (selection == 0) ASSERT_TRUE(ui::test::Select(Page(kTrimPage).Child(kCount), 0));
+        if (selection == 0) { ASSERT_TRUE(ui::test::Select(Page(kTrimPage).Child(kCount), 0)); }
         Rows(11);
         AnswerBox(kBoxLeft);
         ASSERT_TRUE(Press(kTrimPage, kDownload));
@@ -274,7 +274,7 @@ TEST_F(HostraneUserTrimTest, ThePointFileKeepsTheElevenFlows) {
             EXPECT_EQ(At(kFlow[i]), i < c.rows ? std::to_string(5 * i) : "") << i;
             EXPECT_EQ(Enabled(kTrimPage, kAcquire[i]), i < c.rows) << i;
         }
-        if (c.count.empty()) EXPECT_NE(LastBox().find("TRIMPOINT"), std::string::npos) << LastBox();
+        if (c.count.empty()) { EXPECT_NE(LastBox().find("TRIMPOINT"), std::string::npos) << LastBox(); }
         EXPECT_FALSE(Enabled(kTrimPage, 19009)) << "the limits wait for the count";
         ASSERT_TRUE(EndAndUnload());
         boxes.clear();

@@ -257,10 +257,10 @@ TEST_F(JorvaleRecordTest, WithoutUserCalibrationTheRecordIsTheGoldenFileInEleven
     const std::string golden = Golden("jorvale_record_uncalibrated.txt");
     EXPECT_EQ(plugin_tests::AtGoldenTime(record, golden), golden);
     for (const std::string& line : plugin_tests::RecordLines(record))
-        if (line.find("------") != std::string::npos) EXPECT_EQ(plugin_tests::RecordColumns(line), 68u) << line;
+        if (line.find("------") != std::string::npos) { EXPECT_EQ(plugin_tests::RecordColumns(line), 68u) << line; }
     // Every line break is CR LF.
     for (std::size_t i = 0; i < record.size(); ++i)
-        if (record[i] == '\n') EXPECT_TRUE(i > 0 && record[i - 1] == '\r') << i;
+        if (record[i] == '\n') { EXPECT_TRUE(i > 0 && record[i - 1] == '\r') << i; }
 }
 
 TEST_F(JorvaleRecordTest, ThreeUserPointsAreWrittenInThePvUnitInTheGoldenFile) {

@@ -290,8 +290,8 @@ TEST_P(LoopCurrentTest, CalibrationAndTestSendOrRefuseAsTheTableSays) {
         }
         // Leave what the row entered, quietly, before the next row.
         host.ClearRecords();
-        if (Page(kLoopPage).Child(kExitCal).IsEnabled()) ASSERT_TRUE(Press(kLoopPage, kExitCal));
-        if (Page(kLoopPage).Child(19040).IsEnabled()) ASSERT_TRUE(Press(kLoopPage, 19040));
+        if (Page(kLoopPage).Child(kExitCal).IsEnabled()) { ASSERT_TRUE(Press(kLoopPage, kExitCal)); }
+        if (Page(kLoopPage).Child(19040).IsEnabled()) { ASSERT_TRUE(Press(kLoopPage, 19040)); }
         ASSERT_TRUE(EndAndUnload());
         host.Model().refusals.clear();
     }

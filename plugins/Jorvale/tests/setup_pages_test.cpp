@@ -757,7 +757,7 @@ TEST_F(FactoryTrimTest, RefusalsAndNoSendNothing) {
         Click(F::kWriteButton);
         EXPECT_TRUE(SentNow().empty());
         ASSERT_EQ(ui::test::MessageBoxes().size(), 1u);
-        if (c.answer == 0) EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "错误");
+        if (c.answer == 0) { EXPECT_EQ(ui::test::MessageBoxes()[0].caption, "错误"); }
     }
     ShowFresh(&FactoryTrimTest::Readings);
     ui::test::ClearScripts();

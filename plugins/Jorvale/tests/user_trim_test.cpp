@@ -146,7 +146,7 @@ TEST_F(JorvaleUserTrimTest, ThePopupPollsTheVariableOfTheVersionAndShowsItByMagn
         const auto polls = std::count_if(sent.begin(), sent.end(), [](const CommandBytes& s) { return s.first == 33; });
         EXPECT_GE(polls, 1);
         for (const CommandBytes& s : sent)
-            if (s.first == 33) EXPECT_EQ(s.second, (Bytes{c.variable, 0, 1, 2}));
+            if (s.first == 33) { EXPECT_EQ(s.second, (Bytes{c.variable, 0, 1, 2})); }
         // The page's next command only after the popup's last poll: none
         // follows the popup here, so the last command is a poll.
         EXPECT_EQ(sent.back().first, 33);

@@ -89,7 +89,7 @@ TEST_F(KalventPluginTest, EveryEntryShowsItsPageAndHidesTheOneBefore) {
         ASSERT_TRUE(Page(dialog)) << entry.first << "." << entry.second;
         EXPECT_TRUE(Page(dialog).IsVisible()) << dialog;
         EXPECT_EQ(Page(dialog).GetRect().left, 165) << dialog;
-        if (before != dialog) EXPECT_FALSE(Page(before).IsVisible()) << before;
+        if (before != dialog) { EXPECT_FALSE(Page(before).IsVisible()) << before; }
         before = dialog;
     }
     EXPECT_TRUE(ui::test::MessageBoxes().empty());

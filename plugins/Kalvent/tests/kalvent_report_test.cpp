@@ -245,7 +245,7 @@ TEST_F(KalventReportTest, AnAcquisitionConvertsTheEntryAndShowsTheErrorOfTheLoop
         simp::ScriptLoopReadings(host.State(), {{10.0f, c.current}});
         const ui::Window page = Open(5, 1, kTestPage);
         ASSERT_TRUE(page);
-        if (c.actualMode) ASSERT_TRUE(t::Click(page.Child(kActualMode)));
+        if (c.actualMode) { ASSERT_TRUE(t::Click(page.Child(kActualMode))); }
         page.Child(c.actualMode ? kActualCells[2] : kPercentCells[2]).SetText(c.entry);
         host.ClearRecords();
         ASSERT_TRUE(t::Click(page.Child(kAcquireButtons[2])));
@@ -279,7 +279,7 @@ TEST_F(KalventReportTest, EmptyOrNonNumericEntriesAndEqualLimitsAreRefusedBefore
         host.State().upperRange = c.upper;
         const ui::Window page = Open(5, 1, kTestPage);
         ASSERT_TRUE(page);
-        if (c.actualMode) ASSERT_TRUE(t::Click(page.Child(kActualMode)));
+        if (c.actualMode) { ASSERT_TRUE(t::Click(page.Child(kActualMode))); }
         page.Child(c.actualMode ? kActualCells[0] : kPercentCells[0]).SetText(c.entry);
         host.ClearRecords();
         t::ExpectMessageBox(ui::kIdOk, c.text);

@@ -270,7 +270,7 @@ TEST_P(IndexedPagesTest, WriteProtectionLocksTheWriteControlsOfMenuTwo) {
         for (int id : c.usable) EXPECT_TRUE(Enabled(c.dialog, id)) << id;
     }
     // Mervale's cut-off goes with the damping.
-    if (Which().name == kMervale.name) EXPECT_FALSE(Enabled(19008, 19008));
+    if (Which().name == kMervale.name) { EXPECT_FALSE(Enabled(19008, 19008)); }
 }
 
 TEST_P(IndexedPagesTest, TheTransferPopupPollsBackToBackAndOnlyYesTransfers) {

@@ -71,8 +71,8 @@ TEST_F(NalbetCalibrationScreenTest, TheCalibrationPagesOfMenusFourAndSevenAreDra
         const ui::Window page = Page(c.dialog);
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
-        if (c.dialog == 19017) EXPECT_EQ(page.Child(19010).GetText(), "50.000");
-        if (c.dialog == 19018) EXPECT_EQ(page.Child(19007).GetText(), "40.000");
+        if (c.dialog == 19017) { EXPECT_EQ(page.Child(19010).GetText(), "50.000"); }
+        if (c.dialog == 19018) { EXPECT_EQ(page.Child(19007).GetText(), "40.000"); }
         Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }

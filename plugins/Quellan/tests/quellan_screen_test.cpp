@@ -53,7 +53,7 @@ TEST_F(QuellanScreenTest, TheDeviceInformationPagesAreDrawn) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        if (c.dialog == 19004) EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 25);
+        if (c.dialog == 19004) { EXPECT_EQ(ui::ListView(page.Child(19107)).GetRowCount(), 25); }
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, c.file), 1000u);
         ASSERT_TRUE(EndAndUnload());
     }

@@ -42,7 +42,7 @@ TEST_F(RostivPagesScreenTest, TheRangePageAndTheMonitorAreDrawn) {
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         // The monitor's two graphs meet over a few pixels, as the layer draws them.
-        if (s.dialog != 19011) EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
+        if (s.dialog != 19011) { EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{}); }
         ui::ServePosted();
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, s.file), 1000u);
     }

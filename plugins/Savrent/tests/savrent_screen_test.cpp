@@ -67,7 +67,7 @@ TEST_F(SavrentScreenTest, TheLinearisationPageIsDrawn) {
         // skin's rule, 14 pixels above the page's foot.
         const int rule = page.GetClientRect().bottom - 14;
         for (const ui::Window& control : page.Children())
-            if (control.IsVisible()) EXPECT_LE(control.GetRect().bottom, rule) << control.Id();
+            if (control.IsVisible()) { EXPECT_LE(control.GetRect().bottom, rule) << control.Id(); }
         Screenshot(page, c.file);
         ASSERT_TRUE(EndAndUnload());
     }

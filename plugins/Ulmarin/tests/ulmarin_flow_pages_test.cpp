@@ -106,8 +106,8 @@ TEST_F(UlmarinFlowPagesTest, WhatCannotBeShownSelectsNothingAndGoesBackAsRead) {
         SetDisplay(c.display);
         ASSERT_TRUE(Show(2, 2, kFlowDampingPage));
         for (std::size_t i = 0; i < 4; ++i)
-            if (c.display[i] == 3 && i < 2) EXPECT_EQ(Selection(kFlowDampingPage, i == 0 ? 19019 : 19042), -1);
-        if (c.display[2] == 4) EXPECT_EQ(Selection(kFlowDampingPage, 19032), -1);
+            if (c.display[i] == 3 && i < 2) { EXPECT_EQ(Selection(kFlowDampingPage, i == 0 ? 19019 : 19042), -1); }
+        if (c.display[2] == 4) { EXPECT_EQ(Selection(kFlowDampingPage, 19032), -1); }
         ASSERT_TRUE(Choose(kFlowDampingPage, c.control, c.choice));
         ASSERT_TRUE(Press(kFlowDampingPage, kDampingWrite));
         EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
@@ -213,7 +213,7 @@ TEST_F(UlmarinFlowPagesTest, TheMonitorReadsThenPollsTheFlowRowsOnceASecond) {
     const std::vector<int> commands = host.Commands();
     EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 2), (std::vector<int>{15, 14}));
     for (const CommandBytes& c : Sent())
-        if (c.first == 33) EXPECT_EQ(c.second, (Bytes{2, 0, 1, 5}));
+        if (c.first == 33) { EXPECT_EQ(c.second, (Bytes{2, 0, 1, 5})); }
     const ui::Window page = Page(kFlowMonitorPage);
     EXPECT_EQ(Items(kFlowMonitorPage, 19032), (std::vector<std::string>{"百分比", "传感器值", "温度值", "累积流量"}));
     EXPECT_EQ(Selection(kFlowMonitorPage, 19032), 0);

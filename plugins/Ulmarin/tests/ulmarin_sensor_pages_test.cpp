@@ -316,7 +316,7 @@ TEST_F(UlmarinSensorPagesTest, TheWindowIsFittedForTheReferenceOfTheDrive) {
         ASSERT_TRUE(Press(kConfigPage, kConfigWrite));
         EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{142, Fitted142(c.sentUpper, c.sentLower, c.reference)}}));
         const Bytes sent = Sent().empty() ? Bytes{} : Sent()[0].second;
-        if (sent.size() == 17u) EXPECT_EQ(sent[7], c.reference > 2500.0 ? 5 : 4) << "the reference code";
+        if (sent.size() == 17u) { EXPECT_EQ(sent[7], c.reference > 2500.0 ? 5 : 4) << "the reference code"; }
         EXPECT_TRUE(ui::test::MessageBoxes().empty());
         // Refilled: no mode, the window the instrument took.
         EXPECT_FALSE(Checked(kConfigPage, c.box));

@@ -358,7 +358,7 @@ TEST_F(VostrelDisplacerConfigTest, TheCustomRefusalsComeBeforeAnyTransaction) {
         ChooseCustom(1, 2);
         Type(kCurrentField, c.current);
         if (c.clearPolarity) List(kPolarityList).SetCurSel(-1);
-        if (c.changePolarity) ASSERT_TRUE(Choose(kPolarityList, 0));
+        if (c.changePolarity) { ASSERT_TRUE(Choose(kPolarityList, 0)); }
         const ui::test::BoxRecord box = WriteWithBox(c.text);
         EXPECT_EQ(box.text, c.text);
         EXPECT_EQ(box.caption, "警告");

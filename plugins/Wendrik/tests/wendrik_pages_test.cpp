@@ -397,7 +397,7 @@ TEST_F(WendrikPagesTest, TheMonitorPollsTheFlowRowsAndStopsBeforeTheNextPage) {
     EXPECT_EQ(std::vector<int>(commands.begin(), commands.begin() + 2), (std::vector<int>{15, 14}));
     EXPECT_EQ(host.ProgressSteps().front(), 2);
     for (const CommandBytes& c : Sent())
-        if (c.first == 33) EXPECT_EQ(c.second, (Bytes{2, 0, 1, 4}));
+        if (c.first == 33) { EXPECT_EQ(c.second, (Bytes{2, 0, 1, 4})); }
     const auto read = std::find(commands.begin() + 2, commands.end(), 0);
     ASSERT_NE(read, commands.end());
     EXPECT_TRUE(std::all_of(read, commands.end(), [](int c) { return c != 33; }));

@@ -222,7 +222,7 @@ TEST_F(WendrikUserTrimTest, DownloadsThatCannotGoOutSendNothing) {
             AnswerBox();   // the instrument has no record for the medium
         }
         ASSERT_TRUE(Show(7, 1, kFlowTrimPage));
-        if (c.medium != flow::kLiquid) EXPECT_EQ(At(19007), "未知");
+        if (c.medium != flow::kLiquid) { EXPECT_EQ(At(19007), "未知"); }
         Points(c.collected, c.standard);
         AnswerBox();
         ASSERT_TRUE(Press(kFlowTrimPage, 19001));
@@ -350,8 +350,9 @@ TEST_F(WendrikUserTrimTest, ReadBackCounts) {
         EXPECT_EQ(At(19057), c.countText);
         EXPECT_EQ(Selection(), c.selection);
         EXPECT_EQ(At(kFlowCollected[15]), c.blockReads == 18 ? "16.000" : "");
-        if (c.flags == 0)
+        if (c.flags == 0) {
             for (std::size_t i = 0; i < 16; ++i) EXPECT_FALSE(Enabled(kFlowTrimPage, kFlowStandard[i])) << i;
+        }
         ASSERT_TRUE(EndAndUnload());
     }
 }

@@ -168,7 +168,7 @@ protected:
     // entered and the download pressed.
     PageRun LoadAndDownload(const std::string& text) {
         const LoadingPage& p = GetParam();
-        if (library.Loaded()) EXPECT_TRUE(EndAndUnload());
+        if (library.Loaded()) { EXPECT_TRUE(EndAndUnload()); }
         host.State() = start;
         LoadAndStart();
         if (HasFatalFailure()) return {};

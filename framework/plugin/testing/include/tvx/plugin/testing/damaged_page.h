@@ -95,7 +95,7 @@ inline void ExpectRefusedOrUnchanged(const std::string& fileName, const std::str
         bool shown = false;
         for (const std::string& b : damaged.boxes) {
             shown = shown || BoxAnswers(d.box, b, fileName);
-            if (!question.empty()) EXPECT_NE(b, question) << "asked before the refusal";
+            if (!question.empty()) { EXPECT_NE(b, question) << "asked before the refusal"; }
         }
         EXPECT_TRUE(shown) << "shown: " << damaged.boxes.front();
     }
