@@ -178,11 +178,15 @@ void HartLink::CommReaderThread(CommPort* port) {
         readEvent_->set();
         for (;;) {
             const std::uint32_t generation = listenGeneration_.load();
-            const int n = ReadPortBytes(chunk, kReadChunk);
-            if (n <= 0) break;
-            // Held until fed or dropped: a sender whose wait ends meanwhile
-            // knows the answer is still coming in.
+            // From the read until they are fed or dropped the bytes are in
+            // this thread's hands: a sender whose wait ends meanwhile knows
+            // the answer is still coming in.
             readerHolding_ = true;
+            const int n = ReadPortBytes(chunk, kReadChunk);
+            if (n <= 0) {
+                readerHolding_ = false;
+                break;
+            }
             charactersSeen_.fetch_add(static_cast<std::uint64_t>(n));
             bool done = !receiveEnabled_.load() || frameDone_.load();
             if (!done) {
