@@ -10,6 +10,7 @@
 // build's artefacts folder and checked there.
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,6 @@
 #include <fstream>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -166,25 +166,18 @@ INSTANTIATE_TEST_SUITE_P(Plugins, VibrationLevelWalk,
 // period keeps to the pause is tavrix-monitor-bench's figure.
 TEST_F(VibrationLevelRun, KalventsMonitorEndsBeforeTheRangePageSendsItsFirstCommand) {
     ASSERT_NO_FATAL_FAILURE(Start(kKalvent));
-    // The polls' arrival, counted by the instrument.
-    std::mutex mutex;
-    std::vector<std::chrono::steady_clock::time_point> polls;
+    // The polls, counted by the instrument (the count outlives its log's clearing).
+    std::atomic<std::size_t> polls{0};
     const std::optional<sim::DeviceModel> model = sim::ModelRegistry::Builtin().make(kKalvent.model);
     ASSERT_TRUE(model);
     sim::CommandEntry poll = model->commands.at(kMonitorPoll);
     const sim::CommandHandler answer = poll.handler;
-    poll.handler = [&mutex, &polls, answer](sim::InstrumentState& s, const sim::Request& r) {
-        {
-            const std::lock_guard<std::mutex> lock(mutex);
-            polls.push_back(std::chrono::steady_clock::now());
-        }
+    poll.handler = [&polls, answer](sim::InstrumentState& s, const sim::Request& r) {
+        ++polls;
         return answer(s, r);
     };
     sim_->registerHandler(kMonitorPoll, poll);
-    const auto pollCount = [&] {
-        const std::lock_guard<std::mutex> lock(mutex);
-        return polls.size();
-    };
+    const auto pollCount = [&] { return polls.load(); };
     ASSERT_NO_FATAL_FAILURE(SearchAddressZero());
     ASSERT_NO_FATAL_FAILURE(ClickEntry(3, 1));
     EXPECT_EQ(ThePage().Id(), kKalventMonitorPage);
