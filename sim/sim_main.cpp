@@ -13,6 +13,7 @@
 // its standard input closes, with --stdin). The file is removed on the way out.
 #include <poll.h>
 #include <signal.h>
+#include <sys/signalfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,12 +31,8 @@
 
 namespace {
 
-volatile sig_atomic_t g_stop = 0;
-// How often the main loop looks at the stop flag.
-constexpr int kStopCheckMs = 200;
 constexpr int kMaxAddress = 15;
 constexpr int kUsageError = 2;
-void OnSignal(int) { g_stop = 1; }
 
 const tvx::sim::ModelRegistry& Models() { return tvx::sim::ModelRegistry::Builtin(); }
 
@@ -189,11 +186,19 @@ int main(int argc, char** argv) {
     if (folder.empty()) tvx::hart::LoadRequestKeys();
     else tvx::hart::LoadRequestKeys(folder);
 
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
-    sigaction(SIGHUP, &sa, nullptr);
+    // The stop signals are blocked in every thread of the program and taken
+    // from a signal descriptor by the main loop: a stop is read like any
+    // input, and no handler has to interrupt a thread at the right moment.
+    // One that comes before the loop waits for it.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, s);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    const int stopFd = ::signalfd(-1, &stopSignals, SFD_CLOEXEC);
+    if (stopFd < 0) {
+        std::fprintf(stderr, "tavrix-sim: the stop signals cannot be received: %s\n", std::strerror(errno));
+        return 1;
+    }
     signal(SIGPIPE, SIG_IGN);
 
     tvx::sim::SimOptions options;
@@ -201,15 +206,7 @@ int main(int argc, char** argv) {
     options.lineFaults = lineFaults;
     if (trace) options.trace = [](const std::string& line) { std::fprintf(stderr, "%s\n", line.c_str()); };
     std::string error;
-    // The stop signals go to this thread alone: the simulator's threads
-    // start with them blocked, so a signal never waits on a thread that is
-    // busy or asleep elsewhere. One that came meanwhile arrives on unblocking.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    for (const int s : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stopSignals, s);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     auto sim = tvx::sim::Simulator::StartModel(model, static_cast<std::uint8_t>(address), &error, options);
-    pthread_sigmask(SIG_UNBLOCK, &stopSignals, nullptr);
     if (!sim) {
         std::fprintf(stderr, "tavrix-sim: %s\n", error.c_str());
         return 1;
@@ -222,10 +219,16 @@ int main(int argc, char** argv) {
     std::printf("PORT %s\n", sim->portPath().c_str());
     std::fflush(stdout);
 
-    while (!g_stop) {
-        pollfd p{STDIN_FILENO, POLLIN, 0};
-        const int rc = ::poll(&p, watchStdin ? 1 : 0, kStopCheckMs);
-        if (watchStdin && rc > 0) {
+    for (;;) {
+        pollfd p[2] = {{stopFd, POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}};
+        const int rc = ::poll(p, watchStdin ? 2 : 1, -1);
+        if (rc < 0 && errno == EINTR) continue;
+        if (rc < 0) {
+            std::fprintf(stderr, "tavrix-sim: %s; stopping\n", std::strerror(errno));
+            break;
+        }
+        if (p[0].revents != 0) break;   // SIGINT, SIGTERM or SIGHUP came
+        if (watchStdin && p[1].revents != 0) {
             char buffer[64];
             if (::read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break;
         }
