@@ -1,5 +1,6 @@
 #include "tvx/hart/wire/hart_timing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,11 @@ double TimeScale() {
 Duration HartTiming::ms(double milliseconds) const {
     const double ns = milliseconds * scale * 1e6;
     return std::chrono::duration_cast<Duration>(std::chrono::duration<double, std::nano>(ns));
+}
+
+Duration HartTiming::timeout(int milliseconds) const {
+    const double shortest = std::min(milliseconds, kShortestTimeoutMs);
+    return std::max(ms(milliseconds), HartTiming{1.0}.ms(shortest));
 }
 
 }  // namespace tvx::hart::wire

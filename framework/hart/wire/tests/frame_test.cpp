@@ -91,5 +91,27 @@ TEST(LinkTiming, ConstantsScaleTogether) {
     EXPECT_EQ(std::chrono::duration_cast<std::chrono::microseconds>(fast.rtsHold(9)), std::chrono::microseconds(4580));
 }
 
+// The two time-outs end when the answer comes; scaled down they keep the
+// time a loaded computer may take to hand a byte on, and never exceed their
+// own figure. Everything else scales all the way.
+TEST(LinkTiming, TimeOutsScaleDownToTheirShortest) {
+    using std::chrono::milliseconds;
+    struct Case {
+        double scale;
+        milliseconds firstChar, answer, pause;
+    };
+    for (const Case& c : {Case{1.0, milliseconds(380), milliseconds(800), milliseconds(500)},
+                          Case{0.5, milliseconds(200), milliseconds(400), milliseconds(250)},
+                          Case{0.1, milliseconds(200), milliseconds(200), milliseconds(50)},
+                          Case{0.002, milliseconds(200), milliseconds(200), milliseconds(1)},
+                          Case{2.0, milliseconds(760), milliseconds(1600), milliseconds(1000)}}) {
+        SCOPED_TRACE(c.scale);
+        const HartTiming t{c.scale};
+        EXPECT_EQ(std::chrono::round<milliseconds>(t.firstCharWait()), c.firstChar);
+        EXPECT_EQ(std::chrono::round<milliseconds>(t.answerWait()), c.answer);
+        EXPECT_EQ(std::chrono::round<milliseconds>(t.pause()), c.pause);
+    }
+}
+
 }  // namespace
 }  // namespace tvx::hart::wire

@@ -3,7 +3,13 @@
 // The constants are the ones the modem and the instruments need and are not
 // changed anywhere. Tests run faster by setting TAVRIX_TIME_SCALE (a factor,
 // default 1) in the environment; TimeScale() is the only reader of it and
-// every duration below is multiplied by it.
+// every duration below is multiplied by it. The two time-outs, the waits
+// for the first character and for the whole answer, scale down no further
+// than kShortestTimeoutMs (their own figures, 380 and 800 ms, are longer):
+// they end at once when the answer comes, and a computer under load may take
+// that long to hand a byte from one program to another (a pseudo-terminal's
+// bytes pass through an ordinary kernel worker), which the instrument's
+// timing does not shrink with.
 #pragma once
 
 #include <chrono>
@@ -29,6 +35,8 @@ struct HartTiming {
     static constexpr int kPauseMs = 500;
     static constexpr int kAnswerWaitMs = 800;
     static constexpr int kAttempts = 3;
+    // The shortest a scaled time-out gets (see above).
+    static constexpr int kShortestTimeoutMs = 200;
     // A carrier that never drops: the quiet-line wait gives up after this
     // long and the attempt fails. Five times the longest answer's carrier.
     static constexpr int kCarrierWaitLimitMs = 2000;
@@ -48,9 +56,11 @@ struct HartTiming {
     Duration rtsHold(std::size_t bytesWritten) const {
         return ms((static_cast<double>(bytesWritten) + 1.0) * kRtsHoldPerByteMs);
     }
-    Duration firstCharWait() const { return ms(kFirstCharWaitMs); }
+    // A time-out, scaled but not below kShortestTimeoutMs nor above its own figure.
+    Duration timeout(int milliseconds) const;
+    Duration firstCharWait() const { return timeout(kFirstCharWaitMs); }
     Duration pause() const { return ms(kPauseMs); }
-    Duration answerWait() const { return ms(kAnswerWaitMs); }
+    Duration answerWait() const { return timeout(kAnswerWaitMs); }
     Duration carrierWaitLimit() const { return ms(kCarrierWaitLimitMs); }
     Duration carrierPoll() const { return ms(kCarrierPollMs); }
     Duration byteTime() const { return ms(kByteTimeMs); }
