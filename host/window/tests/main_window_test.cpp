@@ -158,7 +158,7 @@ TEST_F(HostWindow, StartsWithTextsPortAndPlaceholderMenu) {
     EXPECT_FALSE(dlg_->Item(kUnusedButton).IsVisible());
 }
 
-TEST_F(HostWindow, EnterEscapeAndSpaceDoNothing) {
+TEST_F(HostWindow, EnterAndEscapeDoNothingAndSpaceOnlyPressesAFocusedButton) {
     PollAddressZero();
     folder_->ClearCalls();
     const std::size_t linkCalls = link_.calls.size();
@@ -168,8 +168,13 @@ TEST_F(HostWindow, EnterEscapeAndSpaceDoNothing) {
                                              dlg_->PaneStack().PanelOf(0).Item(1001)};
     for (ui::Window& target : targets) {
         target.SetFocus();
-        for (ui::Key key : {ui::Key::Enter, ui::Key::Escape, ui::Key::Space})
+        for (ui::Key key : {ui::Key::Enter, ui::Key::Escape})
             ui::test::PressKey(target, key);
+    }
+    // Space on the window itself or on the port list is no press of anything.
+    for (ui::Window target : {ui::Window(*dlg_), dlg_->Item(kPortCombo)}) {
+        target.SetFocus();
+        ui::test::PressKey(target, ui::Key::Space);
     }
     ui::ServePosted();
     EXPECT_EQ(dlg_->EndResult(), 0);
@@ -177,6 +182,16 @@ TEST_F(HostWindow, EnterEscapeAndSpaceDoNothing) {
     EXPECT_TRUE(Calls().empty());
     EXPECT_EQ(link_.calls.size(), linkCalls);
     EXPECT_TRUE(prompts_.shown.empty());
+
+    // Space on a focused button is its click: "查找地址0" polls address 0 again.
+    link_.calls.clear();
+    dlg_->Item(kSearchAddress0Button).SetFocus();
+    ui::test::PressKey(dlg_->Item(kSearchAddress0Button), ui::Key::Space);
+    ui::ServePosted();
+    ASSERT_GE(link_.calls.size(), 2u);
+    EXPECT_EQ(link_.calls.at(1), "cmd 0 @0 ok");
+    EXPECT_EQ(dlg_->EndResult(), 0);
+    EXPECT_TRUE(dlg_->IsVisible());
 }
 
 TEST_F(HostWindow, SearchButtonSkipsTheQuestionTheMenuItemAsksIt) {

@@ -61,6 +61,8 @@ UserTrimOptions UserTrimForm() {
     o.capture = target::CaptureForm();
     o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
     o.pointFileNumbers = true;
+    // Corvel's and Elvaro's instruments take a rising calibration column only.
+    o.standardMustRise = true;
     return o;
 }
 

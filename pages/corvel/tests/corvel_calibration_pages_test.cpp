@@ -242,6 +242,23 @@ TEST_P(CorvelFixedPointTest, APairCapturedInPercentIsWrittenAsItStandsAndMarked)
     EXPECT_EQ(Shown(kFixedPointPage, 19008), "10.000");
 }
 
+// The captured value is a field of its own: typed by hand it goes out as
+// typed, as a capture's would.
+TEST_P(CorvelFixedPointTest, ACapturedValueTypedByHandIsWrittenAsTyped) {
+    SetPvUnit(45);
+    StoreBlock(host.State(), 0, 0x18, 0x04);
+    ASSERT_TRUE(Show(4, 3, kFixedPointPage));
+    EXPECT_FALSE(ui::Edit(Page(kFixedPointPage).Child(19007)).IsReadOnly());
+    Enter(kFixedPointPage, 19008, "10");
+    Enter(kFixedPointPage, 19007, "12.5");
+    host.ClearRecords();
+    ASSERT_TRUE(Press(kFixedPointPage, 19002));
+    const std::vector<CommandBytes> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (CommandBytes{201, Block201Units(9, 0, 0, {{{0, 12.5f}, {0, 10.0f}, {}}})}));
+    EXPECT_EQ(Shown(kFixedPointPage, 19011), kCalibrated);
+}
+
 TEST_P(CorvelFixedPointTest, WithoutTheTrimTheFieldsAreEmptyAndBlockNineIsNotRead) {
     StoreBlock(host.State(), 0, 0x18, 0);
     StoreBlock(host.State(), 9, 0, 0, 12.0f, 12.5f);
@@ -474,6 +491,7 @@ TEST_P(CorvelCalibrationTest, ADownloadThatCannotGoOutSendsNothing) {
     const Case cases[] = {
         {"special unit without a count", 253, {}, {}, "校准单位不能是Specal,建议更改主变量单位为mm"},
         {"equal calibration values", 45, {"1", "2", "3"}, {"0", "50", "50"}, "标定压力不合理，请重新输入 ! ! !"},
+        {"falling calibration values", 45, {"3", "2", "1"}, {"100", "50", "0"}, "标定压力不合理，请重新输入 ! ! !"},
         {"collected values up and down", 45, {"1", "5", "3"}, {"0", "50", "100"}, kNotMonotonic},
         {"a collected value that is no number", 45, {"1", "abc", "3"}, {"0", "50", "100"}, kPointsMissing},
     };

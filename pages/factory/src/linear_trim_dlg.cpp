@@ -373,7 +373,8 @@ void CLinearTrimDlg::SpreadCalPressures() {
 
 void CLinearTrimDlg::SaveCalPoints() {
     const int n = PointCount();
-    if (n < 2) return;
+    // Nothing to save before a count is chosen: said, not silently ignored.
+    if (n < 2) return Refuse(kNoCountText);
     const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(true));
     if (!path || path->empty()) return;
     CalPointFile::Texts texts;

@@ -121,7 +121,7 @@ void CTempCompDlg::InitPage() {
 }
 
 void CTempCompDlg::Refresh() {
-    ReadDevice();   // a failure has shown its box; the page is reset and shown all the same
+    ReadBusy();   // a failure has shown its box; the page is reset and shown all the same
     ResetPage();
 }
 

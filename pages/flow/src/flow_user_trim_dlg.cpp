@@ -73,7 +73,7 @@ int CUserTrimDlg::ReadDevice() {
 }
 
 void CUserTrimDlg::Refresh() {
-    ReadDevice();   // the page is reset after a failure too
+    ReadBusy();   // the page is reset after a failure too
     ResetPage();
 }
 

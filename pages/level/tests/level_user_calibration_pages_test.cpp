@@ -279,6 +279,20 @@ TEST_P(LevelUserCalibrationTest, ADownloadThatCannotGoOutIsRefusedAndSendsNothin
     }
 }
 
+// The family's page takes a calibration column that falls as well as one
+// that rises (only Corvel's and Elvaro's forms want it rising).
+TEST_P(LevelUserCalibrationTest, FallingCalibrationValuesGoOut) {
+    SetPvUnit(kUserCentimetre);
+    ASSERT_TRUE(Show(7, 1, kUserPage));
+    Points({"1", "2", "3"}, {"100", "50", "0"});
+    AnswerBox(kBoxLeft);
+    ASSERT_TRUE(Press(kUserPage, 19001));
+    const std::vector<CommandBytes> sent = Sent();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.back(), (CommandBytes{201, Block201Units(255)}));
+    EXPECT_EQ(Shown(kUserPage, 19055), "是");
+}
+
 // The calibration values go into the instrument in millimetres: a PV unit
 // the family cannot convert is refused before anything is sent, and a
 // read-back in it shows its notice once.

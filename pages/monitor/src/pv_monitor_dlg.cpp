@@ -162,7 +162,7 @@ void CPvMonitorDlg::OnVariableChanged(int row) {
 }
 
 void CPvMonitorDlg::Refresh() {
-    ReadDevice();   // a failed read has shown its box; polling starts all the same
+    ReadBusy();   // a failed read has shown its box; polling starts all the same
     if (options_.listCondition) {
         if (options_.listCondition(Record()) != builtCondition_) {
             FillRowLists();

@@ -5,10 +5,12 @@
 #include <chrono>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "tvx/hart/families/indexed_parameter_layouts.h"
 #include "tvx/hart/families/range_unit_layouts.h"
+#include "tvx/hart/units.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/device_info_options.h"
@@ -16,12 +18,18 @@
 #include "tvx/pages/pressure/trim_bias_dlg.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/popups/transfer_dlg.h"
+#include "tvx/texts/texts.h"
 
 namespace tvx::pages::pressure {
 
 using hart::DeviceRecord;
 
 namespace {
+
+// Page 1.1's transfer-function field, and page 2.3's list by code.
+constexpr int kDeviceInfoTransferFunction = 19017;
+constexpr std::string_view kDampingSection = "IDD_DIALOG2_3";
+constexpr std::array<std::string_view, 2> kDampingListTexts{"IDC_LIST2001", "IDC_LIST2002"};
 
 constexpr std::uint8_t kIndexedDecodedCommands[] = {0,  1,  2,  6,  11, 12, 13, 14, 15, 16, 17, 18,
                                                     19, 33, 34, 35, 47, 48, 49, 169};
@@ -114,6 +122,17 @@ plugin::PluginProfile IndexedParameterProfile(std::string_view modelWord) {
     info.softwareRevisionLimit = std::numeric_limits<std::uint8_t>::max();   // another maker's revisions
     info.readCommands = {0, 1, 12, 14, 15};
     info.rangeUnitControl = 19050;
+    // The transfer function in the words of page 2.3's list, so that both
+    // pages name it alike in either language; codes the list lacks by the
+    // framework's names.
+    info.moreFills = {{kDeviceInfoTransferFunction, [](const plugin::FillSource& s) {
+                           const std::uint8_t code = s.record.transferFunction;
+                           if (code < kDampingListTexts.size()) {
+                               const std::string text = texts::GetLangText(kDampingSection, kDampingListTexts[code]);
+                               if (text != texts::kLangTextDefault) return plugin::FilledValue{text};
+                           }
+                           return plugin::FilledValue{std::string(hart::TransferFunctionName(code))};
+                       }}};
     p.SetOptions(1, 1, std::move(info));
 
     PollAddressOptions poll;

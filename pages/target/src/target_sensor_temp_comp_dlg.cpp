@@ -156,7 +156,7 @@ int CSensorTempCompDlg::ReadDevice() {
 }
 
 void CSensorTempCompDlg::Refresh() {
-    ReadDevice();
+    ReadBusy();
     CDensityTempCompDlg::Refresh();
 }
 

@@ -83,7 +83,11 @@ void CUserTrimDlg::ReadOnShow() {
 }
 
 void CUserTrimDlg::Refresh() {
-    ReadOnShow();
+    {
+        // Busy from the first read to the last, as every page's show.
+        const ui::WaitCursor busy;
+        ReadOnShow();
+    }
     ResetPage();
 }
 
@@ -312,7 +316,9 @@ bool CUserTrimDlg::AnyPointEmpty(int n) const {
 
 bool CUserTrimDlg::StandardMonotonic(int n) const {
     const auto values = ColumnValues(Column::Standard, n);
-    return values && plugin::StrictRun(*values) != plugin::ColumnRun::Neither;
+    if (!values) return false;
+    const plugin::ColumnRun run = plugin::StrictRun(*values);
+    return Options().standardMustRise ? run == plugin::ColumnRun::Rising : run != plugin::ColumnRun::Neither;
 }
 
 bool CUserTrimDlg::CollectedIncreasing(int n) const {
@@ -390,7 +396,7 @@ void CUserTrimDlg::OnDownload() {
     if (n < 2) return;
     if (const std::optional<std::string> refusal = DownloadRefusal()) return Refuse(*refusal);
     if (AnyPointEmpty(n)) return Refuse(texts::GetLangText(kWarnSection, "IDW_TRIMWARNING1"));
-    if (Options().standardMustRun && !StandardMonotonic(n)) return Refuse(kStandardText);
+    if ((Options().standardMustRun || Options().standardMustRise) && !StandardMonotonic(n)) return Refuse(kStandardText);
     int direction = 0;
     if (CollectedIncreasing(n)) direction = 0;
     else if (CollectedDecreasing(n)) direction = 1;

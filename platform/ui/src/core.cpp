@@ -352,6 +352,12 @@ bool SwallowsKeysFor(const Node& n) {
     return false;
 }
 
+bool TakesSpaceAsClick(const Node& n) {
+    Lock l(ModelMutex());
+    return !n.isDialog && (n.kind == ControlKind::Button || n.kind == ControlKind::OwnerDrawButton ||
+                           n.kind == ControlKind::CheckBox || n.kind == ControlKind::Radio);
+}
+
 bool TakesSpaceAsText(const Node& n) {
     Lock l(ModelMutex());
     if (n.isDialog || !n.enabled || n.readOnly) return false;
@@ -860,22 +866,18 @@ bool KeyNow(const std::shared_ptr<Node>& n, Key key) {
     if (!n) return false;
     if (key != Key::Enter && key != Key::Escape && key != Key::Space) return false;
     if (key == Key::Space && TakesSpaceAsText(*n)) return false;
+    // A focused button takes Space as its click, inside a page as anywhere.
+    if (key == Key::Space && TakesSpaceAsClick(*n)) return ClickNow(n);
     if (SwallowsKeysFor(*n)) return true;
+    if (key == Key::Space) return false;
     std::shared_ptr<Node> d;
     bool multiReturn = false;
-    bool isButton = false;
     {
         Lock l(ModelMutex());
         d = n->isDialog ? n : DialogOf(n);
         multiReturn = n->kind == ControlKind::Edit && n->multiLine && n->Has("wantreturn");
-        isButton = !n->isDialog && (n->kind == ControlKind::Button || n->kind == ControlKind::OwnerDrawButton ||
-                                    n->kind == ControlKind::CheckBox || n->kind == ControlKind::Radio);
     }
     if (!d) return false;
-    if (key == Key::Space) {
-        if (isButton) return ClickNow(n);
-        return false;
-    }
     if (key == Key::Enter && multiReturn) return false;
     Dialog* dlg = nullptr;
     std::shared_ptr<Node> def;

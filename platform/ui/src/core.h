@@ -323,9 +323,11 @@ void PaintControl(Node& n, Canvas& c);
 bool SwallowsKeysFor(const Node& n);
 // Whether n takes the Space key as text (an edit, a combo box with a field):
 // there it is typed even inside a window that swallows Enter, Escape and
-// Space, which swallows Space only where it would press a button or close
-// a page.
+// Space, which swallows Space only where it would close a page.
 bool TakesSpaceAsText(const Node& n);
+// Space on the node is its click (a button, check box or radio button),
+// whether or not its dialog swallows keys.
+bool TakesSpaceAsClick(const Node& n);
 std::shared_ptr<Node> DialogOf(const std::shared_ptr<Node>& n);
 Font EffectiveFont(const Node& n);
 // What a combo's closed box shows: the chosen item's label, else its text

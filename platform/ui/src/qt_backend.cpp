@@ -2025,6 +2025,7 @@ bool QtBackend::KeyFilter::eventFilter(QObject* o, QEvent* e) {
     auto n = NodeOfWidget(o);
     if (!n) return false;
     if (key == Key::Space && TakesSpaceAsText(*n)) return false;   // typed as text
+    if (key == Key::Space && TakesSpaceAsClick(*n)) return false;  // the button's own click, in a page too
     if (SwallowsKeysFor(*n)) return true;
     if (e->type() != QEvent::KeyPress || key == Key::Space) return false;   // Space: the button's own click
     if (key == Key::Enter) {

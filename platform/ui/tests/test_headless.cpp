@@ -261,7 +261,11 @@ TEST_F(UiHeadless, PagesAndTheMainWindowNeverCloseOnEnterEscapeSpace) {
     EXPECT_EQ(main.oks + main.cancels + page.oks + page.cancels, 0);
     EXPECT_TRUE(main.IsVisible());
     EXPECT_TRUE(page.IsVisible());
-    for (auto& c : page.commands) EXPECT_NE(c.second, ui::Notify::Clicked);   // Space clicked nothing
+    // Space pressed the page's button once, as a click would, and nothing else.
+    std::vector<int> clicked;
+    for (auto& c : page.commands)
+        if (c.second == ui::Notify::Clicked) clicked.push_back(c.first);
+    EXPECT_EQ(clicked, (std::vector<int>{8102}));
     // Hidden, destroyed and created again.
     page.Show(false);
     EXPECT_FALSE(page.Item(8101).IsShownOnScreen());

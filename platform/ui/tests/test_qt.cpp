@@ -154,7 +154,7 @@ end
     page.OnClick(8102, [&] { ++reads; });
     page.Move(165, 62);
     page.Show(true);
-    for (ui::Key k : {ui::Key::Enter, ui::Key::Escape, ui::Key::Space})
+    for (ui::Key k : {ui::Key::Enter, ui::Key::Escape})
         for (ui::Window w : {main.GetWindow(), main.Item(8201), page.Item(8101), page.Item(8102)}) t::PressKey(w, k);
     ui::ServePosted();
     EXPECT_EQ(main.oks + main.cancels + page.oks + page.cancels, 0);
@@ -172,9 +172,9 @@ end
 }
 
 // Space as the keyboard sends it: text in an edit or a combo box of a page
-// inside the main window, nothing on the page's button and never a close;
-// the focused button of a modal box is pressed by it.
-TEST_F(UiQt, SpaceIsTextInAPagesEditsAndCombosAndPressesAModalsButton) {
+// inside the main window, a press of the focused button of a page as of a
+// modal box, and never a close.
+TEST_F(UiQt, SpaceIsTextInAPagesEditsAndCombosAndPressesTheFocusedButton) {
     ASSERT_EQ(ui::RegisterTemplates("uitest", R"(
 dialog 8210 457 358
   font "宋体" 10
@@ -216,7 +216,7 @@ end
     page.Item(8113).SetFocus();
     t::PressKey(page.Item(8113), ui::Key::Space);
     ui::ServePosted();
-    EXPECT_EQ(reads, 0);
+    EXPECT_EQ(reads, 1);
     EXPECT_EQ(page.oks + page.cancels + main.oks + main.cancels, 0);
     EXPECT_TRUE(page.IsVisible());
 

@@ -14,7 +14,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/displacer_models.h"
@@ -241,6 +243,31 @@ TEST_F(ElvaroCalibrationTest, TheUserPageShowsReadsFifteenAndTheFirstProbeParame
     EXPECT_TRUE(Page(kUserPage).IsVisible());
 }
 
+// The show's two reads run under one wait cursor: the page is busy from
+// the first to the last.
+TEST_F(ElvaroCalibrationTest, TheWaitCursorIsUpAtEveryReadOfTheUserPagesShow) {
+    SetPvUnit(48);
+    std::mutex mutex;
+    std::vector<std::pair<int, bool>> cursorAt;
+    for (int command : {15, 144}) {
+        tvx::sim::CommandEntry& entry = host.Model().commands[command];
+        entry.handler = [command, inner = entry.handler, &mutex, &cursorAt](tvx::sim::InstrumentState& s,
+                                                                            const tvx::sim::Request& r) {
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                cursorAt.emplace_back(command, ui::IsWaitCursorShown());
+            }
+            return inner(s, r);
+        };
+    }
+    ASSERT_TRUE(Show(7, 1, kUserPage, true));
+    EXPECT_FALSE(ui::IsWaitCursorShown());
+    const std::lock_guard<std::mutex> lock(mutex);
+    ASSERT_GE(cursorAt.size(), 2u);
+    EXPECT_EQ((std::vector<std::pair<int, bool>>(cursorAt.end() - 2, cursorAt.end())),
+              (std::vector<std::pair<int, bool>>{{15, true}, {144, true}}));
+}
+
 TEST_F(ElvaroCalibrationTest, AReadBackRowGoesBackInMillimetresAsReadOrAsTyped) {
     SetPvUnit(48);
     StoreBlock(host.State(), 0, 0x04, 0);
@@ -301,22 +328,25 @@ TEST_F(ElvaroCalibrationTest, TheSpreadRunsBetweenTheRangeValuesInMetres) {
     EXPECT_EQ(Count(33), 0u);
 }
 
-TEST_F(ElvaroCalibrationTest, AUserDownloadInAUnitItCannotConvertSendsNothing) {
+TEST_F(ElvaroCalibrationTest, AUserDownloadInAUnitItCannotConvertOrNotRisingSendsNothing) {
     struct Case {
         std::uint8_t unit;
-        std::vector<std::string> collected;
+        std::vector<std::string> collected, calibration;
         const char* text;
     };
     const Case cases[] = {
-        {253, {"1", "2"}, "校准单位不能是Specal,建议更改主变量单位为mm"},
-        {12, {"1", "2"}, kUnsupported},
-        {48, {"1", "abc"}, "请输入所选各校准点的采集值和标定值 ! ! !"},
+        {253, {"1", "2"}, {"0", "100"}, "校准单位不能是Specal,建议更改主变量单位为mm"},
+        {12, {"1", "2"}, {"0", "100"}, kUnsupported},
+        {48, {"1", "abc"}, {"0", "100"}, "请输入所选各校准点的采集值和标定值 ! ! !"},
+        // The calibration column must rise strictly, falling collected values or not.
+        {48, {"3", "2", "1"}, {"100", "50", "0"}, "标定压力不合理，请重新输入 ! ! !"},
+        {48, {"1", "2", "3"}, {"0", "50", "50"}, "标定压力不合理，请重新输入 ! ! !"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int{c.unit});
         SetPvUnit(c.unit);
         ASSERT_TRUE(Show(7, 1, kUserPage));
-        Points(c.collected, {"0", "100"});
+        Points(c.collected, c.calibration);
         AnswerBox();
         ASSERT_TRUE(Press(kUserPage, 19001));
         EXPECT_TRUE(host.Commands().empty());

@@ -195,6 +195,15 @@ TEST_F(KestrinLinearTrimTest, PointsGoIntoAFileAndComeBack) {
     EXPECT_TRUE(host.Commands().size() == 1u && host.Commands()[0] == 15) << "a load reads nothing";
 }
 
+TEST_F(KestrinLinearTrimTest, ASaveBeforeACountIsChosenSaysSoAndAsksForNoFile) {
+    ui::Window page = ShowLinearPage();
+    const std::size_t dialogs = ui::test::FileDialogsShown().size();
+    AnswerBox(plugin_tests::kPluginBoxOnlyButton);
+    ASSERT_TRUE(ui::test::Click(page.Child(kSave)));
+    EXPECT_EQ(boxes, (std::vector<std::string>{"请先选择校准点数!"}));
+    EXPECT_EQ(ui::test::FileDialogsShown().size(), dialogs);
+}
+
 TEST_F(KestrinLinearTrimTest, AnAcquisitionTakesDeviceVariableFour) {
     const ui::Window page = ShowLinearPage();
     ASSERT_TRUE(ui::test::Select(page.Child(kCount), 0));

@@ -102,7 +102,7 @@ TEST_P(IndexedPagesTest, PageOneShowsTheRangeUnitApartFromThePvUnit) {
     EXPECT_EQ(Field(19050), "bar");
     EXPECT_EQ(Field(19013), "KPa");
     EXPECT_EQ(Field(19014), "250.000");
-    EXPECT_EQ(Field(19017), "线性");
+    EXPECT_EQ(Field(19017), "线形");
     // No revision of the other maker is too new.
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
@@ -324,6 +324,24 @@ TEST_F(MervaleTest, DampingReadsTheCutoffAndEnablesItOnlyForTheSquareRoot) {
         ASSERT_TRUE(ui::test::Select(Page(19008).Child(19018), 1 - transfer));
         EXPECT_EQ(Enabled(19008, 19008), transfer == 0);
         ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// Pages 1.1 and 2.3 name the transfer function alike in either language.
+TEST_F(MervaleTest, PageOneNamesTheTransferFunctionAsTheDampingListDoes) {
+    for (int language : {0, 1}) {
+        for (std::uint8_t transfer : {0, 1}) {
+            SCOPED_TRACE(::testing::Message() << "language " << language << " transfer " << int{transfer});
+            host.State().transferFunction = transfer;
+            LoadAndStart(language);
+            const std::string shown = Field(19017);
+            library->setBtnDown(2, 3);
+            const ui::ComboBox list(Page(19008).Child(19018));
+            ASSERT_GT(list.GetCount(), transfer);
+            EXPECT_EQ(shown, list.GetItemText(transfer));
+            EXPECT_EQ(shown, (language == 0 ? (transfer == 0 ? "线形" : "开方") : (transfer == 0 ? "Linear" : "Square root")));
+            ASSERT_TRUE(EndAndUnload());
+        }
     }
 }
 

@@ -98,8 +98,8 @@ public:
     // dialogs and for dialogs with SetSwallowKeys(true), and inherited by
     // every dialog inside one) the key presses of the window and of every
     // control inside it do nothing, so they never close the main window or
-    // a page. Otherwise Enter calls OnOK and Escape OnCancel; Space clicks
-    // the focused button.
+    // a page; only Space on a focused button still clicks it. Otherwise
+    // Enter calls OnOK and Escape OnCancel; Space clicks the focused button.
     void SetSwallowKeys(bool on);
     bool SwallowsKeys() const;
 

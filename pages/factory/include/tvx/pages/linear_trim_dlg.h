@@ -92,6 +92,7 @@ public:
     static constexpr const char* kReadFailedText = "读取数据失败 ! ! !";
     static constexpr const char* kRangeFailedText = "将\"标定量程\"设置为\"当前量程\"失败! ";
     static constexpr const char* kSaveFailedText = "文件保存失败!!!";
+    static constexpr const char* kNoCountText = "请先选择校准点数!";
     static constexpr const char* kYesText = "是";
     static constexpr const char* kNoText = "否";
     static constexpr const char* kNoTableText = "无";

@@ -179,6 +179,9 @@ struct UserTrimOptions {
     std::optional<int> uncalibratedReads = std::nullopt;
     // The download refuses standard values that neither rise nor fall.
     bool standardMustRun = true;
+    // ... and, on a form whose instruments take only a rising table, those
+    // that do not rise strictly from row to row.
+    bool standardMustRise = false;
     // Choosing a count enables the spread limits.
     bool countEnablesLimits = true;
     // Fields a reset fills from the record (the medium, a form's fixed
