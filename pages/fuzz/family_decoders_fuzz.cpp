@@ -1,148 +1,37 @@
 // Any answer to any command through the decoder of every plug-in family
 // (the standard pressure set, Lumvar's, Ostrel's, Savrent's, Fenrow's, the
 // temperature family's in both forms, the level family's, the torque-tube
-// room's, the target flowmeters' and their capacitive form's, the main
-// program's): the decoder
-// reads only the answer's own bytes, leaves every
-// field the answer does not reach as it was, decodes the same answer the
-// same way whatever the record held, and what pages and reports show of the
-// record (numbers "%.3f", unit and transfer-function names, texts, ids) is a
-// number or the not-a-number text, a name, or a text inside its field.
-#include <array>
+// room's, the target flowmeters' and their capacitive form's, the flow
+// family's, the vortex room's with its float and line forms, the displacer
+// room's, the indexed-parameter instruments', the main program's), each
+// held to the checks of decoder_checks.h.
+#include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <cstring>
-#include <new>
-#include <string>
-#include <vector>
 
-#include "tvx/hart/codecs.h"
-#include "tvx/hart/response_decoders.h"
-#include "tvx/hart/units.h"
-#include "tvx/ini/number_text.h"
+#include "decoder_checks.h"
 #include "tvx/pages/corvel/corvel_table.h"
 #include "tvx/pages/fenrow/fenrow_commands.h"
+#include "tvx/pages/flow/flow_table.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/ostrel/ostrel_table.h"
+#include "tvx/pages/pressure/indexed_parameter_table.h"
+#include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/savrent/savrent_table.h"
 #include "tvx/pages/target/target_capacitive_table.h"
 #include "tvx/pages/target/target_table.h"
 #include "tvx/pages/temperature/temperature_decoder.h"
-#include "tvx/plugin/field_text.h"
-
-namespace {
-
-void Check(bool ok) {
-    if (!ok) std::abort();
-}
-
-// A record whose every byte (padding too) is `fill`, then left to the
-// decoder: byte images compare exactly, NaN and padding alike.
-template <class Record>
-struct Image {
-    alignas(Record) unsigned char bytes[sizeof(Record)];
-    explicit Image(unsigned char fill) { std::memset(bytes, fill, sizeof bytes); }
-    Record& record() { return *std::launder(reinterpret_cast<Record*>(bytes)); }
-};
-
-void CheckShown(float value) {
-    const std::string text = tvx::hart::FormatFloat(value, 3);
-    Check(text == tvx::hart::kNotANumberText || tvx::ini::ParseDecimal(text).has_value());
-}
-
-template <std::size_t N>
-void CheckText(const std::array<char, N>& field) {
-    const std::string text = tvx::plugin::RecordText(field);
-    Check(text.size() < N + 1 && text.find('\0') == std::string::npos);
-}
-
-void CheckShown(const tvx::hart::DeviceRecord& r) {
-    for (float v : {r.pvValue, r.loopCurrent, r.percentOfRange, r.sensorUpperLimit, r.sensorLowerLimit,
-                    r.sensorMinSpan, r.upperRange, r.lowerRange, r.damping, r.moduleValues[0], r.moduleValues[1],
-                    r.calBlock.value1, r.calBlock.value2, r.calBlock.value3, r.cutoffValue, r.alarmLimits.upper,
-                    r.alarmLimits.lower, r.inputConfig.leadResistance, r.factoryCal.block14, r.displacer.height,
-                    r.displacer.densityA, r.displacer.densityB, r.calDensities[0], r.calDensities[1]})
-        CheckShown(v);
-    for (const tvx::hart::BlockSlot& s : r.blockSlots)
-        for (float v : s.values) CheckShown(v);
-    for (float v : {r.targetData.density, r.targetData.beta, r.targetData.diameter, r.calDensity.value,
-                    r.coefficientK1})
-        CheckShown(v);
-    for (const auto* column : {&r.compTable.temperature, &r.compTable.density, &r.compTable.third})
-        for (float v : *column) CheckShown(v);
-    CheckText(r.nameplate.inspector);
-    CheckText(r.nameplate.displacerNo);
-    for (float v : r.compLiveValues) CheckShown(v);
-    for (const tvx::hart::FenrowLinSlot& slot : r.factoryLinTable) {
-        CheckShown(slot.adcValue);
-        CheckShown(slot.pressure);
-    }
-    for (const tvx::hart::DeviceVariable& v : r.variables) CheckShown(v.value);
-    for (const tvx::hart::FactoryCalPair& pair : r.factoryCal.pairs) {
-        CheckShown(pair.first);
-        CheckShown(pair.second);
-    }
-    for (int unit : {r.pvUnit, r.sensorLimitUnit, r.calBlock.unit1, r.calBlock.unit2, r.calBlock.unit3,
-                     r.alarmLimits.upperUnit, r.alarmLimits.lowerUnit})
-        Check(!tvx::hart::UnitName(unit).empty() || unit == 255);   // 255: "no unit", shown empty
-    Check(!tvx::hart::TransferFunctionName(r.transferFunction).empty());
-    CheckText(r.message);
-    CheckText(r.tag);
-    CheckText(r.descriptor);
-    for (const auto& id : {r.deviceId, r.sensorSerial, r.finalAssembly}) {
-        const std::string text = tvx::plugin::Id24Text(id);
-        Check(!text.empty() && text.find_first_not_of("0123456789") == std::string::npos);
-    }
-}
-
-void CheckShown(const tvx::hart::HostDeviceRecord& r) {
-    for (float v : {r.pvValue, r.sensorUpperLimit, r.sensorLowerLimit, r.sensorMinSpan, r.upperRange, r.lowerRange,
-                    r.damping, r.cmd128Values[0], r.cmd128Values[1]})
-        CheckShown(v);
-    CheckText(r.message);
-    CheckText(r.tag);
-    CheckText(r.descriptor);
-}
-
-template <class Record>
-void CheckDecoder(const tvx::hart::ResponseDecoder<Record>& decoder, int command, const std::uint8_t* answer,
-                  std::size_t count) {
-    // The answer alone, and the answer followed by bytes of an earlier,
-    // longer answer in the same buffer: the count bounds the reading.
-    std::vector<std::uint8_t> exact(answer, answer + count);
-    std::vector<std::uint8_t> longer(exact);
-    longer.resize(count + 64, 0xA5);
-    Image<Record> zero(0x00), padded(0x00), ones(0xFF);
-    const tvx::hart::DecodeOutcome outcome =
-        decoder.Decode(command, tvx::hart::ByteReader(exact.data(), count), zero.record());
-    decoder.Decode(command, tvx::hart::ByteReader(longer.data(), count), padded.record());
-    decoder.Decode(command, tvx::hart::ByteReader(exact.data(), count), ones.record());
-    Check(std::memcmp(zero.bytes, padded.bytes, sizeof zero.bytes) == 0);
-    // Each byte is the answer's (the same from both starting records) or the
-    // record's own, untouched.
-    bool touched = false;
-    for (std::size_t i = 0; i < sizeof zero.bytes; ++i) {
-        if (zero.bytes[i] == ones.bytes[i]) {
-            touched = true;
-            continue;
-        }
-        Check(zero.bytes[i] == 0x00 && ones.bytes[i] == 0xFF);
-    }
-    if (!outcome.decoded || outcome.stored == 0) Check(!touched);
-    (void)decoder.Describe(command, tvx::hart::ByteReader(exact.data(), count));
-    CheckShown(zero.record());
-    CheckShown(ones.record());
-}
-
-}  // namespace
+#include "tvx/pages/vortex/float_table.h"
+#include "tvx/pages/vortex/vortex_table.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const int command = data[0];
     const std::uint8_t* answer = data + 2;
     const std::size_t count = size - 2;
+    using decoder_checks::CheckDecoder;
     namespace temperature = tvx::pages::temperature;
-    switch (data[1] % 12) {
+    namespace vortex = tvx::pages::vortex;
+    switch (data[1] % 18) {
         case 0: CheckDecoder(tvx::hart::StandardDecoder(), command, answer, count); break;
         case 1: CheckDecoder(tvx::hart::LumvarDecoder(), command, answer, count); break;
         case 2: CheckDecoder(tvx::pages::ostrel::Decoder(), command, answer, count); break;
@@ -154,7 +43,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         case 8: CheckDecoder(tvx::pages::target::Decoder(), command, answer, count); break;
         case 9: CheckDecoder(tvx::pages::target::CapacitiveDecoder(), command, answer, count); break;
         case 10: CheckDecoder(tvx::pages::corvel::Decoder(), command, answer, count); break;
-        default: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
+        case 11: CheckDecoder(tvx::hart::HostDecoder(), command, answer, count); break;
+        case 12: CheckDecoder(tvx::pages::flow::Decoder(), command, answer, count); break;
+        case 13: CheckDecoder(vortex::Decoder(), command, answer, count); break;
+        case 14: CheckDecoder(vortex::FloatDecoder(), command, answer, count); break;
+        case 15: CheckDecoder(vortex::LineVortexDecoder(), command, answer, count); break;
+        case 16: CheckDecoder(tvx::pages::quellan::Decoder(), command, answer, count); break;
+        default: CheckDecoder(tvx::pages::pressure::IndexedParameterDecoder(), command, answer, count); break;
     }
     return 0;
 }
