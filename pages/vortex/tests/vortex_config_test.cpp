@@ -495,6 +495,25 @@ TEST_F(GalventConfigTest, WithoutAnyEditorThePageSaysWhereToNameOne) {
     EXPECT_EQ(boxes[0].text.find("无法打开配置文件"), 0u) << boxes[0].text;
     EXPECT_NE(boxes[0].text.find("[EDITOR] Command"), std::string::npos);
     EXPECT_NE(boxes[0].text.find("xdg-utils"), std::string::npos);
+    ASSERT_TRUE(EndAndUnload());
+
+    // In English, in English.
+    folder_.Write(LanguageFile(1), builtLanguage_ + "\n" + Presets(15, "15"));
+    setenv("PATH", empty.c_str(), 1);
+    LoadAndStart(1);
+    library->setBtnDown(8, 2);
+    boxes.clear();
+    AnswerBox();
+    const bool pressedInEnglish = Page(kPage) && Press(kPage, 19002);
+    if (path != nullptr) {
+        setenv("PATH", kept.c_str(), 1);
+    } else {
+        unsetenv("PATH");
+    }
+    ASSERT_TRUE(pressedInEnglish);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find("The presets file cannot be opened"), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[EDITOR] Command"), std::string::npos);
 }
 
 TEST_F(GalventConfigTest, ADamagedPresetValueIsRefusedByNameAndItsPresetAppliesNothing) {
