@@ -397,8 +397,9 @@ class GalventsDamagedPresetsFile : public VortexIndexedRun,
                                    public ::testing::WithParamInterface<tvx::plugin::testing::Damage> {};
 
 // A presets file whose first gas section holds a damaged highest frequency:
-// 8.2 names the file and the key as it shows, the section applies nothing
-// when chosen, and the instrument's working parameters stay as they were.
+// 8.2 names the file and the key as it shows and again when the section is
+// chosen, which applies nothing and leaves the working fields empty, and
+// the instrument's working parameters stay as they were.
 TEST_P(GalventsDamagedPresetsFile, NamesTheKeyAndAppliesNothing) {
     constexpr int kConfigPage = 19050, kBore = 19018, kMedium = 19019, kGas = 1, kMax = 19007;
     const tvx::plugin::testing::Damage& d = GetParam();
@@ -418,11 +419,14 @@ TEST_P(GalventsDamagedPresetsFile, NamesTheKeyAndAppliesNothing) {
     ASSERT_EQ(said.size(), 1u);
     EXPECT_NE(said[0].find("涡街参数.txt"), std::string::npos) << said[0];
     if (!d.cutHere) { EXPECT_NE(said[0].find("最大频率"), std::string::npos) << said[0]; }
-    const std::string shown = page.Child(kMax).GetText();
     ASSERT_TRUE(ui::test::Select(page.Child(kMedium), kGas));
+    KeepTheNextPluginBox(said);
     ASSERT_TRUE(ui::test::Select(page.Child(kBore), 0));
     ui::ServePosted();
-    EXPECT_EQ(page.Child(kMax).GetText(), shown) << "the damaged section applies nothing";
+    EXPECT_TRUE(ui::test::ScriptsDone());
+    ASSERT_EQ(said.size(), 2u) << "named again when chosen";
+    EXPECT_NE(said[1].find("涡街参数.txt"), std::string::npos) << said[1];
+    EXPECT_EQ(page.Child(kMax).GetText(), "") << "the damaged section applies nothing and leaves nothing to write";
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
     EXPECT_TRUE(sim_->state().custom == custom) << "the instrument's store as it was";
     ExpectModelAnswersEverythingSent("the damaged presets file");

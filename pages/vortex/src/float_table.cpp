@@ -116,11 +116,11 @@ std::vector<DeviceListRow> FloatDeviceListRows() {
         if (GasMode(s.record.mediumType)) return "气体";
         return "未知";
     }));
-    rows.push_back(MediumRow("被测气体密度：", GasMode, &R::gasDensity, "%.05f kg/m3"));
-    rows.push_back(MediumRow("被测气体压力：", GasMode, &R::gasPressure, "%.05f MPA"));
-    rows.push_back(MediumRow("被测气体温度：", GasMode, &R::gasTemperature, "%.05f Kelvin"));
-    rows.push_back(MediumRow("被测液体密度：", LiquidMode, &R::liquidDensity, "%.05f g/cm3"));
-    rows.push_back(MediumRow("浮子密度：", LiquidMode, &R::floatDensity, "%.05f g/cm3"));
+    rows.push_back(MediumRow("被测气体密度：", GasMode, &R::gasDensity, "kg/m3"));
+    rows.push_back(MediumRow("被测气体压力：", GasMode, &R::gasPressure, "MPA"));
+    rows.push_back(MediumRow("被测气体温度：", GasMode, &R::gasTemperature, "Kelvin"));
+    rows.push_back(MediumRow("被测液体密度：", LiquidMode, &R::liquidDensity, "g/cm3"));
+    rows.push_back(MediumRow("浮子密度：", LiquidMode, &R::floatDensity, "g/cm3"));
     return rows;
 }
 

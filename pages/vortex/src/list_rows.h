@@ -23,8 +23,9 @@ bool LineGasMode(std::uint8_t mode);
 DeviceListRow Row(const char* title, std::function<std::string(const DeviceListSource&)> value,
                   std::function<bool(const DeviceListSource&)> shown = {});
 
-// A medium value printed with `format`, listed in the flow modes `mode` takes.
+// A medium value as the flow pages show one stored as a single float
+// (flow::MediumValueText) and its unit, listed in the flow modes `mode` takes.
 DeviceListRow MediumRow(const char* title, bool (*mode)(std::uint8_t), float hart::DeviceRecord::*field,
-                        const char* format);
+                        const char* unit);
 
 }  // namespace tvx::pages::vortex::list_rows

@@ -51,10 +51,9 @@ FilledValue ProductionText(std::string text) {
     return v;
 }
 
-// A medium value as shown ("%.05f"); empty when it is no number.
-std::string MediumShown(float value) {
-    return std::isfinite(value) ? ProductionPrinted("%.05f", static_cast<double>(value)) : std::string();
-}
+// A medium value as the flow pages show one (five decimals of the stored
+// float's shortest form); empty when it is no number.
+std::string MediumShown(float value) { return std::isfinite(value) ? flow::MediumValueText(value) : std::string(); }
 
 }  // namespace
 

@@ -1,11 +1,19 @@
 #include "tvx/pages/vortex/vortex_config_dlg.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
 
 #include "controls/message_box.h"
 #include "tvx/hart/families/vortex_layouts.h"
@@ -43,15 +51,28 @@ std::string Reciprocal(const char* format, std::optional<double> value) {
     return Printed(format, 1.0 / *value);
 }
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+// The mode list's items, in their order: a presets file's "模式" is one of them.
+constexpr std::array<std::string_view, 4> kModeTexts{"涡街模式:0", "旋进模式:1", "备用模式:2", "备用模式:3"};
+// A channel's texts in a presets file (off, on) and in a language file.
+constexpr std::array<std::string_view, 2> kChannelTexts{"关闭", "打开"};
+constexpr std::array<std::string_view, 2> kLanguageChannelTexts{"FALSE", "TRUE"};
 
-// The mode of a presets file's text by its four rules; -1 none.
-int ModeOf(std::string_view text) {
-    if (Contains(text, "涡街模式") && Contains(text, "0")) return 0;
-    if (Contains(text, "旋进模式") && Contains(text, "1")) return 1;
-    if (Contains(text, "备用模式") && Contains(text, "2")) return 2;
-    if (Contains(text, "备用模式") && Contains(text, "3")) return 3;
+// The position of `text` in `set`; -1 when it is none of them.
+template <std::size_t N>
+int ChoiceOf(std::string_view text, const std::array<std::string_view, N>& set) {
+    for (std::size_t k = 0; k < N; ++k)
+        if (text == set[k]) return static_cast<int>(k);
     return -1;
+}
+
+// A name read from a file: no control character, no byte that decoded to
+// nothing (the engine's replacement character).
+bool WholeName(std::string_view text) {
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x20 || byte == 0x7F) return false;
+    }
+    return text.find("\xEF\xBF\xBD") == std::string_view::npos;
 }
 
 // A whole 16-bit signed number, as the edits must hold them.
@@ -60,6 +81,70 @@ std::optional<int> SignedWord(std::string_view text) {
     if (!v || *v < -32768.0 || *v > 32767.0) return std::nullopt;
     return static_cast<int>(std::trunc(*v));
 }
+
+// The refusals of a preset's section that is out of use.
+std::string PresetMissingKeyText(std::string_view file, std::string_view section, std::string_view key) {
+    return "文件 " + std::string(file) + " 的 [" + std::string(section) + "] 缺少 " + std::string(key) +
+           "，该配置不能使用。";
+}
+std::string PresetBrokenValueText(std::string_view file, std::string_view section, std::string_view key) {
+    return "文件 " + std::string(file) + " 的 [" + std::string(section) + "] 中的 " + std::string(key) +
+           " 不是可用的值，该配置不能使用。";
+}
+std::string PresetMissingSectionText(std::string_view file, std::string_view section) {
+    return "文件 " + std::string(file) + " 中没有 [" + std::string(section) + "]，该配置不能使用。";
+}
+constexpr const char* kNoFileSectionText = "中没有可用的配置，使用语言文件中的配置。";
+constexpr const char* kUnreadableFileText = "无法读取，使用语言文件中的配置。";
+
+// The first key of a section that is missing or fails its check, as the
+// section is read key by key.
+class SectionCheck {
+public:
+    SectionCheck(plugin::RecordReader& reader, std::string section) : reader_(reader), section_(std::move(section)) {}
+    // A whole text; nothing (and the key noted) when missing or damaged.
+    std::optional<std::string> Text(const std::string& key) {
+        std::optional<std::string> text = reader_.WholeText(key);
+        if (!text) return Missing(key), std::nullopt;
+        if (Broken(key) || !WholeName(*text)) return Damaged(key), std::nullopt;
+        return text;
+    }
+    // The position of the key's text in `set`; -1 (the key noted) when none.
+    template <std::size_t N>
+    int Choice(const std::string& key, const std::array<std::string_view, N>& set) {
+        const std::optional<std::string> text = Text(key);
+        if (!text) return -1;
+        const int k = ChoiceOf(*text, set);
+        if (k < 0) Damaged(key);
+        return k;
+    }
+    // The key's text when it is a number a float holds; with `word`, one
+    // that the page takes typed into a frequency or amplification edit.
+    std::optional<std::string> Number(const std::string& key, bool word = false) {
+        if (!reader_.Has(key)) return Missing(key), std::nullopt;
+        const std::optional<double> number = reader_.Number(key);
+        std::optional<std::string> text = reader_.Text(key);
+        if (!number || !text || (word && !SignedWord(*text))) return Damaged(key), std::nullopt;
+        return text;
+    }
+    void Damaged(const std::string& key) {
+        if (refusal_.empty()) refusal_ = PresetBrokenValueText(reader_.FileName(), section_, key);
+    }
+    const std::string& Refusal() const { return refusal_; }
+
+private:
+    void Missing(const std::string& key) {
+        if (refusal_.empty()) refusal_ = PresetMissingKeyText(reader_.FileName(), section_, key);
+    }
+    bool Broken(const std::string& key) const {
+        const std::vector<std::string>& broken = reader_.BrokenKeys();
+        return std::find(broken.begin(), broken.end(), key) != broken.end();
+    }
+
+    plugin::RecordReader& reader_;
+    std::string section_;
+    std::string refusal_;
+};
 
 std::filesystem::path PresetFilePath() {
     return std::filesystem::path(texts::ProgramFolder()) / kPresetFileName;
@@ -74,6 +159,25 @@ struct EditorCommand {
     std::vector<std::string> arguments;
     bool waits = true;
 };
+
+// The desktop's opener: "xdg-open" in a folder of the search path (no
+// shell runs it, so the page looks it up itself); without a search path,
+// where the system keeps it; empty when there is none.
+std::filesystem::path DesktopOpener() {
+    const char* path = std::getenv("PATH");
+    if (path == nullptr) return "/usr/bin/xdg-open";
+    std::string_view folders(path);
+    while (!folders.empty()) {
+        const std::size_t end = std::min(folders.find(':'), folders.size());
+        const std::filesystem::path folder(folders.substr(0, end));
+        folders.remove_prefix(std::min(end + 1, folders.size()));
+        if (!folder.is_absolute()) continue;
+        const std::filesystem::path opener = folder / "xdg-open";
+        std::error_code error;
+        if (std::filesystem::is_regular_file(opener, error) && access(opener.c_str(), X_OK) == 0) return opener;
+    }
+    return {};   // none
+}
 
 EditorCommand Editor() {
     plugin::RecordReader reader(std::filesystem::path(texts::ProgramFolder()) / "Infor.sys", "EDITOR");
@@ -92,7 +196,7 @@ EditorCommand Editor() {
         }
     }
     if (words.empty()) {
-        editor.program = "/usr/bin/xdg-open";
+        editor.program = DesktopOpener();
         editor.waits = false;
         return editor;
     }
@@ -148,91 +252,106 @@ std::vector<VortexPreset> LanguagePresets(const std::string& file, std::string& 
     }
     const int n = std::min<int>(std::max(*count, 0), static_cast<int>(kMostVortexPresets));
     for (int k = 1; k <= n; ++k) {
-        plugin::RecordReader reader(*document, fileName, "VORTEX_CONFIG_" + std::to_string(k));
+        const std::string section = "VORTEX_CONFIG_" + std::to_string(k);
+        plugin::RecordReader reader(*document, fileName, section);
+        SectionCheck check(reader, section);
         VortexPreset p;
-        p.bore = reader.Text("CALIBER").value_or("Not found");
-        bool damaged = false;
+        p.bore = reader.Has("CALIBER") ? check.Text("CALIBER").value_or("") : "Not found";
         const auto fill = [&](VortexPreset::Values& v, const std::string& prefix) {
+            // A missing channel is on; one that is there is "TRUE" or "FALSE".
             for (int c = 0; c < 4; ++c) {
                 const std::string key = prefix + "CHANNEL" + std::to_string(c + 1);
-                v.channels[static_cast<std::size_t>(c)] = !reader.Has(key) || reader.Text(key).value_or("") != "FALSE";
+                v.channels[static_cast<std::size_t>(c)] = !reader.Has(key) || check.Choice(key, kLanguageChannelTexts) != 0;
             }
             // A missing number is refused by name as a damaged one is: it
             // would reach the instrument as 0.
-            const auto number = [&](const std::string& key, std::string& into) {
-                const std::optional<int> value = reader.Count(key);
-                if (!value) {
-                    damaged = true;
+            const auto number = [&](const std::string& key, std::string& into, bool word) {
+                const std::optional<int> value = reader.Has(key) ? reader.Count(key) : std::nullopt;
+                if (!value || (word && (*value < -32768 || *value > 32767))) {
+                    if (!reader.Has(key)) {
+                        check.Number(key);   // noted as missing
+                    } else {
+                        check.Damaged(key);
+                    }
                     return;
                 }
                 into = std::to_string(*value);
             };
-            number(prefix + "MAX", v.maxFrequency);
-            number(prefix + "MIN", v.minFrequency);
-            number(prefix + "MAGNTIMES", v.amplification);
-            number(prefix + "KVALUE", v.kValue);
+            number(prefix + "MAX", v.maxFrequency, true);
+            number(prefix + "MIN", v.minFrequency, true);
+            number(prefix + "MAGNTIMES", v.amplification, true);
+            number(prefix + "KVALUE", v.kValue, false);
         };
         fill(p.gas, "GAS");
         fill(p.liquid, "LIQUID");
-        if (damaged && refusal.empty()) refusal = reader.Refusal();
-        // A damaged preset keeps its name in the list and applies nothing.
-        p.usable = !damaged;
+        // A damaged preset keeps its place in the list and applies nothing.
+        p.refusal = check.Refusal();
+        p.usable = p.refusal.empty();
+        if (!p.usable) refusal += (refusal.empty() ? "" : "\n") + p.refusal;
         presets.push_back(std::move(p));
     }
     return presets;
 }
 
-std::vector<VortexPreset> FilePresets(const std::string& file, std::string& refusal) {
-    std::vector<VortexPreset::Values> gas, liquid;
-    std::vector<std::string> gasNames;
-    const std::optional<ini::IniDocument> document = ini::IniDocument::Load(file);
-    const ini::IniDocument empty = ini::IniDocument::Parse("");
-    const std::string fileName = std::filesystem::path(file).filename().string();
-    for (int k = 1; k <= kPresetFileSections; ++k) {
-        plugin::RecordReader reader(document ? *document : empty, fileName, "配置" + std::to_string(k));
-        const auto text = [&](const char* key) { return reader.Text(key).value_or("0.000"); };
-        VortexPreset::Values v;
-        v.fromFile = true;
-        const std::string name = text("涡街口径");
-        v.modeText = text("模式");
-        for (int c = 0; c < 4; ++c)
-            v.channels[static_cast<std::size_t>(c)] = Contains(text(("通道X" + std::to_string(c)).c_str()), "打开");
-        v.minFrequency = text("最小频率");
-        v.maxFrequency = text("最大频率");
-        v.amplification = text("最大放大倍数");
-        v.kValue = text("K值");
-        v.pulses = text("1m3输出脉冲个数");
-        if (!v.pulses.empty() && v.pulses.back() == '\n') v.pulses.pop_back();
-        // The numbers of a section the file holds are whole: a cut or
-        // damaged one would reach the instrument as something else.
-        if (reader.HasSection()) {
-            static const std::array<std::string, 5> kNumbers{"最小频率", "最大频率", "最大放大倍数", "K值",
-                                                             "1m3输出脉冲个数"};
-            for (const std::string& key : kNumbers)
-                if (!reader.Number(key)) v.usable = false;
-            if (!v.usable && refusal.empty()) refusal = reader.Refusal(kNumbers);
-        }
-        if (Contains(text("介质类型"), "气体")) {
-            gas.push_back(std::move(v));
-            gasNames.push_back(name);
-        } else {
-            liquid.push_back(std::move(v));
-        }
+namespace {
+
+// Section `number` of the presets file as the gas (or liquid) half of a
+// preset.
+VortexPreset::Values FileHalf(const ini::IniDocument& document, const std::string& fileName, int number, bool gas) {
+    VortexPreset::Values v;
+    v.fromFile = true;
+    const std::string section = "配置" + std::to_string(number);
+    plugin::RecordReader reader(document, fileName, section);
+    if (!reader.HasSection()) {
+        v.present = v.usable = false;
+        v.refusal = PresetMissingSectionText(fileName, section);
+        return v;
     }
+    SectionCheck check(reader, section);
+    check.Choice("介质类型", std::array<std::string_view, 1>{gas ? "气体" : "液体"});
+    v.bore = check.Text("涡街口径").value_or("");
+    v.mode = check.Choice("模式", kModeTexts);
+    for (int c = 0; c < 4; ++c)
+        v.channels[static_cast<std::size_t>(c)] = check.Choice("通道X" + std::to_string(c), kChannelTexts) == 1;
+    v.maxFrequency = check.Number("最大频率", true).value_or("");
+    v.minFrequency = check.Number("最小频率", true).value_or("");
+    v.amplification = check.Number("最大放大倍数", true).value_or("");
+    v.kValue = check.Number("K值").value_or("");
+    v.pulses = check.Number("1m3输出脉冲个数").value_or("");
+    v.refusal = check.Refusal();
+    v.usable = v.refusal.empty();
+    return v;
+}
+
+}  // namespace
+
+PresetFile FilePresets(const std::string& file) {
+    PresetFile read;
+    const std::optional<ini::IniDocument> document = ini::IniDocument::Load(file);
+    if (!document) return read;
+    read.readable = true;
+    const std::string fileName = std::filesystem::path(file).filename().string();
+    constexpr int kEach = kPresetFileSections / 2;
     std::vector<VortexPreset> presets;
-    for (std::size_t k = 0; k < gas.size(); ++k) {
+    std::size_t last = 0;   // the presets up to the last with a section
+    for (int k = 1; k <= kEach; ++k) {
         VortexPreset p;
-        p.bore = gasNames[k];
-        p.gas = gas[k];
-        // A missing liquid entry: a preset of "0.000" texts, as a missing section reads.
-        if (k < liquid.size()) {
-            p.liquid = liquid[k];
-        } else {
-            p.liquid = {{}, "0.000", "0.000", "0.000", "0.000", "0.000", "0.000", true};
+        p.gas = FileHalf(*document, fileName, k, true);
+        p.liquid = FileHalf(*document, fileName, k + kEach, false);
+        // The liquid half is the gas half's bore.
+        if (p.gas.usable && p.liquid.usable && p.liquid.bore != p.gas.bore) {
+            p.liquid.usable = false;
+            p.liquid.refusal = PresetBrokenValueText(fileName, "配置" + std::to_string(k + kEach), "涡街口径");
         }
+        p.bore = p.gas.present && !p.gas.bore.empty() ? p.gas.bore : p.liquid.bore;
+        for (const VortexPreset::Values* v : {&p.gas, &p.liquid})
+            if (v->present && !v->usable) read.refusal += (read.refusal.empty() ? "" : "\n") + v->refusal;
+        if (p.gas.present || p.liquid.present) last = static_cast<std::size_t>(k);
         presets.push_back(std::move(p));
     }
-    return presets;
+    presets.resize(last);
+    read.presets = std::move(presets);
+    return read;
 }
 
 CVortexConfigDlg::CVortexConfigDlg(const plugin::PageEntry& entry)
@@ -243,10 +362,17 @@ void CVortexConfigDlg::InitPage() {
     ui::ComboBox bores = GetCombo(kBoreList);
     bores.ResetContent();
     for (const VortexPreset& p : presets_) bores.AddString(p.bore);
-    OnNotify(kBoreList, ui::Notify::SelChange, [this] { OnPresetSelected(); });
-    OnNotify(kMediumList, ui::Notify::SelChange, [this] { OnPresetSelected(); });
+    OnNotify(kBoreList, ui::Notify::SelChange, [this] {
+        chosen_[kMemberBore] = true;
+        OnPresetSelected();
+    });
+    OnNotify(kMediumList, ui::Notify::SelChange, [this] {
+        chosen_[kMemberMedium] = true;
+        OnPresetSelected();
+    });
     for (int c = 0; c < 4; ++c) OnClick(kChannels[c], [this, c] { OnChannel(c); });
     if (options_.fullForm) {
+        OnNotify(kModeList, ui::Notify::SelChange, [this] { chosen_[kMemberMode] = true; });
         OnClick(kEditButton, [this] { OnEditPresets(); });
         OnNotify(kPulseFactor, ui::Notify::EditChange, [this] { OnPulseFactorTyped(); });
         OnNotify(kPulses, ui::Notify::EditChange, [this] { OnPulsesTyped(); });
@@ -254,47 +380,76 @@ void CVortexConfigDlg::InitPage() {
 }
 
 void CVortexConfigDlg::LoadPresets() {
-    presets_.clear();
+    const auto say = [](const std::string& text) {
+        if (!text.empty()) controls::ShowMessageBox(text, texts::Warnings().warnTitle, 1);
+    };
+    std::string said;
     if (options_.fullForm) {
         const std::filesystem::path file = PresetFilePath();
         std::error_code error;
         if (std::filesystem::is_regular_file(file, error)) {
-            std::string refusal;
-            presets_ = FilePresets(file.string(), refusal);
-            if (!refusal.empty()) controls::ShowMessageBox(refusal, texts::Warnings().warnTitle, 1);
-            return;
+            PresetFile read = FilePresets(file.string());
+            if (!read.presets.empty()) {
+                presets_ = std::move(read.presets);
+                return say(read.refusal);
+            }
+            // Nothing of the file serves: the language file's presets do.
+            said = "文件 " + std::string(kPresetFileName) + " " + (read.readable ? kNoFileSectionText : kUnreadableFileText);
         }
     }
     std::string refusal;
     presets_ = LanguagePresets(texts::LanguageFilePath(), refusal);
-    if (!refusal.empty()) controls::ShowMessageBox(refusal, texts::Warnings().warnTitle, 1);
+    if (!refusal.empty()) said += (said.empty() ? "" : "\n") + refusal;
+    say(said);
 }
 
 int CVortexConfigDlg::ReadDevice() {
     hart::StartProgress(2);
     hart::SetRequestLength(0);
-    const bool ok = hart::RunHartCommand(Layouts::kReadVortexConfig) && plugin::ReadBlock(Layouts::kKValueBlock);
-    if (!ok) plugin::ShowReadFailure();
-    return ok ? 1 : 0;
+    const bool configuration = hart::RunHartCommand(Layouts::kReadVortexConfig);
+    const bool kValue = configuration && plugin::ReadBlock(Layouts::kKValueBlock);
+    SetConfigurationRead(configuration);
+    read_[kMemberKValue] = kValue;
+    if (!kValue) plugin::ShowReadFailure();
+    return kValue ? 1 : 0;
+}
+
+void CVortexConfigDlg::SetConfigurationRead(bool read) {
+    for (std::size_t m = 0; m < kMemberCount; ++m)
+        if (m != kMemberKValue) read_[m] = read;
+}
+
+void CVortexConfigDlg::Place(int id, const std::string& text) {
+    static constexpr std::pair<int, Member> kEdits[] = {{kMaxFrequency, kMemberMax}, {kMinFrequency, kMemberMin},
+                                                        {kAmplification, kMemberAmplification},
+                                                        {kKValue, kMemberKValue}, {kPulses, kMemberPulses}};
+    for (const auto& [edit, member] : kEdits)
+        if (edit == id) placed_[member] = text;
+    SetItemText(id, text);
 }
 
 void CVortexConfigDlg::FillControls() {
     const DeviceRecord& r = Record();
     filling_ = true;
-    SetItemText(kMaxFrequency, std::to_string(r.maxFrequency));
-    SetItemText(kMinFrequency, std::to_string(r.minFrequency));
-    SetItemText(kAmplification, std::to_string(r.maxAmplification));
-    SetItemText(kKValue, Printed("%.03f", r.kValue));
-    for (int c = 0; c < 4; ++c) GetButton(kChannels[c]).SetCheck((r.channelBits & kChannelBits[c]) ? 1 : 0);
-    GetCombo(kMediumList).SetCurSel(r.vortexMedium <= 1 ? r.vortexMedium : -1);
+    // What this showing did not read stays empty.
+    const auto shown = [this](Member m, std::string text) { return read_[m] ? text : std::string(); };
+    Place(kMaxFrequency, shown(kMemberMax, std::to_string(r.maxFrequency)));
+    Place(kMinFrequency, shown(kMemberMin, std::to_string(r.minFrequency)));
+    Place(kAmplification, shown(kMemberAmplification, std::to_string(r.maxAmplification)));
+    Place(kKValue, shown(kMemberKValue, Printed("%.03f", r.kValue)));
+    for (int c = 0; c < 4; ++c)
+        GetButton(kChannels[c]).SetCheck(read_[kMemberChannel0 + static_cast<std::size_t>(c)] && (r.channelBits & kChannelBits[c]) ? 1 : 0);
+    GetCombo(kMediumList).SetCurSel(read_[kMemberMedium] && r.vortexMedium <= 1 ? r.vortexMedium : -1);
     const int boreLimit = options_.boreLimit > 0 ? options_.boreLimit : static_cast<int>(presets_.size());
-    GetCombo(kBoreList).SetCurSel(r.boreCode < boreLimit ? r.boreCode : -1);
+    GetCombo(kBoreList).SetCurSel(read_[kMemberBore] && r.boreCode < boreLimit ? r.boreCode : -1);
     if (options_.fullForm) {
-        SetItemText(kPulses, Printed("%.03f", r.pulsesPerM3));
-        SetItemText(kPulseFactor, Reciprocal("%.9f", r.pulsesPerM3));
-        GetCombo(kModeList).SetCurSel(r.vortexMode >= 1 && r.vortexMode <= 3 ? r.vortexMode : 0);
+        Place(kPulses, shown(kMemberPulses, Printed("%.03f", r.pulsesPerM3)));
+        SetItemText(kPulseFactor, read_[kMemberPulses] ? Reciprocal("%.9f", r.pulsesPerM3) : std::string());
+        const int mode = r.vortexMode >= 1 && r.vortexMode <= 3 ? r.vortexMode : 0;
+        GetCombo(kModeList).SetCurSel(read_[kMemberMode] ? mode : -1);
     }
     filling_ = false;
+    chosen_.fill(false);
     SaveSettings();
     EnableControls();
 }
@@ -339,8 +494,45 @@ bool CVortexConfigDlg::WorkingParametersChanged() const {
            entered_.mode != remembered_.mode;
 }
 
+bool CVortexConfigDlg::Known(Member member) const {
+    if (read_[member] || chosen_[member]) return true;
+    // An edit the user typed into.
+    const auto typed = [this, member](const std::string& text) { return text != placed_[member]; };
+    switch (member) {
+        case kMemberMax: return typed(entered_.maxFrequency);
+        case kMemberMin: return typed(entered_.minFrequency);
+        case kMemberAmplification: return typed(entered_.amplification);
+        case kMemberKValue: return typed(entered_.kValue);
+        case kMemberPulses: return typed(entered_.pulses);
+        default: return false;
+    }
+}
+
+bool CVortexConfigDlg::ChangedGroupsKnown() const {
+    if (BoreOrMediumChanged()) {
+        // A list without a selection sends the instrument's own code.
+        if (!Known(kMemberBore) && entered_.bore < 0) return false;
+        if (!Known(kMemberMedium) && entered_.medium < 0) return false;
+    }
+    if (WorkingParametersChanged()) {
+        for (Member m : {kMemberMax, kMemberMin, kMemberAmplification, kMemberChannel0, kMemberChannel1,
+                         kMemberChannel2, kMemberChannel3})
+            if (!Known(m)) return false;
+        if (options_.fullForm && (!Known(kMemberMode) || entered_.mode < 0)) return false;
+    }
+    if (entered_.kValue != remembered_.kValue && !Known(kMemberKValue)) return false;
+    if (options_.fullForm && entered_.pulses != remembered_.pulses && !Known(kMemberPulses)) return false;
+    return true;
+}
+
 bool CVortexConfigDlg::ValidateInput() {
     GetSettings();
+    // A group that would carry a value this showing neither read nor took
+    // from the user is not written.
+    if (!ChangedGroupsKnown()) {
+        plugin::ShowReadFailure();
+        return false;
+    }
     const auto refuse = [] {
         controls::ShowMessageBox(kUnreasonableText, texts::Warnings().warnTitle, 1);
         return false;
@@ -378,15 +570,20 @@ void CVortexConfigDlg::WriteChanges() {
     const DeviceRecord& r = Record();
     const std::size_t length = options_.parameterRequestBytes;
     bool ok = true;
+    // Each value written is the instrument's as its answer echoed it.
     if (BoreOrMediumChanged()) {
-        // A list without a selection keeps the instrument's own code.
+        // A list without a selection keeps the instrument's own code, as read.
         const auto bore = static_cast<std::uint8_t>(entered_.bore >= 0 ? entered_.bore : r.boreCode);
         const auto medium = static_cast<std::uint8_t>(entered_.medium >= 0 ? entered_.medium : r.vortexMedium);
-        ok = ParameterWrite(kBoreParameter, bore, length) && ParameterWrite(kMediumParameter, medium, length);
+        ok = ParameterWrite(kBoreParameter, bore, length);
+        if (ok) read_[kMemberBore] = true;
+        ok = ok && ParameterWrite(kMediumParameter, medium, length);
         if (ok) {
+            read_[kMemberMedium] = true;
             hart::RequestWriter read;
             read.Byte(kReadBackAfterChange);
             ok = hart::SendRequest(Layouts::kReadVortexConfig, read) != 0;
+            if (ok) SetConfigurationRead(true);
         }
     }
     if (WorkingParametersChanged() && ok) {
@@ -396,16 +593,28 @@ void CVortexConfigDlg::WriteChanges() {
         w.maxFrequency = maxFrequency_;
         w.minFrequency = minFrequency_;
         w.maxAmplification = amplification_;
-        w.mode = options_.fullForm && entered_.mode >= 0 ? static_cast<std::uint8_t>(entered_.mode) : 0;
+        w.mode = options_.fullForm ? static_cast<std::uint8_t>(entered_.mode) : 0;
         ok = ParameterWrite(w, length);
+        if (ok)
+            for (Member m : {kMemberMax, kMemberMin, kMemberAmplification, kMemberMode, kMemberChannel0,
+                             kMemberChannel1, kMemberChannel2, kMemberChannel3})
+                read_[m] = true;
     }
     if (entered_.kValue != remembered_.kValue) {
         hart::CalBlock block{Layouts::kKValueBlock};
         block.value1 = kValue_;
-        if (!plugin::WriteBlock(block)) ok = false;
+        if (plugin::WriteBlock(block)) {
+            read_[kMemberKValue] = true;
+        } else {
+            ok = false;
+        }
     }
     if (options_.fullForm && entered_.pulses != remembered_.pulses) {
-        if (!ParameterWrite(kPulsesParameter, pulses_, length)) ok = false;
+        if (ParameterWrite(kPulsesParameter, pulses_, length)) {
+            read_[kMemberPulses] = true;
+        } else {
+            ok = false;
+        }
     }
     if (!ok) ui::MessageBox(plugin::BoxOwner(), kWriteFailedText, "警告", ui::kMbOk | ui::kMbIconError);
 }
@@ -415,7 +624,8 @@ void CVortexConfigDlg::OnPresetSelected() {
     const int medium = GetCombo(kMediumList).GetCurSel();
     if (bore < 0 || medium < 0) return;
     const DeviceRecord& r = Record();
-    if (options_.ownPairRefills && medium == r.vortexMedium && bore == r.boreCode) {
+    if (options_.ownPairRefills && read_[kMemberBore] && read_[kMemberMedium] && medium == r.vortexMedium &&
+        bore == r.boreCode) {
         FillControls();
         return;
     }
@@ -424,26 +634,57 @@ void CVortexConfigDlg::OnPresetSelected() {
 
 void CVortexConfigDlg::ApplyPreset(int bore, int medium) {
     // A bore beyond the presets loaded applies nothing.
-    if (bore >= static_cast<int>(presets_.size()) || !presets_[static_cast<std::size_t>(bore)].usable) return;
+    if (bore >= static_cast<int>(presets_.size())) return;
     const VortexPreset& p = presets_[static_cast<std::size_t>(bore)];
     const VortexPreset::Values& v = medium == kGasMedium ? p.gas : p.liquid;
-    if (!v.usable) return;
-    SetItemText(kMaxFrequency, v.maxFrequency);
-    SetItemText(kMinFrequency, v.minFrequency);
-    for (int c = 0; c < 4; ++c) GetButton(kChannels[c]).SetCheck(v.channels[static_cast<std::size_t>(c)] ? 1 : 0);
-    SetItemText(kAmplification, v.amplification);
-    SetItemText(kKValue, v.kValue);
-    if (options_.fullForm && v.fromFile) {
-        GetCombo(kModeList).SetCurSel(ModeOf(v.modeText));
-        SetItemText(kPulses, v.pulses);
-        SetItemText(kPulseFactor, Reciprocal("%.9f", plugin::ParseNumber(v.pulses)));
+    if (!p.usable || !v.usable) {
+        // Named again, and nothing of the preset shown before is left to write.
+        controls::ShowMessageBox(p.usable ? v.refusal : p.refusal, texts::Warnings().warnTitle, 1);
+        EmptyPresetFields(v.fromFile);
+        return;
     }
+    filling_ = true;
+    Place(kMaxFrequency, v.maxFrequency);
+    Place(kMinFrequency, v.minFrequency);
+    for (int c = 0; c < 4; ++c) GetButton(kChannels[c]).SetCheck(v.channels[static_cast<std::size_t>(c)] ? 1 : 0);
+    Place(kAmplification, v.amplification);
+    Place(kKValue, v.kValue);
+    for (Member m : {kMemberMax, kMemberMin, kMemberAmplification, kMemberKValue, kMemberChannel0, kMemberChannel1,
+                     kMemberChannel2, kMemberChannel3})
+        chosen_[m] = true;
+    if (options_.fullForm && v.fromFile) {
+        GetCombo(kModeList).SetCurSel(v.mode);
+        Place(kPulses, v.pulses);
+        SetItemText(kPulseFactor, Reciprocal("%.9f", plugin::ParseNumber(v.pulses)));
+        chosen_[kMemberMode] = chosen_[kMemberPulses] = true;
+    }
+    filling_ = false;
+}
+
+void CVortexConfigDlg::EmptyPresetFields(bool withFileFields) {
+    filling_ = true;
+    std::vector<Member> emptied = {kMemberMax, kMemberMin, kMemberAmplification, kMemberKValue,
+                                   kMemberChannel0, kMemberChannel1, kMemberChannel2, kMemberChannel3};
+    for (int id : {kMaxFrequency, kMinFrequency, kAmplification, kKValue}) Place(id, "");
+    for (int id : kChannels) GetButton(id).SetCheck(0);
+    if (options_.fullForm && withFileFields) {
+        GetCombo(kModeList).SetCurSel(-1);
+        Place(kPulses, "");
+        SetItemText(kPulseFactor, "");
+        emptied.push_back(kMemberMode);
+        emptied.push_back(kMemberPulses);
+    }
+    for (Member m : emptied) read_[m] = chosen_[m] = false;
+    filling_ = false;
 }
 
 void CVortexConfigDlg::OnChannel(int index) {
     ui::Button box = GetButton(kChannels[index]);
-    if (ui::MessageBox(plugin::BoxOwner(), kChannelQuestion, "提示", ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)
+    if (ui::MessageBox(plugin::BoxOwner(), kChannelQuestion, "提示", ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes) {
         box.SetCheck(box.GetCheck() ? 0 : 1);
+        return;
+    }
+    chosen_[kMemberChannel0 + static_cast<std::size_t>(index)] = true;
 }
 
 void CVortexConfigDlg::OnEditPresets() {
@@ -459,6 +700,11 @@ void CVortexConfigDlg::OnEditPresets() {
     }
     LoadPresets();
     const EditorCommand editor = Editor();
+    const std::string hint = controls::MessageBoxLanguage() == 0 ? kNoEditorZh : kNoEditorEn;
+    if (editor.program.empty()) {
+        controls::ShowMessageBox(hint, texts::Warnings().warnTitle, 1);
+        return;
+    }
     std::vector<std::string> arguments = editor.arguments;
     arguments.push_back(file.string());
     int failure = 0;
@@ -466,7 +712,8 @@ void CVortexConfigDlg::OnEditPresets() {
     const process::StartResult started = process::RunAndWait(
         editor.program, arguments, [] { plugin::PageWait(std::chrono::milliseconds(50)); }, &failure);
     if (started != process::StartResult::Started) {
-        controls::ShowMessageBox(process::StartFailureText(editor.program, started, failure),
+        // What to do about it in the page's language, then what failed.
+        controls::ShowMessageBox(hint + "\n" + process::StartFailureText(editor.program, started, failure),
                                  texts::Warnings().warnTitle, 1);
     } else if (!editor.waits) {
         controls::ShowMessageBox(controls::MessageBoxLanguage() == 0 ? kEditingDoneZh : kEditingDoneEn,

@@ -10,6 +10,7 @@
 #include "tvx/hart/families/alarm_limit_layouts.h"
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/vortex_layouts.h"
+#include "tvx/pages/flow/flow_conversion.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/hart/request_writer.h"
@@ -184,9 +185,9 @@ DeviceListRow Row(const char* title, std::function<std::string(const Source&)> v
 }
 
 DeviceListRow MediumRow(const char* title, bool (*mode)(std::uint8_t), float hart::DeviceRecord::*field,
-                        const char* format) {
+                        const char* unit) {
     return Row(
-        title, [field, format](const Source& s) { return Printed(format, static_cast<double>(s.record.*field)); },
+        title, [field, unit](const Source& s) { return flow::MediumValueText(s.record.*field) + " " + unit; },
         [mode](const Source& s) { return mode(s.record.mediumType); });
 }
 
@@ -226,10 +227,10 @@ std::vector<DeviceListRow> DeviceListRows(bool (*gasMode)(std::uint8_t), bool se
         if (gasMode(s.record.mediumType)) return "气体";
         return "未知";
     }));
-    rows.push_back(MediumRow("被测液体密度：", LiquidMode, &hart::DeviceRecord::liquidDensity, "%.05f g/cm3"));
-    rows.push_back(MediumRow("被测气体密度：", gasMode, &hart::DeviceRecord::gasDensity, "%.05f kg/m3"));
-    rows.push_back(MediumRow("被测气体压力：", gasMode, &hart::DeviceRecord::gasPressure, "%.05f MPA"));
-    rows.push_back(MediumRow("被测气体温度：", gasMode, &hart::DeviceRecord::gasTemperature, "%.05f Kelvin"));
+    rows.push_back(MediumRow("被测液体密度：", LiquidMode, &hart::DeviceRecord::liquidDensity, "g/cm3"));
+    rows.push_back(MediumRow("被测气体密度：", gasMode, &hart::DeviceRecord::gasDensity, "kg/m3"));
+    rows.push_back(MediumRow("被测气体压力：", gasMode, &hart::DeviceRecord::gasPressure, "MPA"));
+    rows.push_back(MediumRow("被测气体温度：", gasMode, &hart::DeviceRecord::gasTemperature, "Kelvin"));
     rows.push_back(Row("折扣系数", [](const Source& s) { return Printed("%.03f", s.record.discountFactor); }));
     rows.push_back(Row("通道", [](const Source& s) {
         std::string text;

@@ -1,5 +1,6 @@
 // Page 8.2 of Galvent.so and Ilvarin.so drawn by the Qt backend offscreen,
-// both languages, no caption cut, with the language presets of the build.
+// both languages, no caption cut and no control on the skin's rule, with
+// the language presets of the build.
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -31,6 +32,7 @@ TEST_P(VortexConfigScreenTest, TheConfigurationPage) {
         ASSERT_TRUE(page);
         EXPECT_TRUE(page.IsShownOnScreen());
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
+        EXPECT_EQ(tvx::plugin::testing::OnTheRule(page), std::vector<std::string>{}) << "the buttons stand above the rule";
         std::string file = GetParam().model + "_page_8_2" + (language == 0 ? ".png" : "_en.png");
         EXPECT_GT(tvx::plugin::testing::SaveScreenshot(page, TVX_ARTIFACTS_DIR, file), 1000u);
         ASSERT_TRUE(EndAndUnload());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -48,7 +49,7 @@ std::string Presets(int count, const std::string& countText) {
     if (!countText.empty()) out << "[VORTEX_CONFIG_COUNT]\nCOUNT=" << countText << "\n";
     for (int k = 1; k <= count; ++k) {
         out << "[VORTEX_CONFIG_" << k << "]\nCALIBER=DN" << k << "\n";
-        out << "GASCHANNEL1=TRUE\nGASCHANNEL2=FALSE\nGASCHANNEL3=false\n";   // X3: missing, on
+        out << "GASCHANNEL1=TRUE\nGASCHANNEL2=FALSE\nGASCHANNEL3=TRUE\n";   // X3: missing, on
         out << "GASMIN=" << 10 + k << "\nGASMAX=" << 1000 + k << "\nGASMAGNTIMES=" << 30 + k
             << "\nGASKVALUE=" << 500 + k << "\n";
         out << "LIQUIDCHANNEL1=FALSE\nLIQUIDCHANNEL2=TRUE\nLIQUIDCHANNEL3=FALSE\nLIQUIDCHANNEL4=TRUE\n";
@@ -176,7 +177,7 @@ TEST_F(GalventConfigTest, TheLanguagePresetsNamesCountAndChannelFlags) {
     }
     WritePresets(Presets(15, "15"));
     ASSERT_TRUE(ShowConfig());
-    ASSERT_TRUE(Choose(kMedium, 1));   // gas: 1 TRUE, 2 FALSE, 3 "false", 4 missing
+    ASSERT_TRUE(Choose(kMedium, 1));   // gas: 1 TRUE, 2 FALSE, 3 TRUE, 4 missing
     ASSERT_TRUE(Choose(kBore, 4));
     EXPECT_EQ((std::vector<int>{Checked(kX0), Checked(kX1), Checked(kX2), Checked(kX3)}),
               (std::vector<int>{1, 0, 1, 1}));
@@ -198,41 +199,191 @@ TEST_F(GalventConfigTest, ADamagedPresetCountIsRefusedByNameAndGivesNoPresets) {
     EXPECT_EQ(ui::ComboBox(Page(kPage).Child(kBore)).GetCount(), 0);
 }
 
+// A section of the presets file as the page writes it.
+std::string FileSection(int number, const std::string& medium, const std::string& bore, const std::string& mode,
+                        const std::string& channels, int max, int min, int amp, int k, int pulses) {
+    std::ostringstream out;
+    out << "[配置" << number << "]\n介质类型=" << medium << "\n涡街口径=" << bore << "\n模式=" << mode << "\n";
+    for (int c = 0; c < 4; ++c) out << "通道X" << c << "=" << (channels[static_cast<std::size_t>(c)] == '1' ? "打开" : "关闭") << "\n";
+    out << "最大频率=" << max << "\n最小频率=" << min << "\n最大放大倍数=" << amp << "\nK值=" << k
+        << "\n1m3输出脉冲个数=" << pulses << "\n";
+    return out.str();
+}
+
+// Gas sections 1 to 3 ("DN1" to "DN3", maximum 900 + k) and their liquid
+// sections 16 to 18 (maximum 700 + k).
+std::string PairedPresetFile() {
+    std::string file;
+    for (int k = 1; k <= 3; ++k)
+        file += FileSection(k, "气体", "DN" + std::to_string(k), "旋进模式:1", "1010", 900 + k, 9, 33, 44, 2000);
+    for (int k = 1; k <= 3; ++k)
+        file += FileSection(k + 15, "液体", "DN" + std::to_string(k), "备用模式:3", "0101", 700 + k, 7, 22, 55, 4000);
+    return file;
+}
+
 TEST_F(GalventConfigTest, ThePresetsFileTakesThePlaceOfTheLanguagePresets) {
-    WritePresetFile(
-        "[配置1]\n介质类型=气体\n涡街口径=G1\n模式=旋进模式:1\n通道X0=打开\n通道X1=关闭\n通道X2=打开\n通道X3=关闭\n"
-        "最大频率=900\n最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n"
-        "[配置2]\n介质类型=xx气体\n涡街口径=G2\n模式=涡街模式1\n最大频率=901\n"
-        "[配置3]\n介质类型=液体\n涡街口径=L1\n模式=备用模式:3\n通道X0=关闭\n通道X1=打开\n通道X2=关闭\n通道X3=打开\n"
-        "最大频率=700\n最小频率=7\n最大放大倍数=22\nK值=55\n1m3输出脉冲个数=4000\n");
-    boxes.clear();
-    AnswerBox();
+    WritePresetFile(PairedPresetFile());
     ASSERT_TRUE(ShowConfig());
-    // The second section lacks numbers: named once as the file loads.
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].text.find("涡街参数.txt"), std::string::npos) << boxes[0].text;
-    EXPECT_NE(boxes[0].text.find("最小频率"), std::string::npos) << boxes[0].text;
     const ui::ComboBox bores(Page(kPage).Child(kBore));
-    ASSERT_EQ(bores.GetCount(), 2) << "the gas presets' names";
-    EXPECT_EQ(bores.GetItemText(1), "G2");
+    ASSERT_EQ(bores.GetCount(), 3) << "the presets' names";
+    EXPECT_EQ(bores.GetItemText(1), "DN2");
     ASSERT_TRUE(Choose(kMedium, 1));
-    ASSERT_TRUE(Choose(kBore, 0));
-    EXPECT_EQ(Shown(kPage, kMax), "900");
+    ASSERT_TRUE(Choose(kBore, 1));
+    EXPECT_EQ(Shown(kPage, kMax), "902");
     EXPECT_EQ(Selected(kMode), 1);
     EXPECT_EQ(Shown(kPage, kPulses), "2000");
     EXPECT_EQ(Shown(kPage, kFactor), "0.000500000");
-    ASSERT_TRUE(Choose(kMedium, 0));   // the liquid entry at the same position
-    EXPECT_EQ(Shown(kPage, kMax), "700");
+    EXPECT_EQ((std::vector<int>{Checked(kX0), Checked(kX1), Checked(kX2), Checked(kX3)}),
+              (std::vector<int>{1, 0, 1, 0}));
+    ASSERT_TRUE(Choose(kMedium, 0));   // the liquid section of the same bore: 17
+    EXPECT_EQ(Shown(kPage, kMax), "702");
     EXPECT_EQ(Selected(kMode), 3);
     EXPECT_EQ((std::vector<int>{Checked(kX0), Checked(kX1), Checked(kX2), Checked(kX3)}),
               (std::vector<int>{0, 1, 0, 1}));
+}
+
+// Sections pair by their numbers: a gas section out of use leaves every
+// other preset where it is, and its liquid section still serves.
+TEST_F(GalventConfigTest, SectionsPairByTheirNumbersNotByTheirPlaceInTheFile) {
+    std::string file = PairedPresetFile();
+    const std::string second = FileSection(2, "气体", "DN2", "旋进模式:1", "1010", 902, 9, 33, 44, 2000);
+    // The second gas section's medium damaged, and the liquid sections first.
+    std::string damaged = second;
+    damaged.replace(damaged.find("气体"), std::string("气体").size(), std::string("气\0体", 7));
+    file.replace(file.find(second), second.size(), damaged);
+    const std::size_t liquid = file.find("[配置16]");
+    file = file.substr(liquid) + file.substr(0, liquid);
+    WritePresetFile(file);
+    boxes.clear();
+    AnswerBox();
+    ASSERT_TRUE(ShowConfig());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("[配置2]"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("介质类型"), std::string::npos) << boxes[0].text;
+    const ui::ComboBox bores(Page(kPage).Child(kBore));
+    ASSERT_EQ(bores.GetCount(), 3);
+    EXPECT_EQ(bores.GetItemText(1), "DN2") << "named by its liquid section";
+    ASSERT_TRUE(Choose(kMedium, 0));
+    for (int bore : {0, 1, 2}) {
+        ASSERT_TRUE(Choose(kBore, bore));
+        EXPECT_EQ(Shown(kPage, kMax), std::to_string(701 + bore)) << "liquid DN" << bore + 1;
+    }
     ASSERT_TRUE(Choose(kMedium, 1));
-    ASSERT_TRUE(Choose(kBore, 1));   // "xx气体" counts as gas, but its numbers are not all there
-    EXPECT_EQ(Shown(kPage, kMax), "900") << "a section with a missing number applies nothing";
-    EXPECT_EQ(Shown(kPage, kMin), "9");
-    EXPECT_EQ(Selected(kMode), 1);
-    ASSERT_TRUE(Choose(kMedium, 0));   // no liquid section at position 1: "0.000" texts
-    EXPECT_EQ(Shown(kPage, kMax), "0.000");
+    ASSERT_TRUE(Choose(kBore, 2));
+    EXPECT_EQ(Shown(kPage, kMax), "903");
+}
+
+// Each value of a section damaged or outside its set: the section is named
+// as the presets load and again when chosen, the fields a preset fills go
+// empty, and "写入" then sends nothing of the preset shown before.
+TEST_F(GalventConfigTest, ASectionWithAValueOutsideItsSetIsOutOfUseAndLeavesNothingToWrite) {
+    struct Case {
+        std::string what, original, value, section, key;
+        int medium;
+    };
+    const std::string gas1 = "[配置1]\n介质类型=气体\n涡街口径=DN1\n模式=旋进模式:1\n通道X0=打开";
+    const Case cases[] = {
+        {"a gas medium with a NUL", "[配置1]\n介质类型=气体", std::string("[配置1]\n介质类型=气\0体", 30), "[配置1]", "介质类型", 1},
+        {"a gas medium after other text", "[配置1]\n介质类型=气体", "[配置1]\n介质类型=xx气体", "[配置1]", "介质类型", 1},
+        {"a gas section given as liquid", "[配置1]\n介质类型=气体", "[配置1]\n介质类型=液体", "[配置1]", "介质类型", 1},
+        {"a liquid section given as gas", "[配置16]\n介质类型=液体", "[配置16]\n介质类型=气体", "[配置16]", "介质类型", 0},
+        {"a mode without its colon", "模式=旋进模式:1\n通道X0=打开", "模式=旋进模式1\n通道X0=打开", "[配置1]", "模式", 1},
+        {"a mode with a NUL", "模式=旋进模式:1\n通道X0=打开", std::string("模式=旋进模式:\0" "1\n通道X0=打开", 38), "[配置1]", "模式", 1},
+        {"a channel with a NUL", "通道X0=打开", std::string("通道X0=打\0开", 16), "[配置1]", "通道X0", 1},
+        {"a channel of another text", "通道X0=打开", "通道X0=开", "[配置1]", "通道X0", 1},
+        {"a channel missing", "通道X0=打开\n", "", "[配置1]", "通道X0", 1},
+        {"a bore with a control byte", "涡街口径=DN1\n模式=旋进", "涡街口径=D\x01N1\n模式=旋进", "[配置1]", "涡街口径", 1},
+        {"a liquid bore of another name", "[配置16]\n介质类型=液体\n涡街口径=DN1", "[配置16]\n介质类型=液体\n涡街口径=DN9", "[配置16]", "涡街口径", 0},
+        {"a frequency past 16 bits", "最大频率=901", "最大频率=40000", "[配置1]", "最大频率", 1},
+        {"a frequency below 16 bits", "最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n[配置2]",
+         "最小频率=-40000\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n[配置2]", "[配置1]", "最小频率", 1},
+        {"pulses that are no number", "1m3输出脉冲个数=2000\n[配置2]", "1m3输出脉冲个数=2000x\n[配置2]", "[配置1]", "1m3输出脉冲个数", 1},
+    };
+    const std::string good = PairedPresetFile();
+    ASSERT_EQ(good.find(gas1), 0u);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t at = good.find(c.original);
+        ASSERT_NE(at, std::string::npos);
+        WritePresetFile(good.substr(0, at) + c.value + good.substr(at + c.original.size()));
+        boxes.clear();
+        AnswerBox();
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_EQ(boxes.size(), 1u) << "named as the presets load";
+        for (const std::string& part : {std::string("涡街参数.txt"), c.section, c.key})
+            EXPECT_NE(boxes[0].text.find(part), std::string::npos) << part << ": " << boxes[0].text;
+        // A preset in use first, then the damaged one.
+        ASSERT_TRUE(Choose(kMedium, c.medium));
+        ASSERT_TRUE(Choose(kBore, 1));
+        ASSERT_EQ(Shown(kPage, kMax), std::to_string((c.medium == 1 ? 900 : 700) + 2));
+        AnswerBox();
+        ASSERT_TRUE(Choose(kBore, 0));
+        ASSERT_EQ(boxes.size(), 2u) << "named again when chosen";
+        EXPECT_NE(boxes[1].text.find(c.key), std::string::npos) << boxes[1].text;
+        for (int id : {kMax, kMin, kAmp, kK, kPulses, kFactor}) EXPECT_EQ(Shown(kPage, id), "") << id;
+        EXPECT_EQ(Selected(kMode), -1);
+        EXPECT_EQ((std::vector<int>{Checked(kX0), Checked(kX1), Checked(kX2), Checked(kX3)}),
+                  (std::vector<int>{0, 0, 0, 0}));
+        host.ClearRecords();
+        AnswerBox();
+        Write();
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{})) << "nothing of the preset shown before";
+        ASSERT_EQ(boxes.size(), 3u);
+        EXPECT_NE(boxes[2].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[2].text;
+        // A section in use fills the fields again.
+        ASSERT_TRUE(Choose(kBore, 2));
+        EXPECT_EQ(Shown(kPage, kMax), std::to_string((c.medium == 1 ? 900 : 700) + 3));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// A file without liquid sections (or cut before them): the liquid half is
+// no preset, and choosing it leaves nothing to write; the instrument's
+// values come back with a read.
+TEST_F(GalventConfigTest, AMissingSectionIsNoPreset) {
+    const std::string good = PairedPresetFile();
+    WritePresetFile(good.substr(0, good.find("[配置16]")));
+    ASSERT_TRUE(ShowConfig());
+    EXPECT_EQ(ui::ComboBox(Page(kPage).Child(kBore)).GetCount(), 3);
+    ASSERT_TRUE(Choose(kMedium, 1));
+    ASSERT_TRUE(Choose(kBore, 0));
+    EXPECT_EQ(Shown(kPage, kMax), "901");
+    boxes.clear();
+    AnswerBox();
+    ASSERT_TRUE(Choose(kMedium, 0));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("[配置16]"), std::string::npos) << boxes[0].text;
+    for (int id : {kMax, kMin, kAmp, kK, kPulses}) EXPECT_EQ(Shown(kPage, id), "") << id;
+    host.ClearRecords();
+    AnswerBox();
+    Write();
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{})) << "no zeros written";
+    ASSERT_TRUE(Press(kPage, 19000));
+    EXPECT_EQ(Shown(kPage, kMax), "1500");
+    EXPECT_EQ(Selected(kMode), 0);
+}
+
+// A file that yields no section: the language file's presets serve, and
+// the box says so.
+TEST_F(GalventConfigTest, AFileWithoutSectionsLeavesTheLanguagePresetsToServe) {
+    for (const std::string& file : {std::string(), std::string("介质类型=气体\n涡街口径=G1\n最大频率=900\n"),
+                                   std::string("[注意]\n注意=x\n[配置个数]\n个数=30\n")}) {
+        SCOPED_TRACE(file);
+        WritePresetFile(file);
+        boxes.clear();
+        AnswerBox();
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find("涡街参数.txt"), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("语言文件"), std::string::npos) << boxes[0].text;
+        const ui::ComboBox bores(Page(kPage).Child(kBore));
+        ASSERT_EQ(bores.GetCount(), 15);
+        ASSERT_TRUE(Choose(kMedium, 1));
+        ASSERT_TRUE(Choose(kBore, 4));
+        EXPECT_EQ(Shown(kPage, kMax), "1005");
+        EXPECT_EQ(Shown(kPage, kPulses), "7500.000") << "the language presets leave the pulses";
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 // A fake editor written by the test and named in the folder's Infor.sys:
@@ -302,6 +453,8 @@ TEST_F(GalventConfigTest, AnEditorThatCannotStartIsNamedAndAnUncreatableFileRefu
     ASSERT_TRUE(Press(kPage, 19002));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find("/nonexistent/editor"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[EDITOR] Command"), std::string::npos) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("Infor.sys"), std::string::npos) << boxes[0].text;
     ASSERT_TRUE(Choose(kMedium, 1));
     ASSERT_TRUE(Choose(kBore, 0));
     EXPECT_EQ(Shown(kPage, kMax), "1001") << "the presets as loaded";
@@ -319,25 +472,78 @@ TEST_F(GalventConfigTest, AnEditorThatCannotStartIsNamedAndAnUncreatableFileRefu
     fs::permissions(folder_.Path(), fs::perms::owner_write, fs::perm_options::add);
 }
 
+// Without an editor named in Infor.sys and without the desktop's opener on
+// the search path, "编辑配置信息" says where to name one, in the page's language.
+TEST_F(GalventConfigTest, WithoutAnyEditorThePageSaysWhereToNameOne) {
+    WritePresetFile(PairedPresetFile());
+    const fs::path empty = fs::path(folder_.Path()) / "no_programs";
+    fs::create_directories(empty);
+    const char* path = std::getenv("PATH");
+    const std::string kept = path != nullptr ? path : "";
+    setenv("PATH", empty.c_str(), 1);
+    ASSERT_TRUE(ShowConfig());
+    boxes.clear();
+    AnswerBox();
+    const bool pressed = Press(kPage, 19002);
+    if (path != nullptr) {
+        setenv("PATH", kept.c_str(), 1);
+    } else {
+        unsetenv("PATH");
+    }
+    ASSERT_TRUE(pressed);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find("无法打开配置文件"), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[EDITOR] Command"), std::string::npos);
+    EXPECT_NE(boxes[0].text.find("xdg-utils"), std::string::npos);
+    ASSERT_TRUE(EndAndUnload());
+
+    // In English, in English.
+    folder_.Write(LanguageFile(1), builtLanguage_ + "\n" + Presets(15, "15"));
+    setenv("PATH", empty.c_str(), 1);
+    LoadAndStart(1);
+    library->setBtnDown(8, 2);
+    boxes.clear();
+    AnswerBox();
+    const bool pressedInEnglish = Page(kPage) && Press(kPage, 19002);
+    if (path != nullptr) {
+        setenv("PATH", kept.c_str(), 1);
+    } else {
+        unsetenv("PATH");
+    }
+    ASSERT_TRUE(pressedInEnglish);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find("The presets file cannot be opened"), 0u) << boxes[0].text;
+    EXPECT_NE(boxes[0].text.find("[EDITOR] Command"), std::string::npos);
+}
+
 TEST_F(GalventConfigTest, ADamagedPresetValueIsRefusedByNameAndItsPresetAppliesNothing) {
     using tvx::plugin::testing::Damage;
     const std::string good = Presets(15, "15");
-    for (const Damage& d : tvx::plugin::testing::ValueDamages("GASMAX", "1001", "GASMAX", "GASMAX", "GASMAX")) {
+    std::vector<Damage> damages = tvx::plugin::testing::ValueDamages("GASMAX", "1001", "GASMAX", "GASMAX", "GASMAX");
+    // A channel is "TRUE" or "FALSE"; a frequency is one the edit takes.
+    damages.push_back({"a channel with a NUL", "GASCHANNEL2=FALSE", std::string("GASCHANNEL2=FAL\0SE", 18), false, "GASCHANNEL2"});
+    damages.push_back({"a channel in small letters", "GASCHANNEL2=FALSE", "GASCHANNEL2=false", false, "GASCHANNEL2"});
+    damages.push_back({"a frequency past 16 bits", "GASMAX=1001", "GASMAX=40000", false, "GASMAX"});
+    damages.push_back({"a bore with a NUL", "CALIBER=DN1\n", std::string("CALIBER=D\0N1\n", 13), false, "CALIBER"});
+    for (const Damage& d : damages) {
         SCOPED_TRACE(d.what);
         WritePresets(tvx::plugin::testing::Damaged(good, d));
         boxes.clear();
-        if (!d.box.empty()) AnswerBox();
+        AnswerBox();
         ASSERT_TRUE(ShowConfig());
-        ASSERT_TRUE(Choose(kMedium, 1));   // the instrument's bore 3: preset 4
-        const std::string before = Shown(kPage, kMax);
+        ASSERT_EQ(boxes.size(), 1u) << "named as the presets load";
+        if (d.box != "*") { EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text; }
+        // The instrument's bore 3: preset 4, out of use too in a file cut before it.
+        if (d.cutHere) AnswerBox();
+        ASSERT_TRUE(Choose(kMedium, 1));
+        AnswerBox();
         ASSERT_TRUE(Choose(kBore, 0));
-        if (d.box.empty()) {
-            EXPECT_TRUE(boxes.empty());
-            ADD_FAILURE() << "every damage is refused by name";
-        } else {
-            ASSERT_EQ(boxes.size(), 1u);
-            if (d.box != "*") { EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text; }
-            EXPECT_EQ(Shown(kPage, kMax), before) << "the damaged preset applies nothing";
+        ASSERT_EQ(boxes.size(), d.cutHere ? 3u : 2u) << "named again when chosen";
+        EXPECT_NE(boxes.back().text.find("VORTEX_CONFIG_1"), std::string::npos) << boxes.back().text;
+        for (int id : {kMax, kMin, kAmp, kK}) EXPECT_EQ(Shown(kPage, id), "") << "the damaged preset applies nothing";
+        if (!d.cutHere) {
+            ASSERT_TRUE(Choose(kBore, 1));
+            EXPECT_EQ(Shown(kPage, kMax), "1002") << "the next preset applies";
         }
         ASSERT_TRUE(EndAndUnload());
     }
@@ -348,7 +554,7 @@ TEST_F(GalventConfigTest, ADamagedNumberOfThePresetsFileIsRefusedByNameAndItsSec
     const std::string good =
         "[配置1]\n介质类型=气体\n涡街口径=G1\n模式=旋进模式:1\n通道X0=打开\n通道X1=关闭\n通道X2=打开\n通道X3=关闭\n"
         "最大频率=2500\n最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n"
-        "[配置2]\n介质类型=液体\n涡街口径=L1\n模式=涡街模式:0\n通道X0=关闭\n通道X1=打开\n通道X2=关闭\n通道X3=打开\n"
+        "[配置16]\n介质类型=液体\n涡街口径=G1\n模式=涡街模式:0\n通道X0=关闭\n通道X1=打开\n通道X2=关闭\n通道X3=打开\n"
         "最大频率=700\n最小频率=7\n最大放大倍数=22\nK值=55\n1m3输出脉冲个数=4000\n";
     for (const Damage& d : tvx::plugin::testing::ValueDamages("最大频率", "2500", "最大频率", "最大频率", "最大频率")) {
         SCOPED_TRACE(d.what);
@@ -358,12 +564,14 @@ TEST_F(GalventConfigTest, ADamagedNumberOfThePresetsFileIsRefusedByNameAndItsSec
         ASSERT_TRUE(ShowConfig());
         ASSERT_EQ(boxes.size(), 1u);
         if (d.box != "*") { EXPECT_NE(boxes[0].text.find(d.box), std::string::npos) << boxes[0].text; }
+        EXPECT_NE(boxes[0].text.find("[配置1]"), std::string::npos) << boxes[0].text;
         ASSERT_TRUE(Choose(kMedium, 1));   // the instrument's bore 3: no preset there
-        const std::string before = Shown(kPage, kMax);
+        AnswerBox();
         ASSERT_TRUE(Choose(kBore, 0));
-        EXPECT_EQ(Shown(kPage, kMax), before) << "the damaged section applies nothing";
+        ASSERT_EQ(boxes.size(), 2u) << "named again when chosen";
+        EXPECT_EQ(Shown(kPage, kMax), "") << "the damaged section applies nothing";
         if (!d.cutHere) {
-            // The liquid section at the same place is whole and applies.
+            // The liquid section of the same bore is whole and applies.
             ASSERT_TRUE(Choose(kMedium, 0));
             EXPECT_EQ(Shown(kPage, kMax), "700");
         }
@@ -372,20 +580,25 @@ TEST_F(GalventConfigTest, ADamagedNumberOfThePresetsFileIsRefusedByNameAndItsSec
 }
 
 TEST_F(GalventConfigTest, APresetsFileWithAHugeSectionOrLineLoadsWithoutHarm) {
-    const std::string numbers = "最大频率=900\n最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n";
+    const std::string numbers = "模式=涡街模式:0\n通道X0=打开\n通道X1=关闭\n通道X2=打开\n通道X3=关闭\n"
+                                "最大频率=900\n最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n";
     std::string many = "[配置1]\n介质类型=气体\n涡街口径=G1\n" + numbers;
     for (int k = 0; k < 200; ++k) many += "键" + std::to_string(k) + "=" + std::to_string(k) + "\n";
-    const std::string cases[] = {many, "[配置1]\n介质类型=气体\n涡街口径=" + std::string(10000, 'A') + "\n" + numbers};
-    for (const std::string& file : cases) {
-        WritePresetFile(file);
-        ASSERT_TRUE(ShowConfig());
-        ASSERT_EQ(ui::ComboBox(Page(kPage).Child(kBore)).GetCount(), 1);
-        ASSERT_TRUE(Choose(kMedium, 1));
-        ASSERT_TRUE(Choose(kBore, 0));
-        EXPECT_EQ(Shown(kPage, kMax), "900");
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
+    WritePresetFile(many);
+    ASSERT_TRUE(ShowConfig());
+    ASSERT_EQ(ui::ComboBox(Page(kPage).Child(kBore)).GetCount(), 1);
+    ASSERT_TRUE(Choose(kMedium, 1));
+    ASSERT_TRUE(Choose(kBore, 0));
+    EXPECT_EQ(Shown(kPage, kMax), "900");
+    ASSERT_TRUE(EndAndUnload());
+    // A bore name longer than the readers' buffer would be cut: refused by name.
+    WritePresetFile("[配置1]\n介质类型=气体\n涡街口径=" + std::string(10000, 'A') + "\n" + numbers);
+    boxes.clear();
+    AnswerBox();
+    ASSERT_TRUE(ShowConfig());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find("涡街口径"), std::string::npos) << boxes[0].text;
+    EXPECT_LT(boxes[0].text.size(), 400u) << "the name is not repeated";
 }
 
 TEST_F(GalventConfigTest, TheLiveFieldsOfThePulseOutput) {
@@ -577,6 +790,115 @@ TEST_F(IlvarinConfigTest, AMediumChangedWithoutABoreSendsTheInstrumentsBore) {
     EXPECT_EQ(sent[0].second[3], 20) << "the instrument's bore, never -1";
     EXPECT_EQ(sent[1].second[3], 1);
 }
+
+// Page 8.2 of both plug-ins after a failed read of the configuration: the
+// fields it would have shown stay empty, and a write that would carry one
+// of them is refused with the read-failure box and sends nothing, until a
+// read succeeds.
+class VortexConfigAfterAFailedReadTest : public VortexConfigTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    VortexConfigAfterAFailedReadTest()
+        : VortexConfigTest(std::string(GetParam()) == "Galvent" ? LevelPlugin{"Galvent", "galvent"}
+                                                                : LevelPlugin{"Ilvarin", "ilvarin"}) {}
+    bool FullForm() const { return std::string(GetParam()) == "Galvent"; }
+    // 150 unanswered from the start: page 1.1's read of it fails too.
+    bool ShowSilentFromTheStart() {
+        host.SetSilent({150});
+        AnswerBox();   // page 1.1's
+        AnswerBox();
+        return ShowConfig();
+    }
+    // Page 8.2 shown once with every read answered, so that the record holds
+    // the instrument's values.
+    bool ShowAfterAGoodVisit() {
+        LoadAndStart();
+        if (HasFatalFailure()) return false;
+        library->setBtnDown(8, 2);
+        library->setBtnDown(8, 1);
+        host.SetSilent({150});
+        AnswerBox();
+        library->setBtnDown(8, 2);
+        host.ClearRecords();
+        return Page(kPage) && Page(kPage).IsVisible();
+    }
+};
+
+TEST_P(VortexConfigAfterAFailedReadTest, TheFieldsStayEmptyAndAWriteOfTheirGroupSendsNothing) {
+    struct Case {
+        std::string what;
+        bool earlierVisit;
+        std::function<void()> edit;
+    };
+    const Case cases[] = {
+        {"a frequency, 150 silent from the start", false, [] { Type(kMax, "1600"); }},
+        {"a frequency, after a good visit", true, [] { Type(kMax, "1600"); }},
+        {"a channel", false, [] {
+             ui::test::ExpectMessageBox(ui::kIdYes, "提示: 更改此配置");
+             ASSERT_TRUE(ui::test::Click(Page(kPage).Child(kX0)));
+         }},
+        {"the medium without a bore", false, [] { ASSERT_TRUE(Choose(kMedium, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim_vortex::VortexConfig v = sim_vortex::StoredVortexConfig(host.State());
+        v.maxFrequency = 1500;   // as the case before found it
+        sim_vortex::SetVortexConfig(host.State(), v);
+        boxes.clear();
+        if (c.earlierVisit) {
+            ASSERT_TRUE(ShowAfterAGoodVisit());
+        } else {
+            ASSERT_TRUE(ShowSilentFromTheStart());
+        }
+        ASSERT_FALSE(boxes.empty()) << "the read's failure";
+        for (int id : {kMax, kMin, kAmp, kK}) EXPECT_EQ(Shown(kPage, id), "") << id;
+        EXPECT_EQ((std::vector<int>{Checked(kX0), Checked(kX1), Checked(kX2), Checked(kX3)}),
+                  (std::vector<int>{0, 0, 0, 0}));
+        EXPECT_EQ(Selected(kBore), -1);
+        EXPECT_EQ(Selected(kMedium), -1);
+        if (FullForm()) {
+            EXPECT_EQ(Shown(kPage, kPulses), "");
+            EXPECT_EQ(Selected(kMode), -1);
+        }
+        host.SetSilent({});
+        c.edit();
+        host.ClearRecords();
+        boxes.clear();
+        AnswerBox();
+        Write();
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{})) << "nothing sent";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[0].text;
+        // A read that succeeds shows the instrument's values and lets the write go.
+        ASSERT_TRUE(Press(kPage, 19000));
+        EXPECT_EQ(Shown(kPage, kMin), "-200");
+        Type(kMax, "1600");
+        host.ClearRecords();
+        Write();
+        const std::vector<CommandBytes> sent = Sent();
+        ASSERT_FALSE(sent.empty());
+        Bytes parameters = level::testing::Guard();
+        parameters.insert(parameters.end(), {17, sent[0].second.size() > 3 ? sent[0].second[3] : std::uint8_t{0}, 0,
+                                             0x05, 0x06, 0x40, 0xFF, 0x38, 0x00, 0x40, 0x00, 0x00});
+        EXPECT_EQ(sent[0], (CommandBytes{149, parameters}));
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+TEST_P(VortexConfigAfterAFailedReadTest, AKValueTypedAloneIsAllItsWriteCarries) {
+    ASSERT_TRUE(ShowSilentFromTheStart());
+    host.SetSilent({});
+    Type(kK, "13");
+    host.ClearRecords();
+    Write();
+    const std::vector<int> commands = host.Commands();
+    ASSERT_FALSE(commands.empty());
+    EXPECT_EQ(commands[0], 201);
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), 149), 0);
+    EXPECT_EQ(Shown(kPage, kK), "13.000") << "read back by the write";
+    EXPECT_EQ(Shown(kPage, kMax), "") << "still not read";
+}
+
+INSTANTIATE_TEST_SUITE_P(VortexConfigPlugins, VortexConfigAfterAFailedReadTest, ::testing::Values("Galvent", "Ilvarin"));
 
 }  // namespace
 }  // namespace vortex_config_test

@@ -139,6 +139,19 @@ TEST_P(VortexServicePagesTest, TheInstructionsAreThePluginsEightTextsEachWithAnE
     EXPECT_NE(text.find("\r\n\r\n2. "), std::string::npos) << "each text followed by an empty line";
 }
 
+// A gas's temperature of 293.15 K, stored as the single float 293.149994,
+// shows as the flow pages show every such value: "293.15000" on page 8.1
+// and in the list of page 1.4.
+TEST_P(VortexServicePagesTest, AStoredGasTemperatureShowsFromItsShortestForm) {
+    SetFlowMode(2);   // gas, by volume
+    ChangeFlow([](tvx::sim::vortex::FlowRecord& f) { f.gasTemperature = 293.15f; });
+    ASSERT_TRUE(Show(8, 1, 19049));
+    EXPECT_EQ(Shown(19049, 19010), "293.15000");
+    ASSERT_TRUE(EndAndUnload());
+    ASSERT_TRUE(Show(1, 4, kListPage));
+    EXPECT_EQ(ListValue("被测气体温度："), "293.15000 Kelvin");
+}
+
 INSTANTIATE_TEST_SUITE_P(VortexRoom, VortexServicePagesTest, ::testing::Values(kGalvent, kHostrane, kIlvarin),
                          PluginName);
 

@@ -7,16 +7,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "tvx/ini/ini.h"
 #include "ui/app.h"
 #include "vortex_plugin_fixture.h"
 
 namespace vortex_user_trim_forms_test {
 namespace {
 
+using level::testing::Bytes;
 using level::testing::CommandBytes;
 using level::testing::LevelPlugin;
 using vortex::testing::VortexPluginFixture;
@@ -70,6 +73,61 @@ INSTANTIATE_TEST_SUITE_P(VortexRoom, VortexUserTrimFormsTest,
                          ::testing::Values(FormCase{{"Galvent", "galvent"}, true}, FormCase{{"Ilvarin", "ilvarin"}, true},
                                            FormCase{{"Hostrane", "hostrane"}, false}),
                          [](const ::testing::TestParamInfo<FormCase>& info) { return info.param.plugin.word; });
+
+// The vortex form's correction factors take one road whether typed or
+// loaded from a factor file: the page sets no range on them, so a factor
+// of -5, 3e38 or 65536 is downloaded alike from both, as the float it is.
+class VortexFactorRoadTest : public VortexPluginFixture<>, public ::testing::WithParamInterface<LevelPlugin> {
+protected:
+    VortexFactorRoadTest() : VortexPluginFixture<>(GetParam()) {}
+    static void Enter(int control, const std::string& text) { ui::test::FindDialog(kTrimPage).Child(control).SetText(text); }
+    // The block-5 writes of a download of two points at 10 and 20 Hz with
+    // the factors `first` and 1, typed or from a file.
+    std::vector<Bytes> Downloaded(const std::string& first, bool fromFile) {
+        LoadAndStart();
+        if (HasFatalFailure()) return {};
+        library->setBtnDown(7, 1);
+        const ui::Window page = ui::test::FindDialog(kTrimPage);
+        if (fromFile) {
+            const std::string file = ::testing::TempDir() + "vortex_factors_" + GetParam().word + ".TXT";
+            std::ofstream(file, std::ios::trunc) << "[USERDATASTATE]\nTRIMPOINT=2\nDEMARCATEFLUX00=" << first
+                                                 << "\nDEMARCATEFLUX01=1\n";
+            tvx::ini::testing::ClearReadCache();
+            ui::test::ExpectFileDialog(file);
+            EXPECT_TRUE(ui::test::Click(page.Child(19134)));
+        } else {
+            EXPECT_TRUE(ui::test::Select(page.Child(19018), 0));
+            Enter(19016, first);
+            Enter(19017, "1");
+        }
+        Enter(19011, "10");
+        Enter(19012, "20");
+        host.ClearRecords();
+        AnswerBox(ostrel::testing::kBoxLeft);   // go on
+        EXPECT_TRUE(ui::test::Click(page.Child(19001)));
+        std::vector<Bytes> writes;
+        for (const auto& [command, data] : Sent())
+            if (command == 201 && data.size() > 2 && data[2] == 5) writes.push_back(data);
+        EXPECT_TRUE(EndAndUnload());
+        return writes;
+    }
+};
+
+TEST_P(VortexFactorRoadTest, AFactorFromAFileGoesOutAsTheSameFactorTyped) {
+    for (const std::string factor : {"-5", "3e38", "65536"}) {
+        SCOPED_TRACE(factor);
+        const std::vector<Bytes> typed = Downloaded(factor, false);
+        boxes.clear();
+        const std::vector<Bytes> loaded = Downloaded(factor, true);
+        ASSERT_EQ(typed.size(), 2u);
+        EXPECT_EQ(loaded, typed);
+        boxes.clear();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VortexRoom, VortexFactorRoadTest,
+                         ::testing::Values(LevelPlugin{"Galvent", "galvent"}, LevelPlugin{"Ilvarin", "ilvarin"}),
+                         [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 
 }  // namespace
 }  // namespace vortex_user_trim_forms_test

@@ -3,24 +3,35 @@
 // frequency, maximum amplification, the K value of block 11 and, in the
 // full form, the mode and the pulses per m3 with their pulse factor).
 //
-// Showing reads 150 and block 11 (two steps, one box at the first failure)
-// and fills also after a failure. A bore and a medium chosen apply a preset
-// to the edits, nothing is sent; "写入" writes what changed since the last
-// fill: bore and medium (149/21, 149/22, 150 with 20; the first failure
-// ends the step), then the working parameters (149/17) only without an
-// earlier failure, then the K value (201 block 11) and the pulses (149/23)
-// whatever happened before, one "     命令发送失败！    " box when any
-// failed. A frequency or amplification outside 16 signed bits, a K value or
-// pulses value that is no number, is refused before anything is sent.
+// Showing reads 150 and block 11 (two steps, one box at the first failure).
+// A field shows what this showing read; one whose read failed stays empty
+// (a list without a selection, a channel box clear). A bore and a medium
+// chosen apply a preset to the edits, nothing is sent; "写入" writes what
+// changed since the last fill: bore and medium (149/21, 149/22, 150 with
+// 20; the first failure ends the step), then the working parameters
+// (149/17) only without an earlier failure, then the K value (201 block 11)
+// and the pulses (149/23) whatever happened before, one
+// "     命令发送失败！    " box when any failed. A write of a group that
+// would carry a value neither read in this showing nor typed or chosen
+// (a preset counts as chosen) is refused with the read-failure box before
+// anything is sent. A frequency or amplification outside 16 signed bits, a
+// K value or pulses value that is no number, is refused before anything is
+// sent.
 //
 // The presets: the language file's ("VORTEX_CONFIG_COUNT" / "COUNT", at
 // most 100, sections "VORTEX_CONFIG_<n>"), read through the checked reader
 // once when the window is made; the full form takes the presets file
-// "涡街参数.txt" of the program folder instead when it is there, and
-// "编辑配置信息" makes the default file from the language presets and runs
-// the editor on it (the program folder's Infor.sys [EDITOR] "Command",
-// else the desktop's opener and a box that holds the page until the
-// editing is done), then loads the presets again.
+// "涡街参数.txt" of the program folder instead when it is there and yields a
+// section, and "编辑配置信息" makes the default file from the language
+// presets and runs the editor on it (the program folder's Infor.sys
+// [EDITOR] "Command", else the desktop's opener and a box that holds the
+// page until the editing is done), then loads the presets again. Every
+// value of a preset is checked as it is read: a text of a closed set is
+// one of the set, a name holds no control character or undecodable byte, a
+// number passes the check its field gives a typed one. A preset with a
+// value that fails is named when the presets load and again when it is
+// chosen; it applies nothing and empties the fields a preset fills, so
+// that nothing of another preset is left to write.
 #pragma once
 
 #include <array>
@@ -56,31 +67,54 @@ struct VortexPreset {
     struct Values {
         std::array<bool, 4> channels{};   // X0 to X3
         std::string maxFrequency, minFrequency, amplification, kValue;
-        std::string modeText, pulses;     // the presets file's only
+        // The presets file's only: the mode (its list's index) and the pulses.
+        int mode = -1;
+        std::string pulses;
         bool fromFile = false;
-        // False for a presets file's section with a number missing or
-        // damaged: it applies nothing.
+        // False for a presets file's section that is missing or holds a
+        // value missing or damaged: it applies nothing, and `refusal` says
+        // why.
         bool usable = true;
+        bool present = true;
+        std::string refusal;
+        // The section's bore name ("" when it could not be read).
+        std::string bore;
     };
     Values gas, liquid;
-    // False for a language preset with a damaged value: listed, never applied.
+    // False for a language preset with a damaged value: listed, never
+    // applied; `refusal` names the file, the section and the key.
     bool usable = true;
+    std::string refusal;
 };
 
 // The presets of the language file (`file`, section "VORTEX_CONFIG_COUNT"
 // key "COUNT", then "VORTEX_CONFIG_1" on): a missing count gives none, at
 // most 100 are read; a damaged count gives none and a damaged value leaves
-// its preset out of use (`refusal` names the file and the key).
+// its preset out of use (`refusal` names the file and the key of each, one
+// line a preset). A channel is "TRUE" or "FALSE" (on when missing), a
+// frequency or amplification a whole number of 16 signed bits.
 inline constexpr std::size_t kMostVortexPresets = 100;
 std::vector<VortexPreset> LanguagePresets(const std::string& file, std::string& refusal);
-// The presets file's: sections "配置1" to "配置30" whatever the count says,
-// gas ("介质类型" holding "气体") and liquid by position. A section the file
-// lacks reads as "0.000" texts; one it holds with a number missing or
-// damaged is kept out of use, and `refusal` names the file and the first
-// such key.
+
+// The presets file: sections "配置1" to "配置15" the gas halves, "配置16" to
+// "配置30" the liquid halves, section k + 15 the liquid half of the preset
+// whose gas half is section k, whatever the count says. Each value is one
+// of its closed set ("介质类型" "气体" in a gas section and "液体" in a liquid
+// one, "模式" one of the mode list's items, a channel "打开" or "关闭"), the
+// bore a whole name (the liquid half's that of its gas half), a frequency
+// or amplification a number of 16 signed bits, the K value and the pulses
+// numbers. A missing key or a value that fails puts its section out of use;
+// a missing section is no preset. The presets run to the last preset with a
+// section in the file; none when the file holds no such section.
 inline constexpr int kPresetFileSections = 30;
 inline constexpr const char* kPresetFileName = "涡街参数.txt";
-std::vector<VortexPreset> FilePresets(const std::string& file, std::string& refusal);
+struct PresetFile {
+    bool readable = false;
+    std::vector<VortexPreset> presets;
+    // The sections out of use, one line each; "" when there is none.
+    std::string refusal;
+};
+PresetFile FilePresets(const std::string& file);
 // The default presets file: the note, the count "30", the gas sections
 // "配置1" to "配置15" and the liquid ones "配置16" to "配置30" from the first 15
 // presets (an entry past them empty, its channels off, its numbers 0).
@@ -101,6 +135,14 @@ public:
     static constexpr const char* kChannelQuestion = "提示: 更改此配置可能导致变送器工作异常, 确定要更改吗?";
     static constexpr const char* kWriteFailedText = "     命令发送失败！    ";
     static constexpr const char* kUnreasonableText = "数据不合理 ! ! !";
+    // When the editor cannot start (the program named, the failure after it).
+    static constexpr const char* kNoEditorZh =
+        "无法打开配置文件: 编辑器无法启动。请在程序目录的 Infor.sys 中设置 [EDITOR] Command "
+        "(编辑器程序及其参数, 例如 Command=/usr/bin/gedit), 或安装 xdg-utils。";
+    static constexpr const char* kNoEditorEn =
+        "The presets file cannot be opened: the editor cannot start. Set [EDITOR] Command in the program "
+        "folder's Infor.sys (an editor program and its arguments, for example Command=/usr/bin/gedit), or "
+        "install xdg-utils.";
 
     explicit CVortexConfigDlg(const plugin::PageEntry& entry);
 
@@ -123,9 +165,18 @@ private:
         std::string maxFrequency, minFrequency, amplification, kValue, pulses;
         bool operator==(const Settings&) const = default;
     };
+    // The values a write can carry, each known when this showing read it
+    // (and the page still shows it) or the user typed or chose it.
+    enum Member : std::size_t {
+        kMemberMax, kMemberMin, kMemberAmplification, kMemberMode,
+        kMemberChannel0, kMemberChannel1, kMemberChannel2, kMemberChannel3,
+        kMemberBore, kMemberMedium, kMemberKValue, kMemberPulses, kMemberCount
+    };
     void LoadPresets();
     void OnPresetSelected();
     void ApplyPreset(int bore, int medium);
+    // A preset that cannot apply: the fields a preset fills emptied.
+    void EmptyPresetFields(bool withFileFields);
     void OnChannel(int index);
     // "编辑配置信息": the default file made when there is none (after a
     // yes), the editor run and waited for, the presets loaded again (the
@@ -136,10 +187,20 @@ private:
     void EnableControls();
     bool BoreOrMediumChanged() const;
     bool WorkingParametersChanged() const;
+    // An edit's text put by the page (a fill or a preset), kept to tell a
+    // typed text from it.
+    void Place(int id, const std::string& text);
+    void SetConfigurationRead(bool read);
+    bool Known(Member member) const;
+    // Whether every changed group carries only known values.
+    bool ChangedGroupsKnown() const;
 
     VortexConfigOptions options_;
     std::vector<VortexPreset> presets_;
     Settings remembered_, entered_;
+    std::array<bool, kMemberCount> read_{};
+    std::array<bool, kMemberCount> chosen_{};
+    std::array<std::string, kMemberCount> placed_{};
     // The checked numbers of the last ValidateInput.
     int maxFrequency_ = 0, minFrequency_ = 0, amplification_ = 0;
     float kValue_ = 0.0f, pulses_ = 0.0f;
