@@ -11,7 +11,8 @@
 #   demo_test.sh SOURCE_DIR BUILD_DIR --model NAME
 #     that model in Chinese and in English: the walk ends well, with a
 #     picture of each step and of each menu entry, and no box, dialog or
-#     menu that the walk did not expect.
+#     menu that the walk did not expect; in English the pages that are
+#     mostly Chinese are the ones README.md lists for the plug-in.
 set -euo pipefail
 src=$1
 build=$2
@@ -53,16 +54,50 @@ pictures() {
   done
 }
 
+# In English: the entries whose pages the walk found mostly Chinese are the
+# ones README.md lists for the plug-in ("    - `Name`: 1.1, 4.4", or
+# "every entry"; a plug-in without such a page has no line).
+check_chinese_list() {
+  local line plugin found listed rows
+  line=$(grep '^demo walk: mostly Chinese in English, plug-in ' "$tmp/log") ||
+    fail "the walk did not name the pages that are mostly Chinese"
+  plugin=${line#*plug-in }
+  plugin=${plugin%%:*}
+  found=${line##*: }
+  rows=$(grep -E "^    - \`$plugin\`: (every entry|[0-9]\.[0-9](, [0-9]\.[0-9])*)\$" "$src/README.md" || true)
+  [ "$(printf '%s' "$rows" | grep -c .)" -le 1 ] || fail "README.md lists $plugin's mostly Chinese pages twice"
+  listed=none
+  [ -z "$rows" ] || listed=$(printf '%s' "${rows#*: }" | tr -d ,)
+  if [ "$listed" = "every entry" ]; then
+    listed=$(grep -o 'entry [0-9]\.[0-9] ' "$tmp/log" | cut -d' ' -f2 | tr '\n' ' ')
+    listed=${listed% }
+  fi
+  [ "$found" = "$listed" ] ||
+    fail "in English, $plugin's pages that are mostly Chinese are \"$found\"; README.md lists \"$listed\""
+  echo "mostly Chinese in English, $plugin: $found (as README.md lists)"
+}
+
 if [ -n "$model" ]; then
   for language in zh en; do
     run_demo --model "$model" --language "$language"
     case $language in zh) name=Chinese ;; en) name=English ;; esac
     grep -q "main window in $name" "$tmp/log" || fail "Tavrix did not run in $name"
+    [ "$language" = zh ] || check_chinese_list
+    # The demo's last line names demo.tva only where the walk wrote it, and
+    # the README names each model that walks without the online save.
+    last=$(tail -n 1 "$tmp/log")
     if grep -q 'online save and Sarnive are left out' "$tmp/log"; then
       pictures 1_start 2_page_1_1
+      [ ! -e "$tmp/out/demo.tva" ] || fail "a demo.tva without the online save"
+      case $last in *demo.tva*) fail "the last line names a demo.tva the walk did not write: $last" ;; esac
+      tr '\n' ' ' < "$src/README.md" |
+        grep -q "every model of the table there walks;[^.]*\`$model\`[^.]*without the online save" ||
+        fail "README.md does not name $model as walking without the online save"
     else
       pictures 1_start 2_page_1_1 3_online_save 4_sarnive
       grep -q '4 sarnive *ok' "$tmp/log" || fail "Sarnive did not open the saved file ($language)"
+      [ -s "$tmp/out/demo.tva" ] || fail "no demo.tva"
+      case $last in *demo.tva*) ;; *) fail "the last line does not name demo.tva: $last" ;; esac
     fi
     echo "demo --model $model --language $language: ok"
   done
@@ -93,6 +128,7 @@ cp "$settings" "$tmp/before"
 run_demo --language en
 check_kestrin
 grep -q "main window in English" "$tmp/log" || fail "--language en did not run Tavrix in English"
+check_chinese_list
 cmp "$settings" "$tmp/before" || fail "the demo changed the program folder's Infor.sys"
 [ ! -L "$settings" ] || fail "Infor.sys became a link"
 echo "demo left the program folder as it was"

@@ -8,6 +8,14 @@
 //   3 "在线保存" saves its configuration to <out>/demo.tva
 //   4 "打开文件" gives the instrument up and Sarnive shows that file
 //
+// In English each entry's line also counts the texts its pages show and
+// those of them that hold Chinese characters (texts no language file
+// holds), and the walk ends the menu with the entries whose pages are
+// mostly Chinese (more than half of their texts), the list the README keeps
+// by plug-in:
+//
+//   demo walk: mostly Chinese in English, plug-in Quellan: 1.1 4.4
+//
 // Each step is kept as a picture <out>/<n>_<step>.png. The program folder
 // and its settings file are the caller's (TAVRIX_PROGRAM_DIR, see
 // scripts/demo); the walk answers the menus, dialogs and questions itself
@@ -37,6 +45,7 @@
 #include "msgbox/host_message.h"
 #include "ui/app.h"
 #include "ui/test.h"
+#include "ui/window.h"
 #include "window/main_dlg.h"
 
 namespace {
@@ -63,6 +72,78 @@ void QuietQtMessages(QtMsgType type, const QMessageLogContext& context, const QS
 int Usage() {
     std::fprintf(stderr, "usage: tavrix-demo-walk --port DEVICE --out FOLDER [--no-save]\n");
     return 2;
+}
+
+// Whether a text holds a Chinese character: the CJK ideographs and their
+// extension, the CJK punctuation and the full-width forms ("：", "～").
+bool HoldsChinese(std::string_view text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        char32_t point = byte;
+        if (byte >= 0xF0) { length = 4; point = byte & 0x07u; }
+        else if (byte >= 0xE0) { length = 3; point = byte & 0x0Fu; }
+        else if (byte >= 0xC0) { length = 2; point = byte & 0x1Fu; }
+        if (i + length > text.size()) return false;
+        for (std::size_t k = 1; k < length; ++k) point = (point << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3Fu);
+        if ((point >= 0x3000 && point <= 0x303F) || (point >= 0x3400 && point <= 0x4DBF) ||
+            (point >= 0x4E00 && point <= 0x9FFF) || (point >= 0xF900 && point <= 0xFAFF) ||
+            (point >= 0xFF00 && point <= 0xFFEF))
+            return true;
+        i += length;
+    }
+    return false;
+}
+
+// The texts a shown page puts before its reader: every visible control's
+// own text, the chosen item of its lists, the headings and cells of its
+// tables; how many there are and how many of them hold Chinese characters.
+// A text without a letter (a number, a value not yet polled) is in no
+// language and not counted, so a monitor's first poll changes nothing.
+struct ShownTexts {
+    int all = 0;
+    int chinese = 0;
+    void Add(const std::string& text) {
+        const bool chinese = HoldsChinese(text);
+        const bool letters = chinese || std::any_of(text.begin(), text.end(), [](char c) {
+                                 return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+                             });
+        if (!letters) return;
+        ++all;
+        if (chinese) ++this->chinese;
+    }
+    bool MostlyChinese() const { return 2 * chinese > all; }
+};
+
+void CountShownTexts(const ui::Window& parent, ShownTexts& texts) {
+    for (const ui::Window& c : parent.Children()) {
+        if (!c.IsVisible()) continue;
+        if (c.IsDialog()) {
+            CountShownTexts(c, texts);
+            continue;
+        }
+        switch (c.Kind()) {
+            case ui::ControlKind::ComboBox: {
+                const ui::ComboBox list(c);
+                texts.Add(list.GetCurSel() >= 0 ? list.GetItemText(list.GetCurSel()) : c.GetText());
+                break;
+            }
+            case ui::ControlKind::ListView: {
+                const ui::ListView table(c);
+                for (int column = 0; column < table.GetColumnCount(); ++column) {
+                    texts.Add(table.GetColumnHeading(column));
+                    for (int row = 0; row < table.GetRowCount(); ++row) texts.Add(table.GetCellText(row, column));
+                }
+                break;
+            }
+            case ui::ControlKind::LogCombo:
+            case ui::ControlKind::Picture:
+            case ui::ControlKind::Icon:
+            case ui::ControlKind::Progress:
+            case ui::ControlKind::ScrollBar: break;
+            default: texts.Add(c.GetText()); break;
+        }
+    }
 }
 
 class Walk {
@@ -154,6 +235,8 @@ private:
     bool WalkMenu() {
         tvx::menu::CPaneStackControl& stack = dlg_.PaneStack();
         bool good = true;
+        const bool english = program_.App().LanguageId() == 1;
+        std::string mostlyChinese;
         for (int p = 0; p < stack.PaneCount(); ++p) {
             for (int j = 1; j <= 4; ++j) {
                 if (!stack.PanelOf(p).Item(1000 + j).IsVisible()) continue;
@@ -163,16 +246,30 @@ private:
                 const std::string entry = std::to_string(p + 1) + "_" + std::to_string(j);
                 const fs::path picture = out_ / ("menu_" + entry + ".png");
                 const bool shot = ui::test::Screenshot(dlg_, picture.string()) && WriteShownTexts(out_ / ("menu_" + entry + ".txt"));
+                ShownTexts texts;
+                for (const ui::Window& c : dlg_.Children())
+                    if (c.IsDialog() && c.IsShownOnScreen()) CountShownTexts(c, texts);
+                const std::string dotted = std::to_string(p + 1) + "." + std::to_string(j);
+                if (texts.MostlyChinese()) mostlyChinese += " " + dotted;
                 const std::string covered = PageOverTheBar();
                 if (!covered.empty()) std::fprintf(stderr, "demo walk: entry %s: %s\n", entry.c_str(), covered.c_str());
                 const bool ok = shot && covered.empty() && Failures().size() == failuresSeen_;
                 for (std::size_t i = failuresSeen_; i < Failures().size(); ++i)
                     std::fprintf(stderr, "demo walk: unexpected: %s\n", Failures()[i].c_str());
                 failuresSeen_ = Failures().size();
-                std::printf("demo walk:   entry %d.%d    %s  %s\n", p + 1, j, ok ? "ok    " : "FAILED", picture.c_str());
+                std::printf("demo walk:   entry %d.%d    %s  %s", p + 1, j, ok ? "ok    " : "FAILED", picture.c_str());
+                if (english) std::printf("  Chinese %d of %d", texts.chinese, texts.all);
+                std::printf("\n");
                 if (!ok) PrintMessageLog();
                 good = good && ok;
             }
+        }
+        if (english) {
+            // The plug-in by its file (the fallback's too, which the device
+            // table does not name).
+            const std::string plugin = fs::path(program_.App().Session().Loader().Record().path).stem().string();
+            std::printf("demo walk: mostly Chinese in English, plug-in %s:%s\n", plugin.c_str(),
+                        mostlyChinese.empty() ? " none" : mostlyChinese.c_str());
         }
         std::fflush(stdout);
         if (stack.PaneCount() > 0 && stack.PanelOf(0).Item(1001).IsVisible()) {

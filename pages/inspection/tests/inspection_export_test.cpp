@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "inspection_longest.h"
 #include "inspection_test_folder.h"
 #include "tvx/document/document.h"
 #include "tvx/document/testing/docx_reader.h"
@@ -172,7 +173,14 @@ TEST(InspectionTablesTest, ThePerformanceTableIsWideEnoughForItsValues) {
     }
     int total = 0;
     for (int w : columns) total += w;
-    EXPECT_LE(total, 9600) << "within the page's text width";
+    // The page's width less its side margins.
+    auto attribute = [&xml](const std::string& name) {
+        const std::size_t at = xml.find(name + "=\"", xml.find("<w:sectPr>"));
+        return at == std::string::npos ? 0 : std::atoi(xml.c_str() + at + name.size() + 2);
+    };
+    const int textWidth = attribute("w:w") - attribute("w:left") - attribute("w:right");
+    ASSERT_GT(textWidth, 0);
+    EXPECT_LE(total, textWidth) << "within the page's text width";
 }
 
 // The calls an export makes, recorded by the backend it got.
@@ -314,33 +322,14 @@ TEST_F(InspectionExportTest, AFilledRecordInTheTemplateDocumentReadsInAnIndepend
     EXPECT_EQ(inspection_testing::FileBytes(TemplateInProgramFolder()), before);
 }
 
-// The word processor's own rendering of a filled record (LibreOffice, when
-// it is installed: `soffice --headless --convert-to pdf`, read back with
-// pdftotext and pdfinfo): every number of the performance table on one line
-// of its cell, and the record on its one page. The template's table rows
-// have an exact line height, so a stand-in for SimSun with a taller line
-// does not push the last rows onto a second page.
-std::string Soffice() {
-    for (const char* name : {"soffice", "libreoffice"}) {
-        const std::string probe = std::string("command -v ") + name + " > /dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0) return name;
-    }
-    return {};
-}
-
+// The word processor's own rendering of a filled record (LibreOffice:
+// `soffice --headless --convert-to pdf`, read back with pdftotext and
+// pdfinfo): every number of the performance table on one line of its cell,
+// and the record on its one page. The template's table rows have an exact
+// line height, so a stand-in for SimSun with a taller line does not push the
+// last rows onto a second page.
 TEST_F(InspectionExportTest, TheWordProcessorDrawsTheRecordOnOnePageWithNoNumberBroken) {
-    const std::string soffice = Soffice();
-    const bool poppler = std::system("command -v pdftotext > /dev/null 2>&1 && command -v pdfinfo > /dev/null 2>&1") == 0;
-    if (soffice.empty() || !poppler) {
-        // scripts/deps installs both (libreoffice-writer-nogui,
-        // poppler-utils): under CI a missing one fails the check; elsewhere
-        // it is reported as skipped.
-        const char* ci = std::getenv("CI");
-        if (ci != nullptr && *ci != '\0')
-            FAIL() << "LibreOffice (soffice) or pdftotext/pdfinfo is missing under CI: scripts/deps installs them";
-        GTEST_SKIP() << "LibreOffice (soffice) or pdftotext/pdfinfo is not installed: the word processor's "
-                        "rendering of the record is not checked";
-    }
+    INSPECTION_OFFICE_OR_END(soffice);
     for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
         SCOPED_TRACE(std::string(format->heading));
         InspectionEntries entries = FilledExpRecord();
@@ -364,16 +353,9 @@ TEST_F(InspectionExportTest, TheWordProcessorDrawsTheRecordOnOnePageWithNoNumber
         const ExportOutcome outcome =
             ExportInspectionDocument(*format, entries, tvx::document::MakeDocxBackend, TemplateInProgramFolder(), out);
         ASSERT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
-        // A profile of the test's own: a running office or another test's
-        // profile is not touched. The time limit is a fail-safe.
         const fs::path pdf = Folder() / "rendered.pdf";
         fs::remove(pdf);
-        const std::string convert = "cd '" + Folder().string() + "' && HOME='" + Folder().string() +
-                                    "' timeout 600 " + soffice + " -env:UserInstallation=file://" +
-                                    (Folder() / "office-profile").string() +
-                                    " --headless --convert-to pdf --outdir . rendered.docx > office.log 2>&1";
-        ASSERT_EQ(std::system(convert.c_str()), 0) << inspection_testing::FileBytes(Folder() / "office.log");
-        ASSERT_TRUE(fs::exists(pdf)) << inspection_testing::FileBytes(Folder() / "office.log");
+        ASSERT_EQ(inspection_testing::OfficeToPdf(soffice, Folder(), "rendered.docx"), "");
         const std::string read = "pdftotext '" + pdf.string() + "' '" + (Folder() / "rendered.txt").string() +
                                  "' && pdfinfo '" + pdf.string() + "' > '" + (Folder() / "rendered.info").string() + "'";
         ASSERT_EQ(std::system(read.c_str()), 0);
@@ -396,6 +378,38 @@ TEST_F(InspectionExportTest, TheWordProcessorDrawsTheRecordOnOnePageWithNoNumber
         const std::size_t pages = info.find("Pages:");
         ASSERT_NE(pages, std::string::npos) << info;
         EXPECT_EQ(std::atoi(info.c_str() + pages + 6), 1) << "the record spills onto a further page";
+    }
+}
+
+// The record at its longest real values (the instrument's 32-character
+// message in the "产品编号" cell, 8 digits in every number cell) still on
+// one A4 page as the word processor draws it, the message whole on its line
+// in "产品编号" and in "MESSAGE", for both forms.
+TEST_F(InspectionExportTest, TheWordProcessorDrawsTheLongestRecordOnOnePage) {
+    INSPECTION_OFFICE_OR_END(soffice);
+    for (const InspectionFormat* format : {&QuellanInspectionFormat(), &RostivInspectionFormat()}) {
+        SCOPED_TRACE(std::string(format->heading));
+        InspectionEntries entries = FilledExpRecord();
+        for (const auto& [id, text] : inspection_testing::LongestRecordTexts()) entries.texts[id] = text;
+        for (const MarkerRow& row : *format->markers) {
+            EXPECT_FALSE(entries.Text(row.control).empty()) << row.control << " has no longest value";
+        }
+        const fs::path out = Folder() / "longest.docx";
+        const ExportOutcome outcome =
+            ExportInspectionDocument(*format, entries, tvx::document::MakeDocxBackend, TemplateInProgramFolder(), out);
+        ASSERT_EQ(outcome.kind, ExportOutcome::Kind::Done) << outcome.text;
+        fs::remove(Folder() / "longest.pdf");
+        ASSERT_EQ(inspection_testing::OfficeToPdf(soffice, Folder(), "longest.docx"), "");
+        EXPECT_EQ(inspection_testing::PdfPageCount(Folder() / "longest.pdf"), 1) << "the record spills onto a further page";
+        const std::string read = "pdftotext '" + (Folder() / "longest.pdf").string() + "' '" +
+                                 (Folder() / "longest.txt").string() + "'";
+        ASSERT_EQ(std::system(read.c_str()), 0);
+        const std::string text = inspection_testing::FileBytes(Folder() / "longest.txt");
+        std::size_t lines = 0;
+        for (std::size_t at = text.find(inspection_testing::kLongestMessage); at != std::string::npos;
+             at = text.find(inspection_testing::kLongestMessage, at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 2u) << "the message is broken across lines:\n" << text;
     }
 }
 

@@ -1,12 +1,17 @@
 // The record as a PDF through its export button (Qt backend offscreen): a
 // name ending in ".pdf" gives the whole record, scrolled or not, on one A4
-// page, kept under artifacts/ with its picture (pdftoppm).
+// page, kept under artifacts/ with its picture (pdftoppm). At its longest
+// values, both the program's PDF and the word processor's rendering of the
+// exported document stay on one page, for both forms. (The two plug-ins have
+// no GetLanguage: they load their Chinese language file whatever the
+// program's language, so the record is the same in both.)
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 
+#include "inspection_longest.h"
 #include "record_buttons_fixture.h"
 
 namespace tvx::pages::quellan {
@@ -56,6 +61,59 @@ TEST_F(RecordPdfTest, APdfNameGivesTheWholeRecordOnOneA4Page) {
     }
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
+
+// ---- At its longest values ----
+
+struct LongestCase {
+    const char* name;
+    bool rostiv;
+};
+
+plugin::testing::PageSetup LongestSetup(const LongestCase& c) {
+    static const plugin::PluginProfile quellan = Profile("Quellan");
+    static const plugin::PluginProfile rostiv = Profile("Rostiv");
+    const plugin::PluginProfile& profile = c.rostiv ? rostiv : quellan;
+    plugin::testing::PageSetup s{{5, 1, CRecordHostDlg::kDialogId, "CRecordHostDlg", &plugin::MakePage<CRecordHostDlg>},
+                                 profile.resourceModules, std::string(profile.modelWord), c.rostiv ? "rostiv" : "quellan"};
+    s.decoder = profile.decoder;
+    s.units = profile.units;
+    return s;
+}
+
+class RecordLongestQtHarness : public plugin::testing::PageHarness, public ::testing::WithParamInterface<LongestCase> {
+protected:
+    RecordLongestQtHarness() : PageHarness(LongestSetup(GetParam())) {}
+    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+};
+using RecordLongestTest = RecordButtonsFixture<RecordLongestQtHarness>;
+
+TEST_P(RecordLongestTest, TheLongestRecordIsOnePageInTheProgramsPdfAndInTheWordProcessor) {
+    INSPECTION_OFFICE_OR_END(soffice);
+    SetEntryOptions(GetParam().rostiv ? RostivRecordForm() : QuellanRecordForm());
+    Open([](sim::InstrumentState& s) { s.message = inspection_testing::kLongestMessage; });
+    Show();
+    Rec().GetDatePicker(R::kDatePicker).SetDate({2024, 3, 5});
+    // The instrument's message, as the page read it.
+    EXPECT_EQ(Cell(19077), inspection_testing::kLongestMessage);
+    EXPECT_EQ(Cell(19225), inspection_testing::kLongestMessage);
+    for (const auto& [id, text] : inspection_testing::LongestRecordTexts()) {
+        if (id != 19077 && id != 19225) Put(id, text);
+    }
+    for (const int id : R::TextFields()) EXPECT_FALSE(Cell(id).empty()) << id << " has no longest value";
+
+    const fs::path pdf = folder.Path() / "longest.pdf";
+    ASSERT_TRUE(Press(R::kExport, pdf.string()));
+    EXPECT_EQ(inspection_testing::PdfPageCount(pdf), 1) << "the program's PDF";
+    ASSERT_TRUE(Press(R::kExport, (folder.Path() / "longest.docx").string()));
+    fs::remove(pdf);
+    ASSERT_EQ(inspection_testing::OfficeToPdf(soffice, folder.Path(), "longest.docx"), "");
+    EXPECT_EQ(inspection_testing::PdfPageCount(pdf), 1) << "the word processor's rendering";
+    EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Forms, RecordLongestTest,
+                         ::testing::Values(LongestCase{"Quellan", false}, LongestCase{"Rostiv", true}),
+                         [](const ::testing::TestParamInfo<LongestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace tvx::pages::quellan
