@@ -342,6 +342,15 @@ function(tavrix_merge_test_calls)
       set_property(TARGET ${call} PROPERTY EXCLUDE_FROM_ALL ON)
     endforeach()
     target_link_libraries(${program} PRIVATE ${hosts})
+    # What a call's cases need besides its code (the plug-ins it loads, the
+    # resources) is built with the program: the dependencies of an object
+    # library order its compilation only.
+    foreach(call ${calls})
+      get_target_property(deps ${call} MANUALLY_ADDED_DEPENDENCIES)
+      if(deps)
+        add_dependencies(${program} ${deps})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
