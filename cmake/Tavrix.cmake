@@ -474,7 +474,7 @@ endfunction()
 # for export leaves it. With EXPORTS the linker's version script of that
 # export set limits the exports further and the static libraries' symbols
 # stay inside.
-# Outside the sanitizer build every symbol must resolve at link time.
+# Outside the sanitizer builds every symbol must resolve at link time.
 function(tavrix_add_plugin)
   cmake_parse_arguments(P "" "NAME;EXPORTS;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   set(P_INSTALL OFF)
@@ -509,7 +509,10 @@ function(tavrix_add_plugin)
       -Wl,--version-script=${map}
       -Wl,--exclude-libs,ALL)
   endif()
-  if(NOT TAVRIX_SANITIZE)
+  # The sanitizers' runtimes are linked into the programs, not into shared
+  # objects: a plug-in of the sanitizer builds leaves their symbols to the
+  # program that loads it.
+  if(NOT TAVRIX_SANITIZE AND NOT TAVRIX_TSAN)
     target_link_options(${P_NAME} PRIVATE -Wl,-z,defs)
   endif()
 endfunction()
