@@ -225,7 +225,14 @@ function(tavrix_add_test)
   endif()
   # The log file of the programs and plug-ins goes into the build tree.
   set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen
-      XDG_STATE_HOME=${CMAKE_BINARY_DIR}/state ${T_ENV})
+      XDG_STATE_HOME=${CMAKE_BINARY_DIR}/state)
+  # The leak checker's suppressions of system libraries (cmake/lsan.supp) in
+  # every run of a case, by scripts/test or CTest alone, and in the programs
+  # it starts (an X server's clients among them).
+  if(TAVRIX_SANITIZE)
+    list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0)
+  endif()
+  list(APPEND env ${T_ENV})
   get_property(members_file TARGET ${group} PROPERTY TAVRIX_MEMBERS_FILE)
   file(APPEND ${members_file}
     "list(APPEND tavrix_members ${T_NAME})\n"
