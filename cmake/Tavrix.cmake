@@ -175,6 +175,8 @@ function(tavrix_add_test)
   endif()
   add_library(${T_NAME} OBJECT ${T_SOURCES})
   target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest)
+  # What every test may include (cmake/testing: tavrix_rights.h).
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/testing)
   tavrix_sanitize_test_code(${T_NAME})
   tavrix_use_test_pch(${T_NAME})
 
