@@ -175,6 +175,8 @@ function(tavrix_add_test)
   endif()
   add_library(${T_NAME} OBJECT ${T_SOURCES})
   target_link_libraries(${T_NAME} PUBLIC ${T_LIBS} GTest::gtest)
+  # What every test may include (cmake/testing: tavrix_rights.h).
+  target_include_directories(${T_NAME} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/testing)
   tavrix_sanitize_test_code(${T_NAME})
   tavrix_use_test_pch(${T_NAME})
 
@@ -225,7 +227,14 @@ function(tavrix_add_test)
   endif()
   # The log file of the programs and plug-ins goes into the build tree.
   set(env TAVRIX_PROGRAM_DIR=${TAVRIX_PROGRAM_DIR} QT_QPA_PLATFORM=offscreen
-      XDG_STATE_HOME=${CMAKE_BINARY_DIR}/state ${T_ENV})
+      XDG_STATE_HOME=${CMAKE_BINARY_DIR}/state)
+  # The leak checker's suppressions of system libraries (cmake/lsan.supp) in
+  # every run of a case, by scripts/test or CTest alone, and in the programs
+  # it starts (an X server's clients among them).
+  if(TAVRIX_SANITIZE)
+    list(APPEND env LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0)
+  endif()
+  list(APPEND env ${T_ENV})
   get_property(members_file TARGET ${group} PROPERTY TAVRIX_MEMBERS_FILE)
   file(APPEND ${members_file}
     "list(APPEND tavrix_members ${T_NAME})\n"
@@ -342,6 +351,15 @@ function(tavrix_merge_test_calls)
       set_property(TARGET ${call} PROPERTY EXCLUDE_FROM_ALL ON)
     endforeach()
     target_link_libraries(${program} PRIVATE ${hosts})
+    # What a call's cases need besides its code (the plug-ins it loads, the
+    # resources) is built with the program: the dependencies of an object
+    # library order its compilation only.
+    foreach(call ${calls})
+      get_target_property(deps ${call} MANUALLY_ADDED_DEPENDENCIES)
+      if(deps)
+        add_dependencies(${program} ${deps})
+      endif()
+    endforeach()
   endforeach()
 endfunction()
 
@@ -465,7 +483,7 @@ endfunction()
 # for export leaves it. With EXPORTS the linker's version script of that
 # export set limits the exports further and the static libraries' symbols
 # stay inside.
-# Outside the sanitizer build every symbol must resolve at link time.
+# Outside the sanitizer builds every symbol must resolve at link time.
 function(tavrix_add_plugin)
   cmake_parse_arguments(P "" "NAME;EXPORTS;OUTPUT_DIRECTORY" "SOURCES;LIBS;DEFINITIONS" ${ARGN})
   set(P_INSTALL OFF)
@@ -500,7 +518,10 @@ function(tavrix_add_plugin)
       -Wl,--version-script=${map}
       -Wl,--exclude-libs,ALL)
   endif()
-  if(NOT TAVRIX_SANITIZE)
+  # The sanitizers' runtimes are linked into the programs, not into shared
+  # objects: a plug-in of the sanitizer builds leaves their symbols to the
+  # program that loads it.
+  if(NOT TAVRIX_SANITIZE AND NOT TAVRIX_TSAN)
     target_link_options(${P_NAME} PRIVATE -Wl,-z,defs)
   endif()
 endfunction()

@@ -138,6 +138,11 @@ std::string MenuPage::UnitText(int code, const hart::DeviceRecord& reading) {
 std::string MenuPage::Text(std::string_view key) const { return texts::GetLangText(section_, key); }
 
 void MenuPage::ShowPage() {
+    // Every other page's worker has ended (and its modes are left) before
+    // this page is made: its OnInitDialog and InitPage may read the record
+    // or ask the host, and nothing of this page runs beside the last
+    // page's transactions.
+    HideAllPages();
     if (!IsCreated()) {
         const Plugin* plugin = Plugin::Current();
         const ui::Window parent = plugin ? plugin->HostWindow() : ui::Window{};
@@ -147,14 +152,12 @@ void MenuPage::ShowPage() {
             if (plugin)
                 plugin->Log("page " + page + ": dialog template " + std::to_string(TemplateId()) +
                             " does not load: " + reason);
-            HideAllPages();
             // The page cannot be shown; the menu goes on working.
             controls::ShowMessageBox("页面 " + page + " 无法显示 (对话框 " + std::to_string(TemplateId()) + ")\n" + reason,
                                      texts::Warnings().warnTitle, controls::kBoxNotice);
             return;
         }
     }
-    HideAllPages();
     Refresh();
     Move(kPagePosition.x, kPagePosition.y);
     FitPageArea();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tvx/ini/ini.h"
+#include "tavrix_rights.h"
 
 namespace tvx::save {
 namespace {
@@ -332,7 +333,9 @@ TEST(HostSaveOnline, OfflineShowsItsMessageAndAsksNothing) {
 }
 
 TEST(HostSaveOnline, FolderWithoutWriteAccessSendsNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into any folder";
+    if (::geteuid() == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("root writes into any folder");
+    }
     TempFolder folder;
     fs::permissions(folder.path(), fs::perms::owner_read | fs::perms::owner_exec);
     FakeSaveHost host;

@@ -1,6 +1,7 @@
 #include "tvx/pages/poll_address_dlg.h"
 
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "tvx/hart/hart_transport.h"
@@ -60,7 +61,10 @@ void CPollAddressDlg::InitPage() {
     longAddress_.SetRange(static_cast<float>(kMaxLongAddress), 0.0f);
     longAddress_.mode = 0;         // the whole text is checked
     longAddress_.rangeCheck = 1;
-    Record().pollingAddress = hart::QueryPollingAddress();
+    // The host's address goes into the shared record under the transport's
+    // lock, as every transaction's answer does.
+    const std::uint8_t address = hart::QueryPollingAddress();
+    hart::PluginTransport().WithRecord([address](hart::DeviceRecord& r) { r.pollingAddress = address; });
 }
 
 void CPollAddressDlg::FillControls() {

@@ -263,9 +263,13 @@ void CDensityTempCompDlg::OnRead() {
         // keeps the count held before.
         if (compensated) plugin::ReadBlock(kCountRecord);
     }
-    std::uint8_t& held = HeldCount();
-    if (held > kRows || !compensated) held = kRows;
-    const int count = held;
+    // The held count goes back into the shared record under the transport's
+    // lock, as an answer's decoding does.
+    const int count = hart::PluginTransport().WithRecord([&](hart::DeviceRecord&) {
+        std::uint8_t& held = HeldCount();
+        if (held > kRows || !compensated) held = kRows;
+        return static_cast<int>(held);
+    });
     if (compensated) {
         SetItemText(kPointCount, std::to_string(count));
         SetItemText(kState, "是");

@@ -55,7 +55,7 @@ CRangeSetupDlg::CRangeSetupDlg(const plugin::PageEntry& entry) : pages::CRangeSe
 EditGroup CRangeSetupDlg::LimitsGroup() {
     return {{kSensorUpper, kSensorLower},
             [](const Entries& e) {
-                DeviceRecord& record = Record();
+                const DeviceRecord& record = Record();
                 const std::uint8_t pvUnit = record.pvUnit;
                 const std::uint8_t limitUnit = record.sensorLimitUnit;
                 const std::optional<float> upper = ConvertLimit(*e.Number(kSensorUpper), limitUnit, pvUnit);
@@ -69,8 +69,10 @@ EditGroup CRangeSetupDlg::LimitsGroup() {
                 // The instrument confirmed them in the PV unit; the page
                 // keeps showing them in the limit unit.
                 if (limitUnit != pvUnit) {
-                    if (auto v = ConvertLimit(record.sensorUpperLimit, pvUnit, limitUnit)) record.sensorUpperLimit = *v;
-                    if (auto v = ConvertLimit(record.sensorLowerLimit, pvUnit, limitUnit)) record.sensorLowerLimit = *v;
+                    hart::PluginTransport().WithRecord([pvUnit, limitUnit](DeviceRecord& r) {
+                        if (auto v = ConvertLimit(r.sensorUpperLimit, pvUnit, limitUnit)) r.sensorUpperLimit = *v;
+                        if (auto v = ConvertLimit(r.sensorLowerLimit, pvUnit, limitUnit)) r.sensorLowerLimit = *v;
+                    });
                 }
                 return true;
             },

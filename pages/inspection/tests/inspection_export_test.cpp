@@ -17,6 +17,7 @@
 #include "tvx/texts/texts.h"
 #include "ui/gtest.h"
 #include "ui/test.h"
+#include "tavrix_rights.h"
 
 namespace fs = std::filesystem;
 using namespace tvx::pages::inspection;
@@ -463,7 +464,9 @@ TEST_F(InspectionExportTest, FailuresGiveTheirMessagesAndLeaveNoFile) {
     const fs::path locked = Folder() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";
+    if (::access(locked.c_str(), W_OK) == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("running with rights that write anywhere");
+    }
     const ExportOutcome noSave = ExportInspectionDocument(QuellanInspectionFormat(), FilledExpRecord(),
                                                           tvx::document::MakeDocxBackend, TemplateInProgramFolder(),
                                                           locked / "out.docx");

@@ -11,6 +11,7 @@
 #include "inspection_test_folder.h"
 #include "tvx/ini/ini.h"
 #include "tvx/pages/inspection/inspection_template.h"
+#include "tavrix_rights.h"
 
 namespace fs = std::filesystem;
 using namespace tvx::pages::inspection;
@@ -273,7 +274,9 @@ TEST_F(InspectionTemplateTest, AFileThatCannotBeWrittenStaysWhole) {
     const fs::path locked = folder_.Path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";
+    if (::access(locked.c_str(), W_OK) == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("running with rights that write anywhere");
+    }
     EXPECT_EQ(InspectionTemplateFile(locked / "new.tep").Save(QuellanInspectionFormat(), record),
               TemplateStatus::WriteFailed);
     EXPECT_TRUE(fs::is_empty(locked));

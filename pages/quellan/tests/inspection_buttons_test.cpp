@@ -29,6 +29,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "record_buttons_fixture.h"
 #include "tvx/texts/texts.h"
+#include "tavrix_rights.h"
 
 namespace tvx::pages::quellan {
 namespace {
@@ -204,7 +205,9 @@ TEST_F(RecordButtonsTest, ATemplateThatCannotBeWrittenIsReportedAndTheOldFileSta
     fs::create_directory(locked);
     std::ofstream(locked / "old.tep") << "[TEMPLATE]\n19057=old\n";
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";
+    if (::access(locked.c_str(), W_OK) == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("running with rights that write anywhere");
+    }
     ShowForm(QuellanRecordForm());
     ui::test::ExpectMessageBox(ui::kIdOk, "模板文件保存失败!");
     ASSERT_TRUE(Press(R::kSaveTemplate, (locked / "old.tep").string()));

@@ -26,6 +26,7 @@
 #include "ui/app.h"
 #include "vortex/vortex_commands.h"
 #include "vortex_plugin_fixture.h"
+#include "tavrix_rights.h"
 
 namespace vortex_config_test {
 namespace {
@@ -460,7 +461,9 @@ TEST_F(GalventConfigTest, AnEditorThatCannotStartIsNamedAndAnUncreatableFileRefu
     EXPECT_EQ(Shown(kPage, kMax), "1001") << "the presets as loaded";
     ASSERT_TRUE(EndAndUnload());
 
-    if (geteuid() == 0) GTEST_SKIP() << "a privileged user writes into a read-only folder";
+    if (geteuid() == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("a privileged user writes into a read-only folder");
+    }
     fs::remove(fs::path(folder_.Path()) / "涡街参数.txt");
     fs::permissions(folder_.Path(), fs::perms::owner_write, fs::perm_options::remove);
     ASSERT_TRUE(ShowConfig());

@@ -32,6 +32,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/test.h"
 #include "vortex/vortex_commands.h"
+#include "tavrix_rights.h"
 
 namespace vortex_settings_test {
 namespace {
@@ -264,7 +265,9 @@ TEST_P(EverySettingsTest, AFileThatCannotBeWrittenIsToldBeforeAnythingIsSentAndA
     EXPECT_EQ(ui::test::MessageBoxes().back().text, S::kSaveFailedText);
 
     // A save whose file cannot be replaced keeps the file as it was.
-    if (::geteuid() == 0) GTEST_SKIP() << "run unprivileged to see the refusal";
+    if (::geteuid() == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("run unprivileged to see the refusal");
+    }
     const fs::path locked = fs::path(folder.Path()) / "locked";
     fs::create_directories(locked);
     { std::ofstream(locked / "record.txt") << "earlier record"; }

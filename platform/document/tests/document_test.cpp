@@ -13,6 +13,7 @@
 
 #include "tvx/document/document.h"
 #include "tvx/document/testing/docx_reader.h"
+#include "tavrix_rights.h"
 
 namespace fs = std::filesystem;
 using tvx::document::DocumentStatus;
@@ -216,7 +217,9 @@ TEST(DocumentDocxTest, AFolderWithoutWriteAccessLeavesNoFile) {
     const fs::path locked = folder.Path() / "locked";
     fs::create_directory(locked);
     fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
-    if (::access(locked.c_str(), W_OK) == 0) GTEST_SKIP() << "running with rights that write anywhere";
+    if (::access(locked.c_str(), W_OK) == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("running with rights that write anywhere");
+    }
     auto backend = tvx::document::MakeDocxBackend();
     ASSERT_EQ(backend->CreateFromTemplate(templ), DocumentStatus::Ok);
     backend->ReplaceAll("x0", "a", kDocWhole);

@@ -1,5 +1,6 @@
 #include "tvx/ini/ini.h"
 #include "tvx/ini/number_text.h"
+#include "tavrix_rights.h"
 
 #include <gtest/gtest.h>
 
@@ -254,7 +255,9 @@ TEST_F(IniTest, WriteIntoMissingFolderFailsWithoutCreatingAnything) {
 TEST_F(IniTest, UnreadableFileIsNeverOverwritten) {
     WriteBytes(File(), "[A]\nx=1\n");
     fs::permissions(File(), fs::perms::none);
-    if (::access(File().c_str(), R_OK) == 0) GTEST_SKIP() << "running with rights that read any file";
+    if (::access(File().c_str(), R_OK) == 0) {
+        TAVRIX_SKIP_WITH_RIGHTS("running with rights that read any file");
+    }
     EXPECT_EQ(tvx::ini::WriteString(File(), "A", "x", "2"), IniStatus::ReadFailed);
     fs::permissions(File(), fs::perms::owner_read | fs::perms::owner_write);
     EXPECT_EQ(ReadBytes(File()), "[A]\nx=1\n");
@@ -495,7 +498,7 @@ TEST_F(IniLogTest, AFolderThatCannotBeSearchedIsAFailureNamingTheFile) {
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_write);
     if (::access(file.c_str(), R_OK) == 0) {
         fs::permissions(folder, fs::perms::owner_all);
-        GTEST_SKIP() << "running with rights that search any folder";
+        TAVRIX_SKIP_WITH_RIGHTS("running with rights that search any folder");
     }
     IniStatus status = IniStatus::Ok;
     int error = 0;

@@ -94,8 +94,10 @@ TEST_P(ScreenTest, TheMonitorIsDrawnAfterTwentyPollsForBothClasses) {
 // Jorvale's page 8.1 shows the three-wire picture its hint points to: in its
 // frame right below the hint, the wire from terminal 1 red, the two from
 // terminals 2 and 3 blue, in both languages (the page has no language texts).
-TEST_P(ScreenTest, TheFactoryCalibrationPageShowsTheWiringBesideItsHint) {
-    if (word != "Jorvale") GTEST_SKIP() << "Lorvane has no factory calibration page";
+// Lorvane has no factory calibration page: the suite runs on Jorvale alone.
+class FactoryScreenTest : public ScreenTest {};
+
+TEST_P(FactoryScreenTest, TheFactoryCalibrationPageShowsTheWiringBesideItsHint) {
     for (int language : {0, 1}) {
         const std::string file = word + "_page_8_1" + (language ? "_en.png" : ".png");
         SCOPED_TRACE(file);
@@ -119,6 +121,7 @@ TEST_P(ScreenTest, TheFactoryCalibrationPageShowsTheWiringBesideItsHint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugin, ScreenTest, ::testing::Values(kJorvale, kLorvane), PluginName);
+INSTANTIATE_TEST_SUITE_P(Plugin, FactoryScreenTest, ::testing::Values(kJorvale), PluginName);
 
 }  // namespace
 }  // namespace jorvale::testing

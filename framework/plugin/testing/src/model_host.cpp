@@ -38,7 +38,7 @@ ModelHost::ModelHost(const std::string& modelName, std::uint8_t pollingAddress)
     : ModelHost(MakeModel(modelName), pollingAddress) {}
 
 ModelHost::ModelHost(sim::DeviceModel model, std::uint8_t pollingAddress)
-    : model_(std::move(model)), pollingAddress_(pollingAddress) {
+    : owner_(std::this_thread::get_id()), model_(std::move(model)), pollingAddress_(pollingAddress) {
     model_.state.pollingAddress = pollingAddress;
     g_host = this;
 }
@@ -81,10 +81,70 @@ void ModelHost::ClearRecords() {
     commands_.clear();
     progress_.clear();
     requests_.clear();
+    calls_.clear();
+}
+
+std::vector<ModelHost::Call> ModelHost::Calls() const {
+    std::lock_guard lock(mutex_);
+    return calls_;
+}
+
+void ModelHost::Note(CallKind kind, int command) {
+    calls_.push_back({kind, command, std::this_thread::get_id() != owner_});
+    changed_.notify_all();
+}
+
+bool ModelHost::WaitForWorkerCommand(std::chrono::milliseconds bound) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [this] {
+        return std::any_of(calls_.begin(), calls_.end(),
+                           [](const Call& c) { return c.worker && c.kind == CallKind::SendStart; });
+    });
+}
+
+void ModelHost::HoldNextWorkerCommand(std::chrono::milliseconds bound) {
+    std::lock_guard lock(mutex_);
+    holdArmed_ = true;
+    holding_ = released_ = releasedByBound_ = false;
+    holdBound_ = bound;
+}
+
+bool ModelHost::WaitUntilHeld(std::chrono::milliseconds bound) const {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, bound, [this] { return holding_; });
+}
+
+void ModelHost::Release() {
+    std::lock_guard lock(mutex_);
+    released_ = true;
+    changed_.notify_all();
+}
+
+bool ModelHost::ReleasedByBound() const {
+    std::lock_guard lock(mutex_);
+    return releasedByBound_;
+}
+
+void ModelHost::HoldIfAsked(std::unique_lock<std::mutex>& lock) {
+    if (!holdArmed_ || std::this_thread::get_id() == owner_) return;
+    holdArmed_ = false;
+    holding_ = true;
+    changed_.notify_all();
+    // The other threads' calls go on meanwhile: the lock is let go while held.
+    if (!changed_.wait_for(lock, holdBound_, [this] { return released_; })) releasedByBound_ = true;
+    holding_ = false;
 }
 
 int ModelHost::Send(int command) {
-    std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
+    Note(CallKind::SendStart, command);
+    HoldIfAsked(lock);
+    const int result = Answer(command);
+    Note(CallKind::SendEnd, command);
+    return result;
+}
+
+int ModelHost::Answer(int command) {
     commands_.push_back(command);
     requests_.push_back(request_);
     const std::vector<std::uint8_t> data = std::move(request_);
@@ -110,18 +170,27 @@ int ModelHost::Send(int command) {
 
 void ModelHost::Response(std::uint8_t* buffer) {
     std::lock_guard lock(mutex_);
+    Note(CallKind::Response);
     std::memcpy(buffer, response_, sizeof response_);
 }
 
 std::uint32_t ModelHost::Request(std::uint32_t length, const std::uint8_t* data) {
     std::lock_guard lock(mutex_);
+    Note(CallKind::Request);
     const std::uint32_t n = std::min<std::uint32_t>(length, kHartMaxRequestData);
     request_.assign(data, data + (data ? n : 0));
     return static_cast<std::uint32_t>(request_.size());
 }
 
+int ModelHost::PollingAddress() {
+    std::lock_guard lock(mutex_);
+    Note(CallKind::PollingAddress);
+    return pollingAddress_;
+}
+
 void ModelHost::Progress(int n) {
     std::lock_guard lock(mutex_);
+    Note(CallKind::Progress);
     progress_.push_back(n);
 }
 

@@ -10,11 +10,14 @@
 // call it from its workers.
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <mutex>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "device_model.h"
@@ -50,17 +53,53 @@ public:
     std::vector<std::vector<std::uint8_t>> Requests() const;  // request data per command
     void ClearRecords();
 
+    // Every call the plug-in made of the five functions, in order, with
+    // whether the thread that made the host (the test's, the plug-in's
+    // user-interface thread) made it or another (a page's worker).
+    // SendHartCommand is two entries: its start and its end.
+    enum class CallKind { SendStart, SendEnd, Response, Request, PollingAddress, Progress };
+    struct Call {
+        CallKind kind;
+        int command;    // SendStart and SendEnd; else -1
+        bool worker;    // not made by the host's own thread
+    };
+    std::vector<Call> Calls() const;
+    // Waits at most `bound` until some worker has started a command.
+    bool WaitForWorkerCommand(std::chrono::milliseconds bound) const;
+    // The next command a worker sends stays inside SendHartCommand, once
+    // recorded as started, until Release() (or, past `bound`, by itself:
+    // ReleasedByBound() then tells). WaitUntilHeld waits for it.
+    void HoldNextWorkerCommand(std::chrono::milliseconds bound);
+    bool WaitUntilHeld(std::chrono::milliseconds bound) const;
+    void Release();
+    bool ReleasedByBound() const;
+
     // The five functions' bodies.
     int Send(int command);
     void Response(std::uint8_t* buffer);
     std::uint32_t Request(std::uint32_t length, const std::uint8_t* data);
-    int PollingAddress() const { return pollingAddress_; }
+    int PollingAddress();
     // The host's polling address of the instrument (GetPollingAddress).
-    void SetPollingAddress(std::uint8_t address) { pollingAddress_ = address; }
+    void SetPollingAddress(std::uint8_t address) {
+        std::lock_guard lock(mutex_);
+        pollingAddress_ = address;
+    }
     void Progress(int n);
 
 private:
+    void Note(CallKind kind, int command = -1);   // under mutex_
+    int Answer(int command);                      // under mutex_
+    void HoldIfAsked(std::unique_lock<std::mutex>& lock);
+
     mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    std::thread::id owner_;
+    std::vector<Call> calls_;
+    bool holdArmed_ = false;
+    bool holding_ = false;
+    bool released_ = false;
+    bool releasedByBound_ = false;
+    std::chrono::milliseconds holdBound_{0};
     sim::DeviceModel model_;
     std::uint8_t pollingAddress_;
     std::set<int> silent_;
