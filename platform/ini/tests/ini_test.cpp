@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -298,6 +299,50 @@ TEST_F(IniTest, DeleteKeyAndSection) {
     EXPECT_EQ(tvx::ini::DeleteKey(File(), "A", "missing"), IniStatus::Ok);
     EXPECT_EQ(tvx::ini::DeleteSection(File("none.ini"), "A"), IniStatus::Ok);
     EXPECT_FALSE(fs::exists(File("none.ini")));
+}
+
+// A save writes its own lines and no other: every other line keeps its line
+// end and its bytes, whatever the first line's end is.
+TEST_F(IniTest, EveryLineKeepsItsOwnEndAndBytes) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::function<IniStatus(const fs::path&)> save;
+        std::string after;
+    };
+    const auto write = [](const char* section, const char* key, const char* value) {
+        return [=](const fs::path& f) { return tvx::ini::WriteString(f, section, key, value); };
+    };
+    // TrimData.ini as another program left it: LF after the counter's
+    // section, CRLF, then CR CR LF after one instrument's value.
+    const std::string trimData = "[FILERECORD]\nRecordCount=1\r\n[1]\r\nIDC_ADDRESS=100001\r\nIDC_PRESS1_1=1.100\r\r\n";
+    const Case cases[] = {
+        {"another record appended", trimData, write("2", "IDC_ADDRESS", "777777"),
+         trimData + "\r\n[2]\r\nIDC_ADDRESS=777777\r\n"},
+        {"the counter rewritten in its CRLF line", trimData, write("FILERECORD", "RecordCount", "2"),
+         "[FILERECORD]\nRecordCount=2\r\n[1]\r\nIDC_ADDRESS=100001\r\nIDC_PRESS1_1=1.100\r\r\n"},
+        {"a key added after a LF line", "[A]\r\nx=1\n[B]\r\ny=2\r\n", write("A", "z", "3"),
+         "[A]\r\nx=1\nz=3\n[B]\r\ny=2\r\n"},
+        {"a key removed", "[A]\nx=1\r\ny=2\nz=3\r\n",
+         [](const fs::path& f) { return tvx::ini::DeleteKey(f, "A", "y"); }, "[A]\nx=1\r\nz=3\r\n"},
+        {"a last line cut after its CR", "[A]\nx=1\r", write("A", "y", "2"), "[A]\nx=1\r\ny=2\r\n"},
+        {"a stray byte and the byte-order mark of a UTF-8 file",
+         "\xEF\xBB\xBF[A]\r\nTitle=中文测试\r\nName=\xE5\x8E\x8B\xFF\xE5\x8A\x9B\r\nx=1\n", write("A", "x", "2"),
+         "\xEF\xBB\xBF[A]\r\nTitle=中文测试\r\nName=\xE5\x8E\x8B\xFF\xE5\x8A\x9B\r\nx=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(File(), c.before);
+        tvx::ini::testing::ClearReadCache();
+        ASSERT_EQ(c.save(File()), IniStatus::Ok);
+        EXPECT_EQ(ReadBytes(File()), c.after);
+    }
+    // The other instrument's value reads as before the save.
+    WriteBytes(File(), trimData);
+    tvx::ini::testing::ClearReadCache();
+    const std::string before = tvx::ini::ReadString(File(), "1", "IDC_PRESS1_1", "", tvx::ini::kNoCut);
+    ASSERT_EQ(tvx::ini::WriteString(File(), "2", "IDC_ADDRESS", "777777"), IniStatus::Ok);
+    EXPECT_EQ(tvx::ini::ReadString(File(), "1", "IDC_PRESS1_1", "", tvx::ini::kNoCut), before);
 }
 
 TEST_F(IniTest, FileNamesResolveCaseInsensitively) {
