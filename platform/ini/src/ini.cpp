@@ -1060,6 +1060,30 @@ bool IniDocument::RemoveSection(std::string_view section) {
     return true;
 }
 
+std::size_t IniDocument::RemoveStrayLines(std::string_view section) {
+    section = Trim(section);
+    std::size_t removed = 0;
+    bool inSection = false;
+    bool seen = false;
+    for (std::size_t i = 0; i < lines_.size();) {
+        const LineInfo info = Classify(lines_[i]);
+        if (info.kind == LineInfo::Section) {
+            if (seen) break;
+            inSection = EqualNoCase(info.name, section);
+            seen = inSection;
+        } else if (inSection && info.kind == LineInfo::Other) {
+            const std::string_view line = Trim(lines_[i]);
+            if (!line.empty() && line.front() != ';') {
+                EraseLines(i, i + 1);
+                ++removed;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return removed;
+}
+
 std::string IniDocument::Serialize() const {
     std::string out = bom_ ? "\xEF\xBB\xBF" : "";
     for (std::size_t i = 0; i < lines_.size(); ++i) {

@@ -634,6 +634,19 @@ TEST(IniCheckedReadTest, ASplitOrCutValueIsBroken) {
 
 // A key added to a section whose last entry a stray line follows is read
 // back whole: it never lands where the stray line would continue it.
+TEST(IniCheckedReadTest, StrayLinesOfOneSectionGoAndItsValuesReadWhole) {
+    tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(
+        "[A]\r\nx=1\r\n2\r\n; note\r\n\r\ny=3\nrest\n[B]\nz=4\nstray\n[A]\nlater\n");
+    EXPECT_EQ(doc.RemoveStrayLines("a"), 2u);
+    EXPECT_EQ(doc.Serialize(), "[A]\r\nx=1\r\n; note\r\n\r\ny=3\n[B]\nz=4\nstray\n[A]\nlater\n");
+    bool broken = true;
+    EXPECT_EQ(doc.GetChecked("A", "x", broken), "1");
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(doc.GetChecked("A", "y", broken), "3");
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(doc.RemoveStrayLines("missing"), 0u);
+}
+
 TEST(IniCheckedReadTest, AnAddedKeyIsNeverSplitByAStrayLineOfItsSection) {
     const char* texts[] = {
         "[A]\r\nj=1\r\nstray\r\n[B]\r\nx=1\r\n",

@@ -184,6 +184,11 @@ public:
     bool RemoveKey(std::string_view section, std::string_view key);
     // Removes the first matching section with all its lines; true when removed.
     bool RemoveSection(std::string_view section);
+    // Removes the lines of the first matching section that are no entry,
+    // comment or blank line: what a line break left of a value it split,
+    // which a writer of the whole section no longer wants read as part of
+    // its entries (GetChecked). The number of lines removed.
+    std::size_t RemoveStrayLines(std::string_view section);
 
     // The text of the file, UTF-8, each line with its own line end; lines
     // not written since a Load keep the bytes they were read with.
