@@ -25,8 +25,13 @@ bool SameLetters(std::string_view a, std::string_view b) {
 }
 
 // A device path below /dev, written plainly: no "." or ".." part, no empty
-// part, not /dev itself.
+// part, not /dev itself, and no byte of a damaged text (a NUL or another
+// control character, an undecodable byte read as U+FFFD).
 bool IsBelowDev(const std::string& path) {
+    for (const char c : path) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return false;
+    }
+    if (tvx::ini::HasReplacementChar(path)) return false;
     const std::filesystem::path p(path);
     if (path.rfind("/dev/", 0) != 0 || path.size() <= 5 || path.back() == '/') return false;
     if (p.lexically_normal().string() != path) return false;

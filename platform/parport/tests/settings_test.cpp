@@ -74,6 +74,9 @@ TEST(PortSettingsFile, ADamagedFileIsRefusedByItsKeyAndNoDefaultIsTaken) {
          "Quorvane.ini [PORT] Device: \"/dev/../etc/passwd\" is not a device below /dev"},
         {"[PORT]\nDevice=/dev/\n", "Quorvane.ini [PORT] Device: \"/dev/\" is not a device below /dev"},
         {"[PORT]\nDevice=parport0\n", "Quorvane.ini [PORT] Device: \"parport0\" is not a device below /dev"},
+        {"[PORT]\nDevice=/dev/parport\x01\n", "Quorvane.ini [PORT] Device: \"/dev/parport\x01\" is not a device below /dev"},
+        {"[PORT]\nDevice=/dev/parport\xFF\n",
+         "Quorvane.ini [PORT] Device: \"/dev/parport\xEF\xBF\xBD\" is not a device below /dev"},
         {"[PORT]\nExclusive=yes\n", "Quorvane.ini [PORT] Exclusive: \"yes\" is not a whole number from 0 to 1"},
         // A sign: no address, flag or byte has one.
         {"[PORT]\nBase=-0\n", "Quorvane.ini [PORT] Base: \"-0\" is not a whole number from 0 to 0xFFFD"},
