@@ -805,32 +805,21 @@ IniDocument IniDocument::Parse(std::string_view text) {
         doc.crLf_.push_back(endsInLf ? cr : (cr || doc.crlf_));
         if (!endsInLf) doc.finalCr_ = cr;
     });
-    doc.rawLines_.resize(doc.lines_.size());
     return doc;
 }
 
 IniDocument IniDocument::FromBytes(std::string_view bytes) {
     TextEncoding chosen = TextEncoding::Utf8;
-    const std::string text = DecodeText(bytes, &chosen);
-    IniDocument doc = Parse(text);
-    if (chosen != TextEncoding::Utf8) return doc;
-    // A UTF-8 file is written back as it was read, line by line: its mark,
-    // and the stray bytes of the lines no save writes.
-    doc.bom_ = bytes.substr(0, 3) == "\xEF\xBB\xBF";
-    if (doc.bom_) bytes.remove_prefix(3);
-    if (bytes == text) return doc;
-    std::vector<std::string_view> raw;
-    SplitLines(bytes, [&raw](std::string_view line, bool, bool) { raw.push_back(line); });
-    if (raw.size() != doc.lines_.size()) return doc;
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] != doc.lines_[i]) doc.rawLines_[i] = std::string(raw[i]);
-    }
+    IniDocument doc = Parse(DecodeText(bytes, &chosen));
+    // A UTF-8 file keeps its mark. Its stray bytes are not kept: written
+    // back among lines a save changed, they could make the whole file read
+    // in another encoding.
+    doc.bom_ = chosen == TextEncoding::Utf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
     return doc;
 }
 
 void IniDocument::ReplaceLine(std::size_t i, std::string text) {
     lines_[i] = std::move(text);
-    rawLines_[i].reset();
     Changed();
 }
 
@@ -839,15 +828,12 @@ void IniDocument::InsertLine(std::size_t at, std::string text) {
     const bool crLf = at > 0 ? crLf_[at - 1] : crlf_;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
     crLf_.insert(crLf_.begin() + static_cast<std::ptrdiff_t>(at), crLf);
-    rawLines_.insert(rawLines_.begin() + static_cast<std::ptrdiff_t>(at), std::nullopt);
     Changed();
 }
 
 void IniDocument::EraseLines(std::size_t begin, std::size_t end) {
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin), lines_.begin() + static_cast<std::ptrdiff_t>(end));
     crLf_.erase(crLf_.begin() + static_cast<std::ptrdiff_t>(begin), crLf_.begin() + static_cast<std::ptrdiff_t>(end));
-    rawLines_.erase(rawLines_.begin() + static_cast<std::ptrdiff_t>(begin),
-                    rawLines_.begin() + static_cast<std::ptrdiff_t>(end));
     Changed();
 }
 
@@ -1087,7 +1073,7 @@ std::size_t IniDocument::RemoveStrayLines(std::string_view section) {
 std::string IniDocument::Serialize() const {
     std::string out = bom_ ? "\xEF\xBB\xBF" : "";
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        out += rawLines_[i] ? *rawLines_[i] : lines_[i];
+        out += lines_[i];
         if (i + 1 < lines_.size() || finalNewline_) {
             out += crLf_[i] ? "\r\n" : "\n";
         } else if (finalCr_) {

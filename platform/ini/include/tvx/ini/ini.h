@@ -24,10 +24,11 @@
 // with one once anything is added or its last entry is written, so that no
 // reader takes the value written for one cut short. Every line keeps its own
 // line end (LF or CRLF, whatever the other lines use; a CR left before it
-// stays part of the line), and a line a save does not write keeps its bytes:
-// in a UTF-8 file its stray bytes too, and the file's byte-order mark. A new
-// line takes the end of the line before it (new files get CRLF). The file is
-// written in UTF-8 to a temporary
+// stays part of the line), so a line a save does not write reads as before;
+// a UTF-8 file keeps its byte-order mark. A new line takes the end of the
+// line before it (new files get CRLF). The file is written in UTF-8 (a stray
+// byte as the U+FFFD it was read as, so that the whole file still decodes as
+// it did) to a temporary
 // file in the same folder, flushed to disk and renamed over the old one, so
 // a crash or a full disk never leaves a truncated file. A file that exists
 // but cannot be read is never overwritten, and neither is one without write
@@ -190,8 +191,7 @@ public:
     // its entries (GetChecked). The number of lines removed.
     std::size_t RemoveStrayLines(std::string_view section);
 
-    // The text of the file, UTF-8, each line with its own line end; lines
-    // not written since a Load keep the bytes they were read with.
+    // The text of the file, UTF-8, each line with its own line end.
     std::string Serialize() const;
     // Writes the document safely (temporary file, flush, rename).
     IniStatus Save(const std::filesystem::path& file) const;
@@ -238,16 +238,13 @@ private:
     void ReplaceLine(std::size_t i, std::string text);
     void InsertLine(std::size_t at, std::string text);
     void EraseLines(std::size_t begin, std::size_t end);
-    // The document of a file's bytes: decoded and parsed, with the bytes of
-    // the lines that decoding changed kept for a save.
+    // The document of a file's bytes: decoded and parsed, its byte-order
+    // mark noted.
     static IniDocument FromBytes(std::string_view bytes);
 
     std::vector<std::string> lines_;
     // Per line: it ends in CRLF (else LF).
     std::vector<bool> crLf_;
-    // Per line: the bytes it was read with, where they differ from its text
-    // (stray bytes of a UTF-8 file); nothing once it is written.
-    std::vector<std::optional<std::string>> rawLines_;
     // The UTF-8 byte-order mark the file began with.
     bool bom_ = false;
     bool crlf_ = true;
