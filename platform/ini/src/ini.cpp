@@ -832,6 +832,11 @@ void IniDocument::InsertLine(std::size_t at, std::string text) {
 }
 
 void IniDocument::EraseLines(std::size_t begin, std::size_t end) {
+    // The line that becomes the last one keeps the end it has.
+    if (end == lines_.size() && begin > 0) {
+        finalNewline_ = true;
+        finalCr_ = false;
+    }
     lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin), lines_.begin() + static_cast<std::ptrdiff_t>(end));
     crLf_.erase(crLf_.begin() + static_cast<std::ptrdiff_t>(begin), crLf_.begin() + static_cast<std::ptrdiff_t>(end));
     Changed();

@@ -326,6 +326,8 @@ TEST_F(IniTest, EveryLineKeepsItsOwnLineEnd) {
         {"a key removed", "[A]\nx=1\r\ny=2\nz=3\r\n",
          [](const fs::path& f) { return tvx::ini::DeleteKey(f, "A", "y"); }, "[A]\nx=1\r\nz=3\r\n"},
         {"a last line cut after its CR", "[A]\nx=1\r", write("A", "y", "2"), "[A]\nx=1\r\ny=2\r\n"},
+        {"the last line of a cut file removed", "[A]\nx=1\r\ny=2",
+         [](const fs::path& f) { return tvx::ini::DeleteKey(f, "A", "y"); }, "[A]\nx=1\r\n"},
         // The stray byte as it was read (U+FFFD): kept, it could make the
         // file read as another encoding once the lines around it change.
         {"the byte-order mark and a stray byte of a UTF-8 file",
