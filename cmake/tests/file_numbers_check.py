@@ -88,8 +88,6 @@ ALLOWED = [
      "the offline download's checked reader: whole decimal integers in range only"),
     ("plugins/Sarnive/src/user_file.cpp", "value = value * 10u + static_cast < std :: uint32_t > ( text [ i ] - '0' )",
      "inside the shown unit name's LeadingInteger above"),
-    ("tools/Wendrik_CS/flow_calc.cpp", "value = value * 10 + ( text [ p ] - '0' )",
-     "the calculator's whole-integer reading of its list indexes"),
     ("host/app/port_list.cpp", "active >> word", "the words (device names) of the kernel's console list"),
     ("host/app/port_list.cpp", "type >> value", "the kernel's UART type of a serial device (sysfs), 0 for none"),
 ]
@@ -177,8 +175,12 @@ def findings(text):
         has_getter = any(getter_call(st, i) for i in range(len(st)))
         # Stream variables declared here: a stream type, then its name.
         for i in range(len(st) - 1):
-            if st[i][0] == "id" and st[i][1] in STREAM_TYPES and st[i + 1][0] == "id":
-                streams.add(st[i + 1][1])
+            if st[i][0] == "id" and st[i][1] in STREAM_TYPES:
+                at = i + 1
+                while at < len(st) and st[at][0] == "punct" and st[at][1] in ("&", "&&", "*"):
+                    at += 1
+                if at < len(st) and st[at][0] == "id":
+                    streams.add(st[at][1])
         # Variables given an unchecked getter's value.
         if has_getter:
             for i in range(1, len(st)):
@@ -227,8 +229,15 @@ def findings(text):
     return found
 
 
+USED = set()
+
+
 def allowed(path, statement):
-    return any(path == p and what in statement for p, what, _ in ALLOWED)
+    for i, (p, what, _) in enumerate(ALLOWED):
+        if path == p and what in statement:
+            USED.add(i)
+            return True
+    return False
 
 
 def prove(probe_file):
@@ -262,6 +271,10 @@ def main():
                     for rule, statement in findings(f.read()):
                         if not allowed(path, statement):
                             problems.append("%s: %s: %s" % (path, rule, statement))
+    # An entry of the allow-list that no longer finds its conversion goes.
+    for i, (p, what, _) in enumerate(ALLOWED):
+        if i not in USED:
+            problems.append("%s: the allow-list names \"%s\", which is no longer there" % (p, what))
     if problems:
         print("A number read from a file past the checked reader:")
         for p in problems:

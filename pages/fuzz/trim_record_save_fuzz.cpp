@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "record_files_fuzz.h"
 #include "tvx/pages/trim_record_file.h"
@@ -25,6 +26,15 @@ std::string Bytes(const std::filesystem::path& file) {
 }
 
 constexpr const char* kId = "777777";
+
+// Section names match as the engine matches them: ASCII case aside.
+bool SameName(std::string_view a, std::string_view b) {
+    const auto fold = [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; };
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (fold(a[i]) != fold(b[i])) return false;
+    return true;
+}
 
 }  // namespace
 
@@ -59,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         written = written || after->Get(section, "IDC_ADDRESS") == std::optional<std::string>(kId);
     Check(written);
     for (const std::string& section : before.Sections()) {
-        if (before.Entries(section).empty() || section == "FILERECORD") continue;
+        if (before.Entries(section).empty() || SameName(section, "FILERECORD")) continue;
         if (before.Get(section, "IDC_ADDRESS") == std::optional<std::string>(kId)) continue;
         Check(after->Entries(section) == before.Entries(section));
     }

@@ -17,12 +17,18 @@ UnitRect ButtonPlace(int channel) {
     return UnitRect{kLeft + kStep * column, first ? kFirstRow : kSecondRow, kWidth, kHeight};
 }
 
-void ChannelSwitch::Select(std::uint8_t value) {
+int ChannelSwitch::Select(std::uint8_t value) {
     if (hooks_.beginWait) hooks_.beginWait();
     hooks_.pause(kSwitchPause);
-    port_.Out(parport::AddressOf(port_.Base(), parport::Register::Data), value);
+    const int error = port_.Out(parport::AddressOf(port_.Base(), parport::Register::Data), value);
     hooks_.pause(kSwitchPause);
     if (hooks_.endWait) hooks_.endWait();
+    return error;
+}
+
+std::string SwitchFailureText(int channel, const parport::Text& port, int error) {
+    return "无法切换到 CH" + std::to_string(channel) + "：写入并口 " + port.chinese + " 失败（" +
+           parport::ErrorReason(error).chinese + "）。请检查工装与并口的连接。";
 }
 
 int GrayLevel(int r, int g, int b) {

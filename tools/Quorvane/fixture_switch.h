@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "tvx/parport/port_io.h"
@@ -30,7 +31,8 @@ struct UnitRect {
 UnitRect ButtonPlace(int channel);
 
 // Selects a channel on the port: the wait cursor, a pause, the value to the
-// data register, a pause, the cursor back. Nothing is read back.
+// data register, a pause, the cursor back. Nothing is read back; a write the
+// port refuses gives its errno (0 when the write reached the port).
 class ChannelSwitch {
 public:
     struct Hooks {
@@ -39,12 +41,16 @@ public:
         std::function<void()> endWait;     // and off
     };
     ChannelSwitch(parport::PortIo& port, Hooks hooks) : port_(port), hooks_(std::move(hooks)) {}
-    void Select(std::uint8_t value);
+    int Select(std::uint8_t value);
 
 private:
     parport::PortIo& port_;
     Hooks hooks_;
 };
+
+// The box for a channel whose write the port refused: the channel, the port
+// and the system's reason.
+std::string SwitchFailureText(int channel, const parport::Text& port, int error);
 
 // ---- Button and background arithmetic ------------------------------------
 

@@ -71,19 +71,25 @@ void CFixtureSwitchDlg::ShowChannelOn(int channel) {
     ChannelButton(channel).LoadIcons(kChannelOnIcon, 0);
 }
 
-void CFixtureSwitchDlg::SelectChannel(int value) {
-    if (!port_.io) return;
+int CFixtureSwitchDlg::SelectChannel(int value) {
+    if (!port_.io) return 0;
     ChannelSwitch::Hooks hooks;
     hooks.pause = environment_.pause;
     hooks.beginWait = [] { ui::BeginWaitCursor(); };
     hooks.endWait = [] { ui::EndWaitCursor(); };
-    ChannelSwitch(*port_.io, std::move(hooks)).Select(static_cast<std::uint8_t>(value));
+    return ChannelSwitch(*port_.io, std::move(hooks)).Select(static_cast<std::uint8_t>(value));
 }
 
 void CFixtureSwitchDlg::OnChannel(int channel) {
     ShowAllChannelsOff();
     ShowChannelOn(channel);
-    SelectChannel(channel - 1);
+    // A switch the port refused is not shown as made: no channel is shown
+    // selected, and the box says which port failed and why.
+    if (const int error = SelectChannel(channel - 1); error != 0) {
+        ShowAllChannelsOff();
+        ui::MessageBox(GetWindow(), SwitchFailureText(channel, port_.io->Name(), error), kWarningCaption,
+                       ui::kMbOk | ui::kMbIconWarning);
+    }
 }
 
 void CFixtureSwitchDlg::OnMouse(const char* what, const ui::MouseEvent&) {

@@ -61,7 +61,8 @@ public:
 
     void ShowAllChannelsOff();
     void ShowChannelOn(int channel);
-    void SelectChannel(int value);
+    // The write of `value`: 0, or the errno of a write the port refused.
+    int SelectChannel(int value);
 
 protected:
     bool OnInitDialog() override;

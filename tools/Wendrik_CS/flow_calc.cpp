@@ -2,10 +2,13 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <string_view>
 #include <system_error>
 
 #include "tvx/ini/ini.h"
-#include "tvx/texts/texts.h"
+#include "tvx/ini/number_text.h"
 
 namespace tvx::flowcalc {
 
@@ -187,6 +190,12 @@ std::optional<ControlColours> ColoursOf(int id, int mediumFlag) {
     return std::nullopt;
 }
 
+std::optional<double> FieldNumber(std::string_view text) {
+    const std::optional<double> number = ini::ParseDecimal(text);
+    if (!number || std::fabs(*number) > std::numeric_limits<float>::max()) return std::nullopt;
+    return number;
+}
+
 // ---- The settings file -----------------------------------------------------
 
 namespace {
@@ -201,9 +210,62 @@ constexpr DefaultEntry kDefaults[] = {
     {"GasPress", "0.1013"},  {"GasTemp", "293.15"},
 };
 
-std::string ReadSetting(const std::filesystem::path& file, const char* key) {
-    return texts::ExpandLineBreaks(ini::ReadString(file, kSettingsSection, key, "0", ini::kTextBufferSize));
+const char* DefaultOf(std::string_view key) {
+    for (const DefaultEntry& entry : kDefaults) {
+        if (key == entry.key) return entry.value;
+    }
+    return "";
 }
+
+// The keys of the file one by one: a value that is there, whole, and one
+// the field or list it goes to takes; else nothing, and the key noted.
+class SettingsReader {
+public:
+    SettingsReader(const ini::IniDocument* document, FlowSettings& settings)
+        : document_(document), settings_(settings) {}
+
+    // A number field's text: one whole decimal number, as "计算" takes it.
+    std::optional<std::string> Number(const char* key) {
+        std::optional<std::string> value = Value(key);
+        if (value && !FieldNumber(*value)) {
+            Refuse(key, false);
+            return std::nullopt;
+        }
+        return value;
+    }
+    // A list's selection: exactly one of the texts the program writes for
+    // it, from `lowest` to `highest` ("%d").
+    std::optional<int> Selection(const char* key, int lowest, int highest) {
+        const std::optional<std::string> value = Value(key);
+        if (!value) return std::nullopt;
+        for (int k = lowest; k <= highest; ++k) {
+            if (*value == std::to_string(k)) return k;
+        }
+        Refuse(key, false);
+        return std::nullopt;
+    }
+
+private:
+    std::optional<std::string> Value(const char* key) {
+        if (!document_) return std::string(DefaultOf(key));
+        bool broken = false;
+        std::optional<std::string> value = document_->GetChecked(kSettingsSection, key, broken);
+        if (!value || broken) {
+            Refuse(key, !value);
+            return std::nullopt;
+        }
+        return value;
+    }
+    void Refuse(const char* key, bool missing) {
+        settings_.refused.emplace_back(key);
+        if (!settings_.refusal.empty()) settings_.refusal += "\n";
+        settings_.refusal += std::string("文件 ") + kSettingsFileName + (missing ? " 缺少 " : " 中的 ") + key +
+                             (missing ? "" : " 已损坏");
+    }
+
+    const ini::IniDocument* document_;
+    FlowSettings& settings_;
+};
 
 }  // namespace
 
@@ -218,14 +280,24 @@ void CreateDefaultSettings(const std::filesystem::path& file) {
 
 FlowSettings LoadSettings(const std::filesystem::path& file) {
     FlowSettings s;
-    s.measureMedium = ReadSetting(file, "MeasureMedium");
-    s.unit = ReadSetting(file, "COMBO3Unit");
-    s.upperLimit = ReadSetting(file, "UpperLimit");
-    s.liquidDensity = ReadSetting(file, "LiquidDensity");
-    s.floatDensity = ReadSetting(file, "BobberDensity");
-    s.gasDensity = ReadSetting(file, "GasDensity");
-    s.gasPressure = ReadSetting(file, "GasPress");
-    s.gasTemperature = ReadSetting(file, "GasTemp");
+    ini::IniStatus status = ini::IniStatus::Ok;
+    int error = 0;
+    const std::optional<ini::IniDocument> document = ini::IniDocument::Load(file, &status, &error);
+    if (!document && status != ini::IniStatus::Ok) {
+        s.refusal = std::string("文件 ") + kSettingsFileName + " 无法读取（" + std::strerror(error) + "）";
+        return s;
+    }
+    // Not there (its folder takes no file): the defaults, as if written.
+    SettingsReader reader(document ? &*document : nullptr, s);
+    s.medium = reader.Selection("MeasureMedium", kNoMedium, kGas);
+    s.unit = reader.Selection("COMBO3Unit", -1, kUnitCount - 1);
+    s.upperLimit = reader.Number("UpperLimit");
+    s.liquidDensity = reader.Number("LiquidDensity");
+    s.floatDensity = reader.Number("BobberDensity");
+    s.gasDensity = reader.Number("GasDensity");
+    s.gasPressure = reader.Number("GasPress");
+    s.gasTemperature = reader.Number("GasTemp");
+    if (!s.refusal.empty()) s.refusal += "\n这些输入留空，启动时不计算；填好后按“计算”保存。";
     return s;
 }
 
@@ -244,24 +316,10 @@ bool SaveSettings(const std::filesystem::path& file, const SavedFields& f) {
         {"GasDensity", f.gasDensity},                {"GasPress", f.gasPressure},
         {"GasTemp", f.gasTemperature},
     };
+    // The section is written whole: what a line break left of a value goes.
+    document->RemoveStrayLines(kSettingsSection);
     for (const auto& [key, value] : entries) document->Set(kSettingsSection, key, value);
     return document->Save(file) == ini::IniStatus::Ok;
-}
-
-int IntegerValue(const std::string& text) {
-    std::size_t p = 0;
-    while (p < text.size() && (text[p] == ' ' || text[p] == '\t' || text[p] == '\n' || text[p] == '\r')) ++p;
-    bool negative = false;
-    if (p < text.size() && (text[p] == '+' || text[p] == '-')) {
-        negative = text[p] == '-';
-        ++p;
-    }
-    long long value = 0;
-    for (; p < text.size() && text[p] >= '0' && text[p] <= '9'; ++p) {
-        value = value * 10 + (text[p] - '0');
-        if (value > 0x7fffffffLL) return negative ? -0x7fffffff - 1 : 0x7fffffff;
-    }
-    return static_cast<int>(negative ? -value : value);
 }
 
 }  // namespace tvx::flowcalc

@@ -13,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tvx::flowcalc {
 
@@ -114,21 +116,36 @@ inline constexpr unsigned kLightGreen = 0xCAE6B2;    // RGB(178, 230, 202)
 inline constexpr unsigned kBlack = 0x000000;
 std::optional<ControlColours> ColoursOf(int id, int mediumFlag);
 
+// The number a field's text holds, typed or read from the settings file:
+// one whole decimal number (ini::ParseDecimal) that a float holds, since
+// the limit and the temperature pass single precision; nothing otherwise.
+std::optional<double> FieldNumber(std::string_view text);
+
 // ---- The settings file -----------------------------------------------------
 
 inline constexpr const char* kSettingsFileName = "Info.sys";
 inline constexpr const char* kSettingsSection = "InfoData";
 
-// The texts the file holds (each read with the default "0").
+// What the file gave, each value read through the checked reading: a key
+// that is missing, split by a line break or cut with the file, or whose
+// value is no whole decimal number (for the two lists: none of the texts
+// the program writes, "-1" for no selection and the indices of the list),
+// is refused by name and gives nothing. A file that is not there gives the
+// defaults (a folder the program may not write keeps none); one that
+// cannot be read gives nothing at all.
 struct FlowSettings {
-    std::string measureMedium;
-    std::string unit;          // "COMBO3Unit"
-    std::string upperLimit;
-    std::string liquidDensity;
-    std::string floatDensity;  // "BobberDensity"
-    std::string gasDensity;
-    std::string gasPressure;
-    std::string gasTemperature;
+    std::optional<int> medium;     // "MeasureMedium": kNoMedium, kLiquid or kGas
+    std::optional<int> unit;       // "COMBO3Unit": -1 or an index of the unit list
+    std::optional<std::string> upperLimit;
+    std::optional<std::string> liquidDensity;
+    std::optional<std::string> floatDensity;   // "BobberDensity"
+    std::optional<std::string> gasDensity;
+    std::optional<std::string> gasPressure;
+    std::optional<std::string> gasTemperature;
+    // The keys refused, in the order they are read.
+    std::vector<std::string> refused;
+    // What the box says of it; "" when everything read.
+    std::string refusal;
 };
 
 // Writes the ten defaults when the file does not exist; a file that exists
@@ -144,8 +161,5 @@ struct SavedFields {
 };
 // False when the file could not be written (the dialog ignores it).
 bool SaveSettings(const std::filesystem::path& file, const SavedFields& fields);
-// The integer value of a stored text: its leading integer, 0 when none
-// ("x" is 0, "1.5" is 1).
-int IntegerValue(const std::string& text);
 
 }  // namespace tvx::flowcalc

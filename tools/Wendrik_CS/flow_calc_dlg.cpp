@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "about_box.h"
-#include "tvx/ini/number_text.h"
 #include "ui/app.h"
 
 namespace tvx::flowcalc {
@@ -45,30 +44,38 @@ bool CFlowCalcDlg::OnInitDialog() {
              [this] { SetItemText(kCalFloatDensity, GetItemText(kFloatDensity)); });
     SetItemText(kLowLimit, "0.000");
     CreateDefaultSettings(settingsFile_);
-    LoadSettingsIntoFields();
-    // The start-up calculation runs without the density check.
-    ShowResult(calc_.CalculateEquivalentFlow(ReadInputs()));
+    const std::string refusal = LoadSettingsIntoFields();
+    if (refusal.empty()) {
+        // The start-up calculation runs without the density check.
+        ShowResult(calc_.CalculateEquivalentFlow(ReadInputs()));
+    } else {
+        // Nothing is calculated from a damaged file, and nothing is written
+        // back until "计算" saves what the fields then hold. The calibration
+        // side is taken as a calculation would leave it, for the density
+        // check of the first "计算".
+        calc_.LoadCalibrationInputs(ReadInputs());
+        ui::MessageBox(GetWindow(), refusal, kProgramName, ui::kMbOk | ui::kMbIconWarning);
+    }
     return true;
 }
 
-void CFlowCalcDlg::LoadSettingsIntoFields() {
+std::string CFlowCalcDlg::LoadSettingsIntoFields() {
     const FlowSettings s = LoadSettings(settingsFile_);
-    const int medium = IntegerValue(s.measureMedium);
-    GetCombo(kMediumList).SetCurSel(medium == kLiquid || medium == kGas ? medium : -1);
+    GetCombo(kMediumList).SetCurSel(s.medium.value_or(kNoMedium));
     ApplyMedium(GetCombo(kMediumList).GetCurSel());
-    const int unit = IntegerValue(s.unit);
-    GetCombo(kUnitList).SetCurSel(unit >= 0 && unit < kUnitCount ? unit : -1);
-    SetItemText(kUpperLimit, s.upperLimit);
-    SetItemText(kLiquidDensity, s.liquidDensity);
-    SetItemText(kFloatDensity, s.floatDensity);
-    SetItemText(kCalFloatDensity, s.floatDensity);
-    SetItemText(kGasDensity, s.gasDensity);
-    SetItemText(kGasPressure, s.gasPressure);
-    SetItemText(kGasTemperature, s.gasTemperature);
+    GetCombo(kUnitList).SetCurSel(s.unit.value_or(-1));
+    SetItemText(kUpperLimit, s.upperLimit.value_or(""));
+    SetItemText(kLiquidDensity, s.liquidDensity.value_or(""));
+    SetItemText(kFloatDensity, s.floatDensity.value_or(""));
+    SetItemText(kCalFloatDensity, s.floatDensity.value_or(""));
+    SetItemText(kGasDensity, s.gasDensity.value_or(""));
+    SetItemText(kGasPressure, s.gasPressure.value_or(""));
+    SetItemText(kGasTemperature, s.gasTemperature.value_or(""));
     SetItemText(kCalLiquidDensity, kCalLiquidDensityText);
     SetItemText(kCalGasDensity, kCalGasDensityText);
     SetItemText(kCalGasPressure, kCalGasPressureText);
     SetItemText(kCalGasTemperature, kCalGasTemperatureText);
+    return s.refusal;
 }
 
 void CFlowCalcDlg::ApplyMedium(int medium) {
@@ -126,7 +133,7 @@ bool CFlowCalcDlg::MediumFieldsHoldNumbers() const {
     std::initializer_list<int> none = {kUpperLimit};
     const int medium = GetCombo(kMediumList).GetCurSel();
     for (int id : medium == kLiquid ? liquid : medium == kGas ? gas : none) {
-        if (!ini::ParseDecimal(GetItemText(id))) return false;
+        if (!FieldNumber(GetItemText(id))) return false;
     }
     return true;
 }

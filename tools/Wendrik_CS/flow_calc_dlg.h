@@ -40,7 +40,9 @@ private:
     void OnMediumChanged();
     void ApplyMedium(int medium);
     void ApplyColours();
-    void LoadSettingsIntoFields();
+    // The file's values into the fields, a refused one's left empty; the
+    // refusal ("" when everything read).
+    std::string LoadSettingsIntoFields();
     FlowInputs ReadInputs() const;
     // The fields of the medium in use whose text is no number; true when all are.
     bool MediumFieldsHoldNumbers() const;

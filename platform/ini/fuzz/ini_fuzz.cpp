@@ -1,5 +1,6 @@
 // Feeds arbitrary bytes to the INI reader, then checks that a write into the
-// parsed document reads back and that the written text parses the same way.
+// parsed document reads back, that the written text parses the same way, and
+// that a write changes no line but its own.
 #include "tvx/ini/ini.h"
 
 #include <cstdint>
@@ -12,6 +13,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!tvx::ini::IsValidUtf8(text)) std::abort();
 
     tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(text);
+    // Read and written unchanged, every line comes back with its own end.
+    if (doc.Serialize() != text) std::abort();
+    const tvx::ini::IniDocument read = doc;
     for (const std::string& section : doc.Sections()) {
         for (const auto& [key, value] : doc.Entries(section)) {
             auto got = doc.Get(section, key);
@@ -32,6 +36,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         auto reread = again.Get(section, "FUZZKEY");
         if (!reread || *reread != value) std::abort();
         if (again.Sections() != doc.Sections()) std::abort();
+        // The lines the write did not touch keep their text and their end:
+        // the written document holds the read one's lines in order, all but
+        // at most the one whose value was replaced.
+        std::size_t kept = 0, changed = 0;
+        for (std::size_t i = 0; i < doc.LineCount() && kept < read.LineCount(); ++i) {
+            if (doc.Lines()[i] == read.Lines()[kept] && doc.LineEndsInCrLf(i) == read.LineEndsInCrLf(kept)) {
+                ++kept;
+            } else if (doc.LineCount() == read.LineCount()) {
+                ++kept;
+                ++changed;
+            }
+        }
+        if (kept != read.LineCount() || changed > 1) std::abort();
     }
     return 0;
 }

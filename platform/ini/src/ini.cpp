@@ -769,24 +769,77 @@ std::string DecodeText(std::string_view bytes, TextEncoding* chosen) {
 
 // ---- IniDocument ----
 
-IniDocument IniDocument::Parse(std::string_view text) {
-    IniDocument doc;
-    if (text.empty()) return doc;
-    std::size_t firstLf = text.find('\n');
-    doc.crlf_ = firstLf != std::string_view::npos && firstLf > 0 && text[firstLf - 1] == '\r';
-    if (firstLf == std::string_view::npos) doc.crlf_ = true;
-    doc.finalNewline_ = text.back() == '\n';
+namespace {
+
+// Calls `line(text, endsInLf, crBeforeEnd)` for each line of `text`: its
+// text without the line end, whether a LF ends it, and whether one CR
+// stood right before that LF (or, on a last line without one, at its very
+// end), which the text then leaves out.
+template <typename Line>
+void SplitLines(std::string_view text, Line&& line) {
     std::size_t start = 0;
     while (start < text.size()) {
-        std::size_t lf = text.find('\n', start);
-        std::size_t end = (lf == std::string_view::npos) ? text.size() : lf;
-        std::string_view line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        doc.lines_.emplace_back(line);
+        const std::size_t lf = text.find('\n', start);
+        const std::size_t end = (lf == std::string_view::npos) ? text.size() : lf;
+        std::string_view part = text.substr(start, end - start);
+        const bool cr = !part.empty() && part.back() == '\r';
+        if (cr) part.remove_suffix(1);
+        line(part, lf != std::string_view::npos, cr);
         if (lf == std::string_view::npos) break;
         start = lf + 1;
     }
+}
+
+}  // namespace
+
+IniDocument IniDocument::Parse(std::string_view text) {
+    IniDocument doc;
+    if (text.empty()) return doc;
+    const std::size_t firstLf = text.find('\n');
+    doc.crlf_ = firstLf == std::string_view::npos || (firstLf > 0 && text[firstLf - 1] == '\r');
+    doc.finalNewline_ = text.back() == '\n';
+    SplitLines(text, [&doc](std::string_view line, bool endsInLf, bool cr) {
+        doc.lines_.emplace_back(line);
+        // A last line without its LF ends, once something follows it, as
+        // its CR began to or as the first line does.
+        doc.crLf_.push_back(endsInLf ? cr : (cr || doc.crlf_));
+        if (!endsInLf) doc.finalCr_ = cr;
+    });
     return doc;
+}
+
+IniDocument IniDocument::FromBytes(std::string_view bytes) {
+    TextEncoding chosen = TextEncoding::Utf8;
+    IniDocument doc = Parse(DecodeText(bytes, &chosen));
+    // A UTF-8 file keeps its mark. Its stray bytes are not kept: written
+    // back among lines a save changed, they could make the whole file read
+    // in another encoding.
+    doc.bom_ = chosen == TextEncoding::Utf8 && bytes.substr(0, 3) == "\xEF\xBB\xBF";
+    return doc;
+}
+
+void IniDocument::ReplaceLine(std::size_t i, std::string text) {
+    lines_[i] = std::move(text);
+    Changed();
+}
+
+void IniDocument::InsertLine(std::size_t at, std::string text) {
+    // A new line ends as the line before it does.
+    const bool crLf = at > 0 ? crLf_[at - 1] : crlf_;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(text));
+    crLf_.insert(crLf_.begin() + static_cast<std::ptrdiff_t>(at), crLf);
+    Changed();
+}
+
+void IniDocument::EraseLines(std::size_t begin, std::size_t end) {
+    // The line that becomes the last one keeps the end it has.
+    if (end == lines_.size() && begin > 0) {
+        finalNewline_ = true;
+        finalCr_ = false;
+    }
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin), lines_.begin() + static_cast<std::ptrdiff_t>(end));
+    crLf_.erase(crLf_.begin() + static_cast<std::ptrdiff_t>(begin), crLf_.begin() + static_cast<std::ptrdiff_t>(end));
+    Changed();
 }
 
 std::optional<IniDocument> IniDocument::Load(const fs::path& file, IniStatus* status, int* error) {
@@ -824,7 +877,7 @@ std::optional<IniDocument> IniDocument::Load(const fs::path& file, IniStatus* st
         if (error) *error = readError != 0 ? readError : EIO;
         return std::nullopt;
     }
-    return Parse(DecodeText(bytes));
+    return FromBytes(bytes);
 }
 
 std::optional<std::string> IniDocument::Get(std::string_view section, std::string_view key) const {
@@ -931,8 +984,7 @@ IniStatus IniDocument::Set(std::string_view section, std::string_view key, std::
             if (EqualNoCase(info.name, section)) header = i;
         } else if (info.kind == LineInfo::Entry && header != lines_.size()) {
             if (EqualNoCase(info.name, key)) {
-                lines_[i] = lines_[i].substr(0, info.keyEnd) + "=" + encoded;
-                Changed();
+                ReplaceLine(i, lines_[i].substr(0, info.keyEnd) + "=" + encoded);
                 // The value written is whole: a last line without its line
                 // break would read as a file cut short inside it.
                 if (i + 1 == lines_.size()) finalNewline_ = true;
@@ -952,13 +1004,11 @@ IniStatus IniDocument::Set(std::string_view section, std::string_view key, std::
             if (line.empty() || line.front() == ';') break;
             ++at;
         }
-        lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at), std::move(entry));
-        Changed();
+        InsertLine(at, std::move(entry));
     } else {
-        if (!lines_.empty() && !Trim(lines_.back()).empty()) lines_.emplace_back();
-        lines_.push_back("[" + std::string(section) + "]");
-        lines_.push_back(std::move(entry));
-        Changed();
+        if (!lines_.empty() && !Trim(lines_.back()).empty()) InsertLine(lines_.size(), {});
+        InsertLine(lines_.size(), "[" + std::string(section) + "]");
+        InsertLine(lines_.size(), std::move(entry));
     }
     finalNewline_ = true;
     return IniStatus::Ok;
@@ -976,8 +1026,7 @@ bool IniDocument::RemoveKey(std::string_view section, std::string_view key) {
             inSection = EqualNoCase(info.name, section);
             seen = inSection;
         } else if (info.kind == LineInfo::Entry && inSection && EqualNoCase(info.name, key)) {
-            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i));
-            Changed();
+            EraseLines(i, i + 1);
             return true;
         }
     }
@@ -998,18 +1047,43 @@ bool IniDocument::RemoveSection(std::string_view section) {
         if (EqualNoCase(info.name, section)) begin = i;
     }
     if (begin == lines_.size()) return false;
-    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(begin),
-                 lines_.begin() + static_cast<std::ptrdiff_t>(end));
-    Changed();
+    EraseLines(begin, end);
     return true;
 }
 
+std::size_t IniDocument::RemoveStrayLines(std::string_view section) {
+    section = Trim(section);
+    std::size_t removed = 0;
+    bool inSection = false;
+    bool seen = false;
+    for (std::size_t i = 0; i < lines_.size();) {
+        const LineInfo info = Classify(lines_[i]);
+        if (info.kind == LineInfo::Section) {
+            if (seen) break;
+            inSection = EqualNoCase(info.name, section);
+            seen = inSection;
+        } else if (inSection && info.kind == LineInfo::Other) {
+            const std::string_view line = Trim(lines_[i]);
+            if (!line.empty() && line.front() != ';') {
+                EraseLines(i, i + 1);
+                ++removed;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return removed;
+}
+
 std::string IniDocument::Serialize() const {
-    const std::string_view eol = crlf_ ? "\r\n" : "\n";
-    std::string out;
+    std::string out = bom_ ? "\xEF\xBB\xBF" : "";
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         out += lines_[i];
-        if (i + 1 < lines_.size() || finalNewline_) out += eol;
+        if (i + 1 < lines_.size() || finalNewline_) {
+            out += crLf_[i] ? "\r\n" : "\n";
+        } else if (finalCr_) {
+            out += '\r';
+        }
     }
     return out;
 }

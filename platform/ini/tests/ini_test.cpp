@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <sys/stat.h>
@@ -303,6 +304,54 @@ TEST_F(IniTest, DeleteKeyAndSection) {
     EXPECT_FALSE(fs::exists(File("none.ini")));
 }
 
+// A save writes its own lines and no other: every other line keeps its line
+// end and its bytes, whatever the first line's end is.
+TEST_F(IniTest, EveryLineKeepsItsOwnLineEnd) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::function<IniStatus(const fs::path&)> save;
+        std::string after;
+    };
+    const auto write = [](const char* section, const char* key, const char* value) {
+        return [=](const fs::path& f) { return tvx::ini::WriteString(f, section, key, value); };
+    };
+    // TrimData.ini as another program left it: LF after the counter's
+    // section, CRLF, then CR CR LF after one instrument's value.
+    const std::string trimData = "[FILERECORD]\nRecordCount=1\r\n[1]\r\nIDC_ADDRESS=100001\r\nIDC_PRESS1_1=1.100\r\r\n";
+    const Case cases[] = {
+        {"another record appended", trimData, write("2", "IDC_ADDRESS", "777777"),
+         trimData + "\r\n[2]\r\nIDC_ADDRESS=777777\r\n"},
+        {"the counter rewritten in its CRLF line", trimData, write("FILERECORD", "RecordCount", "2"),
+         "[FILERECORD]\nRecordCount=2\r\n[1]\r\nIDC_ADDRESS=100001\r\nIDC_PRESS1_1=1.100\r\r\n"},
+        {"a key added after a LF line", "[A]\r\nx=1\n[B]\r\ny=2\r\n", write("A", "z", "3"),
+         "[A]\r\nx=1\nz=3\n[B]\r\ny=2\r\n"},
+        {"a key removed", "[A]\nx=1\r\ny=2\nz=3\r\n",
+         [](const fs::path& f) { return tvx::ini::DeleteKey(f, "A", "y"); }, "[A]\nx=1\r\nz=3\r\n"},
+        {"a last line cut after its CR", "[A]\nx=1\r", write("A", "y", "2"), "[A]\nx=1\r\ny=2\r\n"},
+        {"the last line of a cut file removed", "[A]\nx=1\r\ny=2",
+         [](const fs::path& f) { return tvx::ini::DeleteKey(f, "A", "y"); }, "[A]\nx=1\r\n"},
+        // The stray byte as it was read (U+FFFD): kept, it could make the
+        // file read as another encoding once the lines around it change.
+        {"the byte-order mark and a stray byte of a UTF-8 file",
+         "\xEF\xBB\xBF[A]\r\nTitle=中文测试\r\nName=\xE5\x8E\x8B\xFF\xE5\x8A\x9B\r\nx=1\n", write("A", "x", "2"),
+         "\xEF\xBB\xBF[A]\r\nTitle=中文测试\r\nName=\xE5\x8E\x8B\xEF\xBF\xBD\xE5\x8A\x9B\r\nx=2\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(File(), c.before);
+        tvx::ini::testing::ClearReadCache();
+        ASSERT_EQ(c.save(File()), IniStatus::Ok);
+        EXPECT_EQ(ReadBytes(File()), c.after);
+    }
+    // The other instrument's value reads as before the save.
+    WriteBytes(File(), trimData);
+    tvx::ini::testing::ClearReadCache();
+    const std::string before = tvx::ini::ReadString(File(), "1", "IDC_PRESS1_1", "", tvx::ini::kNoCut);
+    ASSERT_EQ(tvx::ini::WriteString(File(), "2", "IDC_ADDRESS", "777777"), IniStatus::Ok);
+    EXPECT_EQ(tvx::ini::ReadString(File(), "1", "IDC_PRESS1_1", "", tvx::ini::kNoCut), before);
+}
+
 TEST_F(IniTest, FileNamesResolveCaseInsensitively) {
     fs::create_directories(dir_.path() / "language" / "chinese");
     WriteBytes(dir_.path() / "language" / "chinese" / "kestrin_rp_ch.ini", "[WARING]\nIDW_WARNTITLE=T\n");
@@ -592,6 +641,19 @@ TEST(IniCheckedReadTest, ASplitOrCutValueIsBroken) {
 
 // A key added to a section whose last entry a stray line follows is read
 // back whole: it never lands where the stray line would continue it.
+TEST(IniCheckedReadTest, StrayLinesOfOneSectionGoAndItsValuesReadWhole) {
+    tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(
+        "[A]\r\nx=1\r\n2\r\n; note\r\n\r\ny=3\nrest\n[B]\nz=4\nstray\n[A]\nlater\n");
+    EXPECT_EQ(doc.RemoveStrayLines("a"), 2u);
+    EXPECT_EQ(doc.Serialize(), "[A]\r\nx=1\r\n; note\r\n\r\ny=3\n[B]\nz=4\nstray\n[A]\nlater\n");
+    bool broken = true;
+    EXPECT_EQ(doc.GetChecked("A", "x", broken), "1");
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(doc.GetChecked("A", "y", broken), "3");
+    EXPECT_FALSE(broken);
+    EXPECT_EQ(doc.RemoveStrayLines("missing"), 0u);
+}
+
 TEST(IniCheckedReadTest, AnAddedKeyIsNeverSplitByAStrayLineOfItsSection) {
     const char* texts[] = {
         "[A]\r\nj=1\r\nstray\r\n[B]\r\nx=1\r\n",

@@ -44,7 +44,11 @@ std::optional<long long> KeyReader::Integer(std::string_view section, std::strin
                                             long long lowest, long long highest, const Text& range) {
     const std::optional<std::string> value = Value(section, key, required);
     if (!value) return std::nullopt;
-    const std::optional<long long> number = tvx::ini::ParseDecimalOrHexInteger(*value, lowest, highest);
+    // Addresses, bytes, pauses and flags carry no sign: "-0" is no address.
+    const std::size_t first = value->find_first_not_of(" \t");
+    const bool signed_ = first != std::string::npos && ((*value)[first] == '-' || (*value)[first] == '+');
+    const std::optional<long long> number =
+        signed_ ? std::nullopt : tvx::ini::ParseDecimalOrHexInteger(*value, lowest, highest);
     if (!number) {
         Refuse(section, key,
                {" 的值 " + Quoted(*value) + " 不是 " + range.chinese + " 的整数",

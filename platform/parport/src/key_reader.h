@@ -22,7 +22,7 @@ public:
     // when `required`) or refused (empty, damaged).
     std::optional<std::string> Value(std::string_view section, std::string_view key, bool required);
     // The value as an integer from lowest to highest (decimal or "0x"
-    // hexadecimal); `range` words the range for the refusal.
+    // hexadecimal, without a sign); `range` words the range for the refusal.
     std::optional<long long> Integer(std::string_view section, std::string_view key, bool required,
                                      long long lowest, long long highest, const Text& range);
     // Refuses section/key with `why` (worded after the key's name).

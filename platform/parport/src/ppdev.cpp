@@ -51,7 +51,9 @@ Text OpenFailureText(const std::string& device, int error) {
 }
 
 Text OpenFailureHint() {
-    return {"请参阅 README 中的并口说明。", "See the parallel-port notes in the README."};
+    return {"请参阅 README 中的并口说明。没有并口时，可用 Quorvane --port=sim 以模拟的工装运行。",
+            "See the parallel-port notes in the README. Without a port, Quorvane --port=sim runs with the simulated "
+            "fixture."};
 }
 
 struct PpdevOpener {
@@ -100,14 +102,14 @@ PpdevPortIo::~PpdevPortIo() {
     system_.Close(fd_);
 }
 
-bool PpdevPortIo::Request(unsigned long request, std::uint8_t& value) {
+int PpdevPortIo::Request(unsigned long request, std::uint8_t& value) {
     unsigned char byte = value;
     if (const int r = system_.Ioctl(fd_, request, &byte); r < 0) {
         if (failure_ == 0) failure_ = -r;
-        return false;
+        return -r;
     }
     value = byte;
-    return true;
+    return 0;
 }
 
 std::uint8_t PpdevPortIo::In(std::uint16_t port) {
@@ -117,13 +119,13 @@ std::uint8_t PpdevPortIo::In(std::uint16_t port) {
     if (*reg == Register::Status) request = PPRSTATUS;
     if (*reg == Register::Control) request = PPRCONTROL;
     std::uint8_t value = 0;
-    return Request(request, value) ? value : std::uint8_t{0xFF};
+    return Request(request, value) == 0 ? value : std::uint8_t{0xFF};
 }
 
-void PpdevPortIo::Out(std::uint16_t port, std::uint8_t value) {
+int PpdevPortIo::Out(std::uint16_t port, std::uint8_t value) {
     const std::optional<Register> reg = RegisterAt(base_, port);
-    if (!reg || *reg == Register::Status) return;
-    Request(*reg == Register::Data ? PPWDATA : PPWCONTROL, value);
+    if (!reg || *reg == Register::Status) return 0;
+    return Request(*reg == Register::Data ? PPWDATA : PPWCONTROL, value);
 }
 
 }  // namespace tvx::parport

@@ -3,6 +3,7 @@
 #include <tvx/ini/ini.h>
 
 #include <cstdio>
+#include <string>
 #include <utility>
 
 namespace tvx::parport {
@@ -51,16 +52,18 @@ std::uint8_t SimPortIo::In(std::uint16_t port) {
     return value;
 }
 
-void SimPortIo::Out(std::uint16_t port, std::uint8_t value) {
-    log_.push_back({clock_(), PortAccess::Kind::Out, port, value});
+int SimPortIo::Out(std::uint16_t port, std::uint8_t value) {
+    log_.push_back({clock_(), PortAccess::Kind::Out, port, value, failWrites_});
+    if (failWrites_ != 0) return failWrites_;
     const std::optional<Register> reg = RegisterAt(base_, port);
-    if (!reg || *reg == Register::Status) return;
+    if (!reg || *reg == Register::Status) return 0;
     if (*reg == Register::Data) {
         data_ = value;
     } else {
         control_ = value & kControlLines;
     }
     if (fixture_) fixture_->Written(*reg, *reg == Register::Data ? data_ : control_);
+    return 0;
 }
 
 std::string SimPortIo::LogText() const {
@@ -71,6 +74,10 @@ std::string SimPortIo::LogText() const {
                       access.kind == PortAccess::Kind::In ? "in" : "out", static_cast<unsigned>(access.port),
                       static_cast<unsigned>(access.value));
         text += line;
+        if (access.error != 0) {
+            text.back() = ' ';
+            text += "failed " + std::to_string(access.error) + "\n";
+        }
     }
     return text;
 }

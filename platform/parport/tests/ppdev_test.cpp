@@ -224,8 +224,14 @@ TEST(PpdevPort, ARefusedRequestReadsAsAnEmptyBusAndIsKept) {
     system.refused[PPRSTATUS] = EIO;
     system.refused[PPWCONTROL] = ENXIO;
     EXPECT_EQ(opened.port->In(0x379), 0xFF);   // never the earlier 0x5F
-    opened.port->Out(0x37A, 0x04);
+    // A refused write says why; one the bus drops (the status register, an
+    // address beyond the port) is no failure.
+    EXPECT_EQ(opened.port->Out(0x37A, 0x04), ENXIO);
+    EXPECT_EQ(opened.port->Out(0x379, 0x04), 0);
+    EXPECT_EQ(opened.port->Out(0x37B, 0x04), 0);
+    EXPECT_EQ(opened.port->Out(0x378, 0x04), 0);
     EXPECT_EQ(opened.port->Failure(), EIO);     // the first refusal
+    EXPECT_EQ(opened.port->Name().chinese, "/dev/parport0");
 }
 
 TEST(PpdevPort, TheRealCallsOpenNothingButAParallelPort) {

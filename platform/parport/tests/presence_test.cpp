@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
@@ -98,6 +99,12 @@ TEST(PresenceCheck, TheLogIsWrittenOneLineAnAccess) {
     std::ifstream in(folder.Path() / "port.log", std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), text);
     EXPECT_FALSE(port.SaveLog(folder.Path() / "no such folder" / "port.log"));
+    // A write the port refused is marked with its errno.
+    port.FailWrites(EIO);
+    EXPECT_EQ(port.Out(0x378, 0x05), EIO);
+    EXPECT_TRUE(port.LogText().ends_with("\n35 out 0x378 0x05 failed 5\n")) << port.LogText();
+    EXPECT_EQ(port.In(0x378), 0x00);
+    port.FailWrites(0);
 }
 
 TEST(PresenceCheck, TheFixtureAnswersAgainAfterChannelWritesAndARestart) {

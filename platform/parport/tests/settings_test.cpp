@@ -23,7 +23,7 @@ TEST(PortSettingsFile, AMissingFileOrKeyGivesTheDefaults) {
     const PortSettingsResult missing = LoadPortSettings(folder.Path() / tvx::parport::kSettingsFileName);
     ASSERT_TRUE(missing.settings) << missing.message.english;
     EXPECT_EQ(*missing.settings, defaults);
-    for (const char* text : {"", "[PORT]\r\n", "; nothing\n[OTHER]\nBackend=none\n"}) {
+    for (const char* text : {"[PORT]\r\n", "; the port\n[PORT]\n; none set\n\n[NOTES]\nWho=line 3\n"}) {
         SCOPED_TRACE(text);
         const PortSettingsResult result = LoadPortSettings(folder.Write(tvx::parport::kSettingsFileName, text));
         ASSERT_TRUE(result.settings) << result.message.english;
@@ -74,7 +74,26 @@ TEST(PortSettingsFile, ADamagedFileIsRefusedByItsKeyAndNoDefaultIsTaken) {
          "Quorvane.ini [PORT] Device: \"/dev/../etc/passwd\" is not a device below /dev"},
         {"[PORT]\nDevice=/dev/\n", "Quorvane.ini [PORT] Device: \"/dev/\" is not a device below /dev"},
         {"[PORT]\nDevice=parport0\n", "Quorvane.ini [PORT] Device: \"parport0\" is not a device below /dev"},
+        {"[PORT]\nDevice=/dev/parport\x01\n", "Quorvane.ini [PORT] Device: \"/dev/parport\x01\" is not a device below /dev"},
+        {"[PORT]\nDevice=/dev/parport\xFF\n",
+         "Quorvane.ini [PORT] Device: \"/dev/parport\xEF\xBF\xBD\" is not a device below /dev"},
         {"[PORT]\nExclusive=yes\n", "Quorvane.ini [PORT] Exclusive: \"yes\" is not a whole number from 0 to 1"},
+        // A sign: no address, flag or byte has one.
+        {"[PORT]\nBase=-0\n", "Quorvane.ini [PORT] Base: \"-0\" is not a whole number from 0 to 0xFFFD"},
+        {"[PORT]\nBase=+888\n", "Quorvane.ini [PORT] Base: \"+888\" is not a whole number from 0 to 0xFFFD"},
+        {"[PORT]\nExclusive=-0\n", "Quorvane.ini [PORT] Exclusive: \"-0\" is not a whole number from 0 to 1"},
+        // A present file says where the port is, or it is damaged.
+        {"", "Quorvane.ini has no [PORT] section"},
+        {"; nothing\n[OTHER]\nBackend=sim\n", "Quorvane.ini has no [PORT] section"},
+        {"[PO\x01RT]\nBase=0x278\n", "Quorvane.ini has no [PORT] section"},
+        {"[PORT]\nBa\x01se=0x278\n", "Quorvane.ini [PORT] \"Ba\x01se\" is no setting (Backend, Device, Base, Exclusive)"},
+        {"[PORT]\nDevice=/dev/parport1\nBase=0x278\nPort=2\n",
+         "Quorvane.ini [PORT] \"Port\" is no setting (Backend, Device, Base, Exclusive)"},
+        {"[PORT]\nBa\r\nse=0x278\n", "Quorvane.ini [PORT]: the line \"Ba\" is no setting (damaged)"},
+        {"[PORT]\n; cut\nBas", "Quorvane.ini [PORT]: the line \"Bas\" is no setting (damaged)"},
+        // The rest of a line cut short after a value reads as that value split.
+        {"[PORT]\nDevice=/dev/parport1\nBas", "Quorvane.ini [PORT] Device is damaged"},
+        {"[PORT]\nDevice=/dev/parport1\nBase=0x2", "Quorvane.ini [PORT] Base is damaged"},
     };
     ParportFolder folder;
     for (const Case& c : cases) {
@@ -82,7 +101,7 @@ TEST(PortSettingsFile, ADamagedFileIsRefusedByItsKeyAndNoDefaultIsTaken) {
         const PortSettingsResult result = LoadPortSettings(folder.Write(tvx::parport::kSettingsFileName, c.text));
         EXPECT_FALSE(result.settings);
         EXPECT_EQ(result.message.english, c.english);
-        EXPECT_EQ(result.message.chinese.rfind("Quorvane.ini [PORT] ", 0), 0u) << result.message.chinese;
+        EXPECT_EQ(result.message.chinese.rfind("Quorvane.ini ", 0), 0u) << result.message.chinese;
     }
     const PortSettingsResult backend = LoadPortSettings(folder.Write(tvx::parport::kSettingsFileName,
                                                                      "[PORT]\nBackend=raw\n"));
@@ -159,7 +178,10 @@ TEST(PortOpening, APortThatCannotBeOpenedGivesTheBoxText) {
     ASSERT_TRUE(opened.failure);
     EXPECT_EQ(opened.failure->error, ENOENT);
     EXPECT_EQ(opened.failure->text.chinese, "无法打开并口 /dev/tvx-no-such-parport：没有那个文件或目录");
-    EXPECT_EQ(tvx::parport::OpenFailureHint().english, "See the parallel-port notes in the README.");
+    EXPECT_EQ(tvx::parport::OpenFailureHint().english,
+              "See the parallel-port notes in the README. Without a port, Quorvane --port=sim runs with the "
+              "simulated fixture.");
+    EXPECT_NE(tvx::parport::OpenFailureHint().chinese.find("Quorvane --port=sim"), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -167,6 +168,39 @@ TEST_F(FixtureSwitchDlgTest, PortThatDoesNotOpenIsNamed) {
     d.DoModal();
     EXPECT_EQ(d.HowItStarted(), CFixtureSwitchDlg::Ending::PortFailed);
     EXPECT_EQ(d.Port(), nullptr);
+    // The box says how to run without the port.
+    ASSERT_EQ(t::MessageBoxes().size(), 1u);
+    EXPECT_NE(t::MessageBoxes()[0].text.find("Quorvane --port=sim"), std::string::npos) << t::MessageBoxes()[0].text;
+}
+
+TEST_F(FixtureSwitchDlgTest, ARefusedChannelWriteIsNamedAndNoChannelShownSelected) {
+    CFixtureSwitchDlg d(Environment(true));
+    bool ran = false;
+    t::OnModal(kMainDialogId, [&](ui::Dialog&) {
+        ran = true;
+        ASSERT_TRUE(t::Click(d, IdOfChannel(3)));
+        ASSERT_EQ(d.ChannelButton(3).Image1().id, kChannelOnIcon);
+        // The port refuses the next writes, as an unplugged or claimed one does.
+        d.SimPort()->FailWrites(EIO);
+        t::ExpectMessageBox(ui::kIdOk, "无法切换到 CH5：写入并口 模拟并口 失败（输入/输出错误）");
+        ASSERT_TRUE(t::Click(d, IdOfChannel(5)));
+        EXPECT_TRUE(t::ScriptsDone());
+        EXPECT_EQ(d.SimPort()->Log().back().error, EIO);
+        EXPECT_EQ(ButtonsWithIcon(d, kChannelOnIcon), 0);
+        EXPECT_FALSE(ui::IsWaitCursorShown());
+        // Back on the port, the same click switches.
+        d.SimPort()->FailWrites(0);
+        ASSERT_TRUE(t::Click(d, IdOfChannel(5)));
+        EXPECT_EQ(d.SimPort()->In(0x378), 4);
+        EXPECT_EQ(d.ChannelButton(5).Image1().id, kChannelOnIcon);
+        EXPECT_EQ(ButtonsWithIcon(d, kChannelOnIcon), 1);
+        d.EndDialog(ui::kIdCancel);
+    });
+    d.DoModal();
+    EXPECT_TRUE(ran);
+    ASSERT_EQ(t::MessageBoxes().size(), 1u);
+    EXPECT_EQ(t::MessageBoxes()[0].caption, kWarningCaption);
+    EXPECT_EQ(t::MessageBoxes()[0].flags, ui::kMbOk | ui::kMbIconWarning);
 }
 
 TEST_F(FixtureSwitchDlgTest, SecondCopyEndsBeforeThePort) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,18 @@ TEST(FixtureSwitchEngine, SelectWritesBetweenTwoPausesUnderTheWaitCursor) {
         EXPECT_EQ(port.Log().back().port, 0x378);
         EXPECT_EQ(port.Log().back().value, value);
     }
+    // A refused write keeps the cursor's order and gives the port's reason;
+    // the data register keeps the last value that reached it.
+    port.FailWrites(ENXIO);
+    events.clear();
+    EXPECT_EQ(sw.Select(7), ENXIO);
+    EXPECT_EQ(events, (std::vector<std::string>{"wait", "pause 100", "pause 100", "arrow"}));
+    EXPECT_EQ(port.In(0x378), 31);
+    EXPECT_EQ(SwitchFailureText(8, port.Name(), ENXIO),
+              "无法切换到 CH8：写入并口 模拟并口 失败（没有那个设备或地址）。请检查工装与并口的连接。");
+    port.FailWrites(0);
+    EXPECT_EQ(sw.Select(7), 0);
+    EXPECT_EQ(port.In(0x378), 7);
 }
 
 TEST(FixtureSwitchEngine, GreyLevels) {

@@ -10,8 +10,10 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/damaged_files.h"
 #include "ui/gtest.h"
 
 namespace tvx::flowcalc {
@@ -156,8 +158,8 @@ TEST_F(FlowCalcDlgTest, FieldsOfTheMediumMustHoldNumbers) {
     };
     // The liquid's upper limit and densities, the gas's inputs; the other
     // medium's fields are not looked at.
-    const Case cases[] = {{kGas, 1004, ""},   {kGas, 1004, "-"}, {kLiquid, 1005, "."},
-                          {kLiquid, 1006, "1e"}, {kGas, 1009, ""}};
+    const Case cases[] = {{kGas, 1004, ""},      {kGas, 1004, "-"},    {kLiquid, 1005, "."},
+                          {kLiquid, 1006, "1e"}, {kGas, 1009, ""},     {kGas, 1004, "1e40"}};
     for (const Case& c : cases) {
         ASSERT_TRUE(t::Select(dlg_->Item(1000), c.medium));
         const std::string kept = Text(c.field);
@@ -176,10 +178,13 @@ TEST_F(FlowCalcDlgTest, FieldsOfTheMediumMustHoldNumbers) {
     EXPECT_EQ(Stored("LiquidDensity"), "");
 }
 
-TEST_F(FlowCalcDlgTest, StoredMediumOutsideTheListSelectsNone) {
-    ini::WriteFileAtomically(file_, "[InfoData]\r\nMeasureMedium=2\r\nCOMBO3Unit=3\r\nUpperLimit=100.1\r\n"
-                                    "LiquidDensity=1.0\r\nBobberDensity=7.8\r\n");
+TEST_F(FlowCalcDlgTest, StoredNoSelectionSelectsNone) {
+    // "-1", what "计算" saves without a medium.
+    ini::WriteFileAtomically(file_, "[InfoData]\r\nMeasureMedium=-1\r\nCOMBO3Unit=3\r\nUpperLimit=100.1\r\n"
+                                    "LiquidDensity=1.0\r\nBobberDensity=7.8\r\nGasDensity=1.293\r\n"
+                                    "GasPress=0.1013\r\nGasTemp=293.15\r\n");
     CFlowCalcDlg& d = Start();
+    EXPECT_TRUE(t::MessageBoxes().empty());
     EXPECT_EQ(d.GetCombo(1000).GetCurSel(), -1);
     // No field enabled or disabled, the liquid's colours, the limit in its unit.
     for (int id : {1005, 1007, 1015, 1017}) EXPECT_TRUE(d.Item(id).IsEnabled()) << id;
@@ -187,16 +192,60 @@ TEST_F(FlowCalcDlgTest, StoredMediumOutsideTheListSelectsNone) {
     EXPECT_EQ(d.Item(1007).GetBkColor(), kGrey);
     EXPECT_EQ(Text(1020), "100.10000");
     EXPECT_EQ(Text(1021), "");
-    EXPECT_EQ(Text(1007), "0");   // missing keys read as "0"
+    EXPECT_EQ(Text(1007), "1.293");
 }
 
-TEST_F(FlowCalcDlgTest, DamagedSettingsStartWithWhatReads) {
-    ini::WriteFileAtomically(file_, "[InfoData]\nMeasureMedium=x\nCOMBO3Unit=1\nUpperLimit=" +
-                                        std::string(10000, '7') + "\nLiquidDensity=1.0\nBobberDensity=7.8\n");
-    CFlowCalcDlg& d = Start();
-    EXPECT_EQ(d.GetCombo(1000).GetCurSel(), kLiquid);
-    EXPECT_EQ(Text(1004).size(), ini::kTextBufferSize - 1);
-    EXPECT_EQ(Text(1021), "水");
+// A damaged value is refused by its name: its field or list is left empty,
+// nothing is calculated from the file, and the file stays as it is until
+// "计算" saves what the fields then hold.
+TEST_F(FlowCalcDlgTest, DamagedSettingsAreRefusedByNameAndNothingIsCalculated) {
+    const auto file = [](const std::string& medium, const std::string& upper) {
+        return "[InfoData]\r\nMeasureMedium=" + medium + "\r\nCOMBO3Unit=1\r\nUpperLimit=" + upper +
+               "\r\nLiquidDensity=1.0\r\nBobberDensity=7.8\r\nGasDensity=1.293\r\nGasPress=0.1013\r\n"
+               "GasTemp=293.15\r\n";
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* named;   // what the box says
+        int medium;          // the list's selection
+        const char* upper;   // the upper limit's field
+    };
+    const Case cases[] = {
+        // Read as its leading digit, this was gas taken for liquid water.
+        {"a NUL in the medium", file(std::string("1\0", 2), "100.0"), "文件 Info.sys 中的 MeasureMedium 已损坏", -1,
+         "100.0"},
+        {"a medium not in the list", file("2", "100.0"), "文件 Info.sys 中的 MeasureMedium 已损坏", -1, "100.0"},
+        {"an overlong limit", file("1", std::string(10000, '7')), "文件 Info.sys 中的 UpperLimit 已损坏", kGas, ""},
+        {"a limit split by a line break", file("1", "10\r\n0.0"), "文件 Info.sys 中的 UpperLimit 已损坏", kGas, ""},
+        {"a missing key", "[InfoData]\r\nMeasureMedium=0\r\nCOMBO3Unit=1\r\nUpperLimit=5\r\n",
+         "文件 Info.sys 缺少 LiquidDensity", kLiquid, "5"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plugin::testing::WriteBytes(file_, c.bytes);
+        t::ExpectMessageBox(ui::kIdOk, c.named);
+        CFlowCalcDlg& d = Start();
+        EXPECT_TRUE(t::ScriptsDone());
+        ASSERT_EQ(t::MessageBoxes().size(), 1u);
+        EXPECT_EQ(t::MessageBoxes()[0].caption, kProgramName);
+        EXPECT_EQ(d.GetCombo(1000).GetCurSel(), c.medium);
+        EXPECT_EQ(Text(1004), c.upper);
+        EXPECT_EQ(Text(1020), "");
+        EXPECT_EQ(FileText(), c.bytes) << "the start wrote the file";
+        d.DestroyWindow();
+        dlg_.reset();
+        t::ClearScripts();
+    }
+    // "计算" with the fields of the medium filled in saves what the fields
+    // hold; the gas's, never read, stay refused.
+    t::ExpectMessageBox(ui::kIdOk, "文件 Info.sys 缺少 LiquidDensity");
+    Start();
+    Liquid("2", "1.0", "7.8");
+    ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
+    EXPECT_EQ(Text(1020), "2000.00000");
+    EXPECT_EQ(LoadSettings(file_).refused, (std::vector<std::string>{"GasDensity", "GasPress", "GasTemp"}));
+    EXPECT_EQ(Stored("LiquidDensity"), "1.0");
 }
 
 // A German locale (decimal comma): the system's, or one made from the

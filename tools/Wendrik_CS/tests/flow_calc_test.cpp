@@ -6,10 +6,15 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/damaged_files.h"
 
 namespace tvx::flowcalc {
 namespace {
@@ -184,20 +189,33 @@ protected:
 };
 
 TEST_F(FlowSettingsTest, DefaultsOnlyForAMissingFile) {
+    // Not there and not written (a folder that takes no file): the defaults.
+    const FlowSettings unwritten = LoadSettings(file_);
+    EXPECT_EQ(unwritten.refusal, "");
+    EXPECT_EQ(unwritten.medium, kGas);
+    EXPECT_EQ(unwritten.upperLimit, "100.0");
     CreateDefaultSettings(file_);
     const FlowSettings s = LoadSettings(file_);
-    EXPECT_EQ(s.measureMedium, "1");
-    EXPECT_EQ(s.unit, "0");
+    EXPECT_EQ(s.refusal, "");
+    EXPECT_EQ(s.medium, kGas);
+    EXPECT_EQ(s.unit, 0);
     EXPECT_EQ(s.upperLimit, "100.0");
     EXPECT_EQ(s.floatDensity, "7.8");
     EXPECT_EQ(s.gasTemperature, "293.15");
     EXPECT_EQ(ini::ReadString(file_, kSettingsSection, "COMBO2Unit", "", 1024), "0");
     EXPECT_EQ(ini::ReadString(file_, kSettingsSection, "LowLimit", "", 1024), "0.0");
-    // An existing file lacking keys is not repaired; a missing key reads "0".
+    // An existing file lacking keys is not repaired; each missing key is
+    // refused by name and gives nothing.
     ini::WriteFileAtomically(file_, "[InfoData]\r\nUpperLimit=5\r\n");
     CreateDefaultSettings(file_);
     EXPECT_EQ(Text(), "[InfoData]\r\nUpperLimit=5\r\n");
-    EXPECT_EQ(LoadSettings(file_).gasDensity, "0");
+    const FlowSettings lacking = LoadSettings(file_);
+    EXPECT_EQ(lacking.upperLimit, "5");
+    EXPECT_FALSE(lacking.gasDensity);
+    EXPECT_EQ(lacking.refused, (std::vector<std::string>{"MeasureMedium", "COMBO3Unit", "LiquidDensity",
+                                                         "BobberDensity", "GasDensity", "GasPress", "GasTemp"}));
+    EXPECT_EQ(lacking.refusal.rfind("文件 Info.sys 缺少 MeasureMedium\n文件 Info.sys 缺少 COMBO3Unit\n", 0), 0u)
+        << lacking.refusal;
 }
 
 TEST_F(FlowSettingsTest, SavedWholeAndReadBack) {
@@ -213,27 +231,93 @@ TEST_F(FlowSettingsTest, SavedWholeAndReadBack) {
     f.gasTemperature = "300";
     ASSERT_TRUE(SaveSettings(file_, f));
     const FlowSettings s = LoadSettings(file_);
-    EXPECT_EQ(s.measureMedium, "-1");
-    EXPECT_EQ(s.unit, "4");
+    EXPECT_EQ(s.refusal, "");
+    EXPECT_EQ(s.medium, kNoMedium);
+    EXPECT_EQ(s.unit, 4);
     EXPECT_EQ(s.upperLimit, "12.5");
     EXPECT_EQ(s.gasTemperature, "300");
     EXPECT_EQ(ini::ReadString(file_, kSettingsSection, "LowLimit", "", 1024), "0.000");
+    // What a line break left of a value goes with the save.
+    ini::WriteFileAtomically(file_, "[InfoData]\r\nUpperLimit=1\r\n2.5\r\n; kept\r\n[Other]\r\nx\r\n");
+    ASSERT_TRUE(SaveSettings(file_, f));
+    EXPECT_EQ(Text().rfind("[InfoData]\r\nUpperLimit=12.5\r\n", 0), 0u) << Text();
+    EXPECT_EQ(Text().find("\r\n2.5\r\n"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("\r\n; kept\r\n"), std::string::npos) << Text();
+    EXPECT_NE(Text().find("[Other]\r\nx\r\n"), std::string::npos) << Text();
+    EXPECT_EQ(LoadSettings(file_).refusal, "");
 }
 
-TEST_F(FlowSettingsTest, DamagedFileGivesWhatItCanRead) {
-    const std::string longLine(10000, '9');
-    ini::WriteFileAtomically(file_, "[InfoData]\nMeasureMedium=x\nUpperLimit=" + longLine + "\nGasTemp=a\\nb\n");
+// Every damage of every value the program reads: the value is refused by
+// its name and gives nothing, and no other value is taken for it.
+TEST_F(FlowSettingsTest, EveryDamagedValueIsRefusedByName) {
+    const std::string good =
+        "[InfoData]\r\nMeasureMedium=1\r\nCOMBO3Unit=12\r\nCOMBO2Unit=0\r\nLowLimit=0.0\r\nUpperLimit=100.0\r\n"
+        "LiquidDensity=1.0\r\nBobberDensity=7.8\r\nGasDensity=1.293\r\nGasPress=0.1013\r\nGasTemp=293.15\r\n";
+    plugin::testing::WriteBytes(file_, good);
+    ASSERT_EQ(LoadSettings(file_).refusal, "");
+    const std::pair<const char*, const char*> values[] = {
+        {"MeasureMedium", "1"}, {"COMBO3Unit", "12"},         {"UpperLimit", "100.0"}, {"LiquidDensity", "1.0"},
+        {"BobberDensity", "7.8"}, {"GasDensity", "1.293"}, {"GasPress", "0.1013"},   {"GasTemp", "293.15"},
+    };
+    const auto valueOf = [](const FlowSettings& s, std::string_view key) -> std::optional<std::string> {
+        if (key == "MeasureMedium") return s.medium ? std::optional(std::to_string(*s.medium)) : std::nullopt;
+        if (key == "COMBO3Unit") return s.unit ? std::optional(std::to_string(*s.unit)) : std::nullopt;
+        if (key == "UpperLimit") return s.upperLimit;
+        if (key == "LiquidDensity") return s.liquidDensity;
+        if (key == "BobberDensity") return s.floatDensity;
+        if (key == "GasDensity") return s.gasDensity;
+        if (key == "GasPress") return s.gasPressure;
+        return s.gasTemperature;
+    };
+    for (const auto& [key, value] : values) {
+        for (const plugin::testing::Damage& d : plugin::testing::ValueDamages(key, value, "", "", "")) {
+            SCOPED_TRACE(std::string(key) + ": " + d.what);
+            plugin::testing::WriteBytes(file_, plugin::testing::Damaged(good, d));
+            const FlowSettings s = LoadSettings(file_);
+            ASSERT_FALSE(s.refused.empty());
+            EXPECT_EQ(s.refused.front(), key);
+            EXPECT_FALSE(valueOf(s, key));
+            EXPECT_NE(s.refusal.find(std::string(" ") + key + (d.what == "a damaged key name" ? "\n" : " 已损坏")),
+                      std::string::npos)
+                << s.refusal;
+            // The keys before it read as they stand.
+            for (const auto& [before, text] : values) {
+                if (std::string_view(before) == key) break;
+                EXPECT_EQ(valueOf(s, before), text) << before;
+            }
+        }
+    }
+}
+
+TEST_F(FlowSettingsTest, TheListsTakeOnlyTheTextsTheProgramWrites) {
+    struct Case {
+        const char* medium;
+        const char* unit;
+        std::optional<int> mediumRead, unitRead;
+    };
+    const Case cases[] = {
+        {"0", "0", kLiquid, 0},      {"-1", "-1", kNoMedium, -1}, {" 1 ", "17", kGas, 17},
+        {"2", "18", {}, {}},         {"01", "+3", {}, {}},        {"1.0", "3x", {}, {}},
+        {"-0", "", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.medium) + " / " + c.unit);
+        plugin::testing::WriteBytes(file_, std::string("[InfoData]\nMeasureMedium=") + c.medium + "\nCOMBO3Unit=" +
+                                               c.unit + "\nUpperLimit=1\nLiquidDensity=1\nBobberDensity=7.8\n"
+                                               "GasDensity=1.293\nGasPress=0.1013\nGasTemp=293.15\n");
+        const FlowSettings s = LoadSettings(file_);
+        EXPECT_EQ(s.medium, c.mediumRead);
+        EXPECT_EQ(s.unit, c.unitRead);
+        EXPECT_EQ(s.refused.size(), (c.mediumRead ? 0u : 1u) + (c.unitRead ? 0u : 1u));
+    }
+}
+
+TEST_F(FlowSettingsTest, AFileThatCannotBeReadGivesNothingAndNamesItself) {
+    std::filesystem::create_directory(file_);
     const FlowSettings s = LoadSettings(file_);
-    EXPECT_EQ(IntegerValue(s.measureMedium), 0);
-    EXPECT_EQ(s.upperLimit.size(), ini::kTextBufferSize - 1);
-    EXPECT_EQ(s.gasTemperature, "a\nb");
-    EXPECT_EQ(s.liquidDensity, "0");
-}
-
-TEST(FlowCalcEngine, IntegerValueOfStoredTexts) {
-    const std::pair<const char*, int> cases[] = {{"1", 1}, {"x", 0}, {"", 0}, {" 2", 2}, {"1.5", 1},
-                                                 {"-1", -1}, {"99999999999", 0x7fffffff}};
-    for (const auto& [text, value] : cases) EXPECT_EQ(IntegerValue(text), value) << text;
+    EXPECT_FALSE(s.medium);
+    EXPECT_FALSE(s.upperLimit);
+    EXPECT_EQ(s.refusal.rfind("文件 Info.sys 无法读取", 0), 0u) << s.refusal;
 }
 
 }  // namespace

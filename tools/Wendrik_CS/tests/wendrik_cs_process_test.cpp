@@ -38,12 +38,22 @@ struct Started {
     pid_t pid = -1;
     std::string window;
 };
-Started StartIn(const x::XDisplay& display, const fs::path& program, const fs::path& folder, const fs::path& errors) {
+// With `box`, the box the start shows first (captioned with the program's
+// name) is waited for and answered with Return.
+Started StartIn(const x::XDisplay& display, const fs::path& program, const fs::path& folder, const fs::path& errors,
+                bool box = false) {
     std::vector<std::string> environment = display.ProgramEnvironment();
     environment.push_back("TAVRIX_PROGRAM_DIR=" + folder.string());
     Started run;
     run.pid = x::StartProgram({program.string()}, environment, {}, errors);
     if (run.pid <= 0) return run;
+    if (box) {
+        const std::string shown = display.WaitForWindow("^Wendrik_CS$");
+        EXPECT_FALSE(shown.empty()) << "no box at the start";
+        // The box may be gone before xdotool has done: the window that
+        // follows is the check.
+        if (!shown.empty()) display.Key(shown, {"Return"});
+    }
     run.window = display.WaitForWindow("浮子流量计-标定流量计算软件");
     if (run.window.empty()) x::WaitForExit(run.pid, std::chrono::seconds(0));
     return run;
@@ -97,8 +107,8 @@ TEST(WendrikCsProcess, FirstRunWritesItsSettingsAndCalculateSavesTheTypedLimit) 
 }
 
 // The settings as the first run leaves them, damaged in turn: the program
-// starts with what reads, the file stays as it is until "计算" saves the
-// fields, and then it is whole again.
+// names what it refused in a box and leaves those fields empty, the file
+// stays as it is until "计算" saves the fields, and then it is whole again.
 TEST(WendrikCsProcess, DamagedSettingsStartUnwrittenAndCalculateSavesThemWhole) {
     if (!x::XDisplay::Available()) GTEST_SKIP() << "Xvfb and xdotool are needed (scripts/deps installs them)";
     const fs::path program = x::BuiltProgram("Wendrik_CS");
@@ -129,8 +139,8 @@ TEST(WendrikCsProcess, DamagedSettingsStartUnwrittenAndCalculateSavesThemWhole) 
         {damage("UpperLimit", "100.0", "a NUL inside"), ""},
         {damage("GasTemp", "293.15", "a stray byte inside"), ""},
         {damage("UpperLimit", "100.0", "an overlong value"), file("0.000", "250", "293.15")},
-        // No line break after the last value: the save ends the file with one.
-        {damage("GasTemp", "293.15", "the file cut inside the value"), file("0.000", "250", "2")},
+        // The gas temperature left empty: "计算" would ask for it.
+        {damage("GasTemp", "293.15", "the file cut inside the value"), ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.damage.what + " (" + c.damage.original + ")");
@@ -142,7 +152,7 @@ TEST(WendrikCsProcess, DamagedSettingsStartUnwrittenAndCalculateSavesThemWhole) 
         {
             x::XDisplay display(folder);
             ASSERT_TRUE(display.Start()) << "Xvfb did not start";
-            const Started run = StartIn(display, program, folder, errors);
+            const Started run = StartIn(display, program, folder, errors, true);
             ASSERT_GT(run.pid, 0);
             ASSERT_FALSE(run.window.empty()) << x::ReadWhole(errors);
             // The settings are read before the window shows.

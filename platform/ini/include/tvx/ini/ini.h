@@ -22,8 +22,13 @@
 // the order), appends a new key after the last entry of its section, and a new
 // section at the end of the file; a file that ends without a line break ends
 // with one once anything is added or its last entry is written, so that no
-// reader takes the value written for one cut short. The file is written in
-// UTF-8 (keeping its CRLF or LF style; new files get CRLF) to a temporary
+// reader takes the value written for one cut short. Every line keeps its own
+// line end (LF or CRLF, whatever the other lines use; a CR left before it
+// stays part of the line), so a line a save does not write reads as before;
+// a UTF-8 file keeps its byte-order mark. A new line takes the end of the
+// line before it (new files get CRLF). The file is written in UTF-8 (a stray
+// byte as the U+FFFD it was read as, so that the whole file still decodes as
+// it did) to a temporary
 // file in the same folder, flushed to disk and renamed over the old one, so
 // a crash or a full disk never leaves a truncated file. A file that exists
 // but cannot be read is never overwritten, and neither is one without write
@@ -138,7 +143,8 @@ LogSink StandardLogSink(const std::filesystem::path& logFile);
 // True when `bytes` is valid UTF-8 (no overlongs, no surrogates, <= U+10FFFF).
 bool IsValidUtf8(std::string_view bytes);
 
-// An INI file held in memory: its lines, exactly as read, and its line-end style.
+// An INI file held in memory: its lines, exactly as read, each with its own
+// line end.
 class IniDocument {
 public:
     IniDocument() = default;
@@ -179,15 +185,25 @@ public:
     bool RemoveKey(std::string_view section, std::string_view key);
     // Removes the first matching section with all its lines; true when removed.
     bool RemoveSection(std::string_view section);
+    // Removes the lines of the first matching section that are no entry,
+    // comment or blank line: what a line break left of a value it split,
+    // which a writer of the whole section no longer wants read as part of
+    // its entries (GetChecked). The number of lines removed.
+    std::size_t RemoveStrayLines(std::string_view section);
 
-    // The text of the file, UTF-8, in the document's line-end style.
+    // The text of the file, UTF-8, each line with its own line end.
     std::string Serialize() const;
     // Writes the document safely (temporary file, flush, rename).
     IniStatus Save(const std::filesystem::path& file) const;
 
+    // Whether the first line ends in CRLF (a file of one line without a line
+    // end, and an empty one, count as CRLF).
     bool UsesCrLf() const { return crlf_; }
     std::size_t LineCount() const { return lines_.size(); }
     const std::vector<std::string>& Lines() const { return lines_; }
+    // Whether line `i` ends in CRLF (the last line of a file without a final
+    // line break: the end it gets once something follows it).
+    bool LineEndsInCrLf(std::size_t i) const { return i < crLf_.size() && crLf_[i]; }
 
 private:
     // Where each section's header and each of its keys stand, built at the
@@ -218,10 +234,23 @@ private:
     };
     std::shared_ptr<const LookupIndex> Index() const;
     void Changed() { index_.Set(nullptr); }
+    // The line edits: each keeps the line ends and the kept bytes in step.
+    void ReplaceLine(std::size_t i, std::string text);
+    void InsertLine(std::size_t at, std::string text);
+    void EraseLines(std::size_t begin, std::size_t end);
+    // The document of a file's bytes: decoded and parsed, its byte-order
+    // mark noted.
+    static IniDocument FromBytes(std::string_view bytes);
 
     std::vector<std::string> lines_;
+    // Per line: it ends in CRLF (else LF).
+    std::vector<bool> crLf_;
+    // The UTF-8 byte-order mark the file began with.
+    bool bom_ = false;
     bool crlf_ = true;
     bool finalNewline_ = true;
+    // The last line, without its LF, ends in a CR (kept out of its text).
+    bool finalCr_ = false;
     IndexHolder index_;
 };
 

@@ -7,7 +7,7 @@
 // drives; any other address reaches nothing (a write is dropped, a read
 // answers 0xFF, as an empty bus does). Values are the raw register values,
 // lines that the hardware inverts included. A write reaches the port at
-// once; a read returns the register's present value.
+// once, or says why it did not; a read returns the register's present value.
 //
 // Backends: ppdev (ppdev.h), the kernel's parallel-port device, which a
 // member of the group owning /dev/parportN may use without any privilege;
@@ -40,21 +40,26 @@ constexpr std::uint16_t AddressOf(std::uint16_t base, Register reg) {
 // reads them as 0.
 inline constexpr std::uint8_t kControlLines = 0x0F;
 
-class PortIo {
-public:
-    virtual ~PortIo() = default;
-    // The base address the program's addresses are taken from.
-    virtual std::uint16_t Base() const = 0;
-    virtual std::uint8_t In(std::uint16_t port) = 0;
-    virtual void Out(std::uint16_t port, std::uint8_t value) = 0;
-};
-
 // A text the fixture switch shows, in either of its languages.
 enum class Language { Chinese, English };
 struct Text {
     std::string chinese;
     std::string english;
     const std::string& In(Language language) const { return language == Language::Chinese ? chinese : english; }
+};
+
+class PortIo {
+public:
+    virtual ~PortIo() = default;
+    // The base address the program's addresses are taken from.
+    virtual std::uint16_t Base() const = 0;
+    // The port as a message names it ("/dev/parport0").
+    virtual Text Name() const = 0;
+    virtual std::uint8_t In(std::uint16_t port) = 0;
+    // 0 when the write reached the port (or, at an address outside its
+    // registers, was dropped as the bus drops it); else the errno of the
+    // refused write, which then changed nothing.
+    virtual int Out(std::uint16_t port, std::uint8_t value) = 0;
 };
 
 // The system's reason for an error number, in either language ("没有那个文件

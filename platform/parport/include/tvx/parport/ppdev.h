@@ -11,7 +11,8 @@
 // Registers: data out PPWDATA, in PPRDATA; status in PPRSTATUS (a write is
 // dropped: the register is read-only); control out PPWCONTROL, in
 // PPRCONTROL. A request the driver refuses reads as 0xFF (never the value
-// of an earlier read) and is remembered as the port's failure.
+// of an earlier read), or fails its write with the driver's errno, and is
+// remembered as the port's failure.
 #pragma once
 
 #include "tvx/parport/port_io.h"
@@ -61,8 +62,9 @@ public:
     PpdevPortIo& operator=(const PpdevPortIo&) = delete;
 
     std::uint16_t Base() const override { return base_; }
+    Text Name() const override { return {device_, device_}; }
     std::uint8_t In(std::uint16_t port) override;
-    void Out(std::uint16_t port, std::uint8_t value) override;
+    int Out(std::uint16_t port, std::uint8_t value) override;
 
     const std::string& Device() const { return device_; }
     // The errno of the first register request the driver refused; 0 when none.
@@ -71,7 +73,8 @@ public:
 private:
     friend struct PpdevOpener;
     PpdevPortIo(PpdevSystem& system, int fd, std::string device, std::uint16_t base);
-    bool Request(unsigned long request, std::uint8_t& value);
+    // 0, or the errno of the refused request.
+    int Request(unsigned long request, std::uint8_t& value);
 
     PpdevSystem& system_;
     int fd_;

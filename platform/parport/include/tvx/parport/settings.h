@@ -8,12 +8,16 @@
 //             Exclusive: 1 registers the port exclusively before claiming it
 //                        (default 0)
 //
-// A missing file, or a missing key, gives the default. A file that exists
-// but cannot be read, and a key that is empty, damaged or out of its range
-// (an unknown backend, a base beyond 0xFFFD where the control register
-// would leave the address space, a device path outside /dev) refuse the
-// settings with a message naming the key: the defaults are never taken for
-// a damaged file.
+// A missing file gives the defaults, and so does a key missing from the
+// [PORT] section of a file. A file that exists but cannot be read, one
+// without a [PORT] section (an empty one included), a line of [PORT] that
+// is no setting (the rest of a split line, a last line cut short), a key
+// that is none of the four, and a value that is empty, damaged or out of
+// its range (an unknown backend, a signed number, a base beyond 0xFFFD
+// where the control register would leave the address space, a device path
+// outside /dev) refuse the settings with a message naming the file and the
+// key or line: the defaults are never taken for a damaged file, and no port
+// is opened.
 #pragma once
 
 #include "tvx/parport/port_io.h"

@@ -4,7 +4,8 @@
 // SimPortIo holds the three registers as the kernel's driver shows them
 // (control bits beyond kControlLines read as 0, the status register takes
 // no write) and logs every access with its time. Without a fixture the
-// status lines float: every status read answers 0xFF.
+// status lines float: every status read answers 0xFF. Told to, it refuses
+// its writes as an unplugged or claimed port does (FailWrites).
 //
 // SimulatedFixture answers a presence table: it follows the table's writes
 // in order (a write equal to the first step's starts it again from there),
@@ -50,6 +51,7 @@ struct PortAccess {
     Kind kind = Kind::Out;
     std::uint16_t port = 0;
     std::uint8_t value = 0;
+    int error = 0;                       // the errno a refused write gave
     bool operator==(const PortAccess&) const = default;
 };
 
@@ -63,11 +65,17 @@ public:
                        Clock clock = {});
 
     std::uint16_t Base() const override { return base_; }
+    Text Name() const override { return {"模拟并口", "the simulated port"}; }
     std::uint8_t In(std::uint16_t port) override;
-    void Out(std::uint16_t port, std::uint8_t value) override;
+    int Out(std::uint16_t port, std::uint8_t value) override;
+
+    // From now on every write fails with `error` and changes no register
+    // (0: writes reach the port again).
+    void FailWrites(int error) { failWrites_ = error; }
 
     const std::vector<PortAccess>& Log() const { return log_; }
-    // One line an access: "<ms> out 0x37A 0x04" / "<ms> in 0x379 0x78".
+    // One line an access: "<ms> out 0x37A 0x04" / "<ms> in 0x379 0x78"; a
+    // refused write ends in " failed <errno>".
     std::string LogText() const;
     // Writes LogText() to `file` whole (a temporary file and a rename).
     bool SaveLog(const std::filesystem::path& file) const;
@@ -78,6 +86,7 @@ private:
     Clock clock_;
     std::uint8_t data_ = 0;
     std::uint8_t control_ = 0;
+    int failWrites_ = 0;
     std::vector<PortAccess> log_;
 };
 
