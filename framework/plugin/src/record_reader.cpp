@@ -165,7 +165,7 @@ std::optional<std::string> RecordReader::WholeText(std::string_view key) {
 }
 
 std::optional<std::string> RecordReader::FreeText(std::string_view key) {
-    std::optional<std::string> value = Text(key);
+    std::optional<std::string> value = WholeText(key);
     if (!value) return std::nullopt;
     const bool cut = std::any_of(cutUtf8_.begin(), cutUtf8_.end(), [&](const std::string& k) { return SameAscii(k, key); });
     if (cut || HoldsForeignCharacter(*value)) NoteBrokenText(key);

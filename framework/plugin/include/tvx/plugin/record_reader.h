@@ -60,7 +60,7 @@ public:
     // would cut is damaged too.
     std::optional<std::string> WholeText(std::string_view key);
     // A free text of the file (a print-header line, a template text, a tag)
-    // as Text, and damaged when it holds a NUL, a control character or a
+    // as WholeText, and damaged when it holds a NUL, a control character or a
     // line break, or bytes the file's encoding does not decode: a stray byte
     // of a file read as UTF-8 (U+FFFD in its place) and, in a file read as
     // GB18030 (ini::DecodeText decides once for the whole file), a value
