@@ -62,6 +62,10 @@ std::string OutOfRangeText(std::string_view file, std::string_view key) {
     return "文件 " + std::string(file) + " 中的 " + std::string(key) + " 超出允许的范围，没有使用该文件的数据。";
 }
 
+std::string RepeatedKeyText(std::string_view file, std::string_view key) {
+    return "文件 " + std::string(file) + " 中的 " + std::string(key) + " 出现了不止一次，没有使用该文件的数据。";
+}
+
 std::string RecordText(std::span<const char> field) {
     const std::size_t length = strnlen(field.data(), field.size());
     return TrimTrailingSpace(std::string_view(field.data(), length));

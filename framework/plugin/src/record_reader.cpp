@@ -116,6 +116,30 @@ void RecordReader::FindCutUtf8(std::string_view bytes) {
     }
 }
 
+std::vector<std::string> RecordReader::RepeatedKeys() const {
+    std::vector<std::string> seen, repeated;
+    if (!document_) return repeated;
+    bool inSection = false;
+    for (const std::string& raw : document_->Lines()) {
+        const std::string_view line = Trimmed(raw);
+        if (!line.empty() && line.front() == '[') {
+            const std::size_t close = line.find(']');
+            // Only the first section of the name is read.
+            if (inSection) break;
+            inSection = close != std::string_view::npos && SameAscii(Trimmed(line.substr(1, close - 1)), section_);
+            continue;
+        }
+        const std::size_t equals = line.find('=');
+        if (!inSection || equals == std::string_view::npos || line.front() == ';') continue;
+        const std::string_view key = Trimmed(line.substr(0, equals));
+        const auto same = [&](const std::string& k) { return SameAscii(k, key); };
+        const auto first = std::find_if(seen.begin(), seen.end(), same);
+        if (first == seen.end()) seen.emplace_back(key);
+        else if (std::none_of(repeated.begin(), repeated.end(), same)) repeated.push_back(*first);
+    }
+    return repeated;
+}
+
 std::string RecordReader::FileRefusal() const {
     return fileFailed_ ? "文件 " + fileName_ + " 无法读取" : std::string();
 }
@@ -164,8 +188,8 @@ std::optional<std::string> RecordReader::WholeText(std::string_view key) {
     return cut;
 }
 
-std::optional<std::string> RecordReader::FreeText(std::string_view key) {
-    std::optional<std::string> value = WholeText(key);
+std::optional<std::string> RecordReader::FreeText(std::string_view key, Overlong overlong) {
+    std::optional<std::string> value = overlong == Overlong::Cut ? Text(key) : WholeText(key);
     if (!value) return std::nullopt;
     const bool cut = std::any_of(cutUtf8_.begin(), cutUtf8_.end(), [&](const std::string& k) { return SameAscii(k, key); });
     if (cut || HoldsForeignCharacter(*value)) NoteBrokenText(key);

@@ -59,14 +59,17 @@ public:
     // A free text that must be whole: as Text, and a value the buffer
     // would cut is damaged too.
     std::optional<std::string> WholeText(std::string_view key);
+    // What a free text longer than the profile reader's buffer is: damaged,
+    // or (where the file's form cuts it) cut as Text cuts it.
+    enum class Overlong { Damaged, Cut };
     // A free text of the file (a print-header line, a template text, a tag)
-    // as WholeText, and damaged when it holds a NUL, a control character or a
+    // as WholeText (or Text), and damaged when it holds a NUL, a control character or a
     // line break, or bytes the file's encoding does not decode: a stray byte
     // of a file read as UTF-8 (U+FFFD in its place) and, in a file read as
     // GB18030 (ini::DecodeText decides once for the whole file), a value
     // that is UTF-8 but for a character cut at the end of its line. A
     // damaged text gives nothing.
-    std::optional<std::string> FreeText(std::string_view key);
+    std::optional<std::string> FreeText(std::string_view key, Overlong overlong = Overlong::Damaged);
     // A text of a closed set: the position of the entry of `set` it equals
     // (exactly, after the reader's trimming); damaged when it is none.
     std::optional<std::size_t> OneOf(std::string_view key, std::span<const std::string_view> set);
@@ -76,6 +79,11 @@ public:
     std::optional<int> Count(std::string_view key);
     // A whole decimal integer: set when it is not 0.
     std::optional<bool> Flag(std::string_view key);
+
+    // The keys the section holds more than once (as spelled the first
+    // time), in file order: which of the values is meant, the file does not
+    // say.
+    std::vector<std::string> RepeatedKeys() const;
 
     // The keys noted so far, in the order they were read.
     const std::vector<std::string>& MissingKeys() const { return missing_; }
