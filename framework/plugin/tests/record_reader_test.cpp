@@ -205,5 +205,17 @@ TEST(RecordReader, AClosedSetTakesOnlyItsOwnTexts) {
     }
 }
 
+TEST(RecordReader, AKeyWrittenTwiceInItsSectionIsNamedOnce) {
+    const ini::IniDocument doc = ini::IniDocument::Parse(
+        "[S]\r\nA=1\r\nb=2\r\n; B=comment\r\nB = 3\r\nA=4\r\nA=5\r\nC=6\r\n"
+        "[T]\r\nC=7\r\n[s]\r\nC=8\r\n");
+    RecordReader reader(doc, "a.ini", "S");
+    // In file order, as spelled first; another section's key, and one of a
+    // later section of the same name (which no read reaches), are no repeat.
+    EXPECT_EQ(reader.RepeatedKeys(), (std::vector<std::string>{"b", "A"}));
+    EXPECT_TRUE(RecordReader(doc, "a.ini", "T").RepeatedKeys().empty());
+    EXPECT_TRUE(RecordReader(doc, "a.ini", "U").RepeatedKeys().empty());
+}
+
 }  // namespace
 }  // namespace tvx::plugin

@@ -8,9 +8,11 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "inspection_test_folder.h"
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/damaged_files.h"
 #include "tvx/pages/inspection/inspection_template.h"
 
 namespace fs = std::filesystem;
@@ -283,6 +285,47 @@ TEST_F(InspectionTemplateTest, AForeignTextARepeatedKeyOrABoxOfNoStateIsRefusedB
     WriteTemplate(Replaced(good, "19013=50%\r\n", "19013=50%\r\n99999=a\r\n99999=b\r\n"));
     EXPECT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
     EXPECT_EQ(record.Text(19229), "合格");
+}
+
+// The shared damaged-file table over a text key and a box key of a saved
+// template: each damage is refused naming its key (a text as a text, a box
+// as a number) and the record keeps its entries, or, for an overlong text
+// (which the form cuts to 1023 bytes), loads the cut text.
+TEST_F(InspectionTemplateTest, TheDamagedFileTableRefusesByNameOrLoadsAsTheFormCuts) {
+    using tvx::plugin::testing::Damage;
+    const std::string good = SavedTemplate(FreshTepRecord());
+    const auto missing = [](const std::string& key) { return "文件 record.tep 缺少 " + key + "，没有使用该文件的数据。"; };
+    const auto text = [](const std::string& key) {
+        return "文件 record.tep 中的 " + key + " 不是完整的文本，没有使用该文件的数据。";
+    };
+    const auto number = [](const std::string& key) {
+        return "文件 record.tep 中的 " + key + " 不是完整的数值，没有使用该文件的数据。";
+    };
+    std::vector<Damage> damages =
+        tvx::plugin::testing::ValueDamages("19013", "50%", text("19013"), missing("19013"), text("19013"),
+                                           tvx::plugin::testing::ValueKind::Text);
+    for (Damage& d : damages)
+        if (d.what == "an overlong value") d.box = "";   // cut, as the form reads it
+    for (Damage d : tvx::plugin::testing::ValueDamages("19175", "0", number("19175"), missing("19175"), number("19175")))
+        damages.push_back(std::move(d));
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what + " of " + d.original);
+        WriteTemplate(tvx::plugin::testing::Damaged(good, d));
+        InspectionEntries record = FreshTepRecord();
+        record.texts[19057] = "typed";
+        const InspectionEntries before = record;
+        std::string refusal;
+        const TemplateStatus status = InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record, &refusal);
+        if (d.box.empty()) {
+            EXPECT_EQ(status, TemplateStatus::Ok);
+            EXPECT_EQ(record.Text(19013), std::string(1023, '0'));
+            continue;
+        }
+        EXPECT_EQ(status, TemplateStatus::Refused);
+        if (d.box != "*") { EXPECT_EQ(refusal, d.box); }
+        EXPECT_EQ(record.texts, before.texts);
+        EXPECT_EQ(record.boxes, before.boxes);
+    }
 }
 
 TEST_F(InspectionTemplateTest, AFileWithoutTheSectionIsRefusedAndNothingChanges) {
