@@ -91,7 +91,9 @@ void CLinearityTestDlg::LoadLevelHeader() {
     lines_[5] = HeaderLineText(value("Title06"), value("Content6"));
     lines_[6] = HeaderLineText(value("Title07"), value("Content7"));
     lines_[7] = HeaderLineText(value("Title08"), value("Content8"));
-    SetHeaderRefusal(header.Refusal());
+    // The standard header's refusal (its title and signatures print here
+    // too) stands unless one of these lines is refused.
+    if (!header.Refusal().empty()) SetHeaderRefusal(header.Refusal());
 }
 
 std::vector<CLinearityTestDlg::HeaderLine> CLinearityTestDlg::HeaderBlock() const {
