@@ -106,12 +106,14 @@ void RecordReader::FindCutUtf8(std::string_view bytes) {
         const std::string_view line = Trimmed(bytes.substr(start, lf - start));
         start = lf + 1;
         if (!line.empty() && line.front() == '[') {
+            // Only the first section of the name is read.
+            if (inSection) break;
             const std::size_t close = line.find(']');
             inSection = close != std::string_view::npos && SameAscii(Trimmed(line.substr(1, close - 1)), section_);
             continue;
         }
         const std::size_t equals = line.find('=');
-        if (!inSection || equals == std::string_view::npos) continue;
+        if (!inSection || equals == std::string_view::npos || line.front() == ';') continue;
         if (IsCutUtf8(Trimmed(line.substr(equals + 1)))) cutUtf8_.emplace_back(Trimmed(line.substr(0, equals)));
     }
 }
@@ -123,9 +125,9 @@ std::vector<std::string> RecordReader::RepeatedKeys() const {
     for (const std::string& raw : document_->Lines()) {
         const std::string_view line = Trimmed(raw);
         if (!line.empty() && line.front() == '[') {
-            const std::size_t close = line.find(']');
             // Only the first section of the name is read.
             if (inSection) break;
+            const std::size_t close = line.find(']');
             inSection = close != std::string_view::npos && SameAscii(Trimmed(line.substr(1, close - 1)), section_);
             continue;
         }
