@@ -1,7 +1,8 @@
 // Any bytes as Data.tva: the report's accuracy class is 0 when the header
 // lacks "Precision", the whole decimal number the key holds ("%" after it
-// allowed), or refused naming the file and the key; never the head of a
-// longer text, never a number a float cannot hold.
+// allowed) from 0 to the highest class, unsigned, or refused naming the
+// file and the key; never the head of a longer text, never a number a float
+// cannot hold, never a class below 0 or above the highest.
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -35,9 +36,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!p.refusal.empty()) {
         Check(p.value == 0.0);
         Check(p.refusal.find("Data.tva") != std::string::npos && tvx::fuzz::NamesKey(p.refusal, "Precision"));
-        Check(broken || !whole || std::abs(*whole) > 3.4028234663852886e38);
+        const std::size_t first = number.find_first_not_of(" \t");
+        const bool signed_ = first != std::string::npos && number[first] == '-';
+        Check(broken || !whole || signed_ || !(*whole >= 0.0 && *whole <= tvx::pages::kMostPrecision));
         return 0;
     }
-    Check(!broken && whole && *whole == p.value);
+    Check(!broken && whole && *whole == p.value && p.value >= 0.0 && p.value <= tvx::pages::kMostPrecision);
     return 0;
 }

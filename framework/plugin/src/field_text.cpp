@@ -54,6 +54,18 @@ std::string BrokenValueText(std::string_view file, std::string_view key) {
     return "文件 " + std::string(file) + " 中的 " + std::string(key) + " 不是完整的数值，没有使用该文件的数据。";
 }
 
+std::string BrokenTextText(std::string_view file, std::string_view key) {
+    return "文件 " + std::string(file) + " 中的 " + std::string(key) + " 不是完整的文本，没有使用该文件的数据。";
+}
+
+std::string OutOfRangeText(std::string_view file, std::string_view key) {
+    return "文件 " + std::string(file) + " 中的 " + std::string(key) + " 超出允许的范围，没有使用该文件的数据。";
+}
+
+std::string RepeatedKeyText(std::string_view file, std::string_view key) {
+    return "文件 " + std::string(file) + " 中的 " + std::string(key) + " 出现了不止一次，没有使用该文件的数据。";
+}
+
 std::string RecordText(std::span<const char> field) {
     const std::size_t length = strnlen(field.data(), field.size());
     return TrimTrailingSpace(std::string_view(field.data(), length));

@@ -48,6 +48,7 @@ CalPointFile::Contents CalPointFile::Load(const std::filesystem::path& file) con
     Contents out;
     plugin::RecordReader reader(file, std::string(kSection));
     out.fileName = reader.FileName();
+    out.fileRefusal = reader.FileRefusal();
     out.count = reader.Count(kCountKey).value_or(0);
     out.keyCount = keyCount_;
     for (int i = 0; i < keyCount_; ++i) {
@@ -61,6 +62,7 @@ CalPointFile::Contents CalPointFile::Load(const std::filesystem::path& file) con
 }
 
 std::string CalPointFile::Contents::Refusal(int fewest) const {
+    if (!fileRefusal.empty()) return fileRefusal;
     std::vector<std::string> needed = {std::string(kCountKey)};
     for (int i = 0; count >= fewest && i < count && count <= keyCount; ++i) needed.push_back(pointKeys[static_cast<std::size_t>(i)]);
     return plugin::RecordReader::Refusal(fileName, missingKeys, brokenKeys, needed);

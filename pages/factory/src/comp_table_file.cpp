@@ -40,6 +40,7 @@ CompTableFile::Contents CompTableFile::Load(const std::filesystem::path& file) c
     Contents out;
     plugin::RecordReader reader(file, std::string(kSection));
     out.fileName = reader.FileName();
+    out.fileRefusal = reader.FileRefusal();
     out.count = reader.Count(kCountKey).value_or(0);
     out.table.resize(static_cast<std::size_t>(columns_));
     for (int c = 0; c < columns_; ++c)
@@ -52,6 +53,7 @@ CompTableFile::Contents CompTableFile::Load(const std::filesystem::path& file) c
 }
 
 std::string CompTableFile::Contents::Refusal(int inUse) const {
+    if (!fileRefusal.empty()) return fileRefusal;
     std::vector<std::string> needed = {std::string(kCountKey)};
     const int columns = std::clamp(inUse, 0, static_cast<int>(table.size()));
     if (count >= kFewestRows && count <= kRows)

@@ -196,6 +196,18 @@ bool CDensityTempCompDlg::HasEmptyPoint(int count) {
     return false;
 }
 
+bool CDensityTempCompDlg::HasNegativeDensity(int count) {
+    if (!Options().unsignedDensities) return false;
+    for (int row = 0; row < count && row < kRows; ++row)
+        for (int c = 1; c < Columns(); ++c) {
+            const int id = ColumnFields(c)[static_cast<std::size_t>(row)];
+            if (id == 0) continue;
+            const std::optional<double> v = FieldNumber(id);
+            if (v && std::signbit(*v)) return true;
+        }
+    return false;
+}
+
 bool CDensityTempCompDlg::TemperaturesAscending() {
     const int count = PointCount();
     for (int i = 1; i < count && i < kRows; ++i) {
@@ -319,6 +331,7 @@ void CDensityTempCompDlg::OnDownload() {
     const int count = PointCount();
     if (count == 0) return;
     if (HasEmptyPoint(count)) return Warn(trimWarnings_[0]);
+    if (HasNegativeDensity(count)) return Warn(kNegativeDensityText);
     bool falling = false;
     if (TemperaturesAscending()) {
         falling = false;
@@ -384,13 +397,22 @@ void CDensityTempCompDlg::OnSaveFile() {
 void CDensityTempCompDlg::OnLoadFile() {
     const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(false));
     if (!path || path->empty()) return;
-    ResetPage();
     const CompTableFile file(Columns());
     const CompTableFile::Contents contents = file.Load(*path);
+    // A file that cannot be read leaves the page as it was.
+    if (!contents.fileRefusal.empty()) return Warn(contents.fileRefusal);
+    ResetPage();
     // A file that lacks a key of a column the instrument uses, or holds one
     // damaged, is refused by name before anything of it is shown.
     if (const std::string refusal = contents.Refusal(ColumnsInUse()); !refusal.empty()) return Warn(refusal);
     const int n = contents.count;
+    // A used density the download would refuse typed is refused here by name.
+    for (int row = 0; Options().unsignedDensities && n >= kDensityFewestPoints && n <= kRows && row < n; ++row)
+        for (int c = 1; c < ColumnsInUse() && c < Columns(); ++c) {
+            const std::optional<double> v =
+                plugin::ParseNumber(contents.table[static_cast<std::size_t>(c)][static_cast<std::size_t>(row)]);
+            if (v && std::signbit(*v)) return Warn(plugin::OutOfRangeText(contents.fileName, CompTableFile::Key(c, row)));
+        }
     if (n >= kDensityFewestPoints && n <= kRows) {
         GetCombo(kCount).SetCurSel(n - kDensityFewestPoints);
         for (int row = n - 1; row >= 0; --row)

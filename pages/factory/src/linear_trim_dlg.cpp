@@ -386,8 +386,10 @@ void CLinearTrimDlg::SaveCalPoints() {
 void CLinearTrimDlg::LoadCalPoints() {
     const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(false));
     if (!path || path->empty()) return;
-    if (Options().resetBeforeLoad) FillControls();
     const CalPointFile::Contents file = CalPointFile(Options().pointKeyStem).Load(*path);
+    // A file that cannot be read leaves the page as it was.
+    if (!file.fileRefusal.empty()) return Refuse(file.fileRefusal);
+    if (Options().resetBeforeLoad) FillControls();
     if (const std::string refusal = file.Refusal(Options().fewestPoints); !refusal.empty()) return Refuse(refusal);
     const int n = file.count;
     const int fewest = Options().fewestPoints;

@@ -104,7 +104,9 @@ TEST_F(CompTableFileTest, AFileThatIsMissingOrHasNoCountLoadsNone) {
     ini::testing::ClearReadCache();
     EXPECT_EQ(CompTableFile(2).Load(file).count, 0);
     EXPECT_EQ(CompTableFile(2).Load(file).Refusal(), "文件 nocount.TXT 缺少 TRIMPOINT，没有使用该文件的数据。");
-    EXPECT_EQ(missing.Refusal(), "") << "the dialog takes only a file that is there";
+    // Gone between the dialog and the load: named, nothing of it used.
+    EXPECT_EQ(missing.Refusal(), "文件 none.TXT 无法读取");
+    EXPECT_EQ(missing.Refusal(0), "文件 none.TXT 无法读取");
 }
 
 // The count is a whole decimal integer or the load is refused by name;

@@ -5,6 +5,8 @@
 // of its own, so the flag it writes into Infor.sys stays its own.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <sys/stat.h>
 
 #include <array>
@@ -530,6 +532,22 @@ TEST_F(LinearTrimPageTest, LoadingTakesOnlyACountTheTableHolds) {
         for (int i = 0; i < 3; ++i) EXPECT_EQ(Shown(P::kStandard[i]), c.standards[i]) << c.what << " " << i;
         EXPECT_EQ(Enabled(P::kStandard[0]), c.selection >= 0) << c.what;
         EXPECT_FALSE(Enabled(P::kStandard[5])) << c.what;
+    }
+    // A file gone since the dialog, or a folder: named, the page as it was.
+    std::filesystem::create_directories(PointFile("folder.txt"));
+    for (const char* name : {"gone.txt", "folder.txt"}) {
+        Open();
+        Show();
+        ASSERT_TRUE(ui::test::Select(Page().GetCombo(P::kCount), 5));
+        Page().SetItemText(P::kStandard[0], "typed");
+        ui::test::ExpectFileDialog(PointFile(name));
+        boxTexts.clear();
+        AnswerBox(controls::kMessageBoxMiddleId);
+        ui::test::Click(Page(), P::kLoadButton);
+        EXPECT_EQ(boxTexts, (std::vector<std::string>{"文件 " + std::string(name) + " 无法读取"})) << name;
+        EXPECT_EQ(Page().GetCombo(P::kCount).GetCurSel(), 5) << name;
+        EXPECT_EQ(Shown(P::kStandard[0]), "typed") << name;
+        EXPECT_TRUE(Enabled(P::kStandard[6])) << name;
     }
     // Cancel: the page as it was.
     Open();

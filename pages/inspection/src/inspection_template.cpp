@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/field_text.h"
@@ -71,17 +73,38 @@ TemplateStatus InspectionTemplateFile::Load(const InspectionFormat& format, Insp
     for (std::size_t i = shared; i < format.templateTexts.size(); ++i)
         shortForm = shortForm && !reader.Has(TemplateKey(format.templateTexts[i]));
     InspectionEntries loaded = entries;
+    std::vector<std::string> needed;
     for (std::size_t i = 0; i < format.templateTexts.size(); ++i) {
         const int control = format.templateTexts[i];
         if (i >= shared && shortForm) {
             loaded.texts[control] = std::string(kTemplateShortFormValue);
-        } else if (const std::optional<std::string> text = reader.Text(TemplateKey(control))) {
-            loaded.texts[control] = tvx::texts::ExpandLineBreaks(*text);
+            continue;
         }
+        needed.push_back(TemplateKey(control));
+        // The form cuts a long text to the profile reader's buffer.
+        if (const std::optional<std::string> text =
+                reader.FreeText(needed.back(), tvx::plugin::RecordReader::Overlong::Cut))
+            loaded.texts[control] = tvx::texts::ExpandLineBreaks(*text);
     }
-    for (int box : format.templateBoxes)
-        if (const std::optional<bool> state = reader.Flag(TemplateKey(box))) loaded.boxes[box] = *state;
-    if (std::string refused = reader.Refusal(); !refused.empty()) {
+    std::string outside;   // the first box whose whole number is no state
+    for (int box : format.templateBoxes) {
+        needed.push_back(TemplateKey(box));
+        const std::optional<std::string> text = reader.Has(needed.back()) ? reader.Text(needed.back()) : std::nullopt;
+        const std::optional<int> state = reader.Count(needed.back());
+        if (!state) continue;
+        if (*state < 0 || *state > kMostBoxState || text->find('-') != std::string::npos) {
+            if (outside.empty()) outside = tvx::plugin::OutOfRangeText(reader.FileName(), needed.back());
+            continue;
+        }
+        loaded.boxes[box] = *state != 0;
+    }
+    std::string refused = reader.Refusal(needed);
+    // A key of the form written twice: which value is meant, the file does not say.
+    for (const std::string& key : reader.RepeatedKeys())
+        if (refused.empty() && std::find(needed.begin(), needed.end(), key) != needed.end())
+            refused = tvx::plugin::RepeatedKeyText(reader.FileName(), key);
+    if (refused.empty()) refused = outside;
+    if (!refused.empty()) {
         if (refusal) *refusal = std::move(refused);
         return TemplateStatus::Refused;
     }

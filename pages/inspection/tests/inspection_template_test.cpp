@@ -1,15 +1,18 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "inspection_test_folder.h"
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/damaged_files.h"
 #include "tvx/pages/inspection/inspection_template.h"
 #include "tavrix_rights.h"
 
@@ -155,7 +158,7 @@ TEST_F(InspectionTemplateTest, BoxValuesAndTheFieldsATemplateNeverTouches) {
     const struct {
         const char* value;
         bool checked;
-    } boxes[] = {{"2", true}, {"1", true}, {" 1 ", true}, {"-1", true}, {"0", false}, {"+0", false}};
+    } boxes[] = {{"2", true}, {"1", true}, {" 1 ", true}, {"0", false}, {"+0", false}};
     for (const auto& b : boxes) {
         SCOPED_TRACE(b.value);
         WriteTemplate(Replaced(good, "19175=0", std::string("19175=") + b.value));
@@ -177,7 +180,8 @@ TEST_F(InspectionTemplateTest, BoxValuesAndTheFieldsATemplateNeverTouches) {
 
 // A template that lacks a key of its form, holds one split by a line break
 // or cut short, or a box that is no whole integer, is refused naming the
-// key; the record keeps every entry it had.
+// key (a damaged text as a text, a box as a number); the record keeps
+// every entry it had.
 TEST_F(InspectionTemplateTest, ADamagedTemplateIsRefusedByNameAndNothingChanges) {
     const std::string good = SavedTemplate(FreshTepRecord());
     const std::string half = good.substr(0, good.size() / 2);
@@ -209,27 +213,120 @@ TEST_F(InspectionTemplateTest, ADamagedTemplateIsRefusedByNameAndNothingChanges)
         std::string refusal;
         EXPECT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record, &refusal),
                   TemplateStatus::Refused);
+        // A box is a number, any other key a text.
+        const auto& boxes = QuellanInspectionFormat().templateBoxes;
+        const bool box = std::find(boxes.begin(), boxes.end(), std::stoi(c.key)) != boxes.end();
         EXPECT_EQ(refusal, c.missing ? "文件 record.tep 缺少 " + c.key + "，没有使用该文件的数据。"
-                                     : "文件 record.tep 中的 " + c.key + " 不是完整的数值，没有使用该文件的数据。");
+                                     : "文件 record.tep 中的 " + c.key + (box ? " 不是完整的数值" : " 不是完整的文本") +
+                                           "，没有使用该文件的数据。");
         EXPECT_EQ(record.texts, before.texts);
         EXPECT_EQ(record.boxes, before.boxes);
     }
 }
 
-// One value written in the legacy encoding inside a UTF-8 template: the
-// other lines keep their UTF-8 text, the stray bytes alone are lost.
-TEST_F(InspectionTemplateTest, OneLegacyValueInAUtf8TemplateLeavesTheOtherLinesUtf8) {
+// A text that no reading of the file gives whole (a NUL, a control
+// character, a stray byte, a legacy value among UTF-8 lines, a UTF-8
+// character cut at its line's end, whichever encoding the file then reads
+// in), a key of the form twice, or a box that is no state: refused naming
+// the key, and the record keeps every entry it had.
+TEST_F(InspectionTemplateTest, AForeignTextARepeatedKeyOrABoxOfNoStateIsRefusedByName) {
     InspectionEntries typed = FreshTepRecord();
     typed.texts[19057] = "浮筒液位计";
-    std::string file = SavedTemplate(typed);
-    // 19064 = 合格 in GBK.
-    file = Replaced(file, "19064=\r\n", "19064=\xBA\xCF\xB8\xF1\r\n");
-    WriteTemplate(file);
+    const std::string good = SavedTemplate(typed);
+    const std::string pass = "合格";   // 19229's text
+    const std::string text = "文件 record.tep 中的 %s 不是完整的文本，没有使用该文件的数据。";
+    const std::string twice = "文件 record.tep 中的 %s 出现了不止一次，没有使用该文件的数据。";
+    const std::string range = "文件 record.tep 中的 %s 超出允许的范围，没有使用该文件的数据。";
+    const struct {
+        const char* what;
+        std::string file;
+        std::string refusal;   // %s: the key
+        std::string key;
+    } cases[] = {
+        {"a NUL inside", Replaced(good, "19057=浮筒", std::string("19057=浮\0筒", 11)), text, "19057"},
+        {"a stray byte inside", Replaced(good, "19057=浮筒", "19057=浮\xFF筒"), text, "19057"},
+        {"a tab inside", Replaced(good, "19013=50%", "19013=50\t%"), text, "19013"},
+        {"an escape inside", Replaced(good, "19013=50%", "19013=5\x1B" "0%"), text, "19013"},
+        {"a CR alone inside", Replaced(good, "19013=50%", "19013=5\r0%"), text, "19013"},
+        {"a legacy value among UTF-8 lines", Replaced(good, "19064=\r\n", "19064=\xBA\xCF\xB8\xF1\r\n"), text,
+         "19064"},
+        {"a character cut at the line's end", Replaced(good, "19229=" + pass, "19229=" + pass + pass.substr(0, 2)),
+         text, "19229"},
+        {"the only Chinese text cut at its line's end, the file then GB18030",
+         Replaced(Replaced(good, "19057=浮筒液位计", "19057="), "19229=" + pass,
+                  "19229=" + pass + "\xE5\x93"), text, "19229"},
+        {"a text key twice", Replaced(good, "19013=50%\r\n", "19013=50%\r\n19013=60%\r\n"), twice, "19013"},
+        {"a box key twice", Replaced(good, "19175=0\r\n", "19175=0\r\n19175=1\r\n"), twice, "19175"},
+        {"a box of 65536", Replaced(good, "19175=0", "19175=65536"), range, "19175"},
+        {"a box of -5", Replaced(good, "19175=0", "19175=-5"), range, "19175"},
+        {"a box of -1", Replaced(good, "19175=0", "19175=-1"), range, "19175"},
+        {"a box of -0", Replaced(good, "19175=0", "19175=-0"), range, "19175"},
+        {"a box of 3", Replaced(good, "19175=0", "19175=3"), range, "19175"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteTemplate(c.file);
+        InspectionEntries record = FreshTepRecord();
+        record.texts[19057] = "typed";
+        record.boxes[19168] = true;
+        const InspectionEntries before = record;
+        std::string refusal;
+        EXPECT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record, &refusal),
+                  TemplateStatus::Refused);
+        std::string expected = c.refusal;
+        expected.replace(expected.find("%s"), 2, c.key);
+        EXPECT_EQ(refusal, expected);
+        EXPECT_EQ(record.texts, before.texts);
+        EXPECT_EQ(record.boxes, before.boxes);
+    }
+    // A key outside the form may stand twice; so may one of another section.
+    WriteTemplate(good + "[OTHER]\r\n19013=1\r\n");
     InspectionEntries record;
-    ASSERT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
-    EXPECT_EQ(record.Text(19057), "浮筒液位计");
+    EXPECT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
+    WriteTemplate(Replaced(good, "19013=50%\r\n", "19013=50%\r\n99999=a\r\n99999=b\r\n"));
+    EXPECT_EQ(InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record), TemplateStatus::Ok);
     EXPECT_EQ(record.Text(19229), "合格");
-    EXPECT_NE(record.Text(19064), "合格");
+}
+
+// The shared damaged-file table over a text key and a box key of a saved
+// template: each damage is refused naming its key (a text as a text, a box
+// as a number) and the record keeps its entries, or, for an overlong text
+// (which the form cuts to 1023 bytes), loads the cut text.
+TEST_F(InspectionTemplateTest, TheDamagedFileTableRefusesByNameOrLoadsAsTheFormCuts) {
+    using tvx::plugin::testing::Damage;
+    const std::string good = SavedTemplate(FreshTepRecord());
+    const auto missing = [](const std::string& key) { return "文件 record.tep 缺少 " + key + "，没有使用该文件的数据。"; };
+    const auto text = [](const std::string& key) {
+        return "文件 record.tep 中的 " + key + " 不是完整的文本，没有使用该文件的数据。";
+    };
+    const auto number = [](const std::string& key) {
+        return "文件 record.tep 中的 " + key + " 不是完整的数值，没有使用该文件的数据。";
+    };
+    std::vector<Damage> damages =
+        tvx::plugin::testing::ValueDamages("19013", "50%", text("19013"), missing("19013"), text("19013"),
+                                           tvx::plugin::testing::ValueKind::Text);
+    for (Damage& d : damages)
+        if (d.what == "an overlong value") d.box = "";   // cut, as the form reads it
+    for (Damage d : tvx::plugin::testing::ValueDamages("19175", "0", number("19175"), missing("19175"), number("19175")))
+        damages.push_back(std::move(d));
+    for (const Damage& d : damages) {
+        SCOPED_TRACE(d.what + " of " + d.original);
+        WriteTemplate(tvx::plugin::testing::Damaged(good, d));
+        InspectionEntries record = FreshTepRecord();
+        record.texts[19057] = "typed";
+        const InspectionEntries before = record;
+        std::string refusal;
+        const TemplateStatus status = InspectionTemplateFile(File()).Load(QuellanInspectionFormat(), record, &refusal);
+        if (d.box.empty()) {
+            EXPECT_EQ(status, TemplateStatus::Ok);
+            EXPECT_EQ(record.Text(19013), std::string(1023, '0'));
+            continue;
+        }
+        EXPECT_EQ(status, TemplateStatus::Refused);
+        if (d.box != "*") { EXPECT_EQ(refusal, d.box); }
+        EXPECT_EQ(record.texts, before.texts);
+        EXPECT_EQ(record.boxes, before.boxes);
+    }
 }
 
 TEST_F(InspectionTemplateTest, AFileWithoutTheSectionIsRefusedAndNothingChanges) {

@@ -79,7 +79,8 @@ void CLinearityTestDlg::ResetInputs() {
 
 void CLinearityTestDlg::LoadLevelHeader() {
     const PrintHeaderOptions& o = Entry().options.Get<PrintHeaderOptions>();
-    const auto value = [&o](std::string_view key) { return PrintHeaderValue(o.section, PrintHeaderKeyName(o, key)); };
+    PrintHeaderTexts header(o.section);
+    const auto value = [&](std::string_view key) { return header.Value(PrintHeaderKeyName(o, key)); };
     const hart::DeviceRecord& r = Record();
     // Lines 1 and 2 carry the colon without a fill.
     lines_[0] = value("Title01") + kHeaderColon + value("Manufacture");
@@ -90,6 +91,9 @@ void CLinearityTestDlg::LoadLevelHeader() {
     lines_[5] = HeaderLineText(value("Title06"), value("Content6"));
     lines_[6] = HeaderLineText(value("Title07"), value("Content7"));
     lines_[7] = HeaderLineText(value("Title08"), value("Content8"));
+    // The standard header's refusal (its title and signatures print here
+    // too) stands unless one of these lines is refused.
+    if (!header.Refusal().empty()) SetHeaderRefusal(header.Refusal());
 }
 
 std::vector<CLinearityTestDlg::HeaderLine> CLinearityTestDlg::HeaderBlock() const {

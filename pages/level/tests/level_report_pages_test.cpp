@@ -513,5 +513,31 @@ TEST_F(LevelLinearityTest, APrecisionOfZeroOrNoNumberDividesByNothingAndFailsEve
     EXPECT_EQ(Test().CheckTestData(), 0);
 }
 
+// A header text that is there but holds a NUL, a control character or a
+// stray byte prints nothing: the report is refused naming it, whether it is
+// one of this form's lines or the standard title above them.
+TEST_F(LevelLinearityTest, ADamagedHeaderTextRefusesTheReportByName) {
+    const struct {
+        const char* what;
+        std::string header;
+        const char* key;
+    } cases[] = {
+        {"a NUL in a line's label", std::string("Title01=制造\0单位\r\nPrecision=0.5\r\n", 32), "Title01"},
+        {"an escape in a content", "Content6=六\x1B\r\nPrecision=0.5\r\n", "Content6"},
+        {"a stray byte in the title", "Title=液位\xFF报告\r\nPrecision=0.5\r\n", "Title"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.WriteHeader(c.header);
+        Open(Range800);
+        Show();
+        Table({"0", "25", "50", "75", "100"}, {"0.000", "0.000", "0.000", "0.000", "0.000"});
+        t::ClearScripts();
+        ui::test::ExpectMessageBox(ui::kIdOk,
+                                   "文件 Data.tva 中的 " + std::string(c.key) + " 不是完整的文本，没有使用该文件的数据。");
+        EXPECT_EQ(Test().CheckTestData(), 0);
+    }
+}
+
 }  // namespace
 }  // namespace level::testing

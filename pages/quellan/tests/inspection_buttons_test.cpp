@@ -177,7 +177,7 @@ TEST_F(RecordButtonsTest, BoxValuesLoadAsTheyStandAndARefusedTemplateChangesNoth
         std::string box;
     } refusals[] = {
         {edited("hex.tep", {{"19175=0", "19175=0x1p4"}}), "文件 hex.tep 中的 19175 不是完整的数值，没有使用该文件的数据。"},
-        {edited("split.tep", {{"19013=50%", "19013=5\r\n0%"}}), "文件 split.tep 中的 19013 不是完整的数值，没有使用该文件的数据。"},
+        {edited("split.tep", {{"19013=50%", "19013=5\r\n0%"}}), "文件 split.tep 中的 19013 不是完整的文本，没有使用该文件的数据。"},
         {half, "half.tep"},
         {other, "模板文件读取失败!"},
         {folder.Path() / "missing.tep", "模板文件读取失败!"},

@@ -69,9 +69,8 @@ void Line(ui::Canvas& c, int x1, int y1, int x2, int y2) {
 }  // namespace
 
 void CLinearityTestDlg::LoadPrintHeader() {
-    const auto value = [this](PrintHeaderKey k) {
-        return PrintHeaderValue(options_.section, PrintHeaderKeyName(options_, k));
-    };
+    PrintHeaderTexts header(options_.section);
+    const auto value = [&](PrintHeaderKey k) { return header.Value(PrintHeaderKeyName(options_, k)); };
     const hart::DeviceRecord& r = Record();
     const hart::UnitTable& units = Profile().UnitsFor(r);   // by the record, as the page shows them
     ReportLines& l = reportLines_;
@@ -86,6 +85,7 @@ void CLinearityTestDlg::LoadPrintHeader() {
     l.rangeLine = "变送器量程：    " + RangeText(r, units);
     l.outputLine = "输出特性：      " + std::string(hart::TransferFunctionName(r.transferFunction));
     l.dampingLine = "阻尼：          " + DampingText(r);
+    headerRefusal_ = header.Refusal();
 }
 
 std::vector<CLinearityTestDlg::HeaderLine> CLinearityTestDlg::HeaderBlock() const {

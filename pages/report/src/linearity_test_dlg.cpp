@@ -237,8 +237,13 @@ void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::arr
 }
 
 int CLinearityTestDlg::CheckTestData() {
-    // A report is judged by the header's class or not printed at all.
+    // A report is judged by the header's class or not printed at all, and
+    // prints no header text that was refused.
     if (RefuseDamagedPrecision()) return 0;
+    if (!headerRefusal_.empty()) {
+        Warn(headerRefusal_);
+        return 0;
+    }
     precision_ = DataPrecision();
     for (std::size_t i = 0; i < kRows; ++i) {
         percent_[i] = CellNumber(GetItemText(kPercent[i]));

@@ -36,26 +36,54 @@ std::string StoredText(std::string_view value) {
     return stored;
 }
 
+// A "Precision" text without the blanks and the "%" after its number.
+std::string_view StrippedPrecision(std::string_view text) {
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    if (!text.empty() && text.back() == '%') text.remove_suffix(1);
+    return text;
+}
+
 }  // namespace
 
 std::string DataFilePath() { return texts::ProgramFolder() + std::string(kDataFileName); }
 
+PrintHeaderTexts::PrintHeaderTexts(std::string_view section)
+    : reader_(ini::ResolvePath(ini::ToLinuxPath(DataFilePath())), std::string(section)) {}
+
 std::string PrintHeaderValue(std::string_view section, std::string_view key) {
-    return texts::GetIniText(section, key, DataFilePath());
+    return PrintHeaderTexts(section).Value(key);
+}
+
+std::string PrintHeaderTexts::Value(std::string_view key) {
+    if (!reader_.Has(key)) return std::string(texts::kIniTextDefault);
+    const std::optional<std::string> text = reader_.FreeText(key);
+    if (!text) {
+        if (refusal_.empty()) refusal_ = reader_.Refusal();
+        return "";
+    }
+    return texts::ExpandLineBreaks(*text);
 }
 
 std::optional<double> PrecisionValue(std::string_view text) {
-    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-    if (!text.empty() && text.back() == '%') text.remove_suffix(1);
-    return plugin::ParseNumber(text);
+    text = StrippedPrecision(text);
+    const std::optional<double> value = plugin::ParseNumber(text);
+    // An accuracy class has no sign: "-0" is as foreign to it as "-5".
+    const std::size_t first = text.find_first_not_of(" \t");
+    if (!value || (first != std::string_view::npos && text[first] == '-') ||
+        !(*value >= 0.0 && *value <= kMostPrecision))
+        return std::nullopt;
+    return value;
 }
 
 StoredPrecision ReadPrecision(std::string_view section, std::string_view key) {
     plugin::RecordReader reader(ini::ResolvePath(ini::ToLinuxPath(DataFilePath())), std::string(section));
     if (!reader.Has(key)) return {};
     const std::optional<std::string> text = reader.Text(key);
-    const std::optional<double> value = text ? PrecisionValue(*text) : std::nullopt;
-    if (!value || !reader.Refusal().empty()) return {0.0, plugin::BrokenValueText(kDataFileName, key)};
+    if (!text || !reader.Refusal().empty() || !plugin::ParseNumber(StrippedPrecision(*text)))
+        return {0.0, plugin::BrokenValueText(kDataFileName, key)};
+    // A whole number, but no class the header holds.
+    const std::optional<double> value = PrecisionValue(*text);
+    if (!value) return {0.0, plugin::OutOfRangeText(kDataFileName, key)};
     return {*value, ""};
 }
 

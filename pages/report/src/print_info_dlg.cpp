@@ -38,9 +38,16 @@ void CPrintInfoDlg::FillControls() { LoadPrintHeader(); }
 
 void CPrintInfoDlg::LoadPrintHeader() {
     const PrintHeaderOptions& o = Options();
+    PrintHeaderTexts header(o.section);
     for (const PrintHeaderField& f : o.fields) {
         if (!HasControl(f.edit)) continue;
-        SetItemText(f.edit, f.fixed ? *f.fixed : PrintHeaderValue(o.section, PrintHeaderKeyName(o, f.key)));
+        SetItemText(f.edit, f.fixed ? *f.fixed : header.Value(PrintHeaderKeyName(o, f.key)));
+    }
+    // A refused text shows empty, and the box names it.
+    if (!header.Refusal().empty()) {
+        const plugin::Plugin* p = plugin::Plugin::Current();
+        ui::MessageBox(p ? p->HostWindow() : ui::Window{}, header.Refusal(), texts::Warnings().warnTitle,
+                       ui::kMbOk | ui::kMbIconWarning);
     }
     const hart::DeviceRecord& r = Record();
     // The plug-in's names for the record (a table by flow mode, say).

@@ -17,6 +17,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/ini/ini.h"
 #include "tvx/pages/linearity_test_dlg.h"
+#include "tvx/plugin/testing/damaged_files.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/point_canvas.h"
 
@@ -371,6 +372,7 @@ TEST_F(LinearityPageTest, TheVerdictByThePrecisionOfDataTva) {
 // print is refused naming the file and the key, and nothing is judged.
 TEST_F(LinearityPageTest, ADamagedPrecisionRefusesThePrintByName) {
     const std::string refused = "文件 Data.tva 中的 Precision 不是完整的数值，没有使用该文件的数据。";
+    const std::string outside = "文件 Data.tva 中的 Precision 超出允许的范围，没有使用该文件的数据。";
     const struct {
         const char* what;
         std::string data;
@@ -389,6 +391,14 @@ TEST_F(LinearityPageTest, ADamagedPrecisionRefusesThePrintByName) {
         {"no number", "Precision=abc\n", refused, 0.0f, nullptr},
         {"empty", "Precision=\n", refused, 0.0f, nullptr},
         {"cut short in the value", "Precision=0.", refused, 0.0f, nullptr},
+        // Whole numbers, but no accuracy class.
+        {"3e38", "Precision=3e38\n", outside, 0.0f, nullptr},
+        {"1e20", "Precision=1e20\n", outside, 0.0f, nullptr},
+        {"65536", "Precision=65536\n", outside, 0.0f, nullptr},
+        {"-5", "Precision=-5\n", outside, 0.0f, nullptr},
+        {"-0", "Precision=-0\n", outside, 0.0f, nullptr},
+        {"100.0001", "Precision=100.0001%\n", outside, 0.0f, nullptr},
+        {"100", "Precision=100\n", "", 100.0f, P::kPassText},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -408,6 +418,71 @@ TEST_F(LinearityPageTest, ADamagedPrecisionRefusesThePrintByName) {
         if (c.refusal.empty()) {
             EXPECT_EQ(Test().Precision(), c.precision);
             EXPECT_EQ(Texts(Report(), c.verdict).size(), 1u);
+        }
+    }
+}
+
+// The header's texts through the damaged-file table: a text the file holds
+// damaged refuses the print naming its key, and nothing is drawn; a key
+// whose name is damaged is missing and prints as "0.000", as the header
+// always has (so does every key of a file whose lines end in CR alone: it
+// is one line).
+TEST_F(LinearityPageTest, ADamagedHeaderTextRefusesThePrintByName) {
+    const std::string file = "[Kestrin_RP_PRINT]\r\nTitle=校准报告\r\nManufacture=仪表厂ABC\r\nModel=KR-3051\r\n"
+                             "Precision=0.5\r\nPeople=张工\r\nPeopleNo=李工\r\n";
+    const auto print = [&](const std::string& bytes, std::vector<std::string>& texts, bool refused) {
+        plugin::testing::WriteBytes(folder.DataFile(), bytes);
+        Open();
+        Show();
+        Rows({"0", "25", "50", "75", "100"}, {"0.2", "-0.3", "0.5", "-0.5", "0.0"});
+        ui::test::ClearScripts();
+        ui::test::SetFailureHandler([](const std::string& what) { ADD_FAILURE() << "ui: " << what; });
+        const std::size_t before = ui::test::MessageBoxes().size();
+        if (refused) ui::test::ExpectMessageBox(ui::kIdOk);
+        else ui::test::ExpectPrintPreview(false);
+        EXPECT_TRUE(ui::test::Click(Test(), P::kPrintButton));
+        std::vector<std::string> boxes = BoxTexts();
+        boxes.erase(boxes.begin(), boxes.begin() + static_cast<std::ptrdiff_t>(before));
+        texts.clear();
+        if (ui::test::PrintPagesDrawn().size() == 1)
+            for (const ui::DrawOp& o : Report()) if (o.op == "text") texts.push_back(o.text);
+        ui::test::ClearScripts();
+        return boxes;
+    };
+    std::vector<std::string> undamaged;
+    ASSERT_TRUE(print(file, undamaged, false).empty());
+    ASSERT_FALSE(undamaged.empty());
+    const struct {
+        const char* key;
+        const char* good;
+    } keys[] = {{"Title", "校准报告"}, {"Manufacture", "仪表厂ABC"}, {"Model", "KR-3051"}, {"People", "张工"},
+                {"PeopleNo", "李工"}};
+    for (const auto& k : keys) {
+        const std::string refusal = "文件 Data.tva 中的 " + std::string(k.key) + " 不是完整的文本，没有使用该文件的数据。";
+        std::vector<plugin::testing::Damage> damages =
+            plugin::testing::ValueDamages(k.key, k.good, refusal, "", refusal, plugin::testing::ValueKind::Text);
+        damages.push_back({"a tab inside", std::string(k.key) + "=" + k.good,
+                           std::string(k.key) + "=" + k.good + "\t" + k.good, false, refusal});
+        damages.push_back({"CR-only lines", file, [&] {
+                               std::string cr = file;
+                               for (std::size_t at = cr.find("\r\n"); at != std::string::npos; at = cr.find("\r\n", at))
+                                   cr.erase(at + 1, 1);
+                               return cr;
+                           }(), false, ""});
+        for (const plugin::testing::Damage& d : damages) {
+            SCOPED_TRACE(std::string(k.key) + ": " + d.what);
+            std::vector<std::string> printed;
+            const std::vector<std::string> boxes = print(plugin::testing::Damaged(file, d), printed, !d.box.empty());
+            if (d.box.empty()) {
+                // The key is missing: the header's default, and no box.
+                EXPECT_TRUE(boxes.empty());
+                EXPECT_EQ(printed.size(), undamaged.size());
+                EXPECT_NE(printed, undamaged);
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            if (d.box != "*") { EXPECT_EQ(boxes.front(), d.box); }
+            EXPECT_TRUE(printed.empty()) << "printed after a refusal";
         }
     }
 }

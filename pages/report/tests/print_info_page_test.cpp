@@ -129,6 +129,32 @@ TEST_F(PrintInfoPageTest, OneSaveKeepsTheOtherSectionsAndABackslashNReadsAsALine
                                                               "People", "PeopleNo"}));
 }
 
+TEST_F(PrintInfoPageTest, ADamagedTextShowsEmptyAndTheBoxNamesItsKey) {
+    const struct {
+        const char* what;
+        std::string manufacture;   // the bytes after "Manufacture="
+    } cases[] = {
+        {"a NUL", std::string("仪\0表厂ABC", 10)},
+        {"a stray byte", "仪\xFF表厂ABC"},
+        {"an escape", "仪表厂\x1B" "ABC"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder.WriteData("[Kestrin_RP_PRINT]\r\nTitle=校准报告\r\nManufacture=" + c.manufacture +
+                         "\r\nModel=KR-3051\r\n");
+        ini::testing::ClearReadCache();
+        Open();
+        ui::test::ExpectMessageBox(ui::kIdOk, "文件 Data.tva 中的 Manufacture 不是完整的文本，没有使用该文件的数据。");
+        const std::size_t before = ui::test::MessageBoxes().size();
+        Show();
+        EXPECT_EQ(ui::test::MessageBoxes().size(), before + 1);
+        EXPECT_EQ(Shown(19007), "");
+        EXPECT_EQ(Shown(19017), "校准报告");
+        EXPECT_EQ(Shown(19008), "KR-3051");
+        EXPECT_EQ(Shown(19010), "0.000");   // missing: the header's default
+    }
+}
+
 TEST_F(PrintInfoPageTest, AFileThatCannotBeWrittenIsReportedAndLeftAlone) {
     // A folder in the file's place: it can be neither read nor replaced.
     std::filesystem::create_directory(folder.DataFile());

@@ -133,6 +133,8 @@ DensityCompOptions SensorTempCompForm() {
     o.rowButtons = CSensorTempCompDlg::kAcquireButtons;
     // Without a count (a file of more than ten points) row 0 stays open.
     o.rowsWithoutCount = 1;
+    // The second column is the sensor's value, of either sign.
+    o.unsignedDensities = false;
     return o;
 }
 

@@ -67,10 +67,11 @@ Bytes Point201(std::uint8_t index, float temperature, float density) {
 
 class TargetDensityCompTest : public plugin::testing::PageHarness {
 protected:
-    explicit TargetDensityCompTest(std::vector<std::string> modules = {"target", "level", "pages", "framework"})
+    explicit TargetDensityCompTest(std::vector<std::string> modules = {"target", "level", "pages", "framework"},
+                                   DensityCompOptions form = DensityCompForm())
         : PageHarness(plugin::testing::PageSetup{
               {8, 2, D::kDialogId, "CDensityTempCompDlg", &plugin::MakePage<D>, plugin::HideRule::WhenVisible,
-               plugin::PageOptions::Of(DensityCompForm())},
+               plugin::PageOptions::Of(std::move(form))},
               std::move(modules),
               "Ulmarin",
               "ulmarin",
@@ -126,6 +127,61 @@ protected:
         ASSERT_TRUE(ui::test::Select(page.Item(D::kCount), count - 2));
     }
     static std::string Warning(int n) { return texts::GetLangText("IDD_TRIMWARN", "IDW_TRIMWARNING" + std::to_string(n)); }
+
+    // A density below 0 typed (refused at the download before any frame)
+    // and given by a file (refused by name at the load); past the count, or
+    // 0, a file's density is taken.
+    void ExpectNegativeDensitiesRefused() {
+        for (const char* density : {"-5", "-0", "-0.001", " -1e-3 "}) {
+            SCOPED_TRACE(density);
+            D& page = Start(1);
+            Choose(page, 2);
+            Type(page, 0, "20", "0.998");
+            Type(page, 1, "25", density);
+            boxes.clear();
+            AnswerBoxes(1);
+            page.OnDownload();
+            EXPECT_EQ(boxes, (std::vector<std::string>{D::kNegativeDensityText}));
+            EXPECT_TRUE(Instrument().Commands().empty());
+        }
+        const struct {
+            const char* what;
+            const char* density01;   // row 1's density in the file
+            const char* density03;   // row 3's, past the count
+            std::string refusal;
+        } cases[] = {
+            {"-5 in a used row", "-5", "0.9", "文件 neg.TXT 中的 WeightDensity01 超出允许的范围，没有使用该文件的数据。"},
+            {"-0 in a used row", "-0", "0.9", "文件 neg.TXT 中的 WeightDensity01 超出允许的范围，没有使用该文件的数据。"},
+            {"-5 past the count", "0.997", "-5", ""},
+            {"0 is a density", "0", "0.9", ""},
+        };
+        for (const auto& c : cases) {
+            SCOPED_TRACE(c.what);
+            D& page = Start(1);
+            const fs::path file = dir / "neg.TXT";
+            fs::remove(file);
+            ini::WriteString(file, "TEMPTRIM", "TRIMPOINT", "3");
+            const char* densities[] = {"0.998", c.density01, "0.992", c.density03};
+            for (int row = 0; row < 4; ++row) {
+                ini::WriteString(file, "TEMPTRIM", CompTableFile::Key(0, row), std::to_string(10 * row));
+                ini::WriteString(file, "TEMPTRIM", CompTableFile::Key(1, row), densities[row]);
+            }
+            ini::testing::ClearReadCache();
+            boxes.clear();
+            ui::test::ExpectFileDialog(file.string());
+            if (!c.refusal.empty()) AnswerBoxes(1);
+            page.OnLoadFile();
+            if (!c.refusal.empty()) {
+                EXPECT_EQ(boxes, (std::vector<std::string>{c.refusal}));
+                EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), -1);
+                EXPECT_EQ(Shown(D::kDensities[1]), "");
+                continue;
+            }
+            EXPECT_TRUE(boxes.empty());
+            EXPECT_EQ(Shown(D::kDensities[1]), c.density01);
+            EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), 1);
+        }
+    }
 
     fs::path dir;
     std::vector<std::string> boxes;
@@ -484,6 +540,42 @@ TEST_F(TargetDensityCompTest, ASavedTableLoadsItsCountAndRowsBack) {
     EXPECT_FALSE(page.Item(D::kTemperatures[0]).IsEnabled());
 }
 
+// A density below 0 is no density: typed, the download refuses it before
+// any frame; from a file, the load refuses it naming the file and the key
+// (a row the count does not use may hold anything).
+TEST_F(TargetDensityCompTest, ANegativeDensityIsRefusedTypedAndFromAFile) { ExpectNegativeDensitiesRefused(); }
+
+// The same on the form that shows itself (the Dalvine entry's: the target
+// data read at every show).
+class ShownDensityCompTest : public TargetDensityCompTest {
+protected:
+    ShownDensityCompTest() : TargetDensityCompTest({"target", "level", "pages", "framework"}, ShownDensityCompForm()) {}
+};
+
+TEST_F(ShownDensityCompTest, ANegativeDensityIsRefusedTypedAndFromAFile) { ExpectNegativeDensitiesRefused(); }
+
+// A file that is gone, or a folder, where the dialog chose a file: named,
+// and the page keeps the table it showed (one just read back included).
+TEST_F(TargetDensityCompTest, AFileThatCannotBeReadNamesItselfAndLeavesThePage) {
+    fs::create_directories(dir / "folder.TXT");
+    for (const char* name : {"gone.TXT", "folder.TXT"}) {
+        SCOPED_TRACE(name);
+        D& page = Start(1, [](InstrumentState& s) { DensityTable(s, 0x02, 3, 3); });
+        page.OnRead();
+        const std::string read = Shown(D::kDensities[2]);
+        ASSERT_FALSE(read.empty());
+        const int count = ui::ComboBox(page.Item(D::kCount)).GetCurSel();
+        boxes.clear();
+        ui::test::ExpectFileDialog((dir / name).string());
+        AnswerBoxes(1);
+        page.OnLoadFile();
+        EXPECT_EQ(boxes, (std::vector<std::string>{"文件 " + std::string(name) + " 无法读取"}));
+        EXPECT_EQ(Shown(D::kDensities[2]), read);
+        EXPECT_EQ(ui::ComboBox(page.Item(D::kCount)).GetCurSel(), count);
+        EXPECT_TRUE(page.Item(D::kDensities[2]).IsEnabled());
+    }
+}
+
 TEST_F(TargetDensityCompTest, ACountOutsideTwoToTenLoadsNoRow) {
     const struct {
         const char* what;
@@ -551,6 +643,9 @@ TEST_F(TargetDensityCompTest, ADamagedTableIsRefusedByNameAndSendsNothing) {
         damages.push_back(std::move(dm));
     damages.push_back({"3e38 points", "TRIMPOINT=4", "TRIMPOINT=3e38", false, broken("TRIMPOINT")});
     damages.push_back({"row 0's temperature removed", "temperature00=-20.000\r\n", "", false, missing("temperature00")});
+    // A density the download refuses typed.
+    damages.push_back({"a negative density", "WeightDensity01=0.997", "WeightDensity01=-5", false,
+                       "文件 table.TXT 中的 WeightDensity01 超出允许的范围，没有使用该文件的数据。"});
     damages.push_back({"a NUL in a row the count does not use", "temperature06=", std::string("temperature06=1\0" "2", 17),
                        false, ""});
     for (Damage dm : plugin::testing::FileDamages(file)) damages.push_back(std::move(dm));

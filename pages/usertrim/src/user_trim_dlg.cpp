@@ -467,10 +467,12 @@ void CUserTrimDlg::LoadCalPoints() {
     if (!Options().pointFile) return;
     const std::optional<std::string> path = ui::FileDialog(GetWindow(), CalPointFileDialog(false));
     if (!path || path->empty()) return;
-    ResetPage();
     // The keys of the table's rows, no more.
     const CalPointFile file(Options().pointFile->keyStem, std::min(Options().pointFile->keyCount, RowCount()));
     CalPointFile::Contents contents = file.Load(*path);
+    // A file that cannot be read leaves the page as it was.
+    if (!contents.fileRefusal.empty()) return Refuse(contents.fileRefusal);
+    ResetPage();
     if (Options().pointFileNumbers) {
         for (int k = 0; k < file.KeyCount(); ++k) {
             const std::string& text = contents.texts[static_cast<std::size_t>(k)];

@@ -381,6 +381,32 @@ TEST_P(UserTrimFormTest, ThePointFileKeepsTheStandardTexts) {
     fs::remove(file);
 }
 
+// A point file gone since the dialog, or a folder in its place: named, and
+// the page keeps what it showed.
+TEST_P(UserTrimFormTest, APointFileThatCannotBeReadNamesItselfAndLeavesThePage) {
+    if (!Family()) GTEST_SKIP() << "the standard form has no point file";
+    const fs::path folderFile = fs::temp_directory_path() / ("tavrix_usertrim_dir_" + std::to_string(::getpid()) + ".txt");
+    fs::create_directories(folderFile);
+    const fs::path gone = fs::temp_directory_path() / ("tavrix_usertrim_gone_" + std::to_string(::getpid()) + ".txt");
+    fs::remove(gone);
+    for (const fs::path& file : {gone, folderFile}) {
+        SCOPED_TRACE(file.filename().string());
+        OpenLogged();
+        Show();
+        ASSERT_TRUE(ui::test::Select(Page().GetCombo(P::kCount), 1));
+        for (int i = 0; i < 3; ++i) Page().SetItemText(Trim().TableRow(i).standard, "typed " + std::to_string(i));
+        boxTexts.clear();
+        AnswerBox(controls::kMessageBoxMiddleId);
+        ui::test::ExpectFileDialog(file.string());
+        ui::test::Click(Page(), P::kLoadPointsButton);
+        EXPECT_EQ(boxTexts, (std::vector<std::string>{"文件 " + file.filename().string() + " 无法读取"}));
+        EXPECT_EQ(Page().GetCombo(P::kCount).GetCurSel(), 1);
+        EXPECT_EQ(Shown(Trim().TableRow(2).standard), "typed 2");
+        EXPECT_TRUE(Page().Item(Trim().TableRow(2).standard).IsEnabled());
+    }
+    fs::remove_all(folderFile);
+}
+
 INSTANTIATE_TEST_SUITE_P(Options, UserTrimFormTest, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
 

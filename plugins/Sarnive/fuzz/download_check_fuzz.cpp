@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.rangeCode = parts[13];
     in.masterUnit = parts[14];
     in.sensorUnit = parts[15];
-    (void)sarnive::LeadingByte(parts[14]);
+    (void)sarnive::UnitCode(parts[14]);
 
     const sarnive::CheckResult r = sarnive::CheckDownload(in);
     if (const auto* refusal = std::get_if<sarnive::Refusal>(&r)) {

@@ -7,6 +7,7 @@
 #include "sarnive/user_file.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/field_text.h"
 
 namespace sarnive {
 
@@ -118,30 +119,20 @@ std::string RefusalText(const Refusal& refusal) {
 }
 
 std::optional<std::uint32_t> ParseUnsigned(std::string_view text, std::uint32_t max) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    return Digits(text, max);
+    // A whole decimal integer through the one reading of numbers, no minus
+    // sign (not even "-0"), at most `max`.
+    if (text.find('-') != std::string_view::npos) return std::nullopt;
+    const std::optional<int> value = tvx::plugin::ParseCount(text);
+    if (!value || *value < 0 || static_cast<std::uint32_t>(*value) > max) return std::nullopt;
+    return static_cast<std::uint32_t>(*value);
 }
 
 std::optional<float> ParseFloat(std::string_view text) {
-    text = TrimBlanks(text);
-    if (!text.empty() && text.front() == '+') {
-        text.remove_prefix(1);
-        if (!text.empty() && (text.front() == '+' || text.front() == '-')) return std::nullopt;
-    }
-    if (text.empty()) return std::nullopt;
-    // Only the characters of a decimal number (from_chars would also take
-    // "inf", "nan" and hexadecimal forms).
-    for (char c : text) {
-        const bool ok = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        if (!ok) return std::nullopt;
-    }
-    double value = 0.0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value,
-                                              std::chars_format::general);
-    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-    if (!std::isfinite(value) || std::fabs(value) > std::numeric_limits<float>::max()) return std::nullopt;
-    return static_cast<float>(value);
+    // One decimal number a float holds, through the one reading of numbers
+    // (no "inf", "nan" or hexadecimal form).
+    const std::optional<double> value = tvx::plugin::ParseNumber(text);
+    if (!value) return std::nullopt;
+    return static_cast<float>(*value);
 }
 
 std::optional<HartDate> ParseDate(std::string_view text, std::string* reason) {

@@ -98,6 +98,14 @@ void COfflineFileDlg::InitPage() {
     }
 }
 
+std::string COfflineFileDlg::UnitNameOf(std::string_view text) {
+    if (const std::optional<std::uint8_t> code = UnitCode(text)) return UnitText(*code);
+    // A text that is no unit code names no unit.
+    const tvx::plugin::PluginProfile& profile = Profile();
+    const tvx::hart::UnitTable& units = profile.unitsFor ? profile.UnitsFor(Record()) : *profile.units;
+    return std::string(units.NotFoundText());
+}
+
 void COfflineFileDlg::LoadFile() {
     const UserFile file = UserFile::Open(path_);
     missing_.clear();
@@ -109,7 +117,7 @@ void COfflineFileDlg::LoadFile() {
         switch (f.shown) {
         case Shown::AsRead: SetItemText(f.id, text); break;
         case Shown::Trimmed: SetItemText(f.id, TrimTrailingBlanks(text)); break;
-        case Shown::UnitName: SetItemText(f.id, UnitText(LeadingByte(text))); break;
+        case Shown::UnitName: SetItemText(f.id, UnitNameOf(text)); break;
         case Shown::FirstItem: GetCombo(f.id).SetCurSel(text == f.firstItem ? 0 : 1); break;
         }
         // A unit is sent from the file itself (judged at the download).

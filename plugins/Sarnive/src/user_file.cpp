@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "tvx/plugin/field_text.h"
 #include "tvx/texts/texts.h"
 
 namespace sarnive {
@@ -109,20 +110,10 @@ std::string MissingReport(const UserFile& file, const std::filesystem::path& pat
     return text;
 }
 
-std::int32_t LeadingInteger(std::string_view text) {
-    std::size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    std::uint32_t value = 0;   // wraps: only the low bits are asked of it
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i)
-        value = value * 10u + static_cast<std::uint32_t>(text[i] - '0');
-    if (negative) value = 0u - value;
-    return static_cast<std::int32_t>(value);
-}
-
-std::uint8_t LeadingByte(std::string_view text) {
-    return static_cast<std::uint8_t>(static_cast<std::uint32_t>(LeadingInteger(text)) & 0xFFu);
+std::optional<std::uint8_t> UnitCode(std::string_view text) {
+    const std::optional<int> code = tvx::plugin::ParseCount(text);
+    if (!code || *code < 0 || *code > 0xFF || text.find('-') != std::string_view::npos) return std::nullopt;
+    return static_cast<std::uint8_t>(*code);
 }
 
 std::string TrimTrailingBlanks(std::string_view text) {

@@ -61,7 +61,7 @@ TEST(SarniveParse, UnsignedTakesOnlyWholeNumbersInRange) {
         {"99999999999999999999", kMaxId24, std::nullopt},
         {"255", kMaxByte, 255u},
         {"256", kMaxByte, std::nullopt},
-        {"268", kMaxByte, std::nullopt},        // shown as KPA (low byte), never sent as 12
+        {"268", kMaxByte, std::nullopt},        // no unit code: never sent as 12
     };
     for (const Case& c : cases) EXPECT_EQ(ParseUnsigned(c.text, c.max), c.expected) << "\"" << c.text << "\"";
 }
@@ -201,15 +201,15 @@ TEST(SarniveCheck, SensorValuesRefuseOnlyWhereTheyAreSent) {
     EXPECT_TRUE(std::holds_alternative<Refusal>(CheckDownload(in, SensorFields::NotSent)));
 }
 
-TEST(SarniveFileText, LeadingIntegerAsTheUsualConversion) {
-    EXPECT_EQ(LeadingInteger("12"), 12);
-    EXPECT_EQ(LeadingInteger("  -7x"), -7);
-    EXPECT_EQ(LeadingInteger("abc"), 0);
-    EXPECT_EQ(LeadingInteger("Not found"), 0);
-    EXPECT_EQ(LeadingByte("268"), 12);
-    EXPECT_EQ(LeadingByte("255"), 255);
-    LeadingByte("99999999999999999999");   // wraps; never an overflow (the sanitizer build would trap)
-    EXPECT_EQ(TrimTrailingBlanks("  AB C   "), "  AB C");
+TEST(SarniveFileText, AUnitCodeIsAWholeByteOrNone) {
+    EXPECT_EQ(UnitCode("12"), 12);
+    EXPECT_EQ(UnitCode(" 255 "), 255);
+    EXPECT_EQ(UnitCode("+0"), 0);
+    for (const char* text : {"268", "12abc", "-0", "-7", "abc", "Not found", "", "1e1", "0x0C", "99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(UnitCode(text), std::nullopt);
+    }
+    EXPECT_EQ(UnitCode(std::string("1\0" "2", 3)), std::nullopt);
 }
 
 }  // namespace

@@ -269,9 +269,16 @@ TEST_F(OfflineRoadTest, ShowsUnitsSelectionsAndTextsAsTheFileHasThem) {
              EXPECT_EQ(t.Field(kMasterUnitEdit), "KPA");
              EXPECT_EQ(t.Field(kSensorUnitEdit), "PA");
          }},
-        {"unit 268 is its low byte", {{"MasterUnit", "268"}, {"SensorUnit", "14"}},
+        // A code past a byte, or one with text after it, names no unit (never
+        // its low byte or its leading digits).
+        {"unit 268 and 12abc name none", {{"MasterUnit", "268"}, {"SensorUnit", "12abc"}},
          [](OfflineRoadTest& t) {
-             EXPECT_EQ(t.Field(kMasterUnitEdit), "KPA");
+             EXPECT_EQ(t.Field(kMasterUnitEdit), "not found");
+             EXPECT_EQ(t.Field(kSensorUnitEdit), "not found");
+         }},
+        {"unit 14", {{"MasterUnit", "14"}, {"SensorUnit", " 14 "}},
+         [](OfflineRoadTest& t) {
+             EXPECT_EQ(t.Field(kMasterUnitEdit), "ATM");
              EXPECT_EQ(t.Field(kSensorUnitEdit), "ATM");
          }},
         {"unit 0 and text", {{"MasterUnit", "0"}, {"SensorUnit", "abc"}},

@@ -86,6 +86,9 @@ public:
     std::string GetFileText(std::string_view section, std::string_view key) const;
     // Fills the controls from the file and reports what is missing.
     void LoadFile();
+    // The unit name of a unit code as the file holds it (UnitCode); the
+    // unit table's not-found text for a text that is no unit code.
+    std::string UnitNameOf(std::string_view text);
     // Button 22001: no action.
     void OnSaveFile() {}
     // Button 22002: the download.

@@ -102,13 +102,10 @@ private:
 // be whole, as the page reports it; "" when nothing is missing or broken.
 std::string MissingReport(const UserFile& file, const std::filesystem::path& path);
 
-// The usual text-to-integer conversion: leading blanks and tabs skipped, an
-// optional sign, then the digits up to the first other character; a text
-// without leading digits gives 0. Only the low byte is asked of it, so the
-// value wraps instead of overflowing.
-std::int32_t LeadingInteger(std::string_view text);
-// Its low byte (a unit code as the page shows it).
-std::uint8_t LeadingByte(std::string_view text);
+// A unit code as the file holds it: a whole decimal integer from 0 to 255
+// without a minus sign (plugin::ParseCount, the one reading of a file's
+// numbers); nothing for any other text ("268", "12abc", "Not found").
+std::optional<std::uint8_t> UnitCode(std::string_view text);
 
 // `text` without its trailing blanks; leading blanks stay.
 std::string TrimTrailingBlanks(std::string_view text);

@@ -56,6 +56,14 @@ int LeadingInteger(std::string_view text);
 // line break, or not a number at all). Each names the file and the key.
 std::string MissingKeyText(std::string_view file, std::string_view key);
 std::string BrokenValueText(std::string_view file, std::string_view key);
+// The same for a text: one holding a character no text of the system holds,
+// or one a closed set does not have.
+std::string BrokenTextText(std::string_view file, std::string_view key);
+// The same for a whole number outside what the field takes (its range, its
+// sign, its order among the others), as a typed one would be refused.
+std::string OutOfRangeText(std::string_view file, std::string_view key);
+// The same for a key the file holds twice.
+std::string RepeatedKeyText(std::string_view file, std::string_view key);
 
 // A text field of the record (message, tag, descriptor): up to its
 // terminator, never past the field, trailing white space removed.

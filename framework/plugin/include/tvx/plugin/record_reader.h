@@ -3,8 +3,11 @@
 // a count, a flag or a text. Every read notes a key the section lacks, and
 // one whose value is damaged: split by a line break or at the end of a file
 // cut short (ini::IniDocument::GetChecked), or, for a number, a count or a
-// flag, no whole decimal number (ParseNumber, ParseCount). The refusal
-// names the file and the first such key:
+// flag, no whole decimal number (ParseNumber, ParseCount), for a free
+// text, a character no text of the system holds (FreeText), for a text of
+// a closed set, none of the set (OneOf). The refusal names the file and the
+// first such key; a file that cannot be opened or read names itself
+// (FileRefusal):
 //
 //     RecordReader reader(path, "TEMPTRIM");
 //     const std::optional<int> count = reader.Count("TRIMPOINT");
@@ -16,6 +19,7 @@
 // present and damaged, it is refused as any damaged value.
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -31,7 +35,7 @@ class RecordReader {
 public:
     // The section of `file` (looked up as every file of the system is). A
     // file that is missing or cannot be read holds no key, and no read of
-    // it notes anything (HasFile tells it).
+    // it notes anything (HasFile tells it, FileRefusal names it).
     RecordReader(const std::filesystem::path& file, std::string section);
     // The section of a document already read, which must outlive the
     // reader; `fileName` names it in the refusals.
@@ -40,6 +44,9 @@ public:
     RecordReader& operator=(const RecordReader&) = delete;
 
     bool HasFile() const { return document_ != nullptr; }
+    // "文件 X 无法读取" when the file given by path is missing or cannot be
+    // read; "" when it was read (and for a document handed in).
+    std::string FileRefusal() const;
     bool HasSection() const;
     // Whether the section holds the key at all (a damaged value included).
     bool Has(std::string_view key) const;
@@ -52,12 +59,31 @@ public:
     // A free text that must be whole: as Text, and a value the buffer
     // would cut is damaged too.
     std::optional<std::string> WholeText(std::string_view key);
+    // What a free text longer than the profile reader's buffer is: damaged,
+    // or (where the file's form cuts it) cut as Text cuts it.
+    enum class Overlong { Damaged, Cut };
+    // A free text of the file (a print-header line, a template text, a tag)
+    // as WholeText (or Text), and damaged when it holds a NUL, a control character or a
+    // line break, or bytes the file's encoding does not decode: a stray byte
+    // of a file read as UTF-8 (U+FFFD in its place) and, in a file read as
+    // GB18030 (ini::DecodeText decides once for the whole file), a value
+    // that is UTF-8 but for a character cut at the end of its line. A
+    // damaged text gives nothing.
+    std::optional<std::string> FreeText(std::string_view key, Overlong overlong = Overlong::Damaged);
+    // A text of a closed set: the position of the entry of `set` it equals
+    // (exactly, after the reader's trimming); damaged when it is none.
+    std::optional<std::size_t> OneOf(std::string_view key, std::span<const std::string_view> set);
     // The whole text as a decimal number a float holds.
     std::optional<double> Number(std::string_view key);
     // The whole text as a decimal integer inside the range of an int.
     std::optional<int> Count(std::string_view key);
     // A whole decimal integer: set when it is not 0.
     std::optional<bool> Flag(std::string_view key);
+
+    // The keys the section holds more than once (as spelled the first
+    // time), in file order: which of the values is meant, the file does not
+    // say.
+    std::vector<std::string> RepeatedKeys() const;
 
     // The keys noted so far, in the order they were read.
     const std::vector<std::string>& MissingKeys() const { return missing_; }
@@ -76,6 +102,10 @@ private:
     // The raw value; notes a missing key and a split one.
     std::optional<std::string> Raw(std::string_view key);
     void NoteBroken(std::string_view key);
+    void NoteBrokenText(std::string_view key);
+    // The keys of the section whose values a GB18030 reading of the file
+    // took from a UTF-8 text cut at its line's end.
+    void FindCutUtf8(std::string_view bytes);
 
     std::optional<ini::IniDocument> loaded_;
     const ini::IniDocument* document_ = nullptr;
@@ -84,6 +114,9 @@ private:
     std::vector<std::string> missing_;
     std::vector<std::string> broken_;
     std::vector<std::string> order_;   // every key noted, first time only
+    std::vector<std::string> brokenTexts_;   // the broken keys read as texts
+    std::vector<std::string> cutUtf8_;
+    bool fileFailed_ = false;
 };
 
 }  // namespace tvx::plugin

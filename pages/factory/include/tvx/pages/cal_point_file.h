@@ -59,8 +59,11 @@ public:
         // The refusal naming the file and the first key a load needs that
         // the file lacks or holds broken: the count, and points 1 to count
         // when the page takes the count (fewest to keyCount); "" when
-        // there is none. A missing or unreadable file needs nothing.
+        // there is none. A missing or unreadable file is refused first,
+        // naming itself (fileRefusal).
         std::string Refusal(int fewest) const;
+        std::string fileRefusal;   // "文件 X 无法读取", or ""
+
     };
 
     // `keyCount` is cut to 0..kMostPointKeys.
@@ -78,7 +81,7 @@ public:
     ini::IniStatus Save(const std::filesystem::path& file, int count, const Texts& texts) const;
 
     // The file as the page loads it. A file that is missing or cannot be
-    // read gives count 0 and kMissingText for every point (and no refusal).
+    // read gives count 0, kMissingText for every point and its fileRefusal.
     Contents Load(const std::filesystem::path& file) const;
 
 private:

@@ -73,11 +73,12 @@ public:
         // the file lacks or holds broken: the count, then, for a count of
         // kFewestRows to kRows, the first `columns` columns (all of them
         // without) of rows 0 to count - 1; "" when there is none. A missing
-        // or unreadable file needs nothing.
+        // or unreadable file is refused first, naming itself (fileRefusal).
         std::string Refusal(int columns = kMostColumns) const;
+        std::string fileRefusal;   // "文件 X 无法读取", or 
     };
     // The file as the page loads it. A file that is missing or cannot be
-    // read is one without keys.
+    // read is one without keys, and its fileRefusal.
     Contents Load(const std::filesystem::path& file) const;
 
 private:

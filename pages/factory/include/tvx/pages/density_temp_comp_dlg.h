@@ -8,14 +8,17 @@
 //                      point (ten without a compensation or for a count past
 //                      ten); a point that cannot be read stays empty.
 //   Download (19001):  the used rows checked (none empty or not a number,
-//                      the temperatures strictly rising or falling), the
+//                      no density below 0, the temperatures strictly
+//                      rising or falling), the
 //                      question, then record 0 with the form's mask, record
 //                      4, record 11 of every point, record 0 again with the
 //                      compensation flag and the direction (bit 0x04 of the
 //                      second byte for falling), records 249 and 255; the
 //                      first failure ends it with "温度补偿失败 ! ! !".
 //   Spread (19039):    the temperatures evenly between the two limits.
-//   File (19002/19003): the table's texts through a CompTableFile.
+//   File (19002/19003): the table's texts through a CompTableFile; a file
+//                      that cannot be read leaves the page as it was, a
+//                      used density below 0 is refused by name.
 //
 // What a family's form changes stands in the entry's DensityCompOptions:
 // the columns, the first byte's mask, the shown unit against the stored
@@ -91,6 +94,11 @@ struct DensityCompOptions {
     // count chosen (the sensor form: row 0); the download, the spread and
     // the save still need a chosen count.
     int rowsWithoutCount = 0;
+    // The second and third columns are densities and take no value below 0
+    // (nor -0): a used row typed so is refused at the download, one a file
+    // gives is refused by name at the load (false: the second column is a
+    // sensor value, of any sign).
+    bool unsignedDensities = true;
 };
 
 // The target flowmeters' medium by the medium byte of the target data.
@@ -113,6 +121,7 @@ public:
     static constexpr std::uint8_t kEndRecord = 249, kCloseRecord = 255;
     static constexpr const char* kFailedText = "温度补偿失败 ! ! !";
     static constexpr const char* kUnreasonableText = "数据不合理 ! ! !";
+    static constexpr const char* kNegativeDensityText = "密度数据不合理 ! ! !";
     static constexpr const char* kFileFailedText = "文件保存失败!!!";
 
     explicit CDensityTempCompDlg(const plugin::PageEntry& entry);
@@ -137,6 +146,9 @@ public:
     // A used row holds an empty field, or one that is not a number, in a
     // column the form needs, or a text that is no number in any other.
     bool HasEmptyPoint(int count);
+    // A used row's density (the second or third column of a form whose
+    // densities are unsigned) holds a number below 0 or -0.
+    bool HasNegativeDensity(int count);
     bool TemperaturesAscending();
     bool TemperaturesDescending();
     void ClearPointFields();

@@ -10,6 +10,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tvx/pages/print_header.h"
@@ -162,6 +163,9 @@ protected:
     // A damaged "Precision": its refusal shown, true; the report is then
     // neither judged nor printed.
     bool RefuseDamagedPrecision() const;
+    // The refusal of the header texts the last LoadPrintHeader (or a form's
+    // own header) read: while there is one, nothing prints.
+    void SetHeaderRefusal(std::string refusal) { headerRefusal_ = std::move(refusal); }
     // The curve of the report: the precision, the point count and the points.
     void SetCurve(float precision, int pointCount, const std::array<float, kRows>& points);
     void Warn(const std::string& text) const;
@@ -172,6 +176,7 @@ private:
     void DrawErrorCurve(ui::Canvas& canvas, float ux, float uy);
 
     PrintHeaderOptions options_;
+    std::string headerRefusal_;
     int tempCompDone_ = 0;
     int tempPointCount_ = 0;
     int pressPointCount_ = 0;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "tvx/hart/device_record.h"
+#include "tvx/plugin/record_reader.h"
 #include "tvx/hart/units.h"
 
 namespace tvx::pages {
@@ -90,13 +91,33 @@ std::string PrintHeaderKeyName(const PrintHeaderOptions& options, PrintHeaderKey
 // ProgramFolder() + "Data.tva".
 std::string DataFilePath();
 
-// A key of the header: "0.000" when the file, the section or the key is
-// missing; a backslash-n pair reads as a line break.
+// The texts of one section of the header, read through the one checked
+// reader: "0.000" for a key missing (or the file or the section), the text
+// with a backslash-n pair as a line break; a text holding a NUL, a control
+// character, a line break or a byte the file does not decode
+// (plugin::RecordReader::FreeText) gives "" and the refusal names the file
+// and the first such key. The report prints nothing while there is one.
+class PrintHeaderTexts {
+public:
+    explicit PrintHeaderTexts(std::string_view section);
+    std::string Value(std::string_view key);
+    const std::string& Refusal() const { return refusal_; }
+
+private:
+    plugin::RecordReader reader_;
+    std::string refusal_;
+};
+
+// One key of the header as PrintHeaderTexts reads it ("" when damaged).
 std::string PrintHeaderValue(std::string_view section, std::string_view key);
+
+// The highest accuracy class the header holds, in percent of span.
+inline constexpr double kMostPrecision = 100.0;
 
 // The accuracy class of a "Precision" text as the report reads it: one
 // whole decimal number (plugin::ParseNumber), a "%" after it allowed
-// ("0.5%" is 0.5); nothing for any other text ("0x1p4", "1e40", "0\0.5").
+// ("0.5%" is 0.5), from 0 to kMostPrecision without a minus sign; nothing
+// for any other text ("0x1p4", "1e40", "0\0.5", "-5", "-0", "65536").
 std::optional<double> PrecisionValue(std::string_view text);
 
 // The accuracy class the header holds under `key` of `section`: 0 when

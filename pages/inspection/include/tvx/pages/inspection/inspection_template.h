@@ -32,6 +32,9 @@ inline constexpr std::string_view kTemplateReadFailedText = "模板文件读取�
 inline constexpr std::string_view kTemplateSaveFailedText = "模板文件保存失败!";
 inline constexpr std::string_view kTemplateErrorCaption = "错误";
 
+// The highest state a box of a template holds.
+inline constexpr int kMostBoxState = 2;
+
 enum class TemplateStatus {
     Ok,
     ReadFailed,    // missing, unreadable, or without the section "TEMPLATE": nothing changed
@@ -48,15 +51,18 @@ public:
     TemplateStatus Save(const InspectionFormat& format, const InspectionEntries& entries) const;
     // Sets every text field and box of the format from the file: a value
     // is cut to 1023 bytes (whole characters) and "\n" (backslash, n)
-    // becomes a line feed; a box is checked when its value is a whole
-    // integer other than 0. A template of the float plug-in's form (the
-    // first kFloatTemplateTextCount texts and the boxes, none of the texts
-    // past them) gives those texts kTemplateShortFormValue. A file that
-    // lacks a key of the format (of that form, when it is one), holds one
-    // split by a line break or cut short, or a box that is no whole integer
-    // is Refused: `refusal` (when given) names the file and the first such
-    // key, and no entry changes. The pass/fail pairing is not applied.
-    // Other entries are left as they are.
+    // becomes a line feed; a box is checked when its value is 1 or 2 (a box
+    // of three states: 2 is its third), cleared when 0. A template of the
+    // float plug-in's form (the first kFloatTemplateTextCount texts and the
+    // boxes, none of the texts past them) gives those texts
+    // kTemplateShortFormValue. A file that lacks a key of the format (of
+    // that form, when it is one), holds one split by a line break or cut
+    // short, a text with a NUL, a control character or a byte its encoding
+    // does not decode (plugin::RecordReader::FreeText), a key of the format
+    // twice, or a box that is no whole integer from 0 to kMostBoxState
+    // without a sign, is Refused: `refusal` (when given) names the file and
+    // the first such key, and no entry changes. The pass/fail pairing is
+    // not applied. Other entries are left as they are.
     TemplateStatus Load(const InspectionFormat& format, InspectionEntries& entries,
                         std::string* refusal = nullptr) const;
 
