@@ -265,7 +265,7 @@ TEST_F(HartTransportTest, AnAnswerWithoutDataFailsAndDecodesNothing) {
 }
 
 // Every family's decoded commands: an answer without data (byte count 2)
-// or naming another index than the request's fails the command, changes
+// or naming another index or block than the request's fails the command, changes
 // no field, and tells the host once, so that it logs the answer and ends
 // its progress; an answer the layout takes whole does neither.
 TEST_F(HartTransportTest, EveryShortOrMismatchedAnswerOfEveryFamilyIsRefusedToTheHostOnce) {
@@ -340,6 +340,20 @@ TEST_F(HartTransportTest, EveryShortOrMismatchedAnswerOfEveryFamilyIsRefusedToTh
     t.SetRequest(Bytes{kParameterLowerTrim});
     EXPECT_EQ(t.RunHartCommand(144), 1);
     EXPECT_EQ(t.Record().lowerTrimValue, 250.0f);
+    // Block 5 asked, block 3 answered: refused, the record's block untouched.
+    HartTransport blocks{ResponseDecoder<R>(PressureLayouts<R>::kCommands)};
+    blocks.Attach(ScriptedHost::Callbacks());
+    host().Reset();
+    Bytes answer(18, 0);
+    answer[0] = 3;
+    Answer(202, 0, answer);
+    blocks.SetRequest(Bytes{0x5A, 0x5A, 5, 0, 0});
+    EXPECT_EQ(blocks.RunHartCommand(202), 0);
+    EXPECT_EQ(blocks.Record().calBlock.blockNumber, 0);
+    EXPECT_EQ(host().progressSteps, (std::vector<int>{kHartAnswerRefused}));
+    blocks.SetRequest(Bytes{0x5A, 0x5A, 3, 0, 0});
+    EXPECT_EQ(blocks.RunHartCommand(202), 1);
+    EXPECT_EQ(blocks.Record().calBlock.blockNumber, 3);
 }
 
 // A byte count larger than the buffer (no valid answer has one) copies only
