@@ -36,10 +36,15 @@ typedef uint32_t (*SetHartRequestFn)(uint32_t length, const uint8_t* data);
 typedef int (*GetPollingAddressFn)(void);
 
 // SetProgressSteps(n): the main window's progress bar covers the next n
-// successful transactions.
+// successful transactions. n <= 0 ends the bar; kHartAnswerRefused ends it
+// as well and tells the main program that the answer to this thread's last
+// successful SendHartCommand was short or malformed for the plug-in's own
+// decoder (another index, a field missing): the command failed, and the
+// main program logs it as its own short answers.
 typedef void (*SetProgressStepsFn)(int n);
 
 enum {
+    kHartAnswerRefused = -0x7FFF,
     kHartResponseBufferSize = 128,
     kHartMaxRequestData = 38,
     kMainButtonTextSize = 256,   // GetBtnName buffer, terminator included

@@ -85,6 +85,7 @@ int HostTransport::SendHartCommand(int command) {
     ThreadExchange& mine = exchanges_.Local();
     const std::vector<std::uint8_t> request = std::move(mine.request);
     mine.request.clear();   // this command only
+    mine.lastSucceeded = -1;
     int result = 0;
     {
         std::lock_guard lock(linkMutex_);
@@ -137,6 +138,7 @@ int HostTransport::RunExchange(int command, std::uint8_t command8, const std::ve
                 pollingAddress_ = link_.PollingAddress();
                 if (!whole) LogShortAnswer(link_.PollingAddress(), command);
                 result = whole ? 1 : 0;
+                if (whole) mine.lastSucceeded = command;
             }
             std::lock_guard progressLock(progressMutex_);
             ShowProgress(progress_.Advance(), false);
@@ -169,6 +171,11 @@ std::uint32_t HostTransport::SetHartRequest(std::uint32_t length, const std::uin
 int HostTransport::GetPollingAddress() { return pollingAddress_.load(); }
 
 void HostTransport::SetProgressSteps(int n) {
+    if (n == kHartAnswerRefused) {
+        ThreadExchange& mine = exchanges_.Local();
+        if (mine.lastSucceeded >= 0) LogShortAnswer(GetPollingAddress(), mine.lastSucceeded);
+        mine.lastSucceeded = -1;
+    }
     std::lock_guard lock(progressMutex_);
     const auto position = progress_.SetSteps(n);
     ShowProgress(position, n <= 0);

@@ -15,7 +15,9 @@
 #include "hart_link.h"
 #include "hart_sim.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/families/indexed_parameter_layouts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/hart/request_writer.h"
 #include "tvx/host/host_transport.h"
 
 namespace tvx::host {
@@ -403,6 +405,48 @@ TEST_F(HostTransportOnSimulator, PluginResponseCodeRule) {
             EXPECT_EQ(plugin.Record().pvUnit, 12);
         }
     }
+}
+
+// An answer the host took whole and the plug-in's decoder refused: one
+// line as for the host's own short answers, and the progress ended.
+TEST_F(HostTransportOnSimulator, AnAnswerAPluginsDecoderRefusesIsLoggedOnceAndEndsTheProgress) {
+    InstallHostTransport(&transport);
+    hart::HartTransport plugin{hart::ResponseDecoder<hart::DeviceRecord>(
+        hart::IndexedParameterLayouts<hart::DeviceRecord>::kCommands)};
+    plugin.Attach(HostHartCallbacks());
+    const std::string line = "(0) <35> 3 <36> 144: <37>";
+    struct Case {
+        const char* name;
+        Bytes answer;
+    };
+    const Case cases[] = {
+        {"no data", {}},
+        {"another parameter", {hart::kParameterLowerTrim, 12, 0x43, 0x7A, 0x00, 0x00}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        transport.ClearLog();
+        ui.RunPosted();
+        ui.positions.clear();
+        Answer(144, 0, c.answer);
+        plugin.StartProgress(3);
+        ASSERT_EQ(plugin.RunHartCommand(1), 1);
+        EXPECT_EQ(plugin.Send(144, hart::RequestWriter().Byte(hart::kParameterUpperTrim)), 0);
+        ui.RunPosted();
+        EXPECT_EQ(ui.lines, (std::vector<std::string>{line}));
+        EXPECT_EQ(transport.ProgressPosition(), 0);
+        ASSERT_FALSE(ui.positions.empty());
+        EXPECT_EQ(ui.positions.back(), 0);
+    }
+    // A refusal after a failed command, or a second one, adds no line.
+    transport.ClearLog();
+    ui.RunPosted();
+    Answer(35, 7, {});
+    EXPECT_EQ(transport.SendHartCommand(35), 0);
+    transport.SetProgressSteps(kHartAnswerRefused);
+    transport.SetProgressSteps(kHartAnswerRefused);
+    ui.RunPosted();
+    EXPECT_EQ(ui.lines, (std::vector<std::string>{"(0) <6>"}));
 }
 
 }  // namespace

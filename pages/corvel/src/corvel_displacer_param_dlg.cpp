@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <optional>
 #include <vector>
 
 #include "tvx/hart/codecs.h"
@@ -24,7 +25,7 @@ using plugin::Entries;
 constexpr int kDisplacerRead = 144, kDisplacerWrite = 145;
 constexpr std::array<std::uint8_t, 8> kReadBlocks{17, 18, 19, 20, 21, 23, 24, 25};
 constexpr std::uint8_t kLowCoefBlock = 17, kHighCoefBlock = 18, kMaterialBlock = 20, kWeightBlock = 21;
-constexpr std::uint8_t kDesignBlock = 23, kTubeTemperatureBlock = 24, kTubeModeBlock = 25;
+constexpr std::uint8_t kDesignBlock = 23, kTubeTemperatureBlock = 24, kTubeModeBlock = 25, kCalibratedGBlock = 19;
 constexpr std::uint8_t kUnitCentimetre = 48, kUnitGramPerCm3 = 91, kUnitDegC = 32;
 constexpr std::uint8_t kLastMaterial = 4, kManualTemperature = 1;
 constexpr int kTypeLevel = 0, kTypeInterface = 1, kTypeDensity = 2;
@@ -85,19 +86,37 @@ void CDisplacerParamDlg::InitPage() {
 }
 
 int CDisplacerParamDlg::ReadDevice() {
-    // No box: the page shows what the record holds.
+    // No box; what this showing read is noted, what it did not stays empty.
+    read_.clear();
     hart::StartProgress(1 + static_cast<int>(kReadBlocks.size()));
     hart::SetRequestLength(0);
     if (!hart::RunHartCommand(kDisplacerRead)) return 0;
-    for (std::uint8_t block : kReadBlocks)
+    read_.insert(kDisplacerRead);
+    for (std::uint8_t block : kReadBlocks) {
         if (!plugin::ReadBlock(block)) return 0;
+        read_.insert(block);
+    }
     return 1;
 }
 
-void CDisplacerParamDlg::Put(int control, double value, int decimals) {
+void CDisplacerParamDlg::Put(int control, double value, int decimals, int source) {
+    if (!Read(source)) {
+        SetItemText(control, "");
+        shown_.erase(control);
+        return;
+    }
     const std::string text = Formatted(value, decimals);
     SetItemText(control, text);
     shown_[control] = {text, value};
+}
+
+std::optional<float> CDisplacerParamDlg::FieldOr(int control, int source, float read) const {
+    if (const std::optional<float> v = Value(control)) return v;
+    return Held(source, read);
+}
+
+bool CDisplacerParamDlg::LeftUnread(int control) const {
+    return GetItemText(control).empty() && !shown_.contains(control) && !CurrentEntries().Changed(control);
 }
 
 std::optional<float> CDisplacerParamDlg::Value(int control) const {
@@ -115,15 +134,15 @@ void CDisplacerParamDlg::ShowDensities(int type) {
     const hart::DisplacerParams& d = Record().displacer;
     const TorqueTubeValues t = TorqueTube(Record());
     if (type == kTypeLevel) {
-        Put(kDesignDensity, t.designHeavyDensity, 4);
-        Put(kWorkingDensity, d.densityB, 4);
+        Put(kDesignDensity, t.designHeavyDensity, 4, kDesignBlock);
+        Put(kWorkingDensity, d.densityB, 4, kDisplacerRead);
     } else if (type == kTypeInterface) {
-        Put(kDesignLight, t.designLightDensity, 4);
-        Put(kDesignHeavy, t.designHeavyDensity, 4);
-        Put(kHeavyDensity, d.densityB, 4);
-        Put(kLightDensity, d.densityA, 4);
+        Put(kDesignLight, t.designLightDensity, 4, kDesignBlock);
+        Put(kDesignHeavy, t.designHeavyDensity, 4, kDesignBlock);
+        Put(kHeavyDensity, d.densityB, 4, kDisplacerRead);
+        Put(kLightDensity, d.densityA, 4, kDisplacerRead);
     }
-    SetItemText(kTypeText, TypeText(type));
+    SetItemText(kTypeText, type < 0 ? "" : TypeText(type));
 }
 
 void CDisplacerParamDlg::ShowAutoControls(bool shown) {
@@ -134,7 +153,8 @@ void CDisplacerParamDlg::ShowAutoControls(bool shown) {
 }
 
 void CDisplacerParamDlg::ShowGHint() {
-    const bool inRange = InGRange(TorqueTube(Record()).calibratedG);
+    // No G read: the plain hint.
+    const bool inRange = !Read(kCalibratedGBlock) || InGRange(TorqueTube(Record()).calibratedG);
     SetItemText(kGHint, inRange ? kGInRangeHint : kGOutOfRangeHint);
     if (controls::CColorLabel* hint = Label(kGHint)) hint->SetTextColor(inRange ? kBlack : kRed);
 }
@@ -151,37 +171,44 @@ void CDisplacerParamDlg::FillControls() {
     const hart::DisplacerParams& d = Record().displacer;
     const TorqueTubeValues t = TorqueTube(Record());
     shown_.clear();
-    Put(kHeight, d.height, 3);
-    Put(kLowCoef, t.lowTempCoef, 5);
-    Put(kHighCoef, t.highTempCoef, 5);
-    SetItemText(kCalibratedG, Formatted(t.calibratedG, -1));
+    Put(kHeight, d.height, 3, kDisplacerRead);
+    Put(kLowCoef, t.lowTempCoef, 5, kLowCoefBlock);
+    Put(kHighCoef, t.highTempCoef, 5, kHighCoefBlock);
+    SetItemText(kCalibratedG, Read(kCalibratedGBlock) ? Formatted(t.calibratedG, -1) : std::string());
     ShowGHint();
-    Put(kZeroWeight, t.zeroWeight, 5);
-    Put(kFullWeight, t.fullWeight, 5);
+    Put(kZeroWeight, t.zeroWeight, 5, kWeightBlock);
+    Put(kFullWeight, t.fullWeight, 5, kWeightBlock);
     // Every density field from the record, the type's shown.
-    Put(kDesignLight, t.designLightDensity, 4);
-    Put(kDesignHeavy, t.designHeavyDensity, 4);
-    Put(kHeavyDensity, d.densityB, 4);
-    Put(kLightDensity, d.densityA, 4);
-    const int type = ShownType(d.measureType);
+    Put(kDesignLight, t.designLightDensity, 4, kDesignBlock);
+    Put(kDesignHeavy, t.designHeavyDensity, 4, kDesignBlock);
+    Put(kHeavyDensity, d.densityB, 4, kDisplacerRead);
+    Put(kLightDensity, d.densityA, 4, kDisplacerRead);
+    // A type, a G mode or a temperature option not read is chosen by no one.
+    const int type = Read(kDisplacerRead) ? ShownType(d.measureType) : -1;
     GetCombo(kMeasureType).SetCurSel(type);
     ShowDensities(type);
-    const bool automatic = AutomaticMaterial(t.material);
+    const bool known = Read(kMaterialBlock);
+    const bool automatic = known && AutomaticMaterial(t.material);
     GetButton(kAutoG).SetCheck(automatic ? 1 : 0);
-    GetButton(kManualG).SetCheck(automatic ? 0 : 1);
+    GetButton(kManualG).SetCheck(known && !automatic ? 1 : 0);
     GetCombo(kMaterial).SetCurSel(automatic ? t.material - 1 : -1);
-    GetCombo(kTubeTemperature).SetCurSel(t.tubeTemperatureMode == kManualTemperature ? 1 : 0);
+    GetCombo(kTubeTemperature).SetCurSel(TubeTemperatureItem());
     if (automatic) {
         SetItemText(kInputLabel, kTemperatureLabel);
-        Put(kInput, t.tubeTemperature, 5);
+        Put(kInput, t.tubeTemperature, 5, kTubeTemperatureBlock);
     } else {
         SetItemText(kInputLabel, kGLabel);
-        Put(kInput, t.manualG, 3);
+        Put(kInput, t.manualG, 3, kMaterialBlock);
     }
     // Remembers the fill and enables the inputs by the write protection.
     MenuPage::FillControls();
     ShowAutoControls(automatic);
     EnableInput();
+}
+
+int CDisplacerParamDlg::TubeTemperatureItem() const {
+    if (!Read(kTubeModeBlock)) return -1;
+    return TorqueTube(Record()).tubeTemperatureMode == kManualTemperature ? 1 : 0;
 }
 
 void CDisplacerParamDlg::OnAutoGValue() {
@@ -190,9 +217,9 @@ void CDisplacerParamDlg::OnAutoGValue() {
     GetButton(kAutoG).SetCheck(1);
     GetButton(kManualG).SetCheck(0);
     SetItemText(kInputLabel, kTemperatureLabel);
-    GetCombo(kMaterial).SetCurSel(AutomaticMaterial(t.material) ? t.material - 1 : -1);
-    GetCombo(kTubeTemperature).SetCurSel(t.tubeTemperatureMode == kManualTemperature ? 1 : 0);
-    Put(kInput, t.tubeTemperature, 5);
+    GetCombo(kMaterial).SetCurSel(Read(kMaterialBlock) && AutomaticMaterial(t.material) ? t.material - 1 : -1);
+    GetCombo(kTubeTemperature).SetCurSel(TubeTemperatureItem());
+    Put(kInput, t.tubeTemperature, 5, kTubeTemperatureBlock);
     EnableInput();
 }
 
@@ -200,7 +227,7 @@ void CDisplacerParamDlg::OnManualGValue() {
     ShowAutoControls(false);
     GetButton(kAutoG).SetCheck(0);
     GetButton(kManualG).SetCheck(1);
-    Put(kInput, TorqueTube(Record()).manualG, 3);
+    Put(kInput, TorqueTube(Record()).manualG, 3, kMaterialBlock);
     SetItemText(kInputLabel, kGLabel);
     EnableInput();
 }
@@ -212,7 +239,8 @@ void CDisplacerParamDlg::OnMeasureTypeChanged() {
 }
 
 void CDisplacerParamDlg::OnTubeTemperatureChanged() {
-    if (GetCombo(kTubeTemperature).GetCurSel() == 1) Put(kInput, TorqueTube(Record()).tubeTemperature, 5);
+    if (GetCombo(kTubeTemperature).GetCurSel() == 1)
+        Put(kInput, TorqueTube(Record()).tubeTemperature, 5, kTubeTemperatureBlock);
     EnableInput();
 }
 
@@ -222,13 +250,28 @@ bool CDisplacerParamDlg::Refuse(const char* text) const {
 }
 
 bool CDisplacerParamDlg::ValidateInput() {
+    if (!ValidFields()) return false;
+    // A changed group that would carry a value this showing did not read
+    // (nor the user type) is not written: nothing goes out.
+    if (CarriesUnread()) {
+        plugin::ShowReadFailure();
+        return false;
+    }
+    return ChoicesMade();
+}
+
+bool CDisplacerParamDlg::ValidFields() {
     GetSettings();
-    // A text that is no number reads 0.
-    const auto positive = [this](int control) { return Value(control).value_or(0.0f) > 0.0f; };
+    // A text that is no number reads 0. A field the page left empty for
+    // want of a read, and the user did not touch, is no input: a group
+    // that needs it is refused as unread.
+    const auto positive = [this](int control) {
+        return LeftUnread(control) || Value(control).value_or(0.0f) > 0.0f;
+    };
     if (!positive(kHeight)) return Refuse("数据不合理：浮筒高度不能小于等于0！");
     if (!positive(kFullWeight)) return Refuse("数据不合理：满度挂重不能小于等于0！");
     if (!positive(kZeroWeight)) return Refuse("数据不合理：零点挂重不能小于等于0！");
-    if (GetButton(kManualG).GetCheck() == 1 && !InGRange(Value(kInput).value_or(0.0f)))
+    if (GetButton(kManualG).GetCheck() == 1 && !LeftUnread(kInput) && !InGRange(Value(kInput).value_or(0.0f)))
         return Refuse("数据不合理：工作G值的范围在0.2 ~ 2之间！");
     switch (GetCombo(kMeasureType).GetCurSel()) {
         case kTypeLevel:
@@ -245,8 +288,14 @@ bool CDisplacerParamDlg::ValidateInput() {
             break;
     }
     // The coefficients are written as typed: never an empty or broken one as 0.
-    if (!Value(kLowCoef) || !Value(kHighCoef)) return Refuse(kCoefficientText);
-    if (!Automatic()) return true;
+    for (int coefficient : {kLowCoef, kHighCoef})
+        if (!LeftUnread(coefficient) && !Value(coefficient)) return Refuse(kCoefficientText);
+    return true;
+}
+
+bool CDisplacerParamDlg::ChoicesMade() const {
+    // Unchanged, the G settings send nothing (a good read chooses them all).
+    if (!Automatic() || !AnyChanged(kGSettings)) return true;
     if (GetCombo(kMaterial).GetCurSel() < 0) return Refuse("请选择扭力管材质!");
     const int mode = GetCombo(kTubeTemperature).GetCurSel();
     if (mode < 0) return Refuse("请选择扭力管温度!");
@@ -268,10 +317,99 @@ int CDisplacerParamDlg::CountChangedItems() {
     return count;
 }
 
-namespace {
+std::optional<hart::CalBlock> CDisplacerParamDlg::WeightsBlock() const {
+    const TorqueTubeValues t = TorqueTube(Record());
+    const std::optional<float> zero = FieldOr(kZeroWeight, kWeightBlock, t.zeroWeight);
+    const std::optional<float> full = FieldOr(kFullWeight, kWeightBlock, t.fullWeight);
+    if (!zero || !full) return std::nullopt;
+    return Block(kWeightBlock, 0, 1, *zero, 2, *full);
+}
 
-bool Write(std::uint8_t block, std::uint8_t param1, std::uint8_t unit1, float value1, std::uint8_t unit2 = 0,
-           float value2 = 0.0f, std::uint8_t unit3 = 0, float value3 = 0.0f) {
+std::optional<hart::CalBlock> CDisplacerParamDlg::CoefficientBlock(std::uint8_t block, int control) const {
+    const TorqueTubeValues t = TorqueTube(Record());
+    const std::optional<float> value = FieldOr(control, block, block == kLowCoefBlock ? t.lowTempCoef : t.highTempCoef);
+    if (!value) return std::nullopt;
+    return Block(block, 0, 0, *value);
+}
+
+std::optional<hart::CalBlock> CDisplacerParamDlg::DesignBlock() const {
+    const TorqueTubeValues t = TorqueTube(Record());
+    std::optional<float> light = Held(kDesignBlock, t.designLightDensity);
+    std::optional<float> heavy = Held(kDesignBlock, t.designHeavyDensity);
+    switch (GetCombo(kMeasureType).GetCurSel()) {
+        case kTypeLevel: heavy = FieldOr(kDesignDensity, kDesignBlock, t.designHeavyDensity); break;
+        case kTypeInterface:
+            light = FieldOr(kDesignLight, kDesignBlock, t.designLightDensity);
+            heavy = FieldOr(kDesignHeavy, kDesignBlock, t.designHeavyDensity);
+            break;
+        default: break;
+    }
+    if (!light || !heavy) return std::nullopt;
+    return Block(kDesignBlock, 0, kUnitGramPerCm3, *light, kUnitGramPerCm3, *heavy);
+}
+
+std::optional<CDisplacerParamDlg::Working> CDisplacerParamDlg::WorkingParameters() const {
+    const hart::DisplacerParams& d = Record().displacer;
+    Working w;
+    std::optional<float> a = Held(kDisplacerRead, d.densityA), b = Held(kDisplacerRead, d.densityB);
+    std::optional<std::uint8_t> type;
+    if (Read(kDisplacerRead)) type = d.measureType;
+    switch (const int chosen = GetCombo(kMeasureType).GetCurSel()) {
+        case kTypeLevel:
+            b = FieldOr(kWorkingDensity, kDisplacerRead, d.densityB);
+            type = static_cast<std::uint8_t>(chosen);
+            break;
+        case kTypeInterface:
+            a = FieldOr(kLightDensity, kDisplacerRead, d.densityA);
+            b = FieldOr(kHeavyDensity, kDisplacerRead, d.densityB);
+            type = static_cast<std::uint8_t>(chosen);
+            break;
+        case kTypeDensity: type = static_cast<std::uint8_t>(chosen); break;
+        default: break;
+    }
+    const std::optional<float> height = FieldOr(kHeight, kDisplacerRead, d.height);
+    if (!a || !b || !type || !height) return std::nullopt;
+    w.height = *height;
+    w.densityA = *a;
+    w.densityB = *b;
+    w.type = *type;
+    return w;
+}
+
+std::optional<std::vector<hart::CalBlock>> CDisplacerParamDlg::GBlocks() const {
+    const TorqueTubeValues t = TorqueTube(Record());
+    if (GetButton(kManualG).GetCheck() == 1) {
+        const std::optional<float> g = FieldOr(kInput, kMaterialBlock, t.manualG);
+        if (!g) return std::nullopt;
+        return std::vector<hart::CalBlock>{Block(kMaterialBlock, 0, 1, 0.0f, 2, 0.0f, 3, *g)};
+    }
+    if (!Automatic()) return std::vector<hart::CalBlock>{};
+    const int material = GetCombo(kMaterial).GetCurSel();
+    const bool manualTemperature = GetCombo(kTubeTemperature).GetCurSel() == 1;
+    // With "自动采集" the field is not the instrument's temperature: block
+    // 24 keeps the temperature as read.
+    const std::optional<float> manualG = Held(kMaterialBlock, t.manualG);
+    const std::optional<float> temperature = manualTemperature
+                                                 ? FieldOr(kInput, kTubeTemperatureBlock, t.tubeTemperature)
+                                                 : Held(kTubeTemperatureBlock, t.tubeTemperature);
+    if (!manualG || !temperature) return std::nullopt;
+    return std::vector<hart::CalBlock>{
+        Block(kMaterialBlock, static_cast<std::uint8_t>(material < 0 ? 0 : material + 1), 1, 0.0f, 2, 0.0f, 3, *manualG),
+        Block(kTubeModeBlock, manualTemperature ? kManualTemperature : 0, 0, 0.0f),
+        Block(kTubeTemperatureBlock, 0, kUnitDegC, *temperature)};
+}
+
+bool CDisplacerParamDlg::CarriesUnread() const {
+    if (AnyChanged(kWeights) && !WeightsBlock()) return true;
+    if (AnyChanged(kLow) && !CoefficientBlock(kLowCoefBlock, kLowCoef)) return true;
+    if (AnyChanged(kHigh) && !CoefficientBlock(kHighCoefBlock, kHighCoef)) return true;
+    if (AnyChanged(kDesign) && !DesignBlock()) return true;
+    if (AnyChanged(kWorking) && !WorkingParameters()) return true;
+    return AnyChanged(kGSettings) && !GBlocks();
+}
+
+hart::CalBlock CDisplacerParamDlg::Block(std::uint8_t block, std::uint8_t param1, std::uint8_t unit1, float value1,
+                                         std::uint8_t unit2, float value2, std::uint8_t unit3, float value3) {
     hart::CalBlock b;
     b.blockNumber = block;
     b.param1 = param1;
@@ -281,74 +419,44 @@ bool Write(std::uint8_t block, std::uint8_t param1, std::uint8_t unit1, float va
     b.value2 = value2;
     b.unit3 = unit3;
     b.value3 = value3;
-    return plugin::WriteBlock(b) == 1;
+    return b;
 }
 
-}  // namespace
-
-bool CDisplacerParamDlg::WriteDesignDensities() {
-    const TorqueTubeValues t = TorqueTube(Record());
-    float light = t.designLightDensity, heavy = t.designHeavyDensity;
-    switch (GetCombo(kMeasureType).GetCurSel()) {
-        case kTypeLevel: heavy = ValueOr(kDesignDensity, heavy); break;
-        case kTypeInterface:
-            light = ValueOr(kDesignLight, light);
-            heavy = ValueOr(kDesignHeavy, heavy);
-            break;
-        default: break;
-    }
-    return Write(kDesignBlock, 0, kUnitGramPerCm3, light, kUnitGramPerCm3, heavy);
+bool CDisplacerParamDlg::WriteBlock(const std::optional<hart::CalBlock>& block) {
+    if (!block || plugin::WriteBlock(*block) != 1) return false;
+    // The echo is what the instrument now holds.
+    read_.insert(block->blockNumber);
+    return true;
 }
 
 bool CDisplacerParamDlg::WriteWorkingParameters() {
-    const hart::DisplacerParams& d = Record().displacer;
-    float a = d.densityA, b = d.densityB;
-    std::uint8_t type = d.measureType;
-    switch (const int chosen = GetCombo(kMeasureType).GetCurSel()) {
-        case kTypeLevel:
-            b = ValueOr(kWorkingDensity, b);
-            type = static_cast<std::uint8_t>(chosen);
-            break;
-        case kTypeInterface:
-            a = ValueOr(kLightDensity, a);
-            b = ValueOr(kHeavyDensity, b);
-            type = static_cast<std::uint8_t>(chosen);
-            break;
-        case kTypeDensity: type = static_cast<std::uint8_t>(chosen); break;
-        default: break;
-    }
+    const std::optional<Working> w = WorkingParameters();
+    if (!w) return false;
     hart::RequestWriter r;
-    r.Guard().Byte(kUnitCentimetre).Float(ValueOr(kHeight, d.height));
-    r.Byte(kUnitGramPerCm3).Float(a).Byte(kUnitGramPerCm3).Float(b).Byte(type);
-    return hart::SendRequest(kDisplacerWrite, r) == 1;
+    r.Guard().Byte(kUnitCentimetre).Float(w->height);
+    r.Byte(kUnitGramPerCm3).Float(w->densityA).Byte(kUnitGramPerCm3).Float(w->densityB).Byte(w->type);
+    if (hart::SendRequest(kDisplacerWrite, r) != 1) return false;
+    read_.insert(kDisplacerRead);
+    return true;
 }
 
 bool CDisplacerParamDlg::WriteGValueSettings() {
-    const TorqueTubeValues t = TorqueTube(Record());
-    if (GetButton(kManualG).GetCheck() == 1)
-        return Write(kMaterialBlock, 0, 1, 0.0f, 2, 0.0f, 3, ValueOr(kInput, t.manualG));
-    if (!Automatic()) return true;
-    const int material = GetCombo(kMaterial).GetCurSel();
-    const bool manualTemperature = GetCombo(kTubeTemperature).GetCurSel() == 1;
-    // With "自动采集" the field is not the instrument's temperature: block
-    // 24 keeps the temperature as read.
-    const float temperature = manualTemperature ? ValueOr(kInput, t.tubeTemperature) : t.tubeTemperature;
-    return Write(kMaterialBlock, static_cast<std::uint8_t>(material < 0 ? 0 : material + 1), 1, 0.0f, 2, 0.0f, 3,
-                 t.manualG) &&
-           Write(kTubeModeBlock, manualTemperature ? kManualTemperature : 0, 0, 0.0f) &&
-           Write(kTubeTemperatureBlock, 0, kUnitDegC, temperature);
+    // The automatic chain stops at its first failure.
+    const std::optional<std::vector<hart::CalBlock>> blocks = GBlocks();
+    if (!blocks) return false;
+    for (const hart::CalBlock& b : *blocks)
+        if (!WriteBlock(b)) return false;
+    return true;
 }
 
 void CDisplacerParamDlg::WriteChanges() {
-    const TorqueTubeValues t = TorqueTube(Record());
     const bool weights = AnyChanged(kWeights), low = AnyChanged(kLow), high = AnyChanged(kHigh);
     const bool design = AnyChanged(kDesign), working = AnyChanged(kWorking), g = AnyChanged(kGSettings);
     bool ok = true;
-    if (weights)
-        ok = Write(kWeightBlock, 0, 1, ValueOr(kZeroWeight, t.zeroWeight), 2, ValueOr(kFullWeight, t.fullWeight)) && ok;
-    if (low) ok = Write(kLowCoefBlock, 0, 0, ValueOr(kLowCoef, t.lowTempCoef)) && ok;
-    if (high) ok = Write(kHighCoefBlock, 0, 0, ValueOr(kHighCoef, t.highTempCoef)) && ok;
-    if (design) ok = WriteDesignDensities() && ok;
+    if (weights) ok = WriteBlock(WeightsBlock()) && ok;
+    if (low) ok = WriteBlock(CoefficientBlock(kLowCoefBlock, kLowCoef)) && ok;
+    if (high) ok = WriteBlock(CoefficientBlock(kHighCoefBlock, kHighCoef)) && ok;
+    if (design) ok = WriteBlock(DesignBlock()) && ok;
     if (working) ok = WriteWorkingParameters() && ok;
     if (g) ok = WriteGValueSettings() && ok;
     if (!ok) Refuse(kWriteFailedText);

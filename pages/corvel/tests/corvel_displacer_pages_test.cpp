@@ -176,6 +176,70 @@ TEST_P(CorvelDisplacerTest, OnlyTheMaterialWritesBlocksTwentyTwentyFiveAndTwenty
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
+TEST_P(CorvelDisplacerTest, AGroupThatWouldCarryAnUnreadValueIsRefusedWithNothingSent) {
+    // Automatic G, S316, the temperature typed (block 25 = 1) as 25 °C.
+    struct Case {
+        const char* name;
+        int refused;          // the 202 of the show refused (1: block 17 ... 7: block 24)
+        bool afterGoodRead;   // a good show before: the record already holds every block
+        std::function<void(CorvelDisplacerTest&)> act;
+        std::vector<int> blank;                // fields the show leaves empty
+        std::vector<CommandBytes> sent;        // nothing: refused with the read-failure box
+    };
+    const Case cases[] = {
+        // Before: 20 (material 3), 25 = 0 (automatic acquisition) and 24 = 0.0 °C.
+        {"block 24 refused, the material changed", 7, false,
+         [](CorvelDisplacerTest&) { ASSERT_TRUE(Choose(kMaterial, 2)); }, {kInput}, {}},
+        {"the same after a good read", 7, true, [](CorvelDisplacerTest&) { ASSERT_TRUE(Choose(kMaterial, 2)); },
+         {kInput}, {}},
+        // Before: block 23 with the design light density of the record.
+        {"block 23 refused, the design density typed", 6, true,
+         [](CorvelDisplacerTest&) { Enter(kDesign, "1.1000"); }, {kDesign}, {}},
+        // Block 20 not read: the manual G typed is all block 20 carries.
+        {"block 20 refused, a manual G typed", 4, false,
+         [](CorvelDisplacerTest&) {
+             ASSERT_TRUE(Press(kPage, kManualG));
+             Enter(kInput, "1.250");
+         },
+         {kInput},
+         {{201, Block201Units(20, 0, 0, {{{1, 0.0f}, {2, 0.0f}, {3, 1.25f}}})}}},
+        // A group that was read goes out as before.
+        {"block 24 refused, the low coefficient typed", 7, false,
+         [](CorvelDisplacerTest&) { Enter(kLowCoef, "0.00015"); }, {kInput},
+         {{201, Block201Units(17, 0, 0, {{{0, 0.00015f}, {}, {}}})}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetMaterial(1, 1.5f);
+        StoreBlock(host.State(), 24, 0, 0, 25.0f);
+        StoreBlock(host.State(), 25, 1, 0);
+        if (c.afterGoodRead) {
+            ASSERT_TRUE(Show(8, 1, kPage));
+            host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, c.refused);
+            ASSERT_TRUE(Press(kPage, kRead));
+        } else {
+            host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, c.refused);
+            ASSERT_TRUE(Show(8, 1, kPage));
+        }
+        for (int id : c.blank) EXPECT_EQ(Shown(kPage, id), "") << id;
+        if (c.refused == 7) EXPECT_EQ(Selection(kTubeTemperature), -1) << "block 25 not read";
+        host.ClearRecords();
+        c.act(*this);
+        if (c.sent.empty()) AnswerBox();
+        ASSERT_TRUE(Press(kPage, kWrite));
+        EXPECT_EQ(Sent(), c.sent);
+        if (c.sent.empty()) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.rfind(kReadFailure, 0), 0u) << boxes[0].text;
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_P(CorvelDisplacerTest, ATypedTubeTemperatureGoesIntoBlockTwentyFour) {
     SetMaterial(2);
     ASSERT_TRUE(Show(8, 1, kPage));

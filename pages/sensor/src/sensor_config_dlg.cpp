@@ -660,13 +660,15 @@ bool CSensorConfigDlg::WriteExcitation() {
     if (current_.reference != 0 || current_.excitation == remembered_.excitation) return true;
     const std::optional<std::uint8_t> code = ExcitationCode();
     if (!code) return false;
-    // Without the state block nothing is written: its flags would be another block's.
-    if (!plugin::ReadBlock(kConfigStateBlock)) return false;
-    CalBlock state = Record().calBlock;
-    state.blockNumber = kConfigStateBlock;
-    state.param1 &= static_cast<std::uint8_t>(~kExcitationWritten);
-    const CalBlock written{kConfigStateBlock, state.param1, state.param2};
-    const bool stateOk = plugin::WriteBlock(written) == 1;
+    // Block 0 goes back only as read in this write: without it, its flags
+    // would be another block's. The typed current is written all the same.
+    bool stateOk = plugin::ReadBlock(kConfigStateBlock) == 1;
+    if (stateOk) {
+        const CalBlock state = Record().calBlock;
+        const CalBlock written{kConfigStateBlock, static_cast<std::uint8_t>(state.param1 & ~kExcitationWritten),
+                               state.param2};
+        stateOk = plugin::WriteBlock(written) == 1;
+    }
     if (!WriteExcitationBlock(*code)) return false;
     return stateOk;
 }
@@ -674,8 +676,7 @@ bool CSensorConfigDlg::WriteExcitation() {
 bool CSensorConfigDlg::RescaleReferenceBlock(double factor) {
     if (!plugin::ReadBlock(kConfigStateBlock)) return false;
     if ((Record().calBlock.param1 & kFollowsReference) == 0) return true;
-    // A block 8 that did not arrive is not written back; block 254 closes
-    // the sequence all the same (every step is tried).
+    // A block 8 that did not arrive is not written back.
     bool written = false;
     if (plugin::ReadBlock(kReferenceBlock)) {
         const CalBlock read = Record().calBlock;
@@ -685,6 +686,7 @@ bool CSensorConfigDlg::RescaleReferenceBlock(double factor) {
         b.value2 = read.value2;
         written = plugin::WriteBlock(b) == 1;
     }
+    if (!written && Options(Entry()).closeOnlyRewrittenBlock) return false;
     const bool closed = plugin::WriteBlock(CalBlock{kCloseReferenceBlock}) == 1;
     return written && closed;
 }

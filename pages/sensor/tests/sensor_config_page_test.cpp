@@ -601,13 +601,15 @@ TEST_F(SensorWriteTest, AFailedGroupStopsTheLaterOnesWithOneBox) {
 }
 
 TEST_F(SensorWriteTest, AFailedStateBlockReadWritesNoBlockThatDependsOnIt) {
-    // Excitation group: nothing written after a failed block-0 read.
+    // Excitation group: block 0 not written back unread; the typed current
+    // goes to block 16 all the same, then the group fails with one box.
+    const std::uint8_t key = hart::ExcitationWriteKey();
     ShowFresh([](InstrumentState& s) { Excitation(s, 48); });
     Instrument().Model().refusals.refuse(202, sim::rc::kBusy);
     AnswerFailureBox();
     Type(P::kManualCurrent, "1.0");
     Click(P::kWriteButton);
-    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{202}));
+    EXPECT_EQ(Sent(), (std::vector<std::pair<int, Bytes>>{{202, Read202(0)}, {201, Write201(16, key, 48)}}));
     EXPECT_EQ(failureBoxes, 1);
     // Reference group: every command tried, block 8 never written unread,
     // block 254 closing all the same.

@@ -55,6 +55,9 @@ plugin::FieldFormat ProductionText(std::function<std::string(const DeviceRecord&
     return [text = std::move(text)](const FillSource& s) { return FilledValue{text(s.record)}; };
 }
 
+// Block numbers as read sources beside the command numbers.
+constexpr int BlockSource(std::uint8_t block) { return 256 + block; }
+
 bool AnyChanged(const Entries& e, std::initializer_list<int> controls) {
     for (int id : controls)
         if (e.Changed(id)) return true;
@@ -82,54 +85,76 @@ std::string CProductionInfoDlg::NameplateChars(std::string_view text) {
     return out;
 }
 
+plugin::FieldFormat CProductionInfoDlg::FromRead(int source, plugin::FieldFormat format) const {
+    // A field whose command this showing did not read shows nothing.
+    return [this, source, format = std::move(format)](const FillSource& s) {
+        FilledValue v = format(s);
+        if (Read(source)) return v;
+        v.text.clear();
+        v.selection = -1;
+        return v;
+    };
+}
+
 CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
     using hart::Nameplate;
+    const int calibration = BlockSource(kCalibrationRecord);
     SetFills({
-        {kProductNumber, plugin::RecordTextOf(&hart::UniversalRecord::message)},
-        {kModel, plugin::RecordTextOf(&hart::UniversalRecord::descriptor)},
-        {kInspector, ProductionText([](const DeviceRecord& r) { return plugin::RecordText(r.nameplate.inspector); })},
-        {kTargetNumber, ProductionText([](const DeviceRecord& r) { return plugin::RecordText(r.nameplate.displacerNo); })},
-        {kFactoryYear, DatePart(&Nameplate::manufactureDate, 0, kLastYearByte + 1)},
-        {kFactoryMonth, DatePart(&Nameplate::manufactureDate, 1, kMonths)},
-        {kFactoryDay, DatePart(&Nameplate::manufactureDate, 2, kDays)},
-        {kInstallYear, DatePart(&Nameplate::installDate, 0, kLastYearByte + 1)},
-        {kInstallMonth, DatePart(&Nameplate::installDate, 1, kMonths)},
-        {kInstallDay, DatePart(&Nameplate::installDate, 2, kDays)},
-        {kBeta, ProductionText([](const DeviceRecord& r) { return hart::FormatFloat(r.targetData.beta, 3); })},
-        {kDiameter, ProductionText([](const DeviceRecord& r) { return hart::FormatFloat(r.targetData.diameter, 3); })},
-        {kCalMedium, ProductionText([](const DeviceRecord& r) -> std::string {
+        {kProductNumber, FromRead(kCommandMessage, plugin::RecordTextOf(&hart::UniversalRecord::message))},
+        {kModel, FromRead(kCommandTag, plugin::RecordTextOf(&hart::UniversalRecord::descriptor))},
+        {kInspector, FromRead(kCommandNameplate, ProductionText([](const DeviceRecord& r) {
+                                  return plugin::RecordText(r.nameplate.inspector);
+                              }))},
+        {kTargetNumber, FromRead(kCommandNameplate, ProductionText([](const DeviceRecord& r) {
+                                     return plugin::RecordText(r.nameplate.displacerNo);
+                                 }))},
+        {kFactoryYear, FromRead(kCommandNameplate, DatePart(&Nameplate::manufactureDate, 0, kLastYearByte + 1))},
+        {kFactoryMonth, FromRead(kCommandNameplate, DatePart(&Nameplate::manufactureDate, 1, kMonths))},
+        {kFactoryDay, FromRead(kCommandNameplate, DatePart(&Nameplate::manufactureDate, 2, kDays))},
+        {kInstallYear, FromRead(kCommandNameplate, DatePart(&Nameplate::installDate, 0, kLastYearByte + 1))},
+        {kInstallMonth, FromRead(kCommandNameplate, DatePart(&Nameplate::installDate, 1, kMonths))},
+        {kInstallDay, FromRead(kCommandNameplate, DatePart(&Nameplate::installDate, 2, kDays))},
+        {kBeta, FromRead(kCommandTargetData, ProductionText([](const DeviceRecord& r) {
+                             return hart::FormatFloat(r.targetData.beta, 3);
+                         }))},
+        {kDiameter, FromRead(kCommandTargetData, ProductionText([](const DeviceRecord& r) {
+                                 return hart::FormatFloat(r.targetData.diameter, 3);
+                             }))},
+        {kCalMedium, FromRead(calibration, ProductionText([](const DeviceRecord& r) -> std::string {
              switch (r.calMedium.medium) {
                  case hart::kTargetMediumGas: return "气体";
                  case hart::kTargetMediumLiquid: return "液体";
                  default: return "未知";
              }
-         })},
-        {kCalDensity, ProductionText([](const DeviceRecord& r) -> std::string {
+         }))},
+        {kCalDensity, FromRead(calibration, ProductionText([](const DeviceRecord& r) -> std::string {
              switch (r.calMedium.medium) {
                  case hart::kTargetMediumGas: return hart::FormatFloat(r.calDensity.value, 3);
                  case hart::kTargetMediumLiquid:
                      return hart::FormatFloat(static_cast<double>(r.calDensity.value) / kGramsPerCm3InKgPerM3, 3);
                  default: return "";
              }
-         })},
-        {kCalDensityUnit, ProductionText([](const DeviceRecord& r) -> std::string {
+         }))},
+        {kCalDensityUnit, FromRead(calibration, ProductionText([](const DeviceRecord& r) -> std::string {
              switch (r.calMedium.medium) {
                  case hart::kTargetMediumGas: return kKgPerM3;
                  case hart::kTargetMediumLiquid: return kGPerCm3;
                  default: return "";
              }
-         })},
-        {kMedium, [](const FillSource& s) {
+         }))},
+        {kMedium, FromRead(kCommandTargetData, [](const FillSource& s) {
              FilledValue v;
              v.isSelection = true;
              const std::uint8_t medium = s.record.targetData.medium;
              v.selection = medium == hart::kTargetMediumGas || medium == hart::kTargetMediumLiquid ? medium : -1;
              return v;
-         }},
-        {kDensity, ProductionText([](const DeviceRecord& r) { return hart::FormatFloat(r.targetData.density, 3); })},
-        {kDensityUnit, [](const FillSource& s) {
+         })},
+        {kDensity, FromRead(kCommandTargetData, ProductionText([](const DeviceRecord& r) {
+                                return hart::FormatFloat(r.targetData.density, 3);
+                            }))},
+        {kDensityUnit, FromRead(kCommandTargetData, [](const FillSource& s) {
              return FilledValue{std::string(hart::UnitName(s.record.targetData.densityUnit, s.units))};
-         }},
+         })},
     });
     std::vector<plugin::EditGroup> groups = {
         {{kProductNumber}, [this](const Entries& e) { return WriteProductNumber(e); }},
@@ -139,8 +164,9 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
          plugin::NumbersRequired({kDensity, kDiameter, kBeta}, kUnreasonableText, kWarningCaption)},
     };
     if (HasCoefficient()) {
-        AddFills({{kCoefficientK1,
-                   ProductionText([](const DeviceRecord& r) { return hart::FormatFloat(r.coefficientK1, 3); })}});
+        AddFills({{kCoefficientK1, FromRead(BlockSource(kCoefficientRecord), ProductionText([](const DeviceRecord& r) {
+                                                return hart::FormatFloat(r.coefficientK1, 3);
+                                            }))}});
         groups.insert(groups.begin() + 1, {{kCoefficientK1}, [this](const Entries& e) { return WriteCoefficient(e); },
                                            plugin::NumbersRequired({kCoefficientK1}, kUnreasonableText, kWarningCaption)});
     }
@@ -155,19 +181,48 @@ void CProductionInfoDlg::InitPage() {
 }
 
 int CProductionInfoDlg::ReadDevice() {
-    // Silent: the fields show what the record holds after a failure.
+    // Silent, stopping at the first failure: the fields of what this
+    // showing did not read stay empty.
+    read_.clear();
     hart::StartProgress(HasCoefficient() ? kCoefficientReadSteps : kReadSteps);
-    for (int command : {kCommandTag, kCommandMessage, kCommandTargetData, kCommandNameplate})
+    for (int command : {kCommandTag, kCommandMessage, kCommandTargetData, kCommandNameplate}) {
         if (hart::RunHartCommand(command) != 1) return 0;
+        read_.insert(command);
+    }
     if (plugin::ReadBlock(kCalibrationRecord) != 1) return 0;
-    if (HasCoefficient() && plugin::ReadBlock(kCoefficientRecord) != 1) return 0;
+    read_.insert(BlockSource(kCalibrationRecord));
+    if (HasCoefficient()) {
+        if (plugin::ReadBlock(kCoefficientRecord) != 1) return 0;
+        read_.insert(BlockSource(kCoefficientRecord));
+    }
     return 1;
+}
+
+bool CProductionInfoDlg::ValidateInput() {
+    if (!MenuPage::ValidateInput()) return false;
+    // A changed group that would send a value this showing did not read
+    // (the tag and date of 18, a nameplate byte, the medium) and the user
+    // did not enter: nothing goes out.
+    const Entries& e = CurrentEntries();
+    const auto untouched = [&e](std::initializer_list<int> controls) {
+        for (int id : controls)
+            if (!e.Changed(id)) return true;
+        return false;
+    };
+    const bool unread = (AnyChanged(e, {kModel}) && !Read(kCommandTag)) ||
+                        (AnyChanged(e, kNameplateControls) && !Read(kCommandNameplate) && untouched(kNameplateControls)) ||
+                        (AnyChanged(e, kTargetControls) && !Read(kCommandTargetData) && untouched(kTargetControls));
+    if (!unread) return true;
+    plugin::ShowReadFailure();
+    return false;
 }
 
 void CProductionInfoDlg::OnMediumChanged() {
     const int medium = ui::ComboBox(Item(kMedium)).GetCurSel();
     if (medium < 0) return;
     SetItemText(kDensityUnit, medium == hart::kTargetMediumGas ? kKgPerM3 : kGPerCm3);
+    // No density read in this showing: the field waits for the user's.
+    if (!Read(kCommandTargetData)) return;
     // From the density as read, never from the field's text.
     const hart::TargetData& read = Record().targetData;
     double density = read.density;
@@ -253,7 +308,10 @@ void CProductionInfoDlg::WriteChanges() {
         ShowFailure();
         return;
     }
-    if (ok && hart::RunHartCommand(kCommandTargetData) == 1) return;
+    if (ok && hart::RunHartCommand(kCommandTargetData) == 1) {
+        read_.insert(kCommandTargetData);
+        return;
+    }
     ShowFailure();
 }
 

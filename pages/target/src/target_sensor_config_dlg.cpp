@@ -31,6 +31,7 @@ SensorConfigOptions SensorConfigForm() {
     o.voltageUnipolar.assign(std::begin(kTargetVoltageUnipolar), std::end(kTargetVoltageUnipolar));
     o.voltageBipolar.assign(std::begin(kTargetVoltageBipolar), std::end(kTargetVoltageBipolar));
     o.clearAdcOnReferenceChoice = true;
+    o.closeOnlyRewrittenBlock = true;
     return o;
 }
 

@@ -43,9 +43,14 @@ float CUserTrimDlg::DensityInKgPerM3(const hart::TargetData& data) {
 
 void CUserTrimDlg::ReadOnShow() {
     hart::StartProgress(3);
-    // The first failure shows the read box; the page shows the record as it is.
-    if (!RunPlain(kUserTrimRangeCommand) || !RunPlain(kUserTrimTargetDataCommand) || !ReadBlock(kMediumBlock, 0))
+    // The first failure shows the read box. The unit of the stored flows is
+    // known only from a block 2 read in this showing (after the range).
+    calUnitRead_ = false;
+    if (!RunPlain(kUserTrimRangeCommand) || !RunPlain(kUserTrimTargetDataCommand) || !ReadBlock(kMediumBlock, 0)) {
         plugin::ShowReadFailure();
+        return;
+    }
+    calUnitRead_ = true;
 }
 
 bool CUserTrimDlg::AfterStateCleared() {
@@ -60,7 +65,9 @@ bool CUserTrimDlg::AfterStateCleared() {
 double CUserTrimDlg::ShownValue(Column column, double stored) const {
     if (column == Column::Collected) return stored;
     const hart::DeviceRecord& r = Record();
-    // No value (a volume unit without a density): the field stays empty.
+    // No value (a volume unit without a density, or no unit read in this
+    // showing to convert from): the field stays empty.
+    if (!calUnitRead_) return std::numeric_limits<double>::quiet_NaN();
     return FlowUnitConvert(stored, r.pvUnit, r.calMedium.flowUnit, r).value_or(std::numeric_limits<double>::quiet_NaN());
 }
 

@@ -362,6 +362,57 @@ TEST_P(TargetFlowPluginTest, AProtectedInstrumentRefusesTheTotalizerResetWithThe
     EXPECT_EQ(ui::test::MessageBoxes().back().caption, "警告");
 }
 
+TEST_P(TargetFlowPluginTest, AGroupThatWouldResendAnUnreadValueIsRefusedWithNothingSent) {
+    constexpr int kPage = 19049, kWrite = 19001, kProductNumber = 19007, kInspector = 19008, kModel = 19009;
+    constexpr int kFactoryYear = 19018;
+    struct Case {
+        const char* name;
+        int refused;           // the read of the show refused (it ends the show's reads)
+        bool afterGoodVisit;   // the record already holds what a good show read
+        int field;
+        const char* text;
+        std::vector<int> blank;   // fields the show leaves empty
+        std::vector<int> sent;    // nothing: refused with the read-failure box
+    };
+    const Case cases[] = {
+        // Before: 18 with the tag and the date the record held.
+        {"13 refused, the model typed", 13, false, kModel, "TX-9", {kModel, kProductNumber}, {}},
+        {"13 refused after a good visit", 13, true, kModel, "TX-9", {kModel, kProductNumber}, {}},
+        // Before: 173 with the date bytes the record held.
+        {"172 refused, the inspector typed", 172, false, kInspector, "LI", {kInspector}, {}},
+        {"172 refused after a good visit", 172, true, kInspector, "LI", {kInspector}, {}},
+        // A group the user entered whole goes out, then 144 is read again.
+        {"13 refused, the product number typed", 13, false, kProductNumber, "P-42", {kProductNumber}, {17, 144}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadAndStart();
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.afterGoodVisit) {
+            library->setBtnDown(8, 1);
+            library->setBtnDown(2, 2);
+        }
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.refused), tvx::sim::rc::kBusy);
+        library->setBtnDown(8, 1);
+        for (int id : c.blank) EXPECT_EQ(Shown(kPage, id), "") << id;
+        if (c.refused == 172) EXPECT_EQ(ui::ComboBox(Page(kPage).Child(kFactoryYear)).GetCurSel(), -1);
+        EXPECT_TRUE(boxes.empty()) << "the show's read is silent";
+        Page(kPage).Child(c.field).SetText(c.text);
+        host.ClearRecords();
+        if (c.sent.empty()) AnswerBox();
+        ASSERT_TRUE(Press(kPage, kWrite));
+        EXPECT_EQ(host.Commands(), c.sent);
+        if (c.sent.empty()) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text.rfind(level::testing::kReadFailure, 0), 0u) << boxes[0].text;
+        } else {
+            EXPECT_TRUE(boxes.empty());
+        }
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 // ---- 3.1 and 4.1 ----
 
 TEST_P(TargetFlowPluginTest, TheMonitorFirstAsksForTwoZeroOneFive) {

@@ -177,6 +177,42 @@ TEST_P(IndexedCalibrationTest, AFailedReadStopsAtItsParameterWithOneErrorBox) {
     EXPECT_TRUE(ui::test::MessageBoxes()[0].flags & ui::kMbIconError);
 }
 
+TEST_P(IndexedCalibrationTest, AnAnswerWithoutTheParameterOrForAnotherIsAFailedRead) {
+    namespace si = tvx::sim::indexed;
+    struct Case {
+        const char* name;
+        bool otherIndex;   // else no data at all
+    };
+    for (const Case& c : {Case{"no data", false}, Case{"the lower trim's answer", true}}) {
+        SCOPED_TRACE(c.name);
+        tvx::sim::InstrumentState& s = host.State();
+        si::SetValueParameter(s, si::kLowerTrim, 12, -2.25f);
+        si::SetValueParameter(s, si::kUpperTrim, 12, 250.0f);
+        LoadAndStart();
+        host.ClearRecords();
+        // The upper trim asked, and answered without its index or with the lower trim.
+        const tvx::sim::CommandHandler served = host.Model().commands[144].handler;
+        host.Model().commands[144].handler = [served, c](tvx::sim::InstrumentState& state, const tvx::sim::Request& r) {
+            if (r.data.empty() || r.data[0] != si::kUpperTrim) return served(state, r);
+            if (!c.otherIndex) return tvx::sim::Reply{};
+            const std::uint8_t lower[] = {si::kLowerTrim};
+            return served(state, tvx::sim::Request{r.command, lower, r.longFrame});
+        };
+        ui::test::ExpectMessageBox(ui::kIdOk, "命令发送失败!");
+        library->setBtnDown(4, 2);
+        ASSERT_TRUE(Page(kTrim));
+        // Before: no box, and the upper trim shown as 0.000 (or the lower's -2.250).
+        EXPECT_EQ(host.Commands(), (std::vector<int>{15, 144, 144, 144}));
+        EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+        EXPECT_EQ(Text(kTrim, kUpperEdit), "");
+        EXPECT_EQ(Text(kTrim, kLowerEdit), "-2.250");
+        const std::vector<int> progress = host.ProgressSteps();
+        EXPECT_EQ(std::count(progress.begin(), progress.end(), kHartAnswerRefused), 1);
+        ASSERT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+    }
+}
+
 TEST_P(IndexedCalibrationTest, ARefusedWriteNamesItsValueAndTheFillShowsTheOldOne) {
     struct Case {
         int edit, button;

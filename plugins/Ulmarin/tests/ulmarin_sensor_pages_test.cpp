@@ -419,6 +419,47 @@ TEST_F(UlmarinSensorPagesTest, AFailedGroupStopsTheWriteWithOneBox) {
     EXPECT_EQ(Shown(kConfigPage, kManual), "0.499");
 }
 
+TEST_F(UlmarinSensorPagesTest, AFailedRecordReadWritesNothingThatDependsOnItAndKeepsTheOrder) {
+    const std::uint8_t lead = Guard()[0];
+    const Bytes toVoltage = Adc142({lead, 0x59, 0x40, 0x0C, 0x06, 0x01}, 4700.0f, 0.0f);
+    struct Case {
+        const char* name;
+        bool driveChange;   // else the excitation typed
+        int occurrence;     // of 202 in the write, refused
+        std::vector<CommandBytes> sent;
+    };
+    const Case cases[] = {
+        // Record 8 not read: neither it nor record 254, which closes its rewrite.
+        {"record 8 refused", true, 2, {{201, Excitation201(254)}, {142, toVoltage}, {202, Block202(0)}, {202, Block202(8)}}},
+        // Record 0 not read: not written back; record 16 goes all the same.
+        {"record 0 refused", false, 1, {{202, Block202(0)}, {201, Excitation201(48)}}},
+    };
+    for (const Case& c : cases) {
+        ui::test::ClearScripts();
+        SCOPED_TRACE(c.name);
+        SetDrive(false);
+        SetExcitationCode(24);
+        tvx::plugin::testing::StoreBlock(S(), 0, 0x40, 0);
+        tvx::plugin::testing::StoreBlock(S(), 8, 0, 0, 2.5f, -7.25f);
+        ASSERT_TRUE(Show(9, 1, kConfigPage));
+        if (c.driveChange) {
+            ui::test::ExpectMessageBox(ui::kIdYes, "4700mV恒压驱动");
+            ASSERT_TRUE(Choose(kConfigPage, kReference, 1));
+        } else {
+            Enter(kManual, "1.0");
+        }
+        host.ClearRecords();
+        host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection, c.occurrence);
+        AnswerBox();
+        ASSERT_TRUE(Press(kConfigPage, kConfigWrite));
+        EXPECT_EQ(Sent(), c.sent);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(level::testing::kReadFailure, 0), 0u) << boxes[0].text;
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 // ---- 9.3 ----
 
 TEST_F(UlmarinSensorPagesTest, TheAutomaticPageShowsItsTwoBridges) {

@@ -139,10 +139,14 @@ int HartTransport::RunHartCommand(int command) {
         return 0;
     }
     const ByteReader data = AnswerData(x.rawResponse);
-    // A short answer (without a field its layout needs) is a failed read: the
-    // record keeps what it held, and no page shows a value as read.
-    if (!decoder_.Decode(command, data, record_).Complete()) {
+    // An answer to another index, or a short one (without a field its layout
+    // needs), is a failed read: the record keeps what it held, no page shows
+    // a value as read, and the main program logs it and ends its progress.
+    const std::span<const std::uint8_t> request(x.requestData.data(),
+                                                std::min<std::size_t>(x.requestLength, x.requestData.size()));
+    if (!decoder_.Matches(command, request, data) || !decoder_.Decode(command, data, record_).Complete()) {
         ClearHartBuffers(x, policy_);
+        if (callbacks_.setProgressSteps) callbacks_.setProgressSteps(kHartAnswerRefused);
         return 0;
     }
     if (extra_) extra_(command & 0xFF, data);

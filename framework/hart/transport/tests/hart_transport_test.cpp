@@ -3,6 +3,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -11,10 +12,28 @@
 #include <cmath>
 #include <limits>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/families/alarm_limit_layouts.h"
+#include "tvx/hart/families/elvaro_layouts.h"
+#include "tvx/hart/families/fenrow_layouts.h"
+#include "tvx/hart/families/float_flow_layouts.h"
+#include "tvx/hart/families/flow_layouts.h"
+#include "tvx/hart/families/indexed_parameter_layouts.h"
+#include "tvx/hart/families/level_layouts.h"
+#include "tvx/hart/families/lumvar_layouts.h"
+#include "tvx/hart/families/pressure_layouts.h"
+#include "tvx/hart/families/quellan_layouts.h"
+#include "tvx/hart/families/range_unit_layouts.h"
+#include "tvx/hart/families/savrent_layouts.h"
+#include "tvx/hart/families/target_layouts.h"
+#include "tvx/hart/families/temperature_layouts.h"
+#include "tvx/hart/families/vibration_layouts.h"
+#include "tvx/hart/families/vortex_layouts.h"
+#include "tvx/hart/families/vostrel_layouts.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/hart/request_writer.h"
@@ -243,6 +262,98 @@ TEST_F(HartTransportTest, AnAnswerWithoutDataFailsAndDecodesNothing) {
     EXPECT_EQ(transport.ByteCount(), 2);
     EXPECT_EQ(transport.ResponseData()[0], 0x40);   // kept from the last answer with data
     EXPECT_EQ(transport.LastAnswerData().size(), 0u);
+}
+
+// Every family's decoded commands: an answer without data (byte count 2)
+// or naming another index or block than the request's fails the command, changes
+// no field, and tells the host once, so that it logs the answer and ends
+// its progress; an answer the layout takes whole does neither.
+TEST_F(HartTransportTest, EveryShortOrMismatchedAnswerOfEveryFamilyIsRefusedToTheHostOnce) {
+    using R = DeviceRecord;
+    using V = VortexLayouts<R>;
+    using FF = FloatFlowLayouts<R>;
+    const DecodedCommand<R> vortex[] = {
+        {V::kReadMedium, &V::kMediumPage, 0},   {V::kWriteParameter, &V::kParameterEcho, 0},
+        {V::kReadVortexConfig, &V::kVortexConfig, 0}, {201, &V::kCalBlock, 2}, {202, &V::kCalBlock, 0},
+        {44, &V::kPvUnit, 0},                   {FF::kReadMedium, &FF::kMediumPage, 0},
+        {FF::kReadFlowConfig, &FF::kFlowConfig, 0}, {FF::kWriteParameter, &FF::kParameterEcho, 0},
+    };
+    struct Family {
+        const char* name;
+        std::span<const DecodedCommand<R>> commands;
+    };
+    const Family families[] = {
+        {"standard", StandardDecodedCommands()},
+        {"pressure", PressureLayouts<R>::kCommands},
+        {"Lumvar", LumvarLayouts<R>::kCommands},
+        {"range unit", RangeUnitLayouts<R>::kCommands},
+        {"alarm limits", AlarmLimitLayouts<R>::kCommands},
+        {"Savrent", SavrentLayouts<R>::kCommands},
+        {"Fenrow", FenrowLayouts<R>::kCommands},
+        {"temperature", TemperatureLayouts<R>::kCommands},
+        {"temperature factory blocks", TemperatureLayouts<R>::kFactoryBlockCommands},
+        {"vibration", VibrationLayouts<R>::kCommands},
+        {"level", LevelLayouts<R>::kCommands},
+        {"Quellan", QuellanLayouts<R>::kCommands},
+        {"Rostiv", RostivLayouts<R>::kCommands},
+        {"Vostrel", VostrelLayouts<R>::kCommands},
+        {"Elvaro", ElvaroLayouts<R>::kCommands},
+        {"target", TargetLayouts<R>::kCommands},
+        {"capacitive target", CapacitiveTargetLayouts<R>::kCommands},
+        {"flow", FlowLayouts<R>::kCommands},
+        {"vortex and float flow", vortex},
+        {"indexed parameters", IndexedParameterLayouts<R>::kCommands},
+    };
+    for (const Family& f : families) {
+        int refused = 0;
+        for (const DecodedCommand<R>& c : f.commands) {
+            SCOPED_TRACE(std::string(f.name) + ", command " + std::to_string(c.command));
+            HartTransport t{ResponseDecoder<R>(std::span(&c, 1))};
+            t.Attach(ScriptedHost::Callbacks());
+            host().Reset();
+            // A request that names what it asks for where the command echoes it.
+            const Bytes request(c.echoed < 0 ? 0 : static_cast<std::size_t>(c.echoed) + 1, 0x07);
+            const bool whole = ApplyLayout(*c.layout, c.base, ByteReader{}, t.Record()).Complete() &&
+                               (c.echoed < 0);
+            t.Record() = R{};
+            Answer(c.command, 0, {});
+            t.SetRequest(request);
+            EXPECT_EQ(t.RunHartCommand(c.command), whole ? 1 : 0);
+            const int signals = static_cast<int>(std::count(host().progressSteps.begin(), host().progressSteps.end(),
+                                                            kHartAnswerRefused));
+            EXPECT_EQ(signals, whole ? 0 : 1);
+            refused += whole ? 0 : 1;
+        }
+        EXPECT_GT(refused, 0) << f.name;
+    }
+    // Mervale's upper trim asked, the lower trim's answer given: refused,
+    // the lower trim's field untouched.
+    HartTransport t{ResponseDecoder<R>(IndexedParameterLayouts<R>::kCommands)};
+    t.Attach(ScriptedHost::Callbacks());
+    host().Reset();
+    t.Record().lowerTrimValue = 1.0f;
+    Answer(144, 0, {kParameterLowerTrim, 12, 0x43, 0x7A, 0x00, 0x00});
+    t.SetRequest(Bytes{kParameterUpperTrim});
+    EXPECT_EQ(t.RunHartCommand(144), 0);
+    EXPECT_EQ(t.Record().lowerTrimValue, 1.0f);
+    EXPECT_EQ(host().progressSteps, (std::vector<int>{kHartAnswerRefused}));
+    t.SetRequest(Bytes{kParameterLowerTrim});
+    EXPECT_EQ(t.RunHartCommand(144), 1);
+    EXPECT_EQ(t.Record().lowerTrimValue, 250.0f);
+    // Block 5 asked, block 3 answered: refused, the record's block untouched.
+    HartTransport blocks{ResponseDecoder<R>(PressureLayouts<R>::kCommands)};
+    blocks.Attach(ScriptedHost::Callbacks());
+    host().Reset();
+    Bytes answer(18, 0);
+    answer[0] = 3;
+    Answer(202, 0, answer);
+    blocks.SetRequest(Bytes{0x5A, 0x5A, 5, 0, 0});
+    EXPECT_EQ(blocks.RunHartCommand(202), 0);
+    EXPECT_EQ(blocks.Record().calBlock.blockNumber, 0);
+    EXPECT_EQ(host().progressSteps, (std::vector<int>{kHartAnswerRefused}));
+    blocks.SetRequest(Bytes{0x5A, 0x5A, 3, 0, 0});
+    EXPECT_EQ(blocks.RunHartCommand(202), 1);
+    EXPECT_EQ(blocks.Record().calBlock.blockNumber, 3);
 }
 
 // A byte count larger than the buffer (no valid answer has one) copies only

@@ -68,7 +68,10 @@ public:
     std::uint32_t SetHartRequest(std::uint32_t length, const std::uint8_t* data);
     // The polling address of the current instrument, 0..255.
     int GetPollingAddress();
-    // The progress bar covers the next n successful commands.
+    // The progress bar covers the next n successful commands. n <= 0 ends
+    // it; kHartAnswerRefused ends it too and logs the answer to this
+    // thread's last successful command as short (a plug-in's decoder
+    // refused it), once.
     void SetProgressSteps(int n);
 
     // ---- The message log ----
@@ -126,6 +129,9 @@ private:
     struct ThreadExchange {
         std::vector<std::uint8_t> request;
         std::array<std::uint8_t, hart::kResponseBufferSize> response{};
+        // The command of the last successful transaction, until its answer
+        // was refused (-1: none).
+        int lastSucceeded = -1;
     };
     // One transaction on the link under the held mutex: the answer judged,
     // logged and decoded; 1 on success.

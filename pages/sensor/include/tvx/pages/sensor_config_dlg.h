@@ -61,6 +61,10 @@ struct SensorConfigOptions {
     // range list, the mode boxes and the four limit fields) before its
     // question; "否" then restores only the reference.
     bool clearAdcOnReferenceChoice = false;
+    // Whether block 254 goes only after block 8 was rewritten (the target
+    // flowmeters' order); else it closes a change of reference whatever
+    // became of block 8 (every step is tried).
+    bool closeOnlyRewrittenBlock = false;
 };
 // Lumvar's page: a 4100 mV drive, the fitted pattern sent as encoded, the
 // question before a zero signal above the full-scale signal.
@@ -166,7 +170,9 @@ protected:
     // preset window (not the achieved one).
     bool SendPresetWindow() const;
     // Block 8 rescaled after a change of reference (when block 0 says it
-    // follows the reference), closed with block 254.
+    // follows the reference), closed with block 254 (see
+    // SensorConfigOptions::closeOnlyRewrittenBlock); block 8 is written only
+    // as read in this write.
     bool RescaleReferenceBlock(double factor);
     bool WriteExcitationBlock(std::uint8_t code);
     bool RangeGroupChanged() const;

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
 #include "tvx/hart/byte_reader.h"
@@ -24,6 +25,11 @@ struct DecodedCommand {
     std::uint8_t command = 0;
     const CommandLayout<Record>* layout = nullptr;
     std::uint8_t base = 0;   // data byte where the layout starts
+    // The answer names what it answers: data byte `echoAt` of the answer
+    // equals data byte `echoed` of the request (a parameter index, say);
+    // -1: the command echoes nothing.
+    std::int16_t echoed = -1;
+    std::uint8_t echoAt = 0;
 };
 
 template <class Record>
@@ -55,6 +61,16 @@ public:
         const DecodeOutcome out = ApplyLayout(*e->layout, e->base, data, decoded);
         if (out.Complete()) record = std::move(decoded);
         return out;
+    }
+
+    // Whether the answer is the one the request asked for: the byte the
+    // command echoes is there and equal to the request's (always true for a
+    // command that echoes nothing, or a request without that byte).
+    bool Matches(int command, std::span<const std::uint8_t> request, const ByteReader& data) const {
+        const auto* e = Find(command);
+        if (!e || e->echoed < 0 || static_cast<std::size_t>(e->echoed) >= request.size()) return true;
+        const std::optional<std::uint8_t> answered = data.U8(e->echoAt);
+        return answered && *answered == request[static_cast<std::size_t>(e->echoed)];
     }
 
     // The debug rendering of an answer, or "" for a command outside the set.

@@ -1,7 +1,11 @@
 // Page 8.1 of the torque-tube room: the working parameters of the displacer
 // and the torque tube. Showing reads the displacer (144) and blocks 17 to
 // 21 and 23 to 25 of 202 (block 22 never), quietly stopping at the first
-// failure; the page then shows what the record holds.
+// failure. A field, list or G mode is filled only from a read of this
+// showing: what the show did not read stays empty or unchosen, and a
+// changed group whose write would carry such a value (a value the page
+// sends "as read") is refused with the read-failure box before anything
+// is sent, unless the user typed or chose every value of it.
 //
 // The densities shown follow the measurement type (level: the working and
 // the design density; interface: the heavy and light of both; density:
@@ -26,8 +30,11 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "tvx/hart/families/pressure_record.h"
 #include "tvx/plugin/menu_page.h"
 
 namespace tvx::pages::corvel {
@@ -71,12 +78,23 @@ protected:
     void WriteChanges() override;
 
 private:
-    // A value into a field as the page shows it, remembered with its text.
-    void Put(int control, double value, int decimals);
+    // A value into a field as the page shows it, remembered with its text,
+    // when its source (the command 144 or the block) was read in this
+    // showing; else the field is emptied.
+    void Put(int control, double value, int decimals, int source);
     // The field's value: the one put there while its text stands, else the
     // text as a number a float holds (nothing for any other text).
     std::optional<float> Value(int control) const;
-    float ValueOr(int control, float read) const { return Value(control).value_or(read); }
+    // The field's value, else the record's value of `source` when this
+    // showing read it; nothing when neither is known.
+    std::optional<float> FieldOr(int control, int source, float read) const;
+    std::optional<float> Held(int source, float read) const {
+        return Read(source) ? std::optional<float>(read) : std::nullopt;
+    }
+    bool Read(int source) const { return read_.contains(source); }
+    // Empty for want of a read and not touched since.
+    bool LeftUnread(int control) const;
+    int TubeTemperatureItem() const;
     // Shows the density fields of a measurement type (0 level, 1
     // interface, 2 density) and refills them from the record.
     void ShowDensities(int measureType);
@@ -88,7 +106,26 @@ private:
     bool Automatic() const;
     bool Refuse(const char* text) const;
     bool AnyChanged(std::initializer_list<int> controls) const;
-    bool WriteDesignDensities();
+    // The checks of the typed numbers, then (after the unread groups) of
+    // the G settings' choices.
+    bool ValidFields();
+    bool ChoicesMade() const;
+    bool CarriesUnread() const;
+
+    // What each group writes; nothing when a value of it is not known.
+    struct Working {
+        float height = 0.0f, densityA = 0.0f, densityB = 0.0f;
+        std::uint8_t type = 0;
+    };
+    std::optional<hart::CalBlock> WeightsBlock() const;
+    std::optional<hart::CalBlock> CoefficientBlock(std::uint8_t block, int control) const;
+    std::optional<hart::CalBlock> DesignBlock() const;
+    std::optional<Working> WorkingParameters() const;
+    std::optional<std::vector<hart::CalBlock>> GBlocks() const;
+    static hart::CalBlock Block(std::uint8_t block, std::uint8_t param1, std::uint8_t unit1, float value1,
+                                std::uint8_t unit2 = 0, float value2 = 0.0f, std::uint8_t unit3 = 0,
+                                float value3 = 0.0f);
+    bool WriteBlock(const std::optional<hart::CalBlock>& block);
     bool WriteWorkingParameters();
     bool WriteGValueSettings();
 
@@ -97,6 +134,9 @@ private:
         double value = 0.0;
     };
     std::map<int, Shown> shown_;
+    // The sources read in this showing (144 and the block numbers), and
+    // the blocks a write's echo has since filled.
+    std::set<int> read_;
 };
 
 }  // namespace tvx::pages::corvel

@@ -6,7 +6,12 @@
 // and pipe diameter D, command 145); shows the calibration medium and
 // density of record 2; resets the totalizer (command 143).
 //
-// Read on showing, silently (5 steps): 13, 12, 144, 172, record 2. "写入"
+// Read on showing, silently (5 steps): 13, 12, 144, 172, record 2, stopping
+// at the first failure; a field whose read failed or was not reached in
+// this showing stays empty, and a changed group that would send one of its
+// values as read (the tag and date with the model, a nameplate byte, the
+// medium) without the user having entered all of them is refused with the
+// read-failure box before anything is sent. "写入"
 // sends the changed groups in that order: a failure of 17, 173 or 18 goes
 // on with the next group, a failure of 145 ends the write with the box at
 // once; with every group sent, 144 is read again. A list without a
@@ -22,6 +27,7 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -64,10 +70,13 @@ public:
 
 protected:
     int ReadDevice() override;
+    bool ValidateInput() override;
     void WriteChanges() override;
     void InitPage() override;
 
 private:
+    bool Read(int source) const { return read_.contains(source); }
+    plugin::FieldFormat FromRead(int source, plugin::FieldFormat format) const;
     bool HasCoefficient() const { return Entry().options.Get<ProductionInfoOptions>().coefficientK1; }
     bool WriteProductNumber(const plugin::Entries& e);
     bool WriteCoefficient(const plugin::Entries& e);
@@ -75,6 +84,9 @@ private:
     bool WriteModel(const plugin::Entries& e);
     bool WriteTargetData(const plugin::Entries& e);
     void ShowFailure();
+
+    // What this showing read: the commands, and the records as 256 + number.
+    std::set<int> read_;
 };
 
 }  // namespace tvx::pages::target

@@ -28,7 +28,8 @@
 namespace tvx::pages::target {
 
 // Page 9.1's options: the Lumvar form on the 4700 mV drive with the drive's
-// range lists, the ADC choices cleared by a change of drive.
+// range lists, the ADC choices cleared by a change of drive, block 254 only
+// after block 8 was rewritten.
 inline constexpr float kConstantVoltageMv = 4700.0f;
 SensorConfigOptions SensorConfigForm();
 

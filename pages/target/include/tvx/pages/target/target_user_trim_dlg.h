@@ -3,11 +3,12 @@
 // collected values (device variable 4, captured in the popup's mode 250)
 // and the typed calibration flows travel as they stand, in the PV unit of
 // the moment; a read-back shows the stored flows converted from the unit
-// record 2 holds into the PV unit (a flow that cannot be converted leaves
-// its field empty). Showing reads 15, 144 and block 2. The download clears
-// the zero trim (0xDF) of block 0, reads the PV unit (1) and the target data
-// (144) and records them in block 2 (the medium, the PV unit, the density
-// in kg/m3) before the count and the points.
+// record 2 holds into the PV unit (a flow that cannot be converted, or one
+// whose unit this showing did not read, leaves its field empty). Showing
+// reads 15, 144 and block 2. The download clears the zero trim (0xDF) of
+// block 0, reads the PV unit (1) and the target data (144) and records them
+// in block 2 (the medium, the PV unit, the density in kg/m3) before the
+// count and the points.
 #pragma once
 
 #include <array>
@@ -43,6 +44,10 @@ protected:
     // converted with stand.
     plugin::ConversionKey ValueKey() const override;
     float UntouchedValue(Column, float, float shown) const override { return shown; }
+
+private:
+    // Block 2 (the unit and density of the stored flows) read in this showing.
+    bool calUnitRead_ = false;
 };
 
 }  // namespace tvx::pages::target

@@ -12,7 +12,8 @@
 //   117  1 range unit, 2-5 upper trim
 //
 // Every other index (6 and 153 included) changes nothing; an answer too
-// short for its index's value bytes is a short answer.
+// short for its index's value bytes is a short answer, and one without the
+// index byte or naming another index than the request's is no answer to it.
 #pragma once
 
 #include "tvx/hart/command_layout.h"
@@ -62,8 +63,8 @@ struct IndexedParameterLayouts {
     static constexpr CommandLayout<R> kParameter{"device parameter", {}, nullptr, kChoices};
 
     static constexpr DecodedCommand<R> kCommands[] = {
-        {144, &kParameter, 0},
-        {145, &kParameter, 0},
+        {144, &kParameter, 0, 0, 0},
+        {145, &kParameter, 0, 0, 0},
     };
 };
 

@@ -47,8 +47,8 @@ struct LumvarLayouts {
 
     // Replacing the pressure family's 201, 202, 238, 239 and 244.
     static constexpr DecodedCommand<R> kCommands[] = {
-        {201, &kCalBlock, 2},
-        {202, &kCalBlock, 0},
+        {201, &kCalBlock, 2, 2, 2},
+        {202, &kCalBlock, 0, 2, 0},
         {238, &kOutputBlock, 2},
         {239, &kOutputBlock, 1},
         {244, &kKeyStates},

@@ -54,13 +54,14 @@ struct PressureLayouts {
     static constexpr CommandLayout<R> kKeyStates{"key states", kKeyStateFields};
     static constexpr CommandLayout<R> kOutputBlock{"output block", kOutputBlockFields};
 
-    // The family's decoded commands: 141, 142, 200, 201, 202, 238, 239, 244.
+    // The family's decoded commands: 141, 142, 200, 201, 202, 238, 239, 244;
+    // 201 and 202 answer for the block their request names (its byte 2).
     static constexpr DecodedCommand<R> kCommands[] = {
         {141, &kSensorConfig, 0},
         {142, &kSensorConfig, 2},
         {200, &kCalMode},
-        {201, &kCalBlock, 2},
-        {202, &kCalBlock, 0},
+        {201, &kCalBlock, 2, 2, 2},
+        {202, &kCalBlock, 0, 2, 0},
         {238, &kOutputBlock, 2},
         {239, &kOutputBlock, 1},
         {244, &kKeyStates},

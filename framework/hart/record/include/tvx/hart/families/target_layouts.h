@@ -163,8 +163,8 @@ struct TargetLayouts {
     static constexpr DecodedCommand<R> kCommands[] = {
         {144, &kTargetData, 0},
         {145, &kTargetData, 2},
-        {201, &kRecord, 2},
-        {202, &kRecord, 0},
+        {201, &kRecord, 2, 2, 2},
+        {202, &kRecord, 0, 2, 0},
     };
 };
 
@@ -203,8 +203,8 @@ struct CapacitiveTargetLayouts {
 
     // Added to, or replacing, the target family's commands.
     static constexpr DecodedCommand<R> kCommands[] = {
-        {201, &kRecord, 2},
-        {202, &kRecord, 0},
+        {201, &kRecord, 2, 2, 2},
+        {202, &kRecord, 0, 2, 0},
         {246, &kCapacitanceConfig, 0},
     };
 };
