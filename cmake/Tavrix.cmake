@@ -160,12 +160,16 @@ add_custom_target(tavrix_tests)
 # compiled in batches, as every target's are, and the calls of one room
 # that are compiled alike are compiled together (tavrix_merge_test_calls):
 # the file-local names of the test sources of a room must not clash.
+# RELEASE_ONLY: a sweep too long for the sanitizers' pace runs on optimised
+# code only (the release tests, or a plain build's).
 function(tavrix_add_test)
-  cmake_parse_arguments(T "UNPRIVILEGED" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "UNPRIVILEGED;RELEASE_ONLY" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(built ON)
   if(TAVRIX_TEST_SET STREQUAL "release" AND NOT T_NAME IN_LIST TAVRIX_RELEASE_TESTS)
     set(built OFF)
   elseif(TAVRIX_TEST_SET STREQUAL "tsan" AND NOT T_NAME IN_LIST TAVRIX_TSAN_TESTS)
+    set(built OFF)
+  elseif(T_RELEASE_ONLY AND (TAVRIX_SANITIZE OR TAVRIX_TSAN))
     set(built OFF)
   endif()
   if(NOT built)
