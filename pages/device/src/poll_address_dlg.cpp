@@ -60,7 +60,9 @@ void CPollAddressDlg::InitPage() {
     longAddress_.SetRange(static_cast<float>(kMaxLongAddress), 0.0f);
     longAddress_.mode = 0;         // the whole text is checked
     longAddress_.rangeCheck = 1;
+    // The host's own address counts as read: the instrument answers there.
     Record().pollingAddress = hart::QueryPollingAddress();
+    hart::PluginTransport().SetKnown(Record().pollingAddress);
 }
 
 void CPollAddressDlg::FillControls() {
