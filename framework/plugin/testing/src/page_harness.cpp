@@ -166,7 +166,9 @@ void PageHarness::ExpectSentAfterFailedRead(std::span<const FailedReadCase> case
         const auto requests = host_->Requests();
         for (std::size_t i = 0; i < commands.size(); ++i) sent.push_back({commands[i], requests[i]});
         EXPECT_EQ(sent, c.sent) << c.what;
-        if (c.sent.empty()) EXPECT_EQ(ReadFailureBoxes() - shown, 1) << c.what << ": the update's read-failure box";
+        if (c.sent.empty()) {
+            EXPECT_EQ(ReadFailureBoxes() - shown, 1) << c.what << ": the update's read-failure box";
+        }
         ui::test::ClearScripts();
     }
 }
