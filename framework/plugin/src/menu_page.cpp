@@ -196,7 +196,9 @@ bool MenuPage::OnMouseWheel(int delta, ui::Point) {
 }
 
 void MenuPage::Refresh() {
-    ReadBusy();   // a failed read has shown its box; the page shows the record as it is
+    // A failed read has shown its box; the fields it did not bring show
+    // nothing, and their groups are not written until a read brings them.
+    ReadBusy();
     FillControls();
 }
 
@@ -204,6 +206,7 @@ int MenuPage::ReadBusy() {
     // The wait cursor stays up from the first command to the last: between
     // two commands the page looks finished, yet a click then is not taken.
     const ui::WaitCursor busy;
+    const hart::ReadScope reading(hart::PluginTransport());
     return ReadDevice();
 }
 
@@ -225,7 +228,12 @@ void MenuPage::OnRead() {
 void MenuPage::OnUpdate() {
     // A refused entry stays in its field for the user to correct.
     if (!ValidateInput()) return;
-    if (CountChanges()) WriteChanges();
+    if (CountChanges()) {
+        WriteChanges();
+    } else if (AnyChangedGroupUnread()) {
+        // Only groups that would carry a value no read brought changed.
+        RefuseUnread();
+    }
     FillControls();
 }
 
@@ -235,7 +243,8 @@ int MenuPage::ReadDevice() {
 }
 
 void MenuPage::FillControls() {
-    const FillSource source{Record(), Profile().UnitsFor(Record())};
+    const hart::RecordProvenance<hart::DeviceRecord> known = hart::PluginTransport().Provenance();
+    const FillSource source{Record(), Profile().UnitsFor(Record()), &known};
     filled_.clear();
     for (const FieldFill& f : fills_) filled_[f.control] = f.format(source);
     ValuesFormatted();
@@ -250,6 +259,17 @@ void MenuPage::FillControls() {
         }
     }
     if (!groups_.empty() || !writeControls_.empty()) FinishFill();
+}
+
+bool MenuPage::ShownAsRead(int controlId) const {
+    const auto it = filled_.find(controlId);
+    return it == filled_.end() || it->second.known;
+}
+
+bool MenuPage::CarriesUnread(const EditGroup& group) const {
+    for (int id : group.controls)
+        if (!ShownAsRead(id) && !entries_.Changed(id)) return true;
+    return false;
 }
 
 std::string MenuPage::FilledText(int controlId) const {
@@ -293,21 +313,48 @@ bool GroupChanged(const EditGroup& g, const Entries& e) {
 }
 }  // namespace
 
+bool MenuPage::AnyChangedGroupUnread() const {
+    for (const EditGroup& g : groups_)
+        if (GroupChanged(g, entries_) && CarriesUnread(g)) return true;
+    return false;
+}
+
 int MenuPage::CountChangedItems() {
+    // A group that would carry a value no read brought is not written, so
+    // it takes no step of the progress bar.
     int count = 0;
-    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) ? g.steps : 0;
+    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) && !CarriesUnread(g) ? g.steps : 0;
     return count;
 }
 
 void MenuPage::WriteChanges() {
     bool failed = false;
+    bool unread = false;
     for (const EditGroup& g : groups_) {
         if (!GroupChanged(g, entries_) || !g.write) continue;
-        if (g.write(entries_)) continue;
+        if (CarriesUnread(g)) {
+            // Refused, nothing sent: the box tells the read failed.
+            unread = true;
+            if (writeForm_ == WriteForm::StopAtFirstFailure) break;
+            continue;
+        }
+        const unsigned refusedBefore = hart::PluginTransport().UnreadRefusals();
+        const bool written = g.write(entries_);
+        if (hart::PluginTransport().UnreadRefusals() != refusedBefore) {
+            // A request would have carried a value no read brought.
+            unread = true;
+            if (writeForm_ == WriteForm::StopAtFirstFailure) break;
+            continue;
+        }
+        if (written) continue;
         failed = true;
         if (writeForm_ == WriteForm::StopAtFirstFailure) return;
     }
-    if (failed) ShowReadFailure();
+    if (unread) {
+        RefuseUnread();
+    } else if (failed) {
+        ShowReadFailure();
+    }
 }
 
 bool MenuPage::ValidateInput() {
@@ -335,6 +382,9 @@ void MenuPage::EnableWriteControls() {
 }
 
 int MenuPage::RunReadSequence(std::span<const int> commands) {
+    // What these commands brought before is taken back: what this sequence
+    // does not bring again (a failure stops it) is unknown.
+    hart::PluginTransport().Withdraw(commands);
     hart::StartProgress(static_cast<int>(commands.size()));
     hart::SetRequestLength(0);
     for (int command : commands) {

@@ -1,4 +1,5 @@
 #include <utility>
+#include <vector>
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/configure_options.h"
@@ -17,6 +18,11 @@ PageRead PageRead::Bytes(int command, std::vector<std::uint8_t> bytes) {
 }
 
 int RunPageReads(const std::vector<PageRead>& reads, bool failureBox) {
+    // What these commands brought before is taken back; a failed read
+    // leaves the fields of the commands it did not reach unknown.
+    std::vector<int> commands;
+    for (const PageRead& read : reads) commands.push_back(read.command);
+    hart::PluginTransport().Withdraw(commands);
     hart::StartProgress(static_cast<int>(reads.size()));
     for (const PageRead& read : reads) {
         hart::RequestWriter request;

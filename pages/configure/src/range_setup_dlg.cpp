@@ -54,6 +54,7 @@ std::size_t ListedUnits(const RangeUnitOptions& o) {
 FieldFormat UnitChoice(const RangeUnitOptions& o, const std::vector<int>& codes) {
     if (!o.unitsFor) return ChoiceOf(o.unitField, codes);
     return [unitsFor = o.unitsFor, field = o.unitField](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue(true);
         FilledValue v;
         v.isSelection = true;
         const std::vector<CodedItem> items = unitsFor(s.record);
@@ -105,11 +106,16 @@ CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
         {kUnit, UnitChoice(entry.options.Get<RangeUnitOptions>(), codes)},
         // The upper limit keeps the sign of a rounded negative value, as
         // printed; only the lower limit hides it.
-        {19008, [](const FillSource& s) { return FilledValue{SignedFixed3(s.record.sensorUpperLimit)}; }},
+        {19008,
+         [](const FillSource& s) {
+             if (!s.Known(s.record.sensorUpperLimit)) return UnreadValue();
+             return FilledValue{SignedFixed3(s.record.sensorUpperLimit)};
+         }},
         {19011, UnitOf(&DeviceRecord::sensorLimitUnit)},
         // Only the lower limit hides the sign of a rounded zero.
         {kSensorLower,
          [keepSign = entry.options.Get<RangeUnitOptions>().lowerLimitKeepsSign](const FillSource& s) {
+             if (!s.Known(s.record.sensorLowerLimit)) return UnreadValue();
              if (keepSign) return FilledValue{SignedFixed3(s.record.sensorLowerLimit)};
              std::string text = hart::FormatFloat(s.record.sensorLowerLimit, 3);
              if (text == "-0.000") text = "0.000";
@@ -130,7 +136,11 @@ std::vector<EditGroup> CRangeSetupDlg::StandardGroups() {
              // shown in, the instrument's own.
              const int index = e.Selection(kUnit);
              RequestWriter r;
-             r.Byte(index < 0 ? Record().*unitField : IndexToUnit(index));
+             if (index < 0) {
+                 r.RecordByte(Record().*unitField);
+             } else {
+                 r.Byte(IndexToUnit(index));
+             }
              r.Float(static_cast<float>(*e.Number(kUpperRange)));
              r.Float(static_cast<float>(*e.Number(kLowerRange)));
              return hart::SendRequest(35, r) == 1;
@@ -166,7 +176,7 @@ std::vector<EditGroup> CRangeSetupDlg::SeparateUnitGroups() {
     groups.push_back({rangeEdits,
                       [form](const Entries& e) {
                           RequestWriter r;
-                          r.Byte(Record().*form.rangeUnit);
+                          r.RecordByte(Record().*form.rangeUnit);
                           r.Float(static_cast<float>(*e.Number(kUpperRange)));
                           r.Float(form.fixedLower ? *form.fixedLower : static_cast<float>(*e.Number(kLowerRange)));
                           const bool written = hart::SendRequest(35, r) == 1;

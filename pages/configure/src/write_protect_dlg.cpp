@@ -25,21 +25,31 @@ constexpr int kAlarmLimitsRead = 138, kAlarmLimitsWrite = 139;
 constexpr int kParameterWrite = 145;
 
 FieldFormat LimitOf(float hart::AlarmLimits::*limit) {
-    return [limit](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.alarmLimits.*limit, 3)}; };
+    return [limit](const FillSource& s) {
+        if (!s.Known(s.record.alarmLimits.*limit)) return UnreadValue();
+        return FilledValue{hart::FormatFloat(s.record.alarmLimits.*limit, 3)};
+    };
 }
 
 FieldFormat LimitUnitOf(std::uint8_t hart::AlarmLimits::*unit) {
-    return [unit](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.alarmLimits.*unit, s.units))}; };
+    return [unit](const FillSource& s) {
+        if (!s.Known(s.record.alarmLimits.*unit)) return UnreadValue();
+        return FilledValue{std::string(hart::UnitName(s.record.alarmLimits.*unit, s.units))};
+    };
 }
 
 FieldFormat ParameterOf(std::uint8_t number) {
     return [number](const FillSource& s) {
+        if (!s.Known(s.record.probeParams.at(number))) return UnreadValue();
         return FilledValue{hart::FormatFloat(s.record.probeParams.at(number), 6)};
     };
 }
 
 FieldFormat PvUnitName() {
-    return [](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.pvUnit, s.units))}; };
+    return [](const FillSource& s) {
+        if (!s.Known(s.record.pvUnit)) return UnreadValue();
+        return FilledValue{std::string(hart::UnitName(s.record.pvUnit, s.units))};
+    };
 }
 
 // `numbers`, then (once either limit changed) the limits' sides.
@@ -76,7 +86,11 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
         // never 0xFF.
         {{kProtect}, Sends(169, [](RequestWriter& r, const Entries& e) {
              const int position = e.Selection(kProtect);
-             r.Byte(position < 0 ? Record().writeProtect : static_cast<std::uint8_t>(position));
+             if (position < 0) {
+                 r.RecordByte(Record().writeProtect);
+             } else {
+                 r.Byte(static_cast<std::uint8_t>(position));
+             }
          })},
     };
     if (const std::optional<ProtectParameter>& parameter = options.protectParameter)
@@ -96,8 +110,11 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
         groups.push_back({{kAlarm}, Sends(163, [codes = options.alarmCodes](RequestWriter& r, const Entries& e) {
                               const int position = e.Selection(kAlarm);
                               // Nothing chosen: the code the instrument holds, never 0xFF.
-                              r.Byte(position < 0 ? Record().alarmCurrentSelect
-                                     : static_cast<std::size_t>(position) < codes.size()
+                              if (position < 0) {
+                                  r.RecordByte(Record().alarmCurrentSelect);
+                                  return;
+                              }
+                              r.Byte(static_cast<std::size_t>(position) < codes.size()
                                          ? codes[static_cast<std::size_t>(position)]
                                          : static_cast<std::uint8_t>(position));
                           })});
@@ -131,9 +148,9 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
                                      oneUnit = g->lowerUnitForBoth](RequestWriter& r, const Entries& e) {
                                         const hart::AlarmLimits& read = Record().alarmLimits;
                                         r.Guard();
-                                        r.Byte(oneUnit ? read.lowerUnit : read.upperUnit)
+                                        r.RecordByte(oneUnit ? read.lowerUnit : read.upperUnit)
                                             .Float(static_cast<float>(*e.Number(upper)));
-                                        r.Byte(read.lowerUnit).Float(static_cast<float>(*e.Number(lower)));
+                                        r.RecordByte(read.lowerUnit).Float(static_cast<float>(*e.Number(lower)));
                                     }),
                               SidesChecked(NumbersRequired({g->upperEdit, g->lowerEdit}, kUnreasonableValueText,
                                                            kUnreasonableValueCaption),
@@ -159,7 +176,7 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
                               [this, edit, number](const Entries& e) {
                                   if (failedBeforeLimits_) return true;   // reported already
                                   RequestWriter r;
-                                  r.Guard().Byte(number).Byte(Record().pvUnit).Float(static_cast<float>(*e.Number(edit)));
+                                  r.Guard().Byte(number).RecordByte(Record().pvUnit).Float(static_cast<float>(*e.Number(edit)));
                                   failedBeforeLimits_ = hart::SendRequest(kParameterWrite, r) != 1;
                                   return !failedBeforeLimits_;
                               },

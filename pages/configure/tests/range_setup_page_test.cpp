@@ -100,6 +100,35 @@ TEST_F(RangeSetupPageTest, UpdateWritesTheChangedGroups) {
     ExpectSent(cases);
 }
 
+TEST_F(RangeSetupPageTest, AFailedReadOfTheRangeWritesItOnlyWhenEveryValueIsTyped) {
+    // Before, a failed 15 left upper, lower and unit as the empty record
+    // held them, and one typed upper range sent 35 with unit 0 and lower 0.
+    const plugin::testing::FailedReadCase cases[] = {
+        {"15 silent, the upper range typed: refused", {15}, {{kUpperRange, "200"}}, {}},
+        {"15 silent after a good show: refused, the earlier read taken back",
+         {15}, {{kUpperRange, "200"}}, {}, {}, true},
+        {"14 silent: the sequence stops before 15, refused", {14}, {{kUpperRange, "200"}}, {}},
+        {"128 silent after 14 and 15 answered: the range was read and goes with its unit",
+         {128},
+         {{kUpperRange, "200"}},
+         {{35, RangeBytes(12, 200.0f, 0.0f)}}},
+        {"15 silent, only the serial typed: its own group goes", {15}, {{kSerial, "258"}}, {{49, {0, 1, 2}}}},
+    };
+    ExpectSentAfterFailedRead(cases);
+}
+
+TEST_F(RangeSetupPageTest, AFailedReadShowsTheRangeEmpty) {
+    Open();
+    Instrument().SetSilent({15});
+    ui::test::OnModal(19025, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+    Show();
+    EXPECT_EQ(Shown(kUpperRange), "");
+    EXPECT_EQ(Shown(kLowerRange), "");
+    EXPECT_EQ(Selected(), -1);
+    // 14 answered before 15 failed: the sensor values stand.
+    EXPECT_EQ(Shown(19008), "250.000");
+}
+
 TEST_F(RangeSetupPageTest, ProgressCountsTheRangeGroupAndTheSerial) {
     Open();
     Show();

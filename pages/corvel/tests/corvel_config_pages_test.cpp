@@ -224,7 +224,7 @@ TEST_P(CorvelConfigTest, TheProtectPageReadsFifteenAloneAndShowsTheAlarmAsLastRe
     library->setBtnDown(2, 3);
     EXPECT_EQ(host.Commands(), (std::vector<int>{15}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{1}));
-    EXPECT_EQ(Selection(kProtectPage, kAlarmList), 0) << "no 162 received yet";
+    EXPECT_EQ(Selection(kProtectPage, kAlarmList), -1) << "no 162 received yet: nothing shown as read";
     for (int id : {19007, 19008}) EXPECT_FALSE(Page(kProtectPage).Child(id)) << id;
     library->setBtnDown(1, 4);   // the device list reads 162
     library->setBtnDown(2, 3);

@@ -62,9 +62,11 @@ void CPollAddressDlg::InitPage() {
     longAddress_.mode = 0;         // the whole text is checked
     longAddress_.rangeCheck = 1;
     // The host's address goes into the shared record under the transport's
-    // lock, as every transaction's answer does.
+    // lock, as every transaction's answer does, and counts as read: the
+    // instrument answers there.
     const std::uint8_t address = hart::QueryPollingAddress();
     hart::PluginTransport().WithRecord([address](hart::DeviceRecord& r) { r.pollingAddress = address; });
+    hart::PluginTransport().SetKnown(Record().pollingAddress);
 }
 
 void CPollAddressDlg::FillControls() {

@@ -29,6 +29,7 @@ constexpr long kMaxYearText = 99999999;
 // "%02d" of a date byte (plus `offset`), cut to `chars` characters.
 FieldFormat DateOf(std::size_t index, int offset, std::size_t chars) {
     return [index, offset, chars](const FillSource& s) {
+        if (!s.Known(s.record.date)) return UnreadValue();
         char text[16];
         std::snprintf(text, sizeof text, "%02d", s.record.date[index] + offset);
         std::string shown(text);
@@ -66,9 +67,12 @@ CTagDateDlg::CTagDateDlg(const PageEntry& entry) : MenuPage(entry) {
         {{kTagId, kDescriptorId, kYearId, kMonthId, kDayId},
          Sends(18,
                [descriptorField](hart::RequestWriter& r, const Entries& e) {
-                   const std::string descriptor =
-                       descriptorField ? e.Text(kDescriptorId) : RecordText(Record().descriptor);
-                   r.Packed(e.Text(kTagId), kTagChars).Packed(descriptor, kDescriptorChars);
+                   r.Packed(e.Text(kTagId), kTagChars);
+                   if (descriptorField) {
+                       r.Packed(e.Text(kDescriptorId), kDescriptorChars);
+                   } else {
+                       r.RecordPacked(Record().descriptor, kDescriptorChars);
+                   }
                    r.Byte(Low8(DigitsOf(e.Text(kDayId)).value_or(0)));
                    r.Byte(Low8(DigitsOf(e.Text(kMonthId)).value_or(0)));
                    r.Byte(Low8(DigitsOf(e.Text(kYearId)).value_or(kFirstYear) - kFirstYear));
@@ -88,6 +92,7 @@ EditGroup CTagDateDlg::AssemblyGroup() {
 void CTagDateDlg::SetListForm(const TagDateLists& lists) {
     const auto listOf = [](std::size_t index, int first, int items) -> FieldFormat {
         return [index, first, items](const FillSource& s) {
+            if (!s.Known(s.record.date)) return UnreadValue(true);
             FilledValue v;
             v.isSelection = true;
             const int position = s.record.date[index] - first;
@@ -106,24 +111,31 @@ void CTagDateDlg::SetListForm(const TagDateLists& lists) {
     // The tag, the descriptor as last read and a date; a list without a
     // selection gives its part as last read.
     const auto sendTag = [](hart::RequestWriter& r, const std::string& tag, const std::array<std::uint8_t, 3>& date) {
-        r.Packed(tag, kTagChars).Packed(RecordText(Record().descriptor), kDescriptorChars);
+        r.Packed(tag, kTagChars).RecordPacked(Record().descriptor, kDescriptorChars);
         for (std::uint8_t b : date) r.Byte(b);
     };
     SetEditGroups({
         {{kTagId}, Sends(18, [sendTag](hart::RequestWriter& r, const Entries& e) {
+             r.Requires(Record().date);
              sendTag(r, e.Text(kTagId), Record().date);
          })},
         AssemblyGroup(),
         {{lists.yearList, lists.monthList, lists.dayList},
          Sends(18, [sendTag, lists](hart::RequestWriter& r, const Entries& e) {
              std::array<std::uint8_t, 3> date = Record().date;
-             const auto chosen = [&e, &date](int list, std::size_t index, int first) {
+             bool asRead = false;   // a part of the date goes back as read
+             const auto chosen = [&e, &date, &asRead](int list, std::size_t index, int first) {
                  const int selection = e.Selection(list);
-                 if (selection >= 0) date[index] = Low8(selection + first);
+                 if (selection >= 0) {
+                     date[index] = Low8(selection + first);
+                 } else {
+                     asRead = true;
+                 }
              };
              chosen(lists.dayList, 0, 1);
              chosen(lists.monthList, 1, 1);
              chosen(lists.yearList, 2, lists.firstYearByte);
+             if (asRead) r.Requires(Record().date);
              sendTag(r, e.Text(kTagId), date);
          })},
     });
@@ -164,7 +176,10 @@ bool CTagDateDlg::ValidateInput() {
         options.dateRefusal.Empty() ? PageText::Literal(options.dateRefusalText) : options.dateRefusal;
     const PageText assemblyText =
         options.assemblyRefusal.Empty() ? PageText::Literal(kAssemblyRefusalText) : options.assemblyRefusal;
-    const auto inRange = [&e](int id, long first, long last) {
+    const auto inRange = [this, &e](int id, long first, long last) {
+        // A field no read brought and the user left empty goes nowhere (its
+        // group is not written).
+        if (!ShownAsRead(id) && !e.Changed(id)) return true;
         const std::optional<long> v = DigitsOf(e.Text(id));
         return v && *v >= first && *v <= last;
     };

@@ -71,12 +71,13 @@ TEST_F(DeviceInfoPageTest, ShowsTheRecordInItsFormats) {
     ExpectShown(cases);
 }
 
-TEST_F(DeviceInfoPageTest, AFailedReadShowsZerosOfTheEmptyRecord) {
+TEST_F(DeviceInfoPageTest, AFailedReadShowsNothingOfTheEmptyRecord) {
+    // No field was read: none shows the record's zeros as if it had been.
     Instrument().SetSilent({0});
     ui::test::OnModal(19025, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
     Show();
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{0}));
-    const ShownCase shown[] = {{"", {}, 19007, ""}, {"", {}, 19012, "0"}, {"", {}, 19009, "0.000"}};
+    const ShownCase shown[] = {{"", {}, 19007, ""}, {"", {}, 19012, ""}, {"", {}, 19009, ""}};
     for (const ShownCase& c : shown) EXPECT_EQ(Shown(c.control), c.text) << c.control;
 }
 
@@ -109,8 +110,8 @@ TEST_F(DeviceInfoPageTest, AnAnswerWithoutTheBytesThePageShowsIsAFailedRead) {
     EXPECT_EQ(boxes, 1);
     EXPECT_EQ(Instrument().Commands().back(), 15);
     EXPECT_NE(Shown(19017), "开方");
-    EXPECT_EQ(Shown(19014), "0.000");
-    EXPECT_EQ(Shown(19016), "0.000");
+    EXPECT_EQ(Shown(19014), "");
+    EXPECT_EQ(Shown(19016), "");
 
     // Without only the private label, which no page shows: a good read.
     Open([](InstrumentState& s) { s.damping = 1.23f; });

@@ -272,6 +272,25 @@ TEST_F(TagDatePageTest, WritesTheChangedGroupsInTheirLayouts) {
     EXPECT_EQ(Shown(19011), "ONLY THE MESSAGE");
 }
 
+TEST_F(TagDatePageTest, AFailedIdentityReadWritesNoGroupWithAFieldLeftUnread) {
+    // Before, a failed 13 left tag, descriptor and date as the empty record
+    // held them, and one typed descriptor sent 18 with a blank tag and the
+    // date 00/00/1900.
+    const plugin::testing::FailedReadCase cases[] = {
+        {"13 silent, the descriptor typed: refused", {13}, {{19010, "D"}}, {}},
+        {"13 silent after a good show: refused, the earlier read taken back", {13}, {{19010, "D"}}, {}, {}, true},
+        {"13 silent, the message (read by 12) typed: its own group goes", {13}, {{19011, "NEW"}},
+         {{17, Packed("NEW", 32)}}},
+        {"13 silent, the whole group typed: written as typed",
+         {13},
+         {{19007, "AB"}, {19010, "D"}, {19009, "2006"}, {19012, "2"}, {19013, "3"}},
+         {{18, Command18("AB", "D", {3, 2, 106})}}},
+        {"16 silent after 12 and 13 answered: the tag goes with what they read", {16}, {{19007, "AB"}},
+         {{18, Command18("AB", "TEST BENCH PT", {16, 12, 124})}}},
+    };
+    ExpectSentAfterFailedRead(cases);
+}
+
 TEST_F(TagDatePageTest, ADateOrNumberOutOfItsRangeIsRefusedAndNothingIsSent) {
     struct Case {
         Edit edit;

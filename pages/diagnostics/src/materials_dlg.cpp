@@ -74,6 +74,7 @@ CMaterialsDlg::CMaterialsDlg(const PageEntry& entry) : MenuPage(entry) {
     std::vector<int> controls;
     for (const MaterialList& l : lists_) {
         fills.push_back({l.control, [l](const FillSource& s) {
+                             if (!s.Known(s.record.materials[l.recordByte])) return UnreadValue(true);
                              FilledValue v;
                              v.isSelection = true;
                              v.selection = PositionOf(l, s.record.materials[l.recordByte]).value_or(-1);
@@ -112,12 +113,17 @@ void CMaterialsDlg::WriteByRecordByte(RequestWriter& r, const Entries& e) const 
     for (const MaterialList& l : lists_) length = std::max(length, l.recordByte + 1);
     length = std::min(length, instrument.size());
     for (std::size_t i = 0; i < length; ++i) {
-        std::uint8_t byte = instrument[i];
+        std::optional<std::uint8_t> byte;
         if (const auto fixed = options.fixedRecordBytes.find(i); fixed != options.fixedRecordBytes.end())
             byte = fixed->second;
         for (const MaterialList& l : lists_)
             if (l.recordByte == i) byte = CodeOf(l, e.Selection(l.control), options.unselectedCode, instrument[i]);
-        r.Byte(byte);
+        // A byte no list or fixed value gives goes back as read, and only so.
+        if (byte) {
+            r.Byte(*byte);
+        } else {
+            r.RecordByte(instrument[i]);
+        }
     }
 }
 
@@ -141,6 +147,14 @@ void CMaterialsDlg::InitPage() {
     for (const MaterialList& l : lists_) OnNotify(l.control, ui::Notify::SelChange, [this, focus] { Item(focus).SetFocus(); });
 }
 
+void CMaterialsDlg::RefuseUnread() {
+    if (const auto& box = Options().readFailure) {
+        plugin::ShowPageBox(*box, Section(), plugin::BoxOwner());
+        return;
+    }
+    MenuPage::RefuseUnread();
+}
+
 void CMaterialsDlg::FillControls() {
     MenuPage::FillControls();
     const int focus = Options().focusControl;
@@ -150,6 +164,7 @@ void CMaterialsDlg::FillControls() {
 int CMaterialsDlg::ReadDevice() {
     const std::vector<int>& commands = Options().readCommands;
     if (!Options().readFailure) return RunReadSequence(commands);
+    hart::PluginTransport().Withdraw(commands);
     hart::StartProgress(static_cast<int>(commands.size()));
     hart::SetRequestLength(0);
     for (int command : commands) {

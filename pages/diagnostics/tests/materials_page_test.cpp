@@ -85,6 +85,25 @@ TEST_F(MaterialsPageTest, AnUpdateSendsAllElevenCodesAsSelected) {
     ExpectSent(cases);
 }
 
+TEST_F(MaterialsPageTest, AFailedReadWritesNoListTheUserLeftUnread) {
+    // Before, a failed 128 left every list on the empty record's code and
+    // one list chosen sent 129 with 0 or the list's own fallback for the
+    // other ten.
+    std::vector<Edit> everyList;
+    std::vector<std::uint8_t> firstCodes;
+    for (std::size_t i = 0; i < CMaterialsDlg::kItems; ++i) {
+        everyList.push_back({List(i), "", 0});
+        firstCodes.push_back(static_cast<std::uint8_t>(CMaterialsDlg::MaterialLists()[i].codes[0]));
+    }
+    const plugin::testing::FailedReadCase cases[] = {
+        {"128 silent, one list chosen: refused", {128}, {{List(2), "", 4}}, {}, WithCodes},
+        {"128 silent after a good show: refused, the earlier read taken back",
+         {128}, {{List(2), "", 4}}, {}, WithCodes, true},
+        {"128 silent, every list chosen: written as chosen", {128}, everyList, {{129, firstCodes}}, WithCodes},
+    };
+    ExpectSentAfterFailedRead(cases);
+}
+
 TEST_F(MaterialsPageTest, AfterTheUpdateThePageShowsWhatTheInstrumentHolds) {
     Open([](InstrumentState& s) { WithCodes(s); });
     Show();

@@ -128,6 +128,7 @@ std::vector<FieldFill> CProductionInfoDlg::ProductFills() {
     const auto date = [](int which, int offset, int items, bool factory) {
         return [=](const FillSource& s) {
             const auto& d = factory ? s.record.nameplate.manufactureDate : s.record.nameplate.installDate;
+            if (!s.Known(d)) return plugin::UnreadValue(true);
             FilledValue v;
             v.isSelection = true;
             v.selection = DatePosition(d[static_cast<std::size_t>(which)], offset, items);
@@ -141,12 +142,22 @@ std::vector<FieldFill> CProductionInfoDlg::ProductFills() {
     };
     return {
         {kModel, [text](const FillSource& s) {
+             if (!s.Known(s.record.descriptor)) return plugin::UnreadValue();
              std::string model = plugin::RecordText(s.record.descriptor);
              return text(model.substr(0, kModelChars));
          }},
-        {kProductNumber, [text](const FillSource& s) { return text(Trimmed(plugin::RecordText(s.record.message))); }},
-        {kInspector, [text](const FillSource& s) { return text(NameplateText(s.record.nameplate.inspector)); }},
-        {kFloatNumber, [text](const FillSource& s) { return text(NameplateText(s.record.nameplate.displacerNo)); }},
+        {kProductNumber, [text](const FillSource& s) {
+             if (!s.Known(s.record.message)) return plugin::UnreadValue();
+             return text(Trimmed(plugin::RecordText(s.record.message)));
+         }},
+        {kInspector, [text](const FillSource& s) {
+             if (!s.Known(s.record.nameplate.inspector)) return plugin::UnreadValue();
+             return text(NameplateText(s.record.nameplate.inspector));
+         }},
+        {kFloatNumber, [text](const FillSource& s) {
+             if (!s.Known(s.record.nameplate.displacerNo)) return plugin::UnreadValue();
+             return text(NameplateText(s.record.nameplate.displacerNo));
+         }},
         {kFactoryYear, date(0, kYearByteOfFirst, kYears, true)},
         {kFactoryMonth, date(1, 1, kMonths, true)},
         {kFactoryDay, date(2, 1, kDays, true)},
@@ -158,12 +169,17 @@ std::vector<FieldFill> CProductionInfoDlg::ProductFills() {
 
 void CProductionInfoDlg::ModelRequest(RequestWriter& r, const Entries& e) {
     const hart::DeviceRecord& record = Record();
-    r.Packed(plugin::RecordText(record.tag), kTagChars).Packed(e.Text(kModel), kModelChars);
-    r.Byte(record.date[0]).Byte(record.date[1]).Byte(record.date[2]);
+    r.RecordPacked(record.tag, kTagChars).Packed(e.Text(kModel), kModelChars);
+    r.RecordBytes(record.date);
 }
 
 void CProductionInfoDlg::NameplateRequest(RequestWriter& r, const Entries& e) {
     const hart::Nameplate& plate = Record().nameplate;
+    // A date list without a selection gives its part as read, and only so.
+    for (int id : {kFactoryYear, kFactoryMonth, kFactoryDay})
+        if (e.Selection(id) < 0) r.Requires(plate.manufactureDate);
+    for (int id : {kInstallYear, kInstallMonth, kInstallDay})
+        if (e.Selection(id) < 0) r.Requires(plate.installDate);
     const auto inspector = NameplateBytes(e.Text(kInspector));
     r.Bytes(inspector);
     r.Byte(DateByte(e.Selection(kFactoryYear), kYearByteOfFirst, plate.manufactureDate[0]));
@@ -191,13 +207,18 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
     const auto value = [this, text](int index, bool gasEdit) {
         return [this, text, index, gasEdit](const FillSource& s) {
             const hart::MediumRecord& m = s.record.mediumRecord;
+            if (!s.Known(m.mediumType)) return plugin::UnreadValue();
             const bool own = gasEdit ? m.mediumType == hart::kMediumGas : m.mediumType == hart::kMediumLiquid;
             const bool otherGas = gasEdit && m.mediumType != hart::kMediumLiquid && m.mediumType != hart::kMediumGas;
             float shown = gasEdit ? gas_.values[static_cast<std::size_t>(index)]
                                   : liquid_.values[static_cast<std::size_t>(index)];
             if (own || otherGas) {
-                const float values[] = {m.value1, m.value2, m.value3};
-                shown = values[index];
+                const float* values[] = {&m.value1, &m.value2, &m.value3};
+                if (!s.Known(*values[index])) return plugin::UnreadValue();
+                shown = *values[index];
+            } else if (!(gasEdit ? gasRead_ : liquidRead_)) {
+                // The other medium's values this showing did not read.
+                return plugin::UnreadValue();
             }
             return text(MediumValueText(shown));
         };
@@ -205,6 +226,7 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : MenuPag
     std::vector<FieldFill> fills = ProductFills();
     fills.insert(fills.end(), {
         {kMediumList, [](const FillSource& s) {
+             if (!s.Known(s.record.mediumRecord.mediumType)) return plugin::UnreadValue(true);
              FilledValue v;
              v.isSelection = true;
              v.selection = MediumPosition(s.record.mediumRecord.mediumType);
@@ -270,6 +292,9 @@ void CProductionInfoDlg::AddDateItems() {
 }
 
 int CProductionInfoDlg::ReadDevice() {
+    const int reads[] = {13, 12, 172, kReadMedium};
+    hart::PluginTransport().Withdraw(reads);
+    gasRead_ = liquidRead_ = false;
     hart::StartProgress(kReadSteps);
     hart::SetRequestLength(0);
     for (int command : {13, 12, 172})
@@ -277,13 +302,18 @@ int CProductionInfoDlg::ReadDevice() {
     bool ok = true;
     hart::SetRequestLength(1);
     hart::SetRequestByte(0, hart::kMediumGas);
-    if (hart::RunHartCommand(kReadMedium)) gas_ = PairsOfRecord();
-    else ok = false;
+    if (hart::RunHartCommand(kReadMedium)) {
+        gas_ = PairsOfRecord();
+        gasRead_ = true;
+    } else {
+        ok = false;
+    }
     hart::SetRequestLength(1);
     hart::SetRequestByte(0, hart::kMediumLiquid);
     if (hart::RunHartCommand(kReadMedium)) {
         const MediumPairs read = PairsOfRecord();
         for (std::size_t k = 0; k < 2; ++k) liquid_.units[k] = read.units[k], liquid_.values[k] = read.values[k];
+        liquidRead_ = true;
     } else {
         ok = false;
     }
@@ -336,10 +366,12 @@ bool CProductionInfoDlg::WriteMedium(const Entries& e) {
     // Nothing of the group goes out with values the instrument would divide by.
     if (!MediumValuesValid(e, newMedium ? chosen : Record().mediumRecord.mediumType)) return refuse();
     if (newMedium) {
-        const MediumPairs pairs = PairsOfRecord();
+        // The values go back as read, and only so.
+        const hart::MediumRecord& m = Record().mediumRecord;
         RequestWriter r;
         r.Guard().Byte(chosen);
-        for (std::size_t k = 0; k < 3; ++k) r.Byte(pairs.units[k]).Float(pairs.values[k]);
+        r.RecordByte(m.unit1).RecordFloat(m.value1).RecordByte(m.unit2).RecordFloat(m.value2);
+        r.RecordByte(m.unit3).RecordFloat(m.value3);
         hart::SendRequest(kWriteMedium, r);
     }
     // By the medium the instrument is set to now (the old one when the

@@ -394,6 +394,30 @@ TEST_P(FloatProductionTest, WriteSendsTheChangedGroupsOnly) {
     }
 }
 
+TEST_P(FloatProductionTest, AFailedMediumReadShowsNoValueAndWritesNoMedium) {
+    // Before, a silent 144 left the empty record's medium: the fields showed
+    // the values of no read and one typed density sent 145 with the others
+    // as the record happened to hold them.
+    for (const std::uint8_t medium : {flow::kLiquid, flow::kGas}) {
+        SCOPED_TRACE(int{medium});
+        SetMediumType(medium);
+        host.SetSilent({144});
+        ASSERT_TRUE(Show(8, 1, kProductionPage));
+        host.SetSilent({});
+        EXPECT_EQ(Selection(kProductionPage, 19018), -1);
+        for (int id : {19008, 19009, 19010, 19011, 19012}) EXPECT_EQ(Shown(kProductionPage, id), "") << id;
+        EXPECT_NE(Shown(kProductionPage, 19007), "") << "12 answered: the product number stands";
+        Enter(kProductionPage, medium == flow::kLiquid ? 19011 : 19008, "1.5");
+        AnswerBox();
+        ASSERT_TRUE(Press(kProductionPage, kWrite));
+        EXPECT_EQ(Count(145), 0u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.find(level::testing::kReadFailure), 0u);
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_P(FloatProductionTest, AMediumValueThatIsNoNumberIsRefusedBeforeAny145) {
     SetMediumType(flow::kGas);
     ASSERT_TRUE(Show(8, 1, kProductionPage));

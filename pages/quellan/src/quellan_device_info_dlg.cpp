@@ -63,6 +63,7 @@ ui::Date CDeviceInfoDlg::ShownDate(std::uint8_t day, std::uint8_t month, std::ui
 int CDeviceInfoDlg::ReadDevice() {
     // Five steps announced for the six commands, as the instrument's
     // configuration software always has.
+    hart::PluginTransport().Withdraw(kQuellanInfoReads);
     hart::StartProgress(kReadSteps);
     hart::SetRequestLength(0);
     for (int command : kQuellanInfoReads) {
@@ -135,11 +136,14 @@ void CDeviceInfoDlg::WriteChanges() {
 }
 
 bool CDeviceInfoDlg::WriteTagAndDate() {
-    const std::string descriptor = plugin::RecordText(Record().descriptor);
     hart::RequestWriter r;
+    // What the user left as it was goes back as read, and only when a read
+    // brought it: the tag, the date the picker shows, the descriptor.
+    if (!CurrentEntries().Changed(kTagEdit)) r.Requires(Record().tag);
+    if (pickedDate_ == savedDate_) r.Requires(Record().date);
     // The tag as entered (an editable tag), at most its first 8 characters.
     r.Packed(GetItemText(kTagEdit), static_cast<std::size_t>(kTagChars))
-        .Packed(descriptor, kDescriptorChars)
+        .RecordPacked(Record().descriptor, kDescriptorChars)
         .Byte(static_cast<std::uint8_t>(pickedDate_.day))
         .Byte(static_cast<std::uint8_t>(pickedDate_.month))
         .Byte(static_cast<std::uint8_t>(pickedDate_.year - kYearBase));

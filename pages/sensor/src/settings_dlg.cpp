@@ -26,6 +26,7 @@ using settings_page::kCutoffOn;
 using settings_page::kLinearFlag;
 using settings_page::kLinearSummaryBlock;
 using settings_page::kMicroampPerMilliamp;
+using settings_page::kOutputReadCommand;
 using settings_page::kOutputWriteCommand;
 using settings_page::kStateBlock;
 using settings_page::kTempCompFlag;
@@ -149,6 +150,9 @@ int CSettingsDlg::ReadDevice() {
     // may leave them and the data version out of its read as well.
     const bool summaries = PrintsRecord() && (!frame || frame->readsCalSummaries);
     const bool version = frame && frame->readsDataVersion;
+    // The output block this read does not reach is not shown as read.
+    const int output[] = {kOutputReadCommand};
+    hart::PluginTransport().Withdraw(output);
     hart::StartProgress(3 + (summaries ? 3 : 0) + (version ? 1 : 0));
     estimate_ = 0;
     outputHeld_ = false;
@@ -221,7 +225,7 @@ void CSettingsDlg::FillControls() {
     const hart::OutputBlock& out = Record().outputBlock;
     if (SensitivityOffered()) {
         Item(kSensitivity).Enable(true);
-        SetItemText(kSensitivity, hart::FormatFloat(out.sensitivity * kMicroampPerMilliamp, 3));
+        SetItemText(kSensitivity, SensitivityText());
         if (Frame()) Item(SensitivityButton()).Enable(true);
     } else {
         SetItemText(kSensitivity, "");
@@ -229,14 +233,27 @@ void CSettingsDlg::FillControls() {
         Item(SensitivityButton()).Enable(false);
     }
     Item(FlowCutoffButton()).Enable(true);
-    SetItemText(kFlowCutoff, hart::FormatFloat(out.flowCutoff * kPercent, 3));
+    // A value no read of this connection brought shows nothing.
+    SetItemText(kFlowCutoff, hart::PluginTransport().Known(out.flowCutoff) ? hart::FormatFloat(out.flowCutoff * kPercent, 3)
+                                                                           : std::string());
     // 6.
     SaveSettings();
     EnableWriteControls();
 }
 
+std::string CSettingsDlg::SensitivityText() {
+    const float& sensitivity = Record().outputBlock.sensitivity;
+    if (!hart::PluginTransport().Known(sensitivity)) return {};
+    return hart::FormatFloat(sensitivity * kMicroampPerMilliamp, 3);
+}
+
 void CSettingsDlg::FillUserUnit() {
     const hart::OutputBlock& out = Record().outputBlock;
+    if (!hart::PluginTransport().Known(out.userUnitCodes) || !hart::PluginTransport().Known(out.userUnitFactor)) {
+        SetItemText(kUserUnit, "");
+        SetItemText(kUserFactor, "");
+        return;
+    }
     // The characters, trailing blanks removed.
     std::string unit;
     for (std::uint8_t code : out.userUnitCodes) unit += UserUnitChar(code);
@@ -501,7 +518,7 @@ void CSettingsDlg::OnWriteUserUnit() {
     }
     hart::StartProgress(1);
     hart::RequestWriter request;
-    request.Guard().Bytes(codes).Float(UserUnitFactor(*factor)).Byte(Record().outputBlock.userUnitFlag);
+    request.Guard().Bytes(codes).Float(UserUnitFactor(*factor)).RecordByte(Record().outputBlock.userUnitFlag);
     if (request.Size() != kUserUnitWriteLength || !hart::SendRequest(kOutputWriteCommand, request)) {
         plugin::ShowReadFailure();
         return;
@@ -515,14 +532,22 @@ bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, con
                                     bool readFirst) {
     hart::StartProgress(readFirst ? 2 : 1);
     if (readFirst && !ReadOutputSettings()) return false;
-    const hart::OutputBlock fresh = Record().outputBlock;
+    // What the page does not change goes back as read, and only so.
+    const hart::OutputBlock& fresh = Record().outputBlock;
     hart::RequestWriter request;
-    request.Guard()
-        .Bytes(fresh.userUnitCodes)
-        .Float(fresh.userUnitFactor)
-        .Byte(fresh.userUnitFlag)
-        .Float(sensitivity.value_or(fresh.sensitivity));
-    if (request.Size() < Options().sensitivityWriteLength) request.Float(flowCutoff.value_or(fresh.flowCutoff));
+    request.Guard().RecordBytes(fresh.userUnitCodes).RecordFloat(fresh.userUnitFactor).RecordByte(fresh.userUnitFlag);
+    if (sensitivity) {
+        request.Float(*sensitivity);
+    } else {
+        request.RecordFloat(fresh.sensitivity);
+    }
+    if (request.Size() < Options().sensitivityWriteLength) {
+        if (flowCutoff) {
+            request.Float(*flowCutoff);
+        } else {
+            request.RecordFloat(fresh.flowCutoff);
+        }
+    }
     return WriteOutputSettings(request) == 1;
 }
 

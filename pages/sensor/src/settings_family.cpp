@@ -68,6 +68,9 @@ void CSettingsDlg::InitFamilyPage() {
 }
 
 int CSettingsDlg::ReadFamilyDevice() {
+    // The output block this read does not reach is not shown as read.
+    const int output[] = {kOutputReadCommand};
+    hart::PluginTransport().Withdraw(output);
     hart::StartProgress(4);
     const auto failed = [] {
         plugin::ShowReadFailure();
@@ -87,7 +90,9 @@ int CSettingsDlg::ReadFamilyDevice() {
 void CSettingsDlg::FillFamilyControls() {
     const SettingsFamilyForm& family = *Family();
     const bool on = cutoffState_ == kCutoffOn;
-    SetItemText(kCutoffValue, hart::FormatFloat(Record().cutoffValue, 3));
+    SetItemText(kCutoffValue, hart::PluginTransport().Known(Record().cutoffValue)
+                                  ? hart::FormatFloat(Record().cutoffValue, 3)
+                                  : std::string());
     Item(kCutoffValue).Enable(on);
     GetCombo(kCutoffChoice).SetCurSel(on ? 0 : 1);
     GetCombo(kCutoffMode).SetCurSel(CutoffModeEntry(Record().cutoffMode));
@@ -99,7 +104,7 @@ void CSettingsDlg::FillFamilyControls() {
         Item(kFamilyWriteSensitivity).Enable(false);
     } else {
         Item(kSensitivity).Enable(true);
-        SetItemText(kSensitivity, hart::FormatFloat(Record().outputBlock.sensitivity * kMicroampPerMilliamp, 3));
+        SetItemText(kSensitivity, SensitivityText());
         Item(kFamilyWriteSensitivity).Enable(true);
     }
     SaveSettings();
@@ -161,7 +166,7 @@ void CSettingsDlg::WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes,
         if (!withSensitivity) {
             hart::StartProgress(1);
             hart::RequestWriter request;
-            request.Guard().Bytes(codes).Float(factor).Byte(Record().outputBlock.userUnitFlag);
+            request.Guard().Bytes(codes).Float(factor).RecordByte(Record().outputBlock.userUnitFlag);
             if (hart::SendRequest(kOutputWriteCommand, request)) return true;
             plugin::ShowReadFailure();
             return false;
@@ -174,7 +179,7 @@ void CSettingsDlg::WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes,
         }
         const hart::OutputBlock& held = Record().outputBlock;
         hart::RequestWriter request;
-        request.Guard().Bytes(codes).Float(factor).Byte(held.userUnitFlag).Float(held.sensitivity);
+        request.Guard().Bytes(codes).Float(factor).RecordByte(held.userUnitFlag).RecordFloat(held.sensitivity);
         if (hart::SendRequest(kOutputWriteCommand, request)) return true;
         Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
         return false;
@@ -204,9 +209,9 @@ void CSettingsDlg::WriteFamilySensitivity() {
         const hart::OutputBlock& held = Record().outputBlock;
         hart::RequestWriter request;
         request.Guard()
-            .Bytes(held.userUnitCodes)
-            .Float(held.userUnitFactor)
-            .Byte(held.userUnitFlag)
+            .RecordBytes(held.userUnitCodes)
+            .RecordFloat(held.userUnitFactor)
+            .RecordByte(held.userUnitFlag)
             .Float(static_cast<float>(*typed / kMicroampPerMilliamp));
         ok = hart::SendRequest(kOutputWriteCommand, request) == 1;
     }
@@ -215,7 +220,7 @@ void CSettingsDlg::WriteFamilySensitivity() {
         ok = ok && reread;
     }
     if (!ok) Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
-    SetItemText(kSensitivity, hart::FormatFloat(Record().outputBlock.sensitivity * kMicroampPerMilliamp, 3));
+    SetItemText(kSensitivity, SensitivityText());
 }
 
 }  // namespace tvx::pages

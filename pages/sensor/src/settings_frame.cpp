@@ -61,7 +61,7 @@ void CSettingsDlg::WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, 
         } else {
             const hart::OutputBlock& held = Record().outputBlock;
             hart::RequestWriter request;
-            request.Guard().Bytes(codes).Float(factor).Byte(held.userUnitFlag).Float(held.sensitivity).Float(
+            request.Guard().Bytes(codes).Float(factor).RecordByte(held.userUnitFlag).RecordFloat(held.sensitivity).RecordFloat(
                 held.flowCutoff);
             if (!WriteOutputSettings(request)) Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
         }
@@ -73,7 +73,7 @@ void CSettingsDlg::WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, 
             plugin::ShowReadFailure();
         } else {
             hart::RequestWriter request;
-            request.Guard().Bytes(codes).Float(factor).Byte(Record().outputBlock.userUnitFlag);
+            request.Guard().Bytes(codes).Float(factor).RecordByte(Record().outputBlock.userUnitFlag);
             if (!WriteOutputSettings(request)) plugin::ShowReadFailure();
         }
     }

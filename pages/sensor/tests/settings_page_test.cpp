@@ -378,6 +378,30 @@ TEST_F(SettingsPageTest, TheUserUnitGoesOutAsCharacterCodesAndFactor) {
     }
 }
 
+TEST_F(SettingsPageTest, AFailedOutputBlockReadShowsItEmptyAndSendsNoFlagItDidNotRead) {
+    // Before, a silent 239 left the record's zeros: the fields showed 0.000
+    // and a user unit written then sent the flag 0 for the instrument's 3.
+    for (bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "after a good show" : "first show");
+        Open([](InstrumentState& s) { Output(s, {10, 6, 26, 26, 26}, 0.248642f, 0.002f, 0.5f, 3); });
+        if (shownBefore) Show();
+        Instrument().SetSilent({239});
+        AnswerPluginBox(controls::kMessageBoxMiddleId);
+        Show();
+        Instrument().SetSilent({});
+        for (int id : {P::kUserUnit, P::kUserFactor, P::kSensitivity, P::kFlowCutoff}) EXPECT_EQ(Page().GetItemText(id), "") << id;
+        Instrument().ClearRecords();
+        Type(P::kUserUnit, "ABC");
+        Type(P::kUserFactor, "1");
+        AnswerPluginBox(controls::kMessageBoxMiddleId);
+        Click(P::kWriteUserUnit);
+        EXPECT_TRUE(Instrument().Commands().empty());
+        EXPECT_EQ(pluginBoxes.size(), 2u);
+        pluginBoxes.clear();
+        ui::test::ClearScripts();
+    }
+}
+
 TEST_F(SettingsPageTest, TheUserUnitRefusals) {
     struct Case {
         std::string unit, factor;

@@ -86,17 +86,16 @@ TEST_P(VortexServicePagesTest, UnderProtectionTheSelectionsAreDisabled) {
     EXPECT_FALSE(Enabled(kMaterialsPage, 19001));
 }
 
-TEST_P(VortexServicePagesTest, AShortMaterialsAnswerChangesNoList) {
+TEST_P(VortexServicePagesTest, AShortMaterialsAnswerShowsNoListAsRead) {
+    // Neither the short answer's bytes nor the earlier read's stand as read.
     ASSERT_TRUE(Show(6, 1, kMaterialsPage));
-    std::vector<int> before;
-    for (const MaterialsList& l : kLists) before.push_back(ui::ComboBox(Page(kMaterialsPage).Child(l.combo)).GetCurSel());
     tvx::sim::pressure::SetMaterials(host.State(), {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     CutAnswers(128, 10);
     AnswerBox();
     ASSERT_TRUE(Press(kMaterialsPage, 19000));
     std::vector<int> after;
     for (const MaterialsList& l : kLists) after.push_back(ui::ComboBox(Page(kMaterialsPage).Child(l.combo)).GetCurSel());
-    EXPECT_EQ(after, before);
+    EXPECT_EQ(after, std::vector<int>(kLists.size(), -1));
 }
 
 TEST_P(VortexServicePagesTest, TheSelfTestShowsItsStatesAndAFailedReadTheBox) {

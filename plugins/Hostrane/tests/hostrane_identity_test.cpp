@@ -80,7 +80,7 @@ TEST_F(HostraneIdentityTest, ARefusedOrShortReadOfTheInfoPageEndsWithOneBoxAndTa
         EXPECT_EQ(boxes[0].buttons, 1);
         if (c.commands.size() == 6) {
             EXPECT_EQ(Shown(kInfoPage, 19014), "16.000") << "the earlier reads stay shown";
-            EXPECT_EQ(Shown(kInfoPage, 19052), "0.000") << "nothing of the failed 148";
+            EXPECT_EQ(Shown(kInfoPage, 19052), "") << "nothing of the failed 148";
         }
         ASSERT_TRUE(EndAndUnload());
         host.SetSilent({});

@@ -632,14 +632,23 @@ TEST_F(AlarmPageTest, UnderProtectionOnlyTheProtectionCanBeLifted) {
     for (int id : {kAlarm, kUpper, kLower}) EXPECT_TRUE(Enabled(id)) << id;
 }
 
-TEST_F(AlarmPageTest, ARefusedLimitReadShowsOneBoxAndTheRecord) {
-    Open();
+TEST_F(AlarmPageTest, ARefusedLimitReadShowsOneBoxNoLimitAndWritesNoLimit) {
+    // Before, the limits showed the empty record's 0.000 and one typed upper
+    // limit sent 139 with both limit units 0.
+    Open(Limits({32, 2000.0f, 32, -300.0f}));
     Refuse(138);
     AnswerBox();
     Show();
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{15, 162, 138}));
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(Shown(kUpper), "0.000");
+    EXPECT_EQ(Shown(kUpper), "");
+    EXPECT_EQ(Shown(kLower), "");
+    Instrument().ClearRecords();
+    Apply({kUpper, "1500"});
+    AnswerBox();
+    Click(kWrite);
+    EXPECT_TRUE(Instrument().Commands().empty());
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 TEST_F(AlarmPageTest, ANonNumericLimitIsRefusedBeforeAnyTransaction) {

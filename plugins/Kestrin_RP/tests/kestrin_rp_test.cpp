@@ -242,9 +242,10 @@ TEST_F(KestrinTest, AFailingCommandZeroShowsOneReadFailureBoxAndNoWarning) {
     EXPECT_TRUE(ui::test::MessageBoxes().empty());   // no revision warning
     ASSERT_TRUE(PageWindow());
     EXPECT_TRUE(PageWindow().IsVisible());
-    EXPECT_EQ(Field(19007), "");                // nothing read yet
-    EXPECT_EQ(Field(19012), "0");
-    EXPECT_EQ(Field(19009), "0.000");
+    // Nothing read yet: no field shows the empty record's zeros.
+    EXPECT_EQ(Field(19007), "");
+    EXPECT_EQ(Field(19012), "");
+    EXPECT_EQ(Field(19009), "");
 }
 
 TEST_F(KestrinTest, ShowingAnyEntryHidesTheFirstPage) {

@@ -116,7 +116,7 @@ TEST_P(IndexedPagesTest, PageOneStopsAtTheFirstFailureWithOneBoxAndFillsWhatItHa
     LoadAndStart();
     EXPECT_EQ(host.Commands(), (std::vector<int>{0, 1, 12}));
     EXPECT_EQ(Field(19013), "KPa");
-    EXPECT_EQ(Field(19014), "0.000");
+    EXPECT_EQ(Field(19014), "");
 }
 
 TEST_P(IndexedPagesTest, PollAddressWritesOnlyAChangedAddressAndNeverTheLongAddress) {

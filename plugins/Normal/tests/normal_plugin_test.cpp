@@ -135,7 +135,7 @@ TEST_F(NormalPlugin, AFailedReadShowsOneBoxInTheChosenLanguageAndThePageStays) {
         EXPECT_TRUE(PageWindow().IsVisible());
         // What was read before the failure is shown; the rest is still empty.
         EXPECT_EQ(Field(19007), "TEMPERATURE TRANSMITTER");
-        EXPECT_EQ(Field(19009), "0.000");
+        EXPECT_EQ(Field(19009), "");
         ASSERT_TRUE(EndAndUnload());
         ui::test::ClearScripts();
     }

@@ -218,6 +218,25 @@ TEST_F(QuellanInfoTest, OnlyTheDateChangedSendsEighteenAloneWithTheShownTagAndTh
     EXPECT_EQ(Picker().GetDate(), (ui::Date{2025, 3, 9})) << "filled from the write's answer";
 }
 
+TEST_F(QuellanInfoTest, AFailedIdentityReadSendsNoTagDescriptorOrDateItDidNotRead) {
+    // Before, a silent 13 left the empty record's tag, descriptor and date,
+    // and a new date or number sent 18 with the tag and descriptor blank.
+    host.SetSilent({13});
+    ui::test::OnModal(plugin_tests::kPluginBoxTemplate,
+                      [](ui::Dialog& box) { ui::test::Click(box, plugin_tests::kPluginBoxOnlyButton); });
+    LoadAndStart();
+    host.SetSilent({});
+    EXPECT_EQ(Shown(kQuellanInfoPage, kQuellanTag), "");
+    EXPECT_EQ(Shown(kQuellanInfoPage, kQuellanAssembly), "") << "16 was never reached";
+    TypeAssembly("77");
+    ASSERT_TRUE(Picker().Pick({2025, 3, 9}));
+    ui::test::ExpectMessageBox(ui::kIdOk, "错误: '工位号', '日期'写入失败!");
+    Write();
+    EXPECT_EQ(host.Commands(), (std::vector<int>{19})) << "the typed number alone";
+    EXPECT_EQ(host.State().tag, "LT101");
+    EXPECT_EQ(host.State().date, (std::array<std::uint8_t, 3>{17, 5, 124}));
+}
+
 TEST_F(QuellanInfoTest, ANewAssemblyNumberSendsNineteenThenEighteen) {
     struct Case {
         const char* typed;

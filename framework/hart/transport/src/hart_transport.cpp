@@ -33,6 +33,8 @@ void HartTransport::Attach(const HartCallbacks& callbacks) {
     LoadRequestKeys();
     std::lock_guard lock(mutex_);
     callbacks_ = callbacks;
+    // A new connection: no value of the record is of its answers yet.
+    known_.ForgetAll();
 }
 
 void HartTransport::Detach() {
@@ -124,6 +126,10 @@ int HartTransport::RunHartCommand(int command) {
         ClearHartBuffers(x);
         return 0;
     }
+    if (x.reading > 0 && !x.withdrawn[command & 0xFF]) {
+        x.withdrawn[command & 0xFF] = true;
+        decoder_.Withdraw(command, record_, known_, &x.brought);
+    }
     // The request goes over for this command only.
     callbacks_.setHartRequest(x.requestLength, x.requestData.data());
     const bool sent = callbacks_.sendHartCommand(command & 0xFF) != 0;
@@ -144,7 +150,8 @@ int HartTransport::RunHartCommand(int command) {
     // a value as read, and the main program logs it and ends its progress.
     const std::span<const std::uint8_t> request(x.requestData.data(),
                                                 std::min<std::size_t>(x.requestLength, x.requestData.size()));
-    if (!decoder_.Matches(command, request, data) || !decoder_.Decode(command, data, record_).Complete()) {
+    if (!decoder_.Matches(command, request, data) ||
+        !decoder_.Decode(command, data, record_, &known_, x.reading > 0 ? &x.brought : nullptr).Complete()) {
         ClearHartBuffers(x, policy_);
         if (callbacks_.setProgressSteps) callbacks_.setProgressSteps(kHartAnswerRefused);
         return 0;
@@ -156,7 +163,9 @@ int HartTransport::RunHartCommand(int command) {
 
 int HartTransport::Send(int command, const RequestWriter& request) {
     if (!request.Ok()) {
-        ClearHartBuffers(exchanges_.Local());
+        Exchange& x = exchanges_.Local();
+        if (request.Unread()) ++x.unreadRefused;
+        ClearHartBuffers(x);
         return 0;
     }
     SetRequest(request.Data());
@@ -199,6 +208,51 @@ ByteReader HartTransport::LastAnswerData() {
 DeviceRecord HartTransport::RecordSnapshot() const {
     std::lock_guard lock(mutex_);
     return record_;
+}
+
+bool HartTransport::Known(const void* at, std::size_t size) const {
+    std::lock_guard lock(mutex_);
+    return known_.Known(record_, at, size);
+}
+
+void HartTransport::Withdraw(std::span<const int> commands) {
+    std::lock_guard lock(mutex_);
+    Exchange& x = exchanges_.Local();
+    for (int command : commands) {
+        decoder_.Withdraw(command, record_, known_, x.reading > 0 ? &x.brought : nullptr);
+        if (x.reading > 0) x.withdrawn[command & 0xFF] = true;
+    }
+}
+
+void HartTransport::SetKnown(const void* at, std::size_t size, bool known) {
+    std::lock_guard lock(mutex_);
+    known_.Set(record_, at, size, known);
+}
+
+void HartTransport::ForgetKnown() {
+    std::lock_guard lock(mutex_);
+    known_.ForgetAll();
+}
+
+RecordProvenance<DeviceRecord> HartTransport::Provenance() const {
+    std::lock_guard lock(mutex_);
+    return known_;
+}
+
+void HartTransport::BeginRead() {
+    Exchange& x = exchanges_.Local();
+    if (x.reading++ == 0) {
+        x.withdrawn.reset();
+        x.brought.ForgetAll();
+    }
+}
+
+void HartTransport::EndRead() {
+    Exchange& x = exchanges_.Local();
+    if (x.reading > 0 && --x.reading == 0) {
+        x.withdrawn.reset();
+        x.brought.ForgetAll();
+    }
 }
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
 
 namespace tvx::hart {
 
@@ -66,6 +67,40 @@ RequestWriter& RequestWriter::Packed(std::string_view text, std::size_t chars) {
         return *this;
     }
     return Bytes(packed);
+}
+
+bool RequestWriter::Held(const void* at, std::size_t size) {
+    if (PluginTransport().Known(at, size)) return true;
+    ok_ = false;
+    unread_ = true;
+    return false;
+}
+
+RequestWriter& RequestWriter::RecordByte(const std::uint8_t& field) {
+    return Held(&field, sizeof field) ? Byte(field) : *this;
+}
+
+RequestWriter& RequestWriter::RecordFloat(const float& field) {
+    return Held(&field, sizeof field) ? Float(field) : *this;
+}
+
+RequestWriter& RequestWriter::RecordWord(const std::int16_t& field) {
+    return Held(&field, sizeof field) ? Word(field) : *this;
+}
+
+RequestWriter& RequestWriter::RecordBytes(std::span<const std::uint8_t> field) {
+    return Held(field.data(), field.size()) ? Bytes(field) : *this;
+}
+
+RequestWriter& RequestWriter::RecordU24(const std::array<std::uint8_t, 3>& field) {
+    return Held(field.data(), field.size()) ? Bytes(field) : *this;
+}
+
+RequestWriter& RequestWriter::RecordPacked(std::span<const char> field, std::size_t chars) {
+    // The characters; the terminator the record adds is no value.
+    if (!Held(field.data(), field.empty() ? 0 : field.size() - 1)) return *this;
+    const auto end = std::find(field.begin(), field.end(), '\0');
+    return Packed(std::string_view(field.data(), static_cast<std::size_t>(end - field.begin())), chars);
 }
 
 RequestWriter& RequestWriter::Guard() {

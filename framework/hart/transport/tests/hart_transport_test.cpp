@@ -507,6 +507,96 @@ TEST_F(HartTransportTest, ARequestGoesWithItsCommandASpoiltOneNeverLeaves) {
     EXPECT_TRUE(host().sent[1].second.empty());
 }
 
+// Where a value came from: only a complete answer makes its fields known.
+TEST_F(HartTransportTest, AFieldIsKnownOnceACompleteAnswerBroughtIt) {
+    const DeviceRecord& r = transport.Record();
+    EXPECT_FALSE(transport.Known(r.upperRange)) << "the empty record's zero is no value read";
+    Answer(15, 0, {0x00, 0x01, 0x0C, 0x42, 0xC8});   // short: a failed read
+    EXPECT_EQ(transport.RunHartCommand(15), 0);
+    EXPECT_FALSE(transport.Known(r.transferFunction));
+    Answer(15, 0, {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00, 0x00});
+    EXPECT_EQ(transport.RunHartCommand(15), 1);
+    for (bool known : {transport.Known(r.transferFunction), transport.Known(r.upperRange),
+                       transport.Known(r.lowerRange), transport.Known(r.damping)})
+        EXPECT_TRUE(known);
+    EXPECT_FALSE(transport.Known(r.privateLabel)) << "an optional field the answer left out";
+    EXPECT_FALSE(transport.Known(r.sensorUpperLimit)) << "another command's field";
+    const float copy = r.upperRange;
+    EXPECT_FALSE(transport.Known(copy)) << "a copy carries no provenance";
+    // A new connection: nothing of the old one is known.
+    transport.Attach(ScriptedHost::Callbacks());
+    EXPECT_FALSE(transport.Known(r.upperRange));
+}
+
+TEST_F(HartTransportTest, AReadTakesBackTheFieldsOfTheCommandsItSends) {
+    const DeviceRecord& r = transport.Record();
+    Answer(15, 0, {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00, 0x00});
+    Answer(34, 0, kDampingAnswer);
+    ASSERT_EQ(transport.RunHartCommand(15), 1);
+    ASSERT_EQ(transport.RunHartCommand(34), 1);
+    {
+        // Outside a read a failed command takes nothing back (a refused write).
+        host().answers[15].sendResult = 0;
+        EXPECT_EQ(transport.RunHartCommand(15), 0);
+        EXPECT_TRUE(transport.Known(r.upperRange));
+    }
+    {
+        const ReadScope reading(transport);
+        EXPECT_EQ(transport.RunHartCommand(15), 0);
+        EXPECT_FALSE(transport.Known(r.upperRange)) << "a failed read of this showing";
+        EXPECT_FALSE(transport.Known(r.damping)) << "15 carries the damping too";
+    }
+    // What 15 brings in a read stays known when a later command of the same
+    // read that carries the same field fails.
+    host().answers[15].sendResult = 1;
+    host().answers[34].sendResult = 0;
+    {
+        const ReadScope reading(transport);
+        ASSERT_EQ(transport.RunHartCommand(15), 1);
+        EXPECT_EQ(transport.RunHartCommand(34), 0);
+        EXPECT_TRUE(transport.Known(r.upperRange));
+        EXPECT_TRUE(transport.Known(r.damping)) << "brought by 15 in this read";
+    }
+    {
+        // The next read that sends only 34 takes the damping back.
+        const ReadScope reading(transport);
+        EXPECT_EQ(transport.RunHartCommand(34), 0);
+        EXPECT_FALSE(transport.Known(r.damping));
+        EXPECT_TRUE(transport.Known(r.upperRange));
+    }
+    // A sequence takes back all its commands at once.
+    const int sequence[] = {15};
+    transport.Withdraw(sequence);
+    EXPECT_FALSE(transport.Known(r.upperRange));
+}
+
+TEST_F(HartTransportTest, ARequestCarryingAnUnreadRecordValueNeverLeaves) {
+    InstallPluginTransport(&transport);
+    const DeviceRecord& r = transport.Record();
+    RequestWriter unread;
+    unread.RecordByte(r.pvUnit).Float(10.0f);
+    EXPECT_FALSE(unread.Ok());
+    EXPECT_TRUE(unread.Unread());
+    const unsigned before = transport.UnreadRefusals();
+    EXPECT_EQ(transport.Send(35, unread), 0);
+    EXPECT_EQ(transport.UnreadRefusals(), before + 1);
+    EXPECT_TRUE(host().sent.empty());
+    // Read, it goes as read; a copy of it never does.
+    Answer(15, 0, {0x00, 0x01, 0x0C, 0x42, 0xC8, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x3F, 0x80, 0x00, 0x00, 0x00});
+    Answer(35, 0, kRangeAnswer);
+    ASSERT_EQ(transport.RunHartCommand(15), 1);
+    RequestWriter read;
+    read.RecordByte(r.pvUnit).RecordFloat(r.upperRange).Float(-50.0f);
+    EXPECT_TRUE(read.Ok());
+    EXPECT_EQ(transport.Send(35, read), 1);
+    ASSERT_EQ(host().sent.size(), 2u);
+    EXPECT_EQ(host().sent[1].second, (Bytes{0x0C, 0x42, 0xC8, 0x00, 0x00, 0xC2, 0x48, 0x00, 0x00}));
+    const float copy = r.upperRange;
+    EXPECT_TRUE(RequestWriter().RecordFloat(copy).Unread());
+    EXPECT_TRUE(RequestWriter().Requires(r.sensorSerial).Unread());
+    InstallPluginTransport(nullptr);
+}
+
 // Each plug-in object installs a transport of its own: a fresh record and no
 // host; without one the library's own transport serves.
 TEST(PluginTransport, TheInstalledTransportServesUntilItIsRemoved) {

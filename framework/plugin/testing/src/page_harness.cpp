@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/message_box.h"
 #include "ui/test.h"
 
 namespace tvx::plugin::testing {
@@ -131,6 +132,44 @@ void PageHarness::ExpectSent(std::span<const EditCase> cases) {
         const auto requests = host_->Requests();
         for (std::size_t i = 0; i < commands.size(); ++i) sent.push_back({commands[i], requests[i]});
         EXPECT_EQ(sent, c.sent) << c.what;
+    }
+}
+
+namespace {
+int ReadFailureBoxes() {
+    int n = 0;
+    for (const ui::test::ModalRecord& m : ui::test::ModalsShown()) n += m.templateId == controls::kMessageBoxDialogId;
+    return n;
+}
+void AnswerOneBox() {
+    ui::test::OnModal(controls::kMessageBoxDialogId, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+}
+}  // namespace
+
+void PageHarness::ExpectSentAfterFailedRead(std::span<const FailedReadCase> cases) {
+    for (const FailedReadCase& c : cases) {
+        Open(c.instrument);
+        if (c.shownBefore) Show();
+        host_->SetSilent(c.silent);
+        AnswerOneBox();
+        const int before = ReadFailureBoxes();
+        Show();
+        EXPECT_EQ(ReadFailureBoxes() - before, 1) << c.what << ": the show's read-failure box";
+        host_->SetSilent({});
+        host_->ClearRecords();
+        for (const Edit& e : c.edits) Apply(e);
+        if (c.sent.empty()) AnswerOneBox();
+        const int shown = ReadFailureBoxes();
+        PressUpdate();
+        std::vector<Sent> sent;
+        const std::vector<int> commands = host_->Commands();
+        const auto requests = host_->Requests();
+        for (std::size_t i = 0; i < commands.size(); ++i) sent.push_back({commands[i], requests[i]});
+        EXPECT_EQ(sent, c.sent) << c.what;
+        if (c.sent.empty()) {
+            EXPECT_EQ(ReadFailureBoxes() - shown, 1) << c.what << ": the update's read-failure box";
+        }
+        ui::test::ClearScripts();
     }
 }
 

@@ -25,6 +25,7 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/device_record.h"
+#include "tvx/hart/record_provenance.h"
 #include "tvx/hart/units.h"
 
 namespace tvx::plugin {
@@ -75,19 +76,40 @@ std::string Id24Text(const std::array<std::uint8_t, 3>& bytes);
 
 // ---- The fill table ----
 
-// What a fill reads: the record and the plug-in's unit-name table.
+// What a fill reads: the record, the plug-in's unit-name table and where
+// the record's values came from (none given: every value counts as read).
 struct FillSource {
     const hart::DeviceRecord& record;
     const hart::UnitTable& units;
+    const hart::RecordProvenance<hart::DeviceRecord>* provenance = nullptr;
+
+    // Whether a member of `record` holds a value an answer of this
+    // connection brought and no read since took back.
+    template <class T>
+    bool Known(const T& member) const {
+        return provenance == nullptr || provenance->Known(record, member);
+    }
 };
 
 // A shown value: a text, or for a combo box, check box or radio button a
-// selection (the item index, -1 none; the check state).
+// selection (the item index, -1 none; the check state). `known` is false
+// for a value no read brought: the control shows nothing, and a group
+// holding it is written only once the user has entered it.
 struct FilledValue {
     std::string text;
     int selection = -1;
     bool isSelection = false;
+    bool known = true;
 };
+
+// What a control shows for a field no read brought: an empty text, or no
+// selection.
+inline FilledValue UnreadValue(bool isSelection = false) {
+    FilledValue v;
+    v.isSelection = isSelection;
+    v.known = false;
+    return v;
+}
 
 using FieldFormat = std::function<FilledValue(const FillSource&)>;
 
@@ -106,6 +128,7 @@ struct FieldFill {
 template <RecordPart Part, std::size_t N>
 FieldFormat RecordTextOf(std::array<char, N> Part::*field, std::size_t maxChars = N) {
     return [field, maxChars](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue();
         std::string text = RecordText(s.record.*field);
         if (text.size() > maxChars) text.resize(maxChars);
         return FilledValue{std::move(text)};
@@ -115,36 +138,48 @@ FieldFormat RecordTextOf(std::array<char, N> Part::*field, std::size_t maxChars 
 template <RecordPart Part>
 FieldFormat FloatOf(float Part::*field, int decimals) {
     return [field, decimals](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue();
         return FilledValue{hart::FormatFloat(s.record.*field, decimals)};
     };
 }
 // A unit code by the plug-in's unit-name table.
 template <RecordPart Part>
 FieldFormat UnitOf(std::uint8_t Part::*field) {
-    return [field](const FillSource& s) { return FilledValue{std::string(hart::UnitName(s.record.*field, s.units))}; };
+    return [field](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue();
+        return FilledValue{std::string(hart::UnitName(s.record.*field, s.units))};
+    };
 }
 // A 24-bit identifier, "%d".
 template <RecordPart Part>
 FieldFormat Id24Of(std::array<std::uint8_t, 3> Part::*field) {
-    return [field](const FillSource& s) { return FilledValue{Id24Text(s.record.*field)}; };
+    return [field](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue();
+        return FilledValue{Id24Text(s.record.*field)};
+    };
 }
 // A transfer-function code by its name.
 template <RecordPart Part>
 FieldFormat TransferFunctionOf(std::uint8_t Part::*field) {
     return [field](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue();
         return FilledValue{std::string(hart::TransferFunctionName(s.record.*field))};
     };
 }
 // A byte "%d".
 template <RecordPart Part>
 FieldFormat NumberOf(std::uint8_t Part::*field) {
-    return [field](const FillSource& s) { return FilledValue{std::to_string(s.record.*field)}; };
+    return [field](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue();
+        return FilledValue{std::to_string(s.record.*field)};
+    };
 }
 // A code that selects a combo-box item: `codes[i]` is the code of item i; a
 // code not in the list selects nothing.
 template <RecordPart Part>
 FieldFormat ChoiceOf(std::uint8_t Part::*field, std::vector<int> codes) {
     return [field, codes = std::move(codes)](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue(true);
         FilledValue v;
         v.isSelection = true;
         for (std::size_t i = 0; i < codes.size(); ++i)

@@ -15,6 +15,16 @@
 //              nothing else (the entries stay as typed). Else CountChanges;
 //              when something changed WriteChanges; then FillControls.
 //
+// A value shown as read was read: a read (ReadBusy) takes back what the
+// commands it sends brought before, each answer decoded whole brings its
+// fields again (hart::HartTransport::Known), and a fill of a field no read
+// brought shows nothing (an empty text, no selection; FilledValue::known).
+// A changed group holding such a control that the user left as it was is
+// not written: nothing is sent and the read-failure box follows. A write
+// step that takes a value of the record takes it through the request
+// writer's Record... calls, which spoil the request when the value is
+// unknown (the step fails, nothing is sent).
+//
 // What a page is, is declared, not written:
 //
 // * In its template, on the control lines (key=value attributes and flags):
@@ -171,6 +181,9 @@ public:
     // What the last fill put into a control (its text, or for a selection
     // its index as a number); empty for a control the fills do not name.
     std::string FilledText(int controlId) const;
+    // False when the last fill found the control's field unread (it shows
+    // nothing); true for a control the fills do not name.
+    bool ShownAsRead(int controlId) const;
 
 protected:
     // ---- Declarations (call in the constructor) ----
@@ -224,6 +237,14 @@ protected:
     // CountChanges of the pattern: GetSettings, CountChangedItems, and
     // StartProgress(count) when it is not 0. True when anything changed.
     bool CountChanges();
+    // Whether the group holds a control shown as unread that the user
+    // left as it was: its write would carry a value no read brought.
+    bool CarriesUnread(const EditGroup& group) const;
+    // Whether a changed group CarriesUnread (after GetSettings).
+    bool AnyChangedGroupUnread() const;
+    // The box of an update refused because a changed group would carry a
+    // value no read brought: the read-failure box, or the page's own.
+    virtual void RefuseUnread() { ShowReadFailure(); }
     // SaveSettings and EnableWriteControls (end of FillControls on pages
     // with editable values).
     void FinishFill();

@@ -84,6 +84,7 @@ public:
 protected:
     int ReadDevice() override;
     void FillControls() override;
+    void RefuseUnread() override;
     void InitPage() override;
     void LoadPageTexts() override;
     const MaterialsOptions& Options() const { return Entry().options.Get<MaterialsOptions>(); }

@@ -392,6 +392,8 @@ private:
     bool IsUserUnitValid(const std::string& unit, std::array<std::uint8_t, 5>& codes) const;
     bool UserUnitChanged() const;
     void FillUserUnit();
+    // The sensitivity in µA as read; empty when no read brought it.
+    static std::string SensitivityText();
     // Blocks 3, 2 and 1 of the show's read: the point count of the printed
     // record's progress; false at the first failed read.
     bool ReadSummaries();

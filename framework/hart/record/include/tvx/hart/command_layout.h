@@ -205,34 +205,57 @@ struct DecodeOutcome {
     bool Complete() const { return missing == 0; }
 };
 
+// What ApplyLayout tells of each value it stores: where in the record and
+// how many bytes (by default nobody listens).
+struct IgnoreStored {
+    void operator()(const void*, std::size_t) const {}
+};
+
 // Decodes the answer's data bytes `data` into `record`, the layout starting
-// at `base`.
-template <class Record>
+// at `base`; `stored(at, size)` hears of every value written.
+template <class Record, class Stored = IgnoreStored>
 DecodeOutcome ApplyLayout(const CommandLayout<Record>& layout, std::size_t base,
-                          const ByteReader& data, Record& record) {
+                          const ByteReader& data, Record& record, Stored&& stored = {}) {
     if (const auto& chosen = layout.ChosenFor(data, base); &chosen != &layout)
-        return ApplyLayout(chosen, base, data, record);
+        return ApplyLayout(chosen, base, data, record, stored);
     DecodeOutcome out;
     out.decoded = true;
     for (const auto& f : layout.fields) {
         for (std::size_t k = 0; k < f.count; ++k) {
             const std::size_t at = base + f.offset + k * f.stride;
-            bool stored = false;
+            bool taken = false;
             switch (f.type) {
             case WireType::Byte:
-                if (auto v = data.U8(at)) { f.byteRef(record, k) = *v; stored = true; }
+                if (auto v = data.U8(at)) {
+                    std::uint8_t& dst = f.byteRef(record, k);
+                    dst = *v;
+                    stored(&dst, sizeof dst);
+                    taken = true;
+                }
                 break;
             case WireType::Float:
-                if (auto v = data.FloatBE(at)) { f.floatRef(record, k) = *v; stored = true; }
+                if (auto v = data.FloatBE(at)) {
+                    float& dst = f.floatRef(record, k);
+                    dst = *v;
+                    stored(&dst, sizeof dst);
+                    taken = true;
+                }
                 break;
             case WireType::Word:
-                if (auto v = data.U16BE(at)) { f.wordRef(record, k) = static_cast<std::int16_t>(*v); stored = true; }
+                if (auto v = data.U16BE(at)) {
+                    std::int16_t& dst = f.wordRef(record, k);
+                    dst = static_cast<std::int16_t>(*v);
+                    stored(&dst, sizeof dst);
+                    taken = true;
+                }
                 break;
             case WireType::Bytes:
                 if (auto v = data.Bytes(at, f.size)) {
                     auto dst = f.bytesRef(record, k);
-                    std::copy_n(v->begin(), std::min(dst.size(), v->size()), dst.begin());
-                    stored = true;
+                    const std::size_t n = std::min(dst.size(), v->size());
+                    std::copy_n(v->begin(), n, dst.begin());
+                    stored(dst.data(), n);
+                    taken = true;
                 }
                 break;
             case WireType::PackedAscii:
@@ -241,12 +264,14 @@ DecodeOutcome ApplyLayout(const CommandLayout<Record>& layout, std::size_t base,
                     if (!dst.empty()) {
                         const std::size_t n = UnpackAscii(*v, dst.first(dst.size() - 1));
                         dst[n] = '\0';
-                        stored = true;
+                        // The whole text field: its characters and terminator.
+                        stored(dst.data(), dst.size());
+                        taken = true;
                     }
                 }
                 break;
             }
-            if (stored) {
+            if (taken) {
                 ++out.stored;
             } else {
                 ++out.absent;
@@ -256,6 +281,35 @@ DecodeOutcome ApplyLayout(const CommandLayout<Record>& layout, std::size_t base,
     }
     if (layout.finish) layout.finish(record, data);
     return out;
+}
+
+// Calls `target(at, size)` for every place in `record` that an answer of
+// `layout` (or of a layout chosen in its place) may write.
+template <class Record, class Target>
+void ForEachTarget(const CommandLayout<Record>& layout, Record& record, Target&& target, int depth = 0) {
+    for (const auto& f : layout.fields) {
+        for (std::size_t k = 0; k < f.count; ++k) {
+            switch (f.type) {
+            case WireType::Byte: target(&f.byteRef(record, k), sizeof(std::uint8_t)); break;
+            case WireType::Float: target(&f.floatRef(record, k), sizeof(float)); break;
+            case WireType::Word: target(&f.wordRef(record, k), sizeof(std::int16_t)); break;
+            case WireType::Bytes: {
+                const auto dst = f.bytesRef(record, k);
+                target(dst.data(), dst.size());
+                break;
+            }
+            case WireType::PackedAscii: {
+                const auto dst = f.textRef(record, k);
+                target(dst.data(), dst.size());
+                break;
+            }
+            }
+        }
+    }
+    // A choice names another layout; a few levels are all any command has.
+    if (depth >= 4) return;
+    for (const auto& c : layout.choices)
+        if (c.layout) ForEachTarget(*c.layout, record, target, depth + 1);
 }
 
 // Writes the record's fields into answer data bytes `out`, the layout

@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <utility>
+#include <vector>
 
 #include "tvx/hart/byte_reader.h"
 #include "tvx/hart/command_layout.h"
 #include "tvx/hart/device_record.h"
+#include "tvx/hart/record_provenance.h"
 
 namespace tvx::hart {
 
@@ -54,12 +57,28 @@ public:
     // `record`. A command outside the set changes nothing; nor does a short
     // answer (one without a required field of its layout: the outcome is
     // not Complete), so no value a failed read did not bring is kept.
-    DecodeOutcome Decode(int command, const ByteReader& data, Record& record) const {
+    // With `provenance` (and `also`), what a complete answer stored becomes
+    // known.
+    DecodeOutcome Decode(int command, const ByteReader& data, Record& record,
+                         RecordProvenance<Record>* provenance = nullptr,
+                         RecordProvenance<Record>* also = nullptr) const {
         const auto* e = Find(command);
         if (!e) return {};
         Record decoded = record;
-        const DecodeOutcome out = ApplyLayout(*e->layout, e->base, data, decoded);
-        if (out.Complete()) record = std::move(decoded);
+        std::vector<std::pair<std::size_t, std::size_t>> stored;
+        const auto* begin = reinterpret_cast<const unsigned char*>(&decoded);
+        const DecodeOutcome out = ApplyLayout(*e->layout, e->base, data, decoded, [&](const void* at, std::size_t n) {
+            if (provenance) stored.emplace_back(static_cast<std::size_t>(static_cast<const unsigned char*>(at) - begin), n);
+        });
+        if (!out.Complete()) return out;
+        record = std::move(decoded);
+        if (provenance) {
+            const auto* base = reinterpret_cast<const unsigned char*>(&record);
+            for (const auto& [offset, n] : stored) {
+                provenance->Set(record, base + offset, n, true);
+                if (also) also->Set(record, base + offset, n, true);
+            }
+        }
         return out;
     }
 
@@ -71,6 +90,19 @@ public:
         if (!e || e->echoed < 0 || static_cast<std::size_t>(e->echoed) >= request.size()) return true;
         const std::optional<std::uint8_t> answered = data.U8(e->echoAt);
         return answered && *answered == request[static_cast<std::size_t>(e->echoed)];
+    }
+
+    // Takes back what any answer of `command` may have brought: those
+    // fields are unknown until an answer brings them again. A command
+    // outside the set withdraws nothing. What `keep` knows stays known.
+    void Withdraw(int command, const Record& record, RecordProvenance<Record>& provenance,
+                  const RecordProvenance<Record>* keep = nullptr) const {
+        const auto* e = Find(command);
+        if (!e) return;
+        // The targets hand out references into a non-const record; nothing is written.
+        auto& target = const_cast<Record&>(record);
+        ForEachTarget(*e->layout, target,
+                      [&](const void* at, std::size_t n) { provenance.Withdraw(record, at, n, keep); });
     }
 
     // The debug rendering of an answer, or "" for a command outside the set.

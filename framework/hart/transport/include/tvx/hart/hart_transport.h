@@ -19,6 +19,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +30,7 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/hart_callbacks.h"
 #include "tvx/hart/per_thread.h"
+#include "tvx/hart/record_provenance.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/hart/response_decoders.h"
 #include "tvx/hart/transport_policy.h"
@@ -51,6 +53,10 @@ public:
         std::uint8_t deviceStatus = 0;
         std::uint8_t spare = 0;
         bool requestRefused = false;     // a value that must not be sent was given
+        int reading = 0;                 // page reads open (ReadScope), nested ones counted
+        std::bitset<256> withdrawn;      // commands whose fields this read took back
+        RecordProvenance<DeviceRecord> brought;   // what this read's answers brought
+        unsigned unreadRefused = 0;      // requests refused for a record value no read brought
         std::array<std::uint8_t, kResponseBufferSize> rawResponse{};
         std::array<std::uint8_t, kResponseBufferSize> requestData{};
         std::array<std::uint8_t, kResponseBufferSize> responseData{};   // data bytes from 0
@@ -93,6 +99,9 @@ public:
     // The command with `request` as its data (the way pages and plug-ins
     // write requests); a spoilt request fails without anything being sent.
     int Send(int command, const RequestWriter& request);
+    // How many requests of the calling thread were refused so far because
+    // they would have carried a value of the record no read brought.
+    unsigned UnreadRefusals() { return exchanges_.Local().unreadRefused; }
 
     // ---- Host services ----
     void StartProgress(int n);                    // the host's SetProgressSteps
@@ -113,6 +122,28 @@ public:
     // For pages on the user-interface thread (workers use RecordSnapshot).
     DeviceRecord& Record() { return record_; }
     DeviceRecord RecordSnapshot() const;
+
+    // ---- Where the record's values came from ----
+    // A field is known once a complete answer of this connection brought
+    // it. A page's read (ReadScope) takes back the fields of each command
+    // it sends before sending it the first time; Withdraw does it for a
+    // read sequence as a whole before its first command, so the fields of
+    // commands a failed sequence never reached are unknown too. A value a
+    // page sets in the record itself is unknown unless the page says so
+    // (SetKnown).
+    bool Known(const void* at, std::size_t size) const;
+    template <class T>
+    bool Known(const T& member) const { return Known(&member, ValueBytes(member)); }
+    void Withdraw(std::span<const int> commands);
+    void SetKnown(const void* at, std::size_t size, bool known);
+    template <class T>
+    void SetKnown(const T& member) { SetKnown(&member, ValueBytes(member), true); }
+    // Nothing known: the record's values are of no answer of this connection.
+    void ForgetKnown();
+    RecordProvenance<DeviceRecord> Provenance() const;
+    // The calling thread's page read begins or ends.
+    void BeginRead();
+    void EndRead();
     // Runs fn(record) under the transport's lock.
     template <class Fn>
     decltype(auto) WithRecord(Fn&& fn) {
@@ -136,7 +167,20 @@ private:
     ExtraDecoder extra_;
     TransportPolicy policy_;
     DeviceRecord record_;
+    RecordProvenance<DeviceRecord> known_;
     PerThread<Exchange> exchanges_;
+};
+
+// A page's read on the calling thread, for as long as the object lives.
+class ReadScope {
+public:
+    explicit ReadScope(HartTransport& transport) : transport_(transport) { transport_.BeginRead(); }
+    ~ReadScope() { transport_.EndRead(); }
+    ReadScope(const ReadScope&) = delete;
+    ReadScope& operator=(const ReadScope&) = delete;
+
+private:
+    HartTransport& transport_;
 };
 
 // This plug-in's transport: the one its plug-in object installed (each

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tvx/hart/hart_callbacks.h"
+#include "tvx/hart/record_provenance.h"
 
 namespace tvx::hart {
 
@@ -43,7 +44,30 @@ public:
     // The two guard bytes of a guarded device-specific request.
     RequestWriter& Guard();
 
+    // Values of the plug-in's record (PluginTransport().Record()): each goes
+    // in only while it is known (an answer of this connection brought it and
+    // no read since took it back); an unknown one spoils the request as
+    // unread (Unread()). A value outside the record (a copy) is not known
+    // and spoils the request the same way.
+    RequestWriter& RecordByte(const std::uint8_t& field);
+    RequestWriter& RecordFloat(const float& field);
+    RequestWriter& RecordWord(const std::int16_t& field);
+    RequestWriter& RecordBytes(std::span<const std::uint8_t> field);
+    RequestWriter& RecordU24(const std::array<std::uint8_t, 3>& field);
+    // A text field of the record up to its terminator, as Packed.
+    RequestWriter& RecordPacked(std::span<const char> field, std::size_t chars);
+    // A value of the record the request carries in a form of its own (a
+    // part of a byte composed from it): spoils the request as unread when
+    // it is unknown, appends nothing.
+    template <class T>
+    RequestWriter& Requires(const T& field) {
+        Held(&field, ValueBytes(field));
+        return *this;
+    }
+
     bool Ok() const { return ok_; }
+    // A record value that no answer of this connection brought was given.
+    bool Unread() const { return unread_; }
     std::size_t Size() const { return size_; }
     std::span<const std::uint8_t> Data() const { return {data_.data(), size_}; }
     std::vector<std::uint8_t> ToVector() const { return {data_.begin(), data_.begin() + size_}; }
@@ -51,10 +75,13 @@ public:
 private:
     // Room for n more bytes; spoils the request when there is none.
     bool Room(std::size_t n);
+    // Whether the record's bytes at `at` are known; spoils the request as unread when not.
+    bool Held(const void* at, std::size_t size);
 
     std::array<std::uint8_t, kCapacity> data_{};
     std::size_t size_ = 0;
     bool ok_ = true;
+    bool unread_ = false;
 };
 
 }  // namespace tvx::hart

@@ -108,6 +108,9 @@ private:
 
     MediumPairs gas_{};
     MediumPairs liquid_{};
+    // Whether this showing's read brought each medium's values.
+    bool gasRead_ = false;
+    bool liquidRead_ = false;
 };
 
 }  // namespace tvx::pages::flow

@@ -27,6 +27,7 @@
 #include <functional>
 #include <memory>
 #include <span>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -81,6 +82,20 @@ struct EditCase {
     std::vector<Sent> sent;   // what the update sent, in order (empty: nothing)
 };
 
+// A read of the page's show fails: `silent` get no answer while the page
+// is shown (after a good show first when `shownBefore`, so the record holds
+// what that show read). Then the instrument answers again, the user makes
+// `edits` and presses update. `sent`: what the update sent (empty: nothing,
+// and the update showed the read-failure box).
+struct FailedReadCase {
+    std::string what;
+    std::set<int> silent;
+    std::vector<Edit> edits;
+    std::vector<Sent> sent;
+    InstrumentSetup instrument = {};
+    bool shownBefore = false;
+};
+
 class PageHarness : public ui::test::UiTest {
 protected:
     explicit PageHarness(PageSetup setup);
@@ -119,6 +134,9 @@ protected:
     // Each row on a fresh plug-in and instrument: shown, edited, update
     // pressed; the commands and request bytes of the update.
     void ExpectSent(std::span<const EditCase> cases);
+    // Each row on a fresh plug-in and instrument: the show with its failed
+    // read (one read-failure box), the edits, update; what it sent.
+    void ExpectSentAfterFailedRead(std::span<const FailedReadCase> cases);
 
 private:
     void Close();
