@@ -564,9 +564,11 @@ TEST_F(LinearTrimPageTest, LoadingTakesOnlyACountTheTableHolds) {
 TEST_F(LinearTrimPageTest, AFileThatCannotBeWrittenIsReportedAndKeptWhole) {
     Open();
     Show();
-    // Without a count nothing is asked.
+    // Without a count no file is asked: the page says a count comes first.
+    AnswerBox(controls::kMessageBoxMiddleId);
     ui::test::Click(Page(), P::kSaveButton);
     EXPECT_TRUE(ui::test::FileDialogsShown().empty());
+    EXPECT_EQ(boxTexts, (std::vector<std::string>{P::kNoCountText}));
     Enter({"1", "2"}, {"0", "100"});
     // Cancel: nothing written.
     ui::test::ExpectFileDialog(std::nullopt);

@@ -373,8 +373,12 @@ TEST_F(OstrelLinearTrimTest, TheRangeFlagLivesInTheFamilysSection) {
 TEST_F(OstrelLinearTrimTest, SavingWritesTheCountAndAllFifteenStandardTexts) {
     const ui::Window page = ShowLinearPage();
     ASSERT_TRUE(page);
-    // Without a count nothing is asked.
+    // Without a count no file is asked: the page says a count comes first.
+    AnswerBox();
     ASSERT_TRUE(Press(kPage, kSave));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "请先选择校准点数!");
+    EXPECT_TRUE(ui::test::FileDialogsShown().empty());
     Enter(page, {"1", "2"}, {"-5.000", "5.000"});
     ui::test::ExpectFileDialog(folder->Path() + "points.TXT");
     ASSERT_TRUE(Press(kPage, kSave));
