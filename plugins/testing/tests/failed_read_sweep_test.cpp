@@ -1,12 +1,13 @@
 // The failed-read sweep: every menu entry of the plug-in of every simulated
 // instrument, taken from the plug-in's own menu, with each read its show
 // sends (recorded from a good show) made to fail in turn: silent during
-// this show only (the record holds what page 1.1 read), or silent from the
-// plug-in's start on (page 1.1's read of it fails too). After the failed
-// read one input at a time is given the value a good show displays there,
-// or nothing is touched, and each button that writes (one that sends a
-// write after a good show with an input changed) is pressed, every question
-// answered "go on". The oracle: the instrument's stored state equals that
+// this show only (the record holds what page 1.1 read), silent from the
+// plug-in's start on (page 1.1's read of it fails too), cut short, or
+// answered for another parameter index or block where the read names one.
+// After the failed read one input at a time is given the value a good show
+// displays there or another value, or nothing is touched, and each button
+// that writes (one that sends a write after a good show with an input
+// changed) is pressed, every question answered "go on". The oracle: the instrument's stored state equals that
 // of the same input and button after a good show, or the page refused with
 // a box and sent nothing that writes.
 //
@@ -47,10 +48,38 @@ struct Read {
     bool operator==(const Read&) const = default;
 };
 
+// How the read fails.
+enum class Failure {
+    Silent,           // no answer during this show
+    SilentFromStart,  // no answer to any read like it from the plug-in's start
+    Short,            // an answer cut to half its data during this show
+    OtherIndex,       // the answer to another parameter index or block
+};
+constexpr Failure kFailures[] = {Failure::Silent, Failure::SilentFromStart, Failure::Short, Failure::OtherIndex};
+
+const char* FailureText(Failure f) {
+    switch (f) {
+        case Failure::Silent: return "gets no answer";
+        case Failure::SilentFromStart: return "gets no answer from the start";
+        case Failure::Short: return "gets a short answer";
+        case Failure::OtherIndex: return "gets the answer of another index";
+    }
+    return "";
+}
+
+// Where a request names the parameter or block its answer is for: the data
+// blocks' number after the two guard bytes, the first byte of the indexed
+// parameters' reads.
+std::optional<std::size_t> IndexByte(int command, const Bytes& request) {
+    if ((command == 201 || command == 202) && request.size() > 2) return 2;
+    if ((command == 144 || command == 145) && !request.empty()) return 0;
+    return std::nullopt;
+}
+
 struct Fault {
     int position = -1;          // the show's read that fails (-1: none)
-    bool fromStart = false;     // ... and every read like it from the start
-    std::optional<Read> read;   // that read, for fromStart
+    Failure failure = Failure::Silent;
+    std::optional<Read> read;   // that read, for a failure from the start
 };
 
 struct Outcome {
@@ -82,24 +111,41 @@ protected:
         Outcome out;
         auto counting = std::make_shared<int>(-1);
         auto seen = std::make_shared<std::vector<Read>>();
-        const std::optional<Read> always = fault.fromStart ? fault.read : std::nullopt;
+        const std::optional<Read> always =
+            fault.failure == Failure::SilentFromStart ? fault.read : std::nullopt;
         const auto prepare = [&](tvx::sim::DeviceModel& model) {
             for (auto& [code, entry] : model.commands) {
                 entry.handler = [command = int{code}, inner = entry.handler, counting, seen, target = fault.position,
-                                 always, page = std::this_thread::get_id()](tvx::sim::InstrumentState& s,
-                                                                             const tvx::sim::Request& r) {
+                                 failure = fault.failure, always, page = std::this_thread::get_id()](
+                                    tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
                     const Read read{command, Bytes(r.data.begin(), r.data.end())};
-                    bool silence = always && *always == read;
+                    bool hit = always && *always == read;
                     // The show's own reads are those of the user-interface
                     // thread; a worker's polls come as they come.
                     if (*counting >= 0 && std::this_thread::get_id() == page) {
                         seen->push_back(read);
-                        silence = silence || (!always && (*counting)++ == target);
+                        hit = hit || (!always && (*counting)++ == target);
                     }
-                    if (!silence) return inner(s, r);
-                    tvx::sim::Reply none;
-                    none.silent = true;
-                    return none;
+                    if (!hit) return inner(s, r);
+                    tvx::sim::Reply reply;
+                    switch (failure) {
+                        case Failure::Silent:
+                        case Failure::SilentFromStart:
+                            reply.silent = true;
+                            break;
+                        case Failure::Short:
+                            reply = inner(s, r);
+                            reply.data.resize(reply.data.size() / 2);
+                            break;
+                        case Failure::OtherIndex: {
+                            Bytes other = read.request;
+                            if (const auto at = IndexByte(command, other)) other[*at] ^= 0x01;
+                            const tvx::sim::Request asked{r.command, other, r.longFrame};
+                            reply = inner(s, asked);
+                            break;
+                        }
+                    }
+                    return reply;
                 };
             }
         };
@@ -143,20 +189,31 @@ TEST_P(FailedReadSweep, AFailedReadLeavesNothingUnreadToShowAsWrittenOrToWrite) 
             }
             // A button that opens a popup is the popup's to sweep, not the page's.
             if (!writes || popup) continue;
-            for (const PageInput* in : inputs) {
-                const Outcome control = Once(k, j, {}, in, b);
+            // Each input at the value a good show displays, and at another
+            // value; or nothing touched.
+            std::vector<std::optional<PageInput>> given{std::nullopt};
+            for (const PageInput& in : good.inputs) {
+                given.push_back(in);
+                given.push_back(Changed(in));
+            }
+            for (const std::optional<PageInput>& in : given) {
+                const PageInput* input = in ? &*in : nullptr;
+                const Outcome control = Once(k, j, {}, input, b);
                 ++runs;
                 for (int r = 0; r < static_cast<int>(good.reads.size()); ++r) {
-                    for (bool fromStart : {false, true}) {
-                        const Outcome faulty = Once(k, j, {r, fromStart, good.reads[r]}, in, b);
+                    for (Failure failure : kFailures) {
+                        if (failure == Failure::OtherIndex && !IndexByte(good.reads[r].command, good.reads[r].request))
+                            continue;
+                        const Fault fault{r, failure, good.reads[r]};
+                        const Outcome faulty = Once(k, j, fault, input, b);
                         ++runs;
                         if (faulty.state == control.state) continue;
                         if (faulty.pressed.writes == 0 && faulty.pressed.boxes > 0) continue;
                         // A difference counts when it comes again, against a
                         // second control run too (a page whose own timing
                         // moves its result is not a finding).
-                        const Outcome again = Once(k, j, {r, fromStart, good.reads[r]}, in, b);
-                        const Outcome control2 = Once(k, j, {}, in, b);
+                        const Outcome again = Once(k, j, fault, input, b);
+                        const Outcome control2 = Once(k, j, {}, input, b);
                         runs += 2;
                         if (again.state == control.state || again.state == control2.state ||
                             faulty.state == control2.state)
@@ -164,8 +221,7 @@ TEST_P(FailedReadSweep, AFailedReadLeavesNothingUnreadToShowAsWrittenOrToWrite) 
                         const std::string entry = std::to_string(k) + "." + std::to_string(j);
                         failing.insert(entry);
                         std::ostringstream what;
-                        what << entry << ": read " << good.reads[r].command << " fails"
-                             << (fromStart ? " from the start" : "") << ", "
+                        what << entry << ": read " << good.reads[r].command << " " << FailureText(failure) << ", "
                              << (in ? "input " + std::to_string(in->id) + " \"" + in->text + "\"" : "nothing typed")
                              << ", button " << b << ": " << faulty.pressed.writes << " writes, "
                              << faulty.pressed.boxes << " boxes";

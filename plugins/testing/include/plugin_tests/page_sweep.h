@@ -59,7 +59,13 @@ inline std::string StoredState(const tvx::sim::InstrumentState& s) {
     bytes(&s.identity.manufacturerId, 1);
     bytes(s.identity.deviceId.data(), s.identity.deviceId.size());
     o << "poll " << int{s.pollingAddress} << " preambles " << int{s.responsePreambles} << " pv " << int{s.pvUnit};
-    o << " tag[" << s.tag << "] descriptor[" << s.descriptor << "] message[" << s.message << "] date ";
+    // Packed texts travel blank-padded: trailing blanks are no difference.
+    const auto text = [](std::string t) {
+        while (!t.empty() && t.back() == ' ') t.pop_back();
+        return t;
+    };
+    o << " tag[" << text(s.tag) << "] descriptor[" << text(s.descriptor) << "] message[" << text(s.message)
+      << "] date ";
     bytes(s.date.data(), s.date.size());
     o << "assembly " << s.finalAssembly << " serial " << s.sensorSerial << " sensor unit " << int{s.sensorUnit} << ' ';
     for (float f : {s.sensorUpperLimit, s.sensorLowerLimit, s.sensorMinSpan, s.upperRange, s.lowerRange, s.damping})
