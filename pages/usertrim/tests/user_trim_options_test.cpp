@@ -381,10 +381,12 @@ TEST_P(UserTrimFormTest, ThePointFileKeepsTheStandardTexts) {
     fs::remove(file);
 }
 
+// The forms that keep a point file (the standard form has none).
+class UserTrimPointFileTest : public UserTrimFormTest {};
+
 // A point file gone since the dialog, or a folder in its place: named, and
 // the page keeps what it showed.
-TEST_P(UserTrimFormTest, APointFileThatCannotBeReadNamesItselfAndLeavesThePage) {
-    if (!Family()) GTEST_SKIP() << "the standard form has no point file";
+TEST_P(UserTrimPointFileTest, APointFileThatCannotBeReadNamesItselfAndLeavesThePage) {
     const fs::path folderFile = fs::temp_directory_path() / ("tavrix_usertrim_dir_" + std::to_string(::getpid()) + ".txt");
     fs::create_directories(folderFile);
     const fs::path gone = fs::temp_directory_path() / ("tavrix_usertrim_gone_" + std::to_string(::getpid()) + ".txt");
@@ -408,6 +410,8 @@ TEST_P(UserTrimFormTest, APointFileThatCannotBeReadNamesItselfAndLeavesThePage) 
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, UserTrimFormTest, ::testing::ValuesIn(kForms),
+                         [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
+INSTANTIATE_TEST_SUITE_P(Options, UserTrimPointFileTest, ::testing::Values(kForms[1]),
                          [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
 
 }  // namespace
