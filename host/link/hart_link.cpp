@@ -188,6 +188,7 @@ void HartLink::CommReaderThread(CommPort* port) {
                 break;
             }
             charactersSeen_.fetch_add(static_cast<std::uint64_t>(n));
+            lastByteAt_ = Clock::now().time_since_epoch().count();
             bool done = !receiveEnabled_.load() || frameDone_.load();
             if (!done) {
                 std::lock_guard lock(machineMutex_);
@@ -389,23 +390,38 @@ void HartLink::StartListening() {
     receiveEnabled_ = true;
 }
 
-bool HartLink::AnswerStillComing(std::uint64_t seenBefore) {
-    return charactersSeen_.load() != seenBefore || readerHolding_.load() || port_->handle->queuedInput() > 0;
+bool HartLink::AnswerStillComing() {
+    if (readerHolding_.load() || port_->handle->queuedInput() > 0) return true;
+    const Clock::time_point lastByte{Clock::duration{lastByteAt_.load()}};
+    if (Clock::now() - lastByte < timing_.lineTime(2)) return true;
+    std::lock_guard lock(machineMutex_);
+    return machine_.state() != ReceiveState::Hunt || machine_.preambleCount() >= 2;
 }
 
-bool HartLink::WaitForAnswer() {
-    std::uint64_t seen = charactersSeen_.load();
+bool HartLink::WaitForAnswer(Duration& waitedOn) {
+    waitedOn = Duration::zero();
     if (WaitEvent(*receiveEvent_, timing_.answerWait())) return true;
-    // An answer still coming in when the wait ends is not cut off: its
-    // characters arrived during the wait, wait for the reader (this process
-    // ran late) or are in the reader's hands. Another wait follows while
-    // that holds, up to the limit of a carrier that never drops.
-    const auto limit = Clock::now() + timing_.carrierWaitLimit();
-    while (AnswerStillComing(seen) && Clock::now() < limit) {
-        seen = charactersSeen_.load();
-        if (WaitEvent(*receiveEvent_, timing_.answerWait())) return true;
+    // The answer wait is over. An answer still arriving now is not cut off
+    // (a late or slowly delivered one: its bytes wait for the reader, are in
+    // its hands, keep coming, or have begun a frame): the link waits on, a
+    // byte time at a time, while that holds, up to the limit of a carrier
+    // that never drops. The tail of an answer the machine has already
+    // rejected is not waited for once the line has gone quiet.
+    const auto ended = Clock::now();
+    const auto limit = ended + timing_.carrierWaitLimit();
+    const Duration slice = std::max<Duration>(timing_.byteTime(), std::chrono::milliseconds(1));
+    bool answered = false;
+    bool waited = false;
+    while (!answered && AnswerStillComing()) {
+        const auto now = Clock::now();
+        if (now >= limit) break;
+        waited = true;
+        answered = WaitEvent(*receiveEvent_, std::min<Duration>(slice, limit - now));
     }
-    return false;
+    // A frame completed as the last look found the line quiet.
+    if (!answered) answered = receiveEvent_->waitFor(Duration::zero());
+    if (waited) waitedOn = Clock::now() - ended;
+    return answered;
 }
 
 int HartLink::TransactWithRetries() {
@@ -419,7 +435,7 @@ int HartLink::TransactWithRetries() {
             result = lastSendResult_;
         } else {
             SleepUntil(Clock::now() + timing_.pause());
-            const bool answered = WaitForAnswer();
+            const bool answered = WaitForAnswer(lastOutcome_.waitedOn[static_cast<std::size_t>(attempt)]);
             if (answered) {
                 result = CommErrorFree() ? AttemptResult::Answered : AttemptResult::CommError;
                 if (sink_) {

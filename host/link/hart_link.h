@@ -58,6 +58,9 @@ struct TransactionOutcome {
     bool ok = false;
     int attemptsUsed = 0;
     std::array<AttemptResult, HartTiming::kAttempts> attempts{};
+    // How long each attempt waited past its answer wait for an answer still
+    // coming in (zero when none was).
+    std::array<Duration, HartTiming::kAttempts> waitedOn{};
     AttemptResult last() const { return attemptsUsed > 0 ? attempts[attemptsUsed - 1] : AttemptResult::NoPort; }
 };
 
@@ -187,11 +190,14 @@ private:
     void SleepUntil(std::chrono::steady_clock::time_point until, bool holdingRts = false);
     bool WaitEvent(AutoResetEvent& event, Duration timeout);
     AttemptResult SendAttempt(const HartFrame& frame);
-    // The answer wait after the pause: true when a frame came in.
-    bool WaitForAnswer();
-    // Characters came since `seenBefore` was read, are queued, or the
-    // receive thread holds some it has not fed yet.
-    bool AnswerStillComing(std::uint64_t seenBefore);
+    // The answer wait after the pause: true when a frame came in. `waitedOn`:
+    // how long it went on past the answer wait.
+    bool WaitForAnswer(Duration& waitedOn);
+    // An answer is still arriving: bytes are queued or in the receive
+    // thread's hands, a character came within the last two character times,
+    // or the receive machine is inside a frame (past its delimiter, or with
+    // the two preambles that begin one).
+    bool AnswerStillComing();
     // At the end of a transaction: the line as the link sees it now, for the
     // next send's quiet gap.
     void MarkQuiet();
@@ -233,6 +239,8 @@ private:
     std::atomic<std::uint64_t> charactersSeen_{0};
     // The receive thread has read bytes it has not fed or dropped yet.
     std::atomic<bool> readerHolding_{false};
+    // When the receive thread last read a byte (steady clock ticks).
+    std::atomic<std::chrono::steady_clock::rep> lastByteAt_{0};
     TransactionOutcome lastOutcome_{};
     AttemptResult lastSendResult_ = AttemptResult::Answered;
 
