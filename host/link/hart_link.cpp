@@ -146,6 +146,7 @@ void HartLink::DestroyPortObject() {
     openPortMarker_ = -1;
     receiveEnabled_ = false;
     quietMark_ = QuietMark{};
+    idleCounts_ = false;
 }
 
 int HartLink::CloseCommPort() {
@@ -257,11 +258,12 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
 
     // 1. Wait for a quiet line; carrier restarts the gap. A carrier that never
     //    drops ends the wait after the limit and fails the attempt. The gap
-    //    counts from the end of the transaction before when the line stayed
-    //    quiet since (what the caller did in between is not the line's time).
-    //    A character heard restarts the gap as well: the line carries an
-    //    answer (a late one of an earlier attempt) even where no carrier
-    //    can be seen, as on a pseudo-terminal.
+    //    counts from now (a caller's pause does not shorten it), or from the
+    //    end of the transaction before where the caller said that what it did
+    //    since is no pause and the line stayed quiet. A character heard
+    //    restarts the gap as well: the line carries an answer (a late one of
+    //    an earlier attempt) even where no carrier can be seen, as on a
+    //    pseudo-terminal.
     const auto waitBegin = Clock::now();
     auto quietSince = QuietSince(port, waitBegin);
     lastQuietCredit_ = waitBegin - quietSince;
@@ -345,7 +347,8 @@ void HartLink::MarkQuiet() {
 
 Clock::time_point HartLink::QuietSince(serial::Port& port, Clock::time_point now) {
     const QuietMark mark = std::exchange(quietMark_, QuietMark{});
-    if (!mark.valid || mark.at > now) return now;
+    const bool idleCounts = std::exchange(idleCounts_, false);
+    if (!idleCounts || !mark.valid || mark.at > now) return now;
     const std::optional<std::uint64_t> changes = port.carrierChanges();
     if (!changes || *changes != mark.carrierChanges || charactersSeen_.load() != mark.characters ||
         port.carrierDetected() || port.queuedInput() > 0)

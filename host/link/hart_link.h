@@ -123,10 +123,18 @@ public:
     void SetHostPreambleCount(int count) { hostPreambleCount_ = count; }
     // The quiet gap the next send waits for, in unscaled milliseconds (380, 310 or 75).
     int QuietGapMs() const { return quietGapMs_; }
+    // Each send waits its whole quiet gap from the moment it is asked for: a
+    // caller's pause between two transactions is its own time, not the
+    // line's. The exception is the caller's own work that stands between two
+    // of its transactions and is no pause (the main program loading and
+    // starting a plug-in after a search): called before that work, the time
+    // from the end of the last transaction until the next send counts toward
+    // the next send's gap, when the link can vouch that the line stayed quiet
+    // meanwhile (the carrier's change count unchanged and off, no character
+    // received). Used up by the next send; forgotten when the port closes.
+    void CountIdleTowardQuietGap() { idleCounts_ = true; }
     // How much of the last send's quiet gap had already passed when its wait
-    // began: the time since the end of the transaction before, when the link
-    // can vouch that the line stayed quiet meanwhile (the carrier's change
-    // count unchanged and off, no character received), else zero.
+    // began: the time counted by CountIdleTowardQuietGap, else zero.
     Duration LastQuietCredit() const { return lastQuietCredit_; }
 
     // ---- Transaction ----
@@ -234,6 +242,7 @@ private:
         std::uint64_t characters = 0;
     };
     QuietMark quietMark_;
+    bool idleCounts_ = false;
     Duration lastQuietCredit_{};
     // Every wake-up of the receive thread for input and every byte it read.
     std::atomic<std::uint64_t> charactersSeen_{0};
