@@ -396,7 +396,11 @@ void HartLink::StartListening() {
 bool HartLink::AnswerStillComing() {
     if (readerHolding_.load() || port_->handle->queuedInput() > 0) return true;
     const Clock::time_point lastByte{Clock::duration{lastByteAt_.load()}};
-    if (Clock::now() - lastByte < timing_.lineTime(2)) return true;
+    const Duration quiet = Clock::now() - lastByte;
+    if (quiet < timing_.lineTime(2)) return true;
+    // A frame begun goes on after a stall no longer than a loaded computer
+    // holds a byte; one whose bytes stopped long before is cut and over.
+    if (quiet >= timing_.deliveryAllowance()) return false;
     std::lock_guard lock(machineMutex_);
     return machine_.state() != ReceiveState::Hunt || machine_.preambleCount() >= 2;
 }

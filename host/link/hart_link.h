@@ -204,7 +204,8 @@ private:
     // An answer is still arriving: bytes are queued or in the receive
     // thread's hands, a character came within the last two character times,
     // or the receive machine is inside a frame (past its delimiter, or with
-    // the two preambles that begin one).
+    // the two preambles that begin one) whose last byte came no longer ago
+    // than the timing's delivery allowance.
     bool AnswerStillComing();
     // At the end of a transaction: the line as the link sees it now, for the
     // next send's quiet gap.

@@ -71,6 +71,7 @@ TEST_F(LinkOnSimulator, AnAnswerStillComingWhenTheAnswerWaitEndsIsTaken) {
 struct RejectedCase {
     const char* name;
     Fault fault;
+    double share = 0.0;  // LostBytes: the share of the answer's bytes left out
 };
 
 void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
@@ -80,15 +81,20 @@ class LinkRejectedAnswer : public LinkOnSimulator, public ::testing::WithParamIn
 TEST_P(LinkRejectedAnswer, EndsWithOneAnswerWaitAndTheRetryIsNotSentIntoIt) {
     // Twenty preambles in front of a long answer: its last bytes come in
     // after the pause, long before the answer wait ends. The machine has
-    // dropped the answer by then and the line is quiet when the wait ends:
-    // the attempt ends there, and the retry's quiet gap still keeps it off
-    // the answer's tail.
+    // dropped the answer by then (or waits inside a frame cut short) and the
+    // line is quiet when the wait ends: the attempt ends there, and the
+    // retry's quiet gap still keeps it off the answer's tail.
     sim->registerHandler(200, [](sim::InstrumentState&, const sim::Request&) {
         sim::Reply reply;
         reply.data.assign(25, 0x5A);
         return reply;
     });
     sim->updateState([](sim::InstrumentState& s) { s.responsePreambles = 20; });
+    if (GetParam().share > 0.0) {
+        sim::LineFaults measures;
+        measures.share = GetParam().share;
+        sim->setLineFaults(measures);
+    }
     sim->setFaultPlan({GetParam().fault});
     const TransactionOutcome outcome = link.Transact(200);
     EXPECT_TRUE(outcome.ok) << messages.all();
@@ -104,7 +110,8 @@ TEST_P(LinkRejectedAnswer, EndsWithOneAnswerWaitAndTheRetryIsNotSentIntoIt) {
 INSTANTIATE_TEST_SUITE_P(Link, LinkRejectedAnswer,
                          ::testing::Values(RejectedCase{"bad_checksum", Fault::BadChecksum},
                                            RejectedCase{"other_address", Fault::WrongAddress},
-                                           RejectedCase{"byte_count_28", Fault::ByteCountOver27}),
+                                           RejectedCase{"byte_count_28", Fault::ByteCountOver27},
+                                           RejectedCase{"bytes_lost", Fault::LostBytes, 0.2}),
                          [](const ::testing::TestParamInfo<RejectedCase>& info) {
                              return std::string(info.param.name);
                          });
