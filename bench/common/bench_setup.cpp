@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #include "tvx/hart/hart_transport.h"
 #include "ui/ui.h"
@@ -55,21 +56,35 @@ namespace {
 std::mutex gStampMutex;
 std::vector<Stamp> gStamps;
 hart::HartCallbacks gHost;
+const link::HartLink* gTimedLink = nullptr;
+// The request set for the calling thread's next command.
+thread_local std::uint32_t tPendingRequest = 0;
 
 int TimedSend(int command) {
+    // Read before the command, on the thread that runs it: no other
+    // transaction runs meanwhile.
+    const int gap = gTimedLink ? gTimedLink->QuietGapMs() : 0;
+    const std::uint32_t request = std::exchange(tPendingRequest, 0);
     const auto start = Clock::now();
     const int ok = gHost.sendHartCommand(command);
     std::lock_guard<std::mutex> l(gStampMutex);
-    gStamps.push_back({command, start, Clock::now()});
+    gStamps.push_back({command, start, Clock::now(), gap, request});
     return ok;
+}
+
+std::uint32_t TimedRequest(std::uint32_t length, const std::uint8_t* data) {
+    tPendingRequest = gHost.setHartRequest(length, data);
+    return tPendingRequest;
 }
 
 }  // namespace
 
-hart::HartCallbacks TimedHostCallbacks() {
+hart::HartCallbacks TimedHostCallbacks(const link::HartLink* link) {
     gHost = host::HostHartCallbacks();
+    gTimedLink = link;
     hart::HartCallbacks timed = gHost;
     timed.sendHartCommand = &TimedSend;
+    timed.setHartRequest = &TimedRequest;
     return timed;
 }
 

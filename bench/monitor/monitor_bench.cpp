@@ -3,7 +3,11 @@
 // Page 3.1 of the pressure family's table polls command 33 through the main
 // program's transport; the time from the return of one command 33 to the
 // start of the next is measured over the polls and compared with the
-// entry's pause (within 2 %). Then a click on page 1.1 while the monitor
+// entry's pause (within 2 %), and the period, from the start of one poll to
+// the start of the next, with the pause + the quiet gap the link held + the
+// transaction's floor (the RTS hold of its frame and the link's pause after
+// the first character), within 2 %: a page's pause keeps its length and the
+// quiet gap is waited after it. Then a click on page 1.1 while the monitor
 // polls: the time until that page's first command starts, against one
 // transaction time.
 //
@@ -141,6 +145,16 @@ double SinceLastEnd(Clock::time_point at, int command) {
     for (const Stamp& s : Stamps())
         if (s.command == command && s.end <= at) since = Ms(at - s.end).count();
     return since;
+}
+
+// The floor of one transaction after its quiet gap: the RTS hold of its
+// frame ((n + 1) byte times) and the link's pause. (The first character of
+// an answer after an answer is no wait: "ReadEvent" is still signalled by
+// the last one's later bytes.)
+double TransactionFloor(const Stamp& s) {
+    const std::size_t frame = (s.command == 0 ? 10u : 14u) + s.requestBytes;
+    return (static_cast<double>(frame) + 1.0) * tvx::link::HartTiming::kRtsHoldPerByteMs +
+           tvx::link::HartTiming::kPauseMs;
 }
 
 // The longest time from the start of one transaction of `command` to the
@@ -415,10 +429,13 @@ bool MeasureLoopReadingPoll(tvx::plugin::Plugin& plugin, std::chrono::millisecon
     const std::vector<Stamp> all = Stamps();
     const std::vector<Stamp> stamps(all.begin() + static_cast<std::ptrdiff_t>(std::min(before, all.size())), all.end());
 
-    std::printf("pause %lld ms; %5s %12s %12s %12s\n", static_cast<long long>(pause.count()), "pair", "1 took ms",
-                "2 took ms", "gap ms");
+    std::printf("pause %lld ms; %5s %12s %12s %12s %12s %12s %8s\n", static_cast<long long>(pause.count()), "pair",
+                "1 took ms", "2 took ms", "gap ms", "period ms", "expected ms", "ratio");
     double worst = 0.0;
+    double worstPeriod = 0.0;
     double transaction = 0.0;
+    double periods = 0.0;
+    double expectedPeriods = 0.0;
     int pair = 0;
     for (std::size_t i = 0; i + 2 < stamps.size() && pair < polls; ++i) {
         const Stamp& one = stamps[i];
@@ -428,9 +445,17 @@ bool MeasureLoopReadingPoll(tvx::plugin::Plugin& plugin, std::chrono::millisecon
         const double gap = Ms(next.start - two.end).count();
         const double tookOne = Ms(one.end - one.start).count();
         const double tookTwo = Ms(two.end - two.start).count();
+        // A pair's period: both transactions, each after its quiet gap, and the pause.
+        const double period = Ms(next.start - one.start).count();
+        const double expected = static_cast<double>(pause.count()) + one.gapMs + TransactionFloor(one) + two.gapMs +
+                                TransactionFloor(two);
         transaction = std::max({transaction, tookOne, tookTwo});
         worst = std::max(worst, std::abs(gap - static_cast<double>(pause.count())) / static_cast<double>(pause.count()));
-        std::printf("%20d %12.1f %12.1f %12.1f\n", ++pair, tookOne, tookTwo, gap);
+        worstPeriod = std::max(worstPeriod, std::abs(period - expected) / expected);
+        periods += period;
+        expectedPeriods += expected;
+        std::printf("%20d %12.1f %12.1f %12.1f %12.1f %12.1f %8.4f\n", ++pair, tookOne, tookTwo, gap, period, expected,
+                    period / expected);
     }
     // After the click: no poll command starts; page 1.1's first command
     // follows the one in flight.
@@ -450,10 +475,14 @@ bool MeasureLoopReadingPoll(tvx::plugin::Plugin& plugin, std::chrono::millisecon
     const double handOver = pageOne ? Ms(*pageOne - lastEnd).count() : -1.0;
     std::printf("worst deviation of the gap from the pause: %.2f %% over %d pairs (target <= 2 %%)\n", worst * 100.0,
                 pair);
+    std::printf("period %.1f ms against pause + gaps + transactions %.1f ms (ratio %.4f); worst deviation %.2f %% "
+                "(target <= 2 %%)\n",
+                pair ? periods / pair : 0.0, pair ? expectedPeriods / pair : 0.0,
+                expectedPeriods > 0.0 ? periods / expectedPeriods : 0.0, worstPeriod * 100.0);
     std::printf("click on 1.1 to its first command: %.1f ms, %.1f ms after the poll command in flight; one "
                 "transaction %.1f ms (target: within it); poll commands started after the click: %d (target 0)\n",
                 toFirst, handOver, transaction, late);
-    return pair >= polls - 1 && worst <= 0.02 && pageOne && toFirst <= transaction && late == 0;
+    return pair >= polls - 1 && worst <= 0.02 && worstPeriod <= 0.02 && pageOne && toFirst <= transaction && late == 0;
 }
 
 }  // namespace
@@ -496,7 +525,7 @@ int main(int argc, char** argv) {
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     if (!tvx::bench::InitHeadlessUi()) return 1;
 
-    const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks();
+    const tvx::hart::HartCallbacks timed = tvx::bench::TimedHostCallbacks(&link);
     {
         tvx::plugin::Plugin plugin(model == "tolvane"  ? tolvane::Profile()
                                    : model == "nalbet" ? tvx::pages::level::Profile("Nalbet")
@@ -535,22 +564,41 @@ int main(int argc, char** argv) {
             // Only this monitor's polls.
             poll.erase(poll.begin(), poll.begin() + std::min<std::ptrdiff_t>(before, std::ssize(poll)));
             double worst = 0.0;
+            double worstPeriod = 0.0;
             double transaction = 0.0;
-            std::printf("pause %lld ms; %5s %12s %12s\n", static_cast<long long>(pause.count()), "poll", "33 took ms",
-                        "gap ms");
+            double periods = 0.0;
+            double expectedPeriods = 0.0;
+            int counted = 0;
+            std::printf("pause %lld ms; %5s %12s %12s %12s %12s %8s\n", static_cast<long long>(pause.count()), "poll",
+                        "33 took ms", "gap ms", "period ms", "expected ms", "ratio");
             for (std::size_t i = 1; i < poll.size() && i <= static_cast<std::size_t>(polls); ++i) {
                 const double gap = Ms(poll[i].start - poll[i - 1].end).count();
                 const double took = Ms(poll[i].end - poll[i].start).count();
+                // From the start of the poll before: its transaction, the
+                // pause, then this poll's quiet gap, which the link waits
+                // after the pause.
+                const double period = Ms(poll[i].start - poll[i - 1].start).count();
+                const double expected =
+                    static_cast<double>(pause.count()) + poll[i - 1].gapMs + TransactionFloor(poll[i - 1]);
                 transaction = std::max(transaction, took);
                 worst = std::max(worst, std::abs(gap - static_cast<double>(pause.count())) / static_cast<double>(pause.count()));
-                std::printf("%20zu %12.1f %12.1f\n", i, took, gap);
+                worstPeriod = std::max(worstPeriod, std::abs(period - expected) / expected);
+                periods += period;
+                expectedPeriods += expected;
+                ++counted;
+                std::printf("%20zu %12.1f %12.1f %12.1f %12.1f %8.4f\n", i, took, gap, period, expected,
+                            period / expected);
             }
             const double toFirst = ToFirstCommand(clicked, 33);
             std::printf("worst deviation of the gap from the pause: %.2f %% (target <= 2 %%)\n", worst * 100.0);
+            std::printf("period %.1f ms against pause + gap + transaction %.1f ms (ratio %.4f); worst deviation "
+                        "%.2f %% (target <= 2 %%)\n",
+                        counted ? periods / counted : 0.0, counted ? expectedPeriods / counted : 0.0,
+                        expectedPeriods > 0.0 ? periods / expectedPeriods : 0.0, worstPeriod * 100.0);
             std::printf("click on 1.1 to its first command: %.1f ms; the stop's wait %.0f ms and one transaction %.1f ms "
                         "(target: within them)\n",
                         toFirst, stopPause, transaction);
-            return worst <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction;
+            return worst <= 0.02 && worstPeriod <= 0.02 && toFirst >= 0.0 && toFirst <= stopPause + transaction;
         };
         const bool loopReading = monitor.poll == tvx::pages::PvMonitorPoll::PrimaryThenCurrent;
         bool monitorsOk = loopReading ? MeasureLoopReadingPoll(plugin, monitor.pause, polls)

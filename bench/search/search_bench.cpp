@@ -115,6 +115,7 @@ public:
     bool SendHartCommand(int command) override {
         return Timed(command, true, [&] { return inner_.SendHartCommand(command) ? 1 : 0; }) != 0;
     }
+    void CountIdleTowardQuietGap() override { inner_.CountIdleTowardQuietGap(); }
     tvx::hart::HostDeviceRecord Record() const override { return inner_.Record(); }
     tvx::host::HostCallbacks Callbacks() const override {
         gHost = inner_.Callbacks();

@@ -105,6 +105,9 @@ std::string DeviceSession::VersionedPluginName(const std::string& name) const {
 }
 
 bool DeviceSession::LoadAndStart(const std::string& tableName) {
+    // The load and the plug-in's start stand between the search's last
+    // command and the first page's first: they are not a pause of the line.
+    link_.CountIdleTowardQuietGap();
     if (!PluginLoader(loader_, tableName, link_.Callbacks(), mainWindow_)) return false;
     deviceOpen_ = true;
     loader_.StartLanguage(HostLanguageId());

@@ -38,6 +38,10 @@ public:
     virtual void SetProgressSteps(int steps) = 0;
     virtual uint32_t SetHartRequest(std::span<const std::uint8_t> data) = 0;
     virtual bool SendHartCommand(int command) = 0;
+    // What the host does from now until the next command (loading and
+    // starting a plug-in after a search) is its own work, not a pause: it
+    // counts toward that command's quiet gap where the line stays quiet.
+    virtual void CountIdleTowardQuietGap() {}
     virtual hart::HostDeviceRecord Record() const = 0;
     // The five functions handed to a plug-in.
     virtual HostCallbacks Callbacks() const = 0;

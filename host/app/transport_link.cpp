@@ -35,6 +35,10 @@ uint32_t TransportLink::SetHartRequest(std::span<const std::uint8_t> data) {
 
 bool TransportLink::SendHartCommand(int command) { return transport_.SendHartCommand(command) != 0; }
 
+void TransportLink::CountIdleTowardQuietGap() {
+    transport_.WithLink([](link::HartLink& link) { link.CountIdleTowardQuietGap(); });
+}
+
 hart::HostDeviceRecord TransportLink::Record() const { return transport_.Record(); }
 
 HostCallbacks TransportLink::Callbacks() const { return HostHartCallbacks(); }

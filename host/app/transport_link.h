@@ -24,6 +24,7 @@ public:
     void SetProgressSteps(int steps) override;
     uint32_t SetHartRequest(std::span<const std::uint8_t> data) override;
     bool SendHartCommand(int command) override;
+    void CountIdleTowardQuietGap() override;
     hart::HostDeviceRecord Record() const override;
     HostCallbacks Callbacks() const override;
     void LoadLogTexts() override;

@@ -146,6 +146,7 @@ void HartLink::DestroyPortObject() {
     openPortMarker_ = -1;
     receiveEnabled_ = false;
     quietMark_ = QuietMark{};
+    idleCounts_ = false;
 }
 
 int HartLink::CloseCommPort() {
@@ -188,6 +189,7 @@ void HartLink::CommReaderThread(CommPort* port) {
                 break;
             }
             charactersSeen_.fetch_add(static_cast<std::uint64_t>(n));
+            lastByteAt_ = Clock::now().time_since_epoch().count();
             bool done = !receiveEnabled_.load() || frameDone_.load();
             if (!done) {
                 std::lock_guard lock(machineMutex_);
@@ -256,11 +258,12 @@ int HartLink::SendHartFrame(const std::uint8_t* frame, int length) {
 
     // 1. Wait for a quiet line; carrier restarts the gap. A carrier that never
     //    drops ends the wait after the limit and fails the attempt. The gap
-    //    counts from the end of the transaction before when the line stayed
-    //    quiet since (what the caller did in between is not the line's time).
-    //    A character heard restarts the gap as well: the line carries an
-    //    answer (a late one of an earlier attempt) even where no carrier
-    //    can be seen, as on a pseudo-terminal.
+    //    counts from now (a caller's pause does not shorten it), or from the
+    //    end of the transaction before where the caller said that what it did
+    //    since is no pause and the line stayed quiet. A character heard
+    //    restarts the gap as well: the line carries an answer (a late one of
+    //    an earlier attempt) even where no carrier can be seen, as on a
+    //    pseudo-terminal.
     const auto waitBegin = Clock::now();
     auto quietSince = QuietSince(port, waitBegin);
     lastQuietCredit_ = waitBegin - quietSince;
@@ -344,7 +347,8 @@ void HartLink::MarkQuiet() {
 
 Clock::time_point HartLink::QuietSince(serial::Port& port, Clock::time_point now) {
     const QuietMark mark = std::exchange(quietMark_, QuietMark{});
-    if (!mark.valid || mark.at > now) return now;
+    const bool idleCounts = std::exchange(idleCounts_, false);
+    if (!idleCounts || !mark.valid || mark.at > now) return now;
     const std::optional<std::uint64_t> changes = port.carrierChanges();
     if (!changes || *changes != mark.carrierChanges || charactersSeen_.load() != mark.characters ||
         port.carrierDetected() || port.queuedInput() > 0)
@@ -389,23 +393,42 @@ void HartLink::StartListening() {
     receiveEnabled_ = true;
 }
 
-bool HartLink::AnswerStillComing(std::uint64_t seenBefore) {
-    return charactersSeen_.load() != seenBefore || readerHolding_.load() || port_->handle->queuedInput() > 0;
+bool HartLink::AnswerStillComing() {
+    if (readerHolding_.load() || port_->handle->queuedInput() > 0) return true;
+    const Clock::time_point lastByte{Clock::duration{lastByteAt_.load()}};
+    const Duration quiet = Clock::now() - lastByte;
+    if (quiet < timing_.lineTime(2)) return true;
+    // A frame begun goes on after a stall no longer than a loaded computer
+    // holds a byte; one whose bytes stopped long before is cut and over.
+    if (quiet >= timing_.deliveryAllowance()) return false;
+    std::lock_guard lock(machineMutex_);
+    return machine_.state() != ReceiveState::Hunt || machine_.preambleCount() >= 2;
 }
 
-bool HartLink::WaitForAnswer() {
-    std::uint64_t seen = charactersSeen_.load();
+bool HartLink::WaitForAnswer(Duration& waitedOn) {
+    waitedOn = Duration::zero();
     if (WaitEvent(*receiveEvent_, timing_.answerWait())) return true;
-    // An answer still coming in when the wait ends is not cut off: its
-    // characters arrived during the wait, wait for the reader (this process
-    // ran late) or are in the reader's hands. Another wait follows while
-    // that holds, up to the limit of a carrier that never drops.
-    const auto limit = Clock::now() + timing_.carrierWaitLimit();
-    while (AnswerStillComing(seen) && Clock::now() < limit) {
-        seen = charactersSeen_.load();
-        if (WaitEvent(*receiveEvent_, timing_.answerWait())) return true;
+    // The answer wait is over. An answer still arriving now is not cut off
+    // (a late or slowly delivered one: its bytes wait for the reader, are in
+    // its hands, keep coming, or have begun a frame): the link waits on, a
+    // byte time at a time, while that holds, up to the limit of a carrier
+    // that never drops. The tail of an answer the machine has already
+    // rejected is not waited for once the line has gone quiet.
+    const auto ended = Clock::now();
+    const auto limit = ended + timing_.carrierWaitLimit();
+    const Duration slice = std::max<Duration>(timing_.byteTime(), std::chrono::milliseconds(1));
+    bool answered = false;
+    bool waited = false;
+    while (!answered && AnswerStillComing()) {
+        const auto now = Clock::now();
+        if (now >= limit) break;
+        waited = true;
+        answered = WaitEvent(*receiveEvent_, std::min<Duration>(slice, limit - now));
     }
-    return false;
+    // A frame completed as the last look found the line quiet.
+    if (!answered) answered = receiveEvent_->waitFor(Duration::zero());
+    if (waited) waitedOn = Clock::now() - ended;
+    return answered;
 }
 
 int HartLink::TransactWithRetries() {
@@ -419,7 +442,7 @@ int HartLink::TransactWithRetries() {
             result = lastSendResult_;
         } else {
             SleepUntil(Clock::now() + timing_.pause());
-            const bool answered = WaitForAnswer();
+            const bool answered = WaitForAnswer(lastOutcome_.waitedOn[static_cast<std::size_t>(attempt)]);
             if (answered) {
                 result = CommErrorFree() ? AttemptResult::Answered : AttemptResult::CommError;
                 if (sink_) {

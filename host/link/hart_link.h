@@ -58,6 +58,9 @@ struct TransactionOutcome {
     bool ok = false;
     int attemptsUsed = 0;
     std::array<AttemptResult, HartTiming::kAttempts> attempts{};
+    // How long each attempt waited past its answer wait for an answer still
+    // coming in (zero when none was).
+    std::array<Duration, HartTiming::kAttempts> waitedOn{};
     AttemptResult last() const { return attemptsUsed > 0 ? attempts[attemptsUsed - 1] : AttemptResult::NoPort; }
 };
 
@@ -120,10 +123,18 @@ public:
     void SetHostPreambleCount(int count) { hostPreambleCount_ = count; }
     // The quiet gap the next send waits for, in unscaled milliseconds (380, 310 or 75).
     int QuietGapMs() const { return quietGapMs_; }
+    // Each send waits its whole quiet gap from the moment it is asked for: a
+    // caller's pause between two transactions is its own time, not the
+    // line's. The exception is the caller's own work that stands between two
+    // of its transactions and is no pause (the main program loading and
+    // starting a plug-in after a search): called before that work, the time
+    // from the end of the last transaction until the next send counts toward
+    // the next send's gap, when the link can vouch that the line stayed quiet
+    // meanwhile (the carrier's change count unchanged and off, no character
+    // received). Used up by the next send; forgotten when the port closes.
+    void CountIdleTowardQuietGap() { idleCounts_ = true; }
     // How much of the last send's quiet gap had already passed when its wait
-    // began: the time since the end of the transaction before, when the link
-    // can vouch that the line stayed quiet meanwhile (the carrier's change
-    // count unchanged and off, no character received), else zero.
+    // began: the time counted by CountIdleTowardQuietGap, else zero.
     Duration LastQuietCredit() const { return lastQuietCredit_; }
 
     // ---- Transaction ----
@@ -187,11 +198,15 @@ private:
     void SleepUntil(std::chrono::steady_clock::time_point until, bool holdingRts = false);
     bool WaitEvent(AutoResetEvent& event, Duration timeout);
     AttemptResult SendAttempt(const HartFrame& frame);
-    // The answer wait after the pause: true when a frame came in.
-    bool WaitForAnswer();
-    // Characters came since `seenBefore` was read, are queued, or the
-    // receive thread holds some it has not fed yet.
-    bool AnswerStillComing(std::uint64_t seenBefore);
+    // The answer wait after the pause: true when a frame came in. `waitedOn`:
+    // how long it went on past the answer wait.
+    bool WaitForAnswer(Duration& waitedOn);
+    // An answer is still arriving: bytes are queued or in the receive
+    // thread's hands, a character came within the last two character times,
+    // or the receive machine is inside a frame (past its delimiter, or with
+    // the two preambles that begin one) whose last byte came no longer ago
+    // than the timing's delivery allowance.
+    bool AnswerStillComing();
     // At the end of a transaction: the line as the link sees it now, for the
     // next send's quiet gap.
     void MarkQuiet();
@@ -228,11 +243,14 @@ private:
         std::uint64_t characters = 0;
     };
     QuietMark quietMark_;
+    bool idleCounts_ = false;
     Duration lastQuietCredit_{};
     // Every wake-up of the receive thread for input and every byte it read.
     std::atomic<std::uint64_t> charactersSeen_{0};
     // The receive thread has read bytes it has not fed or dropped yet.
     std::atomic<bool> readerHolding_{false};
+    // When the receive thread last read a byte (steady clock ticks).
+    std::atomic<std::chrono::steady_clock::rep> lastByteAt_{0};
     TransactionOutcome lastOutcome_{};
     AttemptResult lastSendResult_ = AttemptResult::Answered;
 

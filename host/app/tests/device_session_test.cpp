@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/device_table.h"
 #include "app/host_texts.h"
 #include "fakes.h"
@@ -252,6 +254,34 @@ TEST(HostAppDeviceSession, ProbeSeesTheLoadOrder) {
     s.folder.ClearCalls();
     EXPECT_TRUE(s.session->SelectPage(2, 3));
     EXPECT_EQ(s.folder.Calls(), std::vector<std::string>{"Kestrin_RP.so SetBtnDown 2 3"});
+}
+
+TEST(HostAppDeviceSession, TheLoadAfterASearchCountsTowardTheFirstPageCommandsQuietGap) {
+    // The load and start of the plug-in are the host's own work between the
+    // search's last command and the page's first: the link is told so once,
+    // after that last command. A search that finds nobody loads nothing.
+    for (const bool scan : {false, true}) {
+        SCOPED_TRACE(scan ? "scan" : "single address");
+        Session s;
+        s.folder.AddFixture("HostProbe.so", "Kestrin_RP.so");
+        s.link.instruments[2] = FakeInstrument{};
+        if (scan) {
+            s.session->PollAllAddresses();
+        } else {
+            s.session->PollAddress(2);
+        }
+        ASSERT_TRUE(s.session->DeviceOpen());
+        const auto& calls = s.link.calls;
+        ASSERT_EQ(s.link.idleCounted.size(), 1u);
+        const std::size_t before = s.link.idleCounted[0];
+        ASSERT_GE(before, 1u);
+        EXPECT_EQ(calls.at(before - 1), "cmd 0 @2 ok");
+
+        Session nobody;
+        nobody.session->PollAddress(2);
+        EXPECT_FALSE(nobody.session->DeviceOpen());
+        EXPECT_TRUE(nobody.link.idleCounted.empty());
+    }
 }
 
 TEST(HostAppDeviceSession, FindingAgainEndsAndUnloadsFirst) {

@@ -29,6 +29,8 @@ public:
     bool createFails = false;
     std::vector<std::string> calls;                      // what the roads did
     std::vector<std::vector<std::uint8_t>> requests;     // request data by command sent
+    // Each CountIdleTowardQuietGap: the number of calls made before it.
+    std::vector<std::size_t> idleCounted;
 
     int CloseCommPort() override;
     int CreateCommPort() override;
@@ -41,6 +43,7 @@ public:
     void SetProgressSteps(int steps) override;
     uint32_t SetHartRequest(std::span<const std::uint8_t> data) override;
     bool SendHartCommand(int command) override;
+    void CountIdleTowardQuietGap() override { idleCounted.push_back(calls.size()); }
     hart::HostDeviceRecord Record() const override { return record_; }
     HostCallbacks Callbacks() const override;
 

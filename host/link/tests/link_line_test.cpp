@@ -1,6 +1,9 @@
 // Bytes that arrive while the master still sends, or when its waits end.
 // These run with the real timing: the request's line time is what keeps the
 // early bytes apart.
+#include <ostream>
+#include <string>
+
 #include "link_fixture.h"
 
 namespace tvx::link {
@@ -64,6 +67,54 @@ TEST_F(LinkOnSimulator, AnAnswerStillComingWhenTheAnswerWaitEndsIsTaken) {
     EXPECT_EQ(sim->requestsToUs().size(), 1u);
     EXPECT_EQ(sim->answersTalkedOver(), 0u);
 }
+
+struct RejectedCase {
+    const char* name;
+    Fault fault;
+    double share = 0.0;  // LostBytes: the share of the answer's bytes left out
+};
+
+void PrintTo(const RejectedCase& c, std::ostream* os) { *os << c.name; }
+
+class LinkRejectedAnswer : public LinkOnSimulator, public ::testing::WithParamInterface<RejectedCase> {};
+
+TEST_P(LinkRejectedAnswer, EndsWithOneAnswerWaitAndTheRetryIsNotSentIntoIt) {
+    // Twenty preambles in front of a long answer: its last bytes come in
+    // after the pause, long before the answer wait ends. The machine has
+    // dropped the answer by then (or waits inside a frame cut short) and the
+    // line is quiet when the wait ends: the attempt ends there, and the
+    // retry's quiet gap still keeps it off the answer's tail.
+    sim->registerHandler(200, [](sim::InstrumentState&, const sim::Request&) {
+        sim::Reply reply;
+        reply.data.assign(25, 0x5A);
+        return reply;
+    });
+    sim->updateState([](sim::InstrumentState& s) { s.responsePreambles = 20; });
+    if (GetParam().share > 0.0) {
+        sim::LineFaults measures;
+        measures.share = GetParam().share;
+        sim->setLineFaults(measures);
+    }
+    sim->setFaultPlan({GetParam().fault});
+    const TransactionOutcome outcome = link.Transact(200);
+    EXPECT_TRUE(outcome.ok) << messages.all();
+    ASSERT_EQ(outcome.attemptsUsed, 2);
+    EXPECT_EQ(outcome.attempts[0], AttemptResult::AnswerTimeout) << AttemptResultName(outcome.attempts[0]);
+    EXPECT_EQ(outcome.waitedOn[0], Duration::zero()) << "nothing was still coming in when the answer wait ended";
+    EXPECT_EQ(link.Response().byteCount(), 27);
+    ASSERT_TRUE(sim->waitIdle(kBound));
+    EXPECT_EQ(sim->requestsToUs().size(), 2u);
+    EXPECT_EQ(sim->answersTalkedOver(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Link, LinkRejectedAnswer,
+                         ::testing::Values(RejectedCase{"bad_checksum", Fault::BadChecksum},
+                                           RejectedCase{"other_address", Fault::WrongAddress},
+                                           RejectedCase{"byte_count_28", Fault::ByteCountOver27},
+                                           RejectedCase{"bytes_lost", Fault::LostBytes, 0.2}),
+                         [](const ::testing::TestParamInfo<RejectedCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(LinkOnSimulator, CharactersOnTheLineRestartTheQuietGapWithoutACarrier) {
     // No carrier can be seen (a pseudo-terminal with no source, as the

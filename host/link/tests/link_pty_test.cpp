@@ -173,19 +173,22 @@ TEST_F(LinkOnSimulator, CarrierRestartsTheQuietGap) {
     EXPECT_GE(elapsed, hold + link.Timing().quietGap(HartTiming::kQuietGapCarrierMs));
 }
 
-// The quiet gap of a send counts from the end of the transaction before when
-// the line stayed quiet meanwhile, as far as the link can tell: a carrier
-// that came and went while the caller was busy, or a carrier source that
-// cannot count its changes, gives the whole gap again (and a carrier still
-// on at the end of a transaction: CarrierRestartsTheQuietGap).
-TEST_F(LinkOnSimulator, IdleTimeOfAQuietLineCountsTowardTheQuietGap) {
+// A send waits its whole quiet gap from the moment it is asked for, whatever
+// the caller did since the transaction before (a page's own pause keeps its
+// length). Only work the caller says is no pause counts toward the gap, and
+// only when the line stayed quiet meanwhile as far as the link can tell: a
+// carrier that came and went while the caller was busy, or a carrier source
+// that cannot count its changes, gives the whole gap again (and a carrier
+// still on at the end of a transaction: CarrierRestartsTheQuietGap).
+TEST_F(LinkOnSimulator, OnlyIdleTimeTheCallerCountsGoesTowardTheQuietGap) {
     struct Deaf : serial::CarrierSource {
         bool carrierDetected() override { return false; }
     };
-    // NoSource: a pseudo-terminal without a carrier source has no carrier.
-    enum class Meanwhile { Nothing, NoSource, CarrierCameAndWent, SourceCannotCount };
-    const Meanwhile cases[] = {Meanwhile::Nothing, Meanwhile::NoSource, Meanwhile::CarrierCameAndWent,
-                               Meanwhile::SourceCannotCount};
+    // Paused: the caller does not count its time. NoSource: a pseudo-terminal
+    // without a carrier source has no carrier.
+    enum class Meanwhile { Paused, Nothing, NoSource, CarrierCameAndWent, SourceCannotCount };
+    const Meanwhile cases[] = {Meanwhile::Paused, Meanwhile::Nothing, Meanwhile::NoSource,
+                               Meanwhile::CarrierCameAndWent, Meanwhile::SourceCannotCount};
     const auto idle = link.Timing().ms(100);
     for (const Meanwhile meanwhile : cases) {
         SCOPED_TRACE(static_cast<int>(meanwhile));
@@ -195,6 +198,7 @@ TEST_F(LinkOnSimulator, IdleTimeOfAQuietLineCountsTowardTheQuietGap) {
         link.SetCarrierSource(source);
         ASSERT_TRUE(link.Transact(1).ok);
         const auto ended = Clock::now();
+        if (meanwhile != Meanwhile::Paused) link.CountIdleTowardQuietGap();
         if (meanwhile == Meanwhile::CarrierCameAndWent) {
             sim->setCarrierHeld(true);
             sim->setCarrierHeld(false);
@@ -214,6 +218,10 @@ TEST_F(LinkOnSimulator, IdleTimeOfAQuietLineCountsTowardTheQuietGap) {
             EXPECT_GE(elapsed, gap + link.Timing().rtsHold(14));
         }
     }
+    // The count is used up by the send after it.
+    std::this_thread::sleep_for(idle);
+    ASSERT_TRUE(link.Transact(1).ok);
+    EXPECT_EQ(link.LastQuietCredit(), Duration::zero());
 }
 
 TEST_F(LinkOnSimulator, SecondCloseReturnsZeroAndTheEventsAreGone) {

@@ -93,23 +93,26 @@ TEST(LinkTiming, ConstantsScaleTogether) {
 
 // The two time-outs end when the answer comes; scaled down they keep the
 // time a loaded computer may take to hand a byte on, and never exceed their
-// own figure. Everything else scales all the way.
+// own figure. That time itself (the stall a frame begun may make) scales up
+// only. Everything else scales all the way.
 TEST(LinkTiming, TimeOutsScaleDownToTheirShortest) {
     using std::chrono::milliseconds;
     struct Case {
         double scale;
-        milliseconds firstChar, answer, pause;
+        milliseconds firstChar, answer, pause, delivery;
     };
-    for (const Case& c : {Case{1.0, milliseconds(380), milliseconds(800), milliseconds(500)},
-                          Case{0.5, milliseconds(200), milliseconds(400), milliseconds(250)},
-                          Case{0.1, milliseconds(200), milliseconds(200), milliseconds(50)},
-                          Case{0.002, milliseconds(200), milliseconds(200), milliseconds(1)},
-                          Case{2.0, milliseconds(760), milliseconds(1600), milliseconds(1000)}}) {
+    for (const Case& c :
+         {Case{1.0, milliseconds(380), milliseconds(800), milliseconds(500), milliseconds(200)},
+          Case{0.5, milliseconds(200), milliseconds(400), milliseconds(250), milliseconds(200)},
+          Case{0.1, milliseconds(200), milliseconds(200), milliseconds(50), milliseconds(200)},
+          Case{0.002, milliseconds(200), milliseconds(200), milliseconds(1), milliseconds(200)},
+          Case{2.0, milliseconds(760), milliseconds(1600), milliseconds(1000), milliseconds(400)}}) {
         SCOPED_TRACE(c.scale);
         const HartTiming t{c.scale};
         EXPECT_EQ(std::chrono::round<milliseconds>(t.firstCharWait()), c.firstChar);
         EXPECT_EQ(std::chrono::round<milliseconds>(t.answerWait()), c.answer);
         EXPECT_EQ(std::chrono::round<milliseconds>(t.pause()), c.pause);
+        EXPECT_EQ(std::chrono::round<milliseconds>(t.deliveryAllowance()), c.delivery);
     }
 }
 

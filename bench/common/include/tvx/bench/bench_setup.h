@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,13 +39,17 @@ bool InitHeadlessUi();
 void FinishHostRun(host::HostTransport& transport, sim::Simulator& sim);
 
 // The main program's five functions with SendHartCommand timed: each
-// transaction's command, start and end are recorded (any thread).
+// transaction's command, start and end are recorded (any thread), with the
+// request data bytes set for it and, when the link is named, the quiet gap
+// the link held as it began.
 struct Stamp {
     int command;
     Clock::time_point start;
     Clock::time_point end;
+    int gapMs = 0;                   // unscaled ms; 0 when no link was named
+    std::uint32_t requestBytes = 0;
 };
-hart::HartCallbacks TimedHostCallbacks();
+hart::HartCallbacks TimedHostCallbacks(const link::HartLink* link = nullptr);
 // The transactions recorded so far; TakeStamps also forgets them.
 std::vector<Stamp> Stamps();
 std::vector<Stamp> TakeStamps();

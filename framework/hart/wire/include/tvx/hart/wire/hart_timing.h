@@ -12,6 +12,7 @@
 // timing does not shrink with.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 
@@ -58,6 +59,11 @@ struct HartTiming {
     }
     // A time-out, scaled but not below kShortestTimeoutMs nor above its own figure.
     Duration timeout(int milliseconds) const;
+    // How long a loaded computer may hold a byte on its way from one program
+    // to another: kShortestTimeoutMs, scaled up but never down.
+    Duration deliveryAllowance() const {
+        return std::max(ms(kShortestTimeoutMs), HartTiming{1.0}.ms(kShortestTimeoutMs));
+    }
     Duration firstCharWait() const { return timeout(kFirstCharWaitMs); }
     Duration pause() const { return ms(kPauseMs); }
     Duration answerWait() const { return timeout(kAnswerWaitMs); }
