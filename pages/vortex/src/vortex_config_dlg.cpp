@@ -65,16 +65,6 @@ int ChoiceOf(std::string_view text, const std::array<std::string_view, N>& set) 
     return -1;
 }
 
-// A name read from a file: no control character, no byte that decoded to
-// nothing (the engine's replacement character).
-bool WholeName(std::string_view text) {
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F) return false;
-    }
-    return text.find("\xEF\xBF\xBD") == std::string_view::npos;
-}
-
 // A whole 16-bit signed number, as the edits must hold them.
 std::optional<int> SignedWord(std::string_view text) {
     const std::optional<double> v = plugin::ParseNumber(text);
@@ -102,11 +92,13 @@ constexpr const char* kUnreadableFileText = "无法读取，使用语言文件�
 class SectionCheck {
 public:
     SectionCheck(plugin::RecordReader& reader, std::string section) : reader_(reader), section_(std::move(section)) {}
-    // A whole text; nothing (and the key noted) when missing or damaged.
+    // A whole text as the reader takes a free text (no control character
+    // of either range, no line break, no byte the file does not decode);
+    // nothing (and the key noted) when missing or damaged.
     std::optional<std::string> Text(const std::string& key) {
-        std::optional<std::string> text = reader_.WholeText(key);
-        if (!text) return Missing(key), std::nullopt;
-        if (Broken(key) || !WholeName(*text)) return Damaged(key), std::nullopt;
+        if (!reader_.Has(key)) return Missing(key), std::nullopt;
+        std::optional<std::string> text = reader_.FreeText(key);
+        if (!text || Broken(key)) return Damaged(key), std::nullopt;
         return text;
     }
     // The position of the key's text in `set`; -1 (the key noted) when none.

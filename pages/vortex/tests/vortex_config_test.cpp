@@ -294,6 +294,8 @@ TEST_F(GalventConfigTest, ASectionWithAValueOutsideItsSetIsOutOfUseAndLeavesNoth
         {"a channel of another text", "通道X0=打开", "通道X0=开", "[配置1]", "通道X0", 1},
         {"a channel missing", "通道X0=打开\n", "", "[配置1]", "通道X0", 1},
         {"a bore with a control byte", "涡街口径=DN1\n模式=旋进", "涡街口径=D\x01N1\n模式=旋进", "[配置1]", "涡街口径", 1},
+        {"a bore with a control character of the upper range", "涡街口径=DN1\n模式=旋进", "涡街口径=D\xC2\x85N1\n模式=旋进", "[配置1]", "涡街口径", 1},
+        {"a bore with a stray byte", "涡街口径=DN1\n模式=旋进", "涡街口径=D\xFFN1\n模式=旋进", "[配置1]", "涡街口径", 1},
         {"a liquid bore of another name", "[配置16]\n介质类型=液体\n涡街口径=DN1", "[配置16]\n介质类型=液体\n涡街口径=DN9", "[配置16]", "涡街口径", 0},
         {"a frequency past 16 bits", "最大频率=901", "最大频率=40000", "[配置1]", "最大频率", 1},
         {"a frequency below 16 bits", "最小频率=9\n最大放大倍数=33\nK值=44\n1m3输出脉冲个数=2000\n[配置2]",
