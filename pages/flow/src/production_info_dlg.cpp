@@ -320,7 +320,15 @@ int CProductionInfoDlg::ReadDevice() {
     // The record ends holding the instrument's own medium.
     hart::SetRequestLength(1);
     hart::SetRequestByte(0, Record().mediumRecord.mediumType);
-    if (!hart::RunHartCommand(kReadMedium)) ok = false;
+    if (!hart::RunHartCommand(kReadMedium)) {
+        // The pairs the record holds are the last medium read's, which need
+        // not be the instrument's own: none is shown or sent back as read.
+        hart::MediumRecord& m = Record().mediumRecord;
+        hart::HartTransport& transport = hart::PluginTransport();
+        for (const std::uint8_t* unit : {&m.unit1, &m.unit2, &m.unit3}) transport.SetKnown(unit, sizeof *unit, false);
+        for (const float* value : {&m.value1, &m.value2, &m.value3}) transport.SetKnown(value, sizeof *value, false);
+        ok = false;
+    }
     return ok ? 1 : 0;
 }
 

@@ -418,6 +418,32 @@ TEST_P(FloatProductionTest, AFailedMediumReadShowsNoValueAndWritesNoMedium) {
     }
 }
 
+TEST_P(FloatProductionTest, WhenTheOwnMediumsReadFailsTheOtherMediumsValuesAreNeitherShownNorSent) {
+    // A liquid instrument whose liquid reads get no answer: the record is
+    // left holding the gas pairs. Before, the liquid density showed the gas
+    // density and a typed float density sent 145 with it as the liquid's.
+    SetMediumType(flow::kLiquid);
+    tvx::sim::CommandEntry medium = host.Model().commands.at(144);
+    host.Model().setCommand(144, {[read = medium.handler](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+                                      if (!r.data.empty() && r.data[0] == flow::kLiquid) {
+                                          tvx::sim::Reply silent;
+                                          silent.silent = true;
+                                          return silent;
+                                      }
+                                      return read(s, r);
+                                  },
+                                  medium.minRequestBytes, medium.writes});
+    ASSERT_TRUE(Show(8, 1, kProductionPage));
+    for (int id : {19011, 19012}) EXPECT_EQ(Shown(kProductionPage, id), "") << id;
+    host.Model().setCommand(144, medium);
+    Enter(kProductionPage, 19012, "7.9");
+    AnswerBox();
+    ASSERT_TRUE(Press(kProductionPage, kWrite));
+    EXPECT_EQ(Count(145), 0u);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.find(level::testing::kReadFailure), 0u);
+}
+
 TEST_P(FloatProductionTest, AMediumValueThatIsNoNumberIsRefusedBeforeAny145) {
     SetMediumType(flow::kGas);
     ASSERT_TRUE(Show(8, 1, kProductionPage));

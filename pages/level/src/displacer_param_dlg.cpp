@@ -46,6 +46,18 @@ std::optional<float> DisplacerValue(const Entries& e, int control) {
     return static_cast<float>(*v);
 }
 
+// A field shown only as read: nothing while no answer of this showing
+// brought the record's value it shows.
+template <class Get, class Format>
+FieldFormat ReadFill(Get get, Format format, bool selection = false) {
+    return [get, format, selection](const FillSource& s) {
+        if (!s.Known(get(s.record))) return UnreadValue(selection);
+        return format(get(s.record));
+    };
+}
+
+FilledValue FloatText(float value) { return FilledValue{hart::FormatFloat(value, 3)}; }
+
 FilledValue DateSelection(std::uint8_t byte, std::uint8_t limit) {
     FilledValue v;
     v.isSelection = true;
@@ -57,20 +69,22 @@ FilledValue DateSelection(std::uint8_t byte, std::uint8_t limit) {
 
 CDisplacerParamDlg::CDisplacerParamDlg(const PageEntry& entry) : MenuPage(entry) {
     std::vector<FieldFill> fills{
-        {kInspector, [](const FillSource& s) { return FilledValue{RecordText(s.record.nameplate.inspector)}; }},
+        {kInspector, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.nameplate.inspector; },
+                              [](const auto& v) { return FilledValue{RecordText(v)}; })},
     };
     for (std::size_t i = 0; i < 3; ++i) {
-        fills.push_back({kManufactureDate[i], [i](const FillSource& s) {
-                             return DateSelection(s.record.nameplate.manufactureDate[i], kDateLimits[i]);
-                         }});
-        fills.push_back({kInstallDate[i], [i](const FillSource& s) {
-                             return DateSelection(s.record.nameplate.installDate[i], kDateLimits[i]);
-                         }});
+        fills.push_back({kManufactureDate[i],
+                         ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.nameplate.manufactureDate; },
+                                  [i](const auto& d) { return DateSelection(d[i], kDateLimits[i]); }, true)});
+        fills.push_back({kInstallDate[i],
+                         ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.nameplate.installDate; },
+                                  [i](const auto& d) { return DateSelection(d[i], kDateLimits[i]); }, true)});
     }
     fills.insert(fills.end(), {
-        {kProductNumber, [](const FillSource& s) { return FilledValue{RecordText(s.record.message)}; }},
-        {kDisplacerNo, [](const FillSource& s) { return FilledValue{RecordText(s.record.nameplate.displacerNo)}; }},
-        {kModel, [](const FillSource& s) { return FilledValue{RecordText(s.record.descriptor)}; }},
+        {kProductNumber, RecordTextOf(&hart::DeviceRecord::message)},
+        {kDisplacerNo, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.nameplate.displacerNo; },
+                                [](const auto& v) { return FilledValue{RecordText(v)}; })},
+        {kModel, RecordTextOf(&hart::DeviceRecord::descriptor)},
     });
     for (FieldFill& f : DisplacerFills()) fills.push_back(std::move(f));
     SetFills(std::move(fills));
@@ -88,20 +102,23 @@ CDisplacerParamDlg::CDisplacerParamDlg(const PageEntry& entry) : MenuPage(entry)
 
 std::vector<FieldFill> CDisplacerParamDlg::DisplacerFills() {
     return {
-        {kHeight, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.displacer.height, 3)}; }},
-        {kMeasureType, [](const FillSource& s) {
-             FilledValue v;
-             v.isSelection = true;
-             v.selection = s.record.displacer.measureType <= hart::kMeasureDensity ? s.record.displacer.measureType : -1;
-             return v;
-         }},
-        {kHeavyDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.displacer.densityB, 3)}; }},
-        {kWorkingDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.displacer.densityB, 3)}; }},
-        {kLightDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.displacer.densityA, 3)}; }},
-        {kCalTypeText, [](const FillSource& s) { return FilledValue{CalTypeText(s.record.calType)}; }},
-        {kCalHeavyDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.calDensities[1], 3)}; }},
-        {kCalDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.calDensities[1], 3)}; }},
-        {kCalLightDensity, [](const FillSource& s) { return FilledValue{hart::FormatFloat(s.record.calDensities[0], 3)}; }},
+        {kHeight, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.displacer.height; }, FloatText)},
+        {kMeasureType, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.displacer.measureType; },
+                                [](std::uint8_t type) {
+                                    FilledValue v;
+                                    v.isSelection = true;
+                                    v.selection = type <= hart::kMeasureDensity ? type : -1;
+                                    return v;
+                                },
+                                true)},
+        {kHeavyDensity, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.displacer.densityB; }, FloatText)},
+        {kWorkingDensity, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.displacer.densityB; }, FloatText)},
+        {kLightDensity, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.displacer.densityA; }, FloatText)},
+        {kCalTypeText, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.calType; },
+                                [](std::uint8_t type) { return FilledValue{CalTypeText(type)}; })},
+        {kCalHeavyDensity, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.calDensities[1]; }, FloatText)},
+        {kCalDensity, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.calDensities[1]; }, FloatText)},
+        {kCalLightDensity, ReadFill([](const hart::DeviceRecord& r) -> const auto& { return r.calDensities[0]; }, FloatText)},
     };
 }
 
@@ -223,6 +240,11 @@ RequestWriter CDisplacerParamDlg::NameplateRequest(const std::string& inspector,
         return s >= 0 && s <= 0xFF ? static_cast<std::uint8_t>(s) : read[i];
     };
     RequestWriter r;
+    // A date list without a selection gives its part as read, and only so.
+    for (int s : manufacture)
+        if (s < 0 || s > 0xFF) r.Requires(stored.manufactureDate);
+    for (int s : install)
+        if (s < 0 || s > 0xFF) r.Requires(stored.installDate);
     for (std::size_t i = 0; i < kNameplateChars; ++i) r.Byte(TextChar(inspector, i));
     for (std::size_t i = 0; i < 3; ++i) r.Byte(date(manufacture, stored.manufactureDate, i));
     for (std::size_t i = 0; i < 3; ++i) r.Byte(date(install, stored.installDate, i));
@@ -232,8 +254,8 @@ RequestWriter CDisplacerParamDlg::NameplateRequest(const std::string& inspector,
 
 RequestWriter CDisplacerParamDlg::DescriptorRequest(const hart::DeviceRecord& record, const std::string& model) {
     RequestWriter r;
-    r.Packed(RecordText(record.tag), kDisplacerTagChars).Packed(model, kDisplacerDescriptorChars);
-    r.Bytes(record.date);
+    r.RecordPacked(record.tag, kDisplacerTagChars).Packed(model, kDisplacerDescriptorChars);
+    r.RecordBytes(record.date);
     return r;
 }
 
@@ -258,34 +280,59 @@ bool CDisplacerParamDlg::WriteDisplacer(const Entries& e) {
     const hart::DisplacerParams& stored = Record().displacer;
     const std::optional<float> height = DisplacerValue(e, kHeight);
     if (!height) return false;   // refused by the check before anything was sent
-    float densityA = stored.densityA, densityB = stored.densityB;
+    std::optional<float> densityA, densityB;
     const int type = e.Selection(kMeasureType);
     if (type == hart::kMeasureLevel) {
-        densityB = DisplacerValue(e, kWorkingDensity).value_or(densityB);
+        densityB = DisplacerValue(e, kWorkingDensity);
     } else if (type == hart::kMeasureInterface) {
-        densityB = DisplacerValue(e, kHeavyDensity).value_or(densityB);
-        densityA = DisplacerValue(e, kLightDensity).value_or(densityA);
+        densityB = DisplacerValue(e, kHeavyDensity);
+        densityA = DisplacerValue(e, kLightDensity);
     }
-    // Without a choice the type goes back as read.
-    const std::uint8_t measureType =
-        type >= 0 && type <= hart::kMeasureDensity ? static_cast<std::uint8_t>(type) : stored.measureType;
+    // What the type does not take, and the type without a choice, go back
+    // as read, and only so.
+    const bool chosen = type >= 0 && type <= hart::kMeasureDensity;
     RequestWriter r;
-    r.Guard().Byte(kUnitMillimetre).Float(*height).Byte(kUnitGramPerCm3).Float(densityA);
-    r.Byte(kUnitGramPerCm3).Float(densityB).Byte(measureType);
+    r.Guard().Byte(kUnitMillimetre).Float(*height).Byte(kUnitGramPerCm3);
+    densityA ? r.Float(*densityA) : r.RecordFloat(stored.densityA);
+    r.Byte(kUnitGramPerCm3);
+    densityB ? r.Float(*densityB) : r.RecordFloat(stored.densityB);
+    chosen ? r.Byte(static_cast<std::uint8_t>(type)) : r.RecordByte(stored.measureType);
     return hart::SendRequest(kCommandDisplacer, r);
 }
 
 void CDisplacerParamDlg::WriteChanges() {
     const Entries& e = CurrentEntries();
     bool ok = true;
-    if (AnyChanged({kProductNumber})) ok = WriteMessage(e) && ok;
+    bool unread = false;
+    // A changed group goes out only when it carries nothing no read brought;
+    // a refused one sends nothing and counts as not written.
+    const auto write = [this, &e, &unread](std::vector<int> controls, bool (CDisplacerParamDlg::*send)(const Entries&)) {
+        if (CarriesUnread(EditGroup{std::move(controls), {}})) {
+            unread = true;
+            return false;
+        }
+        const unsigned refusedBefore = hart::PluginTransport().UnreadRefusals();
+        const bool written = (this->*send)(e);
+        if (hart::PluginTransport().UnreadRefusals() == refusedBefore) return written;
+        unread = true;
+        return false;
+    };
+    if (AnyChanged({kProductNumber})) ok = write({kProductNumber}, &CDisplacerParamDlg::WriteMessage) && ok;
+    const std::vector<int> nameplate{kInspector,          kDisplacerNo,    kManufactureDate[0], kManufactureDate[1],
+                                     kManufactureDate[2], kInstallDate[0], kInstallDate[1],     kInstallDate[2]};
     if (AnyChanged({kInspector, kDisplacerNo, kManufactureDate[0], kManufactureDate[1], kManufactureDate[2],
                     kInstallDate[0], kInstallDate[1], kInstallDate[2]}))
-        ok = WriteNameplate(e) && ok;
-    if (AnyChanged({kModel})) ok = WriteDescriptor(e) && ok;
+        ok = write(nameplate, &CDisplacerParamDlg::WriteNameplate) && ok;
+    if (AnyChanged({kModel})) ok = write({kModel}, &CDisplacerParamDlg::WriteDescriptor) && ok;
     // The displacer parameters only after everything before them succeeded.
-    if (ok && AnyChanged({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType})) ok = WriteDisplacer(e);
-    if (!ok) ShowWriteFailure();
+    if (ok && AnyChanged({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType}))
+        ok = write({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType},
+                   &CDisplacerParamDlg::WriteDisplacer);
+    if (unread) {
+        RefuseUnread();
+    } else if (!ok) {
+        ShowWriteFailure();
+    }
 }
 
 }  // namespace tvx::pages::level

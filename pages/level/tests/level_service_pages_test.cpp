@@ -500,6 +500,47 @@ TEST_P(LevelServicePagesTest, ANonNumericHeightOrDensityIsRefusedBeforeAnything)
     }
 }
 
+TEST_P(LevelServicePagesTest, AfterAFailedReadAGroupCarryingWhatItDidNotReadIsRefusedAndSendsNothing) {
+    // Before, each of these sent its group with the record's zeros and
+    // blanks: 18 with a blank tag and the date 00/00/1900, 173 with the
+    // dates zeroed, 145 with both densities 0 and the measurement type 0.
+    struct Case {
+        const char* what;
+        int silent;
+        int field;
+        const char* typed;
+        int write;
+    };
+    const Case cases[] = {
+        {"13: the model", 13, 19009, "DLT-100", 18},
+        {"172: the inspector", 172, 19008, "ab", 173},
+        {"144: the height", 144, 19011, "900", 145},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetDisplacerInstrument(host.State(), 1, 0);
+        const auto stored = tvx::sim::level::StoredDisplacer(host.State());
+        host.SetSilent({c.silent});
+        AnswerBox();
+        ASSERT_TRUE(Show(8, 1, kDisplacerPage));
+        host.SetSilent({});
+        ASSERT_EQ(boxes.size(), 1u) << "the show's read failure";
+        if (c.silent == 144) {
+            for (int id : {19011, 19016, 19050}) EXPECT_EQ(Shown(kDisplacerPage, id), "") << id;
+            EXPECT_EQ(Selection(kDisplacerPage, 19045), -1);
+        }
+        Enter(kDisplacerPage, c.field, c.typed);
+        AnswerBox();
+        ASSERT_TRUE(Press(kDisplacerPage, kWriteButton));
+        EXPECT_EQ(Count(c.write), 0u);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u);
+        EXPECT_EQ(tvx::sim::level::StoredDisplacer(host.State()).measureType, stored.measureType);
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_P(LevelServicePagesTest, AProtectedInstrumentDisablesEveryFieldOfTheDisplacerPage) {
     SetDisplacerInstrument(host.State(), 0, 0);
     Protect();
