@@ -17,6 +17,7 @@
 // listed page that holds is named so that it comes off the list.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -319,6 +320,7 @@ TEST_P(DamagedFileSweep, ADamagedFileGivesWhatTheUndamagedGivesOrIsRefusedByName
             const std::vector<Variant> variants = FileVariants(*bytes);
             std::vector<std::vector<int>> sequences{{loads[l]}};
             for (int w : writers) sequences.push_back({loads[l], w});
+            bool swept = false;
             for (const std::vector<int>& seq : sequences) {
                 tvx::plugin::testing::WriteBytes(path, *bytes);
                 Outcome undamaged = Once(k, j, seq, path.string());
@@ -335,6 +337,7 @@ TEST_P(DamagedFileSweep, ADamagedFileGivesWhatTheUndamagedGivesOrIsRefusedByName
                 // A run that writes nothing after the undamaged load
                 // carries nothing of the file.
                 if (undamaged.writes == 0) continue;
+                swept = true;
                 if (Holds(undamaged.boxes, name)) {
                     notes.push_back(entry + ": the page refuses its own file: " + undamaged.boxes.front());
                     continue;
@@ -380,6 +383,9 @@ TEST_P(DamagedFileSweep, ADamagedFileGivesWhatTheUndamagedGivesOrIsRefusedByName
                     }
                 }
             }
+            if (!swept)
+                notes.push_back(entry + ": nothing writes after load button " + std::to_string(loads[l]) +
+                                " loads the undamaged file");
         }
     }
     std::printf("damaged-file sweep %s: %d pages with a load, %d files, %d variant runs (%d runs): "
