@@ -210,12 +210,15 @@ protected:
 
     // Presses `button` of `page`, every question answered "go on" (the
     // standard box's Yes, the plug-in box's left button); `fileAnswer`, when
-    // given, answers the file dialogs it asks.
+    // given, answers the file dialogs it asks; `boxTexts`, when given,
+    // receives the texts of the boxes it showed.
     static Pressed Press(const ui::Window& page, int button, tvx::plugin::testing::ModelHost& host,
-                         const std::optional<std::string>& fileAnswer = std::nullopt) {
+                         const std::optional<std::string>& fileAnswer = std::nullopt,
+                         std::vector<std::string>* boxTexts = nullptr) {
         for (int i = 0; i < 6; ++i) {
             ui::test::ExpectMessageBox(ui::kIdYes);
-            ui::test::OnModal(controls::kMessageBoxDialogId, [](ui::Dialog& box) {
+            ui::test::OnModal(controls::kMessageBoxDialogId, [boxTexts](ui::Dialog& box) {
+                if (boxTexts) boxTexts->push_back(box.GetItemText(controls::kMessageBoxTextId));
                 const int b = box.Item(controls::kMessageBoxLeftId).IsVisible() ? controls::kMessageBoxLeftId
                                                                                  : controls::kMessageBoxMiddleId;
                 ui::test::Click(box, b);
@@ -226,7 +229,12 @@ protected:
         const std::size_t boxesBefore = ui::test::MessageBoxes().size() + ui::test::ModalsShown().size();
         const std::size_t dialogsBefore = ui::test::FileDialogsShown().size();
         const std::size_t modalsBefore = ui::test::ModalsShown().size();
+        const std::size_t standardBefore = ui::test::MessageBoxes().size();
         ui::test::Click(page.Child(button));
+        if (boxTexts) {
+            const std::vector<ui::test::BoxRecord> standard = ui::test::MessageBoxes();
+            for (std::size_t i = standardBefore; i < standard.size(); ++i) boxTexts->push_back(standard[i].text);
+        }
         Pressed p;
         const std::vector<int> commands = host.Commands();
         std::vector<bool> writes(256, false);
