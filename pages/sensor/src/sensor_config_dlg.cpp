@@ -170,6 +170,10 @@ void CSensorConfigDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSensorConfigDlg::ReadDevice() {
+    // What this read does not reach is not shown as read.
+    const int commands[] = {14, 141, 128};
+    hart::PluginTransport().Withdraw(commands);
+    excitationRead_ = false;
     hart::StartProgress(5);
     hart::SetRequestLength(0);
     for (int command : {14, 141, 128}) {
@@ -187,6 +191,7 @@ int CSensorConfigDlg::ReadDevice() {
         return 0;
     }
     excitationCode_ = Record().calBlock.unit1;
+    excitationRead_ = true;
     return 1;
 }
 
@@ -253,21 +258,27 @@ void CSensorConfigDlg::ShowModesExcitationAndWindow() {
     for (int id : {kZero, kFull, kSetUpper, kSetLower}) SetItemText(id, "");
     // 2. The excitation current.
     FillCurrentList();
-    if (excitationCode_ == kExcitationOff) {
+    if (!excitationRead_) {
+        SetItemText(kManualCurrent, "");
+        GetCombo(kCurrentList).SetCurSel(-1);
+    } else if (excitationCode_ == kExcitationOff) {
         SetItemText(kManualCurrent, "");
         GetCombo(kCurrentList).SetCurSel(0);
     } else {
         SetItemText(kManualCurrent, Fixed3(excitationCode_ * kMilliampPerCode));
     }
     // 3. The present window.
-    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
-    SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
+    const hart::HartTransport& t = hart::PluginTransport();
+    SetItemText(kWindowUpper, t.Known(rec.sensorConfig.windowUpper) ? Fixed3(rec.sensorConfig.windowUpper) : "");
+    SetItemText(kWindowLower, t.Known(rec.sensorConfig.windowLower) ? Fixed3(rec.sensorConfig.windowLower) : "");
 }
 
 void CSensorConfigDlg::ShowDriveFromRecord() {
     const bool voltage = (Record().sensorConfig.pattern[5] & 0x01) != 0;
-    GetCombo(kReference).SetCurSel(voltage ? 1 : 0);
-    acceptedReference_ = voltage ? 1 : 0;
+    // A pattern no read brought chooses no reference.
+    const int reference = hart::PluginTransport().Known(Record().sensorConfig.pattern) ? (voltage ? 1 : 0) : -1;
+    GetCombo(kReference).SetCurSel(reference);
+    acceptedReference_ = reference;
     ShowDrive(voltage);
 }
 
@@ -275,8 +286,14 @@ void CSensorConfigDlg::FillControls() {
     const hart::DeviceRecord& rec = Record();
     // 1 to 3: no ADC mode, the excitation current, the present window.
     ShowModesExcitationAndWindow();
-    // 4. Type and maker from the code byte.
-    const ss::SensorCode code = ShowTypeAndMaker(rec.rangeCode);
+    // 4. Type and maker from the code byte; none when no read brought it.
+    typeChosen_ = false;
+    const bool codeKnown = hart::PluginTransport().Known(rec.rangeCode);
+    const ss::SensorCode code = codeKnown ? ShowTypeAndMaker(rec.rangeCode) : ss::SensorCode{};
+    if (!codeKnown) {
+        for (int id : kTypeRadios) GetButton(id).SetCheck(0);
+        GetCombo(kMaker).ResetContent();
+    }
     const bool hasMakers = code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon;
     Item(kMaker).Enable(hasMakers && code.makerIndex >= 0);
     Item(kRange).Enable(hasMakers);
@@ -341,9 +358,10 @@ void CSensorConfigDlg::FillRangeListForMaker(int type, int maker) {
 
 void CSensorConfigDlg::SelectRangeFromRecord(int rangeIndex) {
     const hart::DeviceRecord& rec = Record();
-    SetItemText(kUnit, UnitText(rec.sensorLimitUnit));
-    SetItemText(kUpperLimit, Fixed3(rec.sensorUpperLimit));
-    SetItemText(kLowerLimit, LowerLimitText(rec.sensorLowerLimit));
+    const hart::HartTransport& t = hart::PluginTransport();
+    SetItemText(kUnit, t.Known(rec.sensorLimitUnit) ? UnitText(rec.sensorLimitUnit) : "");
+    SetItemText(kUpperLimit, t.Known(rec.sensorUpperLimit) ? Fixed3(rec.sensorUpperLimit) : "");
+    SetItemText(kLowerLimit, t.Known(rec.sensorLowerLimit) ? LowerLimitText(rec.sensorLowerLimit) : "");
     GetCombo(kRange).SetCurSel(rangeIndex);
 }
 
@@ -371,6 +389,7 @@ int CSensorConfigDlg::CheckedType() const {
 // ---- The handlers of the controls ----
 
 void CSensorConfigDlg::OnTypeClicked(int type) {
+    typeChosen_ = true;
     for (std::size_t i = 0; i < kTypeRadios.size(); ++i)
         GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == type ? 1 : 0);
     const bool hasMakers = type == ss::kMetalCapacitance || type == ss::kDiffusedSilicon;
@@ -547,6 +566,11 @@ void CSensorConfigDlg::Refuse() { ui::MessageBox(plugin::BoxOwner(), kUnreasonab
 
 void CSensorConfigDlg::OnWrite() {
     if (SettingsChanged()) {
+        // A group that would carry a value no read brought sends nothing.
+        if (RangeGroupChanged() && RangeGroupUnread()) {
+            plugin::ShowReadFailure();
+            return FillControls();
+        }
         if (!ValidateSettings()) return Refuse();
         // A "否" sends nothing and leaves the page as it is.
         if (!CheckZeroSpanSignals()) return;
@@ -630,6 +654,18 @@ bool CSensorConfigDlg::ValidateLimits() const {
 bool CSensorConfigDlg::RangeGroupChanged() const {
     return current_.type != remembered_.type || current_.maker != remembered_.maker ||
            current_.upper != remembered_.upper || current_.lower != remembered_.lower;
+}
+
+bool CSensorConfigDlg::RangeGroupUnread() const {
+    const hart::HartTransport& t = hart::PluginTransport();
+    const hart::DeviceRecord& rec = Record();
+    if (!t.Known(rec.sensorModule)) return true;
+    if (!typeChosen_ && !t.Known(rec.rangeCode)) return true;
+    if (current_.upper == remembered_.upper && !t.Known(rec.sensorUpperLimit)) return true;
+    if (current_.lower == remembered_.lower && !t.Known(rec.sensorLowerLimit)) return true;
+    // A unit field that names neither kPa nor psi takes the record's unit.
+    const std::string unit = Upper(GetItemText(kUnit));
+    return unit != "PSI" && unit != "KPA" && !t.Known(rec.sensorLimitUnit);
 }
 
 bool CSensorConfigDlg::WriteChangedGroups() {
@@ -739,7 +775,7 @@ bool CSensorConfigDlg::WriteSensorRange() {
     const std::optional<float> lower = LowerLimitKpa();
     if (!upper || !lower) return false;
     RequestWriter r;
-    r.Guard().Byte(Record().sensorModule).Byte(SensorCodeByte()).Byte(kKpa).Float(*upper).Float(*lower);
+    r.Guard().RecordByte(Record().sensorModule).Byte(SensorCodeByte()).Byte(kKpa).Float(*upper).Float(*lower);
     if (hart::SendRequest(132, r) != 1) return false;
     return hart::SendRequest(14, RequestWriter{}) == 1;
 }

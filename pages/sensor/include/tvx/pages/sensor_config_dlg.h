@@ -207,6 +207,10 @@ protected:
     void ShowDriveFromRecord();
     void ReadSignal(int field);
     void Refuse();
+    // Whether the changed range group would carry a value no read of this
+    // showing brought (the module byte, the code byte's type and maker, a
+    // limit or its unit the user left as shown).
+    bool RangeGroupUnread() const;
 
     Settings remembered_;
     Settings current_;
@@ -214,6 +218,8 @@ protected:
     float presetLower_ = 0.0f;
     float presetUpper_ = 0.0f;
     std::uint8_t excitationCode_ = 254;
+    bool excitationRead_ = false;   // the show's read brought excitationCode_
+    bool typeChosen_ = false;       // the user clicked a type since the fill
     // The maker lists' texts from the language file, in list order.
     std::array<std::string, 4> metalMakers_;
     std::array<std::string, 3> siliconMakers_;
