@@ -250,7 +250,6 @@ void CSensorConfigDlg::DisableAdcFieldsSelectOnly() {
 }
 
 void CSensorConfigDlg::ShowModesExcitationAndWindow() {
-    const hart::DeviceRecord& rec = Record();
     // 1. No ADC mode.
     for (int box : kModeBoxes) GetButton(box).SetCheck(0);
     GetCombo(kPolarity).SetCurSel(-1);
@@ -268,6 +267,11 @@ void CSensorConfigDlg::ShowModesExcitationAndWindow() {
         SetItemText(kManualCurrent, Fixed3(excitationCode_ * kMilliampPerCode));
     }
     // 3. The present window.
+    ShowWindowFromRecord();
+}
+
+void CSensorConfigDlg::ShowWindowFromRecord() {
+    const hart::DeviceRecord& rec = Record();
     const hart::HartTransport& t = hart::PluginTransport();
     SetItemText(kWindowUpper, t.Known(rec.sensorConfig.windowUpper) ? Fixed3(rec.sensorConfig.windowUpper) : "");
     SetItemText(kWindowLower, t.Known(rec.sensorConfig.windowLower) ? Fixed3(rec.sensorConfig.windowLower) : "");
@@ -286,14 +290,8 @@ void CSensorConfigDlg::FillControls() {
     const hart::DeviceRecord& rec = Record();
     // 1 to 3: no ADC mode, the excitation current, the present window.
     ShowModesExcitationAndWindow();
-    // 4. Type and maker from the code byte; none when no read brought it.
-    typeChosen_ = false;
-    const bool codeKnown = hart::PluginTransport().Known(rec.rangeCode);
-    const ss::SensorCode code = codeKnown ? ShowTypeAndMaker(rec.rangeCode) : ss::SensorCode{};
-    if (!codeKnown) {
-        for (int id : kTypeRadios) GetButton(id).SetCheck(0);
-        GetCombo(kMaker).ResetContent();
-    }
+    // 4. Type and maker from the code byte.
+    const ss::SensorCode code = ShowCodeByteFromRecord();
     const bool hasMakers = code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon;
     Item(kMaker).Enable(hasMakers && code.makerIndex >= 0);
     Item(kRange).Enable(hasMakers);
@@ -322,6 +320,14 @@ ss::SensorCode CSensorConfigDlg::ShowTypeAndMaker(std::uint8_t rangeCode) {
         GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == code.type ? 1 : 0);
     SelectMakerFromRecord(code.type);
     return code;
+}
+
+ss::SensorCode CSensorConfigDlg::ShowCodeByteFromRecord() {
+    typeChosen_ = false;
+    if (hart::PluginTransport().Known(Record().rangeCode)) return ShowTypeAndMaker(Record().rangeCode);
+    for (int id : kTypeRadios) GetButton(id).SetCheck(0);
+    GetCombo(kMaker).ResetContent();
+    return {};
 }
 
 int CSensorConfigDlg::SelectMakerFromRecord(int type) {
@@ -567,7 +573,7 @@ void CSensorConfigDlg::Refuse() { ui::MessageBox(plugin::BoxOwner(), kUnreasonab
 void CSensorConfigDlg::OnWrite() {
     if (SettingsChanged()) {
         // A group that would carry a value no read brought sends nothing.
-        if (RangeGroupChanged() && RangeGroupUnread()) {
+        if (ChangeCarriesUnread()) {
             plugin::ShowReadFailure();
             return FillControls();
         }

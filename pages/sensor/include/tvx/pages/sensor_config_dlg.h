@@ -156,6 +156,9 @@ protected:
     bool ValidateWindow(int mode) const;
     bool ValidateLimits() const;
     virtual bool WriteChangedGroups();
+    // Whether a changed group would carry a value no read of this showing
+    // brought; such a write sends nothing and shows the read-failure box.
+    virtual bool ChangeCarriesUnread() const { return RangeGroupChanged() && RangeGroupUnread(); }
     bool WriteExcitation();
     bool WriteReference();
     bool WriteSensorRange();
@@ -183,6 +186,11 @@ protected:
     // The type radio and the maker list of a code byte, with its maker
     // selected; the decoded byte.
     sensor::SensorCode ShowTypeAndMaker(std::uint8_t rangeCode);
+    // ShowTypeAndMaker of the record's code byte; when no read brought it,
+    // no type and no maker. Either way no type counts as clicked yet.
+    sensor::SensorCode ShowCodeByteFromRecord();
+    // The present ADC window of the record; empty where no read brought it.
+    void ShowWindowFromRecord();
     // The maker list of a type (emptied for types without makers) with the
     // maker of the record's code byte selected; that maker's index, -1 for
     // none.

@@ -26,6 +26,7 @@ protected:
     bool SettingsChanged() override;
     bool ValidateSettings() const override;
     bool WriteChangedGroups() override;
+    bool ChangeCarriesUnread() const override;
 
 private:
     void EnableLevelWriteControls();
