@@ -63,8 +63,12 @@ bool CSensorConfigDlg::ValidateSettings() const {
 }
 
 bool CSensorConfigDlg::ChangeCarriesUnread() const {
-    // The excitation, drive and window groups send only what the user chose.
-    return false;
+    // No range group here.
+    return DriveUnread();
+}
+
+bool CSensorConfigDlg::ShowsUnread() const {
+    return DriveFieldsUnread() || !hart::PluginTransport().Known(Record().rangeCode);
 }
 
 bool CSensorConfigDlg::WriteChangedGroups() {

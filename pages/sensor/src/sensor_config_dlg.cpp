@@ -571,12 +571,13 @@ void CSensorConfigDlg::OnStartAdaptive() {
 void CSensorConfigDlg::Refuse() { ui::MessageBox(plugin::BoxOwner(), kUnreasonableText, "", ui::kMbOk); }
 
 void CSensorConfigDlg::OnWrite() {
-    if (SettingsChanged()) {
-        // A group that would carry a value no read brought sends nothing.
-        if (ChangeCarriesUnread()) {
-            plugin::ShowReadFailure();
-            return FillControls();
-        }
+    const bool changed = SettingsChanged();
+    // A group that would carry a value no read brought sends nothing.
+    if (changed ? ChangeCarriesUnread() : ShowsUnread()) {
+        plugin::ShowReadFailure();
+        return FillControls();
+    }
+    if (changed) {
         if (!ValidateSettings()) return Refuse();
         // A "否" sends nothing and leaves the page as it is.
         if (!CheckZeroSpanSignals()) return;
@@ -672,6 +673,27 @@ bool CSensorConfigDlg::RangeGroupUnread() const {
     // A unit field that names neither kPa nor psi takes the record's unit.
     const std::string unit = Upper(GetItemText(kUnit));
     return unit != "PSI" && unit != "KPA" && !t.Known(rec.sensorLimitUnit);
+}
+
+bool CSensorConfigDlg::RangeFieldsUnread() const {
+    const hart::HartTransport& t = hart::PluginTransport();
+    const hart::DeviceRecord& rec = Record();
+    return !t.Known(rec.sensorModule) || !t.Known(rec.rangeCode) || !t.Known(rec.sensorUpperLimit) ||
+           !t.Known(rec.sensorLowerLimit) || !t.Known(rec.sensorLimitUnit);
+}
+
+bool CSensorConfigDlg::DriveFieldsUnread() const {
+    return !excitationRead_ || !hart::PluginTransport().Known(Record().sensorConfig.pattern);
+}
+
+bool CSensorConfigDlg::DriveUnread() const {
+    // A current typed over one the read did not bring is not written until
+    // a read of it succeeds.
+    const bool excitationChanged = current_.excitation != remembered_.excitation;
+    if (excitationChanged && !excitationRead_) return true;
+    if (hart::PluginTransport().Known(Record().sensorConfig.pattern) || current_.reference != remembered_.reference)
+        return false;
+    return excitationChanged || ChangedMode() >= 0;
 }
 
 bool CSensorConfigDlg::WriteChangedGroups() {

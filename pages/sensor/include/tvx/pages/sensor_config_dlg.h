@@ -157,8 +157,19 @@ protected:
     bool ValidateLimits() const;
     virtual bool WriteChangedGroups();
     // Whether a changed group would carry a value no read of this showing
-    // brought; such a write sends nothing and shows the read-failure box.
-    virtual bool ChangeCarriesUnread() const { return RangeGroupChanged() && RangeGroupUnread(); }
+    // brought, or with nothing changed whether the page shows a field no
+    // read brought (a choice there could not be made): either way "写入"
+    // sends nothing and shows the read-failure box.
+    virtual bool ChangeCarriesUnread() const { return (RangeGroupChanged() && RangeGroupUnread()) || DriveUnread(); }
+    virtual bool ShowsUnread() const { return RangeFieldsUnread() || DriveFieldsUnread(); }
+    // The range group's fields, and the excitation and drive the other
+    // groups are written for.
+    bool RangeFieldsUnread() const;
+    bool DriveFieldsUnread() const;
+    // A changed excitation current over one no read brought, or a changed
+    // excitation or ADC window for a drive no read brought and the user did
+    // not choose.
+    bool DriveUnread() const;
     bool WriteExcitation();
     bool WriteReference();
     bool WriteSensorRange();

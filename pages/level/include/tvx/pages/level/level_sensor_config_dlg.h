@@ -27,6 +27,7 @@ protected:
     bool ValidateSettings() const override;
     bool WriteChangedGroups() override;
     bool ChangeCarriesUnread() const override;
+    bool ShowsUnread() const override;
 
 private:
     void EnableLevelWriteControls();
