@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "tvx/hart/hart_transport.h"
 #include "tvx/pages/sensor/sensor_table.h"
 #include "tvx/plugin/plugin.h"
 
@@ -23,7 +24,11 @@ void CSensorConfigDlg::FillControls() {
     // No ADC mode, the excitation current, the present window.
     ShowModesExcitationAndWindow();
     // Only the maker of the sensor code.
-    SelectMakerFromRecord(ss::DecodeSensorCode(Record().rangeCode).type);
+    if (hart::PluginTransport().Known(Record().rangeCode)) {
+        SelectMakerFromRecord(ss::DecodeSensorCode(Record().rangeCode).type);
+    } else {
+        GetCombo(kMaker).ResetContent();   // no read brought the code byte
+    }
     // The drive from the reference bit of the pattern.
     ShowDriveFromRecord();
     // Remembered, then the write protection.
@@ -55,6 +60,15 @@ bool CSensorConfigDlg::ValidateSettings() const {
     // A changed excitation current must be one the instrument can take.
     if (current_.reference == 0 && current_.excitation != remembered_.excitation && !ExcitationCode()) return false;
     return true;
+}
+
+bool CSensorConfigDlg::ChangeCarriesUnread() const {
+    // No range group here.
+    return DriveUnread();
+}
+
+bool CSensorConfigDlg::ShowsUnread() const {
+    return DriveFieldsUnread() || !hart::PluginTransport().Known(Record().rangeCode);
 }
 
 bool CSensorConfigDlg::WriteChangedGroups() {

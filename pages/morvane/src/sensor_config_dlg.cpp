@@ -31,6 +31,9 @@ void CSensorConfigDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSensorConfigDlg::ReadDevice() {
+    // What this read does not bring again is not shown as read.
+    const int commands[] = {14, 128};
+    hart::PluginTransport().Withdraw(commands);
     hart::StartProgress(2);
     hart::SetRequestLength(0);
     // The module data is read even when the limits did not arrive.
@@ -62,13 +65,12 @@ void CSensorConfigDlg::FillControls() {
     SetItemText(kManualCurrent, Fixed3(kShownExcitationMa));
     FillCurrentList();
     // 2. The ADC window as last decoded.
-    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
-    SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
+    ShowWindowFromRecord();
     // 3. and 4. Type and maker from the code byte.
-    const ss::SensorCode code = ShowTypeAndMaker(rec.rangeCode);
+    const ss::SensorCode code = ShowCodeByteFromRecord();
     // 5. to 7. The maker's ranges, the range of the code byte, the limits.
     FillRangeListForMaker(code.type, code.makerIndex);
-    SelectRangeFromRecord(RangeEntryOf(rec.rangeCode));
+    SelectRangeFromRecord(hart::PluginTransport().Known(rec.rangeCode) ? RangeEntryOf(rec.rangeCode) : -1);
     SaveSettings();
     EnableRangeControls();
 }

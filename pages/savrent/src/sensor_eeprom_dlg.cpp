@@ -184,6 +184,15 @@ std::optional<float> CSensorEepromDlg::LimitKpa(int control) const {
     return static_cast<float>(kpa);
 }
 
+bool CSensorEepromDlg::LimitsCarryUnread() const {
+    const plugin::Entries& e = CurrentEntries();
+    if (!e.Changed(kUpper) && !e.Changed(kLower)) return false;
+    const hart::HartTransport& t = hart::PluginTransport();
+    const R& r = Record();
+    return !t.Known(r.sensorLimitUnit) || (!e.Changed(kUpper) && !t.Known(r.sensorUpperLimit)) ||
+           (!e.Changed(kLower) && !t.Known(r.sensorLowerLimit));
+}
+
 bool CSensorEepromDlg::WriteLimits() {
     const std::optional<float> upper = LimitKpa(kUpper), lower = LimitKpa(kLower);
     if (!upper || !lower) return false;
@@ -209,6 +218,12 @@ void CSensorEepromDlg::OnWrite() {
     // A changed limit must be a number that a float holds in kPa: none is
     // ever sent as 0.
     const plugin::Entries& e = CurrentEntries();
+    if (LimitsCarryUnread()) {
+        // A limit left as shown, or the unit, no read brought: nothing is sent.
+        plugin::ShowReadFailure();
+        FillControls();
+        return;
+    }
     for (int id : {kUpper, kLower}) {
         if (e.Changed(id) && !LimitKpa(id)) {
             SystemBox(kLimitsRefusedText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);

@@ -170,6 +170,10 @@ void CSensorConfigDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSensorConfigDlg::ReadDevice() {
+    // What this read does not reach is not shown as read.
+    const int commands[] = {14, 141, 128};
+    hart::PluginTransport().Withdraw(commands);
+    excitationRead_ = false;
     hart::StartProgress(5);
     hart::SetRequestLength(0);
     for (int command : {14, 141, 128}) {
@@ -187,6 +191,7 @@ int CSensorConfigDlg::ReadDevice() {
         return 0;
     }
     excitationCode_ = Record().calBlock.unit1;
+    excitationRead_ = true;
     return 1;
 }
 
@@ -245,7 +250,6 @@ void CSensorConfigDlg::DisableAdcFieldsSelectOnly() {
 }
 
 void CSensorConfigDlg::ShowModesExcitationAndWindow() {
-    const hart::DeviceRecord& rec = Record();
     // 1. No ADC mode.
     for (int box : kModeBoxes) GetButton(box).SetCheck(0);
     GetCombo(kPolarity).SetCurSel(-1);
@@ -253,21 +257,32 @@ void CSensorConfigDlg::ShowModesExcitationAndWindow() {
     for (int id : {kZero, kFull, kSetUpper, kSetLower}) SetItemText(id, "");
     // 2. The excitation current.
     FillCurrentList();
-    if (excitationCode_ == kExcitationOff) {
+    if (!excitationRead_) {
+        SetItemText(kManualCurrent, "");
+        GetCombo(kCurrentList).SetCurSel(-1);
+    } else if (excitationCode_ == kExcitationOff) {
         SetItemText(kManualCurrent, "");
         GetCombo(kCurrentList).SetCurSel(0);
     } else {
         SetItemText(kManualCurrent, Fixed3(excitationCode_ * kMilliampPerCode));
     }
     // 3. The present window.
-    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
-    SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
+    ShowWindowFromRecord();
+}
+
+void CSensorConfigDlg::ShowWindowFromRecord() {
+    const hart::DeviceRecord& rec = Record();
+    const hart::HartTransport& t = hart::PluginTransport();
+    SetItemText(kWindowUpper, t.Known(rec.sensorConfig.windowUpper) ? Fixed3(rec.sensorConfig.windowUpper) : "");
+    SetItemText(kWindowLower, t.Known(rec.sensorConfig.windowLower) ? Fixed3(rec.sensorConfig.windowLower) : "");
 }
 
 void CSensorConfigDlg::ShowDriveFromRecord() {
     const bool voltage = (Record().sensorConfig.pattern[5] & 0x01) != 0;
-    GetCombo(kReference).SetCurSel(voltage ? 1 : 0);
-    acceptedReference_ = voltage ? 1 : 0;
+    // A pattern no read brought chooses no reference.
+    const int reference = hart::PluginTransport().Known(Record().sensorConfig.pattern) ? (voltage ? 1 : 0) : -1;
+    GetCombo(kReference).SetCurSel(reference);
+    acceptedReference_ = reference;
     ShowDrive(voltage);
 }
 
@@ -276,7 +291,7 @@ void CSensorConfigDlg::FillControls() {
     // 1 to 3: no ADC mode, the excitation current, the present window.
     ShowModesExcitationAndWindow();
     // 4. Type and maker from the code byte.
-    const ss::SensorCode code = ShowTypeAndMaker(rec.rangeCode);
+    const ss::SensorCode code = ShowCodeByteFromRecord();
     const bool hasMakers = code.type == ss::kMetalCapacitance || code.type == ss::kDiffusedSilicon;
     Item(kMaker).Enable(hasMakers && code.makerIndex >= 0);
     Item(kRange).Enable(hasMakers);
@@ -305,6 +320,14 @@ ss::SensorCode CSensorConfigDlg::ShowTypeAndMaker(std::uint8_t rangeCode) {
         GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == code.type ? 1 : 0);
     SelectMakerFromRecord(code.type);
     return code;
+}
+
+ss::SensorCode CSensorConfigDlg::ShowCodeByteFromRecord() {
+    typeChosen_ = false;
+    if (hart::PluginTransport().Known(Record().rangeCode)) return ShowTypeAndMaker(Record().rangeCode);
+    for (int id : kTypeRadios) GetButton(id).SetCheck(0);
+    GetCombo(kMaker).ResetContent();
+    return {};
 }
 
 int CSensorConfigDlg::SelectMakerFromRecord(int type) {
@@ -341,9 +364,10 @@ void CSensorConfigDlg::FillRangeListForMaker(int type, int maker) {
 
 void CSensorConfigDlg::SelectRangeFromRecord(int rangeIndex) {
     const hart::DeviceRecord& rec = Record();
-    SetItemText(kUnit, UnitText(rec.sensorLimitUnit));
-    SetItemText(kUpperLimit, Fixed3(rec.sensorUpperLimit));
-    SetItemText(kLowerLimit, LowerLimitText(rec.sensorLowerLimit));
+    const hart::HartTransport& t = hart::PluginTransport();
+    SetItemText(kUnit, t.Known(rec.sensorLimitUnit) ? UnitText(rec.sensorLimitUnit) : "");
+    SetItemText(kUpperLimit, t.Known(rec.sensorUpperLimit) ? Fixed3(rec.sensorUpperLimit) : "");
+    SetItemText(kLowerLimit, t.Known(rec.sensorLowerLimit) ? LowerLimitText(rec.sensorLowerLimit) : "");
     GetCombo(kRange).SetCurSel(rangeIndex);
 }
 
@@ -371,6 +395,7 @@ int CSensorConfigDlg::CheckedType() const {
 // ---- The handlers of the controls ----
 
 void CSensorConfigDlg::OnTypeClicked(int type) {
+    typeChosen_ = true;
     for (std::size_t i = 0; i < kTypeRadios.size(); ++i)
         GetButton(kTypeRadios[i]).SetCheck(static_cast<int>(i) + 1 == type ? 1 : 0);
     const bool hasMakers = type == ss::kMetalCapacitance || type == ss::kDiffusedSilicon;
@@ -546,7 +571,13 @@ void CSensorConfigDlg::OnStartAdaptive() {
 void CSensorConfigDlg::Refuse() { ui::MessageBox(plugin::BoxOwner(), kUnreasonableText, "", ui::kMbOk); }
 
 void CSensorConfigDlg::OnWrite() {
-    if (SettingsChanged()) {
+    const bool changed = SettingsChanged();
+    // A group that would carry a value no read brought sends nothing.
+    if (changed ? ChangeCarriesUnread() : ShowsUnread()) {
+        plugin::ShowReadFailure();
+        return FillControls();
+    }
+    if (changed) {
         if (!ValidateSettings()) return Refuse();
         // A "否" sends nothing and leaves the page as it is.
         if (!CheckZeroSpanSignals()) return;
@@ -630,6 +661,39 @@ bool CSensorConfigDlg::ValidateLimits() const {
 bool CSensorConfigDlg::RangeGroupChanged() const {
     return current_.type != remembered_.type || current_.maker != remembered_.maker ||
            current_.upper != remembered_.upper || current_.lower != remembered_.lower;
+}
+
+bool CSensorConfigDlg::RangeGroupUnread() const {
+    const hart::HartTransport& t = hart::PluginTransport();
+    const hart::DeviceRecord& rec = Record();
+    if (!t.Known(rec.sensorModule)) return true;
+    if (!typeChosen_ && !t.Known(rec.rangeCode)) return true;
+    if (current_.upper == remembered_.upper && !t.Known(rec.sensorUpperLimit)) return true;
+    if (current_.lower == remembered_.lower && !t.Known(rec.sensorLowerLimit)) return true;
+    // A unit field that names neither kPa nor psi takes the record's unit.
+    const std::string unit = Upper(GetItemText(kUnit));
+    return unit != "PSI" && unit != "KPA" && !t.Known(rec.sensorLimitUnit);
+}
+
+bool CSensorConfigDlg::RangeFieldsUnread() const {
+    const hart::HartTransport& t = hart::PluginTransport();
+    const hart::DeviceRecord& rec = Record();
+    return !t.Known(rec.sensorModule) || !t.Known(rec.rangeCode) || !t.Known(rec.sensorUpperLimit) ||
+           !t.Known(rec.sensorLowerLimit) || !t.Known(rec.sensorLimitUnit);
+}
+
+bool CSensorConfigDlg::DriveFieldsUnread() const {
+    return !excitationRead_ || !hart::PluginTransport().Known(Record().sensorConfig.pattern);
+}
+
+bool CSensorConfigDlg::DriveUnread() const {
+    // A current typed over one the read did not bring is not written until
+    // a read of it succeeds.
+    const bool excitationChanged = current_.excitation != remembered_.excitation;
+    if (excitationChanged && !excitationRead_) return true;
+    if (hart::PluginTransport().Known(Record().sensorConfig.pattern) || current_.reference != remembered_.reference)
+        return false;
+    return excitationChanged || ChangedMode() >= 0;
 }
 
 bool CSensorConfigDlg::WriteChangedGroups() {
@@ -739,7 +803,7 @@ bool CSensorConfigDlg::WriteSensorRange() {
     const std::optional<float> lower = LowerLimitKpa();
     if (!upper || !lower) return false;
     RequestWriter r;
-    r.Guard().Byte(Record().sensorModule).Byte(SensorCodeByte()).Byte(kKpa).Float(*upper).Float(*lower);
+    r.Guard().RecordByte(Record().sensorModule).Byte(SensorCodeByte()).Byte(kKpa).Float(*upper).Float(*lower);
     if (hart::SendRequest(132, r) != 1) return false;
     return hart::SendRequest(14, RequestWriter{}) == 1;
 }

@@ -156,6 +156,7 @@ int CSettingsDlg::ReadDevice() {
     hart::StartProgress(3 + (summaries ? 3 : 0) + (version ? 1 : 0));
     estimate_ = 0;
     outputHeld_ = false;
+    versionRead_ = false;
     const auto failed = [this] {
         if (estimate_ > kEstimateLimit) estimate_ = 0;
         plugin::ShowReadFailure();
@@ -172,6 +173,7 @@ int CSettingsDlg::ReadDevice() {
     if (version) {
         if (!plugin::ReadBlock(kCloseBlock)) return failed();
         dataVersion_ = Record().calBlock.param1;
+        versionRead_ = true;
     }
     return 1;
 }
@@ -226,6 +228,7 @@ void CSettingsDlg::FillControls() {
     if (SensitivityOffered()) {
         Item(kSensitivity).Enable(true);
         SetItemText(kSensitivity, SensitivityText());
+        sensitivityUnread_ = !hart::PluginTransport().Known(out.sensitivity);
         if (Frame()) Item(SensitivityButton()).Enable(true);
     } else {
         SetItemText(kSensitivity, "");
@@ -558,6 +561,12 @@ void CSettingsDlg::OnWriteSensitivity() {
     }
     GetSettings();
     if (!Changed(kSensitivity)) return;
+    // A value typed over one no read brought, or for a version no read
+    // brought, waits for a read of it.
+    if (sensitivityUnread_ || (Frame() && Frame()->readsDataVersion && !versionRead_)) {
+        plugin::ShowReadFailure();
+        return;
+    }
     const std::optional<double> typed = plugin::ParseNumber(present_[kSensitivity]);
     if (!typed || *typed < 0.0 || *typed > Options().sensitivityMax) {
         Warn(Options().sensitivityRefusal, kWarningCaption, ui::kMbIconWarning);

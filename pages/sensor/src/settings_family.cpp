@@ -71,6 +71,7 @@ int CSettingsDlg::ReadFamilyDevice() {
     // The output block this read does not reach is not shown as read.
     const int output[] = {kOutputReadCommand};
     hart::PluginTransport().Withdraw(output);
+    versionRead_ = false;
     hart::StartProgress(4);
     const auto failed = [] {
         plugin::ShowReadFailure();
@@ -84,6 +85,7 @@ int CSettingsDlg::ReadFamilyDevice() {
     if (!ReadOutputBlock()) return failed();
     if (!plugin::ReadBlock(kVersionBlock)) return failed();
     dataVersion_ = Record().calBlock.param1;
+    versionRead_ = true;
     return 1;
 }
 
@@ -98,7 +100,9 @@ void CSettingsDlg::FillFamilyControls() {
     GetCombo(kCutoffMode).SetCurSel(CutoffModeEntry(Record().cutoffMode));
     FillUserUnit();
     GetCombo(kDisplayTemperature).SetCurSel((optionFlags_ & kDisplayTemperatureFlag) ? 0 : 1);
-    if (family.emptySensitivityBelow && dataVersion_ < family.sensitivityFromVersion) {
+    sensitivityUnread_ = !hart::PluginTransport().Known(Record().outputBlock.sensitivity);
+    // A version no read brought leaves the sensitivity's write to say so.
+    if (family.emptySensitivityBelow && versionRead_ && dataVersion_ < family.sensitivityFromVersion) {
         SetItemText(kSensitivity, "");
         Item(kSensitivity).Enable(false);
         Item(kFamilyWriteSensitivity).Enable(false);
@@ -128,7 +132,7 @@ void CSettingsDlg::EnableFamilyWriteControls() {
                    kWriteTempTrim, kWriteUserUnit, kDisplayTemperature})
         Item(id).Enable(true);
     Item(kCutoffMode).Enable(cutoffState_ == kCutoffOn);
-    const bool sensitivity = dataVersion_ >= family.sensitivityFromVersion;
+    const bool sensitivity = !versionRead_ || dataVersion_ >= family.sensitivityFromVersion;
     Item(kSensitivity).Enable(sensitivity);
     Item(kFamilyWriteSensitivity).Enable(sensitivity);
 }
@@ -193,6 +197,11 @@ void CSettingsDlg::WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes,
 
 void CSettingsDlg::WriteFamilySensitivity() {
     const SettingsFamilyForm& family = *Family();
+    // Not written until a read brings the version and the sensitivity.
+    if (!versionRead_ || sensitivityUnread_) {
+        plugin::ShowReadFailure();
+        return;
+    }
     const std::string text = GetItemText(kSensitivity);
     if (text.empty()) {
         Warn(kEnterSensitivityText, kWarningCaption, ui::kMbIconWarning);

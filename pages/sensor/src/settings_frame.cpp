@@ -35,7 +35,9 @@ int CSettingsDlg::FlowCutoffButton() const { return Frame() ? Frame()->flowCutof
 bool CSettingsDlg::PrintsRecord() const { return !Frame() || Frame()->printedRecord; }
 
 bool CSettingsDlg::SensitivityOffered() const {
-    return !Frame() || (Frame()->readsDataVersion && dataVersion_ >= Frame()->sensitivityFromVersion);
+    // A version no read brought leaves the write to say so.
+    return !Frame() ||
+           (Frame()->readsDataVersion && (!versionRead_ || dataVersion_ >= Frame()->sensitivityFromVersion));
 }
 
 int CSettingsDlg::ReadOutputSettings() {

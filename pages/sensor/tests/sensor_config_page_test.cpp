@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -142,14 +143,76 @@ TEST_F(SensorPageTest, TheReadIsFiveCommandsWithTheTwoBlocks) {
     EXPECT_EQ(Sent(), expected);
 }
 
-TEST_F(SensorPageTest, AFailedReadStopsWithOneBoxAndStillFills) {
+TEST_F(SensorPageTest, AFailedReadStopsWithOneBoxAndShowsOnlyWhatItRead) {
     Open([](InstrumentState& s) { simp::SetModuleData(s, 3, 0x26); });
     Instrument().Model().refusals.refuse(128, sim::rc::kBusy);
     AnswerFailureBox();
     Show();
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{14, 141, 128}));
     EXPECT_EQ(failureBoxes, 1);
-    EXPECT_EQ(Box(P::kTypeRadios[0]).GetCheck(), 1);   // the record as it stands
+    // The code byte did not arrive: no type, no maker; the limits did.
+    for (int id : P::kTypeRadios) EXPECT_EQ(Box(id).GetCheck(), 0) << id;
+    EXPECT_EQ(Combo(P::kMaker).GetCurSel(), -1);
+    EXPECT_EQ(Page().GetItemText(P::kUpperLimit), "250.000");
+    // Nor did the excitation block.
+    EXPECT_EQ(Page().GetItemText(P::kManualCurrent), "");
+    EXPECT_EQ(Combo(P::kCurrentList).GetCurSel(), -1);
+}
+
+// A read of the show gets no answer (after a good show first where
+// `shownBefore`); then the user edits and presses "写入". A group that would
+// carry a value the read did not bring sends nothing and the read-failure
+// box tells why; what the read brought goes out as before.
+TEST_F(SensorPageTest, AfterAFailedReadNoGroupCarriesAValueItDidNotRead) {
+    struct Case {
+        std::string what;
+        std::set<int> silent;
+        bool shownBefore;
+        std::function<void(SensorPageTest&)> act;
+        std::vector<std::pair<int, Bytes>> sent;   // empty: refused with the box
+    };
+    const Bytes range300 = Cat(Cat({G0(), G1(), 3, 0x25, 12}, Float(300)), Float(-250));
+    const Case cases[] = {
+        {"14 silent: the lower limit was not read", {14}, false,
+         [](SensorPageTest& t) { t.Type(P::kUpperLimit, "300"); }, {}},
+        {"14 silent after a good show", {14}, true, [](SensorPageTest& t) { t.Type(P::kUpperLimit, "300"); }, {}},
+        {"141 silent: module and code byte not read", {141}, true,
+         [](SensorPageTest& t) { t.Type(P::kUpperLimit, "300"); }, {}},
+        {"128 silent: both limits typed, the module byte not read", {128}, false,
+         [](SensorPageTest& t) {
+             t.Type(P::kUpperLimit, "300");
+             t.Type(P::kLowerLimit, "-250");
+         },
+         {}},
+        {"128 silent: a type chosen, the module byte not read", {128}, true,
+         [](SensorPageTest& t) { t.Click(P::kTypeRadios[2]); }, {}},
+        {"202 silent: the range as read goes out", {202}, false,
+         [](SensorPageTest& t) { t.Type(P::kUpperLimit, "300"); }, {{132, range300}, {14, {}}}},
+        {"202 silent: the unread current is not written", {202}, true,
+         [](SensorPageTest& t) { t.Type(P::kUpperLimit, "300"); }, {{132, range300}, {14, {}}}},
+        {"202 silent: a current typed over the unread one", {202}, false,
+         [](SensorPageTest& t) { t.Type(P::kManualCurrent, "0.000"); }, {}},
+        {"141 silent: a current typed for an unread drive", {141}, true,
+         [](SensorPageTest& t) { t.Type(P::kManualCurrent, "1.0"); }, {}},
+        {"14 silent: nothing typed, the page shows what it did not read", {14}, false, [](SensorPageTest&) {}, {}},
+    };
+    for (const Case& c : cases) {
+        Open();
+        if (c.shownBefore) Show();
+        Instrument().SetSilent(c.silent);
+        failureBoxes = 0;
+        AnswerFailureBox();
+        Show();
+        EXPECT_EQ(failureBoxes, 1) << c.what << ": the show's box";
+        Instrument().SetSilent({});
+        Instrument().ClearRecords();
+        c.act(*this);
+        if (c.sent.empty()) AnswerFailureBox();
+        Click(P::kWriteButton);
+        EXPECT_EQ(Sent(), c.sent) << c.what;
+        EXPECT_EQ(failureBoxes, c.sent.empty() ? 2 : 1) << c.what << ": the write's box";
+        ui::test::ClearScripts();
+    }
 }
 
 TEST_F(SensorPageTest, TheExcitationCodeShowsAsCurrentOrOff) {

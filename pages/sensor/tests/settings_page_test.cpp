@@ -402,6 +402,28 @@ TEST_F(SettingsPageTest, AFailedOutputBlockReadShowsItEmptyAndSendsNoFlagItDidNo
     }
 }
 
+TEST_F(SettingsPageTest, ASensitivityTypedOverOneNoReadBroughtIsNotWritten) {
+    // Before, the typed value went out with the output block read at the
+    // write: a page that never showed the instrument's value wrote over it.
+    for (int silent : {239, 202}) {
+        SCOPED_TRACE(silent);
+        Open([](InstrumentState& s) { Output(s, {10, 6, 26, 26, 26}, 0.248642f, 0.002f, 0.5f, 3); });
+        Instrument().SetSilent({silent});
+        AnswerPluginBox(controls::kMessageBoxMiddleId);
+        Show();
+        Instrument().SetSilent({});
+        EXPECT_EQ(Page().GetItemText(P::kSensitivity), "");
+        Instrument().ClearRecords();
+        Type(P::kSensitivity, "2.000");
+        AnswerPluginBox(controls::kMessageBoxMiddleId);
+        Click(P::kWriteSensitivity);
+        EXPECT_TRUE(Instrument().Commands().empty());
+        EXPECT_EQ(pluginBoxes.size(), 2u);
+        pluginBoxes.clear();
+        ui::test::ClearScripts();
+    }
+}
+
 TEST_F(SettingsPageTest, TheUserUnitRefusals) {
     struct Case {
         std::string unit, factor;

@@ -144,6 +144,41 @@ TEST_F(MorvanePagesTest, SensorTrimRefusesAnEmptyValueAndTheSpecialUnit) {
     }
 }
 
+// ---- Page 9.1 ----
+
+// A read of the page's show gets no answer; then a limit typed and "写入":
+// the range group would carry the module byte, code byte or the other
+// limit no read brought, so nothing is sent and the read-failure box shows.
+TEST_F(MorvanePagesTest, AfterAFailedSensorReadTheRangeWritesNothingUnread) {
+    constexpr int kSensorPage = 19053, kUpperLimit = 19007, kWriteButton = 19001;
+    for (const int silent : {14, 128}) {
+        SCOPED_TRACE(silent);
+        LoadAndStart();
+        int boxes = 0;
+        const auto answer = [&boxes] {
+            ui::test::OnModal(plugin_tests::kPluginBoxTemplate, [&boxes](ui::Dialog& box) {
+                ++boxes;
+                ui::test::Click(box, plugin_tests::kPluginBoxOnlyButton);
+            });
+        };
+        host.SetSilent({silent});
+        answer();
+        library->setBtnDown(9, 1);
+        host.SetSilent({});
+        EXPECT_EQ(boxes, 1);
+        const ui::Window page = Page(kSensorPage);
+        ASSERT_TRUE(page);
+        page.Child(kUpperLimit).SetText("300");
+        host.ClearRecords();
+        answer();
+        ASSERT_TRUE(ui::test::Click(page.Child(kWriteButton)));
+        EXPECT_TRUE(host.Commands().empty());
+        EXPECT_EQ(boxes, 2);
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 // ---- Page 2.2 ----
 
 TEST_F(MorvanePagesTest, TheSpanTransferConfirmedInThePopupSendsThirtySixAndRereads) {

@@ -122,6 +122,27 @@ TEST_P(SavrentSensorEepromTest, AFailedReadShowsTheFailureBoxAndTheRecordAsHeld)
     }
 }
 
+// Before, a limit typed after a failed 14 went out with the other limit
+// and the unit of no read (0 kPa), and the code byte 0 over the module's.
+TEST_P(SavrentSensorEepromTest, AfterAFailedLimitsReadATypedLimitWritesNothing) {
+    SetRecord(16);
+    ASSERT_TRUE(ShowEeprom());
+    host.SetSilent({14});
+    boxes.clear();
+    AnswerBox();
+    Click(kRead);
+    host.SetSilent({});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Text(kUpper), "");
+    EXPECT_EQ(Text(kLower), "");
+    Type(kUpper, "100.000");
+    AnswerBox();
+    Click(kWrite);
+    EXPECT_TRUE(host.Commands().empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u) << boxes[1].text;
+}
+
 TEST_P(SavrentSensorEepromTest, TheTypeDecidesItsTextTheListAndWhatIsOffered) {
     struct Case {
         std::uint8_t type;

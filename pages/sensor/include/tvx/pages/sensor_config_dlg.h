@@ -156,6 +156,20 @@ protected:
     bool ValidateWindow(int mode) const;
     bool ValidateLimits() const;
     virtual bool WriteChangedGroups();
+    // Whether a changed group would carry a value no read of this showing
+    // brought, or with nothing changed whether the page shows a field no
+    // read brought (a choice there could not be made): either way "写入"
+    // sends nothing and shows the read-failure box.
+    virtual bool ChangeCarriesUnread() const { return (RangeGroupChanged() && RangeGroupUnread()) || DriveUnread(); }
+    virtual bool ShowsUnread() const { return RangeFieldsUnread() || DriveFieldsUnread(); }
+    // The range group's fields, and the excitation and drive the other
+    // groups are written for.
+    bool RangeFieldsUnread() const;
+    bool DriveFieldsUnread() const;
+    // A changed excitation current over one no read brought, or a changed
+    // excitation or ADC window for a drive no read brought and the user did
+    // not choose.
+    bool DriveUnread() const;
     bool WriteExcitation();
     bool WriteReference();
     bool WriteSensorRange();
@@ -183,6 +197,11 @@ protected:
     // The type radio and the maker list of a code byte, with its maker
     // selected; the decoded byte.
     sensor::SensorCode ShowTypeAndMaker(std::uint8_t rangeCode);
+    // ShowTypeAndMaker of the record's code byte; when no read brought it,
+    // no type and no maker. Either way no type counts as clicked yet.
+    sensor::SensorCode ShowCodeByteFromRecord();
+    // The present ADC window of the record; empty where no read brought it.
+    void ShowWindowFromRecord();
     // The maker list of a type (emptied for types without makers) with the
     // maker of the record's code byte selected; that maker's index, -1 for
     // none.
@@ -207,6 +226,10 @@ protected:
     void ShowDriveFromRecord();
     void ReadSignal(int field);
     void Refuse();
+    // Whether the changed range group would carry a value no read of this
+    // showing brought (the module byte, the code byte's type and maker, a
+    // limit or its unit the user left as shown).
+    bool RangeGroupUnread() const;
 
     Settings remembered_;
     Settings current_;
@@ -214,6 +237,8 @@ protected:
     float presetLower_ = 0.0f;
     float presetUpper_ = 0.0f;
     std::uint8_t excitationCode_ = 254;
+    bool excitationRead_ = false;   // the show's read brought excitationCode_
+    bool typeChosen_ = false;       // the user clicked a type since the fill
     // The maker lists' texts from the language file, in list order.
     std::array<std::string, 4> metalMakers_;
     std::array<std::string, 3> siliconMakers_;

@@ -26,6 +26,8 @@ protected:
     bool SettingsChanged() override;
     bool ValidateSettings() const override;
     bool WriteChangedGroups() override;
+    bool ChangeCarriesUnread() const override;
+    bool ShowsUnread() const override;
 
 private:
     void EnableLevelWriteControls();

@@ -31,6 +31,9 @@ protected:
     bool SettingsChanged() override;
     bool ValidateSettings() const override;
     bool WriteChangedGroups() override;
+    // Only the range group is written; the excitation is not read.
+    bool ChangeCarriesUnread() const override { return RangeGroupChanged() && RangeGroupUnread(); }
+    bool ShowsUnread() const override { return RangeFieldsUnread(); }
 
 private:
     // The range list entry for the read-back code byte: the entry whose

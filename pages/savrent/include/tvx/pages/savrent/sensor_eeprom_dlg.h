@@ -118,6 +118,9 @@ private:
     // The entered limits in kPa from the unit they are shown in; an
     // unchanged one is the number it was filled from.
     std::optional<float> LimitKpa(int control) const;
+    // Whether a changed limit group would carry a limit left as shown, or
+    // the unit, that no read of this showing brought.
+    bool LimitsCarryUnread() const;
     bool WriteLimits();
     bool WriteType();
 };
