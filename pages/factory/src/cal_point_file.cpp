@@ -54,7 +54,11 @@ CalPointFile::Contents CalPointFile::Load(const std::filesystem::path& file) con
     for (int i = 0; i < keyCount_; ++i) {
         const auto at = static_cast<std::size_t>(i);
         out.pointKeys[at] = PointKey(i);
-        out.texts[at] = reader.Text(out.pointKeys[at]).value_or(std::string(kMissingText));
+        // A point's text goes into its field as if typed; one that holds
+        // what no typing gives (a NUL, a control character, an undecoded
+        // byte) is a damaged key, refused by name for the points in use.
+        out.texts[at] = reader.FreeText(out.pointKeys[at], plugin::RecordReader::Overlong::Cut)
+                            .value_or(std::string(kMissingText));
     }
     out.missingKeys = reader.MissingKeys();
     out.brokenKeys = reader.BrokenKeys();

@@ -45,8 +45,11 @@ CompTableFile::Contents CompTableFile::Load(const std::filesystem::path& file) c
     out.table.resize(static_cast<std::size_t>(columns_));
     for (int c = 0; c < columns_; ++c)
         for (int row = 0; row < kRows; ++row)
+            // A cell's text goes into its field as if typed; one holding what
+            // no typing gives is a damaged key, refused by name when in use.
             out.table[static_cast<std::size_t>(c)][static_cast<std::size_t>(row)] =
-                reader.Text(Key(c, row)).value_or(std::string(kMissingText));
+                reader.FreeText(Key(c, row), plugin::RecordReader::Overlong::Cut)
+                    .value_or(std::string(kMissingText));
     out.missingKeys = reader.MissingKeys();
     out.brokenKeys = reader.BrokenKeys();
     return out;

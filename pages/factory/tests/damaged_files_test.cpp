@@ -41,6 +41,7 @@ using plugin::testing::Damage;
 using plugin::testing::Damaged;
 using plugin::testing::ExpectRefusedOrUnchanged;
 using plugin::testing::PageRun;
+using plugin::testing::ValueKind;
 using plugin::testing::ValueDamages;
 using plugin::testing::WriteBytes;
 using plugin::testing::PageSetup;
@@ -199,7 +200,7 @@ TEST_F(DamagedPointFileTest, ADamagedPointFileIsRefusedAndSendsNothing) {
     std::vector<Damage> damages;
     const std::string point = "DEMARCATEPRESS01", count = "TRIMPOINT";
     for (Damage d : ValueDamages(point, "50.000", Broken("points.txt", point), Missing("points.txt", point),
-                                 IncompleteTable()))
+                                 IncompleteTable(), ValueKind::TypedNumber))
         damages.push_back(std::move(d));
     // The count is no table entry: a count that is no whole integer is
     // refused by name as the file is read.

@@ -637,7 +637,8 @@ TEST_F(TargetDensityCompTest, ADamagedTableIsRefusedByNameAndSendsNothing) {
     std::vector<Damage> damages;
     for (const auto& [key, good] : std::vector<std::pair<std::string, std::string>>{
              {"temperature00", "-20.000"}, {"WeightDensity01", "0.997"}, {"WeightDensity03", "0.978"}})
-        for (Damage dm : plugin::testing::ValueDamages(key, good, broken(key), missing(key), Warning(1)))
+        for (Damage dm : plugin::testing::ValueDamages(key, good, broken(key), missing(key), Warning(1),
+                                                       plugin::testing::ValueKind::TypedNumber))
             damages.push_back(std::move(dm));
     for (Damage dm : plugin::testing::ValueDamages("TRIMPOINT", "4", "", missing("TRIMPOINT"), broken("TRIMPOINT")))
         damages.push_back(std::move(dm));

@@ -33,6 +33,7 @@ using tvx::plugin::testing::CommandBytes;
 using tvx::plugin::testing::Damage;
 using tvx::plugin::testing::PageRun;
 using tvx::plugin::testing::ValueDamages;
+using tvx::plugin::testing::ValueKind;
 using tvx::plugin::testing::WriteBytes;
 
 std::string Missing(const std::string& file, const std::string& key) {
@@ -207,7 +208,8 @@ TEST_P(DamagedFilePageTest, ADamagedFileIsRefusedByNameAndSendsNothing) {
 
     std::vector<Damage> damages;
     for (const auto& [key, good] : p.values)
-        for (Damage d : ValueDamages(key, good, Broken(p.fileName, key), Missing(p.fileName, key), p.notNumber))
+        for (Damage d : ValueDamages(key, good, Broken(p.fileName, key), Missing(p.fileName, key), p.notNumber,
+                                     ValueKind::TypedNumber))
             damages.push_back(std::move(d));
     // The count is no table entry: one that is no whole integer is refused by
     // name as the file is read.

@@ -49,7 +49,10 @@ inline void WriteBytes(const std::filesystem::path& path, const std::string& byt
 
 // Which damages a value takes: every one, or (for a text, where "1e40" is
 // as good a text as any) those that are no value at all.
-enum class ValueKind { Number, Text };
+// TypedNumber: a number the page takes as its field's text, as if typed: a
+// byte no typing gives (a NUL, a stray byte) is refused by name as the
+// file is read (`broken`), what is no number by the page's own check.
+enum class ValueKind { Number, Text, TypedNumber };
 
 // The damages of one value `key=good` of a file, and the message each
 // brings: `broken` and `missing` for what the reader refuses by name,
@@ -62,13 +65,15 @@ inline std::vector<Damage> ValueDamages(const std::string& key, const std::strin
     const std::string entry = key + "=" + good;
     const std::string head = good.substr(0, 1), tail = good.substr(1);
     std::vector<Damage> damages = {
-        {"a NUL inside", entry, key + "=" + head + std::string(1, '\0') + tail, false, notNumber},
-        {"a stray byte inside", entry, key + "=" + head + "\xFF" + tail, false, notNumber},
+        {"a NUL inside", entry, key + "=" + head + std::string(1, '\0') + tail, false,
+         kind == ValueKind::TypedNumber ? broken : notNumber},
+        {"a stray byte inside", entry, key + "=" + head + "\xFF" + tail, false,
+         kind == ValueKind::TypedNumber ? broken : notNumber},
         {"a damaged key name", entry, key.substr(0, 3) + "\x01" + key.substr(3) + "=" + good, false, missing},
         {"an overlong value", entry, key + "=" + std::string(1100, '0') + good, false,
-         kind == ValueKind::Number ? notNumber : broken},
+         kind == ValueKind::Text ? broken : notNumber},
     };
-    if (kind == ValueKind::Number) {
+    if (kind != ValueKind::Text) {
         damages.push_back({"1e40", entry, key + "=1e40", false, notNumber});
         damages.push_back({"hexadecimal", entry, key + "=0x1p4", false, notNumber});
         damages.push_back({"nan", entry, key + "=nan", false, notNumber});
