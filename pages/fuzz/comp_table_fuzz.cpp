@@ -1,7 +1,8 @@
 // Any bytes as a density compensation table file: the page takes the table
 // only with a whole count and, for a count of 2 to 10, every column of each
-// row it uses whole, each the text the file holds; else the refusal names
-// the file and a key the load needs that is missing or damaged.
+// row it uses whole, each the text the file holds (none holding a NUL, a
+// control character or an undecoded byte); else the refusal names the file
+// and a key the load needs that is missing or damaged.
 #include <algorithm>
 #include <cstdint>
 #include <string>
@@ -35,10 +36,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::string refusal = file.Refusal();
         if (!refusal.empty()) {
             Check(refusal.find("table.TXT") != std::string::npos);
+            // The key named is one the load needs and the reader found missing
+            // or damaged (a split or cut value, or a text holding what no
+            // typing gives), or the count when it is no whole number.
             Check(std::any_of(needed.begin(), needed.end(), [&](const std::string& k) {
-                bool broken = false;
-                const std::optional<std::string> value = doc.GetChecked(section, k, broken);
-                const bool bad = !value || broken || (k == countKey && !whole);
+                const bool bad = std::count(file.missingKeys.begin(), file.missingKeys.end(), k) +
+                                         std::count(file.brokenKeys.begin(), file.brokenKeys.end(), k) >
+                                     0 ||
+                                 (k == countKey && !whole);
                 return bad && tvx::fuzz::NamesKey(refusal, k);
             }));
             continue;
@@ -48,7 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(whole.has_value());
         for (const std::string& key : needed) {
             bool broken = false;
-            Check(doc.GetChecked(section, key, broken).has_value() && !broken);
+            const std::optional<std::string> value = doc.GetChecked(section, key, broken);
+            Check(value.has_value() && !broken);
+            for (const char ch : *value) Check(static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7F);
+            Check(value->find("\xEF\xBF\xBD") == std::string::npos);
         }
         for (int row = 0; file.count >= 2 && file.count <= CompTableFile::kRows && row < file.count; ++row)
             for (int c = 0; c < columns; ++c)

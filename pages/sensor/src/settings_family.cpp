@@ -71,6 +71,7 @@ int CSettingsDlg::ReadFamilyDevice() {
     // The output block this read does not reach is not shown as read.
     const int output[] = {kOutputReadCommand};
     hart::PluginTransport().Withdraw(output);
+    familyRead_ = true;
     versionRead_ = false;
     hart::StartProgress(4);
     const auto failed = [] {
@@ -197,8 +198,9 @@ void CSettingsDlg::WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes,
 
 void CSettingsDlg::WriteFamilySensitivity() {
     const SettingsFamilyForm& family = *Family();
-    // Not written until a read brings the version and the sensitivity.
-    if (!versionRead_ || sensitivityUnread_) {
+    // Not written until a read brings the version (where the family's read
+    // is the page's) and the sensitivity.
+    if ((familyRead_ && !versionRead_) || sensitivityUnread_) {
         plugin::ShowReadFailure();
         return;
     }

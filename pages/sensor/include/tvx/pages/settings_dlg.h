@@ -444,6 +444,7 @@ private:
     float cutoffValue_ = 0.0f;
     int estimate_ = 0;
     std::uint8_t dataVersion_ = 0;
+    bool familyRead_ = false;         // the family's read is this page's (a form may read its own)
     bool versionRead_ = false;        // the family read brought dataVersion_
     bool sensitivityUnread_ = false;  // the fill found the sensitivity unread
     // The output block of the record came whole from the instrument since
