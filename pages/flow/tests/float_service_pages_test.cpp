@@ -444,6 +444,41 @@ TEST_P(FloatProductionTest, WhenTheOwnMediumsReadFailsTheOtherMediumsValuesAreNe
     EXPECT_EQ(boxes[0].text.find(level::testing::kReadFailure), 0u);
 }
 
+TEST_P(FloatProductionTest, AnAnswerOfTheOtherMediumsRecordIsNoReadOfTheOwnMedium) {
+    // Every 144 asking for the instrument's own medium gets the other
+    // record's answer (144 does not echo the record asked for; the first
+    // unit names it). Before, the liquid density showed the gas density
+    // 1.29 and a typed float density sent 145 with 1.29 as the liquid's.
+    struct Case {
+        std::uint8_t medium;
+        std::vector<int> own;   // the own medium's fields
+    };
+    for (const Case& c : {Case{flow::kLiquid, {19011, 19012}}, Case{flow::kGas, {19008, 19009, 19010}}}) {
+        SCOPED_TRACE(int{c.medium});
+        SetMediumType(c.medium);
+        const tvx::sim::CommandEntry medium = host.Model().commands.at(144);
+        host.Model().setCommand(
+            144, {[read = medium.handler, own = c.medium](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+                      if (r.data.empty() || r.data[0] != own) return read(s, r);
+                      std::vector<std::uint8_t> asked(r.data.begin(), r.data.end());
+                      asked[0] = own == flow::kLiquid ? flow::kGas : flow::kLiquid;
+                      return read(s, tvx::sim::Request{r.command, asked, r.longFrame});
+                  },
+                  medium.minRequestBytes, medium.writes});
+        ASSERT_TRUE(Show(8, 1, kProductionPage));
+        for (int id : c.own) EXPECT_EQ(Shown(kProductionPage, id), "") << id;
+        host.Model().setCommand(144, medium);
+        Enter(kProductionPage, c.own.back(), "7.9");
+        AnswerBox();
+        ASSERT_TRUE(Press(kProductionPage, kWrite));
+        EXPECT_EQ(Count(145), 0u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.find(level::testing::kReadFailure), 0u);
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_P(FloatProductionTest, AMediumValueThatIsNoNumberIsRefusedBeforeAny145) {
     SetMediumType(flow::kGas);
     ASSERT_TRUE(Show(8, 1, kProductionPage));

@@ -354,6 +354,30 @@ TEST_F(HartTransportTest, EveryShortOrMismatchedAnswerOfEveryFamilyIsRefusedToTh
     blocks.SetRequest(Bytes{0x5A, 0x5A, 3, 0, 0});
     EXPECT_EQ(blocks.RunHartCommand(202), 1);
     EXPECT_EQ(blocks.Record().calBlock.blockNumber, 3);
+    // The float flowmeters' medium record: the gas record asked, the
+    // liquid record answered (its first unit 91, not 92): refused, the
+    // record's pairs untouched; each record asked and answered is taken.
+    HartTransport medium{ResponseDecoder<R>(FlowLayouts<R>::kCommands)};
+    medium.Attach(ScriptedHost::Callbacks());
+    const Bytes liquid = {0x07, kMediumLiquid, 91, 0x3F, 0x7F, 0x7C, 0xEE, 91, 0x40, 0xFC, 0xCC, 0xCD, 0, 0, 0, 0, 0};
+    const Bytes gas = {0x07, kMediumLiquid, 92, 0x3F, 0xA5, 0x1E, 0xB8, 237, 0x3F, 0, 0, 0, 35, 0x43, 0x92, 0x93, 0x33};
+    struct MediumCase {
+        std::uint8_t asked;
+        const Bytes& answer;
+        int result;
+        float value1;
+    };
+    for (const MediumCase& c : {MediumCase{kMediumGas, liquid, 0, 5.0f}, MediumCase{kMediumLiquid, gas, 0, 5.0f},
+                                MediumCase{kMediumGas, gas, 1, 1.29f}, MediumCase{kMediumLiquid, liquid, 1, 0.998f}}) {
+        SCOPED_TRACE(int{c.asked});
+        host().Reset();
+        medium.Record().mediumRecord.value1 = 5.0f;
+        Answer(144, 0, c.answer);
+        medium.SetRequest(Bytes{c.asked});
+        EXPECT_EQ(medium.RunHartCommand(144), c.result);
+        EXPECT_NEAR(medium.Record().mediumRecord.value1, c.value1, 1e-4);
+        EXPECT_EQ(host().progressSteps, c.result ? std::vector<int>{} : std::vector<int>{kHartAnswerRefused});
+    }
 }
 
 // A byte count larger than the buffer (no valid answer has one) copies only

@@ -33,6 +33,10 @@ struct DecodedCommand {
     // -1: the command echoes nothing.
     std::int16_t echoed = -1;
     std::uint8_t echoAt = 0;
+    // For an answer that names what it answers in a form of its own (a unit
+    // only the asked record carries): whether it answers `request`. Null:
+    // the echoed byte alone decides.
+    bool (*answers)(std::span<const std::uint8_t> request, const ByteReader& data) = nullptr;
 };
 
 template <class Record>
@@ -84,9 +88,11 @@ public:
 
     // Whether the answer is the one the request asked for: the byte the
     // command echoes is there and equal to the request's (always true for a
-    // command that echoes nothing, or a request without that byte).
+    // command that echoes nothing, or a request without that byte), and the
+    // command's own test, where it has one, takes it.
     bool Matches(int command, std::span<const std::uint8_t> request, const ByteReader& data) const {
         const auto* e = Find(command);
+        if (e && e->answers && !e->answers(request, data)) return false;
         if (!e || e->echoed < 0 || static_cast<std::size_t>(e->echoed) >= request.size()) return true;
         const std::optional<std::uint8_t> answered = data.U8(e->echoAt);
         return answered && *answered == request[static_cast<std::size_t>(e->echoed)];
