@@ -144,7 +144,9 @@ void CSensorConfigDlg::FillSensorList(bool thermocouple) {
     ui::ComboBox sensors = GetCombo(kSensor);
     sensors.ResetContent();
     for (const PageText& item : items) sensors.AddString(item.Resolve(Section()));
-    const SensorType* present = SensorTypeOfCode(Record().inputConfig.sensorCode);
+    // The instrument's sensor only as read: an unread code selects nothing.
+    const std::uint8_t& code = Record().inputConfig.sensorCode;
+    const SensorType* present = hart::PluginTransport().Known(code) ? SensorTypeOfCode(code) : nullptr;
     const bool listed = present && present->thermocouple == thermocouple &&
                         present->position < static_cast<int>(items.size());
     sensors.SetCurSel(listed ? present->position : -1);
@@ -159,30 +161,47 @@ void CSensorConfigDlg::SetUnitLabels(const std::string& unit) {
 void CSensorConfigDlg::FillControls() {
     const hart::DeviceRecord& r = Record();
     const hart::InputConfig& in = r.inputConfig;
-    const bool thermocouple = (in.sensorCode & kThermocoupleBit) != 0;
-    // 1. and 2. The class and its list.
-    GetCombo(kClass).SetCurSel(thermocouple ? kThermocoupleClass : kResistanceClass);
-    FillSensorList(thermocouple);
+    const hart::HartTransport& transport = hart::PluginTransport();
+    unread_ = {.sensor = !transport.Known(in.sensorCode),
+               .wiring = !transport.Known(in.wiringCode),
+               .coldJunction = !transport.Known(in.coldJunctionCode),
+               .lead = !transport.Known(in.leadResistance),
+               .upper = !transport.Known(r.sensorUpperLimit) || !transport.Known(r.pvUnit),
+               .lower = !transport.Known(r.sensorLowerLimit) || !transport.Known(r.pvUnit)};
+    const bool thermocouple = !unread_.sensor && (in.sensorCode & kThermocoupleBit) != 0;
+    // 1. and 2. The class and its list (none for an unread sensor code).
+    GetCombo(kClass).SetCurSel(unread_.sensor ? -1 : thermocouple ? kThermocoupleClass : kResistanceClass);
+    if (unread_.sensor) GetCombo(kSensor).ResetContent();
+    else FillSensorList(thermocouple);
     // 3. The limits in degC (ohm and mV as they stand).
-    SetItemText(kUpperLimit, hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, r.sensorUpperLimit)), 1));
-    SetItemText(kLowerLimit, hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, r.sensorLowerLimit)), 1));
+    const auto limit = [&r](float value) {
+        return hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, value)), 1);
+    };
+    SetItemText(kUpperLimit, unread_.upper ? std::string() : limit(r.sensorUpperLimit));
+    SetItemText(kLowerLimit, unread_.lower ? std::string() : limit(r.sensorLowerLimit));
     // 4. The unit of the chosen sensor; without one, the unit the limits
     // are shown in.
-    const SensorType* chosen = SensorTypeAt(thermocouple, GetCombo(kSensor).GetCurSel());
+    const SensorType* chosen = unread_.sensor ? nullptr : SensorTypeAt(thermocouple, GetCombo(kSensor).GetCurSel());
     const bool celsius = r.pvUnit >= kDegC && r.pvUnit <= kKelvin;
-    SetUnitLabels(std::string(UnitName(chosen ? chosen->unit : celsius ? kDegC : r.pvUnit)));
+    if (chosen || transport.Known(r.pvUnit))
+        SetUnitLabels(std::string(UnitName(chosen ? chosen->unit : celsius ? kDegC : r.pvUnit)));
+    else
+        SetUnitLabels("");
     // 5. and 6. Wiring and lead resistance, for the resistance class.
     ui::ComboBox wiring = GetCombo(kWiring);
     wiring.Enable(!thermocouple);
-    if (in.wiringCode >= kFirstWiringCode && in.wiringCode < kFirstWiringCode + kWiringCount)
+    if (unread_.wiring) wiring.SetCurSel(-1);
+    else if (in.wiringCode >= kFirstWiringCode && in.wiringCode < kFirstWiringCode + kWiringCount)
         wiring.SetCurSel(in.wiringCode - kFirstWiringCode);
-    SetItemText(kLeadResistance, hart::FormatFloat(in.leadResistance, 3));
-    Item(kLeadResistance).Enable(!thermocouple && in.wiringCode == kFirstWiringCode);
+    SetItemText(kLeadResistance, unread_.lead ? std::string() : hart::FormatFloat(in.leadResistance, 3));
+    Item(kLeadResistance).Enable(!thermocouple && !unread_.wiring && in.wiringCode == kFirstWiringCode);
     // 7. The cold junction, for the thermocouple class.
     ui::ComboBox coldJunction = GetCombo(kColdJunction);
     coldJunction.Enable(thermocouple);
-    coldJunction.SetCurSel(in.coldJunctionCode < coldJunction.GetCount() ? in.coldJunctionCode : -1);
+    coldJunction.SetCurSel(!unread_.coldJunction && in.coldJunctionCode < coldJunction.GetCount() ? in.coldJunctionCode
+                                                                                                 : -1);
     // 8. and 9.
+    chosenLimits_.reset();
     remembered_ = Take();
     EnableWriteControls();
 }
@@ -220,8 +239,9 @@ void CSensorConfigDlg::OnSensorListChange() {
     Item(kReadButton).SetFocus();
     const SensorType* t = SensorTypeAt(Thermocouple(), GetCombo(kSensor).GetCurSel());
     if (!t) return;
-    SetItemText(kUpperLimit, hart::FormatFloat(t->upper, 1));
-    SetItemText(kLowerLimit, hart::FormatFloat(t->lower, 1));
+    chosenLimits_.emplace(hart::FormatFloat(t->upper, 1), hart::FormatFloat(t->lower, 1));
+    SetItemText(kUpperLimit, chosenLimits_->first);
+    SetItemText(kLowerLimit, chosenLimits_->second);
     SetUnitLabels(std::string(UnitName(t->unit)));
 }
 
@@ -233,11 +253,33 @@ void CSensorConfigDlg::OnWiringChange() {
 void CSensorConfigDlg::OnReadButton() {
     for (int id : {kClass, kSensor, kWiring, kColdJunction}) GetCombo(id).SetCurSel(-1);
     for (int id : {kLeadResistance, kUpperLimit, kLowerLimit}) SetItemText(id, "");
-    ReadDevice();
+    // A page's read: what its commands brought before is taken back first.
+    ReadBusy();
     FillControls();
 }
 
+bool CSensorConfigDlg::WouldCarryUnread(const Snapshot& now) const {
+    const Snapshot& was = remembered_;
+    const bool sameSensor = now.classPosition == was.classPosition && now.sensorPosition == was.sensorPosition;
+    // A limit left as shown, or as the sensor as read put it in when chosen
+    // again: neither is the instrument's when no read brought it.
+    const auto leftLimit = [&](const std::string& text, const std::string& shown, bool upper) {
+        if (text == shown) return true;
+        return sameSensor && chosenLimits_ && text == (upper ? chosenLimits_->first : chosenLimits_->second);
+    };
+    return (unread_.sensor && sameSensor) || (unread_.wiring && now.wiringPosition == was.wiringPosition) ||
+           (unread_.coldJunction && now.coldJunctionPosition == was.coldJunctionPosition) ||
+           (unread_.lead && now.lead == was.lead) || (unread_.upper && leftLimit(now.upper, was.upper, true)) ||
+           (unread_.lower && leftLimit(now.lower, was.lower, false));
+}
+
 void CSensorConfigDlg::OnWrite() {
+    // An item no read brought goes out only as the user entered it.
+    if (WouldCarryUnread(Take())) {
+        plugin::ShowReadFailure();
+        FillControls();
+        return;
+    }
     if (GetCombo(kClass).GetCurSel() < 0 || GetCombo(kSensor).GetCurSel() < 0) {
         ui::MessageBox(BoxOwner(*this), kNoSensorText, kNoSensorCaption, ui::kMbOk | ui::kMbIconWarning);
         return;
@@ -265,10 +307,11 @@ bool CSensorConfigDlg::WriteConfiguration(const Snapshot& now) {
     const hart::InputConfig& held = Record().inputConfig;
     RequestWriter input;
     input.Guard().Byte(type->code);
-    input.Byte(now.wiringPosition >= 0 ? static_cast<std::uint8_t>(kFirstWiringCode + now.wiringPosition)
-                                       : held.wiringCode);
-    input.Byte(now.coldJunctionPosition >= 0 ? static_cast<std::uint8_t>(now.coldJunctionPosition)
-                                             : held.coldJunctionCode);
+    // A list without a selection sends the code as read, and only so.
+    if (now.wiringPosition >= 0) input.Byte(static_cast<std::uint8_t>(kFirstWiringCode + now.wiringPosition));
+    else input.RecordByte(held.wiringCode);
+    if (now.coldJunctionPosition >= 0) input.Byte(static_cast<std::uint8_t>(now.coldJunctionPosition));
+    else input.RecordByte(held.coldJunctionCode);
     input.Float(*TypedFloat(now.lead));
     input.Float(*TypedFloat(now.upper, kLimitMargin));
     input.Float(*TypedFloat(now.lower, -kLimitMargin));

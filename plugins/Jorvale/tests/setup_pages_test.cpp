@@ -378,6 +378,91 @@ TEST_F(LorvaneSensorTest, AColdJunctionItCannotShowIsSentAsHeld) {
     EXPECT_EQ(SentNow(), (std::vector<CommandBytes>{{145, Input(st::kPt100, 2, 2, 2.0f, 850.002f, -200.002f)}}));
 }
 
+// ---- The sensor configuration after a failed read, at both plug-ins' entries ----
+
+constexpr const char* kReadFailure = "读取仪表数据失败";
+
+class SensorUnreadTest : public SetupPageTest, public ::testing::WithParamInterface<Plug> {
+protected:
+    SensorUnreadTest()
+        : SetupPageTest(GetParam() == Plug::Jorvale ? EntryOf(Plug::Jorvale, 9, 1) : EntryOf(Plug::Lorvane, 8, 1)) {}
+};
+
+TEST_P(SensorUnreadTest, AnItemNoReadBroughtShowsNothingAndNoWriteCarriesIt) {
+    // Before, a silent 144 left the empty record's input: the page chose
+    // sensor code 0, and one typed upper limit sent 145 with code 0, wiring
+    // 0 and lead 0; a silent 14 sent the lower limit as 0 (-0.002).
+    struct Case {
+        const char* what;
+        int silent;
+        std::vector<int> empty;   // edits that show nothing
+        std::vector<int> none;    // lists that select nothing
+        std::vector<Edit> edits;
+    };
+    const Case cases[] = {
+        {"144, an upper limit typed", 144, {S::kLeadResistance}, {S::kClass, S::kSensor, S::kWiring, S::kColdJunction},
+         {{S::kUpperLimit, "1372.1"}}},
+        {"144, the cold junction chosen", 144, {S::kLeadResistance}, {S::kClass, S::kSensor, S::kWiring},
+         {{S::kColdJunction, "", 1}}},
+        {"144, a thermocouple chosen", 144, {}, {}, {{S::kClass, "", 1}, {S::kSensor, "", 3}}},
+        {"144, nothing typed", 144, {}, {}, {}},
+        {"14, an upper limit typed", 14, {S::kUpperLimit, S::kLowerLimit}, {}, {{S::kUpperLimit, "1372.1"}}},
+        {"14, the sensor as read chosen again", 14, {S::kUpperLimit, S::kLowerLimit}, {}, {{S::kSensor, "", 3}}},
+        {"15, a lead resistance typed", 15, {S::kUpperLimit, S::kLowerLimit}, {}, {{S::kLeadResistance, "2.5"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        Open(InputOf(kK, 3, 1, 1.0f));
+        Instrument().SetSilent({c.silent});
+        Show();
+        Instrument().SetSilent({});
+        for (int id : c.empty) EXPECT_EQ(Shown(id), "") << id;
+        for (int id : c.none) EXPECT_EQ(Selection(id), -1) << id;
+        Instrument().ClearRecords();
+        for (const Edit& e : c.edits) Apply(e);
+        AnswerBox();
+        Click(S::kWriteButton);
+        EXPECT_TRUE(Instrument().Commands().empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].rfind(kReadFailure, 0), 0u) << boxes[0];
+    }
+}
+
+TEST_P(SensorUnreadTest, AnotherSensorOverUnreadLimitsGoesOutWithItsOwnLimits) {
+    Open(InputOf(kK, 3, 1, 1.0f));
+    Instrument().SetSilent({14});
+    Show();
+    Instrument().SetSilent({});
+    Instrument().ClearRecords();
+    Apply({S::kSensor, "", 7});
+    Click(S::kWriteButton);
+    EXPECT_EQ(SentNow(), NewSensor(Input(kT, 3, 1, 1.0f, 400.002f, -200.002f), 32));
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_P(SensorUnreadTest, AfterTheReadButtonBringsTheInputTheWriteGoesOut) {
+    Open(InputOf(kK, 3, 1, 1.0f));
+    Instrument().SetSilent({144});
+    Show();
+    Instrument().SetSilent({});
+    Click(S::kReadButton);
+    EXPECT_EQ(Shown(S::kSensor), "K");
+    EXPECT_EQ(Selection(S::kColdJunction), 1);
+    Instrument().ClearRecords();
+    Apply({S::kUpperLimit, "1000.0"});
+    Click(S::kWriteButton);
+    const std::vector<CommandBytes> sent = SentNow();
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), (CommandBytes{145, Input(kK, 3, 1, 1.0f, 1000.002f, -200.002f)}));
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Plugins, SensorUnreadTest, ::testing::Values(Plug::Jorvale, Plug::Lorvane),
+                         [](const ::testing::TestParamInfo<Plug>& info) {
+                             return info.param == Plug::Jorvale ? std::string("Jorvale") : std::string("Lorvane");
+                         });
+
 // ---- 2.1: range in temperature units ----
 
 class RangePageTest : public SetupPageTest {

@@ -7,9 +7,17 @@
 //
 // Read (every show and "读取", which first clears the lists and edits):
 // 15, 14 and 144, each sent whatever the one before did; failures are not
-// reported, the page shows what the record holds.
+// reported. An item whose read failed in this showing (or that no read of
+// this connection brought) shows nothing: no class and sensor, wiring or
+// cold junction, an empty lead resistance or limit.
 //
-// Write ("写入"): a class and a sensor must be chosen ("请选择传感器类型!");
+// Write ("写入"): a write that would carry such an item the user left as
+// it was (the wiring and cold junction go out with every input, the class
+// and sensor, each number) is refused with the read-failure box and nothing
+// is sent; so is a write with nothing changed on a page showing one. The
+// limits the sensor as read puts in when chosen again are its type's, not
+// the instrument's: over unread limits they count as left as they were. A
+// class and a sensor must be chosen ("请选择传感器类型!");
 // nothing changed since the fill sends nothing; the three numbers must be
 // numbers ("数据不合理 ! ! !"). Then 145 with the input and the limits
 // (widened by 0.002); after a change of class or sensor block 0 cleared
@@ -26,6 +34,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tvx/plugin/menu_page.h"
@@ -116,6 +125,13 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take() const;
+    // The items the last fill found unread (shown empty).
+    struct Unread {
+        bool sensor = false, wiring = false, coldJunction = false, lead = false, upper = false, lower = false;
+    };
+    // Whether writing `now` would carry an item shown unread that the user
+    // left as it was.
+    bool WouldCarryUnread(const Snapshot& now) const;
     bool Thermocouple() const;
     // The chosen class's list refilled, the instrument's sensor chosen in
     // it when it belongs there.
@@ -126,6 +142,9 @@ private:
     bool WriteConfiguration(const Snapshot& now);
 
     Snapshot remembered_;
+    Unread unread_;
+    // The limits the last sensor choice put in (its type's), since the fill.
+    std::optional<std::pair<std::string, std::string>> chosenLimits_;
 };
 
 }  // namespace tvx::pages::temperature
