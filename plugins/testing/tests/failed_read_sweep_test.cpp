@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "plugin_tests/page_sweep.h"
+#include "pressure/pressure_commands.h"
 
 #ifndef SWEEP_OPEN_LIST
 #error "SWEEP_OPEN_LIST names the list of pages still open"
@@ -247,6 +248,37 @@ TEST_P(FailedReadSweep, AFailedReadLeavesNothingUnreadToShowAsWrittenOrToWrite) 
         if (!failing.count(entry))
             std::printf("%s %s holds now: take it off failed_read_sweep_open.txt\n", GetParam().c_str(),
                         entry.c_str());
+}
+
+// The oracle's state: a calibration block holding nothing but its number
+// reads as one never written, so it is the same as absent; any other value,
+// or another entry with its first byte alone set, is a difference.
+TEST(SweepStoredState, ACalibrationBlockHoldingOnlyItsNumberIsOneNeverHeld) {
+    const tvx::sim::InstrumentState absent;
+    const std::string block = tvx::sim::pressure::CalBlockKey(absent, 20, 0);
+    const std::string memoryBlock = tvx::sim::pressure::CalBlockKey(absent, 20, 0, "sensor memory ");
+    Bytes numberOnly(tvx::sim::pressure::CalBlock::kSize, 0);
+    numberOnly[0] = 20;
+    Bytes holding = numberOnly;
+    holding[4] = 0x3F;
+    struct Case {
+        const char* what;
+        std::string name;
+        Bytes value;
+        bool same;
+    };
+    const Case cases[] = {
+        {"block 20, its number alone", block, numberOnly, true},
+        {"block 20 with a value", block, holding, false},
+        {"a second memory's block, its number alone", memoryBlock, numberOnly, true},
+        {"the block layout, its first byte alone", "calblock layout", {25, 0, 0}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvx::sim::InstrumentState written;
+        written.custom[c.name] = c.value;
+        EXPECT_EQ(StoredState(written) == StoredState(absent), c.same);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Simulator, FailedReadSweep,

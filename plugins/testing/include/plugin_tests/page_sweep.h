@@ -22,6 +22,7 @@
 #include "controls/message_box.h"
 #include "device_model.h"
 #include "loader/plugin_files.h"
+#include "pressure/pressure_commands.h"
 #include "plugin_tests/loaded_plugin.h"
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/model_host.h"
@@ -46,9 +47,21 @@ inline std::string PluginFileOf(const std::string& model) {
     return tvx::host::LibraryFileName(present ? name : std::string(tvx::host::kFallbackPluginName));
 }
 
+// Whether a stored entry is a calibration block ("calblock N.I", after its
+// memory's name) that holds nothing but its number: a block never written
+// reads as its number and zeros, so it is one the instrument never held.
+inline bool EmptyCalBlock(const std::string& name, const std::vector<std::uint8_t>& value) {
+    const std::size_t at = name.find(tvx::sim::pressure::kCalBlockPrefix);
+    if (at == std::string::npos) return false;
+    const std::size_t number = at + tvx::sim::pressure::kCalBlockPrefix.size();
+    if (number >= name.size() || name[number] < '0' || name[number] > '9' || value.empty()) return false;
+    return std::all_of(value.begin() + 1, value.end(), [](std::uint8_t b) { return b == 0; });
+}
+
 // What an instrument keeps, as one text: everything but its process values
 // and counters (floats by their bytes, so NaN equals itself); a block of
-// zeros counts as one the instrument never held.
+// zeros (a calibration block with nothing but its number) counts as one the
+// instrument never held.
 inline std::string StoredState(const tvx::sim::InstrumentState& s) {
     std::ostringstream o;
     auto bytes = [&o](const void* p, std::size_t n) {
@@ -74,7 +87,9 @@ inline std::string StoredState(const tvx::sim::InstrumentState& s) {
       << int{s.alarmSelect} << " protect " << int{s.writeProtect} << " label " << int{s.privateLabel};
     for (const auto& [name, value] : s.custom) {
         // A block the instrument never held reads as zeros: the same as absent.
-        if (std::all_of(value.begin(), value.end(), [](std::uint8_t b) { return b == 0; })) continue;
+        if (std::all_of(value.begin(), value.end(), [](std::uint8_t b) { return b == 0; }) ||
+            EmptyCalBlock(name, value))
+            continue;
         o << ' ' << name << '=';
         bytes(value.data(), value.size());
     }
