@@ -88,7 +88,7 @@ bool CLinearityTestDlg::PrepareErrorCurve() {
 }
 
 void CLinearityTestDlg::OnPrintPreview() {
-    if (RefuseDamagedPrecision()) return;
+    if (RefuseDamagedHeader()) return;
     if (!PrepareErrorCurve()) {
         const plugin::Plugin* p = plugin::Plugin::Current();
         ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kUnreasonableText, "", ui::kMbOk);

@@ -230,6 +230,13 @@ bool CLinearityTestDlg::RefuseDamagedPrecision() const {
     return true;
 }
 
+bool CLinearityTestDlg::RefuseDamagedHeader() const {
+    if (RefuseDamagedPrecision()) return true;
+    if (headerRefusal_.empty()) return false;
+    Warn(headerRefusal_);
+    return true;
+}
+
 void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::array<float, kRows>& points) {
     precision_ = precision;
     rowCount_ = pointCount;
@@ -239,11 +246,7 @@ void CLinearityTestDlg::SetCurve(float precision, int pointCount, const std::arr
 int CLinearityTestDlg::CheckTestData() {
     // A report is judged by the header's class or not printed at all, and
     // prints no header text that was refused.
-    if (RefuseDamagedPrecision()) return 0;
-    if (!headerRefusal_.empty()) {
-        Warn(headerRefusal_);
-        return 0;
-    }
+    if (RefuseDamagedHeader()) return 0;
     precision_ = DataPrecision();
     for (std::size_t i = 0; i < kRows; ++i) {
         percent_[i] = CellNumber(GetItemText(kPercent[i]));

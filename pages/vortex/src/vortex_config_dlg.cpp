@@ -18,6 +18,7 @@
 #include "controls/message_box.h"
 #include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/ini/ini.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
@@ -85,6 +86,29 @@ std::string PresetMissingSectionText(std::string_view file, std::string_view sec
     return "文件 " + std::string(file) + " 中没有 [" + std::string(section) + "]，该配置不能使用。";
 }
 constexpr const char* kNoFileSectionText = "中没有可用的配置，使用语言文件中的配置。";
+std::string PresetCutFileText(std::string_view file, std::string_view line) {
+    return "文件 " + std::string(file) + " 在 \"" + std::string(line) + "\" 处被截断，其后的配置不能使用。";
+}
+
+// The last line of a file that ends without a line break and reads as no
+// entry, comment or whole section name ("[配置" and no more): the file was
+// cut there, and the sections after it are lost. "" when there is none;
+// an entry cut short is its section's own refusal.
+std::string CutLastLine(const ini::IniDocument& document) {
+    const std::string text = document.Serialize();
+    if (text.empty() || text.back() == '\n') return "";
+    std::string_view line(text);
+    line.remove_prefix(std::min(line.size(), line.rfind('\n') + 1));
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty() || line.front() == ';' || line.find('=') != std::string_view::npos) return "";
+    if (line.front() == '[' && line.find(']') != std::string_view::npos) return "";
+    // Shown in the box: no control character, no more than a few words.
+    std::string shown;
+    for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x20) shown += c;
+    return ini::CutToBuffer(shown, 41);
+}
 constexpr const char* kUnreadableFileText = "无法读取，使用语言文件中的配置。";
 
 // The first key of a section that is missing or fails its check, as the
@@ -343,6 +367,8 @@ PresetFile FilePresets(const std::string& file) {
     }
     presets.resize(last);
     read.presets = std::move(presets);
+    if (const std::string cut = CutLastLine(*document); !cut.empty())
+        read.refusal += (read.refusal.empty() ? "" : "\n") + PresetCutFileText(fileName, cut);
     return read;
 }
 

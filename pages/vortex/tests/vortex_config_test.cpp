@@ -366,6 +366,39 @@ TEST_F(GalventConfigTest, AMissingSectionIsNoPreset) {
     EXPECT_EQ(Selected(kMode), 0);
 }
 
+// A file cut short inside a section's name loses the sections after it
+// without a key to name: the start names the file where it was cut; cut
+// inside the last entry, that entry's section is named. The sections
+// before the cut still serve.
+TEST_F(GalventConfigTest, AFileCutShortIsNamedWhereItWasCut) {
+    const std::string good = PairedPresetFile();
+    struct Case {
+        std::string file;
+        std::string named;
+    };
+    const Case cases[] = {
+        // After a blank line, as the page writes its sections.
+        {good.substr(0, good.find("[配置17]")) + "\n[配置1",
+         "文件 涡街参数.txt 在 \"[配置1\" 处被截断，其后的配置不能使用。"},
+        {good.substr(0, good.find("[配置17]")) + "\n[配", "文件 涡街参数.txt 在 \"[配\" 处被截断"},
+        {good.substr(0, good.size() - 2), "[配置18] 中的 1m3输出脉冲个数"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.named);
+        WritePresetFile(c.file);
+        boxes.clear();
+        AnswerBox();
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(c.named), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(ui::ComboBox(Page(kPage).Child(kBore)).GetCount(), 3);
+        ASSERT_TRUE(Choose(kMedium, 0));
+        ASSERT_TRUE(Choose(kBore, 0));
+        EXPECT_EQ(Shown(kPage, kMax), "701") << "the liquid section before the cut";
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 // A file that yields no section: the language file's presets serve, and
 // the box says so.
 TEST_F(GalventConfigTest, AFileWithoutSectionsLeavesTheLanguagePresetsToServe) {

@@ -310,6 +310,34 @@ TEST_P(ReportTest, APrecisionThatIsNoNumberDividesNothingAndFailsEveryError) {
     t::ClearScripts();   // the preview never opened
 }
 
+// A header text that is no whole text (a NUL, a control character, a
+// byte that does not decode) is refused by name when "打印" is pressed, and
+// nothing prints: the report never carries the text cut or broken.
+TEST_P(ReportTest, ADamagedHeaderTextIsRefusedByNameAndNothingPrints) {
+    struct Case {
+        const char* key;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"Title", std::string("仪\0表厂", 10)},
+        {"Manufacture", "仪表\x01厂"},
+        {"People", "张\xFF三"},
+        {"VerifiedPeople", "李四\r"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        t::ClearScripts();
+        Header({{"Precision", "0.5"}, {c.key, c.value}});
+        const ui::Window page = Open(5, 1, kTestPage);
+        ASSERT_TRUE(page);
+        const std::string refusal = "文件 Data.tva 中的 " + Key(c.key) + " 不是完整的文本，没有使用该文件的数据。";
+        t::ExpectMessageBox(ui::kIdOk, refusal);
+        EXPECT_TRUE(Printed(page).empty());
+        EXPECT_EQ(plugin_tests::StandardBoxTexts(), (std::vector<std::string>{refusal}));
+        t::ClearScripts();   // the preview never opened
+    }
+}
+
 // ---- 5.2 ----
 
 TEST_P(ReportTest, ThePrintHeaderKeepsTheSixPrefixedKeysInThePluginsSection) {

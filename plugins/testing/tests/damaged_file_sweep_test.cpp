@@ -12,10 +12,24 @@
 // instrument started, or as the same button leaves it without a load) and a
 // box names the file, and the key where the damage lies in one.
 //
+// The files of the program folder a page reads (DamagedProgramFolderSweep)
+// are found by watching the folder while every entry is shown and each of
+// its buttons pressed: a file the build ships, or one a page wrote there
+// (with its inputs typed), is the undamaged file. Each run that opened it
+// (the show alone, or a button, with the lists chosen where the page has
+// lists) goes through the table's damages with every box answered "go on"
+// and every print preview printed. The oracle: the instrument's stored
+// state and what was printed equal what the undamaged file gives, or the
+// state is unchanged, nothing printed and a box names the file (and the
+// key); a damage that only loses keys may give what the file without them
+// gives (a missing key keeps the default its page gives it).
+//
 // The pages where this does not hold yet are listed, by model and entry, in
 // damaged_file_sweep_open.txt: a page found that the list lacks fails; a
 // listed page that holds is named so that it comes off the list.
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -35,6 +49,9 @@
 #include "tvx/plugin/testing/damaged_files.h"
 #include "tvx/plugin/testing/program_folder.h"
 
+#ifndef SWEEP_SHIPPED_FILES
+#error "SWEEP_SHIPPED_FILES names the folder of the files the program folder ships"
+#endif
 #ifndef SWEEP_OPEN_LIST
 #error "SWEEP_OPEN_LIST names the list of pages still open"
 #endif
@@ -44,99 +61,10 @@ namespace damaged_file_sweep_test {
 namespace {
 
 namespace fs = std::filesystem;
-using tvx::plugin::testing::Damage;
+using tvx::plugin::testing::FileVariants;
+using Variant = tvx::plugin::testing::FileVariant;
 using tvx::plugin::testing::ModelHost;
 using tvx::plugin::testing::PluginLibrary;
-
-// A damage of the table: the damaged bytes whole, and the key a refusal
-// names ("" for a damage of the file as a whole).
-struct Variant {
-    std::string what;
-    std::string bytes;
-    std::string key;
-};
-
-// One "key=value" line of a file: where its key and value lie.
-struct ValueLine {
-    std::size_t begin = 0, equals = 0, end = 0;   // end: before the line's CR/LF
-};
-
-std::vector<ValueLine> ValueLines(const std::string& file) {
-    std::vector<ValueLine> lines;
-    std::size_t at = 0;
-    while (at < file.size()) {
-        std::size_t next = file.find('\n', at);
-        if (next == std::string::npos) next = file.size();
-        std::size_t end = next;
-        while (end > at && file[end - 1] == '\r') --end;
-        const std::size_t equals = file.find('=', at);
-        if (equals != std::string::npos && equals > at && equals < end && file[at] != '[' && file[at] != ';')
-            lines.push_back({at, equals, end});
-        at = next + 1;
-    }
-    return lines;
-}
-
-// The table's damages of `file`, through Damaged: at up to eight value
-// lines spread over the file a NUL, a stray byte and a line break inside
-// the value, a damaged key name and the key missing; one overlong value;
-// the file cut at 1 % to 90 % of its bytes; CR-only lines, mixed line ends
-// and an empty file. 55 for a file of eight values or more.
-std::vector<Variant> FileVariants(const std::string& file) {
-    const auto whole = [&file](const std::string& bytes) {
-        return tvx::plugin::testing::Damaged(file, Damage{"", file, bytes, true, "", false});
-    };
-    std::vector<Variant> variants;
-    const std::vector<ValueLine> lines = ValueLines(file);
-    std::vector<ValueLine> chosen;
-    const std::size_t wanted = std::min<std::size_t>(8, lines.size());
-    for (std::size_t i = 0; i < wanted; ++i) chosen.push_back(lines[i * lines.size() / wanted]);
-    for (const ValueLine& l : chosen) {
-        const std::string key = file.substr(l.begin, l.equals - l.begin);
-        const std::size_t value = l.equals + 1;
-        const std::size_t inside = value + std::min<std::size_t>(1, l.end - value);
-        const auto insert = [&](std::size_t at, const std::string& what) {
-            return file.substr(0, at) + what + file.substr(at);
-        };
-        variants.push_back({"a NUL inside " + key, whole(insert(inside, std::string(1, '\0'))), key});
-        variants.push_back({"a stray byte inside " + key, whole(insert(inside, "\xFF")), key});
-        variants.push_back({"a line break inside " + key, whole(insert(inside, "\r\n")), key});
-        const std::size_t nameAt = l.begin + std::min<std::size_t>(1, key.size() - 1);
-        variants.push_back({"a damaged key name " + key, whole(insert(nameAt, "\x01")), key});
-        std::size_t lineEnd = file.find('\n', l.end);
-        lineEnd = lineEnd == std::string::npos ? file.size() : lineEnd + 1;
-        variants.push_back({"a missing key " + key, whole(file.substr(0, l.begin) + file.substr(lineEnd)), key});
-    }
-    if (!chosen.empty()) {
-        const ValueLine& l = chosen.front();
-        const std::string key = file.substr(l.begin, l.equals - l.begin);
-        variants.push_back({"an overlong value " + key,
-                            whole(file.substr(0, l.equals + 1) + std::string(1100, '0') + file.substr(l.equals + 1)),
-                            key});
-    }
-    for (const int percent : {1, 5, 10, 20, 30, 40, 50, 60, 70, 80, 90})
-        variants.push_back({"the file cut at " + std::to_string(percent) + " %",
-                            whole(file.substr(0, file.size() * static_cast<std::size_t>(percent) / 100)), ""});
-    std::string crOnly, mixed;
-    for (std::size_t i = 0, line = 0; i < file.size(); ++i) {
-        if (file[i] == '\n') {
-            const bool afterCr = i > 0 && file[i - 1] == '\r';
-            if (!afterCr) crOnly += '\r';
-            // Mixed: the first line ends in LF, the others in CR LF, every
-            // third in CR CR LF.
-            if (afterCr) mixed.pop_back();
-            mixed += line == 0 ? "\n" : line % 3 == 0 ? "\r\r\n" : "\r\n";
-            ++line;
-            continue;
-        }
-        crOnly += file[i];
-        mixed += file[i];
-    }
-    variants.push_back({"CR-only lines", whole(crOnly), ""});
-    variants.push_back({"mixed line ends", whole(mixed), ""});
-    variants.push_back({"an empty file", whole(""), ""});
-    return variants;
-}
 
 // The open pages of the list for `model`: "model k.j" lines.
 std::set<std::string> OpenPages(const std::string& model) {
@@ -404,6 +332,394 @@ TEST_P(DamagedFileSweep, ADamagedFileGivesWhatTheUndamagedGivesOrIsRefusedByName
             std::printf("%s %s holds now: take it off damaged_file_sweep_open.txt\n", GetParam().c_str(),
                         entry.c_str());
 }
+
+// The program folder of the runs below: the build's folders (Language/,
+// resources/), programs and plug-ins linked, the files the program folder
+// ships (those of SWEEP_SHIPPED_FILES beside the build's) copied, and
+// TAVRIX_PROGRAM_DIR pointing there until the object goes; whatever else
+// other tests left in the build's folder is not there. The kernel tells
+// each file of the folder itself that is opened (inotify names the folder
+// a file is opened in: the build's, for what is reached through a link),
+// whoever opens it and however: so the files a page reads there are found
+// by watching, never from a list.
+class WatchedProgramFolder {
+public:
+    WatchedProgramFolder(fs::path path, const std::string& build) : path_(std::move(path)), build_(build) {
+        const char* old = std::getenv("TAVRIX_PROGRAM_DIR");
+        old_ = old ? old : "";
+        std::error_code error;
+        fs::remove_all(path_, error);
+        fs::create_directories(path_);
+        for (const fs::directory_entry& e : fs::directory_iterator(SWEEP_SHIPPED_FILES, error)) {
+            const fs::path built = fs::path(build_) / e.path().filename();
+            if (e.is_regular_file() && fs::is_regular_file(built, error))
+                shipped_[e.path().filename().string()] = Bytes(built);
+        }
+        for (const fs::directory_entry& e : fs::directory_iterator(build_, error)) {
+            const bool program = e.is_regular_file() && (e.path().extension() == ".so" ||
+                                                         (e.status().permissions() & fs::perms::owner_exec) != fs::perms::none);
+            if ((e.is_directory() || program) && !shipped_.count(e.path().filename().string()))
+                linked_.push_back(e.path());
+        }
+        fd_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        if (fd_ >= 0) ::inotify_add_watch(fd_, path_.c_str(), IN_OPEN);
+        Place({});
+        setenv("TAVRIX_PROGRAM_DIR", path_.c_str(), 1);
+    }
+    ~WatchedProgramFolder() {
+        if (old_.empty()) unsetenv("TAVRIX_PROGRAM_DIR");
+        else setenv("TAVRIX_PROGRAM_DIR", old_.c_str(), 1);
+        if (fd_ >= 0) ::close(fd_);
+        std::error_code error;
+        fs::remove_all(path_, error);
+    }
+    WatchedProgramFolder(const WatchedProgramFolder&) = delete;
+    WatchedProgramFolder& operator=(const WatchedProgramFolder&) = delete;
+
+    bool Watching() const { return fd_ >= 0; }
+    // The files the build's program folder holds itself, by name.
+    const std::map<std::string, std::string>& Shipped() const { return shipped_; }
+    // The folder as the build has it, with `files` (name, bytes) written
+    // over it; the opens this makes are not counted.
+    void Place(const std::map<std::string, std::string>& files) {
+        placed_ = files;
+        std::error_code error;
+        for (const fs::directory_entry& e : fs::directory_iterator(path_, error)) fs::remove_all(e.path(), error);
+        for (const fs::path& p : linked_) fs::create_symlink(p, path_ / p.filename(), error);
+        for (const auto& [name, bytes] : shipped_)
+            if (!files.count(name)) tvx::plugin::testing::WriteBytes(path_ / name, bytes);
+        for (const auto& [name, bytes] : files) tvx::plugin::testing::WriteBytes(path_ / name, bytes);
+        Opened();
+    }
+    // The files as Place left them written again, and the opens until now
+    // dropped: what the plug-in's start read is not counted, and what it
+    // keeps parsed of a file it read then is out of date, so a page reads
+    // the file again.
+    void Again() {
+        for (const auto& [name, bytes] : shipped_)
+            if (!placed_.count(name) && fs::is_regular_file(path_ / name)) tvx::plugin::testing::WriteBytes(path_ / name, bytes);
+        for (const auto& [name, bytes] : placed_)
+            if (fs::is_regular_file(path_ / name)) tvx::plugin::testing::WriteBytes(path_ / name, bytes);
+        Opened();
+    }
+    // The files of the folder opened since the last call (the engine's
+    // temporary files of a save left out).
+    std::set<std::string> Opened() {
+        std::set<std::string> names;
+        if (fd_ < 0) return names;
+        alignas(inotify_event) char buffer[16384];
+        for (;;) {
+            const ssize_t n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* e = reinterpret_cast<const inotify_event*>(buffer + at);
+                at += static_cast<ssize_t>(sizeof(inotify_event) + e->len);
+                if (e->len == 0 || (e->mask & IN_ISDIR)) continue;
+                const std::string name(e->name);
+                if (name.front() == '.' && name.find(".tmp-") != std::string::npos) continue;
+                names.insert(name);
+            }
+        }
+        return names;
+    }
+    // The regular files of the folder that the build does not ship, or
+    // that differ from the shipped ones: what the runs wrote there.
+    std::map<std::string, std::string> Written() {
+        std::map<std::string, std::string> files;
+        std::error_code error;
+        for (const fs::directory_entry& e : fs::directory_iterator(path_, error)) {
+            const std::string name = e.path().filename().string();
+            if (e.is_symlink() || !e.is_regular_file() || (name.front() == '.' && name.find(".tmp-") != std::string::npos))
+                continue;
+            std::string bytes = Bytes(e.path());
+            const auto shipped = shipped_.find(name);
+            if (shipped == shipped_.end() || shipped->second != bytes) files[name] = std::move(bytes);
+        }
+        Opened();
+        return files;
+    }
+
+private:
+    fs::path path_;
+    std::string build_;
+    std::string old_;
+    std::map<std::string, std::string> shipped_;
+    std::map<std::string, std::string> placed_;
+    std::vector<fs::path> linked_;
+    int fd_ = -1;
+};
+
+// One run of an entry for the program-folder sweep: the show, each list at
+// its last item when `fill`, then `button` (0: none), every box answered
+// "go on" and every print preview printed.
+struct FolderRun {
+    int k = 0, j = 0;
+    int button = 0;
+    bool fill = false;
+    std::string Name() const {
+        std::string n = std::to_string(k) + "." + std::to_string(j);
+        if (fill) n += ", its lists chosen";
+        if (button != 0) n += ", button " + std::to_string(button);
+        return n;
+    }
+};
+
+// What a run gave: the instrument's stored state, what it printed, the
+// boxes' texts, the buttons of the page.
+struct FolderOutcome {
+    std::string state;
+    std::string printed;
+    std::vector<std::string> boxes;
+    std::vector<int> buttons;
+    // The lists' chosen texts, by list, after the fill.
+    std::map<int, std::string> chosen;
+    bool lists = false;   // the page shows a list
+    bool shown = false;
+    bool popup = false;
+};
+
+// The file `good` as it reads without the keys that `v` only loses: a key
+// missing or its name damaged (the file without that key's line), the file
+// cut (its whole lines before the cut), CR-only lines and an empty file
+// (no line at all). Nothing for a damage that changes what a key holds.
+std::optional<std::string> WithoutLostKeys(const std::string& good, const Variant& v) {
+    if (v.what.rfind("a missing key ", 0) == 0) return v.bytes;
+    if (v.what.rfind("a damaged key name ", 0) == 0) {
+        for (const tvx::plugin::testing::ValueLine& l : tvx::plugin::testing::ValueLines(good)) {
+            if (good.compare(l.begin, l.equals - l.begin, v.key) != 0) continue;
+            std::size_t end = good.find('\n', l.end);
+            end = end == std::string::npos ? good.size() : end + 1;
+            return good.substr(0, l.begin) + good.substr(end);
+        }
+        return std::nullopt;
+    }
+    if (v.what.rfind("the file cut at ", 0) == 0) {
+        const std::size_t lastBreak = v.bytes.rfind('\n');
+        return lastBreak == std::string::npos ? std::string() : v.bytes.substr(0, lastBreak + 1);
+    }
+    if (v.what == "CR-only lines" || v.what == "an empty file") return std::string();
+    return std::nullopt;
+}
+
+class DamagedProgramFolderSweep : public DamagedFileSweep {
+protected:
+    // `type`: with `fill`, every edit is given a number too (what a page
+    // saves into the program folder may want them; a run judged types
+    // nothing, so a field a refused file leaves empty stays empty).
+    // `choose`: with `fill`, each list takes the item of this text (what
+    // the undamaged run chose) instead of its last.
+    FolderOutcome Go(const FolderRun& r, bool type = false, const std::map<int, std::string>* choose = nullptr) {
+        FolderOutcome out;
+        out.state = Run(nullptr, [&](PluginLibrary& library, ModelHost& host) {
+            if (watched) watched->Again();
+            for (int i = 0; i < 6; ++i) {
+                ui::test::ExpectPrintPreview(true);
+                ui::test::ExpectMessageBox(ui::kIdYes);
+                ui::test::OnModal(controls::kMessageBoxDialogId, [&out](ui::Dialog& box) {
+                    out.boxes.push_back(box.GetItemText(controls::kMessageBoxTextId));
+                    const int b = box.Item(controls::kMessageBoxLeftId).IsVisible() ? controls::kMessageBoxLeftId
+                                                                                     : controls::kMessageBoxMiddleId;
+                    ui::test::Click(box, b);
+                });
+            }
+            const std::size_t standardBefore = ui::test::MessageBoxes().size();
+            library->setBtnDown(r.k, r.j);
+            const std::vector<ui::test::BoxRecord> standard = ui::test::MessageBoxes();
+            for (std::size_t i = standardBefore; i < standard.size(); ++i) out.boxes.push_back(standard[i].text);
+            const ui::Window page = ShownPage(*hostWindow);
+            out.shown = static_cast<bool>(page);
+            if (page) {
+                out.buttons = PageButtons(page);
+                for (const PageInput& in : PageInputs(page)) out.lists = out.lists || in.list;
+                if (r.fill && type) {
+                    // Every edit a number of its own, what it showed before
+                    // or not (a text the page showed for a missing value
+                    // would not tell a missing key from a kept one).
+                    Fill(page, true);
+                    int n = 0;
+                    for (const PageInput& in : PageInputs(page))
+                        if (!in.list) page.Child(in.id).SetText(std::to_string(++n));
+                } else if (r.fill) {
+                    // The items the undamaged run chose, by their texts;
+                    // when a damaged file left a list without its item, the
+                    // user cannot make the same choice, and makes none.
+                    std::vector<PageInput> given;
+                    bool offered = true;
+                    for (PageInput in : PageInputs(page)) {
+                        if (!in.list) continue;
+                        in.selection = in.count - 1;
+                        if (choose) {
+                            const auto wanted = choose->find(in.id);
+                            in.selection = -1;
+                            const ui::ComboBox list(page.Child(in.id));
+                            for (int i = 0; wanted != choose->end() && i < in.count; ++i)
+                                if (list.GetItemText(i) == wanted->second) in.selection = i;
+                            offered = offered && (in.selection >= 0 || wanted == choose->end());
+                        }
+                        if (in.selection >= 0) given.push_back(in);
+                    }
+                    if (offered)
+                        for (const PageInput& in : given) Give(page, in);
+                    for (const PageInput& in : PageInputs(page))
+                        if (in.list && in.selection >= 0)
+                            out.chosen[in.id] = ui::ComboBox(page.Child(in.id)).GetItemText(in.selection);
+                }
+                if (r.button != 0) {
+                    for (int i = 0; i < 6; ++i) ui::test::ExpectPrintPreview(true);
+                    const Pressed p = Press(page, r.button, host, std::nullopt, &out.boxes);
+                    out.popup = p.popup;
+                }
+            }
+            for (const std::vector<ui::DrawOp>& sheet : ui::test::PrintPagesDrawn()) {
+                out.printed += "[sheet]";
+                for (const ui::DrawOp& op : sheet)
+                    if (op.op == "text") out.printed += op.text + "|";
+            }
+        });
+        return out;
+    }
+
+    WatchedProgramFolder* watched = nullptr;
+};
+
+TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamagedGivesOrIsRefusedByName) {
+    WatchedProgramFolder program(folder / "program", BuildProgramFolder());
+    ASSERT_TRUE(program.Watching()) << "no inotify";
+    watched = &program;
+    const std::string start = Run(nullptr, [](PluginLibrary&, ModelHost&) {});
+    // Every entry shown, and each of its buttons pressed, as shown and with
+    // the inputs filled: first what the pages write into the folder (the
+    // first page's file of each name), then, with those files in place,
+    // which runs open which file of the folder.
+    std::vector<FolderRun> runs;
+    // The runs judged: those with the lists chosen only on a page that has
+    // lists (elsewhere they are the runs without).
+    std::vector<FolderRun> judged;
+    for (const auto& [k, j] : Entries()) {
+        program.Place({});
+        const FolderOutcome shown = Go({k, j, 0, false});
+        if (!shown.shown) continue;
+        for (const bool fill : {false, true}) {
+            runs.push_back({k, j, 0, fill});
+            for (int b : shown.buttons) runs.push_back({k, j, b, fill});
+        }
+        for (const FolderRun& r : runs)
+            if (r.k == k && r.j == j && (!r.fill || shown.lists)) judged.push_back(r);
+    }
+    // A file a run with its inputs typed writes is taken before one that
+    // the page wrote from what it showed.
+    std::map<std::string, std::string> pool;
+    for (const bool fill : {true, false})
+        for (const FolderRun& r : runs) {
+            if (r.fill != fill) continue;
+            program.Place({});
+            Go(r, true);
+            for (auto& [name, bytes] : program.Written())
+                if (!bytes.empty()) pool.emplace(name, std::move(bytes));
+        }
+    std::map<std::string, std::string> files = program.Shipped();
+    for (const auto& [name, bytes] : pool) files[name] = bytes;
+    std::map<std::string, std::vector<FolderRun>> readers;
+    for (const FolderRun& r : judged) {
+        program.Place(pool);
+        Go(r);
+        for (const std::string& name : program.Opened())
+            if (files.count(name)) readers[name].push_back(r);
+    }
+    int variantsRun = 0, refusedByName = 0, sameAsUndamaged = 0, keysLost = 0, unnamed = 0, silent = 0;
+    std::set<std::string> failing;
+    std::vector<std::string> findings;
+    for (const auto& [name, at] : readers) {
+        const std::string& good = files.at(name);
+        const std::vector<Variant> variants = FileVariants(good);
+        std::map<std::string, std::string> without = pool;
+        without.erase(name);
+        std::set<std::string> entries;
+        for (const FolderRun& r : at) {
+            entries.insert(std::to_string(r.k) + "." + std::to_string(r.j));
+            std::map<std::string, std::string> placed = pool;
+            placed[name] = good;
+            program.Place(placed);
+            const FolderOutcome undamaged = Go(r);
+            if (undamaged.popup) continue;
+            // Unchanged: the instrument as it started, or as the same run
+            // leaves it without the file.
+            program.Place(without);
+            if (program.Shipped().count(name)) std::filesystem::remove(folder / "program" / name);
+            const std::string control = Go(r, false, &undamaged.chosen).state;
+            for (const Variant& v : variants) {
+                ++variantsRun;
+                const auto judge = [&](const FolderOutcome& o) {
+                    if (o.state == undamaged.state && o.printed == undamaged.printed) return 1;
+                    const bool unchanged = (o.state == start || o.state == control) && o.printed.empty();
+                    if (unchanged && Holds(o.boxes, name) && (v.key.empty() || Holds(o.boxes, v.key))) return 0;
+                    return unchanged && !o.boxes.empty() ? 2 : 3;
+                };
+                placed[name] = v.bytes;
+                program.Place(placed);
+                FolderOutcome o = Go(r, false, &undamaged.chosen);
+                int verdict = judge(o);
+                if (verdict >= 2) {
+                    // A difference counts when it comes again.
+                    program.Place(placed);
+                    o = Go(r, false, &undamaged.chosen);
+                    verdict = judge(o);
+                }
+                if (verdict >= 2) {
+                    // A damage that only loses keys (a key missing or its
+                    // name damaged, the lines after a cut, no line read
+                    // at all): the page reads the file without them, as
+                    // it reads a file that never had them (a missing key
+                    // keeps the default the page gives it).
+                    if (const std::optional<std::string> without = WithoutLostKeys(good, v); without && *without == v.bytes) {
+                        verdict = 4;
+                    } else if (without) {
+                        placed[name] = *without;
+                        program.Place(placed);
+                        const FolderOutcome lost = Go(r, false, &undamaged.chosen);
+                        if (o.state == lost.state && o.printed == lost.printed) verdict = 4;
+                        placed[name] = v.bytes;
+                    }
+                }
+                if (verdict == 0) ++refusedByName;
+                else if (verdict == 1) ++sameAsUndamaged;
+                else if (verdict == 4) ++keysLost;
+                else {
+                    ++(verdict == 2 ? unnamed : silent);
+                    const std::string entry = std::to_string(r.k) + "." + std::to_string(r.j);
+                    failing.insert(entry);
+                    std::ostringstream what;
+                    what << entry << ": " << name << " at " << r.Name() << ", " << v.what
+                         << (verdict == 2 ? " (refused, the file or key not named)" : " (silent)") << ": "
+                         << (o.boxes.empty() ? std::string("no box") : "box \"" + o.boxes.front() + "\"");
+                    if (std::getenv("TAVRIX_SWEEP_STATES"))
+                        what << "\n    undamaged " << undamaged.state << " printed " << undamaged.printed
+                             << "\n    damaged   " << o.state << " printed " << o.printed;
+                    findings.push_back(what.str());
+                }
+            }
+        }
+        std::string list;
+        for (const std::string& e : entries) list += " " + e;
+        std::printf("  %s %s (%s) is read at%s\n", GetParam().c_str(), name.c_str(),
+                    program.Shipped().count(name) ? "shipped" : "written by a page", list.c_str());
+    }
+    std::printf("program-folder sweep %s: %zu files read in %zu runs, %d variant runs: %d refused by name, "
+                "%d same as undamaged, %d as the file without the keys lost, %d refused without the name, "
+                "%d silent on %zu pages\n",
+                GetParam().c_str(), readers.size(), judged.size(), variantsRun, refusedByName, sameAsUndamaged,
+                keysLost, unnamed, silent, failing.size());
+    const std::set<std::string> open = OpenPages(GetParam());
+    for (const std::string& f : findings) {
+        const std::string entry = f.substr(0, f.find(':'));
+        if (!open.count(entry)) ADD_FAILURE() << GetParam() << " " << f;
+        else if (std::getenv("TAVRIX_SWEEP_STATES")) std::printf("  open: %s %s\n", GetParam().c_str(), f.c_str());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Simulator, DamagedProgramFolderSweep,
+                         ::testing::ValuesIn(tvx::sim::ModelRegistry::Builtin().names()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 INSTANTIATE_TEST_SUITE_P(Simulator, DamagedFileSweep,
                          ::testing::ValuesIn(tvx::sim::ModelRegistry::Builtin().names()),

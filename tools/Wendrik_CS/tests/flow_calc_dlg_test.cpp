@@ -248,6 +248,76 @@ TEST_F(FlowCalcDlgTest, DamagedSettingsAreRefusedByNameAndNothingIsCalculated) {
     EXPECT_EQ(Stored("LiquidDensity"), "1.0");
 }
 
+// Every damage of the damaged-file table, over the file the first start
+// writes and over one "计算" saved for a liquid: the start shows what the
+// undamaged file shows, or a box names the file (and the key the damage
+// lies in), every field shows the undamaged file's value or nothing, no
+// result is shown, and the file stays as it lies.
+TEST_F(FlowCalcDlgTest, EveryDamageOfTheSettingsShowsTheirValuesOrIsRefusedByName) {
+    struct Shown {
+        int medium = -1, unit = -1;
+        std::vector<std::string> fields;
+        std::string result;
+    };
+    const auto shown = [this] {
+        Shown s;
+        s.medium = dlg_->GetCombo(1000).GetCurSel();
+        s.unit = dlg_->GetCombo(1002).GetCurSel();
+        for (int id = 1003; id <= 1009; ++id) s.fields.push_back(Text(id));
+        s.result = Text(1020);
+        return s;
+    };
+    const auto end = [this] {
+        dlg_->DestroyWindow();
+        dlg_.reset();
+        t::ClearScripts();
+    };
+    std::vector<std::string> goods;
+    Start();
+    goods.push_back(FileText());
+    Liquid("2", "1.0", "7.8");
+    ASSERT_TRUE(t::Click(*dlg_, ui::kIdOk));
+    goods.push_back(FileText());
+    end();
+    int refused = 0, same = 0, silent = 0;
+    for (const std::string& good : goods) {
+        plugin::testing::WriteBytes(file_, good);
+        Start();
+        const Shown undamaged = shown();
+        ASSERT_TRUE(t::MessageBoxes().empty());
+        ASSERT_FALSE(undamaged.result.empty());
+        end();
+        const std::vector<plugin::testing::FileVariant> variants = plugin::testing::FileVariants(good);
+        EXPECT_EQ(variants.size(), 55u);
+        for (const plugin::testing::FileVariant& v : variants) {
+            SCOPED_TRACE(v.what);
+            plugin::testing::WriteBytes(file_, v.bytes);
+            t::ExpectMessageBox(ui::kIdOk);
+            Start();
+            const Shown s = shown();
+            const std::vector<t::BoxRecord> boxes = t::MessageBoxes();
+            const bool named = boxes.size() == 1 && boxes[0].text.find(kSettingsFileName) != std::string::npos &&
+                               (v.key.empty() || boxes[0].text.find(v.key) != std::string::npos);
+            bool partOfUndamaged = s.result.empty() && (s.medium == undamaged.medium || s.medium == -1) &&
+                                   (s.unit == undamaged.unit || s.unit == -1) && FileText() == v.bytes;
+            for (std::size_t i = 0; i < s.fields.size(); ++i)
+                partOfUndamaged = partOfUndamaged && (s.fields[i] == undamaged.fields[i] || s.fields[i].empty());
+            if (boxes.empty() && s.medium == undamaged.medium && s.unit == undamaged.unit &&
+                s.fields == undamaged.fields && s.result == undamaged.result) {
+                ++same;
+            } else if (named && partOfUndamaged) {
+                ++refused;
+            } else {
+                ++silent;
+                ADD_FAILURE() << (boxes.empty() ? std::string("no box") : "box \"" + boxes[0].text + "\"")
+                              << ", result \"" << s.result << "\"";
+            }
+            end();
+        }
+    }
+    std::printf("Info.sys: %d refused by name, %d same as undamaged, %d silent\n", refused, same, silent);
+}
+
 // A German locale (decimal comma): the system's, or one made from the
 // system's locale sources into the test's folder. False when neither can be had.
 bool UseGermanLocale(const std::filesystem::path& folder) {

@@ -163,6 +163,10 @@ protected:
     // A damaged "Precision": its refusal shown, true; the report is then
     // neither judged nor printed.
     bool RefuseDamagedPrecision() const;
+    // A damaged "Precision" or a header text refused (SetHeaderRefusal):
+    // the refusal shown, true; the report is then neither judged nor
+    // printed. Every form's print asks it first.
+    bool RefuseDamagedHeader() const;
     // The refusal of the header texts the last LoadPrintHeader (or a form's
     // own header) read: while there is one, nothing prints.
     void SetHeaderRefusal(std::string refusal) { headerRefusal_ = std::move(refusal); }

@@ -39,7 +39,8 @@ public:
     void OnSixPointTest();
     // A row's measurement from its percent; refused without a current rule.
     void OnAcquireRow(int row) override;
-    // "打印": PrepareErrorCurve, then the preview, or "数据不合理".
+    // "打印": a damaged header refused by name (RefuseDamagedHeader), else
+    // PrepareErrorCurve, then the preview, or "数据不合理".
     void OnPrintPreview();
     // The precision of Data.tva, the point count (6 when row 5 reads 80) and
     // the clipped errors of the rows that fit a test size; false when a row
