@@ -3,13 +3,13 @@
 #include <string>
 #include <vector>
 
-#include "amplitude_cal_dlg.h"
-#include "device_info_dlg.h"
-#include "measurement_types.h"
-#include "range_setup_dlg.h"
-#include "vibration_linearity_dlg.h"
-#include "vibration_monitor_dlg.h"
-#include "vibration_settings_dlg.h"
+#include "tvx/pages/vibration/amplitude_cal_dlg.h"
+#include "tvx/pages/vibration/device_info_dlg.h"
+#include "tvx/pages/vibration/measurement_types.h"
+#include "tvx/pages/vibration/range_setup_dlg.h"
+#include "tvx/pages/vibration/vibration_linearity_dlg.h"
+#include "tvx/pages/vibration/vibration_monitor_dlg.h"
+#include "tvx/pages/vibration/vibration_settings_dlg.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
@@ -25,6 +25,7 @@ using tvx::pages::CDeviceInfoListDlg;
 using tvx::pages::DeviceInfoListOptions;
 using tvx::pages::DeviceListRead;
 using tvx::pages::DeviceListRow;
+using namespace tvx::pages::vibration;
 
 namespace {
 

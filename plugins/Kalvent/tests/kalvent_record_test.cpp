@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "measurement_types.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "profile.h"
 #include "tvx/hart/byte_reader.h"
 #include "tvx/hart/codecs.h"
@@ -24,6 +24,7 @@ namespace kalvent {
 namespace {
 
 using tvx::hart::DeviceRecord;
+using tvx::pages::vibration::FindMeasurementType;
 using Bytes = std::vector<std::uint8_t>;
 
 // ---- The profile ----

@@ -1,10 +1,10 @@
-#include "range_setup_dlg.h"
+#include "tvx/pages/vibration/range_setup_dlg.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "measurement_types.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
@@ -12,7 +12,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -133,4 +133,4 @@ void CVibrationRangeDlg::WriteChanges() {
     if (failed_) ShowReadFailure();
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

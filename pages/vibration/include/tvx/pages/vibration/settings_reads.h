@@ -11,7 +11,7 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/request_writer.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // One transaction of a read: the command and its request.
 struct ReadStep {
@@ -32,4 +32,4 @@ ReadStep LimitsOfRecordedTypeRead();
 // the read with the read-failure box and gives 0.
 int RunReads(const std::vector<ReadStep>& steps);
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,10 +1,10 @@
-#include "settings_reads.h"
+#include "tvx/pages/vibration/settings_reads.h"
 
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -48,4 +48,4 @@ int RunReads(const std::vector<ReadStep>& steps) {
     return 1;
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -8,7 +8,7 @@
 
 #include "tvx/hart/units.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // A measurement type: its text on the pages and the unit of its values.
 struct MeasurementType {
@@ -42,4 +42,4 @@ inline constexpr std::uint8_t kUnitMmPerSecondSquared = 244;
 // pressure factors: a vibration value is never converted.
 const tvx::hart::UnitTable& Units();
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration
