@@ -29,7 +29,9 @@ ReadStep LimitsRead(std::uint8_t type);
 ReadStep LimitsOfRecordedTypeRead();
 
 // StartProgress over the steps, then each in order; the first failure ends
-// the read with the read-failure box and gives 0.
+// the read with the read-failure box and gives 0. What the steps' commands
+// brought before is taken back first, so the fields of a step the read did
+// not reach show as unread.
 int RunReads(const std::vector<ReadStep>& steps);
 
 }  // namespace tvx::pages::vibration
