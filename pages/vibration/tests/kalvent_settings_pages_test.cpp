@@ -583,6 +583,82 @@ TEST_F(KalventZeroTrimPageTest, ARefusedBlockZeroWriteShowsOneBoxAndEndsTheDownl
     EXPECT_EQ(boxes[0].text.find(kReadFailure), 0u);
 }
 
+// Before, after a failed read of block 0 the page showed the record's zero
+// trim as read ("0.000") and "下载" wrote it: block 9 = 0, block 0 marked,
+// 254 and 255, the instrument's 1.25 lost; a typed value was written before
+// the state was read, and a state read that failed then left block 9
+// written and unmarked. Now state and value show empty, and the download is
+// refused with the read-failure box, nothing sent.
+TEST_F(KalventZeroTrimPageTest, AfterAFailedReadTheDownloadSendsNothingAndSaysTheReadFailed) {
+    struct Case {
+        const char* name;
+        bool readButton;   // a good show first, then "读取" fails
+        const char* typed;  // nullptr: the field left as shown
+    };
+    const Case cases[] = {
+        {"show, left as shown", false, nullptr},
+        {"show, a value typed", false, "0.250"},
+        {"read button, left as shown", true, nullptr},
+        {"read button, a value typed", true, "0.250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCalState(host.State(), 0x01, 0x04);
+        SetZeroTrim(host.State(), 1.25f);
+        LoadAndStart();
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.readButton) {
+            library->setBtnDown(4, 2);
+            EXPECT_EQ(Shown(kZeroPage, kZeroValue), "1.250");
+        }
+        host.SetSilent({202});
+        AnswerBox();
+        if (c.readButton)
+            ASSERT_TRUE(Press(kZeroPage, kZeroRead));
+        else
+            library->setBtnDown(4, 2);
+        host.SetSilent({});
+        host.ClearRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(Shown(kZeroPage, kZeroTrimState), "");
+        EXPECT_EQ(Shown(kZeroPage, kZeroValue), "");
+        if (c.typed) Page(kZeroPage).Child(kZeroValue).SetText(c.typed);
+        AnswerBox();
+        ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.find(kReadFailure), 0u) << boxes[1].text;
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
+// Block 0 read, block 9 not: the state shows, the value is empty, and a
+// download of the empty field says the read failed; a typed value goes.
+TEST_F(KalventZeroTrimPageTest, AFailedValueReadLeavesTheStateAndATypedValueIsDownloaded) {
+    SetCalState(host.State(), 0x01, 0x04);
+    SetZeroTrim(host.State(), 1.25f);
+    LoadAndStart();
+    ASSERT_FALSE(HasFatalFailure());
+    host.Between([](tvx::sim::DeviceModel& m) { m.refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2); });
+    AnswerBox();
+    library->setBtnDown(4, 2);
+    host.ClearRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Shown(kZeroPage, kZeroTrimState), "未校准");
+    EXPECT_EQ(Shown(kZeroPage, kZeroValue), "");
+    AnswerBox();
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_TRUE(host.Commands().empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.find(kReadFailure), 0u) << boxes[1].text;
+    Page(kZeroPage).Child(kZeroValue).SetText("0.250");
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{201, 202, 201, 201, 201, 202, 202}));
+    EXPECT_EQ(Shown(kZeroPage, kZeroValue), "0.250");
+    EXPECT_EQ(boxes.size(), 2u);
+}
+
 TEST_F(KalventZeroTrimPageTest, WriteProtectionDisablesTheZeroTheValueAndTheDownload) {
     host.State().writeProtect = 1;
     ASSERT_TRUE(Show(4, 2, kZeroPage));
