@@ -6,10 +6,10 @@
 #include <string>
 
 #include "amplitude_blocks.h"
-#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"

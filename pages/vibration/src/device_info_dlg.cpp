@@ -4,8 +4,8 @@
 #include <array>
 #include <string>
 
-#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/pages/vibration/measurement_types.h"
 
 namespace tvx::pages::vibration {
 

@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/configure_texts.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 

@@ -2,9 +2,9 @@
 
 #include <array>
 
-#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/menu_text.h"

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
-#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/monitor/monitor_format.h"
 #include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/vibration/measurement_types.h"
 
 namespace tvx::pages::vibration {
 

@@ -5,11 +5,11 @@
 #include <ctime>
 
 #include "amplitude_blocks.h"
-#include "tvx/pages/vibration/amplitude_cal_dlg.h"
-#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/vibration/amplitude_cal_dlg.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"

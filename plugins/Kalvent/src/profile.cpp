@@ -3,13 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "tvx/pages/vibration/amplitude_cal_dlg.h"
-#include "tvx/pages/vibration/device_info_dlg.h"
-#include "tvx/pages/vibration/measurement_types.h"
-#include "tvx/pages/vibration/range_setup_dlg.h"
-#include "tvx/pages/vibration/vibration_linearity_dlg.h"
-#include "tvx/pages/vibration/vibration_monitor_dlg.h"
-#include "tvx/pages/vibration/vibration_settings_dlg.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/pages/calibrate_options.h"
 #include "tvx/pages/configure_options.h"
@@ -17,6 +10,13 @@
 #include "tvx/pages/device_info_options.h"
 #include "tvx/pages/explain_options.h"
 #include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/vibration/amplitude_cal_dlg.h"
+#include "tvx/pages/vibration/device_info_dlg.h"
+#include "tvx/pages/vibration/measurement_types.h"
+#include "tvx/pages/vibration/range_setup_dlg.h"
+#include "tvx/pages/vibration/vibration_linearity_dlg.h"
+#include "tvx/pages/vibration/vibration_monitor_dlg.h"
+#include "tvx/pages/vibration/vibration_settings_dlg.h"
 
 namespace kalvent {
 

@@ -1,6 +1,7 @@
 // The profile of the Kalvent vibration-transmitter plug-in: the Morvane
-// family's table moved onto Kalvent's menu of eight buttons, its own page
-// 1.1 and its forms of 1.4, its decoders and units.
+// family's table moved onto Kalvent's menu of eight buttons, the vibration
+// room's pages (pages/vibration: 1.1, 2.1, 3.1, 5.1, 7.1 and 8.1, the units)
+// and its forms of 1.4, 2.2, 2.3, 4.2 and 4.3, its decoders.
 #pragma once
 
 #include <string_view>

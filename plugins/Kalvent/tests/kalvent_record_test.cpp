@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "tvx/pages/vibration/measurement_types.h"
 #include "profile.h"
 #include "tvx/hart/byte_reader.h"
 #include "tvx/hart/codecs.h"
@@ -19,6 +18,7 @@
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/vibration/measurement_types.h"
 
 namespace kalvent {
 namespace {

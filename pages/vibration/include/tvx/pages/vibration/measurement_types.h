@@ -1,5 +1,5 @@
 // The vibration transmitter's measurement types and its unit-name table,
-// kept once for every page of the plug-in.
+// kept once for every page of the vibration room.
 #pragma once
 
 #include <array>

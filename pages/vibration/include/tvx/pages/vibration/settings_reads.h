@@ -1,4 +1,4 @@
-// The reads of the vibration settings that Kalvent's pages share: command
+// The reads of the vibration settings that the room's pages share: command
 // 148 for the measurement type and for the values of one type, and a read
 // sequence whose requests are made from the record as the transactions
 // before left it.
