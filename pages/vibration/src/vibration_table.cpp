@@ -1,4 +1,4 @@
-#include "profile.h"
+#include "tvx/pages/vibration/vibration_table.h"
 
 #include <string>
 #include <vector>
@@ -18,18 +18,17 @@
 #include "tvx/pages/vibration/vibration_monitor_dlg.h"
 #include "tvx/pages/vibration/vibration_settings_dlg.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::pages::CDeviceInfoListDlg;
 using tvx::pages::DeviceInfoListOptions;
 using tvx::pages::DeviceListRead;
 using tvx::pages::DeviceListRow;
-using namespace tvx::pages::vibration;
 
 namespace {
 
-// The family's pages on Kalvent's entries: (from) -> (to), in this order.
+// The family's pages on the room's entries: (from) -> (to), in this order.
 struct Move {
     int fromButton, fromSub, toButton, toSub;
 };
@@ -140,14 +139,16 @@ const tvx::hart::ResponseDecoder<DeviceRecord>& Decoder() {
     return decoder;
 }
 
-tvx::plugin::PluginProfile Profile() {
-    auto p = tvx::pages::morvane::Profile("Kalvent");
-    p.AddResourceModule(std::string(kResourceModule));
+tvx::plugin::PluginProfile Profile(std::string_view modelWord) {
+    auto p = tvx::pages::morvane::Profile(modelWord);
+    // The plug-in's own resource module, searched before the family's.
+    const std::string module(modelWord);
+    p.AddResourceModule(module);
     for (const Move& m : kMoves) p.MovePage(m.fromButton, m.fromSub, m.toButton, m.toSub);
     // Its own pages: 1.1 on its template, 7.1 the amplitude calibration.
     p.ReplacePage(1, 1, {0, 0, CDeviceInfoDlg::kDialogId, "CDeviceInfoDlg",
                          &tvx::plugin::MakePage<CDeviceInfoDlg>, tvx::plugin::HideRule::WhenVisible});
-    if (tvx::plugin::PageEntry* info = p.Find(1, 1)) info->templateModule = std::string(kResourceModule);
+    if (tvx::plugin::PageEntry* info = p.Find(1, 1)) info->templateModule = module;
     p.ReplacePage(7, 1, {0, 0, CAmplitudeCalDlg::kDialogId, "CAmplitudeCalDlg",
                          &tvx::plugin::MakePage<CAmplitudeCalDlg>, tvx::plugin::HideRule::WhenVisible});
     p.SetOptions(7, 2, tvx::pages::ExplainOptions{"LINEEXPLAIN", kAmplitudeExplainParagraphs});
@@ -161,7 +162,7 @@ tvx::plugin::PluginProfile Profile() {
                          tvx::plugin::PageOptions::Of(VibrationMonitorForm())});
     p.SetOptions(1, 4, DeviceInfoListForm());
     // 2.1 in its vibration form; the other entries of menus 2 and 4 are the
-    // family's pages with Kalvent's options.
+    // family's pages with the room's options.
     p.ReplacePage(2, 1, {0, 0, CVibrationRangeDlg::kDialogId, "CRangeSetupDlg",
                          &tvx::plugin::MakePage<CVibrationRangeDlg>, tvx::plugin::HideRule::ByPlacing,
                          tvx::plugin::PageOptions::Of(RangeForm())});
@@ -179,4 +180,4 @@ tvx::plugin::PluginProfile Profile() {
     return p;
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration
