@@ -57,13 +57,20 @@ void CZeroTrimDlg::FillControls() {
     else
         SetItemText(kUnit, SpecialUnitRefused() ? std::string("kPa") : UnitText(Record().pvUnit));
     if (options.readTrimOnShow) {
-        // What the record holds, also after a failed read.
+        // What the reads brought; a state or value no read brought shows
+        // empty.
         const hart::DeviceRecord& r = Record();
-        SetItemText(kState, (options.fields.state(r) & calibrate::kZeroTrimmed) ? kCalibratedText : kNotCalibratedText);
-        remembered_ = hart::FormatFloat(static_cast<float>(options.conversion.ToShown(
-                                            r.pvUnit, options.fields.zeroTrim(r),
-                                            plugin::ConversionInputs{*Profile().units, r})),
-                                        3);
+        const hart::HartTransport& t = hart::PluginTransport();
+        if (!t.Known(options.fields.state(r)))
+            SetItemText(kState, "");
+        else
+            SetItemText(kState, (options.fields.state(r) & calibrate::kZeroTrimmed) ? kCalibratedText : kNotCalibratedText);
+        remembered_ = t.Known(options.fields.zeroTrim(r))
+                          ? hart::FormatFloat(static_cast<float>(options.conversion.ToShown(
+                                                  r.pvUnit, options.fields.zeroTrim(r),
+                                                  plugin::ConversionInputs{*Profile().units, r})),
+                                              3)
+                          : std::string();
         SetItemText(kValue, remembered_);
     } else {
         SetItemText(kState, "");
@@ -91,7 +98,8 @@ void CZeroTrimDlg::OnZeroPv() {
 
 void CZeroTrimDlg::OnReadZeroTrim() {
     if (Options().readTrimOnShow) {
-        ReadDevice();
+        // A read of the page: what it does not bring again shows as unread.
+        ReadBusy();
         FillControls();
         return;
     }
@@ -107,8 +115,22 @@ void CZeroTrimDlg::OnReadZeroTrim() {
     remembered_ = shown->value;
 }
 
+bool CZeroTrimDlg::DownloadCarriesUnread(const std::string& entered) const {
+    if (!Options().readTrimOnShow) return false;
+    // The download writes the value before it reads the state again: it
+    // starts only on a state this showing read, and a value left empty
+    // because no read brought it is no value the user chose.
+    const hart::HartTransport& t = hart::PluginTransport();
+    const hart::DeviceRecord& r = Record();
+    return !t.Known(Options().fields.state(r)) || (entered.empty() && !t.Known(Options().fields.zeroTrim(r)));
+}
+
 void CZeroTrimDlg::OnDownloadZeroTrim() {
     const std::string entered = GetItemText(kValue);
+    if (DownloadCarriesUnread(entered)) {
+        plugin::ShowReadFailure();
+        return;
+    }
     const bool skip = Options().skipDownload == ZeroTrimOptions::Skip::Empty ? entered.empty() : entered == remembered_;
     if (skip) return;
     if (SpecialUnitRefused()) {

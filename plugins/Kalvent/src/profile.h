@@ -1,10 +1,9 @@
-// The profile of the Kalvent vibration-transmitter plug-in: the Morvane
-// family's table moved onto Kalvent's menu of eight buttons, its own page
-// 1.1 and its forms of 1.4, its decoders and units.
+// The profile of the Kalvent vibration-transmitter plug-in: the vibration
+// room's (pages/vibration, vibration_table.h) under the model word
+// "Kalvent", with its decoders.
 #pragma once
 
 #include <string_view>
-#include <vector>
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/response_decoders.h"
@@ -16,11 +15,7 @@ namespace kalvent {
 // before the family's.
 inline constexpr std::string_view kResourceModule = "Kalvent";
 
-// Eight main buttons with 4, 3, 1, 3, 2, 2, 2 and 1 entries.
-std::vector<int> MenuSizes();
-
-// The Lumvar family's decoded commands with 148, 149 and the vibration
-// form of 201 and 202 (tvx/hart/families/vibration_layouts.h).
+// The room's decoders (tvx::pages::vibration::Decoder).
 const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord>& Decoder();
 
 tvx::plugin::PluginProfile Profile();

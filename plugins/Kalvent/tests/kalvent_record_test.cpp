@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "measurement_types.h"
 #include "profile.h"
 #include "tvx/hart/byte_reader.h"
 #include "tvx/hart/codecs.h"
@@ -19,11 +18,13 @@
 #include "tvx/pages/print_header.h"
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
+#include "tvx/pages/vibration/measurement_types.h"
 
 namespace kalvent {
 namespace {
 
 using tvx::hart::DeviceRecord;
+using tvx::pages::vibration::FindMeasurementType;
 using Bytes = std::vector<std::uint8_t>;
 
 // ---- The profile ----

@@ -20,18 +20,25 @@ inline constexpr const char* kSpecialUnitRefusal = "校准单位不能是Specal,
 // Where the plug-in's decoder leaves block 0's two state bytes (the
 // calibrated bits and the further state bits) and block 9's zero-trim value:
 // the calibration block as read (the standard layouts), or fields of the
-// plug-in's own record (`VibrationCalFields`).
+// plug-in's own record (`VibrationCalFields`). Each names the record's own
+// field, so that a page can ask whether a read brought it.
 struct CalFields {
-    std::uint8_t (*state)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.param1; };
-    std::uint8_t (*flags)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.param2; };
-    float (*zeroTrim)(const hart::DeviceRecord&) = [](const hart::DeviceRecord& r) { return r.calBlock.value1; };
+    using Byte = const std::uint8_t& (*)(const hart::DeviceRecord&);
+    using Value = const float& (*)(const hart::DeviceRecord&);
+    Byte state = [](const hart::DeviceRecord& r) -> const std::uint8_t& { return r.calBlock.param1; };
+    Byte flags = [](const hart::DeviceRecord& r) -> const std::uint8_t& { return r.calBlock.param2; };
+    Value zeroTrim = [](const hart::DeviceRecord& r) -> const float& { return r.calBlock.value1; };
 };
 // The vibration transmitter's: calState, and calFlags and zeroTrimValue of
 // its part of the record.
 inline CalFields VibrationCalFields() {
-    return {[](const hart::DeviceRecord& r) { return r.calState; },
-            [](const hart::DeviceRecord& r) { return static_cast<const hart::VibrationRecord&>(r).calFlags; },
-            [](const hart::DeviceRecord& r) { return static_cast<const hart::VibrationRecord&>(r).zeroTrimValue; }};
+    return {[](const hart::DeviceRecord& r) -> const std::uint8_t& { return r.calState; },
+            [](const hart::DeviceRecord& r) -> const std::uint8_t& {
+                return static_cast<const hart::VibrationRecord&>(r).calFlags;
+            },
+            [](const hart::DeviceRecord& r) -> const float& {
+                return static_cast<const hart::VibrationRecord&>(r).zeroTrimValue;
+            }};
 }
 
 // Page 4.2: the plain box that refuses an empty or non-numeric trim value.
@@ -55,7 +62,10 @@ struct ZeroTrimOptions {
     // The special PV unit refuses command 43 as well (with `specialUnitRule`).
     bool specialUnitRefusesZero = true;
     // Showing reads blocks 0 and 9 in place of `readCommands` (two progress
-    // steps, the read-failure box) and fills the state and the value.
+    // steps, the read-failure box) and fills the state and the value; a
+    // state or value no read brought shows empty, and the download then
+    // needs the state read and, left empty, the value: else the read-failure
+    // box and nothing is sent.
     bool readTrimOnShow = false;
     // What a download skips: an unchanged value (an emptied one is refused),
     // or only an empty one (an unchanged one is written again).

@@ -47,6 +47,9 @@ private:
     const ZeroTrimOptions& Options() const;
     // The special PV unit, where the entry's rule refuses it.
     bool SpecialUnitRefused() const;
+    // Whether a download with `entered` would start on what no read of this
+    // showing brought (the form that reads the trim on showing).
+    bool DownloadCarriesUnread(const std::string& entered) const;
 
     std::string remembered_;
 };

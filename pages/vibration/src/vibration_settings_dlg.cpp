@@ -1,21 +1,21 @@
-#include "vibration_settings_dlg.h"
+#include "tvx/pages/vibration/vibration_settings_dlg.h"
 
 #include <array>
 #include <cstdio>
 #include <ctime>
 
 #include "amplitude_blocks.h"
-#include "amplitude_cal_dlg.h"
-#include "measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/vibration/amplitude_cal_dlg.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::VibrationRecord;
@@ -261,4 +261,4 @@ int CVibrationSettingsDlg::LinearizationSection(std::string& out) {
     return ok ? 1 : 0;
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

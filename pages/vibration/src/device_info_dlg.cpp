@@ -1,13 +1,13 @@
-#include "device_info_dlg.h"
+#include "tvx/pages/vibration/device_info_dlg.h"
 
 #include <algorithm>
 #include <array>
 #include <string>
 
-#include "measurement_types.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/pages/vibration/measurement_types.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -55,4 +55,4 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
 
 int CDeviceInfoDlg::ReadDevice() { return RunReads(reads_); }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,18 +1,18 @@
-#include "range_setup_dlg.h"
+#include "tvx/pages/vibration/range_setup_dlg.h"
 
 #include <cmath>
 #include <string>
 #include <utility>
 
-#include "measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/configure_texts.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -41,6 +41,21 @@ bool SendSetting(std::uint8_t kind, std::uint8_t index, float value) {
     RequestWriter r;
     r.Guard().Byte(kind).Byte(index).Byte(0).Float(value);
     return tvx::hart::SendRequest(Layouts::kWriteSettingCommand, r) == 1;
+}
+
+// A type's value typed while the type list shows no type because no read
+// brought it: which type it is for is the instrument's, unread. The request
+// carries that type, so it is refused as unread and nothing is sent.
+bool SendForUnreadType() {
+    RequestWriter r;
+    r.Requires(tvx::hart::PluginTransport().Record().measurementType);
+    return tvx::hart::SendRequest(Layouts::kWriteSettingCommand, r) == 1;
+}
+
+// Whether the type list shows no type because no read brought it.
+bool TypeUnread(const Entries& e) {
+    return e.Selection(CVibrationRangeDlg::kTypeList) < 0 &&
+           !tvx::hart::PluginTransport().Known(tvx::hart::PluginTransport().Record().measurementType);
 }
 
 }  // namespace
@@ -74,12 +89,15 @@ CVibrationRangeDlg::CVibrationRangeDlg(const PageEntry& entry) : CRangeSetupDlg(
             const int edit = kTypeEdits[t][k];
             const Values values = kValues[k];
             fills.push_back({edit, [values, t](const FillSource& s) {
+                                 if (!s.Known((s.record.*values)[t])) return UnreadValue();
                                  return FilledValue{tvx::hart::FormatFloat((s.record.*values)[t], 3)};
                              }});
             // Only the selected type's values are written (and checked).
             const auto selected = [t](const Entries& e) { return e.Selection(kTypeList) == static_cast<int>(t); };
             groups.push_back({{edit},
                               [this, edit, t, k, selected](const Entries& e) {
+                                  // Refused as unread: the frame's box, not the failure's.
+                                  if (TypeUnread(e)) return SendForUnreadType();
                                   if (!selected(e)) return true;
                                   const bool ok = SendSetting(kKinds[k], static_cast<std::uint8_t>(t),
                                                               *FiniteSingle(e.Number(edit)));
@@ -111,7 +129,9 @@ void CVibrationRangeDlg::InitPage() {
 void CVibrationRangeDlg::FillControls() {
     ui::ComboBox unit = GetCombo(kUnit);
     unit.ResetContent();
-    const MeasurementType* type = FindMeasurementType(Record().measurementType);
+    // A type no read brought gives no unit and no edits.
+    const bool typeKnown = tvx::hart::PluginTransport().Known(Record().measurementType);
+    const MeasurementType* type = typeKnown ? FindMeasurementType(Record().measurementType) : nullptr;
     if (type) {
         unit.AddString(std::string(type->unit));
         unit.SetCurSel(0);
@@ -133,4 +153,4 @@ void CVibrationRangeDlg::WriteChanges() {
     if (failed_) ShowReadFailure();
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,6 +1,6 @@
-#include "measurement_types.h"
+#include "tvx/pages/vibration/measurement_types.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 const tvx::hart::UnitTable& Units() {
     static constexpr tvx::hart::UnitNameEntry kVibrationUnits[] = {
@@ -12,4 +12,4 @@ const tvx::hart::UnitTable& Units() {
     return table;
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

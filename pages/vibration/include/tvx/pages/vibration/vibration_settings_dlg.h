@@ -17,7 +17,7 @@
 
 #include "tvx/pages/settings_dlg.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // The entry's options: Morvane's, with the cut-off's bounds and texts and
 // the report's progress.
@@ -60,4 +60,4 @@ private:
     bool reportReadFailed_ = false;
 };
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -20,7 +20,7 @@
 #include "tvx/plugin/menu_page.h"
 #include "tvx/popups/value_capture_dlg.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // The controls of one measurement type's group and its bit in the two
 // bytes of block 0.
@@ -91,4 +91,4 @@ private:
                        const std::array<float, tvx::hart::kAmplitudePointCount>& standard);
 };
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,4 +1,4 @@
-#include "amplitude_cal_dlg.h"
+#include "tvx/pages/vibration/amplitude_cal_dlg.h"
 
 #include <chrono>
 #include <cmath>
@@ -6,16 +6,16 @@
 #include <string>
 
 #include "amplitude_blocks.h"
-#include "measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -322,4 +322,4 @@ void CAmplitudeCalDlg::DownloadTable(int type, int n, float amplitude,
     SetItemText(kAmplitudeTypes[static_cast<std::size_t>(type)].stateField, CalibratedText(n));
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,4 +1,4 @@
-// The reads of the vibration settings that Kalvent's pages share: command
+// The reads of the vibration settings that the room's pages share: command
 // 148 for the measurement type and for the values of one type, and a read
 // sequence whose requests are made from the record as the transactions
 // before left it.
@@ -11,7 +11,7 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/request_writer.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // One transaction of a read: the command and its request.
 struct ReadStep {
@@ -29,7 +29,9 @@ ReadStep LimitsRead(std::uint8_t type);
 ReadStep LimitsOfRecordedTypeRead();
 
 // StartProgress over the steps, then each in order; the first failure ends
-// the read with the read-failure box and gives 0.
+// the read with the read-failure box and gives 0. What the steps' commands
+// brought before is taken back first, so the fields of a step the read did
+// not reach show as unread.
 int RunReads(const std::vector<ReadStep>& steps);
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -15,10 +15,10 @@
 #include <array>
 #include <vector>
 
-#include "settings_reads.h"
+#include "tvx/pages/vibration/settings_reads.h"
 #include "tvx/pages/range_setup_dlg.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 class CVibrationRangeDlg : public tvx::pages::CRangeSetupDlg {
 public:
@@ -52,4 +52,4 @@ private:
     bool failed_ = false;
 };
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

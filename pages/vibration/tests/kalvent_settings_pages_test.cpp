@@ -193,6 +193,74 @@ TEST_F(KalventRangePageTest, AnotherTypesChangedValueIsNotSent) {
     EXPECT_EQ(tvx::sim::vibration::StoredVibrationSettings(host.State()).types[0].workAmplitude, 1.0f);
 }
 
+// Before, a failed read of the type left the list without a type, and a
+// typed working amplitude was dropped without a word (nothing sent, no box).
+TEST_F(KalventRangePageTest, AfterAFailedTypeReadATypedValueIsRefusedWithTheReadFailureBox) {
+    struct Case {
+        const char* name;
+        int silent;
+        bool fromStart;   // page 1.1's read at the start fails too
+    };
+    const Case cases[] = {
+        {"148 in the show", 148, false},
+        {"148 from the start", 148, true},
+        {"14 from the start", 14, true},
+        {"15 from the start", 15, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetAllTypes(0);
+        if (c.fromStart) {
+            host.SetSilent({c.silent});
+            AnswerBox();   // page 1.1's read
+        }
+        LoadAndStart();
+        ASSERT_FALSE(HasFatalFailure());
+        host.SetSilent({c.silent});
+        AnswerBox();
+        library->setBtnDown(2, 1);
+        host.SetSilent({});
+        host.ClearRecords();
+        // No type shown: no unit, no enabled type edit, no value of a type.
+        EXPECT_EQ(Selected(kRangePage, kTypeList), -1);
+        EXPECT_EQ(ui::ComboBox(Page(kRangePage).Child(kRangeUnit)).GetCount(), 0);
+        EXPECT_TRUE(EnabledTypeEdits().empty());
+        for (const auto& type : kTypeEdits)
+            for (int id : type) EXPECT_EQ(Shown(kRangePage, id), "") << id;
+        Enter(kTypeEdits[0][0], "10.001");
+        AnswerBox();
+        ASSERT_TRUE(Press(kRangePage, kRangeWrite));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxes.size(), c.fromStart ? 3u : 2u);
+        EXPECT_EQ(boxes.back().text.find(kReadFailure), 0u) << boxes.back().text;
+        EXPECT_EQ(tvx::sim::vibration::StoredVibrationSettings(host.State()).types[0].workAmplitude, 1.0f);
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
+// A value of a type whose own read failed shows empty, and the type read
+// stands: a typed value of the selected type is written.
+TEST_F(KalventRangePageTest, AFailedLimitsReadShowsThoseValuesEmptyAndATypedOneIsWritten) {
+    SetAllTypes(0);
+    LoadAndStart();
+    ASSERT_FALSE(HasFatalFailure());
+    // 148 answers the type, then no more: every type's values are unread.
+    host.Between([](tvx::sim::DeviceModel& m) { m.refusals.refuse(148, tvx::sim::rc::kInvalidSelection, 2); });
+    AnswerBox();
+    library->setBtnDown(2, 1);
+    host.ClearRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Shown(kRangePage, kTypeList), "V-V：速度");
+    EXPECT_EQ(EnabledTypeEdits(), (std::vector<int>{19014, 19008, 19011}));
+    for (const auto& type : kTypeEdits)
+        for (int id : type) EXPECT_EQ(Shown(kRangePage, id), "") << id;
+    Enter(kTypeEdits[0][0], "10.001");
+    ASSERT_TRUE(Press(kRangePage, kRangeWrite));
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{149, Setting(1, 0, 10.001f)}}));
+    EXPECT_EQ(boxes.size(), 1u);
+}
+
 TEST_F(KalventRangePageTest, EmptyOrNonNumericEntriesAreRefusedBeforeAnythingIsSent) {
     struct Case {
         int control;
@@ -513,6 +581,82 @@ TEST_F(KalventZeroTrimPageTest, ARefusedBlockZeroWriteShowsOneBoxAndEndsTheDownl
     EXPECT_EQ(host.Commands(), (std::vector<int>{201, 202, 201}));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.find(kReadFailure), 0u);
+}
+
+// Before, after a failed read of block 0 the page showed the record's zero
+// trim as read ("0.000") and "下载" wrote it: block 9 = 0, block 0 marked,
+// 254 and 255, the instrument's 1.25 lost; a typed value was written before
+// the state was read, and a state read that failed then left block 9
+// written and unmarked. Now state and value show empty, and the download is
+// refused with the read-failure box, nothing sent.
+TEST_F(KalventZeroTrimPageTest, AfterAFailedReadTheDownloadSendsNothingAndSaysTheReadFailed) {
+    struct Case {
+        const char* name;
+        bool readButton;   // a good show first, then "读取" fails
+        const char* typed;  // nullptr: the field left as shown
+    };
+    const Case cases[] = {
+        {"show, left as shown", false, nullptr},
+        {"show, a value typed", false, "0.250"},
+        {"read button, left as shown", true, nullptr},
+        {"read button, a value typed", true, "0.250"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetCalState(host.State(), 0x01, 0x04);
+        SetZeroTrim(host.State(), 1.25f);
+        LoadAndStart();
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.readButton) {
+            library->setBtnDown(4, 2);
+            EXPECT_EQ(Shown(kZeroPage, kZeroValue), "1.250");
+        }
+        host.SetSilent({202});
+        AnswerBox();
+        if (c.readButton)
+            ASSERT_TRUE(Press(kZeroPage, kZeroRead));
+        else
+            library->setBtnDown(4, 2);
+        host.SetSilent({});
+        host.ClearRecords();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(Shown(kZeroPage, kZeroTrimState), "");
+        EXPECT_EQ(Shown(kZeroPage, kZeroValue), "");
+        if (c.typed) Page(kZeroPage).Child(kZeroValue).SetText(c.typed);
+        AnswerBox();
+        ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.find(kReadFailure), 0u) << boxes[1].text;
+        ASSERT_TRUE(EndAndUnload());
+        boxes.clear();
+    }
+}
+
+// Block 0 read, block 9 not: the state shows, the value is empty, and a
+// download of the empty field says the read failed; a typed value goes.
+TEST_F(KalventZeroTrimPageTest, AFailedValueReadLeavesTheStateAndATypedValueIsDownloaded) {
+    SetCalState(host.State(), 0x01, 0x04);
+    SetZeroTrim(host.State(), 1.25f);
+    LoadAndStart();
+    ASSERT_FALSE(HasFatalFailure());
+    host.Between([](tvx::sim::DeviceModel& m) { m.refusals.refuse(202, tvx::sim::rc::kInvalidSelection, 2); });
+    AnswerBox();
+    library->setBtnDown(4, 2);
+    host.ClearRecords();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(Shown(kZeroPage, kZeroTrimState), "未校准");
+    EXPECT_EQ(Shown(kZeroPage, kZeroValue), "");
+    AnswerBox();
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_TRUE(host.Commands().empty());
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.find(kReadFailure), 0u) << boxes[1].text;
+    Page(kZeroPage).Child(kZeroValue).SetText("0.250");
+    ASSERT_TRUE(Press(kZeroPage, kZeroDownload));
+    EXPECT_EQ(host.Commands(), (std::vector<int>{201, 202, 201, 201, 201, 202, 202}));
+    EXPECT_EQ(Shown(kZeroPage, kZeroValue), "0.250");
+    EXPECT_EQ(boxes.size(), 2u);
 }
 
 TEST_F(KalventZeroTrimPageTest, WriteProtectionDisablesTheZeroTheValueAndTheDownload) {

@@ -16,7 +16,7 @@
 
 #include "tvx/pages/linearity_test_dlg.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 class CVibrationLinearityDlg : public tvx::pages::CLinearityTestDlg {
 public:
@@ -49,4 +49,4 @@ private:
     std::string typeLine_, alarmHiLine_, alarmHiHiLine_;
 };
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,10 +1,10 @@
-#include "settings_reads.h"
+#include "tvx/pages/vibration/settings_reads.h"
 
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/menu_page.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -38,6 +38,11 @@ ReadStep LimitsOfRecordedTypeRead() {
 }
 
 int RunReads(const std::vector<ReadStep>& steps) {
+    // What these commands brought before is taken back: a failed read
+    // leaves the fields of the commands it did not reach unknown.
+    std::vector<int> commands;
+    for (const ReadStep& step : steps) commands.push_back(step.command);
+    tvx::hart::PluginTransport().Withdraw(commands);
     tvx::hart::StartProgress(static_cast<int>(steps.size()));
     for (const ReadStep& step : steps) {
         if (!tvx::hart::SendRequest(step.command, step.request(tvx::hart::PluginTransport().Record()))) {
@@ -48,4 +53,4 @@ int RunReads(const std::vector<ReadStep>& steps) {
     return 1;
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

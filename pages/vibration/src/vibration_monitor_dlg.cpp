@@ -1,14 +1,14 @@
-#include "vibration_monitor_dlg.h"
+#include "tvx/pages/vibration/vibration_monitor_dlg.h"
 
 #include <string>
 #include <vector>
 
-#include "measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/monitor/monitor_format.h"
 #include "tvx/pages/morvane/morvane_table.h"
+#include "tvx/pages/vibration/measurement_types.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 
@@ -69,4 +69,4 @@ void CVibrationMonitorDlg::ShowPolledValues(const DeviceRecord& reading, const S
     SetItemText(kUnitLabels[3], "mV");
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -9,7 +9,7 @@
 
 #include "tvx/pages/pv_monitor_dlg.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // The entry's options: the pause of 1000 ms, the family's graph statics,
 // the four one-item lists.
@@ -25,4 +25,4 @@ protected:
     void ShowPolledValues(const tvx::hart::DeviceRecord& reading, const SlotModes& modes) override;
 };
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -11,10 +11,10 @@
 
 #include <vector>
 
-#include "settings_reads.h"
+#include "tvx/pages/vibration/settings_reads.h"
 #include "tvx/plugin/menu_page.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 class CDeviceInfoDlg : public tvx::plugin::MenuPage {
 public:
@@ -29,4 +29,4 @@ private:
     std::vector<ReadStep> reads_;
 };
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,5 +1,5 @@
 // The vibration transmitter's measurement types and its unit-name table,
-// kept once for every page of the plug-in.
+// kept once for every page of the vibration room.
 #pragma once
 
 #include <array>
@@ -8,7 +8,7 @@
 
 #include "tvx/hart/units.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // A measurement type: its text on the pages and the unit of its values.
 struct MeasurementType {
@@ -42,4 +42,4 @@ inline constexpr std::uint8_t kUnitMmPerSecondSquared = 244;
 // pressure factors: a vibration value is never converted.
 const tvx::hart::UnitTable& Units();
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

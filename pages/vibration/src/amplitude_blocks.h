@@ -10,7 +10,7 @@
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/block_requests.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 // The calibration flags of block 0, as the record keeps them.
 inline std::uint8_t CalFlagsOf(const tvx::hart::DeviceRecord& r) {
@@ -31,4 +31,4 @@ inline bool WriteTypedBlock(std::uint8_t block, std::uint8_t param1, std::uint8_
     return tvx::hart::SendRequest(tvx::plugin::kWriteBlockCommand, r) == 1;
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration

@@ -1,15 +1,15 @@
-#include "vibration_linearity_dlg.h"
+#include "tvx/pages/vibration/vibration_linearity_dlg.h"
 
 #include <array>
 
-#include "measurement_types.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/menu_text.h"
 
-namespace kalvent {
+namespace tvx::pages::vibration {
 
 using tvx::hart::DeviceRecord;
 
@@ -89,4 +89,4 @@ std::string CVibrationLinearityDlg::PrintedCell(const std::string& text) const {
     return tvx::plugin::FirstColumns(text, kCellColumns);
 }
 
-}  // namespace kalvent
+}  // namespace tvx::pages::vibration
