@@ -4,11 +4,11 @@
 #include <string>
 #include <utility>
 
-#include "elvaro_calibration.h"
-#include "elvaro_decoder.h"
-#include "elvaro_probe_pages.h"
-#include "elvaro_settings_dlg.h"
-#include "elvaro_service_pages.h"
+#include "tvx/pages/corvel/elvaro_calibration.h"
+#include "tvx/pages/corvel/elvaro_decoder.h"
+#include "tvx/pages/corvel/elvaro_probe_pages.h"
+#include "tvx/pages/corvel/elvaro_settings_dlg.h"
+#include "tvx/pages/corvel/elvaro_service_pages.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/pages/corvel/corvel_table.h"
@@ -18,6 +18,9 @@
 #include "tvx/plugin/page_text.h"
 
 namespace elvaro {
+
+// The torque-tube room's Elvaro forms.
+namespace forms = tvx::pages::corvel::elvaro;
 
 namespace {
 
@@ -115,10 +118,11 @@ tvx::plugin::PluginProfile Profile() {
     p.SetMenu({4, 3, 1, 4, 2, 3, 2, 2, 1});
     // Menu 8: the probe parameters in place of the displacer, and the
     // second float.
-    p.ReplacePage(8, 1, {8, 1, CProbeParamDlg::kDialogId, "CProbeParamDlg", &tvx::plugin::MakePage<CProbeParamDlg>});
-    p.Add({8, 2, CSecondFloatDlg::kDialogId, "CSecondFloatDlg", &tvx::plugin::MakePage<CSecondFloatDlg>});
+    p.ReplacePage(8, 1, {8, 1, forms::CProbeParamDlg::kDialogId, "CProbeParamDlg",
+                         &tvx::plugin::MakePage<forms::CProbeParamDlg>});
+    p.Add({8, 2, forms::CSecondFloatDlg::kDialogId, "CSecondFloatDlg", &tvx::plugin::MakePage<forms::CSecondFloatDlg>});
     // 9.1: the temperature sensor, user unit and output mode with the room's storage.
-    p.ReplacePage(9, 1, SettingsEntry());
+    p.ReplacePage(9, 1, forms::SettingsEntry());
     // The table in menu order: HideAllPages and TerminalDll go through it.
     std::stable_sort(p.pages.begin(), p.pages.end(), [](const auto& a, const auto& b) {
         return std::pair(a.button, a.sub) < std::pair(b.button, b.sub);
@@ -127,9 +131,9 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(2, 1, RangeUnitForm());
     p.SetOptions(2, 2, DampingDisplayForm());
     p.SetOptions(2, 3, WriteProtectForm());
-    SetCalibrationPages(p);
-    SetServicePages(p);
-    p.decoder = &Decoder();
+    forms::SetCalibrationPages(p);
+    forms::SetServicePages(p);
+    p.decoder = &forms::Decoder();
     return p;
 }
 

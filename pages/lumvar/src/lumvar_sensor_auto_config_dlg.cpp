@@ -1,4 +1,4 @@
-#include "sensor_auto_config_dlg.h"
+#include "tvx/pages/lumvar/lumvar_sensor_auto_config_dlg.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace lumvar {
+namespace tvx::pages::lumvar {
 
 namespace ss = tvx::pages::sensor;
 namespace hart = tvx::hart;
@@ -226,4 +226,4 @@ int CSensorAutoConfigDlg::ConfigureConstantVoltageWindows(bool bipolar) {
     return RunConstantVoltageWindows(LumvarVoltageForm(bipolar));
 }
 
-}  // namespace lumvar
+}  // namespace tvx::pages::lumvar

@@ -1,4 +1,4 @@
-#include "elvaro_settings_dlg.h"
+#include "tvx/pages/corvel/elvaro_settings_dlg.h"
 
 #include <array>
 #include <chrono>
@@ -18,7 +18,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 using tvx::hart::CalBlock;
 
@@ -309,4 +309,4 @@ int CSettingsDlg::DesignParamsSection(std::string& out) {
     return 1;
 }
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

@@ -27,7 +27,7 @@
 
 #include "tvx/plugin/menu_page.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 inline constexpr const char* kErrorCaption = "错误";
 inline constexpr const char* kSpeedOfSoundRefusalText = "错误: 声速值不合理, 合理范围(0, 10000)!";
@@ -70,4 +70,4 @@ private:
     void EnableForState();
 };
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

@@ -1,4 +1,4 @@
-#include "elvaro_probe_pages.h"
+#include "tvx/pages/corvel/elvaro_probe_pages.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -203,4 +203,4 @@ void CSecondFloatDlg::WriteChanges() {
     if (!ok) ui::MessageBox(tvx::plugin::BoxOwner(), kCommandFailedText, kErrorCaption, ui::kMbOk | ui::kMbIconError);
 }
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

@@ -19,7 +19,7 @@
 
 #include "tvx/pages/sensor_auto_config_dlg.h"
 
-namespace lumvar {
+namespace tvx::pages::lumvar {
 
 struct SensorAutoConfigOptions {
     std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
@@ -59,4 +59,4 @@ private:
     int ConfigureConstantVoltageWindows(bool bipolar);
 };
 
-}  // namespace lumvar
+}  // namespace tvx::pages::lumvar

@@ -32,7 +32,7 @@
 #include "tvx/pages/corvel/corvel_settings_dlg.h"
 #include "tvx/plugin/profile.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 class CSettingsDlg : public tvx::pages::corvel::CSettingsDlg {
 public:
@@ -97,4 +97,4 @@ private:
 // The entry of page 9.1: the room's form with Elvaro's unit characters.
 tvx::plugin::PageEntry SettingsEntry();
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro
