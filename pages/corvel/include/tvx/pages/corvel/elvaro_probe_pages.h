@@ -68,6 +68,13 @@ protected:
 private:
     bool WriteConnection(bool connected);
     void EnableForState();
+    // Whether the record's block is block 0 with both flag bytes brought
+    // by an answer of this connection.
+    bool FlagsKnown() const;
+
+    // Whether the last show read block 0: its flag selects the list item
+    // and enables the limits only then.
+    bool flagsRead_ = false;
 };
 
 }  // namespace tvx::pages::corvel::elvaro
