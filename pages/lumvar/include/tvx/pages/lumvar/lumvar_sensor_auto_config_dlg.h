@@ -57,6 +57,9 @@ protected:
 private:
     int CheckedKind() const;
     int ConfigureConstantVoltageWindows(bool bipolar);
+
+    // Whether the last show read the range, the excitation and the window.
+    bool showRead_ = false;
 };
 
 }  // namespace tvx::pages::lumvar
