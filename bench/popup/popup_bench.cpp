@@ -60,8 +60,8 @@
 #include <string_view>
 #include <vector>
 
-#include "elvaro_calibration.h"
-#include "elvaro_decoder.h"
+#include "tvx/pages/corvel/elvaro_calibration.h"
+#include "tvx/pages/corvel/elvaro_decoder.h"
 #include "tvx/bench/bench_setup.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/corvel/corvel_calibration.h"
@@ -106,7 +106,9 @@ int RunTrimBench(int rounds, bool corvel, bool elvaro) {
     tvx::host::HostTransport transport(link);
     if (!tvx::bench::OpenSimulatorPort(transport, *sim)) return 1;
     tvx::hart::HartTransport& hart = tvx::hart::PluginTransport();
-    hart.SetDecoder(elvaro ? elvaro::Decoder() : corvel ? tvx::pages::corvel::Decoder() : tvx::pages::level::Decoder());
+    hart.SetDecoder(elvaro   ? tvx::pages::corvel::elvaro::Decoder()
+                    : corvel ? tvx::pages::corvel::Decoder()
+                             : tvx::pages::level::Decoder());
     hart.Attach(tvx::bench::TimedHostCallbacks());
     if (!tvx::bench::InitHeadlessUi()) return 1;
     hart.SetRequestLength(0);
@@ -115,7 +117,7 @@ int RunTrimBench(int rounds, bool corvel, bool elvaro) {
         return 1;
     }
     const double pauseMs = static_cast<double>(CTrimCaptureDlg::kPollPause.count());
-    const tvx::pages::level::FixedPointTrimOptions form = elvaro   ? elvaro::FixedPointTrimForm()
+    const tvx::pages::level::FixedPointTrimOptions form = elvaro   ? tvx::pages::corvel::elvaro::FixedPointTrimForm()
                                                           : corvel ? tvx::pages::corvel::FixedPointTrimForm()
                                                                    : tvx::pages::level::FixedPointTrimOptions{};
     const double stopMs = form.stopWait ? static_cast<double>(form.stopWait->count()) : 0.0;

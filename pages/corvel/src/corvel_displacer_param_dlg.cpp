@@ -257,7 +257,27 @@ bool CDisplacerParamDlg::ValidateInput() {
         plugin::ShowReadFailure();
         return false;
     }
+    // Nothing changed on a page whose show did not read every value (what
+    // it did not read stays empty and unchosen): the update says the read
+    // failed instead of doing nothing.
+    if (!ReadWhole() && !AnyGroupChanged()) {
+        plugin::ShowReadFailure();
+        return false;
+    }
     return ChoicesMade();
+}
+
+bool CDisplacerParamDlg::ReadWhole() const {
+    if (!Read(kDisplacerRead)) return false;
+    for (std::uint8_t block : kReadBlocks)
+        if (!Read(block)) return false;
+    return true;
+}
+
+bool CDisplacerParamDlg::AnyGroupChanged() const {
+    for (std::initializer_list<int> group : {kWeights, kLow, kHigh, kWorking, kDesign, kGSettings})
+        if (AnyChanged(group)) return true;
+    return false;
 }
 
 bool CDisplacerParamDlg::ValidFields() {
@@ -383,7 +403,9 @@ std::optional<std::vector<hart::CalBlock>> CDisplacerParamDlg::GBlocks() const {
         if (!g) return std::nullopt;
         return std::vector<hart::CalBlock>{Block(kMaterialBlock, 0, 1, 0.0f, 2, 0.0f, 3, *g)};
     }
-    if (!Automatic()) return std::vector<hart::CalBlock>{};
+    // Neither G mode shown (block 20 was not read) nor chosen: a changed G
+    // setting has nothing to go with.
+    if (!Automatic()) return std::nullopt;
     const int material = GetCombo(kMaterial).GetCurSel();
     const bool manualTemperature = GetCombo(kTubeTemperature).GetCurSel() == 1;
     // With "自动采集" the field is not the instrument's temperature: block

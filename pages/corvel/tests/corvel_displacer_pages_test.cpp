@@ -203,6 +203,10 @@ TEST_P(CorvelDisplacerTest, AGroupThatWouldCarryAnUnreadValueIsRefusedWithNothin
          },
          {kInput},
          {{201, Block201Units(20, 0, 0, {{{1, 0.0f}, {2, 0.0f}, {3, 1.25f}}})}}},
+        // Nothing touched on a page left partly unread: the update says so.
+        {"block 20 refused, nothing touched", 4, false, [](CorvelDisplacerTest&) {}, {kInput}, {}},
+        {"block 17 refused after a good read, nothing touched", 1, true, [](CorvelDisplacerTest&) {}, {kLowCoef},
+         {}},
         // A group that was read goes out as before.
         {"block 24 refused, the low coefficient typed", 7, false,
          [](CorvelDisplacerTest&) { Enter(kLowCoef, "0.00015"); }, {kInput},

@@ -369,9 +369,15 @@ bool CSettingsDlg::ValidateCutoffInput(float& value) {
 }
 
 bool CSettingsDlg::StartCutoff() {
+    const SettingsFamilyForm* family = Family();
+    // The family's mode goes by the data version: one no read brought
+    // decides nothing, and the start says the read failed.
+    if (family && familyRead_ && !versionRead_) {
+        plugin::ShowReadFailure();
+        return false;
+    }
     float value = 0.0f;
     if (!ValidateCutoffInput(value)) return false;
-    const SettingsFamilyForm* family = Family();
     hart::StartProgress(family ? family->startProgress : 4);
     const auto failed = [] {
         plugin::ShowReadFailure();

@@ -4,8 +4,8 @@
 #include <string>
 #include <utility>
 
-#include "adc_range_dlg.h"
-#include "sensor_auto_config_dlg.h"
+#include "tvx/pages/lumvar/adc_range_dlg.h"
+#include "tvx/pages/lumvar/lumvar_sensor_auto_config_dlg.h"
 
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/device_info_options.h"
@@ -16,6 +16,9 @@
 #include "tvx/pages/settings_dlg.h"
 
 namespace lumvar {
+
+// The Lumvar room's pages of entries 9.1 and 9.4.
+namespace room = tvx::pages::lumvar;
 
 tvx::plugin::PluginProfile Profile() {
     auto p = tvx::pages::lumvar::Profile("Lumvar");
@@ -30,7 +33,7 @@ tvx::plugin::PluginProfile Profile() {
     p.SetOptions(9, 1, tvx::pages::LumvarSensorConfigOptions());
     if (tvx::plugin::PageEntry* sensor = p.Find(9, 1))
         sensor->shownWhen = [sensorConfigPageFlag] { return *sensorConfigPageFlag == 1; };
-    p.AddAlternative({9, 1, CAdcRangeDlg::kDialogId, "CAdcRangeDlg", &tvx::plugin::MakePage<CAdcRangeDlg>,
+    p.AddAlternative({9, 1, room::CAdcRangeDlg::kDialogId, "CAdcRangeDlg", &tvx::plugin::MakePage<room::CAdcRangeDlg>,
                       tvx::plugin::HideRule::WhenVisible});
 
     // Page 8.1 reads the sensor configuration (141) besides the range (15),
@@ -52,9 +55,9 @@ tvx::plugin::PluginProfile Profile() {
     // Entry 9.4: the automatic configuration with Lumvar's four sensor kinds,
     // its template in the plug-in's own resource module.
     p.AddResourceModule(std::string(kResourceModule));
-    p.ReplacePage(9, 4, {0, 0, CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg",
-                         &tvx::plugin::MakePage<CSensorAutoConfigDlg>, tvx::plugin::HideRule::WhenVisible});
-    p.SetOptions(9, 4, SensorAutoConfigOptions{sensorConfigPageFlag});
+    p.ReplacePage(9, 4, {0, 0, room::CSensorAutoConfigDlg::kDialogId, "CSensorAutoConfigDlg",
+                         &tvx::plugin::MakePage<room::CSensorAutoConfigDlg>, tvx::plugin::HideRule::WhenVisible});
+    p.SetOptions(9, 4, room::SensorAutoConfigOptions{sensorConfigPageFlag});
     // Entry 9.2: the settings page in the family's form, its template in the
     // plug-in's own module.
     p.SetOptions(9, 2, tvx::pages::LumvarSettingsOptions());

@@ -310,5 +310,31 @@ TEST_F(LumvarSettingsTest, TheTextRecordIsTheGoldenFile) {
     }
 }
 
+TEST_F(LumvarSettingsTest, AStartAfterAShowWithoutTheVersionSaysTheReadFailedAndSendsNothing) {
+    // The mode the start writes goes by the data version: 239 or block 255
+    // of the show refused leaves it unread.
+    for (const int refusedRead : {1, 2}) {   // 1: 239, 2: block 255 (the third 202)
+        SCOPED_TRACE(refusedRead);
+        SetBlock(host.State(), 10, 6, 0, 1.5f);
+        if (!library.Loaded()) LoadAndStart();
+        tvx::sim::pressure::SetFirmwareByte(host.State(), 0x24);
+        library->setBtnDown(1, 1);
+        if (refusedRead == 1) host.Model().refusals.refuse(239, 32);
+        else host.Model().refusals.refuse(202, 32, 3);
+        AnswerFailureBox();
+        library->setBtnDown(9, 2);
+        ASSERT_EQ(failureBoxes.size(), 1u);
+        host.ClearRecords();
+        Choose(kCutoffChoice, 0);
+        Type(kCutoffValue, "2");
+        AnswerFailureBox();
+        Click(kWriteCutoff);
+        EXPECT_EQ(failureBoxes.size(), 2u) << "the read-failure box";
+        EXPECT_TRUE(Sent().empty()) << "no cut-off with a mode no read decided";
+        failureBoxes.clear();
+        library->setBtnDown(1, 1);
+    }
+}
+
 }  // namespace
 }  // namespace settings_form_testing

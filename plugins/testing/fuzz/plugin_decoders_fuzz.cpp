@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Elvaro/src/elvaro_decoder.h"
+#include "tvx/pages/corvel/elvaro_decoder.h"
 #include "Kalvent/src/profile.h"
 #include "Rostiv/src/rostiv_units.h"
 #include "Tolvane/src/profile.h"
@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t count = size - 2;
     using decoder_checks::CheckDecoder;
     switch (data[1] % 5) {
-        case 0: CheckDecoder(elvaro::Decoder(), command, answer, count); break;
+        case 0: CheckDecoder(tvx::pages::corvel::elvaro::Decoder(), command, answer, count); break;
         case 1: CheckDecoder(rostiv::Decoder(), command, answer, count); break;
         case 2: CheckDecoder(vostrel::Decoder(), command, answer, count); break;
         case 3: CheckDecoder(kalvent::Decoder(), command, answer, count); break;

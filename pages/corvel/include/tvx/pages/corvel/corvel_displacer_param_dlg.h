@@ -92,6 +92,8 @@ private:
         return Read(source) ? std::optional<float>(read) : std::nullopt;
     }
     bool Read(int source) const { return read_.contains(source); }
+    // Whether the show read 144 and every block of the page.
+    bool ReadWhole() const;
     // Empty for want of a read and not touched since.
     bool LeftUnread(int control) const;
     int TubeTemperatureItem() const;
@@ -106,6 +108,7 @@ private:
     bool Automatic() const;
     bool Refuse(const char* text) const;
     bool AnyChanged(std::initializer_list<int> controls) const;
+    bool AnyGroupChanged() const;
     // The checks of the typed numbers, then (after the unread groups) of
     // the G settings' choices.
     bool ValidFields();

@@ -29,6 +29,10 @@
 //    torque-tube parameters 8.1 (corvel_service_pages.h).
 // The room's templates are the resource module "corvel", its texts the
 // set resources/texts/corvel.
+// The room also holds the Elvaro forms of the two-float transmitters
+// (elvaro_*.h, namespace elvaro: decoders, calibration pages in length
+// units, monitor and service pages, probe pages of menu 8, page 9.1),
+// which Elvaro's profile sets at its entries.
 #pragma once
 
 #include <cstdint>

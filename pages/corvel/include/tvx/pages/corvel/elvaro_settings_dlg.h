@@ -32,7 +32,7 @@
 #include "tvx/pages/corvel/corvel_settings_dlg.h"
 #include "tvx/plugin/profile.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 class CSettingsDlg : public tvx::pages::corvel::CSettingsDlg {
 public:
@@ -86,15 +86,22 @@ private:
     // first failure.
     bool MeasureAndCorrect(float reference);
     void Box(const char* text, const char* caption) const;
+    // Block 0 read with both flag bytes brought by its answer.
+    bool ReadFlags();
+    // Whether an answer of this connection brought the version byte.
+    bool VersionRead() const;
+    // Whether an answer of this connection brought the user unit and its
+    // factor (239) and no read since took them back.
+    bool UnitRead() const;
 
     // The factor text as the last fill showed it.
     std::string shownFactor_;
-    // An instrument that has the user unit (239) whose last show did not
-    // read it: its unit and factor are unknown, none shown or sent back.
-    bool unitUnknown_ = false;
+    // Whether the last show read block 0: flags it did not read select
+    // nothing in the sensor state and output mode lists.
+    bool flagsRead_ = false;
 };
 
 // The entry of page 9.1: the room's form with Elvaro's unit characters.
 tvx::plugin::PageEntry SettingsEntry();
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

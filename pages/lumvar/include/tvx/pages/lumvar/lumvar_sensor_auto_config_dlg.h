@@ -19,7 +19,7 @@
 
 #include "tvx/pages/sensor_auto_config_dlg.h"
 
-namespace lumvar {
+namespace tvx::pages::lumvar {
 
 struct SensorAutoConfigOptions {
     std::shared_ptr<const std::uint8_t> sensorConfigPageFlag = nullptr;
@@ -57,6 +57,9 @@ protected:
 private:
     int CheckedKind() const;
     int ConfigureConstantVoltageWindows(bool bipolar);
+
+    // Whether the last show read the range, the excitation and the window.
+    bool showRead_ = false;
 };
 
-}  // namespace lumvar
+}  // namespace tvx::pages::lumvar

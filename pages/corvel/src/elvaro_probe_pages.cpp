@@ -1,4 +1,4 @@
-#include "elvaro_probe_pages.h"
+#include "tvx/pages/corvel/elvaro_probe_pages.h"
 
 #include <cfloat>
 #include <cmath>
@@ -16,7 +16,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -36,7 +36,11 @@ constexpr int kProbeLargeFont = 16;
 constexpr int kSecondFloatUnitLabels[] = {19020, 19021, 19022, 19023};
 
 tvx::plugin::FieldFormat ProbeParamText(std::uint8_t number) {
-    return [number](const FillSource& s) { return FilledValue{tvx::hart::FormatFloat(s.record.probeParams.at(number), 6)}; };
+    return [number](const FillSource& s) {
+        const float& value = s.record.probeParams.at(number);
+        if (!s.Known(value)) return tvx::plugin::UnreadValue();
+        return FilledValue{tvx::hart::FormatFloat(value, 6)};
+    };
 }
 
 // A typed value as the float it is sent as: nothing for an empty or
@@ -119,7 +123,9 @@ void CProbeParamDlg::InitPage() {
 CSecondFloatDlg::CSecondFloatDlg(const tvx::plugin::PageEntry& entry) : MenuPage(entry) {
     namespace h = tvx::hart;
     std::vector<FieldFill> fills = {
-        {kConnection, [](const FillSource& s) {
+        {kConnection, [this](const FillSource& s) {
+             // The flag of a block 0 this show did not read selects nothing.
+             if (!flagsRead_) return tvx::plugin::UnreadValue(true);
              FilledValue v;
              v.isSelection = true;
              v.selection = s.record.secondFloatConnected == 1 ? kConnectedItem : kNotConnectedItem;
@@ -150,7 +156,17 @@ int CSecondFloatDlg::ReadDevice() {
     for (PageRead& r : ProbeReads({h::kProbeSecondRangeLower, h::kProbeSecondRangeUpper, h::kProbeSecondAlarmLower,
                                    h::kProbeSecondAlarmUpper}))
         reads.push_back(std::move(r));
-    return tvx::pages::RunPageReads(reads, false);
+    const int result = tvx::pages::RunPageReads(reads, false);
+    // The reads took block 0's bytes back first: known now only when its
+    // answer brought them whole.
+    flagsRead_ = FlagsKnown();
+    return result;
+}
+
+bool CSecondFloatDlg::FlagsKnown() const {
+    const tvx::hart::CalBlock& b = Record().calBlock;
+    return b.blockNumber == 0 && tvx::hart::PluginTransport().Known(b.param1) &&
+           tvx::hart::PluginTransport().Known(b.param2);
 }
 
 void CSecondFloatDlg::FillControls() {
@@ -160,7 +176,7 @@ void CSecondFloatDlg::FillControls() {
 
 void CSecondFloatDlg::EnableForState() {
     const bool writable = Record().writeProtect != 1;
-    const bool connected = Record().secondFloatConnected == 1;
+    const bool connected = flagsRead_ && Record().secondFloatConnected == 1;
     for (int id : {kConnection, tvx::plugin::kReadButtonId, tvx::plugin::kUpdateButtonId}) Item(id).Enable(writable);
     for (int id : {kRangeLower, kRangeUpper, kAlarmLower, kAlarmUpper}) Item(id).Enable(writable && connected);
 }
@@ -174,7 +190,8 @@ int CSecondFloatDlg::CountChangedItems() {
 }
 
 bool CSecondFloatDlg::WriteConnection(bool connected) {
-    if (!tvx::plugin::ReadBlock(0)) return false;
+    // Both flag bytes go back as this answer brought them.
+    if (!tvx::plugin::ReadBlock(0) || !FlagsKnown()) return false;
     const tvx::hart::CalBlock& read = Record().calBlock;
     tvx::hart::CalBlock block{};
     block.param1 = read.param1;
@@ -189,6 +206,12 @@ bool CSecondFloatDlg::WriteConnection(bool connected) {
 void CSecondFloatDlg::WriteChanges() {
     namespace h = tvx::hart;
     const Entries& e = CurrentEntries();
+    // A changed list or limit beside a field this show did not read left
+    // as it was: nothing is written, the read-failure box says why.
+    if (AnyChangedGroupUnread()) {
+        RefuseUnread();
+        return;
+    }
     bool ok = true;
     if (e.Changed(kConnection) && e.Selection(kConnection) >= 0)
         ok = WriteConnection(e.Selection(kConnection) == kConnectedItem);
@@ -203,4 +226,4 @@ void CSecondFloatDlg::WriteChanges() {
     if (!ok) ui::MessageBox(tvx::plugin::BoxOwner(), kCommandFailedText, kErrorCaption, ui::kMbOk | ui::kMbIconError);
 }
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

@@ -469,6 +469,43 @@ TEST_F(ElvaroPagesTest, ALimitFollowsTheConnectionOnlyWhenTheBlocksWereWritten) 
     }
 }
 
+TEST_F(ElvaroPagesTest, TheSecondFloatPageShowsAndWritesNothingItsFailedReadDidNotBring) {
+    // The instrument holds the second float connected and its four limits;
+    // one read of the show is refused (quietly, as the page reads).
+    struct Case {
+        const char* what;
+        int command, occurrence;
+        int selection;                // of the connection list
+        const char* shown[4];         // the four limits
+    };
+    const Case cases[] = {
+        {"block 0", 202, 1, -1, {"", "", "", ""}},
+        {"the upper range", 144, 2, 0, {"10.000000", "", "", ""}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetFlags(0xC0);
+        host.State().rangeUnit = 48;
+        const float held[] = {10.0f, 20.0f, 5.0f, 95.5f};
+        for (std::uint8_t i = 0; i < 4; ++i) SetParam(static_cast<std::uint8_t>(7 + i), held[i], 48);
+        LoadAndStart();
+        ASSERT_TRUE(library.Loaded());
+        // Counted from the page's show on.
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), tvx::sim::rc::kInvalidSelection,
+                                     c.occurrence);
+        library->setBtnDown(8, 2);
+        ASSERT_TRUE(Page(kFloatPage));
+        host.ClearRecords();
+        EXPECT_TRUE(ui::test::MessageBoxes().empty());
+        EXPECT_EQ(List(kFloatPage, kConnection).GetCurSel(), c.selection);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(Shown(kFloatPage, kFloatLimits[i]), c.shown[i]) << kFloatLimits[i];
+        // Update with nothing typed sends nothing.
+        ASSERT_TRUE(Press(kFloatPage, kUpdate));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(ElvaroPagesTest, AProtectedInstrumentLocksTheWholeSecondFloatPage) {
     SetFlags(0xC0);
     host.State().writeProtect = 1;

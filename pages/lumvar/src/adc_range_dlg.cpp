@@ -1,4 +1,4 @@
-#include "adc_range_dlg.h"
+#include "tvx/pages/lumvar/adc_range_dlg.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,7 +11,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace lumvar {
+namespace tvx::pages::lumvar {
 
 namespace ss = tvx::pages::sensor;
 using tvx::hart::RequestWriter;
@@ -172,4 +172,4 @@ bool CAdcRangeDlg::WriteAdcRange() {
     return written && readBack;
 }
 
-}  // namespace lumvar
+}  // namespace tvx::pages::lumvar

@@ -27,7 +27,7 @@
 
 #include "tvx/plugin/menu_page.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 inline constexpr const char* kErrorCaption = "错误";
 inline constexpr const char* kSpeedOfSoundRefusalText = "错误: 声速值不合理, 合理范围(0, 10000)!";
@@ -68,6 +68,13 @@ protected:
 private:
     bool WriteConnection(bool connected);
     void EnableForState();
+    // Whether the record's block is block 0 with both flag bytes brought
+    // by an answer of this connection.
+    bool FlagsKnown() const;
+
+    // Whether the last show read block 0: its flag selects the list item
+    // and enables the limits only then.
+    bool flagsRead_ = false;
 };
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

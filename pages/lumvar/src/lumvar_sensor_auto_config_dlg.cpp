@@ -1,4 +1,4 @@
-#include "sensor_auto_config_dlg.h"
+#include "tvx/pages/lumvar/lumvar_sensor_auto_config_dlg.h"
 
 #include <algorithm>
 #include <array>
@@ -16,7 +16,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace lumvar {
+namespace tvx::pages::lumvar {
 
 namespace ss = tvx::pages::sensor;
 namespace hart = tvx::hart;
@@ -91,7 +91,10 @@ void CSensorAutoConfigDlg::InitPage() {
     OnSelectKind(kSilicon);
 }
 
-int CSensorAutoConfigDlg::ReadDevice() { return ReadExcitationAndWindow(); }
+int CSensorAutoConfigDlg::ReadDevice() {
+    showRead_ = ReadExcitationAndWindow() == 1;
+    return showRead_ ? 1 : 0;
+}
 
 void CSensorAutoConfigDlg::FillControls() {
     ShowRangeExcitationAndWindow();
@@ -127,6 +130,12 @@ void CSensorAutoConfigDlg::OnSelectKind(int radio) {
 }
 
 void CSensorAutoConfigDlg::OnAutoConfig() {
+    // Every run starts from the excitation and window the show read: after
+    // a failed show it says the read failed and sends nothing.
+    if (!showRead_) {
+        plugin::ShowReadFailure();
+        return;
+    }
     run_.failureKind = 0;
     for (int id : {kExcitation, kWindowLower, kWindowUpper}) SetItemText(id, "");
     switch (CheckedKind()) {
@@ -226,4 +235,4 @@ int CSensorAutoConfigDlg::ConfigureConstantVoltageWindows(bool bipolar) {
     return RunConstantVoltageWindows(LumvarVoltageForm(bipolar));
 }
 
-}  // namespace lumvar
+}  // namespace tvx::pages::lumvar

@@ -1,4 +1,4 @@
-#include "elvaro_calibration.h"
+#include "tvx/pages/corvel/elvaro_calibration.h"
 
 #include <cstdint>
 #include <optional>
@@ -14,7 +14,7 @@
 #include "tvx/plugin/page_text.h"
 #include "tvx/plugin/plugin.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 namespace level = tvx::pages::level;
 
@@ -114,4 +114,4 @@ void SetCalibrationPages(tvx::plugin::PluginProfile& p) {
                    tvx::plugin::HideRule::WhenVisible, tvx::plugin::PageOptions::Of(UserTrimForm())});
 }
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

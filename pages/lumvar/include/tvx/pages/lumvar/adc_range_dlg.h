@@ -20,7 +20,7 @@
 
 #include "tvx/plugin/menu_page.h"
 
-namespace lumvar {
+namespace tvx::pages::lumvar {
 
 // The four ADC windows of list 19018: the six configuration bytes command
 // 142 carries (byte 0 is the request guard's first byte) and the window's
@@ -88,4 +88,4 @@ private:
     Settings current_;
 };
 
-}  // namespace lumvar
+}  // namespace tvx::pages::lumvar

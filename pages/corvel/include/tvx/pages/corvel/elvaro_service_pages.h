@@ -21,7 +21,7 @@
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/plugin/profile.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 // Page 3.1: "液位值" and "电流值" in rows 1 and 2; rows 3 and 4 "百分比" 1
 // and "传感器" (row 4 "传感器值") 4, with the temperature sensor "温度值" 3,
@@ -37,4 +37,4 @@ tvx::pages::PictureKeyTestOptions KeyTestForm();
 // 3.1, 6.1 and 6.3 on Elvaro's profile.
 void SetServicePages(tvx::plugin::PluginProfile& p);
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

@@ -6,12 +6,12 @@
 #include <functional>
 #include <string>
 
-#include "sensor_auto_config_dlg.h"
+#include "tvx/pages/lumvar/lumvar_sensor_auto_config_dlg.h"
 #include "tvx/pages/sensor/adc_pattern.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/test.h"
 
-namespace lumvar {
+namespace tvx::pages::lumvar {
 namespace {
 
 using P = CSensorAutoConfigDlg;
@@ -150,4 +150,4 @@ TEST_F(LumvarAutoConfigStepsTest, TheWindowCheckReadsOverTheAchievedWindow) {
 }
 
 }  // namespace
-}  // namespace lumvar
+}  // namespace tvx::pages::lumvar

@@ -1,11 +1,11 @@
-#include "elvaro_decoder.h"
+#include "tvx/pages/corvel/elvaro_decoder.h"
 
 #include <vector>
 
 #include "tvx/hart/families/elvaro_layouts.h"
 #include "tvx/pages/corvel/corvel_table.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 using tvx::hart::DecodedCommand;
 using tvx::hart::DeviceRecord;
@@ -28,4 +28,4 @@ const tvx::hart::ResponseDecoder<DeviceRecord>& Decoder() {
     return decoder;
 }
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

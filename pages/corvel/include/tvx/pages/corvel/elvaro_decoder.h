@@ -9,9 +9,9 @@
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/response_decoders.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 std::span<const tvx::hart::DecodedCommand<tvx::hart::DeviceRecord>> DecodedCommands();
 const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord>& Decoder();
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

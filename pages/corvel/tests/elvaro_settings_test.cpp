@@ -203,6 +203,45 @@ TEST_F(ElvaroSettingsTest, TheOutputModeSetsItsBitKeepingTheConnectionBitsAndSho
     EXPECT_EQ(host.Commands(), (std::vector<int>{202, 201})) << "nothing after the failure";
 }
 
+TEST_F(ElvaroSettingsTest, AFailedBlockZeroReadSelectsNoSensorStateOrModeAndWritesNeither) {
+    // The instrument's sensor and second float are connected (0xC0); the
+    // show's block 0 read fails, on the page's first show and after a good one.
+    Flags(0x40, 0xC0);
+    tvx::sim::pressure::SetFirmwareByte(S(), 0x36);
+    LoadAndStart();
+    ASSERT_TRUE(library.Loaded());
+    for (const bool earlierGoodShow : {false, true}) {
+        SCOPED_TRACE(earlierGoodShow ? "after a good show" : "the first show");
+        if (earlierGoodShow) {
+            library->setBtnDown(9, 1);
+            ASSERT_EQ(Selection(kSensorState), 0);
+            library->setBtnDown(1, 1);
+        }
+        host.Model().refusals.refuse(202, kBusy, 1);
+        AnswerFailureBox();
+        library->setBtnDown(9, 1);
+        const std::size_t boxes = failureBoxes.size();
+        ASSERT_GE(boxes, 1u);
+        EXPECT_EQ(Selection(kSensorState), -1);
+        EXPECT_EQ(Selection(kMode), -1);
+        host.ClearRecords();
+        AnswerFailureBox();
+        Click(kWriteSensorState);
+        EXPECT_EQ(failureBoxes.size(), boxes + 1) << "the read-failure box";
+        EXPECT_TRUE(host.Commands().empty()) << "block 0's flags stay as the instrument holds them";
+        // The correction stays usable and says the read failed.
+        ASSERT_TRUE(Enabled(kCalibrate));
+        Type(kReference, "25");
+        AnswerFailureBox();
+        Click(kCalibrate);
+        EXPECT_EQ(failureBoxes.size(), boxes + 2);
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_NO_FATAL_FAILURE(PressRefused(kWriteMode, "错误: 请选择\"输出模式\"!", "错误"));
+        EXPECT_TRUE(host.Commands().empty());
+        library->setBtnDown(1, 1);
+    }
+}
+
 TEST_F(ElvaroSettingsTest, TheCorrectionNeedsTheSensorConnectedInTheInstrumentAndANumber) {
     Flags(0, 0x40);
     Show();

@@ -303,6 +303,34 @@ TEST_F(LumvarAutoConfigTest, ConstantVoltageSendsNothingAfterAFailedReading) {
     EXPECT_EQ(Shown(kUpper), "");
 }
 
+TEST_F(LumvarAutoConfigTest, NoKindRunsAfterAShowWhoseReadFailed) {
+    // Block 14 (the excitation the runs start from) or the window not read.
+    for (const int refused : {202, 141}) {
+        SCOPED_TRACE(refused);
+        simp::SetSensorSignal(host.State(), Input(100.0));
+        host.State().identity.softwareRevision = kEvenRevision;
+        LoadAndStart();
+        library->setBtnDown(1, 1);
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(refused), tvx::sim::rc::kBusy);
+        AnswerFailureBoxes(1);
+        library->setBtnDown(9, 4);
+        page = Page(kPage);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(failureBoxes, 1);
+        for (const int kind : {kSilicon, kCeramic, kFloat, kVoltage}) {
+            SCOPED_TRACE(kind);
+            host.ClearRecords();
+            Click(kind);
+            AnswerFailureBoxes(1);
+            Click(kStart);
+            EXPECT_TRUE(host.Commands().empty()) << "nothing written from an excitation no read brought";
+        }
+        EXPECT_EQ(failureBoxes, 5);
+        failureBoxes = 0;
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 // ---- The step chains: diffused silicon in mode 0, the float gauge in mode 1 ----
 
 TEST_F(LumvarAutoConfigTest, TheChainsSettleTheExcitationAndCheckTheWindowInCounts) {

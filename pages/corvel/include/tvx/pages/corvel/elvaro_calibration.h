@@ -24,7 +24,7 @@
 #include "tvx/plugin/value_conversion.h"
 #include "tvx/popups/value_capture_dlg.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 // Whether Elvaro's conversion takes `unit` (its low byte): m, cm and mm.
 bool AcceptsUnit(int unit);
@@ -47,4 +47,4 @@ tvx::pages::UserTrimOptions UserTrimForm();
 // room's page).
 void SetCalibrationPages(tvx::plugin::PluginProfile& p);
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

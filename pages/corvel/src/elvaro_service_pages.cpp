@@ -1,4 +1,4 @@
-#include "elvaro_service_pages.h"
+#include "tvx/pages/corvel/elvaro_service_pages.h"
 
 #include <chrono>
 #include <cstdint>
@@ -9,7 +9,7 @@
 #include "tvx/pages/quellan/quellan_pv_monitor_dlg.h"
 #include "tvx/plugin/page_text.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 namespace {
 
@@ -89,4 +89,4 @@ void SetServicePages(tvx::plugin::PluginProfile& p) {
     p.SetOptions(6, 3, KeyTestForm());
 }
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

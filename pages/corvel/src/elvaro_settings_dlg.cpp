@@ -1,4 +1,4 @@
-#include "elvaro_settings_dlg.h"
+#include "tvx/pages/corvel/elvaro_settings_dlg.h"
 
 #include <array>
 #include <chrono>
@@ -18,7 +18,7 @@
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 
 using tvx::hart::CalBlock;
 
@@ -79,25 +79,42 @@ void CSettingsDlg::Box(const char* text, const char* caption) const {
 
 // ---- Read and fill ----
 
+bool CSettingsDlg::ReadFlags() {
+    if (tvx::plugin::ReadBlock(kStateBlock) != 1) return false;
+    // Both flag bytes must be block 0's, of this answer: a short one or
+    // one of another block brings neither.
+    const tvx::hart::CalBlock& b = Record().calBlock;
+    return b.blockNumber == kStateBlock && tvx::hart::PluginTransport().Known(b.param1) &&
+           tvx::hart::PluginTransport().Known(b.param2);
+}
+
 int CSettingsDlg::ReadDevice() {
     tvx::hart::StartProgress(2);
-    unitUnknown_ = Record().versionByte >= kUserUnitVersion;
+    // What this show does not read shows nothing and is not sent back.
+    flagsRead_ = false;
     const auto failed = [] {
         tvx::plugin::ShowReadFailure();
         return 0;
     };
-    if (!tvx::plugin::ReadBlock(kStateBlock)) return failed();
+    if (!ReadFlags()) return failed();
+    flagsRead_ = true;
     calFlags_ = Record().calBlock.param1;
     secondFlags_ = Record().calBlock.param2;
-    if (!tvx::plugin::ReadBlock(kCloseBlock)) return failed();
-    if (Record().versionByte < kUserUnitVersion) {
-        unitUnknown_ = false;
-        return 1;
-    }
+    // A short answer brings no version byte: the read failed.
+    if (!tvx::plugin::ReadBlock(kCloseBlock) || !tvx::hart::PluginTransport().Known(Record().versionByte))
+        return failed();
+    if (Record().versionByte < kUserUnitVersion) return 1;
     tvx::hart::SetRequestLength(0);
     if (tvx::hart::RunHartCommand(kOutputRead) != 1) return failed();
-    unitUnknown_ = false;
     return 1;
+}
+
+bool CSettingsDlg::VersionRead() const { return tvx::hart::PluginTransport().Known(Record().versionByte); }
+
+bool CSettingsDlg::UnitRead() const {
+    const tvx::hart::OutputBlock& out = Record().outputBlock;
+    return tvx::hart::PluginTransport().Known(out.userUnitCodes) &&
+           tvx::hart::PluginTransport().Known(out.userUnitFactor);
 }
 
 char CSettingsDlg::UnitCharOfCode(std::uint8_t code) const {
@@ -111,22 +128,25 @@ char CSettingsDlg::UnitCharOfCode(std::uint8_t code) const {
 
 void CSettingsDlg::FillControls() {
     const tvx::hart::DeviceRecord& r = Record();
-    const bool connected = r.tempSensorConnected == 1;
-    GetCombo(kSensorState).SetCurSel(connected ? kConnectedItem : kNotConnectedItem);
-    Item(kReference).Enable(connected);
-    Item(kCalibrateTemperature).Enable(connected);
+    // The flags of a block 0 this show did not read select nothing.
+    const bool connected = flagsRead_ && r.tempSensorConnected == 1;
+    GetCombo(kSensorState).SetCurSel(!flagsRead_ ? -1 : connected ? kConnectedItem : kNotConnectedItem);
+    // Unread flags leave the correction usable: it says the read failed.
+    Item(kReference).Enable(connected || !flagsRead_);
+    Item(kCalibrateTemperature).Enable(connected || !flagsRead_);
     std::string unit;
     for (std::uint8_t code : r.outputBlock.userUnitCodes) unit += UnitCharOfCode(code);
     while (!unit.empty() && unit.back() == ' ') unit.pop_back();
     // Without this show's 239 the unit and factor are unknown: none shown,
     // none sent back untouched.
-    if (unitUnknown_) unit.clear();
+    const bool unitRead = UnitRead();
+    if (!unitRead) unit.clear();
     SetItemText(kUnitText, unit);
-    GetCombo(kOutputMode).SetCurSel((secondFlags_ & kDifferenceMode) ? 1 : 0);
+    GetCombo(kOutputMode).SetCurSel(!flagsRead_ ? -1 : (secondFlags_ & kDifferenceMode) ? 1 : 0);
     const float factor = r.outputBlock.userUnitFactor;
     // A stored factor that is no number shows none (and is never sent back).
     SetItemText(kUnitFactor,
-                !unitUnknown_ && Finite(factor) ? tvx::hart::FormatFloat(factor * kFactorShown, 3) : "");
+                unitRead && Finite(factor) ? tvx::hart::FormatFloat(factor * kFactorShown, 3) : "");
     shownFactor_ = GetItemText(kUnitFactor);
     EnableWriteControls();
 }
@@ -141,7 +161,9 @@ void CSettingsDlg::EnableWriteControls() {
                        kWriteCutoff, kOutputMode})
             Item(id).Enable(false);
     }
-    const bool unitOffered = Record().versionByte >= kUserUnitVersion;
+    // A version no read brought leaves the unit usable: its write says the
+    // read failed.
+    const bool unitOffered = !VersionRead() || Record().versionByte >= kUserUnitVersion;
     if (!unitOffered) {
         for (int id : {kUnitText, kUnitFactor, kWriteUnit}) Item(id).Enable(false);
     }
@@ -160,10 +182,15 @@ void CSettingsDlg::OnTempSensorStateChanged() {
 }
 
 void CSettingsDlg::OnWriteTempSensorState() {
-    bool ok = tvx::plugin::ReadBlock(kStateBlock) == 1;
+    const int item = GetCombo(kSensorState).GetCurSel();
+    if (item != kConnectedItem && item != kNotConnectedItem) {
+        // No state shown or chosen: nothing to write.
+        tvx::plugin::ShowReadFailure();
+        return;
+    }
+    bool ok = ReadFlags();
     if (ok) {
         CalBlock state{kStateBlock, Record().calBlock.param1, Record().calBlock.param2};
-        const int item = GetCombo(kSensorState).GetCurSel();
         if (item == kConnectedItem) state.param2 |= tvx::hart::kTempSensorConnectedBit;
         else if (item == kNotConnectedItem) state.param2 &= static_cast<std::uint8_t>(~tvx::hart::kTempSensorConnectedBit);
         ok = tvx::plugin::WriteBlock(state) == 1 && tvx::plugin::WriteBlock(CalBlock{kCloseBlock}) == 1;
@@ -186,13 +213,17 @@ bool CSettingsDlg::MeasureAndCorrect(float reference) {
     correction.value2 = offset;
     correction.unit3 = 3;
     if (!tvx::plugin::WriteBlock(correction)) return false;
-    if (!tvx::plugin::ReadBlock(kStateBlock)) return false;
+    if (!ReadFlags()) return false;
     const CalBlock on{kStateBlock, static_cast<std::uint8_t>(Record().calBlock.param1 | kCorrectionOn),
                       Record().calBlock.param2};
     return tvx::plugin::WriteBlock(on) == 1 && tvx::plugin::WriteBlock(CalBlock{kCloseBlock}) == 1;
 }
 
 void CSettingsDlg::OnCalibrateTemperature() {
+    if (!flagsRead_) {
+        tvx::plugin::ShowReadFailure();
+        return;
+    }
     if (Record().tempSensorConnected == 0) {
         Box(kNotConnectedText, kErrorCaption);
         return;
@@ -207,7 +238,7 @@ void CSettingsDlg::OnCalibrateTemperature() {
     bool ok = false, restored = true;
     {
         ui::WaitCursor wait;
-        if (tvx::plugin::ReadBlock(kStateBlock)) {
+        if (ReadFlags()) {
             const CalBlock read{kStateBlock, Record().calBlock.param1, Record().calBlock.param2};
             const CalBlock off{kStateBlock, static_cast<std::uint8_t>(read.param1 & ~kCorrectionOn), read.param2};
             if (tvx::plugin::WriteBlock(off)) {
@@ -233,6 +264,11 @@ bool CSettingsDlg::IsUserUnitValid(const std::string& unit) const {
 }
 
 void CSettingsDlg::OnWriteUserUnit() {
+    // Whether the instrument keeps a user unit is its version's to say.
+    if (!VersionRead()) {
+        tvx::plugin::ShowReadFailure();
+        return;
+    }
     const std::string unit = GetItemText(kUnitText);
     if (!IsUserUnitValid(unit)) {
         Box(kBadInputText, kErrorCaption);
@@ -270,13 +306,13 @@ void CSettingsDlg::OnWriteOutputMode() {
         Box(kChooseModeText, kErrorCaption);
         return;
     }
-    bool ok = tvx::plugin::ReadBlock(kStateBlock) == 1;
+    bool ok = ReadFlags();
     if (ok) {
         CalBlock state{kStateBlock, Record().calBlock.param1, Record().calBlock.param2};
         if (item == 0) state.param2 &= static_cast<std::uint8_t>(~kDifferenceMode);
         else state.param2 |= kDifferenceMode;
         ok = tvx::plugin::WriteBlock(state) == 1 && tvx::plugin::WriteBlock(CalBlock{kCloseBlock}) == 1 &&
-             tvx::plugin::ReadBlock(kStateBlock) == 1;
+             ReadFlags();
     }
     if (!ok) {
         Box(kModeFailedText, kErrorCaption);
@@ -309,4 +345,4 @@ int CSettingsDlg::DesignParamsSection(std::string& out) {
     return 1;
 }
 
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

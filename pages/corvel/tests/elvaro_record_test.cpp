@@ -7,14 +7,14 @@
 #include <initializer_list>
 #include <vector>
 
-#include "elvaro_decoder.h"
+#include "tvx/pages/corvel/elvaro_decoder.h"
 #include "tvx/hart/byte_reader.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/corvel/corvel_table.h"
 
-namespace elvaro {
+namespace tvx::pages::corvel::elvaro {
 namespace elvaro_record_test {
 namespace {
 
@@ -184,4 +184,4 @@ TEST(ElvaroDecoder, EveryOtherCommandIsTheTorqueTubeRoomsOwn) {
 
 }  // namespace
 }  // namespace elvaro_record_test
-}  // namespace elvaro
+}  // namespace tvx::pages::corvel::elvaro

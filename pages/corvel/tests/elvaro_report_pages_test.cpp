@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "elvaro_decoder.h"
-#include "elvaro_settings_dlg.h"
+#include "tvx/pages/corvel/elvaro_decoder.h"
+#include "tvx/pages/corvel/elvaro_settings_dlg.h"
 #include "level/level_commands.h"
 #include "plugin_tests/report_pages.h"
 #include "plugins/Elvaro/src/profile.h"
@@ -44,14 +44,15 @@ constexpr const char* kSection = "ElvaroPRINT";
 
 PageSetup ElvaroEntry(int button, int sub) {
     const tvx::plugin::PluginProfile p = elvaro::Profile();
-    return {*p.Find(button, sub), p.resourceModules, elvaro::kLanguageStem, "elvaro", 0, &elvaro::Decoder(), p.units};
+    return {*p.Find(button, sub), p.resourceModules, elvaro::kLanguageStem, "elvaro", 0,
+            &tvx::pages::corvel::elvaro::Decoder(), p.units};
 }
 
 // ---- 9.1, the temperature correction ----
 
 class ElvaroCorrectionTest : public PageHarness {
 protected:
-    using Page91 = elvaro::CSettingsDlg;
+    using Page91 = tvx::pages::corvel::elvaro::CSettingsDlg;
     ElvaroCorrectionTest() : PageHarness(ElvaroEntry(9, 1)) {}
     void TearDown() override {
         tvx::plugin::ObservePageWaits({});
