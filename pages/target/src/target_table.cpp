@@ -9,7 +9,6 @@
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/level/level_table.h"
-#include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/explain_options.h"
@@ -33,9 +32,6 @@ namespace tvx::pages::target {
 namespace {
 
 using R = hart::DeviceRecord;
-
-// The command that reads the device variables.
-constexpr std::uint8_t kCaptureVariablesCommand = 33;
 
 }  // namespace
 
@@ -126,16 +122,7 @@ PvMonitorOptions PvMonitorForm() {
 }
 
 popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll) {
-    popups::CaptureOptions form = morvane::CaptureForm();
-    form.readingUnit = "Special";
-    form.readingText = [](double value) { return hart::Fixed3(value); };
-    form.poll = [variablesPoll](std::uint8_t command, std::uint8_t mode) {
-        if (mode == popups::CValueCaptureDlg::kVariablesMode)
-            return popups::CapturePoll{kCaptureVariablesCommand,
-                                       std::vector<std::uint8_t>(variablesPoll.begin(), variablesPoll.end())};
-        return popups::StandardCapturePoll(command, mode);
-    };
-    return form;
+    return popups::VariablesCaptureOptions(variablesPoll);
 }
 
 DensityCompOptions DensityCompForm() {
