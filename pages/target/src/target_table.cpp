@@ -154,27 +154,12 @@ plugin::MenuCaptions Captions() {
     return c;
 }
 
-std::span<const hart::DecodedCommand<R>> DecodedCommands() {
-    static const std::vector<hart::DecodedCommand<R>> commands = [] {
-        std::vector<hart::DecodedCommand<R>> all(hart::StandardDecodedCommands().begin(),
-                                                 hart::StandardDecodedCommands().end());
-        const auto put = [&all](const hart::DecodedCommand<R>& own) {
-            for (auto& c : all)
-                if (c.command == own.command) {
-                    c = own;
-                    return;
-                }
-            all.push_back(own);
-        };
-        for (const auto& c : hart::LevelLayouts<R>::kCommands) put(c);
-        for (const auto& c : hart::TargetLayouts<R>::kCommands) put(c);
-        return all;
-    }();
-    return commands;
-}
-
 const hart::ResponseDecoder<R>& Decoder() {
-    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    static const hart::ResponseDecoder<R> decoder = [] {
+        hart::ResponseDecoder<R> d = level::Decoder();
+        d.Add(hart::TargetLayouts<R>::kCommands);
+        return d;
+    }();
     return decoder;
 }
 

@@ -131,8 +131,7 @@ DensityCompOptions DensityCompForm();
 inline constexpr int kTargetDataCommand = 144;
 DensityCompOptions ShownDensityCompForm();
 
-// The level room's decoded commands with the room's 144, 145, 201 and 202.
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
+// The level room's decoder with the room's 144, 145, 201 and 202.
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The room for a plug-in: its model word (a literal that lives as long as
