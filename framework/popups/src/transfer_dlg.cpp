@@ -23,6 +23,13 @@ std::string Text(std::string_view key) { return texts::GetLangText(CTransferDlg:
 
 }  // namespace
 
+TransferOptions OneAfterAnotherTransferOptions() {
+    TransferOptions form;
+    form.pause = std::chrono::milliseconds(0);
+    form.waitCursorOnClose = false;
+    return form;
+}
+
 CTransferDlg::CTransferDlg(ui::ResourceSet resources, TransferOptions options)
     : ui::Dialog(kTemplateId, std::move(resources)), options_(options) {}
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/page_wait.h"
 #include "ui/app.h"
@@ -14,8 +15,6 @@ namespace tvx::popups {
 namespace {
 
 constexpr int kCommandVariables = 33;
-// Device variables 4, 0, 1 and 2 in slots 0 to 3; slot 0 is the one shown.
-constexpr std::uint8_t kVariableCodes[] = {4, 0, 1, 2};
 constexpr const char* kCaption = "数值采集";
 constexpr const char* kTemperatureUnit = "℃";
 
@@ -35,7 +34,7 @@ std::string FormatReading(double x) {
 
 CapturePoll StandardCapturePoll(std::uint8_t command, std::uint8_t mode) {
     if (mode == CValueCaptureDlg::kVariablesMode)
-        return {kCommandVariables, std::vector<std::uint8_t>(std::begin(kVariableCodes), std::end(kVariableCodes))};
+        return {kCommandVariables, std::vector<std::uint8_t>(kStandardCaptureVariables.begin(), kStandardCaptureVariables.end())};
     return {command, {mode}};
 }
 
@@ -43,6 +42,27 @@ CaptureOptions LumvarCaptureOptions() {
     CaptureOptions form;
     form.startUnit = "";
     form.sensorSignalLine = true;
+    return form;
+}
+
+CaptureOptions OneAfterAnotherCaptureOptions() {
+    CaptureOptions form;
+    form.pause = std::chrono::milliseconds(0);
+    form.waitCursorOnClose = false;
+    form.startUnit = "";
+    form.sensorSignalLine = false;
+    return form;
+}
+
+CaptureOptions VariablesCaptureOptions(std::array<std::uint8_t, 4> variables) {
+    CaptureOptions form = OneAfterAnotherCaptureOptions();
+    form.readingUnit = "Special";
+    form.readingText = [](double value) { return hart::Fixed3(value); };
+    form.poll = [variables](std::uint8_t command, std::uint8_t mode) {
+        if (mode == CValueCaptureDlg::kVariablesMode)
+            return CapturePoll{kCommandVariables, std::vector<std::uint8_t>(variables.begin(), variables.end())};
+        return StandardCapturePoll(command, mode);
+    };
     return form;
 }
 

@@ -8,7 +8,6 @@
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/level/level_table.h"
-#include "tvx/pages/target/target_table.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/plugin.h"
 #include "tvx/plugin/value_conversion.h"
@@ -58,7 +57,7 @@ UserTrimOptions UserTrimForm() {
     o.conversion = Percent();
     o.unitText = kPercentText;
     o.spreadPreset = std::array<float, 2>{100.0f, 0.0f};
-    o.capture = target::CaptureForm();
+    o.capture = popups::VariablesCaptureOptions();
     o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
     o.pointFileNumbers = true;
     // Corvel's and Elvaro's instruments take a rising calibration column only.

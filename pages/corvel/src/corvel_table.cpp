@@ -121,21 +121,13 @@ TorqueTubeValues TorqueTube(const hart::DeviceRecord& r) {
     return t;
 }
 
-std::span<const hart::DecodedCommand<R>> DecodedCommands() {
-    static const std::vector<hart::DecodedCommand<R>> commands = [] {
-        std::vector<hart::DecodedCommand<R>> all;
-        const hart::ResponseDecoder<R>& level = level::Decoder();
-        for (int command = 0; command < 256; ++command)
-            if (const auto* c = level.Find(command)) all.push_back(*c);
-        for (auto& c : all)
-            if (c.command == 201 || c.command == 202) c.layout = &kCorvelCalBlock;
-        return all;
-    }();
-    return commands;
-}
-
 const hart::ResponseDecoder<R>& Decoder() {
-    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    static const hart::ResponseDecoder<R> decoder = [] {
+        hart::ResponseDecoder<R> d = level::Decoder();
+        d.Add({201, &kCorvelCalBlock, 2, 2, 2});
+        d.Add({202, &kCorvelCalBlock, 0, 2, 0});
+        return d;
+    }();
     return decoder;
 }
 

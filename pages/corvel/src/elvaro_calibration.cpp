@@ -9,7 +9,6 @@
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/level/level_units.h"
 #include "tvx/pages/level/level_user_trim_dlg.h"
-#include "tvx/pages/target/target_table.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_text.h"
 #include "tvx/plugin/plugin.h"
@@ -61,7 +60,7 @@ tvx::plugin::ValueConversion LengthConversion() {
 }
 
 tvx::popups::CaptureOptions CaptureForm() {
-    tvx::popups::CaptureOptions o = tvx::pages::target::CaptureForm();
+    tvx::popups::CaptureOptions o = tvx::popups::VariablesCaptureOptions();
     o.conversion = LengthConversion();
     o.variablesInPvUnit = true;
     o.unsupportedUnitBox = tvx::plugin::PageBox{tvx::plugin::PageText::Literal(level::kUnsupportedUnitText)};

@@ -1,9 +1,7 @@
 #include "tvx/pages/fenrow/fenrow_commands.h"
 
-#include <algorithm>
 #include <array>
 #include <iterator>
-#include <vector>
 
 #include "tvx/hart/families/fenrow_layouts.h"
 #include "tvx/hart/request_keys.h"
@@ -110,20 +108,12 @@ RequestWriter CompSave() {
 
 RequestWriter Backup() { return Guarded(); }
 
-std::span<const hart::DecodedCommand<R>> DecodedCommands() {
-    static const std::vector<hart::DecodedCommand<R>> commands = [] {
-        std::vector<hart::DecodedCommand<R>> all;
-        for (std::uint8_t c : kStandardCommands)
-            if (const auto* e = hart::StandardDecoder().Find(c)) all.push_back(*e);
-        all.insert(all.end(), std::begin(hart::FenrowLayouts<R>::kCommands), std::end(hart::FenrowLayouts<R>::kCommands));
-        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.command < b.command; });
-        return all;
-    }();
-    return commands;
-}
-
 const hart::ResponseDecoder<R>& Decoder() {
-    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    static const hart::ResponseDecoder<R> decoder = [] {
+        hart::ResponseDecoder<R> d = hart::StandardDecoderFor(kStandardCommands);
+        d.Add(hart::FenrowLayouts<R>::kCommands);
+        return d;
+    }();
     return decoder;
 }
 

@@ -18,8 +18,6 @@
 #include "tvx/pages/level/level_report_pages.h"
 #include "tvx/pages/level/level_table.h"
 #include "tvx/pages/loop_current_dlg.h"
-#include "tvx/pages/lumvar/lumvar_table.h"
-#include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/device_info_list_dlg.h"
 #include "tvx/pages/print_info_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
@@ -31,6 +29,8 @@
 #include "tvx/pages/user_explain_dlg.h"
 #include "ui/app.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/popups/transfer_dlg.h"
+#include "tvx/popups/value_capture_dlg.h"
 
 namespace tvx::pages::flow {
 
@@ -279,7 +279,7 @@ KeyTestOptions KeyTestForm() {
     return o;
 }
 
-popups::CaptureOptions CaptureForm() { return morvane::CaptureForm(); }
+popups::CaptureOptions CaptureForm() { return popups::OneAfterAnotherCaptureOptions(); }
 
 UserTrimOptions UserTrimForm() {
     // The level form's first eleven rows and five more.
@@ -317,7 +317,7 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
 
     p.SetOptions(1, 4, DeviceListForm());
     p.SetOptions(2, 1, RangeUnitForm());
-    p.SetOptions(2, 2, morvane::TransferForm());
+    p.SetOptions(2, 2, popups::OneAfterAnotherTransferOptions());
     p.SetOptions(2, 3, DampingDisplayForm());
     p.SetOptions(2, 4, WriteProtectForm());
     p.ReplacePage(3, 1, {0, 0, CPvMonitorDlg::kDialogId, "CPvMonitorDlg", &plugin::MakePage<flow::CPvMonitorDlg>,
@@ -329,7 +329,7 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     // 4.2: the Lumvar family's zero trim in flow units, with the texts of its 4.3.
     plugin::PageEntry zero{0, 0, CZeroTrimDlg::kDialogId, "CZeroTrimDlg", &plugin::MakePage<CZeroTrimDlg>,
                            HideRule::ByPlacing, plugin::PageOptions::Of(ZeroTrimForm())};
-    zero.templateModule = std::string(lumvar::kResourceModule);
+    zero.templateModule = std::string(plugin::kLumvarResourceModule);
     zero.section = "IDD_DIALOG4_3";
     p.ReplacePage(4, 2, std::move(zero));
     // The family's own pages, where the level family has others.
@@ -344,7 +344,7 @@ plugin::PluginProfile Profile(std::string_view modelWord) {
     p.ReplacePage(6, 2, std::move(selfTest));
     plugin::PageEntry keys{0, 0, CThreeKeyTestDlg::kDialogId, "CThreeKeyTestDlg", &plugin::MakePage<CThreeKeyTestDlg>,
                            HideRule::WhenVisible, plugin::PageOptions::Of(KeyTestForm())};
-    keys.templateModule = std::string(lumvar::kResourceModule);
+    keys.templateModule = std::string(plugin::kLumvarResourceModule);
     p.ReplacePage(6, 3, std::move(keys));
     plugin::PageEntry userTrim{0, 0, CUserTrimDlg::kDialogId, "CUserTrimDlg", &plugin::MakePage<flow::CUserTrimDlg>,
                                HideRule::WhenVisible, plugin::PageOptions::Of(UserTrimForm())};

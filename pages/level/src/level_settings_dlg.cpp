@@ -121,12 +121,7 @@ void CSettingsDlg::FillCutoff() {
     shownChoice_ = GetCombo(kCutoffChoice).GetCurSel();
 }
 
-std::string CSettingsDlg::UserUnitOfRecord() const {
-    std::string unit;
-    for (std::uint8_t code : Record().outputBlock.userUnitCodes) unit += UserUnitChar(code);
-    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
-    return unit;
-}
+std::string CSettingsDlg::UserUnitOfRecord() const { return UserUnitText(Record().outputBlock.userUnitCodes); }
 
 void CSettingsDlg::FillControls() {
     FillCutoff();
@@ -249,14 +244,7 @@ void CSettingsDlg::OnBackup() {
 }
 
 bool CSettingsDlg::UserUnitCodes(const std::string& unit, std::array<std::uint8_t, kLevelUnitChars>& codes) const {
-    if (unit.empty() || unit.size() > kLevelUnitChars) return false;
-    for (std::size_t i = 0; i < kLevelUnitChars; ++i) {
-        const std::optional<std::uint8_t> code =
-            UserUnitCharCode(i < unit.size() ? std::optional<char>(unit[i]) : std::nullopt);
-        if (!code) return false;
-        codes[i] = *code;
-    }
-    return true;
+    return unit.size() <= kLevelUnitChars && IsUserUnitValid(unit, codes);
 }
 
 void CSettingsDlg::OnWriteUserUnit() {

@@ -33,21 +33,9 @@ void SetCaptureForm(plugin::PluginProfile& p, int button, int sub) {
 
 std::vector<int> MenuSizes() { return {4, 4, 1, 4, 2, 3, 2, 3, 2}; }
 
-popups::CaptureOptions CaptureForm() {
-    popups::CaptureOptions form;
-    form.pause = std::chrono::milliseconds(0);
-    form.waitCursorOnClose = false;
-    form.startUnit = "";
-    form.sensorSignalLine = false;
-    return form;
-}
+popups::CaptureOptions CaptureForm() { return popups::OneAfterAnotherCaptureOptions(); }
 
-popups::TransferOptions TransferForm() {
-    popups::TransferOptions form;
-    form.pause = std::chrono::milliseconds(0);
-    form.waitCursorOnClose = false;
-    return form;
-}
+popups::TransferOptions TransferForm() { return popups::OneAfterAnotherTransferOptions(); }
 
 PrintHeaderOptions PrintHeaderForm() {
     return PrintHeaderOptions{std::string(lumvar::kPrintSection), kBoldBodyReportFonts};

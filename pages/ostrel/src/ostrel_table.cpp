@@ -1,8 +1,6 @@
 #include "tvx/pages/ostrel/ostrel_table.h"
 
-#include <algorithm>
 #include <utility>
-#include <vector>
 
 #include "tvx/hart/families/lumvar_layouts.h"
 #include "tvx/pages/damping_dlg.h"
@@ -65,19 +63,12 @@ TempCompOptions TempCompForm(bool channelTemperatures) {
     return form;
 }
 
-std::span<const hart::DecodedCommand<R>> DecodedCommands() {
-    static const std::vector<hart::DecodedCommand<R>> commands = [] {
-        std::vector<hart::DecodedCommand<R>> all(hart::StandardDecodedCommands().begin(),
-                                                 hart::StandardDecodedCommands().end());
-        for (auto& c : all)
-            if (c.command == 244) c.layout = &hart::LumvarLayouts<R>::kKeyStates;
-        return all;
-    }();
-    return commands;
-}
-
 const hart::ResponseDecoder<R>& Decoder() {
-    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    static const hart::ResponseDecoder<R> decoder = [] {
+        hart::ResponseDecoder<R> d{hart::StandardDecodedCommands()};
+        d.Add({244, &hart::LumvarLayouts<R>::kKeyStates, 0});
+        return d;
+    }();
     return decoder;
 }
 

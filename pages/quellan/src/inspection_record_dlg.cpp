@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <string_view>
 
 #include "tvx/hart/hart_transport.h"
+#include "tvx/ini/local_time.h"
 #include "tvx/pages/inspection/inspection_export.h"
 #include "tvx/pages/inspection/inspection_pdf.h"
 #include "tvx/pages/inspection/inspection_template.h"
@@ -44,10 +44,10 @@ bool RecordGreyControl(int id) {
 }
 
 ui::Date RecordToday() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (!localtime_r(&now, &local)) return {};
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+    bool known = false;
+    const ini::LocalTime now = ini::LocalNow(&known);
+    if (!known) return {};
+    return {now.year, now.month, now.day};
 }
 
 // A cell's number: the whole text a decimal number, a "%" after it allowed

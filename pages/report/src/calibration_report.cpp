@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/units.h"
+#include "tvx/ini/local_time.h"
 #include "tvx/pages/linearity_test_dlg.h"
 
 namespace tvx::pages {
@@ -48,16 +48,6 @@ ui::Font ReportFont(const char* face, int points, int weight, int dpi) {
 std::string Label2(double v) {
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.2f", v);
-    return buf;
-}
-
-std::string LocalDateTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                  tm.tm_min);
     return buf;
 }
 
@@ -204,7 +194,7 @@ void CLinearityTestDlg::DrawReportPage(ui::Canvas& c, const ui::PrintInfo&) {
     // Signatures, date and page.
     c.TextOut(u.X(55), u.Y(87), l.checkerLine);
     c.TextOut(u.X(55), u.Y(90), l.verifierLine);
-    c.TextOut(u.X(55), u.Y(93), "检验日期：" + LocalDateTime());
+    c.TextOut(u.X(55), u.Y(93), "检验日期：" + ini::LocalDateTimeText());
     c.TextOut(u.X(47), u.Y(97), "第 1 页");
 
     // The seal: a red diamond, the verdict inside it.

@@ -2,7 +2,6 @@
 
 #include <chrono>
 #include <utility>
-#include <vector>
 
 #include "tvx/hart/families/savrent_layouts.h"
 #include "tvx/pages/device_info_options.h"
@@ -62,22 +61,12 @@ TempCompOptions TempCompForm() {
     return form;
 }
 
-std::span<const hart::DecodedCommand<R>> DecodedCommands() {
-    static const std::vector<hart::DecodedCommand<R>> commands = [] {
-        std::vector<hart::DecodedCommand<R>> all(ostrel::DecodedCommands().begin(), ostrel::DecodedCommands().end());
-        for (const auto& own : hart::SavrentLayouts<R>::kCommands) {
-            bool replaced = false;
-            for (auto& c : all)
-                if (c.command == own.command) c = own, replaced = true;
-            if (!replaced) all.push_back(own);
-        }
-        return all;
-    }();
-    return commands;
-}
-
 const hart::ResponseDecoder<R>& Decoder() {
-    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    static const hart::ResponseDecoder<R> decoder = [] {
+        hart::ResponseDecoder<R> d = ostrel::Decoder();
+        d.Add(hart::SavrentLayouts<R>::kCommands);
+        return d;
+    }();
     return decoder;
 }
 

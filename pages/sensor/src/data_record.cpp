@@ -8,13 +8,13 @@
 // a technician sees them, a wide character two columns, so the tables line
 // up under their headers.
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/ini.h"
+#include "tvx/ini/local_time.h"
 #include "tvx/pages/settings_dlg.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
@@ -78,16 +78,6 @@ std::string CutToWidth(const std::string& text, std::size_t width) {
         i = next;
     }
     return text.substr(0, i);
-}
-
-std::string LocalTimeText() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_hour,
-                  tm.tm_min);
-    return buf;
 }
 
 std::string Count(const char* before, int n, const char* after) { return before + std::to_string(n) + after; }
@@ -289,7 +279,7 @@ std::vector<std::string> CSettingsDlg::PrintRows() const {
     const std::string hyphens(kHeaderWidth, '-');
     std::vector<std::string> rows;
     rows.push_back("设备编号　：" + plugin::RecordText(r.message));
-    rows.push_back("记录时间　：" + LocalTimeText());
+    rows.push_back("记录时间　：" + ini::LocalDateTimeText());
     rows.push_back(hyphens);
     rows.push_back("传感器量程：" + F3(r.sensorLowerLimit) + " ～ " + F3(r.sensorUpperLimit) + " " +
                    UnitText(r.sensorLimitUnit));
@@ -383,7 +373,7 @@ int CSettingsDlg::DeviceNoSection(std::string& out) {
 }
 
 int CSettingsDlg::TimeSection(std::string& out) {
-    out += Heading("时间") + LineItem("时间：" + LocalTimeText());
+    out += Heading("时间") + LineItem("时间：" + ini::LocalDateTimeText());
     return 1;
 }
 

@@ -196,6 +196,13 @@ char CSettingsDlg::UserUnitChar(std::uint8_t code) const {
     return ' ';
 }
 
+std::string CSettingsDlg::UserUnitText(const std::array<std::uint8_t, 5>& codes) const {
+    std::string unit;
+    for (std::uint8_t code : codes) unit += UserUnitChar(code);
+    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    return unit;
+}
+
 std::optional<std::uint8_t> CSettingsDlg::UserUnitCharCode(std::optional<char> c) const {
     if (!c || *c == ' ') return kBlankCode;
     const char u = static_cast<char>(std::toupper(static_cast<unsigned char>(*c)));
@@ -257,11 +264,7 @@ void CSettingsDlg::FillUserUnit() {
         SetItemText(kUserFactor, "");
         return;
     }
-    // The characters, trailing blanks removed.
-    std::string unit;
-    for (std::uint8_t code : out.userUnitCodes) unit += UserUnitChar(code);
-    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
-    SetItemText(kUserUnit, unit);
+    SetItemText(kUserUnit, UserUnitText(out.userUnitCodes));
     // The factor; a stored 0 has none.
     const bool factorKnown = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
     SetItemText(kUserFactor, factorKnown ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : "");

@@ -78,24 +78,12 @@ DampingDisplayOptions ThreeVariableDisplayForm() {
     return o;
 }
 
-std::span<const hart::DecodedCommand<CapacitiveRecord>> CapacitiveDecodedCommands() {
-    static const std::vector<hart::DecodedCommand<CapacitiveRecord>> commands = [] {
-        std::vector<hart::DecodedCommand<CapacitiveRecord>> all(DecodedCommands().begin(), DecodedCommands().end());
-        for (const auto& own : hart::CapacitiveTargetLayouts<CapacitiveRecord>::kCommands) {
-            const auto it = std::find_if(all.begin(), all.end(), [&](const auto& c) { return c.command == own.command; });
-            if (it != all.end()) {
-                *it = own;
-            } else {
-                all.push_back(own);
-            }
-        }
-        return all;
-    }();
-    return commands;
-}
-
 const hart::ResponseDecoder<CapacitiveRecord>& CapacitiveDecoder() {
-    static const hart::ResponseDecoder<CapacitiveRecord> decoder{CapacitiveDecodedCommands()};
+    static const hart::ResponseDecoder<CapacitiveRecord> decoder = [] {
+        hart::ResponseDecoder<CapacitiveRecord> d = Decoder();
+        d.Add(hart::CapacitiveTargetLayouts<CapacitiveRecord>::kCommands);
+        return d;
+    }();
     return decoder;
 }
 

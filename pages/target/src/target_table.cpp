@@ -9,7 +9,6 @@
 #include "tvx/hart/families/level_layouts.h"
 #include "tvx/hart/families/target_layouts.h"
 #include "tvx/pages/level/level_table.h"
-#include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/pages/cancel_trim_dlg.h"
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/explain_options.h"
@@ -33,9 +32,6 @@ namespace tvx::pages::target {
 namespace {
 
 using R = hart::DeviceRecord;
-
-// The command that reads the device variables.
-constexpr std::uint8_t kCaptureVariablesCommand = 33;
 
 }  // namespace
 
@@ -126,16 +122,7 @@ PvMonitorOptions PvMonitorForm() {
 }
 
 popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll) {
-    popups::CaptureOptions form = morvane::CaptureForm();
-    form.readingUnit = "Special";
-    form.readingText = [](double value) { return hart::Fixed3(value); };
-    form.poll = [variablesPoll](std::uint8_t command, std::uint8_t mode) {
-        if (mode == popups::CValueCaptureDlg::kVariablesMode)
-            return popups::CapturePoll{kCaptureVariablesCommand,
-                                       std::vector<std::uint8_t>(variablesPoll.begin(), variablesPoll.end())};
-        return popups::StandardCapturePoll(command, mode);
-    };
-    return form;
+    return popups::VariablesCaptureOptions(variablesPoll);
 }
 
 DensityCompOptions DensityCompForm() {
@@ -167,27 +154,12 @@ plugin::MenuCaptions Captions() {
     return c;
 }
 
-std::span<const hart::DecodedCommand<R>> DecodedCommands() {
-    static const std::vector<hart::DecodedCommand<R>> commands = [] {
-        std::vector<hart::DecodedCommand<R>> all(hart::StandardDecodedCommands().begin(),
-                                                 hart::StandardDecodedCommands().end());
-        const auto put = [&all](const hart::DecodedCommand<R>& own) {
-            for (auto& c : all)
-                if (c.command == own.command) {
-                    c = own;
-                    return;
-                }
-            all.push_back(own);
-        };
-        for (const auto& c : hart::LevelLayouts<R>::kCommands) put(c);
-        for (const auto& c : hart::TargetLayouts<R>::kCommands) put(c);
-        return all;
-    }();
-    return commands;
-}
-
 const hart::ResponseDecoder<R>& Decoder() {
-    static const hart::ResponseDecoder<R> decoder{DecodedCommands()};
+    static const hart::ResponseDecoder<R> decoder = [] {
+        hart::ResponseDecoder<R> d = level::Decoder();
+        d.Add(hart::TargetLayouts<R>::kCommands);
+        return d;
+    }();
     return decoder;
 }
 

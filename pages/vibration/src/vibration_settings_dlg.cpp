@@ -2,12 +2,12 @@
 
 #include <array>
 #include <cstdio>
-#include <ctime>
 
 #include "amplitude_blocks.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vibration_layouts.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/ini/local_time.h"
 #include "tvx/pages/vibration/amplitude_cal_dlg.h"
 #include "tvx/pages/vibration/measurement_types.h"
 #include "tvx/plugin/block_requests.h"
@@ -34,16 +34,6 @@ constexpr std::array<const char*, 4> kReportTypeLines = {
     "        传感器类型：A-V:加速度积分速度\n"};
 
 std::string Fixed(double value) { return tvx::hart::FormatFloat(value, 3); }
-
-std::string ReportTime() {
-    const std::time_t now = std::time(nullptr);
-    std::tm tm{};
-    localtime_r(&now, &tm);
-    char text[64];
-    std::snprintf(text, sizeof text, "%d-%02d-%02d %02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
-                  tm.tm_hour, tm.tm_min);
-    return text;
-}
 
 int RunPlain(int command) {
     tvx::hart::SetRequestLength(0);
@@ -180,7 +170,7 @@ int CVibrationSettingsDlg::DeviceNoSection(std::string& out) {
 }
 
 int CVibrationSettingsDlg::TimeSection(std::string& out) {
-    out += Heading("时间") + LineItem("时间：" + ReportTime());
+    out += Heading("时间") + LineItem("时间：" + tvx::ini::LocalDateTimeText());
     return 1;
 }
 

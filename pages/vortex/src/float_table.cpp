@@ -165,7 +165,7 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     p.SetOptions(3, 1, FloatPvMonitorForm());
     SetFloatConfigurePages(p);
     // 7.1: the standard user calibration in the float form (eleven points,
-    // the capture popup in the target flowmeters' form, variables 4, 0, 1,
+    // the capture popup in its variables form, variables 4, 0, 1,
     // 2 in mode 250; vortex_user_trim.h) on the float template.
     p.SetOptions(7, 1, FloatUserTrimForm());
     // 6.3 on the float flowmeter's key template.

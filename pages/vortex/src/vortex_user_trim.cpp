@@ -7,7 +7,6 @@
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/families/vortex_layouts.h"
 #include "tvx/pages/flow/flow_user_trim_dlg.h"
-#include "tvx/pages/target/target_table.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/plugin/menu_page.h"
 #include "tvx/popups/value_capture_dlg.h"
@@ -31,7 +30,7 @@ UserTrimResetField FixedText(int control, const char* text) {
 // count texts, the medium, no conversion.
 UserTrimOptions CommonForm() {
     UserTrimOptions o;
-    o.capture = target::CaptureForm();
+    o.capture = popups::VariablesCaptureOptions();
     o.captureMode = popups::CValueCaptureDlg::kVariablesMode;
     o.showReads = UserTrimShowReads();
     // Values go out and come back as they stand.

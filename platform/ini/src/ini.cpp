@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <unordered_map>
 
+#include "tvx/ini/local_time.h"
+
 namespace tvx::ini {
 
 namespace fs = std::filesystem;
@@ -541,12 +543,7 @@ LogSink StandardLogSink(const fs::path& logFile) {
             std::fprintf(stderr, "tavrix: cannot write the log file %s: %s\n", logFile.c_str(), std::strerror(errno));
             return;
         }
-        char stamp[32] = {};
-        const std::time_t now = std::time(nullptr);
-        std::tm local {};
-        ::localtime_r(&now, &local);
-        std::strftime(stamp, sizeof stamp, "%Y-%m-%d %H:%M:%S ", &local);
-        std::string line = stamp;
+        std::string line = LocalDateTimeText(true) + " ";
         line.append(text);
         line.push_back('\n');
         [[maybe_unused]] const bool written = WriteAll(fd, line);

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <regex>
 #include <sstream>
 #include <sys/stat.h>
 #include <thread>
@@ -589,6 +590,10 @@ TEST(IniLogFileTest, TheStandardSinkAppendsToTheStateFolder) {
     const std::string text = ReadBytes(file);
     EXPECT_NE(text.find("first\n"), std::string::npos);
     EXPECT_NE(text.find("second\n"), std::string::npos);
+    // Each line stamped with the local date and time to the second.
+    EXPECT_TRUE(std::regex_search(
+        text, std::regex("(^|\n)\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} first\n\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2} second\n$")))
+        << text;
     EXPECT_EQ(fs::status(file.parent_path()).permissions() & fs::perms::all, fs::perms::owner_all);
 }
 

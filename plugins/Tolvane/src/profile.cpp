@@ -57,7 +57,7 @@ tvx::pages::TempCompOptions TempCompForm() {
 
 const tvx::hart::ResponseDecoder<R>& Decoder() {
     static const tvx::hart::ResponseDecoder<R> decoder = [] {
-        tvx::hart::ResponseDecoder<R> d{tvx::pages::savrent::DecodedCommands()};
+        tvx::hart::ResponseDecoder<R> d = tvx::pages::savrent::Decoder();
         d.Add({202, &kReadBlock, 0});
         return d;
     }();

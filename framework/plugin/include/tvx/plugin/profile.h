@@ -115,6 +115,11 @@ struct PagePictures {
 // The shared resource module of the standard pages: their templates, the
 // skin and the cursors (resources/{templates,bitmaps,cursors}/pages/).
 inline constexpr std::string_view kPagesResourceModule = "pages";
+// The resource module of the Lumvar forms of standard pages (among them the
+// damping and local display, the zero trim, the three-key test and the
+// value-acquisition popup, resources/templates/lumvar/): the Lumvar room
+// lists it whole, other rooms name it for single entries.
+inline constexpr std::string_view kLumvarResourceModule = "lumvar";
 
 struct PluginProfile {
     // The word that names the language files ("<model>_CH.INI", "<model>_EN.INI").

@@ -32,6 +32,10 @@ struct TransferOptions {
     bool waitCursorOnClose = true;
 };
 
+// The form that polls one transaction after the other, without the wait
+// cursor on closing.
+TransferOptions OneAfterAnotherTransferOptions();
+
 class CTransferDlg : public ui::Dialog {
 public:
     static constexpr int kTemplateId = 19028;

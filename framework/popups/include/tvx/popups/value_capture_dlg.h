@@ -17,6 +17,7 @@
 // the windows, until it has ended its poll; only then does the box close.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -104,6 +105,19 @@ struct CaptureOptions {
 // The Lumvar family's form: no unit before the first reading, and the
 // sensor-signal line.
 CaptureOptions LumvarCaptureOptions();
+
+// The form that polls one transaction after the other: no pause between
+// polls, no wait cursor on closing, no unit before the first reading and no
+// sensor-signal line.
+CaptureOptions OneAfterAnotherCaptureOptions();
+
+// The device variables the standard poll of mode 250 asks for with command
+// 33, in slots 0 to 3; slot 0 is the one shown.
+inline constexpr std::array<std::uint8_t, 4> kStandardCaptureVariables = {4, 0, 1, 2};
+// The form above reading `variables` with command 33 in mode 250 (the
+// standard poll in every other mode), each reading as the instrument sent
+// it with the unit label "Special", three decimals.
+CaptureOptions VariablesCaptureOptions(std::array<std::uint8_t, 4> variables = kStandardCaptureVariables);
 
 // The sensor signal in mV of an ADC count: lower + (upper - lower) * raw /
 // 262140, in double precision.

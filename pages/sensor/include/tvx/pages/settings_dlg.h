@@ -282,6 +282,11 @@ public:
     std::optional<std::uint8_t> UserUnitCharCode(std::optional<char> c) const;
     // The character of a code, blank for an unknown code.
     char UserUnitChar(std::uint8_t code) const;
+    // The text of a user unit's codes, trailing blanks removed.
+    std::string UserUnitText(const std::array<std::uint8_t, 5>& codes) const;
+    // The codes of a user unit's five characters; false for an empty text
+    // or a character the page does not take.
+    bool IsUserUnitValid(const std::string& unit, std::array<std::uint8_t, 5>& codes) const;
     // The factor 238 stores for a typed factor (kPa per user unit).
     static float UserUnitFactor(double typed);
 
@@ -387,9 +392,6 @@ private:
     bool ReadTempSensorRaw(float& raw);
     bool ReadTempCalibration(bool& trimDone, float& slope);
     bool WriteTempCalibration(float slope, float offset);
-    // The codes of a user unit's five characters; false for an empty text
-    // or a character the page does not take.
-    bool IsUserUnitValid(const std::string& unit, std::array<std::uint8_t, 5>& codes) const;
     bool UserUnitChanged() const;
     void FillUserUnit();
     // The sensitivity in µA as read; empty when no read brought it.

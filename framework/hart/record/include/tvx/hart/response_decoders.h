@@ -5,8 +5,9 @@
 // A ResponseDecoder is a set of (command, layout, base offset); which
 // commands a plug-in decodes is part of its profile, so a plug-in builds its
 // set from the standard layouts by command number (StandardDecoderFor) or
-// takes Kestrin_RP's whole list (StandardDecoder). A command outside the set
-// changes nothing.
+// takes Kestrin_RP's whole list (StandardDecoder); a room or plug-in that
+// derives from another copies that one's decoder and adds its own commands
+// (Add). A command outside the set changes nothing.
 #pragma once
 
 #include <array>
@@ -43,12 +44,18 @@ template <class Record>
 class ResponseDecoder {
 public:
     ResponseDecoder() = default;
-    explicit ResponseDecoder(std::span<const DecodedCommand<Record>> commands) {
+    explicit ResponseDecoder(std::span<const DecodedCommand<Record>> commands) { Add(commands); }
+
+    // Adds or replaces the layout of a command. A room derives its decoder
+    // from its base's by copying that one and adding its own commands:
+    //     ResponseDecoder<R> d = level::Decoder();
+    //     d.Add(TargetLayouts<R>::kCommands);
+    //     d.Add({202, &kOwnBlock, 0});
+    void Add(const DecodedCommand<Record>& c) { table_[c.command] = c; }
+    // Adds or replaces each, in order (a later one of the same command wins).
+    void Add(std::span<const DecodedCommand<Record>> commands) {
         for (const auto& c : commands) Add(c);
     }
-
-    // Adds or replaces the layout of a command.
-    void Add(const DecodedCommand<Record>& c) { table_[c.command] = c; }
     void Remove(int command) { table_[command & 0xFF] = {}; }
 
     // The entry of the low byte of `command`, or null when it is not decoded.

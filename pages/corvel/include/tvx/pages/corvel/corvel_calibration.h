@@ -11,7 +11,7 @@
 //  - 7.1 the user calibration: the level room's page without the
 //    calibration parameters (the download starts at block 0), block 0
 //    cleared with 0xC3, the collected value captured as device variable 4
-//    of command 33 (the target room's popup, mode 250), and before the
+//    of command 33 (the popup's variables form, mode 250), and before the
 //    table the G step of CUserTrimDlg below.
 #pragma once
 

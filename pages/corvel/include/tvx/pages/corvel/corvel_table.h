@@ -110,9 +110,8 @@ struct TorqueTubeValues {
 };
 TorqueTubeValues TorqueTube(const hart::DeviceRecord& record);
 
-// The level room's decoded commands with 201 and 202 keeping only blocks
-// 17 to 25 apart.
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
+// The level room's decoder with 201 and 202 keeping only blocks 17 to 25
+// apart.
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The room for a plug-in: its model word (a literal that lives as long as

@@ -93,7 +93,6 @@ hart::RequestWriter Backup();
 // 202, 238, 239 and 244, and its own of 135, 137, 138, 141, 142, 162, 163,
 // 175, 220 and 240 (tvx/hart/families/fenrow_layouts.h). Every other
 // answer changes nothing.
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 }  // namespace tvx::pages::fenrow

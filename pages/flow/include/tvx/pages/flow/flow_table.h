@@ -27,8 +27,8 @@
 //    and decimals 0 to 3; page 2.4 writes the alarm limits in percent,
 //    only the alarm list follows write protection; page 3.1 polls every
 //    1000 ms with the flow rows (flow_pv_monitor_dlg.h);
-//  - page 2.2's P.V. popup and the capture popup in the Morvane family's
-//    form (one poll after the other);
+//  - page 2.2's P.V. popup and the capture popup in the form that polls
+//    one transaction after the other;
 //  - page 4.1 on the standard template with the standard leave messages;
 //  - page 4.2 the Lumvar family's zero trim in the PV's flow unit;
 //  - page 5.1 the level family's linearity test in flow terms and page 5.2

@@ -14,7 +14,7 @@ namespace tvx::pages::lumvar {
 
 // The family's resource module (resources/templates/lumvar): the templates
 // of the family's pages, searched before the standard pages' module.
-inline constexpr std::string_view kResourceModule = "lumvar";
+inline constexpr std::string_view kResourceModule = plugin::kLumvarResourceModule;
 // The Data.tva section the family's print header is kept in (pages 5.1, 5.2).
 inline constexpr std::string_view kPrintSection = "PRINT";
 

@@ -40,7 +40,8 @@ inline constexpr int kMissingRangeUnit = 32;
 // The family's menu: nine main buttons with 4, 4, 1, 4, 2, 3, 2, 3, 2 entries.
 std::vector<int> MenuSizes();
 
-// The family's form of the two polling popups.
+// The family's form of the two polling popups: the popups' forms that poll
+// one transaction after the other.
 popups::CaptureOptions CaptureForm();
 popups::TransferOptions TransferForm();
 

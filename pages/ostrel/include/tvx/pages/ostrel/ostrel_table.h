@@ -80,10 +80,9 @@ TempCompOptions TempCompForm(bool channelTemperatures = true);
 // The unit text of a metal-capacitance maker's ranges on page 9.1.
 inline constexpr const char* kMetalMakerUnit = "KPa";
 
-// The frame's decoded commands: the standard set with command 244 filling
-// key bytes 0 to 2 only. A plug-in with decoders of its own builds its set
-// from these.
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
+// The frame's decoder: the standard set with command 244 filling key bytes
+// 0 to 2 only. A plug-in with decoders of its own copies this one and adds
+// its commands.
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The frame for a plug-in: its model word (names its language files; a

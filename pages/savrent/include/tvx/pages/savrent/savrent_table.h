@@ -65,8 +65,7 @@ CancelTrimOptions CancelForm();
 // first, pauses after the table and closes the channel with 255, then 254.
 TempCompOptions TempCompForm();
 
-// The frame's decoded commands with the layer's 201 and 202.
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
+// The frame's decoder with the room's 201 and 202.
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The layer for a plug-in: its model word (a literal that lives as long as

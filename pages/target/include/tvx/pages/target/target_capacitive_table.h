@@ -75,8 +75,7 @@ inline constexpr std::array<const char*, 3> kThreeVariableItemKeys = {"IDC_LIST4
                                                                       "IDC_LIST4003"};
 DampingDisplayOptions ThreeVariableDisplayForm();
 
-// The room's decoded commands with the capacitive 201, 202 and 246.
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> CapacitiveDecodedCommands();
+// The room's decoder with the capacitive 201, 202 and 246.
 const hart::ResponseDecoder<hart::DeviceRecord>& CapacitiveDecoder();
 
 // The room for a capacitive plug-in: its model word (a literal that lives as

@@ -107,14 +107,15 @@ UserTrimOptions UserTrimForm();
 // selection: 4), starting at 1 and 5.
 PvMonitorOptions PvMonitorForm();
 
-// The room's value-acquisition popup (the user flow calibration's): the
-// Morvane form (one poll after the other, no wait cursor on closing, an
-// empty unit label at the start) showing what the instrument sends, "%.03f",
-// unconverted: modes 0 and 1 the command-200 reading with "Special", mode 4
-// the same with "℃" (kept as the temperature), mode 250 the first value of
-// command 33 with `variablesPoll` as its request, with "Specal"; any other
-// mode empties the value and leaves the unit.
-inline constexpr std::array<std::uint8_t, 4> kCaptureVariables = {4, 0, 1, 2};
+// The room's value-acquisition popup (the user flow calibration's), the
+// popup's variables form (popups::VariablesCaptureOptions: one poll after
+// the other, no wait cursor on closing, an empty unit label at the start)
+// showing what the instrument sends, "%.03f", unconverted: modes 0 and 1
+// the command-200 reading with "Special", mode 4 the same with "℃" (kept as
+// the temperature), mode 250 the first value of command 33 with
+// `variablesPoll` as its request, with "Specal"; any other mode empties the
+// value and leaves the unit.
+inline constexpr std::array<std::uint8_t, 4> kCaptureVariables = popups::kStandardCaptureVariables;
 popups::CaptureOptions CaptureForm(std::array<std::uint8_t, 4> variablesPoll = kCaptureVariables);
 
 // The medium temperature compensation (template 19046; Ulmarin gives it no
@@ -130,8 +131,7 @@ DensityCompOptions DensityCompForm();
 inline constexpr int kTargetDataCommand = 144;
 DensityCompOptions ShownDensityCompForm();
 
-// The level room's decoded commands with the room's 144, 145, 201 and 202.
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands();
+// The level room's decoder with the room's 144, 145, 201 and 202.
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder();
 
 // The room for a plug-in: its model word (a literal that lives as long as

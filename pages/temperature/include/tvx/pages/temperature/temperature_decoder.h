@@ -5,8 +5,6 @@
 // 202. Every other command changes nothing.
 #pragma once
 
-#include <span>
-
 #include "tvx/hart/response_decoders.h"
 
 namespace tvx::pages::temperature {
@@ -17,7 +15,6 @@ enum class FactoryBlocks {
     General,   // like every other block, into the calibration block
 };
 
-std::span<const hart::DecodedCommand<hart::DeviceRecord>> DecodedCommands(FactoryBlocks blocks = FactoryBlocks::Apart);
 const hart::ResponseDecoder<hart::DeviceRecord>& Decoder(FactoryBlocks blocks = FactoryBlocks::Apart);
 
 }  // namespace tvx::pages::temperature

@@ -24,7 +24,7 @@
 //  - page 3.1 the flow family's monitor with the overflow count (code 12),
 //    the range shown in the range unit;
 //  - page 7.1 the standard user calibration in the float form: eleven
-//    points in percent, the capture popup in the target flowmeters' form
+//    points in percent, the capture popup in its variables form
 //    (mode 250, variables 4, 0, 1, 2; vortex_user_trim.h);
 //  - its templates (resource module "vortex_float", before "vortex").
 #pragma once

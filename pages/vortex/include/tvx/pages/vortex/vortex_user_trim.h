@@ -3,7 +3,7 @@
 // typed or read, without a unit conversion.
 //
 //  - The vortex form (UserTrimForm, on the room's template): 2 to 5 points,
-//    each a vortex frequency (captured with the target flowmeters' popup in
+//    each a vortex frequency (captured with the popup's variables form in
 //    mode 250) and the correction factor the instrument applies at it; the
 //    factors are not tested for a run; the fast-entry group shows "NULL"
 //    and stays disabled; a read-back of an instrument without user
