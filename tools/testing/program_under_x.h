@@ -169,12 +169,20 @@ public:
     }
 
     // The first shown window with the caption, waited for (bounded: a
-    // loaded machine starts slowly); "" when none came.
+    // loaded machine starts slowly); "" when none came. A search that meets
+    // a window closing while it looks at it (a box just answered) ends with
+    // an X error at once: it is searched again until the bound.
     std::string WaitForWindow(const std::string& caption) const {
-        const std::optional<std::string> found =
-            Xdotool({"search", "--sync", "--onlyvisible", "--name", caption}, std::chrono::seconds(240));
-        if (!found) return {};
-        return found->substr(0, found->find('\n'));
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(240);
+        for (;;) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0) return {};
+            const std::optional<std::string> found =
+                Xdotool({"search", "--sync", "--onlyvisible", "--name", caption}, left);
+            if (found && !found->empty()) return found->substr(0, found->find('\n'));
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     }
 
     // A left click in the middle of the template's control at (x, y) with

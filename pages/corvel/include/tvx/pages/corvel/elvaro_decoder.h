@@ -4,14 +4,11 @@
 // read with 202), elvaro_layouts.h.
 #pragma once
 
-#include <span>
-
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/response_decoders.h"
 
 namespace tvx::pages::corvel::elvaro {
 
-std::span<const tvx::hart::DecodedCommand<tvx::hart::DeviceRecord>> DecodedCommands();
 const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord>& Decoder();
 
 }  // namespace tvx::pages::corvel::elvaro
