@@ -144,7 +144,9 @@ void CSensorConfigDlg::FillSensorList(bool thermocouple) {
     ui::ComboBox sensors = GetCombo(kSensor);
     sensors.ResetContent();
     for (const PageText& item : items) sensors.AddString(item.Resolve(Section()));
-    const SensorType* present = SensorTypeOfCode(Record().inputConfig.sensorCode);
+    // A code no read brought chooses no sensor.
+    const std::uint8_t& code = Record().inputConfig.sensorCode;
+    const SensorType* present = hart::PluginTransport().Known(code) ? SensorTypeOfCode(code) : nullptr;
     const bool listed = present && present->thermocouple == thermocouple &&
                         present->position < static_cast<int>(items.size());
     sensors.SetCurSel(listed ? present->position : -1);
@@ -159,30 +161,44 @@ void CSensorConfigDlg::SetUnitLabels(const std::string& unit) {
 void CSensorConfigDlg::FillControls() {
     const hart::DeviceRecord& r = Record();
     const hart::InputConfig& in = r.inputConfig;
+    const hart::HartTransport& t = hart::PluginTransport();
+    // What no read of this showing brought shows nothing; the write does
+    // not send it left as it is.
+    unread_ = {!t.Known(in.sensorCode),     !t.Known(in.wiringCode), !t.Known(in.coldJunctionCode),
+               !t.Known(in.leadResistance), !t.Known(r.pvUnit) || !t.Known(r.sensorUpperLimit),
+               !t.Known(r.pvUnit) || !t.Known(r.sensorLowerLimit)};
     const bool thermocouple = (in.sensorCode & kThermocoupleBit) != 0;
     // 1. and 2. The class and its list.
-    GetCombo(kClass).SetCurSel(thermocouple ? kThermocoupleClass : kResistanceClass);
+    GetCombo(kClass).SetCurSel(unread_.sensor ? -1 : thermocouple ? kThermocoupleClass : kResistanceClass);
     FillSensorList(thermocouple);
     // 3. The limits in degC (ohm and mV as they stand).
-    SetItemText(kUpperLimit, hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, r.sensorUpperLimit)), 1));
-    SetItemText(kLowerLimit, hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, r.sensorLowerLimit)), 1));
+    const auto limitText = [&](bool unread, float limit) {
+        return unread ? std::string() : hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, limit)), 1);
+    };
+    SetItemText(kUpperLimit, limitText(unread_.upper, r.sensorUpperLimit));
+    SetItemText(kLowerLimit, limitText(unread_.lower, r.sensorLowerLimit));
     // 4. The unit of the chosen sensor; without one, the unit the limits
     // are shown in.
     const SensorType* chosen = SensorTypeAt(thermocouple, GetCombo(kSensor).GetCurSel());
     const bool celsius = r.pvUnit >= kDegC && r.pvUnit <= kKelvin;
-    SetUnitLabels(std::string(UnitName(chosen ? chosen->unit : celsius ? kDegC : r.pvUnit)));
+    const bool unitKnown = chosen || t.Known(r.pvUnit);
+    SetUnitLabels(unitKnown ? std::string(UnitName(chosen ? chosen->unit : celsius ? kDegC : r.pvUnit)) : std::string());
     // 5. and 6. Wiring and lead resistance, for the resistance class.
     ui::ComboBox wiring = GetCombo(kWiring);
     wiring.Enable(!thermocouple);
-    if (in.wiringCode >= kFirstWiringCode && in.wiringCode < kFirstWiringCode + kWiringCount)
+    if (unread_.wiring)
+        wiring.SetCurSel(-1);
+    else if (in.wiringCode >= kFirstWiringCode && in.wiringCode < kFirstWiringCode + kWiringCount)
         wiring.SetCurSel(in.wiringCode - kFirstWiringCode);
-    SetItemText(kLeadResistance, hart::FormatFloat(in.leadResistance, 3));
+    SetItemText(kLeadResistance, unread_.lead ? std::string() : hart::FormatFloat(in.leadResistance, 3));
     Item(kLeadResistance).Enable(!thermocouple && in.wiringCode == kFirstWiringCode);
     // 7. The cold junction, for the thermocouple class.
     ui::ComboBox coldJunction = GetCombo(kColdJunction);
     coldJunction.Enable(thermocouple);
-    coldJunction.SetCurSel(in.coldJunctionCode < coldJunction.GetCount() ? in.coldJunctionCode : -1);
+    const bool junctionShown = !unread_.coldJunction && in.coldJunctionCode < coldJunction.GetCount();
+    coldJunction.SetCurSel(junctionShown ? in.coldJunctionCode : -1);
     // 8. and 9.
+    chosenLimits_ = {};
     remembered_ = Take();
     EnableWriteControls();
 }
@@ -223,6 +239,7 @@ void CSensorConfigDlg::OnSensorListChange() {
     SetItemText(kUpperLimit, hart::FormatFloat(t->upper, 1));
     SetItemText(kLowerLimit, hart::FormatFloat(t->lower, 1));
     SetUnitLabels(std::string(UnitName(t->unit)));
+    chosenLimits_ = {GetItemText(kUpperLimit), GetItemText(kLowerLimit)};
 }
 
 void CSensorConfigDlg::OnWiringChange() {
@@ -233,11 +250,32 @@ void CSensorConfigDlg::OnWiringChange() {
 void CSensorConfigDlg::OnReadButton() {
     for (int id : {kClass, kSensor, kWiring, kColdJunction}) GetCombo(id).SetCurSel(-1);
     for (int id : {kLeadResistance, kUpperLimit, kLowerLimit}) SetItemText(id, "");
-    ReadDevice();
+    ReadBusy();
     FillControls();
 }
 
+bool CSensorConfigDlg::WriteCarriesUnread(const Snapshot& now) const {
+    // 145 carries all seven items: one left as a fill of no read showed it
+    // would send the record's value. A limit a sensor choice put in stands
+    // for that sensor, not for the instrument's limit no read brought.
+    const Snapshot& was = remembered_;
+    const auto limitUnread = [](bool unread, const std::string& now, const std::string& was, const std::string& chosen) {
+        return unread && (now == was || now == chosen);
+    };
+    return (unread_.sensor && now.classPosition == was.classPosition && now.sensorPosition == was.sensorPosition) ||
+           (unread_.wiring && now.wiringPosition == was.wiringPosition) ||
+           (unread_.coldJunction && now.coldJunctionPosition == was.coldJunctionPosition) ||
+           (unread_.lead && now.lead == was.lead) || limitUnread(unread_.upper, now.upper, was.upper, chosenLimits_[0]) ||
+           limitUnread(unread_.lower, now.lower, was.lower, chosenLimits_[1]);
+}
+
 void CSensorConfigDlg::OnWrite() {
+    if (WriteCarriesUnread(Take())) {
+        // Nothing is sent: the box tells the read failed.
+        plugin::ShowReadFailure();
+        FillControls();
+        return;
+    }
     if (GetCombo(kClass).GetCurSel() < 0 || GetCombo(kSensor).GetCurSel() < 0) {
         ui::MessageBox(BoxOwner(*this), kNoSensorText, kNoSensorCaption, ui::kMbOk | ui::kMbIconWarning);
         return;
@@ -265,10 +303,15 @@ bool CSensorConfigDlg::WriteConfiguration(const Snapshot& now) {
     const hart::InputConfig& held = Record().inputConfig;
     RequestWriter input;
     input.Guard().Byte(type->code);
-    input.Byte(now.wiringPosition >= 0 ? static_cast<std::uint8_t>(kFirstWiringCode + now.wiringPosition)
-                                       : held.wiringCode);
-    input.Byte(now.coldJunctionPosition >= 0 ? static_cast<std::uint8_t>(now.coldJunctionPosition)
-                                             : held.coldJunctionCode);
+    // A list left without a choice sends the code held, while a read brought it.
+    if (now.wiringPosition >= 0)
+        input.Byte(static_cast<std::uint8_t>(kFirstWiringCode + now.wiringPosition));
+    else
+        input.RecordByte(held.wiringCode);
+    if (now.coldJunctionPosition >= 0)
+        input.Byte(static_cast<std::uint8_t>(now.coldJunctionPosition));
+    else
+        input.RecordByte(held.coldJunctionCode);
     input.Float(*TypedFloat(now.lead));
     input.Float(*TypedFloat(now.upper, kLimitMargin));
     input.Float(*TypedFloat(now.lower, -kLimitMargin));

@@ -7,7 +7,9 @@
 //
 // Read (every show and "读取", which first clears the lists and edits):
 // 15, 14 and 144, each sent whatever the one before did; failures are not
-// reported, the page shows what the record holds.
+// reported, the page shows what the record holds of them: a value no read
+// of this showing brought shows nothing (no class, sensor, wiring or cold
+// junction chosen, an empty number).
 //
 // Write ("写入"): a class and a sensor must be chosen ("请选择传感器类型!");
 // nothing changed since the fill sends nothing; the three numbers must be
@@ -18,7 +20,9 @@
 // of the chosen sensor (44), then 14 and 15. The first failure ends it
 // with "数据写入失败!". The page is filled again in every case but the
 // missing choice. A list without a selection sends what the instrument
-// holds.
+// holds. A write that would carry an item no read brought, left as it was
+// shown (a limit: or as a sensor choice put it in), sends nothing and shows
+// the read-failure box.
 #pragma once
 
 #include <array>
@@ -116,6 +120,15 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take() const;
+    // The items the fill found no read of this showing for: the sensor
+    // code (class and sensor), the wiring, the cold junction, the lead
+    // resistance, each limit (or the unit it is shown from).
+    struct Unread {
+        bool sensor = false, wiring = false, coldJunction = false, lead = false, upper = false, lower = false;
+    };
+    // Whether the write of `now` would carry an item no read brought that
+    // the user left as the fill showed it.
+    bool WriteCarriesUnread(const Snapshot& now) const;
     bool Thermocouple() const;
     // The chosen class's list refilled, the instrument's sensor chosen in
     // it when it belongs there.
@@ -126,6 +139,9 @@ private:
     bool WriteConfiguration(const Snapshot& now);
 
     Snapshot remembered_;
+    Unread unread_;
+    // The limits the last sensor choice since the fill put in (upper, lower).
+    std::array<std::string, 2> chosenLimits_;
 };
 
 }  // namespace tvx::pages::temperature
