@@ -177,6 +177,35 @@ TEST_P(LevelCalibrationTest, LimitFailuresHaveTheirOwnBoxes) {
     }
 }
 
+// The limit's request carries the PV unit command 1 brings. Before, after
+// a refused 1 at the show the blocks' values were shown in the record's
+// unit 0 and "发送校准" sent 130 with the code byte 0 before the value.
+TEST_P(LevelCalibrationTest, AfterAFailedCommandOneTheLimitSendSendsNothing) {
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "after a good show" : "the first show");
+        SetPvUnit(kCentimetre);
+        LoadAndStart();
+        if (shownBefore) library->setBtnDown(4, 2);
+        host.Model().refusals.refuse(1, tvx::sim::rc::kInvalidSelection);
+        boxes.clear();
+        AnswerBox();
+        library->setBtnDown(4, 2);
+        ASSERT_EQ(boxes.size(), 1u);
+        for (int id : {19010, 19011, 19012, 19013, 19029}) EXPECT_EQ(Shown(kLimitPage, id), "") << id;
+        host.ClearRecords();
+        ASSERT_TRUE(Choose(kLimitPage, 19018, 0));
+        Enter(kLimitPage, 19007, "12.5");
+        AnswerBox();
+        ASSERT_TRUE(Press(kLimitPage, 19000));
+        EXPECT_EQ(host.Commands(), std::vector<int>{});
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u) << boxes[1].text;
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+        host.Model().refusals.clear();
+    }
+}
+
 TEST_P(LevelCalibrationTest, AFailedCommandOneAtShowStillReadsTheBlocks) {
     host.Model().refusals.refuse(1, tvx::sim::rc::kInvalidSelection);
     StoreBlock(host.State(), 0, 0x08, 0);
