@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -42,7 +43,13 @@ int CSensorTrimDlg::ReadDevice() {
 }
 
 bool CSensorTrimDlg::ReadTrimData() {
+    // What a failed read does not bring again shows nothing: no state or
+    // value of an earlier read stays as if this one had read it.
+    const auto clear = [this](std::initializer_list<int> ids) {
+        for (int id : ids) SetItemText(id, "");
+    };
     if (!plugin::ReadBlock(calibration::kFlagsBlock)) {
+        clear({kUpperState, kLowerState, kUpperCaptured, kUpperCalibrated, kLowerCaptured, kLowerCalibrated});
         calibration::Box(kFlagsReadFailedText, kErrorCaption, ui::kMbIconError);
         return false;
     }
@@ -62,6 +69,8 @@ bool CSensorTrimDlg::ReadTrimData() {
     UnitNoticeOnce notice;
     for (const LimitBlock& b : kLimitBlocks) {
         if (!plugin::ReadBlock(b.block)) {
+            clear({kLowerCaptured, kLowerCalibrated});
+            if (b.block == kUpperLimitBlock) clear({kUpperCaptured, kUpperCalibrated});
             calibration::Box(b.failure, kErrorCaption, ui::kMbIconError);
             return false;
         }

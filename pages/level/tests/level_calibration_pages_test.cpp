@@ -154,10 +154,11 @@ TEST_P(LevelCalibrationTest, LimitFailuresHaveTheirOwnBoxes) {
         int limit;
         const char* text;
         std::vector<int> commands;
+        bool readBackFailed;   // the values shown before are of no read after the send
     };
     const Case cases[] = {
-        {"lower limit refused", 131, 1, "校准失败!", {131}},
-        {"block reads refused", 202, 0, "读取校准标志失败!", {130, 202}},
+        {"lower limit refused", 131, 1, "校准失败!", {131}, false},
+        {"block reads refused", 202, 0, "读取校准标志失败!", {130, 202}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,7 +173,7 @@ TEST_P(LevelCalibrationTest, LimitFailuresHaveTheirOwnBoxes) {
         EXPECT_EQ(host.Commands(), c.commands);
         ExpectLastBox(c.text, "错误", ui::kMbIconError);
         EXPECT_EQ(ui::test::MessageBoxes().size(), boxesBefore + 1);
-        EXPECT_EQ(Shown(kLimitPage, 19013), before);
+        EXPECT_EQ(Shown(kLimitPage, 19013), c.readBackFailed ? "" : before);
         ASSERT_TRUE(EndAndUnload());
     }
 }
@@ -232,6 +233,10 @@ TEST_P(LevelCalibrationTest, AFailedUpperBlockReadEndsTheReadsWithItsBox) {
     ASSERT_TRUE(Press(kLimitPage, 19001));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)}, {202, Block202(7)}}));
     ExpectLastBox("读取上限校准数据失败!", "错误", ui::kMbIconError);
+    // Neither limit's values of the show's read stay: blocks 7 and 6 were
+    // not read again.
+    for (int id : {19010, 19011, 19012, 19013}) EXPECT_EQ(Shown(kLimitPage, id), "") << id;
+    EXPECT_NE(Shown(kLimitPage, 19008), "");
 }
 
 TEST_P(LevelCalibrationTest, WriteProtectionDisablesTheLimitChoiceValueAndSend) {

@@ -11,7 +11,8 @@
 // values and unit labels of a PV unit no read brought show nothing, and a
 // send that would carry the PV unit (or convert by it and 144) sends
 // nothing and shows the read-failure box again. The
-// block reads stop at their first failure with a box of their own. The
+// block reads stop at their first failure with a box of their own, and
+// the states and values that read and those after it show nothing. The
 // page's own checks and failures are the system's box with fixed texts.
 #pragma once
 
