@@ -97,7 +97,8 @@ int CSensorAutoConfigDlg::ReadDevice() { return ReadExcitationAndWindow(); }
 
 void CSensorAutoConfigDlg::FillControls() {
     ShowRangeExcitationAndWindow();
-    if (Form().offUnderVoltageDrive && (Record().sensorConfig.pattern[5] & 0x01) != 0) SetItemText(kExcitation, "OFF");
+    if (Form().offUnderVoltageDrive && windowRead_ && (Record().sensorConfig.pattern[5] & 0x01) != 0)
+        SetItemText(kExcitation, "OFF");
     // Cautious: the start button and the polarity list follow the write
     // protection, as every writing control of the family does, though the
     // page's own description leaves them enabled.
@@ -106,6 +107,8 @@ void CSensorAutoConfigDlg::FillControls() {
 }
 
 void CSensorAutoConfigDlg::OnAutoConfig() {
+    // A run starts only from the excitation and window this showing read.
+    if (StartUnread()) return;
     run_.failureKind = 0;
     for (int id : {kExcitation, kWindowLower, kWindowUpper}) SetItemText(id, "");
     switch (CheckedKind()) {

@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <initializer_list>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,7 @@ int CSensorTrimDlg::ReadDevice() {
     hart::StartProgress(kLimitShowSteps);
     hart::SetRequestLength(0);
     const bool identified = hart::RunHartCommand(kLimitPvCommand) && hart::RunHartCommand(kLimitDisplacerCommand);
+    identified_ = identified;
     // The blocks are read whatever the two gave.
     ReadTrimData();
     if (!identified) plugin::ShowReadFailure();
@@ -41,7 +43,13 @@ int CSensorTrimDlg::ReadDevice() {
 }
 
 bool CSensorTrimDlg::ReadTrimData() {
+    // What a failed read does not bring again shows nothing: no state or
+    // value of an earlier read stays as if this one had read it.
+    const auto clear = [this](std::initializer_list<int> ids) {
+        for (int id : ids) SetItemText(id, "");
+    };
     if (!plugin::ReadBlock(calibration::kFlagsBlock)) {
+        clear({kUpperState, kLowerState, kUpperCaptured, kUpperCalibrated, kLowerCaptured, kLowerCalibrated});
         calibration::Box(kFlagsReadFailedText, kErrorCaption, ui::kMbIconError);
         return false;
     }
@@ -61,6 +69,8 @@ bool CSensorTrimDlg::ReadTrimData() {
     UnitNoticeOnce notice;
     for (const LimitBlock& b : kLimitBlocks) {
         if (!plugin::ReadBlock(b.block)) {
+            clear({kLowerCaptured, kLowerCalibrated});
+            if (b.block == kUpperLimitBlock) clear({kUpperCaptured, kUpperCalibrated});
             calibration::Box(b.failure, kErrorCaption, ui::kMbIconError);
             return false;
         }
@@ -68,14 +78,25 @@ bool CSensorTrimDlg::ReadTrimData() {
         const int pvUnit = Record().pvUnit;
         const plugin::ConversionInputs inputs{*Profile().units, Record()};
         const float captured = read.value1, calibrated = read.value2;
+        // Values shown in a PV unit no read brought would be of no known unit.
+        if (!UnitKnown()) {
+            SetItemText(b.captured, "");
+            SetItemText(b.calibrated, "");
+            continue;
+        }
         SetItemText(b.captured, hart::Fixed3(notice.ToShown(Options().conversion, pvUnit, captured, inputs)));
         SetItemText(b.calibrated, hart::Fixed3(notice.ToShown(Options().conversion, pvUnit, calibrated, inputs)));
     }
     return true;
 }
 
+bool CSensorTrimDlg::UnitKnown() const {
+    return Options().unitText || hart::PluginTransport().Known(Record().pvUnit);
+}
+
 void CSensorTrimDlg::FillControls() {
-    const std::string unit = Options().unitText.value_or(std::string(UnitName(Record().pvUnit)));
+    const std::string unit =
+        Options().unitText.value_or(UnitKnown() ? std::string(UnitName(Record().pvUnit)) : std::string());
     for (int id : kUnitLabels) SetItemText(id, unit);
     Item(kReadButton).SetFocus();
     EnableWriteControls();
@@ -92,6 +113,15 @@ void CSensorTrimDlg::OnSendTrim() {
     const std::optional<float> typed = calibration::TypedFloat(GetItemText(kValue));
     if (!typed) {
         calibration::Box(upper ? kNoUpperValueText : kNoLowerValueText, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    // The request's code byte is the PV unit unless the form gives its own,
+    // and a value sent as stored is converted by the PV unit and what 144
+    // brought: without the show's 1 and 144 nothing is sent.
+    const bool carriesUnit = !Options().requestCode || Options().sendsStoredValue;
+    if ((carriesUnit && !hart::PluginTransport().Known(Record().pvUnit)) ||
+        (Options().sendsStoredValue && !identified_)) {
+        plugin::ShowReadFailure();
         return;
     }
     float value = *typed;
@@ -112,8 +142,12 @@ void CSensorTrimDlg::OnSendTrim() {
     hart::StartProgress(kLimitSendSteps);
     // The value goes out behind the form's code byte (the PV unit by
     // default: the instrument converts it).
-    const std::uint8_t code = Options().requestCode.value_or(static_cast<std::uint8_t>(Record().pvUnit));
-    const hart::RequestWriter request = hart::RequestWriter().Byte(code).Float(value);
+    hart::RequestWriter request;
+    if (Options().requestCode)
+        request.Byte(*Options().requestCode);
+    else
+        request.RecordByte(Record().pvUnit);
+    request.Float(value);
     if (hart::SendRequest(upper ? kUpperLimitCommand : kLowerLimitCommand, request) == 1) {
         ReadTrimData();
     } else {

@@ -90,12 +90,14 @@ void CSettingsDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSettingsDlg::ReadCutoffState() {
+    cutoffRead_ = false;
     if (!plugin::ReadBlock(kLevelStateBlock)) return 0;
     calFlags_ = Record().calBlock.param1;
     secondFlags_ = Record().calBlock.param2;
     cutoffOn_ = secondFlags_ & kCutoffOn;
     if (!plugin::ReadBlock(kLevelCutoffBlock)) return 0;
     cutoffValue_ = Record().calBlock.value1;
+    cutoffRead_ = true;
     return 1;
 }
 
@@ -109,7 +111,12 @@ int CSettingsDlg::ReadDevice() {
 }
 
 void CSettingsDlg::FillCutoff() {
-    if (cutoffOn_ == kCutoffOn) {
+    if (!cutoffRead_) {
+        // Blocks 0 and 10 not read: no choice and no threshold shown.
+        SetItemText(kCutoffValue, "");
+        Item(kCutoffValue).Enable(false);
+        GetCombo(kCutoffChoice).SetCurSel(-1);
+    } else if (cutoffOn_ == kCutoffOn) {
         SetItemText(kCutoffValue, RecordFixed(cutoffValue_, 3));
         Item(kCutoffValue).Enable(true);
         GetCombo(kCutoffChoice).SetCurSel(0);
@@ -125,7 +132,8 @@ std::string CSettingsDlg::UserUnitOfRecord() const { return UserUnitText(Record(
 
 void CSettingsDlg::FillControls() {
     FillCutoff();
-    SetItemText(kUserUnit, UserUnitOfRecord());
+    const bool unitKnown = hart::PluginTransport().Known(Record().outputBlock.userUnitCodes);
+    SetItemText(kUserUnit, unitKnown ? UserUnitOfRecord() : std::string());
     shownUnit_ = GetItemText(kUserUnit);
     EnableWriteControls();
 }
@@ -155,6 +163,7 @@ void CSettingsDlg::OnWriteCutoff() {
     if (GetItemText(kCutoffValue) == shownCutoff_ && choice == shownChoice_) return;
     if (choice == 0) EnableCutoff();
     else if (choice == 1) DisableCutoff();
+    else if (!cutoffRead_) plugin::ShowReadFailure();   // no choice to keep: the read failed
     FillControls();
 }
 
@@ -314,16 +323,20 @@ std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
 
 int CSettingsDlg::DeviceNoSection(std::string& out) {
     const int ok = RunSettingsRead(12);
-    out += LevelOptions().linePrefix + "产品编号：" + plugin::RecordText(Record().message) + "\n";
+    // A number no read of this report brought is not written.
+    if (ok == 1) out += LevelOptions().linePrefix + "产品编号：" + plugin::RecordText(Record().message) + "\n";
     return ok;
 }
 
 int CSettingsDlg::TransmitterSection(std::string& out) {
     const int range = pages::CSettingsDlg::TransmitterSection(out);
-    // The alarm limits only after a good range read; their lines either way.
+    // The alarm limits only after a good range read, their lines only as
+    // that read brought them.
     const int alarms = range == 1 ? RunSettingsRead(kSettingsAlarmRead) : 0;
-    out += LineItem("报警上限：" + RecordFixed(Record().alarmLimits.upper, 3) + " %");
-    out += LineItem("报警下限：" + RecordFixed(Record().alarmLimits.lower, 3) + " %");
+    if (alarms == 1) {
+        out += LineItem("报警上限：" + RecordFixed(Record().alarmLimits.upper, 3) + " %");
+        out += LineItem("报警下限：" + RecordFixed(Record().alarmLimits.lower, 3) + " %");
+    }
     return range == 1 && alarms == 1 ? 1 : 0;
 }
 

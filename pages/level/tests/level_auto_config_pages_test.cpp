@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -351,6 +352,47 @@ TEST_P(LevelAutoConfigTest, TheReadAndTheKinds) {
     EXPECT_EQ(Shown(kAutoPage, kAutoPolarity), "单极性");
     ASSERT_TRUE(Press(kAutoPage, kAutoSilicon));
     EXPECT_EQ(Shown(kAutoPage, kAutoPolarity), "双极性");
+}
+
+// A run starts only from the excitation and window this showing read.
+// Before, with block 14 unanswered from the start, the start button wrote
+// the excitation and the first window and then failed on the read-back;
+// after a show whose 15, block 14 or 141 failed it ran all the same.
+TEST_P(LevelAutoConfigTest, AfterAFailedReadOfTheExcitationOrTheWindowTheStartSendsNothing) {
+    struct Case {
+        std::string what;
+        std::set<int> silent;
+        bool stillSilent;   // the instrument gives no answer to them when the run starts either
+    };
+    const Case cases[] = {
+        {"15 silent", {15}, false},
+        {"block 14 silent", {202}, false},
+        {"141 silent", {141}, false},
+        {"block 14 silent from then on", {202}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAndStart();
+        host.SetSilent(c.silent);
+        boxes.clear();
+        AnswerBox();
+        library->setBtnDown(9, 3);
+        if (!c.stillSilent) host.SetSilent({});
+        ASSERT_EQ(boxes.size(), 1u);
+        for (int id : {kAutoExcitation, kAutoLower, kAutoUpper}) {
+            // 141 alone failing leaves the excitation block 14 brought.
+            if (id != kAutoExcitation || !c.silent.contains(141)) EXPECT_EQ(Shown(kAutoPage, id), "") << id;
+        }
+        host.ClearRecords();
+        AnswerBox();
+        ASSERT_TRUE(Press(kAutoPage, kAutoStart));
+        EXPECT_EQ(host.Commands(), std::vector<int>{});
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u) << boxes[1].text;
+        host.SetSilent({});
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 #ifdef TVX_LEVEL_QUELLAN_FORM

@@ -154,10 +154,11 @@ TEST_P(LevelCalibrationTest, LimitFailuresHaveTheirOwnBoxes) {
         int limit;
         const char* text;
         std::vector<int> commands;
+        bool readBackFailed;   // the values shown before are of no read after the send
     };
     const Case cases[] = {
-        {"lower limit refused", 131, 1, "校准失败!", {131}},
-        {"block reads refused", 202, 0, "读取校准标志失败!", {130, 202}},
+        {"lower limit refused", 131, 1, "校准失败!", {131}, false},
+        {"block reads refused", 202, 0, "读取校准标志失败!", {130, 202}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -172,8 +173,37 @@ TEST_P(LevelCalibrationTest, LimitFailuresHaveTheirOwnBoxes) {
         EXPECT_EQ(host.Commands(), c.commands);
         ExpectLastBox(c.text, "错误", ui::kMbIconError);
         EXPECT_EQ(ui::test::MessageBoxes().size(), boxesBefore + 1);
-        EXPECT_EQ(Shown(kLimitPage, 19013), before);
+        EXPECT_EQ(Shown(kLimitPage, 19013), c.readBackFailed ? "" : before);
         ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// The limit's request carries the PV unit command 1 brings. Before, after
+// a refused 1 at the show the blocks' values were shown in the record's
+// unit 0 and "发送校准" sent 130 with the code byte 0 before the value.
+TEST_P(LevelCalibrationTest, AfterAFailedCommandOneTheLimitSendSendsNothing) {
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "after a good show" : "the first show");
+        SetPvUnit(kCentimetre);
+        LoadAndStart();
+        if (shownBefore) library->setBtnDown(4, 2);
+        host.Model().refusals.refuse(1, tvx::sim::rc::kInvalidSelection);
+        boxes.clear();
+        AnswerBox();
+        library->setBtnDown(4, 2);
+        ASSERT_EQ(boxes.size(), 1u);
+        for (int id : {19010, 19011, 19012, 19013, 19029}) EXPECT_EQ(Shown(kLimitPage, id), "") << id;
+        host.ClearRecords();
+        ASSERT_TRUE(Choose(kLimitPage, 19018, 0));
+        Enter(kLimitPage, 19007, "12.5");
+        AnswerBox();
+        ASSERT_TRUE(Press(kLimitPage, 19000));
+        EXPECT_EQ(host.Commands(), std::vector<int>{});
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u) << boxes[1].text;
+        ui::test::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+        host.Model().refusals.clear();
     }
 }
 
@@ -203,6 +233,10 @@ TEST_P(LevelCalibrationTest, AFailedUpperBlockReadEndsTheReadsWithItsBox) {
     ASSERT_TRUE(Press(kLimitPage, 19001));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)}, {202, Block202(7)}}));
     ExpectLastBox("读取上限校准数据失败!", "错误", ui::kMbIconError);
+    // Neither limit's values of the show's read stay: blocks 7 and 6 were
+    // not read again.
+    for (int id : {19010, 19011, 19012, 19013}) EXPECT_EQ(Shown(kLimitPage, id), "") << id;
+    EXPECT_NE(Shown(kLimitPage, 19008), "");
 }
 
 TEST_P(LevelCalibrationTest, WriteProtectionDisablesTheLimitChoiceValueAndSend) {

@@ -82,6 +82,46 @@ TEST_P(LevelSettingsTest, TheShowReadsTheFlagsTheThresholdTheDisplacerAndTheOutp
     for (int id : {19011, 19012, 19053, 19040, 19054}) EXPECT_FALSE(Control(id)) << id;
 }
 
+// Before, a refused block 0 or 10 at the show left the cut-off as the
+// page's start or the last read showed it ("关闭" on a first show, the
+// earlier threshold after a good one). Now nothing shows, and a threshold
+// typed without a choice sends nothing but the read-failure box.
+TEST_P(LevelSettingsTest, AfterAFailedCutOffReadNoChoiceOrThresholdShowsAndWriteSendsNothing) {
+    struct Case {
+        std::string what;
+        int occurrence;   // the refused 202 of the show: block 0, block 10
+        bool shownBefore;
+    };
+    const Case cases[] = {{"block 0 refused", 1, false}, {"block 10 refused", 2, false},
+                          {"block 10 refused after a good show", 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Flags(0, 0x10);
+        Threshold(5.0f);
+        LoadAndStart();
+        ASSERT_TRUE(library.Loaded());
+        if (c.shownBefore) library->setBtnDown(9, kSettingsEntry);
+        host.Model().refusals.refuse(202, tvx::sim::rc::kBusy, c.occurrence);
+        failureBoxes.clear();
+        AnswerFailureBox();
+        library->setBtnDown(9, kSettingsEntry);
+        ASSERT_TRUE(Page());
+        ASSERT_EQ(failureBoxes.size(), 1u);
+        EXPECT_EQ(Shown(sf::kCutoffValue), "");
+        EXPECT_EQ(Selection(sf::kCutoffChoice), -1);
+        host.ClearRecords();
+        Type(sf::kCutoffValue, "7");
+        AnswerFailureBox();
+        Click(sf::kWriteCutoff);
+        EXPECT_EQ(host.Commands(), std::vector<int>{});
+        ASSERT_EQ(failureBoxes.size(), 2u);
+        EXPECT_EQ(failureBoxes[1], failureBoxes[0]);
+        t::ClearScripts();
+        ASSERT_TRUE(EndAndUnload());
+        host.Model().refusals.clear();
+    }
+}
+
 TEST_P(LevelSettingsTest, ThresholdsFromZeroToTwentyAreTakenAndOthersRefused) {
     const struct {
         const char* typed;
@@ -249,8 +289,11 @@ TEST_P(LevelSettingsTest, AFailedAlarmLimitReadEndsTheReportAfterTheTransmitter)
     const std::string record = SaveRecord();
     ASSERT_EQ(t::MessageBoxes().size(), before + 1);
     EXPECT_EQ(t::MessageBoxes().back().text, kSaveFailed);
-    EXPECT_NE(record.find("报警上限：95.000 %"), std::string::npos) << record;
-    EXPECT_TRUE(record.ends_with("        报警下限：5.000 %\r\n\r\n")) << record;
+    // The limits the earlier page read (95 and 5, where the instrument
+    // holds 90 and 10) are not this report's: no alarm line is written.
+    EXPECT_EQ(record.find("报警上限"), std::string::npos) << record;
+    EXPECT_EQ(record.find("报警下限"), std::string::npos) << record;
+    EXPECT_NE(record.find("主变量量程"), std::string::npos) << record;
     EXPECT_EQ(record.find("标定参数"), std::string::npos);
     EXPECT_EQ(host.Commands().back(), 138);
 }

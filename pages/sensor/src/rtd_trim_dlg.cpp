@@ -130,6 +130,12 @@ bool CRtdTrimDlg::UsesResistor() const { return GetCombo(kResistorChoice).GetCur
 void CRtdTrimDlg::OnStartCalibration() {
     // Only "是" goes on; "否", Escape and the close box end the run.
     if (ui::MessageBox(plugin::BoxOwner(), kQuestion, "警告", ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes) return;
+    // The run writes the user-unit flag back as 239 brought it: without
+    // that read nothing is sent.
+    if (!hart::PluginTransport().Known(Record().outputBlock.userUnitFlag)) {
+        plugin::ShowReadFailure();
+        return;
+    }
     if (UsesResistor()) {
         const std::optional<double> ohms = plugin::ParseNumber(GetItemText(kResistorEdit));
         if (!ohms || !(*ohms >= kLowestResistor && *ohms <= kHighestResistor)) {
@@ -194,7 +200,7 @@ int CRtdTrimDlg::WriteTemperatureUnit() {
     hart::SendRequest(44, unit);
     const hart::OutputBlock& out = Record().outputBlock;
     RequestWriter r;
-    r.Guard().Bytes(kCelsiusUserUnit).Float(kUserUnitFactor).Byte(out.userUnitFlag);
+    r.Guard().Bytes(kCelsiusUserUnit).Float(kUserUnitFactor).RecordByte(out.userUnitFlag);
     return hart::SendRequest(238, r);
 }
 
@@ -213,7 +219,11 @@ int CRtdTrimDlg::DownloadPointTable() {
         plugin::PageWait(kPointWait);
     }
     if (!plugin::ReadBlock(kRtdStateBlock)) return 0;
-    const CalBlock state = Record().calBlock;
+    // The state flags are written back as this read brought them.
+    const CalBlock& read = Record().calBlock;
+    const hart::HartTransport& t = hart::PluginTransport();
+    if (!t.Known(read.param1) || !t.Known(read.param2)) return 0;
+    const CalBlock state = read;
     const CalBlock applied{kRtdStateBlock, static_cast<std::uint8_t>(state.param1 | 0x01),
                            static_cast<std::uint8_t>(state.param2 & ~0x01)};
     if (!plugin::WriteBlock(applied)) return 0;

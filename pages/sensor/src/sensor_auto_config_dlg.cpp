@@ -133,9 +133,12 @@ void CSensorAutoConfigDlg::InitPage() {
 int CSensorAutoConfigDlg::ReadDevice() {
     hart::StartProgress(4);
     hart::SetRequestLength(0);
+    excitationCode_.reset();
+    windowRead_ = false;
     bool ok = hart::RunHartCommand(15) == 1 && plugin::ReadBlock(kExcitationReadBack) == 1;
     if (ok) excitationCode_ = Record().calBlock.unit1;
     ok = ok && hart::SendRequest(ss::kAdcReadCommand, plugin::ReadBlockRequest(kExcitationReadBack)) == 1;
+    windowRead_ = ok;
     if (ok) {
         hart::SetRequestLength(0);
         ok = hart::RunHartCommand(244) == 1;
@@ -147,22 +150,33 @@ int CSensorAutoConfigDlg::ReadDevice() {
 int CSensorAutoConfigDlg::ReadExcitationAndWindow() {
     hart::StartProgress(3);
     hart::SetRequestLength(0);
+    excitationCode_.reset();
+    windowRead_ = false;
     bool ok = hart::RunHartCommand(15) == 1 && plugin::ReadBlock(kExcitationReadBack) == 1;
     if (ok) excitationCode_ = Record().calBlock.unit1;
     ok = ok && hart::SendRequest(ss::kAdcReadCommand, plugin::ReadBlockRequest(kExcitationReadBack)) == 1;
+    windowRead_ = ok;
     if (!ok) plugin::ShowReadFailure();
     return ok ? 1 : 0;
 }
 
 void CSensorAutoConfigDlg::ShowRangeExcitationAndWindow() {
     const hart::DeviceRecord& rec = Record();
+    const hart::HartTransport& t = hart::PluginTransport();
     GetCombo(kPolarity).SetCurSel(0);
-    SetItemText(kLowerLimit, Fixed3(rec.sensorLowerLimit));
-    SetItemText(kUpperLimit, Fixed3(rec.sensorUpperLimit));
-    SetItemText(kUnit, UnitText(rec.pvUnit));
-    SetItemText(kExcitation, ExcitationText(excitationCode_));
-    SetItemText(kWindowLower, Fixed3(rec.sensorConfig.windowLower));
-    SetItemText(kWindowUpper, Fixed3(rec.sensorConfig.windowUpper));
+    // What no read of this showing brought shows nothing.
+    SetItemText(kLowerLimit, t.Known(rec.sensorLowerLimit) ? Fixed3(rec.sensorLowerLimit) : "");
+    SetItemText(kUpperLimit, t.Known(rec.sensorUpperLimit) ? Fixed3(rec.sensorUpperLimit) : "");
+    SetItemText(kUnit, t.Known(rec.pvUnit) ? UnitText(rec.pvUnit) : "");
+    SetItemText(kExcitation, excitationCode_ ? ExcitationText(*excitationCode_) : "");
+    SetItemText(kWindowLower, windowRead_ ? Fixed3(rec.sensorConfig.windowLower) : "");
+    SetItemText(kWindowUpper, windowRead_ ? Fixed3(rec.sensorConfig.windowUpper) : "");
+}
+
+bool CSensorAutoConfigDlg::StartUnread() const {
+    if (excitationCode_ && windowRead_) return false;
+    plugin::ShowReadFailure();
+    return true;
 }
 
 void CSensorAutoConfigDlg::FillControls() { ShowSensorType(); }
@@ -274,6 +288,7 @@ void CSensorAutoConfigDlg::OnPressureChoice() {
 }
 
 void CSensorAutoConfigDlg::OnAutoConfig() {
+    if (StartUnread()) return;
     run_.failureKind = 0;
     for (int id : {kExcitation, kWindowLower, kWindowUpper}) SetItemText(id, "");
     const bool pressure = GetCombo(kPressure).GetCurSel() == 1;

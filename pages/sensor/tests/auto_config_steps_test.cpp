@@ -1,15 +1,20 @@
 // The decisions of page 9.4's steps in-process, from a run state set by
 // hand: the ratio checks of the three passes, the window check and the
-// done test, with the texts they show.
+// done test, with the texts they show; and the start refused after a read
+// that did not bring the excitation and the window.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <set>
 #include <string>
+#include <vector>
 
+#include "controls/message_box.h"
 #include "tvx/pages/sensor_auto_config_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/texts/texts.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -27,6 +32,14 @@ public:
                                 "Kestrin_RP",
                                 "kestrin"}) {}
     AutoPage& Auto() { return dynamic_cast<AutoPage&>(Page()); }
+    // The next framework box (the read-failure box) answered, its text noted.
+    void AnswerReadFailure() {
+        ui::test::OnModal(controls::kMessageBoxDialogId, [this](ui::Dialog& box) {
+            boxes.push_back(box.GetItemText(controls::kMessageBoxTextId));
+            ui::test::Click(box, controls::kMessageBoxMiddleId);
+        });
+    }
+    std::vector<std::string> boxes;
     // Runs `step` once with the box it should show (none for an empty text);
     // the text actually shown, or "".
     std::string Shown(const std::function<int()>& step, const std::string& box, int& result) {
@@ -195,6 +208,59 @@ TEST_F(AutoConfigStepsTest, ExcitationCodesTruncateAndStayBytes) {
     const std::pair<double, int> cases[] = {{1.23, 59}, {0.6, 28}, {0.7, 33}, {0.35, 16},       {0.4, 19},
                                             {0.105, 5}, {0.0, 0},  {-1.0, 0}, {kNaN, 0}, {0.9 * 59 / 48.128, 53}};
     for (const auto& [ma, code] : cases) EXPECT_EQ(AutoPage::ExcitationCode(ma), code) << ma;
+}
+
+// A run starts only from the excitation and window this showing read.
+// Before, with block 14 unanswered from the start, the start button wrote
+// the excitation and the window and then failed on the read-back; after a
+// show whose 15, block 14 or 141 failed it ran from the record's values.
+TEST_F(AutoConfigStepsTest, AfterAFailedReadOfTheExcitationOrTheWindowTheStartSendsNothing) {
+    struct Case {
+        std::string what;
+        std::set<int> silent;
+        bool stillSilent;   // the instrument gives no answer to them when the run starts either
+        bool shownBefore;
+    };
+    const Case cases[] = {
+        {"15 silent", {15}, false, false},
+        {"block 14 silent", {202}, false, false},
+        {"141 silent", {141}, false, false},
+        {"block 14 silent after a good show", {202}, false, true},
+        {"block 14 silent from then on", {202}, true, false},
+    };
+    const std::string readFailure = texts::Warnings().warning[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open();
+        if (c.shownBefore) Show();
+        Instrument().SetSilent(c.silent);
+        AnswerReadFailure();
+        Show();
+        if (!c.stillSilent) Instrument().SetSilent({});
+        for (int id : {AutoPage::kExcitation, AutoPage::kWindowLower, AutoPage::kWindowUpper}) {
+            // 141 alone failing leaves the excitation block 14 brought.
+            if (id != AutoPage::kExcitation || !c.silent.contains(141)) EXPECT_EQ(Page().GetItemText(id), "") << id;
+        }
+        Instrument().ClearRecords();
+        boxes.clear();
+        AnswerReadFailure();
+        ASSERT_TRUE(ui::test::Click(Page(), AutoPage::kStartButton));
+        EXPECT_EQ(Instrument().Commands(), std::vector<int>{});
+        EXPECT_EQ(boxes, std::vector<std::string>{readFailure});
+        Instrument().SetSilent({});
+        ui::test::ClearScripts();
+    }
+    // With the sensor type alone unread the run goes: the fixed
+    // diffused-silicon settings and their read-back.
+    Open();
+    Instrument().SetSilent({244});
+    AnswerReadFailure();
+    Show();
+    Instrument().SetSilent({});
+    EXPECT_NE(Page().GetItemText(AutoPage::kWindowUpper), "");
+    Instrument().ClearRecords();
+    ASSERT_TRUE(ui::test::Click(Page(), AutoPage::kStartButton));
+    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{201, 142, 202, 141}));
 }
 
 class AutoConfigPageShot : public AutoConfigStepsTest {

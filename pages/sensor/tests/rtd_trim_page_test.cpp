@@ -1,13 +1,17 @@
 // Page 9.3 in-process: which controls the page leaves usable, by write
-// protection or by a plug-in's own rule, and the resistor choice.
+// protection or by a plug-in's own rule, the resistor choice, and the run
+// refused after a failed read.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
+#include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/rtd_trim_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/texts/texts.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -64,6 +68,36 @@ TEST_F(RtdTrimPageTest, TheResistorChoiceEnablesTheResistorValue) {
     EXPECT_FALSE(Enabled(RtdPage::kResistorEdit));
     ASSERT_TRUE(ui::test::Select(Page().Item(RtdPage::kResistorChoice), 0));
     EXPECT_TRUE(Enabled(RtdPage::kResistorEdit));
+}
+
+// The run writes 239's user-unit flag back in its 238. Before, after a
+// failed 239 it sent the ADC window, the sensor limits, the selector and
+// the PV unit, then 238 with the flag of no read.
+TEST_F(RtdTrimPageTest, AfterAFailedOutputSettingsReadTheStartSendsNothing) {
+    const std::string readFailure = texts::Warnings().warning[0];
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore ? "after a good show" : "the first show");
+        Open();
+        if (shownBefore) Show();
+        Instrument().SetSilent({239});
+        std::vector<std::string> boxes;
+        const auto answerReadFailure = [&boxes] {
+            ui::test::OnModal(controls::kMessageBoxDialogId, [&boxes](ui::Dialog& box) {
+                boxes.push_back(box.GetItemText(controls::kMessageBoxTextId));
+                ui::test::Click(box, controls::kMessageBoxMiddleId);
+            });
+        };
+        answerReadFailure();
+        Show();
+        Instrument().SetSilent({});
+        Instrument().ClearRecords();
+        ui::test::ExpectMessageBox(ui::kIdYes, RtdPage::kQuestion);
+        answerReadFailure();
+        ASSERT_TRUE(ui::test::Click(Page(), RtdPage::kStartButton));
+        EXPECT_EQ(Instrument().Commands(), std::vector<int>{});
+        EXPECT_EQ(boxes, (std::vector<std::string>{readFailure, readFailure}));
+        ui::test::ClearScripts();
+    }
 }
 
 TEST_F(RtdTrimRuleTest, APluginsRuleReplacesWriteProtection) {

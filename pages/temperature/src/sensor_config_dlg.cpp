@@ -144,7 +144,7 @@ void CSensorConfigDlg::FillSensorList(bool thermocouple) {
     ui::ComboBox sensors = GetCombo(kSensor);
     sensors.ResetContent();
     for (const PageText& item : items) sensors.AddString(item.Resolve(Section()));
-    // The instrument's sensor only as read: an unread code selects nothing.
+    // A code no read brought chooses no sensor.
     const std::uint8_t& code = Record().inputConfig.sensorCode;
     const SensorType* present = hart::PluginTransport().Known(code) ? SensorTypeOfCode(code) : nullptr;
     const bool listed = present && present->thermocouple == thermocouple &&
@@ -161,47 +161,44 @@ void CSensorConfigDlg::SetUnitLabels(const std::string& unit) {
 void CSensorConfigDlg::FillControls() {
     const hart::DeviceRecord& r = Record();
     const hart::InputConfig& in = r.inputConfig;
-    const hart::HartTransport& transport = hart::PluginTransport();
-    unread_ = {.sensor = !transport.Known(in.sensorCode),
-               .wiring = !transport.Known(in.wiringCode),
-               .coldJunction = !transport.Known(in.coldJunctionCode),
-               .lead = !transport.Known(in.leadResistance),
-               .upper = !transport.Known(r.sensorUpperLimit) || !transport.Known(r.pvUnit),
-               .lower = !transport.Known(r.sensorLowerLimit) || !transport.Known(r.pvUnit)};
-    const bool thermocouple = !unread_.sensor && (in.sensorCode & kThermocoupleBit) != 0;
-    // 1. and 2. The class and its list (none for an unread sensor code).
+    const hart::HartTransport& t = hart::PluginTransport();
+    // What no read of this showing brought shows nothing; the write does
+    // not send it left as it is.
+    unread_ = {!t.Known(in.sensorCode),     !t.Known(in.wiringCode), !t.Known(in.coldJunctionCode),
+               !t.Known(in.leadResistance), !t.Known(r.pvUnit) || !t.Known(r.sensorUpperLimit),
+               !t.Known(r.pvUnit) || !t.Known(r.sensorLowerLimit)};
+    const bool thermocouple = (in.sensorCode & kThermocoupleBit) != 0;
+    // 1. and 2. The class and its list.
     GetCombo(kClass).SetCurSel(unread_.sensor ? -1 : thermocouple ? kThermocoupleClass : kResistanceClass);
-    if (unread_.sensor) GetCombo(kSensor).ResetContent();
-    else FillSensorList(thermocouple);
+    FillSensorList(thermocouple);
     // 3. The limits in degC (ohm and mV as they stand).
-    const auto limit = [&r](float value) {
-        return hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, value)), 1);
+    const auto limitText = [&](bool unread, float limit) {
+        return unread ? std::string() : hart::FormatFloat(static_cast<float>(UnitToCelsius(r.pvUnit, limit)), 1);
     };
-    SetItemText(kUpperLimit, unread_.upper ? std::string() : limit(r.sensorUpperLimit));
-    SetItemText(kLowerLimit, unread_.lower ? std::string() : limit(r.sensorLowerLimit));
+    SetItemText(kUpperLimit, limitText(unread_.upper, r.sensorUpperLimit));
+    SetItemText(kLowerLimit, limitText(unread_.lower, r.sensorLowerLimit));
     // 4. The unit of the chosen sensor; without one, the unit the limits
     // are shown in.
-    const SensorType* chosen = unread_.sensor ? nullptr : SensorTypeAt(thermocouple, GetCombo(kSensor).GetCurSel());
+    const SensorType* chosen = SensorTypeAt(thermocouple, GetCombo(kSensor).GetCurSel());
     const bool celsius = r.pvUnit >= kDegC && r.pvUnit <= kKelvin;
-    if (chosen || transport.Known(r.pvUnit))
-        SetUnitLabels(std::string(UnitName(chosen ? chosen->unit : celsius ? kDegC : r.pvUnit)));
-    else
-        SetUnitLabels("");
+    const bool unitKnown = chosen || t.Known(r.pvUnit);
+    SetUnitLabels(unitKnown ? std::string(UnitName(chosen ? chosen->unit : celsius ? kDegC : r.pvUnit)) : std::string());
     // 5. and 6. Wiring and lead resistance, for the resistance class.
     ui::ComboBox wiring = GetCombo(kWiring);
     wiring.Enable(!thermocouple);
-    if (unread_.wiring) wiring.SetCurSel(-1);
+    if (unread_.wiring)
+        wiring.SetCurSel(-1);
     else if (in.wiringCode >= kFirstWiringCode && in.wiringCode < kFirstWiringCode + kWiringCount)
         wiring.SetCurSel(in.wiringCode - kFirstWiringCode);
     SetItemText(kLeadResistance, unread_.lead ? std::string() : hart::FormatFloat(in.leadResistance, 3));
-    Item(kLeadResistance).Enable(!thermocouple && !unread_.wiring && in.wiringCode == kFirstWiringCode);
+    Item(kLeadResistance).Enable(!thermocouple && in.wiringCode == kFirstWiringCode);
     // 7. The cold junction, for the thermocouple class.
     ui::ComboBox coldJunction = GetCombo(kColdJunction);
     coldJunction.Enable(thermocouple);
-    coldJunction.SetCurSel(!unread_.coldJunction && in.coldJunctionCode < coldJunction.GetCount() ? in.coldJunctionCode
-                                                                                                 : -1);
+    const bool junctionShown = !unread_.coldJunction && in.coldJunctionCode < coldJunction.GetCount();
+    coldJunction.SetCurSel(junctionShown ? in.coldJunctionCode : -1);
     // 8. and 9.
-    chosenLimits_.reset();
+    chosenLimits_ = {};
     remembered_ = Take();
     EnableWriteControls();
 }
@@ -239,10 +236,10 @@ void CSensorConfigDlg::OnSensorListChange() {
     Item(kReadButton).SetFocus();
     const SensorType* t = SensorTypeAt(Thermocouple(), GetCombo(kSensor).GetCurSel());
     if (!t) return;
-    chosenLimits_.emplace(hart::FormatFloat(t->upper, 1), hart::FormatFloat(t->lower, 1));
-    SetItemText(kUpperLimit, chosenLimits_->first);
-    SetItemText(kLowerLimit, chosenLimits_->second);
+    SetItemText(kUpperLimit, hart::FormatFloat(t->upper, 1));
+    SetItemText(kLowerLimit, hart::FormatFloat(t->lower, 1));
     SetUnitLabels(std::string(UnitName(t->unit)));
+    chosenLimits_ = {GetItemText(kUpperLimit), GetItemText(kLowerLimit)};
 }
 
 void CSensorConfigDlg::OnWiringChange() {
@@ -253,29 +250,28 @@ void CSensorConfigDlg::OnWiringChange() {
 void CSensorConfigDlg::OnReadButton() {
     for (int id : {kClass, kSensor, kWiring, kColdJunction}) GetCombo(id).SetCurSel(-1);
     for (int id : {kLeadResistance, kUpperLimit, kLowerLimit}) SetItemText(id, "");
-    // A page's read: what its commands brought before is taken back first.
     ReadBusy();
     FillControls();
 }
 
-bool CSensorConfigDlg::WouldCarryUnread(const Snapshot& now) const {
+bool CSensorConfigDlg::WriteCarriesUnread(const Snapshot& now) const {
+    // 145 carries all seven items: one left as a fill of no read showed it
+    // would send the record's value. A limit a sensor choice put in stands
+    // for that sensor, not for the instrument's limit no read brought.
     const Snapshot& was = remembered_;
-    const bool sameSensor = now.classPosition == was.classPosition && now.sensorPosition == was.sensorPosition;
-    // A limit left as shown, or as the sensor as read put it in when chosen
-    // again: neither is the instrument's when no read brought it.
-    const auto leftLimit = [&](const std::string& text, const std::string& shown, bool upper) {
-        if (text == shown) return true;
-        return sameSensor && chosenLimits_ && text == (upper ? chosenLimits_->first : chosenLimits_->second);
+    const auto limitUnread = [](bool unread, const std::string& now, const std::string& was, const std::string& chosen) {
+        return unread && (now == was || now == chosen);
     };
-    return (unread_.sensor && sameSensor) || (unread_.wiring && now.wiringPosition == was.wiringPosition) ||
+    return (unread_.sensor && now.classPosition == was.classPosition && now.sensorPosition == was.sensorPosition) ||
+           (unread_.wiring && now.wiringPosition == was.wiringPosition) ||
            (unread_.coldJunction && now.coldJunctionPosition == was.coldJunctionPosition) ||
-           (unread_.lead && now.lead == was.lead) || (unread_.upper && leftLimit(now.upper, was.upper, true)) ||
-           (unread_.lower && leftLimit(now.lower, was.lower, false));
+           (unread_.lead && now.lead == was.lead) || limitUnread(unread_.upper, now.upper, was.upper, chosenLimits_[0]) ||
+           limitUnread(unread_.lower, now.lower, was.lower, chosenLimits_[1]);
 }
 
 void CSensorConfigDlg::OnWrite() {
-    // An item no read brought goes out only as the user entered it.
-    if (WouldCarryUnread(Take())) {
+    if (WriteCarriesUnread(Take())) {
+        // Nothing is sent: the box tells the read failed.
         plugin::ShowReadFailure();
         FillControls();
         return;
@@ -307,11 +303,15 @@ bool CSensorConfigDlg::WriteConfiguration(const Snapshot& now) {
     const hart::InputConfig& held = Record().inputConfig;
     RequestWriter input;
     input.Guard().Byte(type->code);
-    // A list without a selection sends the code as read, and only so.
-    if (now.wiringPosition >= 0) input.Byte(static_cast<std::uint8_t>(kFirstWiringCode + now.wiringPosition));
-    else input.RecordByte(held.wiringCode);
-    if (now.coldJunctionPosition >= 0) input.Byte(static_cast<std::uint8_t>(now.coldJunctionPosition));
-    else input.RecordByte(held.coldJunctionCode);
+    // A list left without a choice sends the code held, while a read brought it.
+    if (now.wiringPosition >= 0)
+        input.Byte(static_cast<std::uint8_t>(kFirstWiringCode + now.wiringPosition));
+    else
+        input.RecordByte(held.wiringCode);
+    if (now.coldJunctionPosition >= 0)
+        input.Byte(static_cast<std::uint8_t>(now.coldJunctionPosition));
+    else
+        input.RecordByte(held.coldJunctionCode);
     input.Float(*TypedFloat(now.lead));
     input.Float(*TypedFloat(now.upper, kLimitMargin));
     input.Float(*TypedFloat(now.lower, -kLimitMargin));

@@ -98,37 +98,43 @@ std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
             always(&CSettingsDlg::LinearisationSection)};
 }
 
+// A section whose read failed writes the failure in place of its values:
+// the record never holds a value this save did not read.
 int CSettingsDlg::DeviceNumberSection(std::string& out) {
     const int ok = RecordRead(12);
-    out += "设备编号：" + plugin::RecordText(Record().message) + "\n";
+    out += "设备编号：" + (ok ? plugin::RecordText(Record().message) : std::string(kReadFailedText)) + "\n";
     return ok;
 }
 
 int CSettingsDlg::SensorLimitsSection(std::string& out) {
     const int ok = RecordRead(14);
     const hart::DeviceRecord& r = Record();
-    out += Heading("传感器信息") + LineItem("传感器量程：" + Fixed3(r.sensorLowerLimit) + " ～ " +
-                                                  Fixed3(r.sensorUpperLimit) + " " +
-                                                  std::string(UnitName(r.sensorLimitUnit)));
+    const std::string limits = ok ? Fixed3(r.sensorLowerLimit) + " ～ " + Fixed3(r.sensorUpperLimit) + " " +
+                                        std::string(UnitName(r.sensorLimitUnit))
+                                  : std::string(kReadFailedText);
+    out += Heading("传感器信息") + LineItem("传感器量程：" + limits);
     return ok;
 }
 
 int CSettingsDlg::RangeSection(std::string& out) {
     const int ok = RecordRead(15);
+    unitRead_ = ok != 0;
     const hart::DeviceRecord& r = Record();
+    const std::string failed = kReadFailedText;
     out += Heading("变送器信息");
-    out += LineItem("主变量量程单位：" + PvUnitName());
-    out += LineItem("主变量量程：" + Fixed3(r.lowerRange) + " ～ " + Fixed3(r.upperRange));
-    out += LineItem("阻尼：" + Fixed3(r.damping) + " S");
-    out += LineItem(r.transferFunction != 0 ? "输出特性：开方" : "输出特性：线性");
+    out += LineItem("主变量量程单位：" + (ok ? PvUnitName() : failed));
+    out += LineItem("主变量量程：" + (ok ? Fixed3(r.lowerRange) + " ～ " + Fixed3(r.upperRange) : failed));
+    out += LineItem("阻尼：" + (ok ? Fixed3(r.damping) + " S" : failed));
+    out += LineItem(!ok ? "输出特性：" + failed : r.transferFunction != 0 ? "输出特性：开方" : "输出特性：线性");
     return ok;
 }
 
 int CSettingsDlg::AlarmSection(std::string& out) {
     const int ok = RecordRead(138);
+    const std::string failed = kReadFailedText;
     out += Heading("变送器信息");
-    out += "报警上限：" + Fixed3(Record().alarmLimits.upper) + "\n";
-    out += "报警下限：" + Fixed3(Record().alarmLimits.lower) + "\n";
+    out += "报警上限：" + (ok ? Fixed3(Record().alarmLimits.upper) : failed) + "\n";
+    out += "报警下限：" + (ok ? Fixed3(Record().alarmLimits.lower) : failed) + "\n";
     return ok;
 }
 
@@ -148,15 +154,19 @@ int CSettingsDlg::UserCalibrationSection(std::string& out) {
         return 0;
     }
     const int count = Record().calBlock.param1;
-    const std::string unit = PvUnitName();
+    // The points are shown in the PV unit this save read.
+    const std::string unit = unitRead_ ? PvUnitName() : std::string(kReadFailedText);
     out += "用户校准：      已经过" + std::to_string(count) + "点用户校准\n";
     out += std::string(24, ' ') + "采集值(" + unit + ")         校准值(" + unit + ")\n";
     int ok = 1;
     const int unitCode = Record().pvUnit;
     for (int i = 0; i < std::min(count, kMaxRecordPoints); ++i) {
-        if (plugin::ReadBlock(kRecordPointBlock, static_cast<std::uint8_t>(i)) != 1) ok = 0;
+        const bool read = plugin::ReadBlock(kRecordPointBlock, static_cast<std::uint8_t>(i)) == 1;
+        if (!read) ok = 0;
         const hart::CalBlock& b = Record().calBlock;
-        out += PointRow(CelsiusToUnit(unitCode, b.value1), CelsiusToUnit(unitCode, b.value2));
+        // A point its read did not bring, or of no unit read, says so.
+        out += read && unitRead_ ? PointRow(CelsiusToUnit(unitCode, b.value1), CelsiusToUnit(unitCode, b.value2))
+                                 : std::string(kPointFailedIndent, ' ') + kReadFailedText + "\n";
     }
     return ok;
 }

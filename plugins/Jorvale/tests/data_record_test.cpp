@@ -190,11 +190,46 @@ TEST_P(DataStorageTest, AFailedReadWritesItsLineAsFailedAndTheRecordGoesOn) {
     // Block 25 is the seventh 202 of the record (block 0, then 24, 25).
     Refuse(202, 3);
     const std::string record = SaveRecord();
-    EXPECT_TRUE(record.starts_with("设备编号：FIRST\r\n")) << record;
+    // The number the earlier save read is not this save's.
+    EXPECT_TRUE(record.starts_with("设备编号：读取失败\r\n")) << record;
     EXPECT_NE(record.find("\r\n                    读取失败\r\n-125  ~  125mA:"), std::string::npos) << record;
     EXPECT_NE(record.find("-1250  ~  1250mA:   fX0: 27.300"), std::string::npos) << record;
     EXPECT_EQ(host.Commands().size(), 11u);
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
+}
+
+// A line whose read failed says so in place of its values. Before, a
+// refused 14, 15 or 138 wrote the record's limits, range, damping, output
+// and alarm limits as no read brought them (zeros on a first save), and a
+// refused point block the values of the block read before it.
+TEST_P(DataStorageTest, EachLineWhoseReadFailedSaysSoInPlaceOfItsValues) {
+    struct Case {
+        std::string what;
+        int command;
+        int occurrence;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"14 refused", 14, 1, {"传感器量程：读取失败\r\n"}},
+        {"15 refused", 15, 1,
+         {"主变量量程单位：读取失败\r\n", "主变量量程：读取失败\r\n", "阻尼：读取失败\r\n",
+          "输出特性：读取失败\r\n", "采集值(读取失败)         校准值(读取失败)\r\n",
+          "\r\n                        读取失败\r\n                        读取失败\r\n"}},
+        {"138 refused", 138, 1, {"报警上限：读取失败\r\n报警下限：读取失败\r\n"}},
+        // The second point is the fourth 202 of the record (blocks 0, 3, 5).
+        {"the second point refused", 202, 4, {"\r\n                        读取失败\r\n"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreThreePoints();
+        ShowStorage();
+        SaveRecord();
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.command), tvx::sim::rc::kInvalidSelection,
+                                     c.occurrence);
+        const std::string record = SaveRecord();
+        for (const std::string& line : c.lines) EXPECT_NE(record.find(line), std::string::npos) << line << record;
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_P(DataStorageTest, AFailedStateReadSaysSoAndReadsNoPoint) {

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "tvx/texts/texts.h"
 
 namespace jorvale::testing {
 namespace {
@@ -461,6 +463,82 @@ TEST_P(SensorUnreadTest, AfterTheReadButtonBringsTheInputTheWriteGoesOut) {
 INSTANTIATE_TEST_SUITE_P(Plugins, SensorUnreadTest, ::testing::Values(Plug::Jorvale, Plug::Lorvane),
                          [](const ::testing::TestParamInfo<Plug>& info) {
                              return info.param == Plug::Jorvale ? std::string("Jorvale") : std::string("Lorvane");
+                         });
+
+// After a failed read the page shows nothing the read did not bring, and a
+// write that would carry such an item sends nothing but the read-failure
+// box; with the read good again it writes as before. Before, a silent 144
+// showed Pt50 with two wires, and one sensor chosen sent the seven
+// commands of a new sensor with wiring and cold junction 0 and the lead
+// resistance 0 (Jorvale 9.1 and Lorvane 8.1 alike).
+class SensorFailedReadTest : public SetupPageTest, public ::testing::WithParamInterface<Plug> {
+protected:
+    SensorFailedReadTest()
+        : SetupPageTest(GetParam() == Plug::Jorvale ? EntryOf(Plug::Jorvale, 9, 1) : EntryOf(Plug::Lorvane, 8, 1)) {}
+};
+
+TEST_P(SensorFailedReadTest, AWriteCarryingWhatTheReadDidNotBringSendsNothing) {
+    struct Case {
+        std::string what;
+        std::set<int> silent;
+        bool shownBefore;
+        std::vector<Edit> edits;
+        std::vector<CommandBytes> sent;   // empty: nothing, and the read-failure box
+        std::vector<std::pair<int, std::string>> shown;   // after the show; "" on a list: no choice
+        bool readAgain = false;                           // "读取" once the instrument answers again
+    };
+    const Case cases[] = {
+        {"144 silent, nothing changed", {144}, false, {}, {},
+         {{S::kClass, ""}, {S::kSensor, ""}, {S::kWiring, ""}, {S::kColdJunction, ""}, {S::kLeadResistance, ""},
+          {S::kUpperLimit, "850.0"}}},
+        {"144 silent, a sensor chosen", {144}, false, {{S::kClass, "", 0}, {S::kSensor, "", 1}}, {}, {}},
+        // The cold junction of a resistance input cannot be chosen, yet 145 carries it.
+        {"144 silent, every item given that can be", {144}, false,
+         {{S::kClass, "", 0}, {S::kSensor, "", 1}, {S::kWiring, "", 0}, {S::kColdJunction, "", 0},
+          {S::kLeadResistance, "1.5"}},
+         {}, {}},
+        {"144 silent, then read again", {144}, false, {{S::kLeadResistance, "1.5"}},
+         {{145, Input(st::kPt100, 2, 0, 1.5f, 850.002f, -200.002f)}, {44, {32}}, {14, {}}, {15, {}}}, {},
+         true},
+        {"144 silent after a good show", {144}, true, {{S::kUpperLimit, "800"}}, {},
+         {{S::kSensor, ""}, {S::kLeadResistance, ""}}},
+        {"14 silent, the lead resistance typed", {14}, false, {{S::kLeadResistance, "2.5"}}, {},
+         {{S::kUpperLimit, ""}, {S::kLowerLimit, ""}, {S::kLeadResistance, "1.000"}}},
+        // The limits a sensor choice puts in are that sensor's, not the instrument's.
+        {"14 silent, the sensor chosen again", {14}, false, {{S::kSensor, "", 1}}, {}, {}},
+        {"14 silent, both limits typed", {14}, false, {{S::kUpperLimit, "800"}, {S::kLowerLimit, "-100"}},
+         {{145, Input(st::kPt100, 2, 0, 1.0f, 800.002f, -100.002f)}, {44, {32}}, {14, {}}, {15, {}}}, {}},
+        {"15 silent: the unit the limits are shown in", {15}, false, {{S::kLeadResistance, "2.5"}}, {},
+         {{S::kUpperLimit, ""}, {S::kLowerLimit, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open(InputOf(st::kPt100, 2, 0, 1.0f));
+        if (c.shownBefore) Show();
+        Instrument().SetSilent(c.silent);
+        Show();
+        Instrument().SetSilent({});
+        for (const auto& [control, text] : c.shown) {
+            if (Page().Item(control).Kind() == ui::ControlKind::ComboBox)
+                EXPECT_EQ(Selection(control), -1) << control;
+            else
+                EXPECT_EQ(Shown(control), text) << control;
+        }
+        if (c.readAgain) Click(S::kReadButton);
+        Instrument().ClearRecords();
+        for (const Edit& e : c.edits) Apply(e);
+        boxes.clear();
+        if (c.sent.empty()) AnswerBox();
+        Click(S::kWriteButton);
+        EXPECT_EQ(SentNow(), c.sent);
+        if (c.sent.empty()) EXPECT_EQ(boxes, std::vector<std::string>{tvx::texts::Warnings().warning[0]});
+        ui::test::ClearScripts();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(TemperaturePlugins, SensorFailedReadTest, ::testing::Values(Plug::Jorvale, Plug::Lorvane),
+                         [](const ::testing::TestParamInfo<Plug>& info) {
+                             return std::string(info.param == Plug::Jorvale ? "Jorvale" : "Lorvane");
                          });
 
 // ---- 2.1: range in temperature units ----

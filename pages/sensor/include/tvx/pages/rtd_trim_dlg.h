@@ -7,7 +7,9 @@
 // (44) with the user unit of the output settings (238), and writes the point
 // table (blocks 0, 2, 4, 250, 255).
 //
-// Read on showing: command 239 (the user-unit flag the run writes back).
+// Read on showing: command 239 (the user-unit flag the run writes back);
+// after a failed 239 the start sends nothing and shows the read-failure
+// box.
 // Which controls may be used is a hook: write protection here, a plug-in's
 // own rule through RtdTrimOptions.
 #pragma once

@@ -14,10 +14,14 @@
 // a run stops at the first step that fails. The pauses are page waits.
 //
 // Read on showing: 15, block 14, 141, 244 (the sensor type in the key states).
+// What no read of this showing brought is shown empty; a run starts only
+// from the excitation and window this showing read: after a failed read of
+// them the start button sends nothing and shows the read-failure box.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -167,8 +171,10 @@ protected:
     AutoConfigNumbers numbers_;
     // How WriteAdcConfig sends the fitted pattern.
     sensor::AdcSendForm windowSend_ = sensor::AdcSendForm::BandBitSet;
-    // The excitation code block 14 gave on the last read.
-    std::uint8_t excitationCode_ = 254;
+    // The excitation code block 14 gave on this showing's read (none when
+    // the read did not bring it), and whether 141 brought the window.
+    std::optional<std::uint8_t> excitationCode_;
+    bool windowRead_ = false;
     controls::CShadedButton start_;
 
     // A reading of the ceramic run in mV, taken on a window of top
@@ -183,6 +189,9 @@ protected:
     // excitation ("OFF" for code 254) and the window.
     int ReadExcitationAndWindow();
     void ShowRangeExcitationAndWindow();
+    // A run asked for after a read that did not bring the excitation and
+    // the window: the read-failure box, and true (nothing is to be sent).
+    bool StartUnread() const;
     int WriteAdcConfig();
     int WriteExcitation(double mA);
     // Writes a current and reads block 14 back into `readBack` (mA); 0 when

@@ -14,7 +14,9 @@
 // bridge (the diffused-silicon chain) and the constant-voltage one alone,
 // with their own captions, the bipolar reading taken as it comes.
 //
-// Read on showing: 15, block 14, 141 (progress 3).
+// Read on showing: 15, block 14, 141 (progress 3). After a failed read of
+// the excitation or the window the start button sends nothing and shows
+// the read-failure box.
 #pragma once
 
 #include <string>

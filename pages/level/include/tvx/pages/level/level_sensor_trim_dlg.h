@@ -7,8 +7,12 @@
 // millimetres, shown in the PV unit).
 //
 // Showing reads command 1, then 144 when 1 succeeded, then the blocks
-// whatever happened; a failure of 1 or 144 gives one read-failure box. The
-// block reads stop at their first failure with a box of their own. The
+// whatever happened; a failure of 1 or 144 gives one read-failure box, the
+// values and unit labels of a PV unit no read brought show nothing, and a
+// send that would carry the PV unit (or convert by it and 144) sends
+// nothing and shows the read-failure box again. The
+// block reads stop at their first failure with a box of their own, and
+// the states and values that read and those after it show nothing. The
 // page's own checks and failures are the system's box with fixed texts.
 #pragma once
 
@@ -73,6 +77,13 @@ protected:
     void InitPage() override;
     int ReadDevice() override;
     void FillControls() override;
+
+private:
+    // Whether the values can be shown in their unit: the form's own unit
+    // text, or a PV unit a read brought.
+    bool UnitKnown() const;
+    // Whether this showing's 1 and 144 went through.
+    bool identified_ = false;
 };
 
 }  // namespace tvx::pages::level

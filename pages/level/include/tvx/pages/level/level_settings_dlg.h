@@ -5,7 +5,9 @@
 // sections).
 //
 // The show reads blocks 0 and 10, the displacer (144) and the output block
-// (239). The cut-off writes only when its text or its choice changed: on
+// (239); after a failed read of blocks 0 and 10 no choice and no threshold
+// show, nor a user unit 239 did not bring. The cut-off writes only when its
+// text or its choice changed: on
 // with blocks 0 (the flags, the cut-off bit set), 10 and 255; off with
 // blocks 0 and 255. The user-unit group stays hidden (238 of the five codes,
 // factor 0 and a 0 behind it); there is no temperature trim, sensitivity,
@@ -16,7 +18,8 @@
 // calibration parameters, the fixed-point trim, the upper and lower limits,
 // the user calibration (at most 16 points) and the temperature compensation
 // (at most 10, by the measurement type). The first section that fails ends
-// the report with "数据保存失败!"; the file keeps what was written before.
+// the report with "数据保存失败!"; the file keeps what was written before,
+// without the product number or the alarm limits of a read that failed.
 // A form may leave out the calibration parameters and the compensation's
 // table and convert the lengths with its own pair (SettingsOptions).
 #pragma once
@@ -110,6 +113,8 @@ protected:
     std::uint8_t secondFlags_ = 0;
     std::uint8_t cutoffOn_ = 0;
     float cutoffValue_ = 0.0f;
+    // Whether the last read brought blocks 0 and 10.
+    bool cutoffRead_ = false;
     // The cut-off text, its choice and the user unit as the last fill left them.
     std::string shownCutoff_, shownUnit_;
     int shownChoice_ = -1;

@@ -7,17 +7,11 @@
 //
 // Read (every show and "读取", which first clears the lists and edits):
 // 15, 14 and 144, each sent whatever the one before did; failures are not
-// reported. An item whose read failed in this showing (or that no read of
-// this connection brought) shows nothing: no class and sensor, wiring or
-// cold junction, an empty lead resistance or limit.
+// reported, the page shows what the record holds of them: a value no read
+// of this showing brought shows nothing (no class, sensor, wiring or cold
+// junction chosen, an empty number).
 //
-// Write ("写入"): a write that would carry such an item the user left as
-// it was (the wiring and cold junction go out with every input, the class
-// and sensor, each number) is refused with the read-failure box and nothing
-// is sent; so is a write with nothing changed on a page showing one. The
-// limits the sensor as read puts in when chosen again are its type's, not
-// the instrument's: over unread limits they count as left as they were. A
-// class and a sensor must be chosen ("请选择传感器类型!");
+// Write ("写入"): a class and a sensor must be chosen ("请选择传感器类型!");
 // nothing changed since the fill sends nothing; the three numbers must be
 // numbers ("数据不合理 ! ! !"). Then 145 with the input and the limits
 // (widened by 0.002); after a change of class or sensor block 0 cleared
@@ -26,7 +20,9 @@
 // of the chosen sensor (44), then 14 and 15. The first failure ends it
 // with "数据写入失败!". The page is filled again in every case but the
 // missing choice. A list without a selection sends what the instrument
-// holds.
+// holds. A write that would carry an item no read brought, left as it was
+// shown (a limit: or as a sensor choice put it in), sends nothing and shows
+// the read-failure box.
 #pragma once
 
 #include <array>
@@ -34,7 +30,6 @@
 #include <optional>
 #include <span>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "tvx/plugin/menu_page.h"
@@ -125,13 +120,15 @@ private:
         bool operator==(const Snapshot&) const = default;
     };
     Snapshot Take() const;
-    // The items the last fill found unread (shown empty).
+    // The items the fill found no read of this showing for: the sensor
+    // code (class and sensor), the wiring, the cold junction, the lead
+    // resistance, each limit (or the unit it is shown from).
     struct Unread {
         bool sensor = false, wiring = false, coldJunction = false, lead = false, upper = false, lower = false;
     };
-    // Whether writing `now` would carry an item shown unread that the user
-    // left as it was.
-    bool WouldCarryUnread(const Snapshot& now) const;
+    // Whether the write of `now` would carry an item no read brought that
+    // the user left as the fill showed it.
+    bool WriteCarriesUnread(const Snapshot& now) const;
     bool Thermocouple() const;
     // The chosen class's list refilled, the instrument's sensor chosen in
     // it when it belongs there.
@@ -143,8 +140,8 @@ private:
 
     Snapshot remembered_;
     Unread unread_;
-    // The limits the last sensor choice put in (its type's), since the fill.
-    std::optional<std::pair<std::string, std::string>> chosenLimits_;
+    // The limits the last sensor choice since the fill put in (upper, lower).
+    std::array<std::string, 2> chosenLimits_;
 };
 
 }  // namespace tvx::pages::temperature

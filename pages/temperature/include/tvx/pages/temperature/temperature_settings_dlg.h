@@ -9,11 +9,14 @@
 // (block 0, then block 3 and a block 5 per point, at most five) and the
 // linearisation (blocks 24 to 29, one line each). Every section sends its
 // command and writes its lines whatever the command did, so a failed read
-// never ends the record: a block line whose read failed says so in place
-// of its values, and the user calibration says so when its state or its
-// count could not be read.
+// never ends the record: a line whose read failed says so in place of its
+// values (the device number, the sensor limits, each item of the
+// transmitter and each alarm limit, a block line, a user point, the points'
+// unit after a failed 15), and the user calibration says so when its state
+// or its count could not be read.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +39,8 @@ public:
     static constexpr const char* kReadFailedText = "读取失败";
     // The record's user-calibration points.
     static constexpr int kMaxRecordPoints = 5;
+    // The indent of a user point's line whose read failed.
+    static constexpr std::size_t kPointFailedIndent = 24;
 
     explicit CSettingsDlg(const plugin::PageEntry& entry);
 
@@ -55,6 +60,8 @@ protected:
 private:
     const SettingsOptions& FormOptions() const { return Entry().options.Get<SettingsOptions>(); }
     std::string PvUnitName() const;
+    // Whether this save's 15 brought the PV unit the points are shown in.
+    bool unitRead_ = false;
 
     int DeviceNumberSection(std::string& out);
     int SensorLimitsSection(std::string& out);
