@@ -26,7 +26,7 @@
 
 #include "tvx/plugin/menu_page.h"
 
-namespace rostiv {
+namespace tvx::pages::quellan::rostiv {
 
 class CDisplacerParamDlg : public tvx::plugin::MenuPage {
 public:
@@ -72,4 +72,4 @@ private:
     std::vector<int> floatGroup_, nameplateGroup_, densityGroup_, installationGroup_;
 };
 
-}  // namespace rostiv
+}  // namespace tvx::pages::quellan::rostiv

@@ -1,4 +1,4 @@
-#include "rostiv_float_param_dlg.h"
+#include "tvx/pages/quellan/rostiv_float_param_dlg.h"
 
 #include <cfloat>
 #include <cmath>
@@ -7,15 +7,15 @@
 #include <string>
 #include <utility>
 
-#include "rostiv_units.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/level/displacer_param_dlg.h"
 #include "tvx/pages/quellan/quellan_displacer_param_dlg.h"
+#include "tvx/pages/quellan/rostiv_units.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace rostiv {
+namespace tvx::pages::quellan::rostiv {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -238,4 +238,4 @@ void CDisplacerParamDlg::WriteChanges() {
                        ui::kMbOk | ui::kMbIconWarning);
 }
 
-}  // namespace rostiv
+}  // namespace tvx::pages::quellan::rostiv
