@@ -77,7 +77,7 @@ ALLOWED = [
      "a typed date field: digits only, at most eight, the whole text"),
     ("plugins/Elvaro/src/elvaro_settings_dlg.cpp", "( digit - '0' )",
      "the instrument's character codes of the digits, a table, not a reading"),
-    ("plugins/Sarnive/src/download_values.cpp", "value = value * 10 + static_cast < std :: uint64_t > ( c - '0' )",
+    ("pages/offline/src/download_values.cpp", "value = value * 10 + static_cast < std :: uint64_t > ( c - '0' )",
      "the offline download's checked reader: whole decimal integers in range only"),
     ("host/app/port_list.cpp", "active >> word", "the words (device names) of the kernel's console list"),
     ("host/app/port_list.cpp", "type >> value", "the kernel's UART type of a serial device (sysfs), 0 for none"),

@@ -8,6 +8,7 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
@@ -49,14 +50,20 @@ std::optional<float> QuellanTemperature(const Entries& e) {
 }  // namespace
 
 CDisplacerParamDlg::CDisplacerParamDlg(const PageEntry& entry) : level::CDisplacerParamDlg(entry) {
+    // What no read of this showing brought shows nothing.
     std::vector<FieldFill> fills{
-        {kProductNumber, [](const FillSource& s) { return FilledValue{RecordText(s.record.message)}; }},
-        {kTag, [](const FillSource& s) { return FilledValue{RecordText(s.record.tag)}; }},
+        {kProductNumber, RecordTextOf(&hart::DeviceRecord::message)},
+        {kTag, RecordTextOf(&hart::DeviceRecord::tag)},
         {kWorkingTemperature,
-         [](const FillSource& s) { return FilledValue{hart::FormatFloat(Installation(s.record).workingTemperature, 3)}; }},
+         [](const FillSource& s) {
+             const float& t = Installation(s.record).workingTemperature;
+             if (!s.Known(t)) return UnreadValue();
+             return FilledValue{hart::FormatFloat(t, 3)};
+         }},
     };
     for (const NameplateList& list : kNameplateLists)
         fills.push_back({list.control, [list](const FillSource& s) {
+                             if (!s.Known(Installation(s.record).*list.code)) return UnreadValue(true);
                              FilledValue v;
                              v.isSelection = true;
                              const int code = Installation(s.record).*list.code;
@@ -73,10 +80,12 @@ CDisplacerParamDlg::CDisplacerParamDlg(const PageEntry& entry) : level::CDisplac
         DisplacerGroup(),
         {{kTag}, [this](const Entries& e) { return WriteTag(e); }},
         {nameplate, [this](const Entries& e) { return WriteInstallation(e); },
-         [nameplate](const Entries& e) {
+         [this, nameplate](const Entries& e) {
              bool changed = false;
              for (int id : nameplate) changed = changed || e.Changed(id);
-             if (!changed || QuellanTemperature(e)) return true;
+             // A group holding a field no read brought is the read
+             // failure's to refuse, not the number check's.
+             if (!changed || QuellanTemperature(e) || CarriesUnread(EditGroup{nameplate, {}})) return true;
              ui::MessageBox(BoxOwner(), kUnreasonableText, kWarningCaption, ui::kMbOk | ui::kMbIconWarning);
              return false;
          }},
@@ -108,24 +117,32 @@ int CDisplacerParamDlg::ReadDevice() { return ReadWithBlocks({12, 13, 128, 144})
 bool CDisplacerParamDlg::WriteTag(const Entries& e) {
     const hart::DeviceRecord& record = Record();
     RequestWriter r;
-    r.Packed(CutToBytes(e.Text(kTag), kTagChars), kTagChars)
-        .Packed(RecordText(record.descriptor), kQuellanDescriptorChars);
-    r.Bytes(record.date);
+    r.Packed(CutToBytes(e.Text(kTag), kTagChars), kTagChars).RecordPacked(record.descriptor, kQuellanDescriptorChars);
+    r.RecordBytes(record.date);
     return hart::SendRequest(kCommandTag, r);
 }
 
 bool CDisplacerParamDlg::WriteInstallation(const Entries& e) {
     const QuellanRecord& read = Installation(Record());
-    // A list without a selection sends the instrument's code as read.
-    const auto code = [&](const NameplateList& list) {
-        const int s = e.Selection(list.control);
-        return s >= 0 && s < list.items ? static_cast<std::uint8_t>(s) : read.*list.code;
-    };
     const std::optional<float> temperature = QuellanTemperature(e);
     if (!temperature) return false;   // refused by the check before anything was sent
     RequestWriter r;
-    r.Byte(code(kNameplateLists[0])).Byte(code(kNameplateLists[1])).Float(*temperature);
-    r.Byte(code(kNameplateLists[2])).Byte(code(kNameplateLists[3])).Byte(code(kNameplateLists[4]));
+    // A list without a selection sends the instrument's code as read, and
+    // only a code a read of this showing brought.
+    const auto code = [&](const NameplateList& list) {
+        const int s = e.Selection(list.control);
+        if (s >= 0 && s < list.items) {
+            r.Byte(static_cast<std::uint8_t>(s));
+        } else {
+            r.RecordByte(read.*list.code);
+        }
+    };
+    code(kNameplateLists[0]);
+    code(kNameplateLists[1]);
+    r.Float(*temperature);
+    code(kNameplateLists[2]);
+    code(kNameplateLists[3]);
+    code(kNameplateLists[4]);
     r.Byte(kQuellanSpareByte).Byte(kQuellanSpareByte);
     return hart::SendRequest(kCommandInstallation, r);
 }
@@ -133,14 +150,37 @@ bool CDisplacerParamDlg::WriteInstallation(const Entries& e) {
 void CDisplacerParamDlg::WriteChanges() {
     const Entries& e = CurrentEntries();
     bool ok = true;
-    if (AnyChanged({kProductNumber})) ok = WriteMessage(e) && ok;
-    if (AnyChanged({kTag})) ok = WriteTag(e) && ok;
+    bool unread = false;
+    // A changed group goes out only when it carries nothing no read of this
+    // showing brought; a refused one sends nothing and counts as not
+    // written.
+    const auto write = [this, &e, &unread](std::vector<int> controls, bool (CDisplacerParamDlg::*send)(const Entries&)) {
+        if (CarriesUnread(EditGroup{std::move(controls), {}})) {
+            unread = true;
+            return false;
+        }
+        const unsigned refusedBefore = hart::PluginTransport().UnreadRefusals();
+        const bool written = (this->*send)(e);
+        if (hart::PluginTransport().UnreadRefusals() == refusedBefore) return written;
+        unread = true;
+        return false;
+    };
+    if (AnyChanged({kProductNumber})) ok = write({kProductNumber}, &CDisplacerParamDlg::WriteMessage) && ok;
+    if (AnyChanged({kTag})) ok = write({kTag}, &CDisplacerParamDlg::WriteTag) && ok;
+    const std::vector<int> installation{kWorkingTemperature, kMountingForm,      kWorkingPressure,
+                                        kConnectionSize,     kDisplacerMaterial, kBodyMaterial};
     if (AnyChanged({kWorkingTemperature, kMountingForm, kWorkingPressure, kConnectionSize, kDisplacerMaterial,
                     kBodyMaterial}))
-        ok = WriteInstallation(e) && ok;
+        ok = write(installation, &CDisplacerParamDlg::WriteInstallation) && ok;
     // The displacer parameters only after everything before them succeeded.
-    if (ok && AnyChanged({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType})) ok = WriteDisplacer(e);
-    if (!ok) ShowWriteFailure();
+    if (ok && AnyChanged({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType}))
+        ok = write({kHeight, kHeavyDensity, kWorkingDensity, kLightDensity, kMeasureType},
+                   &CDisplacerParamDlg::WriteDisplacer);
+    if (unread) {
+        RefuseUnread();
+    } else if (!ok) {
+        ShowWriteFailure();
+    }
 }
 
 }  // namespace tvx::pages::quellan

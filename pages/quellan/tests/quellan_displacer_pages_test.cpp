@@ -125,6 +125,52 @@ TEST_P(LayerDisplacerTest, AFailedReadShowsOneBoxAndFillsFromTheRecord) {
     EXPECT_EQ(Shown(kLayerDisplacerPage, 19009), "LT-7");
 }
 
+TEST_P(LayerDisplacerTest, AfterAFailedReadAGroupCarryingWhatItDidNotReadIsRefusedAndSendsNothing) {
+    // Before, each of these sent its group with what the record held
+    // around the typed value: 18 with the descriptor blank and the date
+    // 00/00/1900, 129 with the other lists' codes and the working
+    // temperature 0.
+    struct Case {
+        const char* what;
+        int silent;
+        int field;
+        const char* typed;   // a text, or a list's item index
+        int write;
+    };
+    const Case cases[] = {
+        {"13: the tag", 13, 19009, "LT-8", 18},
+        {"128: the mounting form", 128, 19018, "2", 129},
+        {"12: the mounting form, nothing after 12 read", 12, 19018, "2", 129},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Silent during the page's show only: the start read the identity.
+        LoadAndStart();
+        host.SetSilent({c.silent});
+        AnswerBox();
+        library->setBtnDown(8, 1);
+        host.SetSilent({});
+        host.ClearRecords();
+        ASSERT_EQ(boxes.size(), 1u) << "the show's read failure";
+        if (c.silent != 13) {
+            EXPECT_EQ(Shown(kLayerDisplacerPage, 19008), "") << "the working temperature";
+            for (int id : {19018, 19019, 19032, 19033, 19034}) EXPECT_EQ(Selection(id), -1) << id;
+        }
+        if (c.field == 19018) {
+            ASSERT_TRUE(ui::test::Select(Page(kLayerDisplacerPage).Child(c.field), std::stoi(c.typed)));
+        } else {
+            Enter(c.field, c.typed);
+        }
+        AnswerBox();
+        ASSERT_TRUE(Press(kLayerDisplacerPage, kLayerDisplacerWrite));
+        EXPECT_EQ(Count(c.write), 0u);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u) << boxes[1].text;
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_P(LayerDisplacerTest, OnlyTheWorkingPressureWritesTheNameplateAlone) {
     ASSERT_TRUE(Show(8, 1, kLayerDisplacerPage));
     ASSERT_TRUE(ui::test::Select(Page(kLayerDisplacerPage).Child(19019), 5));

@@ -1,17 +1,21 @@
 #include "profile.h"
 
-#include "rostiv_float_param_dlg.h"
-#include "rostiv_units.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
 #include "tvx/pages/quellan/quellan_device_info_dlg.h"
 #include "tvx/pages/quellan/quellan_pv_monitor_dlg.h"
 #include "tvx/pages/quellan/quellan_range_setup_dlg.h"
 #include "tvx/pages/quellan/quellan_table.h"
 #include "tvx/pages/quellan/record_host_dlg.h"
+#include "tvx/pages/quellan/rostiv_float_param_dlg.h"
+#include "tvx/pages/quellan/rostiv_units.h"
 #include "tvx/pages/settings_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
 
 namespace rostiv {
+
+// The quellan room's Rostiv forms: the float page, units, decoders and
+// length conversion.
+using namespace tvx::pages::quellan::rostiv;
 
 namespace {
 constexpr int kRostivFallbackYear = 1980;

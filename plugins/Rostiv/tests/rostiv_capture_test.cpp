@@ -13,9 +13,9 @@
 
 #include "level/level_commands.h"
 #include "profile.h"
-#include "rostiv_units.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/level/fixed_point_trim_dlg.h"
+#include "tvx/pages/quellan/rostiv_units.h"
 #include "tvx/plugin/testing/model_host.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "ui/app.h"
@@ -23,6 +23,9 @@
 #include "ui/test.h"
 
 namespace rostiv {
+
+// The quellan room's Rostiv forms: units and length conversion.
+using namespace tvx::pages::quellan::rostiv;
 namespace {
 
 using namespace std::chrono_literals;

@@ -7,12 +7,14 @@
 // program's user-interface thread; no exception crosses the boundary.
 #include <string>
 
-#include "sarnive/offline_file_dlg.h"
+#include "tvx/pages/offline/offline_file_dlg.h"
 #include "sarnive/profile.h"
 #include "tvx/plugin/exports.h"
 #include "tvx/plugin/menu_text.h"
 
 namespace sarnive {
+
+using tvx::pages::offline::COfflineFileDlg;
 
 // The entry object: a device plug-in's, with the exports whose behaviour
 // differs and the offline plug-in's own GetSaveFilePath.

@@ -3,12 +3,14 @@
 #include <array>
 #include <cstdint>
 
-#include "sarnive/offline_file_dlg.h"
+#include "tvx/pages/offline/offline_file_dlg.h"
 #include "tvx/hart/response_decoders.h"
 
 namespace sarnive {
 
 namespace {
+
+using tvx::pages::offline::COfflineFileDlg;
 
 constexpr tvx::hart::UnitNameEntry kOwnNames[] = {
     {11, "PA"},
@@ -34,10 +36,11 @@ tvx::plugin::PluginProfile Profile() {
     p.modelWord = "Sarnive";
     p.subButtons = {1};
     p.pages = {
-        {1, 1, kOfflineDialogId, "COfflineFileDlg", &tvx::plugin::MakePage<COfflineFileDlg>, tvx::plugin::HideRule::WhenVisible},
+        {1, 1, tvx::pages::offline::kOfflineDialogId, "COfflineFileDlg", &tvx::plugin::MakePage<COfflineFileDlg>, tvx::plugin::HideRule::WhenVisible},
     };
     p.resourceModules = {"Sarnive"};
-    p.pictures = {kSkinBitmapId, kEditCursorId, kPageCursorId};
+    p.pictures = {tvx::pages::offline::kSkinBitmapId, tvx::pages::offline::kEditCursorId,
+                  tvx::pages::offline::kPageCursorId};
     p.units = &UnitNames();
     p.decoder = &decoder;
     return p;

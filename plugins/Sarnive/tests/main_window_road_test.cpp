@@ -16,7 +16,7 @@
 #include "fakes.h"
 #include "hart_sim.h"
 #include "pressure/pressure_commands.h"
-#include "sarnive/offline_file_dlg.h"
+#include "tvx/pages/offline/offline_file_dlg.h"
 #include "tvx/ini/ini.h"
 #include "ui/gtest.h"
 #include "window/main_dlg.h"
@@ -29,6 +29,8 @@ namespace {
 namespace fs = std::filesystem;
 namespace sim = ::tvx::sim;
 namespace window = ::tvx::window;
+// The offline room's page, its controls and texts.
+using namespace ::tvx::pages::offline;
 
 [[maybe_unused]] const bool g_timeScaled = ::setenv("TAVRIX_TIME_SCALE", "0.3", 0) == 0;
 

@@ -7,10 +7,10 @@
 
 #include "tvx/pages/corvel/elvaro_decoder.h"
 #include "Kalvent/src/profile.h"
-#include "Rostiv/src/rostiv_units.h"
 #include "Tolvane/src/profile.h"
 #include "Vostrel/src/profile.h"
 #include "decoder_checks.h"
+#include "tvx/pages/quellan/rostiv_units.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     using decoder_checks::CheckDecoder;
     switch (data[1] % 5) {
         case 0: CheckDecoder(tvx::pages::corvel::elvaro::Decoder(), command, answer, count); break;
-        case 1: CheckDecoder(rostiv::Decoder(), command, answer, count); break;
+        case 1: CheckDecoder(tvx::pages::quellan::rostiv::Decoder(), command, answer, count); break;
         case 2: CheckDecoder(vostrel::Decoder(), command, answer, count); break;
         case 3: CheckDecoder(kalvent::Decoder(), command, answer, count); break;
         default: CheckDecoder(tolvane::Decoder(), command, answer, count); break;

@@ -12,7 +12,11 @@
 // when everything sent before it in the same write succeeded; one box
 // "命令发送失败!" reports any failure. A nameplate list without a selection
 // sends the code as read. The tag takes at most 8 characters: a ninth is
-// refused with "提示: 位号最多8个字符!".
+// refused with "提示: 位号最多8个字符!". After a failed read the fields it
+// did not bring show nothing, and a changed group holding one the user
+// left as it was, or whose write would carry a value no read brought (the
+// tag's descriptor and date), is not written: the read-failure box
+// follows.
 #pragma once
 
 #include <array>

@@ -16,6 +16,9 @@
 // refilled in every case. A box without a selection (the instrument's code
 // lies beyond its list) sends the code as read. An empty or non-numeric
 // depth, volume, weight or density is refused before anything is sent.
+// After a failed read the fields it did not bring show nothing, and a
+// changed group holding one the user left as it was is not written: the
+// read-failure box follows.
 #pragma once
 
 #include <array>
@@ -24,9 +27,11 @@
 #include <initializer_list>
 #include <vector>
 
+#include "tvx/hart/device_record.h"
+#include "tvx/hart/request_writer.h"
 #include "tvx/plugin/menu_page.h"
 
-namespace rostiv {
+namespace tvx::pages::quellan::rostiv {
 
 class CDisplacerParamDlg : public tvx::plugin::MenuPage {
 public:
@@ -45,15 +50,16 @@ public:
 
     explicit CDisplacerParamDlg(const tvx::plugin::PageEntry& entry);
 
-    // One box of the page: the codes its items stand for, and the code the
-    // record holds for it.
+    // One box of the page: the codes its items stand for, and the record's
+    // field holding its code.
     struct Choice {
         int control;
         std::vector<int> codes;
-        std::function<std::uint8_t(const tvx::hart::DeviceRecord&)> code;
+        std::function<const std::uint8_t&(const tvx::hart::DeviceRecord&)> code;
     };
-    // The code a box sends: its item's, or without a selection the one read.
-    std::uint8_t CodeOf(const Choice& choice, const tvx::plugin::Entries& e) const;
+    // The code the box `control` sends: its item's, or without a selection
+    // the one read (a code no read brought spoils the request).
+    void PutCode(tvx::hart::RequestWriter& r, int control, const tvx::plugin::Entries& e) const;
 
 protected:
     void WriteChanges() override;
@@ -72,4 +78,4 @@ private:
     std::vector<int> floatGroup_, nameplateGroup_, densityGroup_, installationGroup_;
 };
 
-}  // namespace rostiv
+}  // namespace tvx::pages::quellan::rostiv

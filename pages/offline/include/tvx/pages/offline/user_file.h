@@ -18,7 +18,7 @@
 
 #include "tvx/ini/ini.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 inline constexpr std::string_view kUserDataSection = "UserData";
 // What a missing file, section or key reads as (the profile-string default).
@@ -110,4 +110,4 @@ std::optional<std::uint8_t> UnitCode(std::string_view text);
 // `text` without its trailing blanks; leading blanks stay.
 std::string TrimTrailingBlanks(std::string_view text);
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

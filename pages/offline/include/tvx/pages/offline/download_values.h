@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 // Largest value of a 24-bit identifier (device id, final assembly number,
 // sensor serial number).
@@ -145,4 +145,4 @@ bool IsPressureUnit(std::uint8_t code);
 // pressure unit or the result is not a finite float. kPa stays unchanged.
 std::optional<float> SensorLimitInKpa(std::uint8_t unit, float value);
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

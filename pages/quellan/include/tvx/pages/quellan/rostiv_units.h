@@ -15,7 +15,7 @@
 #include "tvx/pages/level/level_units.h"
 #include "tvx/plugin/value_conversion.h"
 
-namespace rostiv {
+namespace tvx::pages::quellan::rostiv {
 
 inline constexpr int kUnitFeet = 44;
 inline constexpr int kUnitInch = 47;
@@ -44,4 +44,4 @@ std::size_t CopyTextToBuffer(std::uint8_t* buffer, std::string_view text, std::s
 
 const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord>& Decoder();
 
-}  // namespace rostiv
+}  // namespace tvx::pages::quellan::rostiv

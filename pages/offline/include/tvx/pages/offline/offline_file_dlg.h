@@ -20,10 +20,10 @@
 #include <string>
 #include <string_view>
 
-#include "sarnive/download_values.h"
+#include "tvx/pages/offline/download_values.h"
 #include "tvx/plugin/menu_page.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 inline constexpr int kOfflineDialogId = 22000;
 // The page's pictures (the profile's PagePictures).
@@ -115,4 +115,4 @@ private:
     std::map<std::string, std::string, std::less<>> broken_;
 };
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

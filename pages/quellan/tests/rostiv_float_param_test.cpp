@@ -292,7 +292,7 @@ TEST_F(RostivFloatTest, NumbersThatAreNoneAreRefusedBeforeAnything) {
     }
 }
 
-TEST_F(RostivFloatTest, AShortFloatAnswerLeavesTheFloatAsItWas) {
+TEST_F(RostivFloatTest, AShortFloatAnswerShowsNoFloat) {
     ASSERT_TRUE(Show(8, 1, kRostivFloatPage));
     host.Model().setCommand(174, {[](tvx::sim::InstrumentState&, const tvx::sim::Request&) {
                                       return tvx::sim::pressure::reply::Data(Bytes(12, 0));
@@ -302,9 +302,63 @@ TEST_F(RostivFloatTest, AShortFloatAnswerLeavesTheFloatAsItWas) {
     ASSERT_TRUE(Press(kRostivFloatPage, kRostivFloatRead));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(kReadFailure, 0), 0u) << boxes[0].text;
-    EXPECT_EQ(Field(19047), "Ti");
-    EXPECT_EQ(Field(19048), "外浮球型");
-    EXPECT_EQ(Field(19008), "600.000");
+    // What the short answer did not bring is not shown as read: no
+    // material, no type, no depth (before, the values of the earlier read).
+    EXPECT_EQ(Selection(19047), -1);
+    EXPECT_EQ(Selection(19048), -1);
+    EXPECT_EQ(Field(19008), "");
+    EXPECT_EQ(Field(19007), "P-2024-0815") << "12 answered whole";
+}
+
+TEST_F(RostivFloatTest, AfterAFailedReadAGroupCarryingWhatItDidNotReadIsRefusedAndSendsNothing) {
+    // Before, each of these sent its group with what the record held
+    // around the typed value: 145 with the density unit 0 (kg/m3's 91 lost),
+    // 173 with the other nameplate text and the dates zeroed, 175 with the
+    // units, volume, weight, material and type zeroed, 129 with the six
+    // other installation codes 0.
+    struct Case {
+        const char* what;
+        int silent;
+        std::vector<int> unread;   // fields shown empty after the show
+        int field;
+        const char* typed;         // a text, or a list's item index
+        int write;
+    };
+    const Case cases[] = {
+        {"144: the density", 144, {19012}, 19012, "900", 145},
+        {"12: the density, nothing after 12 read", 12, {19007, 19012, 19013, 19008}, 19012, "900", 145},
+        {"172: the model", 172, {19013, 19014}, 19013, "M2", 173},
+        {"174: the depth", 174, {19008, 19010, 19011}, 19008, "650.5", 175},
+        {"128: one installation code", 128, {}, 19018, "0", 129},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Reset();
+        // Silent during the page's show only: the start read the identity.
+        LoadAndStart();
+        host.SetSilent({c.silent});
+        AnswerBox();
+        library->setBtnDown(8, 1);
+        host.SetSilent({});
+        host.ClearRecords();
+        ASSERT_EQ(boxes.size(), 1u) << "the show's read failure";
+        for (int id : c.unread) EXPECT_EQ(Field(id), "") << id;
+        if (c.silent == 128)
+            for (int id : {19018, 19019, 19032, 19043, 19033, 19034, 19042}) EXPECT_EQ(Selection(id), -1) << id;
+        if (c.silent == 144) EXPECT_EQ(Selection(19049), -1);
+        if (c.field == 19018) {
+            ASSERT_TRUE(Choose(c.field, std::stoi(c.typed)));
+        } else {
+            Enter(c.field, c.typed);
+        }
+        AnswerBox();
+        ASSERT_TRUE(Press(kRostivFloatPage, kRostivFloatWrite));
+        EXPECT_EQ(Count(c.write), 0u);
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u) << boxes[1].text;
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_F(RostivFloatTest, WriteProtectionDisablesWriteAndEveryField) {

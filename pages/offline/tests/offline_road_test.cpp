@@ -13,14 +13,14 @@
 #include "models/offline_download.h"
 #include "pressure/pressure_commands.h"
 #include "offline_fixture.h"
-#include "sarnive/offline_file_dlg.h"
+#include "tvx/pages/offline/offline_file_dlg.h"
 #include "tvx/hart/hart_callbacks.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/damaged_files.h"
 #include "tvx/plugin/testing/damaged_page.h"
 
-namespace sarnive::testing {
+namespace tvx::pages::offline::testing {
 namespace offline_road_test {
 namespace {
 
@@ -837,9 +837,9 @@ TEST_F(OfflineRoadTest, RoundTripThroughTheHostsOnlineSave) {
 
 }  // namespace
 }  // namespace offline_road_test
-}  // namespace sarnive::testing
+}  // namespace tvx::pages::offline::testing
 
-namespace sarnive::testing {
+namespace tvx::pages::offline::testing {
 namespace offline_road_test {
 namespace {
 
@@ -866,4 +866,4 @@ TEST_F(OfflinePageOnScreen, Screenshot) {
 
 }  // namespace
 }  // namespace offline_road_test
-}  // namespace sarnive::testing
+}  // namespace tvx::pages::offline::testing

@@ -1,13 +1,13 @@
-#include "sarnive/offline_file_dlg.h"
+#include "tvx/pages/offline/offline_file_dlg.h"
 
 #include <array>
 
-#include "sarnive/offline_download.h"
-#include "sarnive/user_file.h"
+#include "tvx/pages/offline/offline_download.h"
+#include "tvx/pages/offline/user_file.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 namespace {
 
@@ -211,4 +211,4 @@ void COfflineFileDlg::OnDownload() {
     ui::MessageBox(Owner(), std::string(kDownloadFailedText), std::string(kApplicationTitle), ui::kMbOk);
 }
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

@@ -1,4 +1,4 @@
-#include "sarnive/user_file.h"
+#include "tvx/pages/offline/user_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -6,7 +6,7 @@
 #include "tvx/plugin/field_text.h"
 #include "tvx/texts/texts.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 namespace {
 
@@ -122,4 +122,4 @@ std::string TrimTrailingBlanks(std::string_view text) {
     return std::string(text.substr(0, end));
 }
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

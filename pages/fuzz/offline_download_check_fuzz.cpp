@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "sarnive/download_values.h"
-#include "sarnive/offline_download.h"
-#include "sarnive/user_file.h"
+#include "tvx/pages/offline/download_values.h"
+#include "tvx/pages/offline/offline_download.h"
+#include "tvx/pages/offline/user_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<std::string> parts(16);
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             parts[k] += static_cast<char>(data[i]);
         }
     }
-    sarnive::DownloadInput in;
+    tvx::pages::offline::DownloadInput in;
     in.deviceId = parts[0];
     in.message = parts[1];
     in.tag = parts[2];
@@ -39,21 +39,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.rangeCode = parts[13];
     in.masterUnit = parts[14];
     in.sensorUnit = parts[15];
-    (void)sarnive::UnitCode(parts[14]);
+    (void)tvx::pages::offline::UnitCode(parts[14]);
 
-    const sarnive::CheckResult r = sarnive::CheckDownload(in);
-    if (const auto* refusal = std::get_if<sarnive::Refusal>(&r)) {
+    const tvx::pages::offline::CheckResult r = tvx::pages::offline::CheckDownload(in);
+    if (const auto* refusal = std::get_if<tvx::pages::offline::Refusal>(&r)) {
         if (refusal->key.empty()) std::abort();
         return 0;
     }
-    const auto& v = std::get<sarnive::DownloadValues>(r);
-    if (v.deviceId > sarnive::kMaxId24 || v.finalAssembly > sarnive::kMaxId24 || v.sensorSerial > sarnive::kMaxId24)
+    const auto& v = std::get<tvx::pages::offline::DownloadValues>(r);
+    if (v.deviceId > tvx::pages::offline::kMaxId24 || v.finalAssembly > tvx::pages::offline::kMaxId24 || v.sensorSerial > tvx::pages::offline::kMaxId24)
         std::abort();
     if (!std::isfinite(v.damping) || !std::isfinite(v.upperRange) || !std::isfinite(v.lowerRange)) std::abort();
     if (v.date.month < 1 || v.date.month > 12 || v.date.day < 1 || v.date.day > 31) std::abort();
-    for (auto form : {sarnive::InstrumentForm::Standard, sarnive::InstrumentForm::Maker85Type9or10})
-        for (const sarnive::DownloadStep& step : sarnive::DownloadSteps(v, form))
-            for (const sarnive::Transaction& t : step.transactions)
+    for (auto form : {tvx::pages::offline::InstrumentForm::Standard, tvx::pages::offline::InstrumentForm::Maker85Type9or10})
+        for (const tvx::pages::offline::DownloadStep& step : tvx::pages::offline::DownloadSteps(v, form))
+            for (const tvx::pages::offline::Transaction& t : step.transactions)
                 if (t.data.size() > 38) std::abort();
     return 0;
 }

@@ -1,15 +1,15 @@
-#include "sarnive/download_values.h"
+#include "tvx/pages/offline/download_values.h"
 
 #include <charconv>
 #include <cmath>
 #include <limits>
 
-#include "sarnive/user_file.h"
+#include "tvx/pages/offline/user_file.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/field_text.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 namespace {
 
@@ -249,4 +249,4 @@ CheckResult CheckDownload(const DownloadInput& in, SensorFields sensor) {
     return v;
 }
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

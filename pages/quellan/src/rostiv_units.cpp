@@ -1,4 +1,4 @@
-#include "rostiv_units.h"
+#include "tvx/pages/quellan/rostiv_units.h"
 
 #include <algorithm>
 #include <cstring>
@@ -8,7 +8,7 @@
 #include "tvx/plugin/page_text.h"
 #include "tvx/plugin/plugin.h"
 
-namespace rostiv {
+namespace tvx::pages::quellan::rostiv {
 
 namespace {
 
@@ -92,4 +92,4 @@ const tvx::hart::ResponseDecoder<tvx::hart::DeviceRecord>& Decoder() {
     return decoder;
 }
 
-}  // namespace rostiv
+}  // namespace tvx::pages::quellan::rostiv

@@ -16,8 +16,8 @@
 #include <unistd.h>
 #include <variant>
 
-#include "sarnive/download_values.h"
-#include "sarnive/user_file.h"
+#include "tvx/pages/offline/download_values.h"
+#include "tvx/pages/offline/user_file.h"
 #include "tvx/ini/ini.h"
 
 namespace {
@@ -40,7 +40,7 @@ std::optional<double> WholeNumber(const std::string& text) {
     return v;
 }
 
-void CheckNumber(const sarnive::UserFile& file, std::string_view key, float sent) {
+void CheckNumber(const tvx::pages::offline::UserFile& file, std::string_view key, float sent) {
     const std::optional<double> whole = WholeNumber(file.Text(key));
     Check(whole.has_value() && static_cast<float>(*whole) == sent);
 }
@@ -60,28 +60,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }();
     std::ofstream(path, std::ios::binary | std::ios::trunc)
         .write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    const sarnive::UserFile file = sarnive::UserFile::Open(path);
+    const tvx::pages::offline::UserFile file = tvx::pages::offline::UserFile::Open(path);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(tvx::ini::DecodeText(bytes));
 
-    const bool section = doc.HasSection(sarnive::kUserDataSection);
-    Check(file.State() == (section ? sarnive::FileState::Ok : sarnive::FileState::NoSection));
+    const bool section = doc.HasSection(tvx::pages::offline::kUserDataSection);
+    Check(file.State() == (section ? tvx::pages::offline::FileState::Ok : tvx::pages::offline::FileState::NoSection));
     std::vector<std::string> missing;
-    for (std::string_view key : sarnive::UsedKeys())
-        if (!doc.Get(sarnive::kUserDataSection, key)) missing.emplace_back(key);
+    for (std::string_view key : tvx::pages::offline::UsedKeys())
+        if (!doc.Get(tvx::pages::offline::kUserDataSection, key)) missing.emplace_back(key);
     Check(file.MissingKeys() == missing);
     std::vector<std::string> broken;
-    for (std::string_view key : sarnive::UsedKeys()) {
+    for (std::string_view key : tvx::pages::offline::UsedKeys()) {
         bool split = false;
-        const std::optional<std::string> v = doc.GetChecked(sarnive::kUserDataSection, key, split);
+        const std::optional<std::string> v = doc.GetChecked(tvx::pages::offline::kUserDataSection, key, split);
         if (v && (split || v->size() >= tvx::ini::kTextBufferSize || v->find('\0') != std::string::npos))
             broken.emplace_back(key);
     }
     Check(file.BrokenKeys() == broken);
-    Check(sarnive::MissingReport(file, path).empty() == (section && missing.empty() && broken.empty()));
+    Check(tvx::pages::offline::MissingReport(file, path).empty() == (section && missing.empty() && broken.empty()));
 
-    namespace key = sarnive::key;
-    sarnive::DownloadInput in;
+    namespace key = tvx::pages::offline::key;
+    tvx::pages::offline::DownloadInput in;
     in.deviceId = file.Text(key::kDeviceNo);
     in.message = file.Text(key::kMessage);
     in.tag = file.Text(key::kStationTag);
@@ -100,13 +100,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     in.rangeCode = file.Value(key::kRangeCode);
     in.masterUnit = file.Value(key::kMasterUnit);
     in.sensorUnit = file.Value(key::kSensorUnit);
-    const sarnive::CheckResult r = sarnive::CheckDownload(in);
-    if (std::holds_alternative<sarnive::Refusal>(r)) {
-        Check(!std::get<sarnive::Refusal>(r).key.empty());
+    const tvx::pages::offline::CheckResult r = tvx::pages::offline::CheckDownload(in);
+    if (std::holds_alternative<tvx::pages::offline::Refusal>(r)) {
+        Check(!std::get<tvx::pages::offline::Refusal>(r).key.empty());
         return 0;
     }
     Check(missing.empty() && broken.empty());
-    const sarnive::DownloadValues& v = std::get<sarnive::DownloadValues>(r);
+    const tvx::pages::offline::DownloadValues& v = std::get<tvx::pages::offline::DownloadValues>(r);
     CheckNumber(file, key::kDamping, v.damping);
     CheckNumber(file, key::kMasterHigh, v.upperRange);
     CheckNumber(file, key::kMasterLow, v.lowerRange);

@@ -8,10 +8,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "sarnive/download_values.h"
-#include "sarnive/user_file.h"
+#include "tvx/pages/offline/download_values.h"
+#include "tvx/pages/offline/user_file.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 namespace {
 
 DownloadInput GoodInput() {
@@ -213,9 +213,9 @@ TEST(SarniveFileText, AUnitCodeIsAWholeByteOrNone) {
 }
 
 }  // namespace
-}  // namespace sarnive
+}  // namespace tvx::pages::offline
 
-namespace sarnive {
+namespace tvx::pages::offline {
 namespace {
 
 class SarniveUserFile : public ::testing::Test {
@@ -266,4 +266,4 @@ TEST_F(SarniveUserFile, AFileThatIsNotUtf8IsReadAsGb18030) {
 }
 
 }  // namespace
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

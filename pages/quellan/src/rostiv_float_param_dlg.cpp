@@ -1,4 +1,4 @@
-#include "rostiv_float_param_dlg.h"
+#include "tvx/pages/quellan/rostiv_float_param_dlg.h"
 
 #include <cfloat>
 #include <cmath>
@@ -7,15 +7,16 @@
 #include <string>
 #include <utility>
 
-#include "rostiv_units.h"
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/level/displacer_param_dlg.h"
 #include "tvx/pages/quellan/quellan_displacer_param_dlg.h"
+#include "tvx/pages/quellan/rostiv_units.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
-namespace rostiv {
+namespace tvx::pages::quellan::rostiv {
 
 using tvx::hart::DeviceRecord;
 using tvx::hart::RequestWriter;
@@ -79,13 +80,23 @@ std::array<std::uint8_t, CDisplacerParamDlg::kNameplateChars> RostivNameplateTex
 
 FilledValue RostivFloatText(float value) { return FilledValue{tvx::hart::FormatFloat(value, 3)}; }
 
+// A field shown only as read: nothing while no answer of this showing
+// brought the record's value it shows.
+template <class Get, class Format>
+tvx::plugin::FieldFormat RostivReadFill(Get get, Format format) {
+    return [get, format](const FillSource& s) {
+        if (!s.Known(get(s.record))) return tvx::plugin::UnreadValue();
+        return format(get(s.record));
+    };
+}
+
 }  // namespace
 
 CDisplacerParamDlg::CDisplacerParamDlg(const tvx::plugin::PageEntry& entry) : MenuPage(entry) {
     SetReadCommands({12, 128, 144, 172, 174});
 
     const auto floatCode = [](std::uint8_t tvx::hart::FloatBall::*field) {
-        return [field](const DeviceRecord& r) { return RostivPart(r).floatBall.*field; };
+        return [field](const DeviceRecord& r) -> const std::uint8_t& { return RostivPart(r).floatBall.*field; };
     };
     choices_ = {
         {kDepthUnit, {49, 48, 45}, floatCode(&tvx::hart::FloatBall::depthUnit)},
@@ -93,13 +104,13 @@ CDisplacerParamDlg::CDisplacerParamDlg(const tvx::plugin::PageEntry& entry) : Me
         {kWeightUnit, {0, 1}, floatCode(&tvx::hart::FloatBall::weightUnit)},
         {kMaterial, RostivIndexes(kRostivMaterialItems), floatCode(&tvx::hart::FloatBall::material)},
         {kFloatType, RostivIndexes(kRostivTypeItems), floatCode(&tvx::hart::FloatBall::type)},
-        {kDensityUnit, {90, 91}, [](const DeviceRecord& r) { return RostivPart(r).mediumDensity.unit; }},
+        {kDensityUnit, {90, 91}, [](const DeviceRecord& r) -> const std::uint8_t& { return RostivPart(r).mediumDensity.unit; }},
     };
     for (std::size_t i = 0; i < 3; ++i) {
         choices_.push_back({kManufactureDate[i], RostivIndexes(kRostivDateItems[i]),
-                            [i](const DeviceRecord& r) { return r.nameplate.manufactureDate[i]; }});
+                            [i](const DeviceRecord& r) -> const std::uint8_t& { return r.nameplate.manufactureDate[i]; }});
         choices_.push_back({kInstallDate[i], RostivIndexes(kRostivDateItems[i]),
-                            [i](const DeviceRecord& r) { return r.nameplate.installDate[i]; }});
+                            [i](const DeviceRecord& r) -> const std::uint8_t& { return r.nameplate.installDate[i]; }});
     }
     constexpr std::array<std::uint8_t RostivRecord::*, 7> installation{
         &RostivRecord::mountingForm,   &RostivRecord::nominalPressure, &RostivRecord::explosionProtection,
@@ -108,22 +119,29 @@ CDisplacerParamDlg::CDisplacerParamDlg(const tvx::plugin::PageEntry& entry) : Me
     for (std::size_t i = 0; i < kInstallation.size(); ++i) {
         const auto field = installation[i];
         choices_.push_back({kInstallation[i], RostivIndexes(kRostivInstallationItems[i]),
-                            [field](const DeviceRecord& r) { return RostivPart(r).*field; }});
+                            [field](const DeviceRecord& r) -> const std::uint8_t& { return RostivPart(r).*field; }});
     }
 
+    const auto text = [](const auto& field) { return FilledValue{tvx::plugin::RecordText(field)}; };
     std::vector<FieldFill> fills{
-        {kProductNumber, [](const FillSource& s) { return FilledValue{tvx::plugin::RecordText(s.record.message)}; }},
-        {kDepth, [](const FillSource& s) { return RostivFloatText(RostivPart(s.record).floatBall.depth); }},
-        {kVolume, [](const FillSource& s) { return RostivFloatText(RostivPart(s.record).floatBall.volume); }},
-        {kWeight, [](const FillSource& s) { return RostivFloatText(RostivPart(s.record).floatBall.weight); }},
-        {kDensity, [](const FillSource& s) { return RostivFloatText(RostivPart(s.record).mediumDensity.density); }},
-        {kModel, [](const FillSource& s) { return FilledValue{tvx::plugin::RecordText(s.record.nameplate.inspector)}; }},
-        {kFloatNumber,
-         [](const FillSource& s) { return FilledValue{tvx::plugin::RecordText(s.record.nameplate.displacerNo)}; }},
+        {kProductNumber, tvx::plugin::RecordTextOf(&DeviceRecord::message)},
+        {kDepth, RostivReadFill([](const DeviceRecord& r) -> const float& { return RostivPart(r).floatBall.depth; },
+                                RostivFloatText)},
+        {kVolume, RostivReadFill([](const DeviceRecord& r) -> const float& { return RostivPart(r).floatBall.volume; },
+                                 RostivFloatText)},
+        {kWeight, RostivReadFill([](const DeviceRecord& r) -> const float& { return RostivPart(r).floatBall.weight; },
+                                 RostivFloatText)},
+        {kDensity,
+         RostivReadFill([](const DeviceRecord& r) -> const float& { return RostivPart(r).mediumDensity.density; },
+                        RostivFloatText)},
+        {kModel, RostivReadFill([](const DeviceRecord& r) -> const auto& { return r.nameplate.inspector; }, text)},
+        {kFloatNumber, RostivReadFill([](const DeviceRecord& r) -> const auto& { return r.nameplate.displacerNo; }, text)},
     };
     // A code beyond its box's list shows no selection; the record keeps it.
+    // A code no read of this showing brought shows none either.
     for (const Choice& c : choices_)
         fills.push_back({c.control, [c](const FillSource& s) {
+                             if (!s.Known(c.code(s.record))) return tvx::plugin::UnreadValue(true);
                              FilledValue v;
                              v.isSelection = true;
                              const int code = c.code(s.record);
@@ -139,13 +157,19 @@ CDisplacerParamDlg::CDisplacerParamDlg(const tvx::plugin::PageEntry& entry) : Me
     nameplateGroup_.insert(nameplateGroup_.end(), kInstallDate.begin(), kInstallDate.end());
     densityGroup_ = {kDensity, kDensityUnit};
     installationGroup_.assign(kInstallation.begin(), kInstallation.end());
+    // A group holding a field no read brought is the read failure's to
+    // refuse, not the number check's.
+    const auto checked = [this](const std::vector<int>& group, std::vector<int> numbers) {
+        return [this, group, check = RostivNumbersChecked(group, std::move(numbers))](const Entries& e) {
+            return CarriesUnread(tvx::plugin::EditGroup{group, {}}) || check(e);
+        };
+    };
     SetEditGroups({
         {floatGroup_, [this](const Entries& e) { return WriteFloat(e); },
-         RostivNumbersChecked(floatGroup_, {kDepth, kVolume, kWeight})},
+         checked(floatGroup_, {kDepth, kVolume, kWeight})},
         {{kProductNumber}, [this](const Entries& e) { return WriteProductNumber(e); }},
         {nameplateGroup_, [this](const Entries& e) { return WriteNameplate(e); }},
-        {densityGroup_, [this](const Entries& e) { return WriteDensity(e); },
-         RostivNumbersChecked(densityGroup_, {kDensity})},
+        {densityGroup_, [this](const Entries& e) { return WriteDensity(e); }, checked(densityGroup_, {kDensity})},
         {installationGroup_, [this](const Entries& e) { return WriteInstallation(e); }},
     });
 }
@@ -156,11 +180,14 @@ const CDisplacerParamDlg::Choice& CDisplacerParamDlg::ChoiceAt(int control) cons
     return choices_.front();   // every box of the page is in the table
 }
 
-std::uint8_t CDisplacerParamDlg::CodeOf(const Choice& choice, const Entries& e) const {
+void CDisplacerParamDlg::PutCode(RequestWriter& r, int control, const Entries& e) const {
+    const Choice& choice = ChoiceAt(control);
     const int s = e.Selection(choice.control);
-    if (s >= 0 && static_cast<std::size_t>(s) < choice.codes.size())
-        return static_cast<std::uint8_t>(choice.codes[static_cast<std::size_t>(s)]);
-    return choice.code(Record());
+    if (s >= 0 && static_cast<std::size_t>(s) < choice.codes.size()) {
+        r.Byte(static_cast<std::uint8_t>(choice.codes[static_cast<std::size_t>(s)]));
+    } else {
+        r.RecordByte(choice.code(Record()));
+    }
 }
 
 bool CDisplacerParamDlg::AnyChanged(std::initializer_list<int> ids) const {
@@ -185,13 +212,15 @@ bool CDisplacerParamDlg::WriteDensity(const Entries& e) {
     const std::optional<float> density = RostivTyped(e, kDensity);
     if (!density) return false;   // refused by the check before anything was sent
     RequestWriter r;
-    r.Guard().Byte(CodeOf(ChoiceAt(kDensityUnit), e)).Float(*density);
+    r.Guard();
+    PutCode(r, kDensityUnit, e);
+    r.Float(*density);
     return tvx::hart::SendRequest(kCommandDensity, r);
 }
 
 bool CDisplacerParamDlg::WriteInstallation(const Entries& e) {
     RequestWriter r;
-    for (int id : kInstallation) r.Byte(CodeOf(ChoiceAt(id), e));
+    for (int id : kInstallation) PutCode(r, id, e);
     r.Byte(0).Byte(0).Byte(0).Byte(0);
     return tvx::hart::SendRequest(kCommandInstallation, r);
 }
@@ -199,8 +228,8 @@ bool CDisplacerParamDlg::WriteInstallation(const Entries& e) {
 bool CDisplacerParamDlg::WriteNameplate(const Entries& e) {
     RequestWriter r;
     r.Bytes(RostivNameplateText(e.Text(kModel)));
-    for (int id : kManufactureDate) r.Byte(CodeOf(ChoiceAt(id), e));
-    for (int id : kInstallDate) r.Byte(CodeOf(ChoiceAt(id), e));
+    for (int id : kManufactureDate) PutCode(r, id, e);
+    for (int id : kInstallDate) PutCode(r, id, e);
     r.Bytes(RostivNameplateText(e.Text(kFloatNumber)));
     r.Byte(0).Byte(0);
     return tvx::hart::SendRequest(kCommandNameplate, r);
@@ -211,31 +240,56 @@ bool CDisplacerParamDlg::WriteFloat(const Entries& e) {
                                weight = RostivTyped(e, kWeight);
     if (!depth || !volume || !weight) return false;   // refused by the check before anything was sent
     RequestWriter r;
-    r.Byte(CodeOf(ChoiceAt(kDepthUnit), e)).Float(*depth);
-    r.Byte(CodeOf(ChoiceAt(kVolumeUnit), e)).Float(*volume);
-    r.Byte(CodeOf(ChoiceAt(kWeightUnit), e)).Float(*weight);
-    r.Byte(CodeOf(ChoiceAt(kMaterial), e)).Byte(CodeOf(ChoiceAt(kFloatType), e));
+    PutCode(r, kDepthUnit, e);
+    r.Float(*depth);
+    PutCode(r, kVolumeUnit, e);
+    r.Float(*volume);
+    PutCode(r, kWeightUnit, e);
+    r.Float(*weight);
+    PutCode(r, kMaterial, e);
+    PutCode(r, kFloatType, e);
     return tvx::hart::SendRequest(kCommandFloat, r);
 }
 
 void CDisplacerParamDlg::WriteChanges() {
     const Entries& e = CurrentEntries();
+    bool unread = false;
+    // A changed group goes out only when it carries nothing no read of this
+    // showing brought; a refused one sends nothing and counts as not
+    // written.
+    const auto write = [this, &e, &unread](const std::vector<int>& controls,
+                                           bool (CDisplacerParamDlg::*send)(const Entries&)) {
+        if (CarriesUnread(tvx::plugin::EditGroup{controls, {}})) {
+            unread = true;
+            return false;
+        }
+        const unsigned refusedBefore = tvx::hart::PluginTransport().UnreadRefusals();
+        const bool written = (this->*send)(e);
+        if (tvx::hart::PluginTransport().UnreadRefusals() == refusedBefore) return written;
+        unread = true;
+        return false;
+    };
     bool ok = true;
     // A refused product number skips the density and the installation, a
     // refused density the installation.
     bool onward = true;
-    if (AnyChanged({kProductNumber})) ok = onward = WriteProductNumber(e);
+    if (AnyChanged({kProductNumber}))
+        ok = onward = write({kProductNumber}, &CDisplacerParamDlg::WriteProductNumber);
     if (onward && AnyChanged(densityGroup_)) {
-        onward = WriteDensity(e);
+        onward = write(densityGroup_, &CDisplacerParamDlg::WriteDensity);
         ok = ok && onward;
     }
-    if (onward && AnyChanged(installationGroup_)) ok = WriteInstallation(e) && ok;
-    if (AnyChanged(nameplateGroup_)) ok = WriteNameplate(e) && ok;
+    if (onward && AnyChanged(installationGroup_))
+        ok = write(installationGroup_, &CDisplacerParamDlg::WriteInstallation) && ok;
+    if (AnyChanged(nameplateGroup_)) ok = write(nameplateGroup_, &CDisplacerParamDlg::WriteNameplate) && ok;
     // The float data only after everything before it succeeded.
-    if (ok && AnyChanged(floatGroup_)) ok = WriteFloat(e);
-    if (!ok)
+    if (ok && AnyChanged(floatGroup_)) ok = write(floatGroup_, &CDisplacerParamDlg::WriteFloat);
+    if (unread) {
+        RefuseUnread();
+    } else if (!ok) {
         ui::MessageBox(tvx::plugin::BoxOwner(), DisplacerTexts::kWriteFailedText, DisplacerTexts::kWarningCaption,
                        ui::kMbOk | ui::kMbIconWarning);
+    }
 }
 
-}  // namespace rostiv
+}  // namespace tvx::pages::quellan::rostiv

@@ -22,7 +22,7 @@
 #include "tvx/host/host_transport.h"
 #include "ui/gtest.h"
 
-namespace sarnive::testing {
+namespace tvx::pages::offline::testing {
 
 namespace sim = ::tvx::sim;
 
@@ -90,4 +90,4 @@ std::vector<std::uint8_t> Packed(const std::string& text, std::size_t chars);
 std::vector<std::uint8_t> Float(float value);
 std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts);
 
-}  // namespace sarnive::testing
+}  // namespace tvx::pages::offline::testing

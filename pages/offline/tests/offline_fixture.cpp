@@ -8,10 +8,10 @@
 #include <mutex>
 
 #include "app/device_table.h"
-#include "sarnive/offline_file_dlg.h"
+#include "tvx/pages/offline/offline_file_dlg.h"
 #include "tvx/texts/texts.h"
 
-namespace sarnive::testing {
+namespace tvx::pages::offline::testing {
 
 namespace {
 
@@ -208,4 +208,4 @@ std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>
     return out;
 }
 
-}  // namespace sarnive::testing
+}  // namespace tvx::pages::offline::testing

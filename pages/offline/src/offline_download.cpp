@@ -1,10 +1,10 @@
-#include "sarnive/offline_download.h"
+#include "tvx/pages/offline/offline_download.h"
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/hart/request_keys.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 namespace {
 
@@ -147,4 +147,4 @@ DownloadReport RunDownload(const DownloadValues& values, tvx::hart::HartTranspor
     return report;
 }
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline

@@ -26,10 +26,10 @@
 #include <string_view>
 #include <vector>
 
-#include "sarnive/download_values.h"
+#include "tvx/pages/offline/download_values.h"
 #include "tvx/hart/hart_transport.h"
 
-namespace sarnive {
+namespace tvx::pages::offline {
 
 // The host's progress bar covers this many transactions.
 inline constexpr int kDownloadProgressSteps = 13;
@@ -76,4 +76,4 @@ struct DownloadReport {
 // which failed. Runs on the calling thread, one transaction at a time.
 DownloadReport RunDownload(const DownloadValues& values, tvx::hart::HartTransport& hart);
 
-}  // namespace sarnive
+}  // namespace tvx::pages::offline
