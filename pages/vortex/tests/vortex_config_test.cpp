@@ -813,16 +813,6 @@ protected:
         AnswerBox();
         return ShowConfig();
     }
-    // Each read of block `asked` answered as block `answered` is.
-    void AnswerForBlock(std::uint8_t asked, std::uint8_t answered) {
-        auto& entry = host.Model().commands[202];
-        const tvx::sim::CommandHandler answer = entry.handler;
-        entry.handler = [answer, asked, answered](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
-            std::vector<std::uint8_t> data(r.data.begin(), r.data.end());
-            if (data.size() > 2 && data[2] == asked) data[2] = answered;
-            return answer(s, tvx::sim::Request{r.command, data, r.longFrame});
-        };
-    }
     // Page 8.2 shown once with every read answered, so that the record holds
     // the instrument's values.
     bool ShowAfterAGoodVisit() {
@@ -916,7 +906,7 @@ TEST_P(VortexConfigAfterAFailedReadTest, AKValueTypedOverOneNoReadBroughtWaitsFo
              AnswerBox();
          }},
         {"block 11 silent", [this] { host.SetSilent({202}); }},
-        {"block 11 answered for block 10", [this] { AnswerForBlock(11, 10); }},
+        {"block 11 answered for block 10", [this] { AnswerAs(202, 2, 11, 10); }},
     };
     auto& commands = host.Model().commands;
     const tvx::sim::CommandHandler config = commands[150].handler, blocks = commands[202].handler;
