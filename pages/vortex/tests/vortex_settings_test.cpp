@@ -552,6 +552,18 @@ TEST_F(HostraneSettingsTest, ARefusedFlowConfigurationWritesItsLinesWithoutValue
     EXPECT_EQ(record.substr(record.size() - tail.size()), tail);
 }
 
+TEST_F(HostraneSettingsTest, ARefusedLiquidPageWritesTheLiquidLinesWithoutValues) {
+    // Before, the record's liquid and float densities (0, or an earlier
+    // read's) were written as read.
+    ShowWith();
+    Refuse(Instrument(), 144, [](const tvx::sim::Request& r) { return !r.data.empty() && r.data[0] == 0; });
+    ui::test::ExpectMessageBox(ui::kIdOk, S::kSaveFailedText);
+    const std::string record = SaveRecord();
+    EXPECT_EQ(SavedBoxes(), (std::vector<std::string>{S::kSaveFailedText}));
+    for (const char* line : {"        流量模式：", "        被测液体密度： g/cm3", "        浮子密度： g/cm3"})
+        EXPECT_TRUE(Has(record, line)) << line << "\n" << record;
+}
+
 TEST_F(HostraneSettingsTest, ARefusedPointCountWritesTheTableHeadAndNoRow) {
     ShowWith([](InstrumentState& s) { UserPoints(s, 3); });
     Refuse(Instrument(), 202, BlockIs(3));
