@@ -117,7 +117,8 @@ void CLinearTrimDlg::FillControls() {
     step_ = kReadyStep;
     SetItemText(kActual, "0.0");
     SetItemText(kTheory, "0.0");
-    const std::string unit = UnitText(Record().pvUnit);
+    // A PV unit the read did not bring names nothing.
+    const std::string unit = UnitKnown() ? UnitText(Record().pvUnit) : std::string();
     SetItemText(kActualUnit, unit);
     SetItemText(kTheoryUnit, unit);
     ResetRun();
@@ -189,12 +190,19 @@ void CLinearTrimDlg::ShowSlot(int slot, float adc, float pressure, bool enable) 
     }
 }
 
+bool CLinearTrimDlg::UnitKnown() const { return hart::PluginTransport().Known(Record().pvUnit); }
+
 void CLinearTrimDlg::OnCalibrate() {
     const int sel = GetCombo(kPointCount).GetCurSel();
     if (sel < 0) {
         LinBox(" 请选择用户校准点数！ ", ui::kMbIconWarning);
         return;
     }
+    // Each point carries the PV unit, and the prompts name the sensor
+    // limits, as read: none without a read that brought them.
+    const hart::HartTransport& transport = hart::PluginTransport();
+    if (!UnitKnown() || !transport.Known(Record().sensorUpperLimit) || !transport.Known(Record().sensorLowerLimit))
+        return plugin::ShowReadFailure();
     points_ = sel + kMinPoints;
     if (step_ == kReadyStep) {
         if (hart::SendRequest(kAdRangeReadCommand, hart::RequestWriter{}) != 1) {
@@ -224,6 +232,8 @@ void CLinearTrimDlg::OnCalibrate() {
 
 void CLinearTrimDlg::OnReadTable() {
     ClearRows();
+    // The table is shown in the PV unit as read: none without it.
+    if (!UnitKnown()) return plugin::ShowReadFailure();
     const auto read = [](ReadBackKind kind, int index = 0) {
         return hart::SendRequest(kReadBackCommand, ReadBack(kind, static_cast<std::uint8_t>(index))) == 1;
     };
@@ -273,6 +283,9 @@ void CLinearTrimDlg::OnReadTable() {
 }
 
 void CLinearTrimDlg::DownloadFactoryLinearization() {
+    // Every pressure goes out converted from the PV unit as read and names
+    // it: nothing without a read that brought it.
+    if (!UnitKnown()) return plugin::ShowReadFailure();
     const plugin::Plugin* p = plugin::Plugin::Current();
     if (ui::MessageBox(p ? p->HostWindow() : ui::Window{}, kDownloadQuestion, "提示",
                        ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)

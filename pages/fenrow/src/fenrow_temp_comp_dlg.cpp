@@ -52,7 +52,8 @@ void CTempCompDlg::DisableTable() {
 
 void CTempCompDlg::FillControls() {
     for (int row = 1; row <= kRows; ++row) counters_[static_cast<std::size_t>(row - 1)] = 3 * (row - 1) + 1;
-    const std::string unit = UnitText(Record().pvUnit);
+    // A PV unit the read did not bring names nothing.
+    const std::string unit = hart::PluginTransport().Known(Record().pvUnit) ? UnitText(Record().pvUnit) : std::string();
     for (int id : kUnitLabels) SetItemText(id, unit);
     SetItemText(kInfo, "");
     EmptyTable();
@@ -102,6 +103,8 @@ void CTempCompDlg::OnAcquire(int row) {
 
 void CTempCompDlg::OnReadTable() {
     EmptyTable();
+    // The table is shown in the PV unit as read: none without it.
+    if (!hart::PluginTransport().Known(Record().pvUnit)) return plugin::ShowReadFailure();
     const auto read = [](std::uint8_t kind, std::uint8_t index, std::uint8_t sub) {
         return hart::SendRequest(kReadBackCommand, ReadBack(static_cast<ReadBackKind>(kind), index, sub)) == 1;
     };
@@ -160,6 +163,9 @@ void CTempCompDlg::OnReadTable() {
 }
 
 void CTempCompDlg::DownloadTempCompensation() {
+    // Every value goes out converted from the PV unit as read and names
+    // it: nothing without a read that brought it.
+    if (!hart::PluginTransport().Known(Record().pvUnit)) return plugin::ShowReadFailure();
     const plugin::Plugin* plugin = plugin::Plugin::Current();
     if (ui::MessageBox(plugin ? plugin->HostWindow() : ui::Window{}, kDownloadQuestion, "提示",
                        ui::kMbYesNo | ui::kMbIconWarning) != ui::kIdYes)

@@ -70,10 +70,12 @@ void CUserTrimDlg::FillControls() {
         SetItemText(p.standard, "");
     }
     EnablePointFields(false);
-    const std::string unit = UnitText(r.pvUnit);
+    // What the read did not bring shows nothing.
+    const hart::HartTransport& transport = hart::PluginTransport();
+    const std::string unit = transport.Known(r.pvUnit) ? UnitText(r.pvUnit) : std::string();
     for (int id : kUnitFields) SetItemText(id, unit);
-    SetItemText(kSensorUpper, Fixed3(r.sensorUpperLimit));
-    SetItemText(kSensorLower, Fixed3(r.sensorLowerLimit));
+    SetItemText(kSensorUpper, transport.Known(r.sensorUpperLimit) ? Fixed3(r.sensorUpperLimit) : std::string());
+    SetItemText(kSensorLower, transport.Known(r.sensorLowerLimit) ? Fixed3(r.sensorLowerLimit) : std::string());
     Item(kSensorUpper).Enable(true);
     Item(kSensorLower).Enable(true);
     SetItemText(kPrompt, kStartPrompt);
@@ -117,6 +119,14 @@ void CUserTrimDlg::PromptFor(const UserCalPoint& point) {
 void CUserTrimDlg::OnCalStep() {
     if (GetCombo(kTypeList).GetCurSel() < 0) {
         FenrowWarning(kNoTypeText);
+        return;
+    }
+    // Every step carries the PV unit and prompts by the sensor limits as
+    // read: none of them goes without a read that brought them.
+    const hart::HartTransport& transport = hart::PluginTransport();
+    const DeviceRecord& r = Record();
+    if (!transport.Known(r.pvUnit) || !transport.Known(r.sensorUpperLimit) || !transport.Known(r.sensorLowerLimit)) {
+        plugin::ShowReadFailure();
         return;
     }
     if (step_ == kStartStep) return StartCalibration();

@@ -78,6 +78,7 @@ CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : level::CSettingsDlg
 
 void CSettingsDlg::InitPage() {
     InitCutoffAndStorage();
+    OnClick(kWriteCutoff, [this] { OnWriteCutoffAfterRead(); });
     if (TwoGroups()) return;
     OnClick(kWriteKeyMode, [this] { OnWriteKeyMode(); });
     OnClick(kFlowWriteUserUnit, [this] { OnWriteUserUnit(); });
@@ -91,12 +92,17 @@ int CSettingsDlg::ReadDevice() {
     if (TwoGroups()) {
         // Block 10 is not read after a failed block 0.
         hart::StartProgress(2);
-        if (ReadCutoffState()) return 1;
+        cutoffRead_ = ReadCutoffState() == 1;
+        if (cutoffRead_) return 1;
         plugin::ShowReadFailure();
         return 0;
     }
+    // The output block a failure leaves unread is not shown as read.
+    const int output[] = {kFlowOutputRead};
+    hart::PluginTransport().Withdraw(output);
     hart::StartProgress(3);
-    if (!ReadCutoffState() || !RunFlowRead(kFlowOutputRead)) {
+    cutoffRead_ = ReadCutoffState() == 1;
+    if (!cutoffRead_ || !RunFlowRead(kFlowOutputRead)) {
         plugin::ShowReadFailure();
         return 0;
     }
@@ -105,12 +111,26 @@ int CSettingsDlg::ReadDevice() {
 
 void CSettingsDlg::FillControls() {
     FillCutoff();
+    if (!cutoffRead_) {
+        // A state or threshold the read did not bring shows nothing.
+        SetItemText(kCutoffValue, "");
+        Item(kCutoffValue).Enable(false);
+        GetCombo(kCutoffChoice).SetCurSel(-1);
+        shownCutoff_.clear();
+        shownChoice_ = -1;
+    }
     if (TwoGroups()) {
         EnableWriteControls();
         return;
     }
-    ShowKeyMode(calFlags_);
-    SetItemText(kFlowUserUnit, UserUnitOfRecord());
+    if (cutoffRead_) {
+        ShowKeyMode(calFlags_);
+    } else {
+        GetButton(kCurrentTrimMode).SetCheck(0);
+        GetButton(kDataSetMode).SetCheck(0);
+    }
+    const bool unitRead = hart::PluginTransport().Known(Record().outputBlock.userUnitCodes);
+    SetItemText(kFlowUserUnit, unitRead ? UserUnitOfRecord() : std::string());
     shownFlowUnit_ = GetItemText(kFlowUserUnit);
     EnableWriteControls();
 }
@@ -150,7 +170,25 @@ void CSettingsDlg::OnCurrentTrimMode() {
     GetButton(kDataSetMode).SetCheck(0);
 }
 
+void CSettingsDlg::OnWriteCutoffAfterRead() {
+    const bool changed =
+        GetItemText(kCutoffValue) != shownCutoff_ || GetCombo(kCutoffChoice).GetCurSel() != shownChoice_;
+    // A start or cancel over a state or threshold no read brought waits for
+    // a read: the cancel would clear a threshold the page never showed.
+    if (changed && !cutoffRead_) {
+        plugin::ShowReadFailure();
+        return;
+    }
+    OnWriteCutoff();
+}
+
 void CSettingsDlg::OnWriteKeyMode() {
+    // Neither mode shown (the read did not bring the flags) nor chosen: no
+    // mode to write.
+    if (GetButton(kDataSetMode).GetCheck() != 1 && GetButton(kCurrentTrimMode).GetCheck() != 1) {
+        plugin::ShowReadFailure();
+        return;
+    }
     {
         // The prompt (and the word typed into it) ends before anything is sent.
         CPasswordDlg prompt(Resources(), AccessWord::ForPlugin(Profile().modelWord));
@@ -195,7 +233,8 @@ void CSettingsDlg::OnWriteUserUnit() {
     }
     hart::StartProgress(1);
     hart::RequestWriter request;
-    request.Guard().Bytes(codes).Float(0.0f).Byte(Record().outputBlock.userUnitFlag);
+    // The flag goes back only as a read brought it.
+    request.Guard().Bytes(codes).Float(0.0f).RecordByte(Record().outputBlock.userUnitFlag);
     if (!hart::SendRequest(kFlowUserUnitCommand, request)) plugin::ShowReadFailure();
     // Not filled again: the shown unit stays, and a second press sends again.
 }

@@ -156,7 +156,10 @@ TEST_P(FloatSettingsTest, TheShowReadsBlocksZeroAndTenAloneWithItsTwoGroupsTexts
     }
 }
 
-TEST_P(FloatSettingsTest, AFailedBlockZeroReadsNoBlockTenAndThePageShowsAllTheSame) {
+TEST_P(FloatSettingsTest, AFailedBlockZeroReadsNoBlockTenShowsNoCutOffAndWritesNoneUntilARead) {
+    // Before, the list showed "off" and the threshold the record's 0 as if
+    // read, and a start or cancel chosen went out.
+    CutoffOn(5.0f);
     host.Model().refusals.refuse(202, tvx::sim::rc::kInvalidSelection);
     AnswerBox();
     ASSERT_TRUE(Show(9, 1, kSettingsPage, true));
@@ -164,9 +167,30 @@ TEST_P(FloatSettingsTest, AFailedBlockZeroReadsNoBlockTenAndThePageShowsAllTheSa
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text.rfind(level::testing::kReadFailure, 0), 0u) << boxes[0].text;
     EXPECT_TRUE(Page(kSettingsPage).IsVisible());
-    EXPECT_EQ(Selection(), 1) << "off: nothing read yet";
+    EXPECT_EQ(Selection(), -1) << "nothing read";
+    EXPECT_EQ(At(kCutoffValue), "");
     EXPECT_TRUE(Enabled(kSettingsPage, kCutoffChoice));
     EXPECT_TRUE(Enabled(kSettingsPage, kSave));
+    // A cancel or a start chosen waits for a read, with the read-failure box.
+    for (int choice : {1, 0}) {
+        SCOPED_TRACE(choice);
+        ASSERT_TRUE(Choose(choice));
+        if (choice == 0) Enter("6");
+        host.ClearRecords();
+        AnswerBox();
+        ASSERT_TRUE(Press(kSettingsPage, kWriteCutoff));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxes.size(), choice == 1 ? 2u : 3u);
+        EXPECT_EQ(boxes.back().text.rfind(level::testing::kReadFailure, 0), 0u) << boxes.back().text;
+    }
+    // A read that brings them shows them and lets the write go.
+    library->setBtnDown(9, 1);
+    EXPECT_EQ(Selection(), 0);
+    EXPECT_EQ(At(kCutoffValue), "5.000");
+    ASSERT_TRUE(Choose(1));
+    host.ClearRecords();
+    ASSERT_TRUE(Press(kSettingsPage, kWriteCutoff));
+    EXPECT_FALSE(host.Commands().empty());
 }
 
 TEST_P(FloatSettingsTest, TheThresholdIsTakenFromThreeToTwenty) {

@@ -171,7 +171,7 @@ plugin::PluginProfile FloatProfile(std::string_view modelWord) {
     // 6.3 on the float flowmeter's key template.
     p.Find(6, 3)->templateModule = std::string(kFloatResourceModule);
     // 8.1 with the float density, the units of 144 and the auxiliary program.
-    p.SetOptions(8, 1, FloatProductionForm([](const R& r) { return r.floatDensity; }));
+    p.SetOptions(8, 1, FloatProductionForm([](const R& r) -> const float& { return r.floatDensity; }));
     // 9.1: the cancel without the threshold, the float flowmeter's record.
     p.SetOptions(9, 1, FloatSettingsForm());
     return p;

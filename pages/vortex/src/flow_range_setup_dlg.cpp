@@ -35,6 +35,7 @@ PageEntry BaseEntry(PageEntry entry) {
 
 FieldFormat ChoiceAmong(Units units, std::uint8_t DeviceRecord::*field) {
     return [units = std::move(units), field](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue(true);
         FilledValue v;
         v.isSelection = true;
         v.selection = -1;
@@ -106,7 +107,10 @@ CFlowRangeSetupDlg::CFlowRangeSetupDlg(const PageEntry& entry)
         {kRangeUnit, ChoiceAmong(options_.rangeUnits, &DeviceRecord::rangeUnit)},
         {kTotalizerUnit, ChoiceAmong(options_.totalizerUnits, &DeviceRecord::totalizerUnit)},
         {kFullRange, [full = options_.fullRange](const FillSource& s) {
-             return FilledValue{full ? hart::FormatFloat(full(s.record), 3) : std::string()};
+             if (!full) return FilledValue{};
+             const float& value = full(s.record);
+             if (!s.Known(value)) return UnreadValue();
+             return FilledValue{hart::FormatFloat(value, 3)};
          }},
     });
     std::vector<EditGroup> standard = StandardGroups();
@@ -174,19 +178,23 @@ void CFlowRangeSetupDlg::FillControls() {
 
 bool CFlowRangeSetupDlg::ValidateInput() {
     GetSettings();
-    const std::optional<double> full = CurrentEntries().Number(kFullRange);
-    if (!full) {
-        Warn(kUnreasonableValueText, kUnreasonableValueCaption);
-        return false;
-    }
-    if (!(*full > 0.0)) {
-        Warn(kFullRangeRefusal, "警告");
-        return false;
+    // A full range no read brought and left empty is not written: nothing
+    // to check.
+    if (ShownAsRead(kFullRange) || CurrentEntries().Changed(kFullRange)) {
+        const std::optional<double> full = CurrentEntries().Number(kFullRange);
+        if (!full) {
+            Warn(kUnreasonableValueText, kUnreasonableValueCaption);
+            return false;
+        }
+        if (!(*full > 0.0)) {
+            Warn(kFullRangeRefusal, "警告");
+            return false;
+        }
     }
     return CRangeSetupDlg::ValidateInput();
 }
 
-FlowRangeOptions HostraneRangeForm(std::function<float(const DeviceRecord&)> fullRange) {
+FlowRangeOptions HostraneRangeForm(std::function<const float&(const DeviceRecord&)> fullRange) {
     using Layouts = hart::VortexLayouts<DeviceRecord>;
     constexpr int kReadFlowConfig = 148;
     FlowRangeOptions o;
@@ -208,7 +216,7 @@ FlowRangeOptions HostraneRangeForm(std::function<float(const DeviceRecord&)> ful
     return o;
 }
 
-FlowRangeOptions IlvarinRangeForm(std::function<float(const DeviceRecord&)> fullRange) {
+FlowRangeOptions IlvarinRangeForm(std::function<const float&(const DeviceRecord&)> fullRange) {
     constexpr int kStandardVolumeMode = 3;
     FlowRangeOptions o = HostraneRangeForm(std::move(fullRange));
     o.range.unitsFor = [](const DeviceRecord& r) { return InstantaneousUnits(r, {1, 4}, {0, 2}, kStandardVolumeMode); };

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -59,7 +60,7 @@ std::string MediumShown(float value) { return std::isfinite(value) ? flow::Mediu
 
 ProductionOptions VortexProductionForm() { return {}; }
 
-ProductionOptions FloatProductionForm(float (*floatDensity)(const hart::DeviceRecord&)) {
+ProductionOptions FloatProductionForm(const float& (*floatDensity)(const hart::DeviceRecord&)) {
     ProductionOptions o;
     o.floatDensity = floatDensity;
     o.discountFactor = false;
@@ -89,49 +90,41 @@ bool CProductionInfoDlg::GasMode(int mode) const {
 
 CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : Base(entry) {
     const ProductionOptions& o = Options();
-    // The product data as the flow family's page shows them, each only
-    // after its read succeeded.
-    std::vector<FieldFill> fills;
-    for (FieldFill f : ProductFills()) {
-        const ReadStep step = f.control == kModel ? kTagRead : f.control == kProductNumber ? kMessageRead : kNameplateRead;
-        fills.push_back({f.control, [this, step, format = std::move(f.format)](const FillSource& s) {
-                             if (Got(step)) return format(s);
-                             FilledValue none = format(s);
-                             none.text.clear();
-                             none.selection = -1;
-                             return none;
-                         }});
-    }
+    // The product data as the flow family's page shows them; each value
+    // only as a read brought it (the frame's provenance), else empty and
+    // its group not written until a read brings it.
+    std::vector<FieldFill> fills = ProductFills();
     const std::size_t modes = o.flowModes.size();
-    fills.push_back({kFlowModeList, [this, modes](const FillSource& s) {
+    fills.push_back({kFlowModeList, [modes](const FillSource& s) {
+                         if (!s.Known(s.record.mediumType)) return plugin::UnreadValue(true);
                          FilledValue v;
                          v.isSelection = true;
-                         const bool known = Got(kGasRead) && s.record.mediumType < modes;
-                         v.selection = known ? s.record.mediumType : -1;
+                         v.selection = s.record.mediumType < modes ? s.record.mediumType : -1;
                          return v;
                      }});
-    const auto value = [this](ReadStep step, float hart::DeviceRecord::*field) {
-        return [this, step, field](const FillSource& s) {
-            return ProductionText(Got(step) ? MediumShown(s.record.*field) : std::string());
-        };
+    const auto shown = [](const FillSource& s, const float& field) {
+        return s.Known(field) ? ProductionText(MediumShown(field)) : plugin::UnreadValue();
     };
-    fills.push_back({kGasDensity, value(kGasRead, &hart::DeviceRecord::gasDensity)});
-    fills.push_back({kGasPressure, value(kGasRead, &hart::DeviceRecord::gasPressure)});
-    fills.push_back({kGasTemperature, value(kGasRead, &hart::DeviceRecord::gasTemperature)});
-    fills.push_back({kLiquidDensity, value(kLiquidRead, &hart::DeviceRecord::liquidDensity)});
+    const auto value = [shown](float hart::DeviceRecord::*field) {
+        return [shown, field](const FillSource& s) { return shown(s, s.record.*field); };
+    };
+    fills.push_back({kGasDensity, value(&hart::DeviceRecord::gasDensity)});
+    fills.push_back({kGasPressure, value(&hart::DeviceRecord::gasPressure)});
+    fills.push_back({kGasTemperature, value(&hart::DeviceRecord::gasTemperature)});
+    fills.push_back({kLiquidDensity, value(&hart::DeviceRecord::liquidDensity)});
     if (o.floatDensity) {
-        fills.push_back({kFloatDensity, [this, density = o.floatDensity](const FillSource& s) {
-                             return ProductionText(Got(kLiquidRead) ? MediumShown(density(s.record)) : std::string());
+        fills.push_back({kFloatDensity, [shown, density = o.floatDensity](const FillSource& s) {
+                             return shown(s, density(s.record));
                          }});
     } else if (HasControl(kFloatDensity)) {
         // The instrument has no float density: the field stays empty.
         fills.push_back({kFloatDensity, [](const FillSource&) { return ProductionText({}); }});
     }
     if (o.discountFactor) {
-        fills.push_back({kDiscountFactor, [this](const FillSource& s) {
-                             const float factor = s.record.discountFactor;
-                             const bool shown = Got(kDiscountRead) && std::isfinite(factor);
-                             return ProductionText(shown ? ProductionPrinted("%.3f", factor) : std::string());
+        fills.push_back({kDiscountFactor, [](const FillSource& s) {
+                             const float& factor = s.record.discountFactor;
+                             if (!s.Known(factor)) return plugin::UnreadValue();
+                             return ProductionText(std::isfinite(factor) ? ProductionPrinted("%.3f", factor) : std::string());
                          }});
     }
     SetFills(std::move(fills));
@@ -152,15 +145,11 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : Base(en
                     },
                     true};
     };
-    steps_.push_back({{kModel}, [this, send = sends(18, &ModelRequest)](const Entries& e) {
-                          // The tag and date go back as read: never without a read of them.
-                          return Got(kTagRead) && send(e);
-                      }});
+    // The tag and date go back as read, a date list without a selection
+    // its byte as read: the request writer takes them only while known.
+    steps_.push_back({{kModel}, sends(18, &ModelRequest)});
     steps_.push_back({std::vector<int>(kNameplateControls.begin(), kNameplateControls.end()),
-                      [this, send = sends(173, &NameplateRequest)](const Entries& e) {
-                          // A date list without a selection sends the byte as read.
-                          return Got(kNameplateRead) && send(e);
-                      }});
+                      sends(173, &NameplateRequest)});
     steps_.push_back({{kProductNumber}, sends(17, &ProductNumberRequest)});
     steps_.push_back({{kFlowModeList}, [length](const Entries& e) {
                           const int mode = e.Selection(kFlowModeList);
@@ -203,25 +192,29 @@ void CProductionInfoDlg::InitPage() {
 
 int CProductionInfoDlg::ReadDevice() {
     const ProductionOptions& o = Options();
-    readSteps_ = 0;
-    hart::StartProgress(o.discountFactor ? kDiscountRead : kLiquidRead);
+    // What these reads brought before is taken back: what the first
+    // failure leaves unread shows nothing.
+    static constexpr int kReads[] = {13, 12, 172, ProductionLayouts::kReadMedium, plugin::kReadBlockCommand};
+    hart::PluginTransport().Withdraw(std::span<const int>(kReads).first(o.discountFactor ? 5 : 4));
+    hart::StartProgress(o.discountFactor ? 6 : 5);
     const auto failed = [&o] {
         if (o.readFailureBox) plugin::ShowReadFailure();
         return 0;
     };
+    const hart::DeviceRecord& r = Record();
+    const hart::HartTransport& transport = hart::PluginTransport();
     hart::SetRequestLength(0);
-    for (int command : {13, 12, 172}) {
+    for (int command : {13, 12, 172})
         if (!hart::RunHartCommand(command)) return failed();
-        ++readSteps_;
-    }
-    for (std::uint8_t page : {hart::kVortexGasPage, hart::kVortexLiquidPage}) {
-        if (hart::SendRequest(ProductionLayouts::kReadMedium, RequestWriter().Byte(page)) != 1) return failed();
-        ++readSteps_;
-    }
-    if (o.discountFactor) {
-        if (plugin::ReadBlock(ProductionLayouts::kDiscountBlock) != 1) return failed();
-        ++readSteps_;
-    }
+    // An answer for the other page brings nothing of the page asked.
+    const std::pair<std::uint8_t, const float*> pages[] = {{hart::kVortexGasPage, &r.gasDensity},
+                                                           {hart::kVortexLiquidPage, &r.liquidDensity}};
+    for (const auto& [page, value] : pages)
+        if (hart::SendRequest(ProductionLayouts::kReadMedium, RequestWriter().Byte(page)) != 1 || !transport.Known(*value))
+            return failed();
+    if (o.discountFactor &&
+        (plugin::ReadBlock(ProductionLayouts::kDiscountBlock) != 1 || !transport.Known(r.discountFactor)))
+        return failed();
     return 1;
 }
 
@@ -234,15 +227,18 @@ void CProductionInfoDlg::FillControls() {
 void CProductionInfoDlg::SetUnitLabels() {
     if (!Options().mediumUnitLabels) return;
     const hart::DeviceRecord& r = Record();
-    const auto name = [](bool got, std::uint8_t code) { return got ? UnitText(code) : std::string(); };
+    const hart::HartTransport& transport = hart::PluginTransport();
+    const auto name = [&transport](const std::uint8_t& code) {
+        return transport.Known(code) ? UnitText(code) : std::string();
+    };
     if (LiquidMode(r.mediumType)) {
-        SetItemText(kLiquidLabels[0], name(Got(kLiquidRead), r.mediumUnits[hart::kLiquidDensityUnit]));
-        SetItemText(kLiquidLabels[1], name(Got(kLiquidRead), r.mediumUnits[hart::kSecondLiquidUnit]));
+        SetItemText(kLiquidLabels[0], name(r.mediumUnits[hart::kLiquidDensityUnit]));
+        SetItemText(kLiquidLabels[1], name(r.mediumUnits[hart::kSecondLiquidUnit]));
         return;
     }
-    SetItemText(kGasLabels[0], name(Got(kGasRead), r.mediumUnits[hart::kGasDensityUnit]));
-    SetItemText(kGasLabels[1], name(Got(kGasRead), r.mediumUnits[hart::kGasPressureUnit]));
-    SetItemText(kGasLabels[2], name(Got(kGasRead), r.mediumUnits[hart::kGasTemperatureUnit]));
+    SetItemText(kGasLabels[0], name(r.mediumUnits[hart::kGasDensityUnit]));
+    SetItemText(kGasLabels[1], name(r.mediumUnits[hart::kGasPressureUnit]));
+    SetItemText(kGasLabels[2], name(r.mediumUnits[hart::kGasTemperatureUnit]));
 }
 
 void CProductionInfoDlg::EnableFields() {
@@ -289,6 +285,9 @@ void CProductionInfoDlg::WriteChanges() {
     for (const Step& step : steps_) {
         if (std::none_of(step.controls.begin(), step.controls.end(), [&e](int id) { return e.Changed(id); }))
             continue;
+        // A step that would carry a value no read brought ends the write:
+        // nothing of it is sent, and the box says the read failed.
+        if (CarriesUnread({step.controls, step.write})) return RefuseUnread();
         if (step.medium && !mediumChecked) {
             mediumChecked = true;
             if (!MediumValuesValid(e)) {
@@ -297,7 +296,10 @@ void CProductionInfoDlg::WriteChanges() {
                 return;
             }
         }
-        if (!step.write(e)) {
+        const unsigned refusedBefore = hart::PluginTransport().UnreadRefusals();
+        const bool written = step.write(e);
+        if (hart::PluginTransport().UnreadRefusals() != refusedBefore) return RefuseUnread();
+        if (!written) {
             ui::MessageBox(*this, kSendFailedText, kSendFailedCaption, ui::kMbOk | ui::kMbIconError);
             return;
         }

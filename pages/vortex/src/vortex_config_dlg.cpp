@@ -422,19 +422,34 @@ void CVortexConfigDlg::LoadPresets() {
 }
 
 int CVortexConfigDlg::ReadDevice() {
+    // What both reads brought before is taken back: a read the first
+    // failure leaves unsent brings nothing this showing.
+    static constexpr int kReads[] = {Layouts::kReadVortexConfig, plugin::kReadBlockCommand};
+    hart::PluginTransport().Withdraw(kReads);
     hart::StartProgress(2);
     hart::SetRequestLength(0);
     const bool configuration = hart::RunHartCommand(Layouts::kReadVortexConfig);
-    const bool kValue = configuration && plugin::ReadBlock(Layouts::kKValueBlock);
-    SetConfigurationRead(configuration);
-    read_[kMemberKValue] = kValue;
+    // An answer for another block brings no K value.
+    const bool kValue = configuration && plugin::ReadBlock(Layouts::kKValueBlock) &&
+                        hart::PluginTransport().Known(Record().kValue);
     if (!kValue) plugin::ShowReadFailure();
     return kValue ? 1 : 0;
 }
 
-void CVortexConfigDlg::SetConfigurationRead(bool read) {
-    for (std::size_t m = 0; m < kMemberCount; ++m)
-        if (m != kMemberKValue) read_[m] = read;
+void CVortexConfigDlg::TakeReadMembers() {
+    const DeviceRecord& r = Record();
+    const hart::HartTransport& transport = hart::PluginTransport();
+    const bool channels = transport.Known(r.channelBits);
+    read_[kMemberMax] = transport.Known(r.maxFrequency);
+    read_[kMemberMin] = transport.Known(r.minFrequency);
+    read_[kMemberAmplification] = transport.Known(r.maxAmplification);
+    read_[kMemberMode] = transport.Known(r.vortexMode);
+    for (Member m : {kMemberChannel0, kMemberChannel1, kMemberChannel2, kMemberChannel3}) read_[m] = channels;
+    read_[kMemberBore] = transport.Known(r.boreCode);
+    read_[kMemberMedium] = transport.Known(r.vortexMedium);
+    read_[kMemberKValue] = transport.Known(r.kValue);
+    read_[kMemberPulses] = transport.Known(r.pulsesPerM3);
+    kValueUnread_ = !read_[kMemberKValue];
 }
 
 void CVortexConfigDlg::Place(int id, const std::string& text) {
@@ -448,8 +463,10 @@ void CVortexConfigDlg::Place(int id, const std::string& text) {
 
 void CVortexConfigDlg::FillControls() {
     const DeviceRecord& r = Record();
+    TakeReadMembers();
     filling_ = true;
-    // What this showing did not read stays empty.
+    // What no read of this connection brought (or a read since took back)
+    // stays empty.
     const auto shown = [this](Member m, std::string text) { return read_[m] ? text : std::string(); };
     Place(kMaxFrequency, shown(kMemberMax, std::to_string(r.maxFrequency)));
     Place(kMinFrequency, shown(kMemberMin, std::to_string(r.minFrequency)));
@@ -538,7 +555,9 @@ bool CVortexConfigDlg::ChangedGroupsKnown() const {
             if (!Known(m)) return false;
         if (options_.fullForm && (!Known(kMemberMode) || entered_.mode < 0)) return false;
     }
-    if (entered_.kValue != remembered_.kValue && !Known(kMemberKValue)) return false;
+    // A K value typed over one no read brought waits for a read of its
+    // block: its write rewrites the whole block.
+    if (entered_.kValue != remembered_.kValue && kValueUnread_ && !chosen_[kMemberKValue]) return false;
     if (options_.fullForm && entered_.pulses != remembered_.pulses && !Known(kMemberPulses)) return false;
     return true;
 }
@@ -594,14 +613,11 @@ void CVortexConfigDlg::WriteChanges() {
         const auto bore = static_cast<std::uint8_t>(entered_.bore >= 0 ? entered_.bore : r.boreCode);
         const auto medium = static_cast<std::uint8_t>(entered_.medium >= 0 ? entered_.medium : r.vortexMedium);
         ok = ParameterWrite(kBoreParameter, bore, length);
-        if (ok) read_[kMemberBore] = true;
         ok = ok && ParameterWrite(kMediumParameter, medium, length);
         if (ok) {
-            read_[kMemberMedium] = true;
             hart::RequestWriter read;
             read.Byte(kReadBackAfterChange);
             ok = hart::SendRequest(Layouts::kReadVortexConfig, read) != 0;
-            if (ok) SetConfigurationRead(true);
         }
     }
     if (WorkingParametersChanged() && ok) {
@@ -613,26 +629,14 @@ void CVortexConfigDlg::WriteChanges() {
         w.maxAmplification = amplification_;
         w.mode = options_.fullForm ? static_cast<std::uint8_t>(entered_.mode) : 0;
         ok = ParameterWrite(w, length);
-        if (ok)
-            for (Member m : {kMemberMax, kMemberMin, kMemberAmplification, kMemberMode, kMemberChannel0,
-                             kMemberChannel1, kMemberChannel2, kMemberChannel3})
-                read_[m] = true;
     }
     if (entered_.kValue != remembered_.kValue) {
         hart::CalBlock block{Layouts::kKValueBlock};
         block.value1 = kValue_;
-        if (plugin::WriteBlock(block)) {
-            read_[kMemberKValue] = true;
-        } else {
-            ok = false;
-        }
+        if (!plugin::WriteBlock(block)) ok = false;
     }
     if (options_.fullForm && entered_.pulses != remembered_.pulses) {
-        if (ParameterWrite(kPulsesParameter, pulses_, length)) {
-            read_[kMemberPulses] = true;
-        } else {
-            ok = false;
-        }
+        if (!ParameterWrite(kPulsesParameter, pulses_, length)) ok = false;
     }
     if (!ok) ui::MessageBox(plugin::BoxOwner(), kWriteFailedText, "警告", ui::kMbOk | ui::kMbIconError);
 }

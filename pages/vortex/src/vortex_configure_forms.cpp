@@ -126,7 +126,7 @@ void SetFloatConfigurePages(plugin::PluginProfile& p) {
     using R = hart::DeviceRecord;
     plugin::PageEntry range{0, 0, CFlowRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CFlowRangeSetupDlg>,
                             plugin::HideRule::WhenVisible,
-                            plugin::PageOptions::Of(HostraneRangeForm([](const R& r) { return r.fullRange; }))};
+                            plugin::PageOptions::Of(HostraneRangeForm([](const R& r) -> const float& { return r.fullRange; }))};
     p.ReplacePage(2, 1, std::move(range));
     p.SetOptions(2, 2, FlowDisplayDampingForm());
     p.SetOptions(2, 3, FlowOutputsProtectForm([](const R& r) { return r.alarmCurrentOutput; },
@@ -138,7 +138,7 @@ void SetLineConfigurePages(plugin::PluginProfile& p, std::string_view rangeTempl
     using R = hart::DeviceRecord;
     plugin::PageEntry range{0, 0, CFlowRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CFlowRangeSetupDlg>,
                             plugin::HideRule::WhenVisible,
-                            plugin::PageOptions::Of(IlvarinRangeForm([](const R& r) { return r.fullRange; }))};
+                            plugin::PageOptions::Of(IlvarinRangeForm([](const R& r) -> const float& { return r.fullRange; }))};
     range.templateModule = std::string(rangeTemplateModule);
     p.ReplacePage(2, 1, std::move(range));
     p.SetOptions(2, 2, FlowDisplayDampingForm());

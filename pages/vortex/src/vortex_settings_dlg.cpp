@@ -109,20 +109,25 @@ void CSettingsDlg::InitPage() {
     InitCutoffAndStorage();
     // The choice opens or closes the value and keeps its text.
     OnNotify(kCutoffChoice, ui::Notify::SelChange, [this] { OnChoiceChanged(); });
+    OnClick(kWriteCutoff, [this] { OnWriteCutoffChoice(); });
 }
 
 int CSettingsDlg::ReadDevice() {
     hart::StartProgress(2);
-    if (ReadCutoffState()) return 1;
+    stateRead_ = valueRead_ = ReadCutoffState() == 1;
+    if (stateRead_) return 1;
     plugin::ShowReadFailure();
     return 0;
 }
 
 void CSettingsDlg::FillControls() {
-    SetItemText(kCutoffValue, hart::FormatFloat(cutoffValue_, 3));
-    const bool on = cutoffOn_ == kCutoffOn;
+    // A state or value the read did not bring shows nothing: the value
+    // empty and closed, the list without a selection (so that "写入" sends
+    // nothing until the user chooses).
+    SetItemText(kCutoffValue, valueRead_ ? hart::FormatFloat(cutoffValue_, 3) : std::string());
+    const bool on = stateRead_ && cutoffOn_ == kCutoffOn;
     Item(kCutoffValue).Enable(on);
-    GetCombo(kCutoffChoice).SetCurSel(on ? 0 : 1);
+    GetCombo(kCutoffChoice).SetCurSel(!stateRead_ ? -1 : on ? 0 : 1);
     shownCutoff_ = GetItemText(kCutoffValue);
     shownChoice_ = GetCombo(kCutoffChoice).GetCurSel();
     EnableWriteControls();
@@ -132,8 +137,24 @@ void CSettingsDlg::EnableWriteControls() {
     const bool open = Record().writeProtect != 1;
     for (int id : {kCutoffChoice, kBackup, kWriteCutoff}) Item(id).Enable(open);
     if (!open) Item(kCutoffValue).Enable(false);
-    else Item(kCutoffValue).Enable(cutoffOn_ == kCutoffOn);
+    else Item(kCutoffValue).Enable(stateRead_ && cutoffOn_ == kCutoffOn);
     if (open) Item(kSave).Enable(true);
+}
+
+void CSettingsDlg::OnWriteCutoffChoice() {
+    const int choice = GetCombo(kCutoffChoice).GetCurSel();
+    if (GetItemText(kCutoffValue) == shownCutoff_ && choice == shownChoice_) return;
+    // A start or cancel over a state or value no read brought waits for a
+    // read: the cancel would clear a threshold the page never showed.
+    if (!stateRead_ || !valueRead_) {
+        plugin::ShowReadFailure();
+        return;
+    }
+    // What a write's echoes brought shows as read: the state and value of
+    // a start, the state of a cancel.
+    if (choice == 0) EnableCutoff();
+    if (choice == 1) DisableCutoff();
+    FillControls();
 }
 
 void CSettingsDlg::OnChoiceChanged() {
@@ -241,8 +262,10 @@ int CSettingsDlg::MediumLines(std::string& out) {
     if (medium == 1) {
         const std::uint8_t m = r.mediumType;
         if (m < 2 && m < form.flowModes.size()) {
-            out += kLead + "被测液体密度：" + Fixed(r.liquidDensity, 5) + " g/cm3\n\n";
-            if (form.floatSection) out += kLead + "浮子密度：" + Fixed(r.floatDensity, 5) + " g/cm3\n\n";
+            // The liquid's values came with the liquid page only.
+            const auto liquid = [&](float value) { return kind == 1 ? Fixed(value, 5) : std::string(); };
+            out += kLead + "被测液体密度：" + liquid(r.liquidDensity) + " g/cm3\n\n";
+            if (form.floatSection) out += kLead + "浮子密度：" + liquid(r.floatDensity) + " g/cm3\n\n";
         } else if (m < form.flowModes.size()) {
             out += kLead + "被测气体密度：" + Fixed(r.gasDensity, 5) + " kg/m3\n\n";
             out += kLead + "被测气体压力：" + Fixed(r.gasPressure, 5) + " MPa\n\n";
@@ -253,6 +276,11 @@ int CSettingsDlg::MediumLines(std::string& out) {
 }
 
 void CSettingsDlg::CutoffLines(std::string& out) const {
+    if (!stateRead_) {
+        // The show's read did not bring the state: the line without it.
+        out += kLead + "小流量切除：\n\n";
+        return;
+    }
     if (cutoffOn_ == kCutoffOn) {
         out += kLead + "小流量切除：开启\n\n";
         out += kLead + "小流量切除值：" + Fixed(cutoffValue_, 6) + " %\n\n";

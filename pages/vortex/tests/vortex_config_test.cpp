@@ -922,18 +922,59 @@ TEST_P(VortexConfigAfterAFailedReadTest, TheFieldsStayEmptyAndAWriteOfTheirGroup
     }
 }
 
-TEST_P(VortexConfigAfterAFailedReadTest, AKValueTypedAloneIsAllItsWriteCarries) {
-    ASSERT_TRUE(ShowSilentFromTheStart());
-    host.SetSilent({});
-    Type(kK, "13");
-    host.ClearRecords();
-    Write();
-    const std::vector<int> commands = host.Commands();
-    ASSERT_FALSE(commands.empty());
-    EXPECT_EQ(commands[0], 201);
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), 149), 0);
-    EXPECT_EQ(Shown(kPage, kK), "13.000") << "read back by the write";
-    EXPECT_EQ(Shown(kPage, kMax), "") << "still not read";
+TEST_P(VortexConfigAfterAFailedReadTest, AKValueTypedOverOneNoReadBroughtWaitsForAReadOfItsBlock) {
+    // Each way the show's reads fail to bring block 11: before, the K value
+    // typed there went out as 201 (the whole block rewritten) with no box.
+    struct Case {
+        std::string what;
+        std::function<void()> fail;
+    };
+    const Case cases[] = {
+        {"150 silent from the start", [this] {
+             host.SetSilent({150});
+             AnswerBox();   // page 1.1's
+         }},
+        {"150 cut short", [this] {
+             CutAnswers(150, 8);
+             AnswerBox();
+         }},
+        {"block 11 silent", [this] { host.SetSilent({202}); }},
+        {"block 11 answered for block 10", [this] { AnswerAs(202, 2, 11, 10); }},
+    };
+    auto& commands = host.Model().commands;
+    const tvx::sim::CommandHandler config = commands[150].handler, blocks = commands[202].handler;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tvx::sim::pressure::StoreCalBlock(host.State(), {.blockNumber = 11, .pairs = {{{0, 12.5f}}}});
+        c.fail();
+        AnswerBox();
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_FALSE(boxes.empty()) << "the read's failure";
+        EXPECT_EQ(Shown(kPage, kK), "") << "no K value the read did not bring";
+        host.SetSilent({});
+        commands[150].handler = config;
+        commands[202].handler = blocks;
+        Type(kK, "0.000");
+        host.ClearRecords();
+        boxes.clear();
+        AnswerBox();
+        Write();
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{})) << "nothing sent";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[0].text;
+        // A read that brings the block lets a typed K value go, alone.
+        ASSERT_TRUE(Press(kPage, 19000));
+        EXPECT_EQ(Shown(kPage, kK), "12.500");
+        Type(kK, "13");
+        host.ClearRecords();
+        Write();
+        const std::vector<int> sent = host.Commands();
+        ASSERT_FALSE(sent.empty());
+        EXPECT_EQ(sent[0], 201);
+        EXPECT_EQ(std::count(sent.begin(), sent.end(), 149), 0);
+        EXPECT_EQ(Shown(kPage, kK), "13.000") << "read back by the write";
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(VortexConfigPlugins, VortexConfigAfterAFailedReadTest, ::testing::Values("Galvent", "Ilvarin"));

@@ -4,12 +4,14 @@
 // with every 149 in the plug-in's length, and what protection locks.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/families/float_flow_layouts.h"
 #include "tvx/hart/families/range_unit_layouts.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/vortex/flow_range_setup_dlg.h"
@@ -41,29 +43,32 @@ constexpr int kSerial = 19007, kUpper = 19009, kLower = 19010, kFlowUnit = 19019
 constexpr std::uint8_t kM3PerHour = 19, kKgPerHour = 75;
 
 
-// The family's decoder with the range unit kept apart (the plug-ins' own).
+// The family's decoder with the range unit kept apart and the flow
+// configuration of 148 in the model's layout (the plug-ins' own).
+template <const tvx::hart::CommandLayout<Record>& FlowConfig>
 const tvx::hart::ResponseDecoder<Record>& ApartDecoder() {
     static const tvx::hart::ResponseDecoder<Record> decoder = [] {
         tvx::hart::ResponseDecoder<Record> d = vortex::Decoder();
         for (const auto& c : tvx::hart::RangeUnitLayouts<Record>::kCommands) d.Add(c);
+        d.Add({tvx::hart::FloatFlowLayouts<Record>::kReadFlowConfig, &FlowConfig, 0});
         return d;
     }();
     return decoder;
 }
 
-PageSetup RangePage(const char* model) {
+PageSetup RangePage(const std::string& model) {
     return PageSetup{{2, 1, tvx::pages::CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &tvx::plugin::MakePage<Page>},
                      {"vortex_float", "vortex", "flow", "level", "pages"},
                      "",
                      model,
                      0,
-                     &ApartDecoder()};
+                     model == "ilvarin" ? &ApartDecoder<tvx::hart::VortexLineLayouts<Record>::kFlowConfig>()
+                                        : &ApartDecoder<tvx::hart::FloatFlowLayouts<Record>::kFlowConfig>()};
 }
 
-// The flow at 100 % as the plug-in's record would hold it.
-std::function<float(const Record&)> FullRangeOf(std::shared_ptr<float> held) {
-    return [held](const Record&) { return *held; };
-}
+// The flow at 100 % as the plug-in's record holds it.
+const float& FullRange(const Record& r) { return r.fullRange; }
+constexpr float kFullRangeHeld = 16.0f;
 
 class FlowRangeTest : public PageHarness {
 protected:
@@ -73,6 +78,7 @@ protected:
         return [=](tvx::sim::InstrumentState& s) {
             tvx::sim::vortex::FlowRecord f = tvx::sim::vortex::StoredFlowRecord(s);
             f.flowMode = mode;
+            f.fullRange = kFullRangeHeld;
             tvx::sim::vortex::SetFlowRecord(s, f);
             s.pvUnit = pvUnit;
             s.rangeUnit = rangeUnit;
@@ -90,7 +96,6 @@ protected:
             if (b.text == text) out.push_back(b);
         return out;
     }
-    std::shared_ptr<float> full = std::make_shared<float>(16.0f);
 };
 
 const std::vector<std::string> kVolume = {"m3/d", "m3/h", "m3/m", "m3/s", "l/h", "l/m", "l/s"};
@@ -102,7 +107,7 @@ std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<st
 }
 
 TEST_F(FlowRangeTest, HostranesListsFollowTheFlowMode) {
-    SetEntryOptions(vortex::HostraneRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::HostraneRangeForm(FullRange));
     struct Case {
         std::uint8_t mode, pvUnit;
         std::vector<std::string> flow, totalizer;
@@ -130,7 +135,7 @@ TEST_F(FlowRangeTest, HostranesListsFollowTheFlowMode) {
 }
 
 TEST_F(FlowRangeTest, HostranesGroupsGoInTheirOrderWithEightByteParameters) {
-    SetEntryOptions(vortex::HostraneRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::HostraneRangeForm(FullRange));
     const Bytes range = Cat({{kM3PerHour}, FloatOf(16.0f), FloatOf(2.0f)});
     const EditCase cases[] = {
         {"the lower range only", Mode(0), {{kLower, "2"}}, {{35, range}, {14, {}}, {15, {}}}},
@@ -160,7 +165,7 @@ TEST_F(FlowRangeTest, HostranesGroupsGoInTheirOrderWithEightByteParameters) {
 }
 
 TEST_F(FlowRangeTest, AllGroupsCountTheirTransactions) {
-    SetEntryOptions(vortex::HostraneRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::HostraneRangeForm(FullRange));
     Open(Mode(0));
     Show();
     Instrument().ClearRecords();
@@ -173,7 +178,7 @@ TEST_F(FlowRangeTest, AllGroupsCountTheirTransactions) {
 }
 
 TEST_F(FlowRangeTest, ARefusedRangeUnitStillSendsEveryOtherGroupAndOneBox) {
-    SetEntryOptions(vortex::HostraneRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::HostraneRangeForm(FullRange));
     Open(Mode(0));
     Show();
     Instrument().ClearRecords();
@@ -192,7 +197,7 @@ TEST_F(FlowRangeTest, ARefusedRangeUnitStillSendsEveryOtherGroupAndOneBox) {
 }
 
 TEST_F(FlowRangeTest, AFullRangeNotAboveZeroOrNotANumberRefusesTheUpdate) {
-    SetEntryOptions(vortex::HostraneRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::HostraneRangeForm(FullRange));
     struct Case {
         const char* typed;
         const char* refusal;
@@ -217,7 +222,7 @@ TEST_F(FlowRangeTest, AFullRangeNotAboveZeroOrNotANumberRefusesTheUpdate) {
 }
 
 TEST_F(FlowRangeTest, HostraneLocksEveryValueButTheRead) {
-    SetEntryOptions(vortex::HostraneRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::HostraneRangeForm(FullRange));
     Open([](tvx::sim::InstrumentState& s) { s.writeProtect = 1; });
     Show();
     for (int id : {Page::kFullRange, Page::kRangeUnit, Page::kTotalizerUnit, kSerial, kUpper, kLower, kFlowUnit, kWrite})
@@ -231,7 +236,7 @@ protected:
 };
 
 TEST_F(IlvarinRangeTest, ModeThreeNamesTheVolumesAtStandardConditionsAndModeFourIsMass) {
-    SetEntryOptions(vortex::IlvarinRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::IlvarinRangeForm(FullRange));
     struct Case {
         std::uint8_t mode;
         std::vector<std::string> range, flow, totalizer;
@@ -254,7 +259,7 @@ TEST_F(IlvarinRangeTest, ModeThreeNamesTheVolumesAtStandardConditionsAndModeFour
 }
 
 TEST_F(IlvarinRangeTest, TheFlowUnitGoesAtOnceAndTheRangeInTheRangeUnitWithZeroBelow) {
-    SetEntryOptions(vortex::IlvarinRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::IlvarinRangeForm(FullRange));
     Open(Mode(3, kKgPerHour, kM3PerHour));
     Show();
     Instrument().ClearRecords();
@@ -280,7 +285,7 @@ TEST_F(IlvarinRangeTest, TheFlowUnitGoesAtOnceAndTheRangeInTheRangeUnitWithZeroB
 }
 
 TEST_F(IlvarinRangeTest, ARefusedFlowUnitLeavesNoSelectionAndIsNotSentAgain) {
-    SetEntryOptions(vortex::IlvarinRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::IlvarinRangeForm(FullRange));
     Open(Mode(0));
     Show();
     Instrument().ClearRecords();
@@ -296,13 +301,68 @@ TEST_F(IlvarinRangeTest, ARefusedFlowUnitLeavesNoSelectionAndIsNotSentAgain) {
 }
 
 TEST_F(IlvarinRangeTest, UnderProtectionOnlyTheSerialTheRangeTheFlowUnitAndTheWriteAreLocked) {
-    SetEntryOptions(vortex::IlvarinRangeForm(FullRangeOf(full)));
+    SetEntryOptions(vortex::IlvarinRangeForm(FullRange));
     Open([](tvx::sim::InstrumentState& s) { s.writeProtect = 1; });
     Show();
     for (int id : {kSerial, kUpper, kLower, kFlowUnit, kWrite}) EXPECT_FALSE(Page().Item(id).IsEnabled()) << id;
     for (int id : {Page::kFullRange, Page::kRangeUnit, Page::kTotalizerUnit, kRead})
         EXPECT_TRUE(Page().Item(id).IsEnabled()) << id;
 }
+
+// Both plug-ins' page after a failed read of the flow configuration (148):
+// the full range and the totalizer unit show nothing, the groups the read
+// brought still go, a typed full range goes alone, and one left empty is
+// neither checked nor sent. Before, the record's full range (0, or an
+// earlier read's) showed as read and an update was refused as not above 0.
+struct FailedFlowConfigForm {
+    const char* model;
+    vortex::FlowRangeOptions (*form)(std::function<const float&(const Record&)>);
+    std::size_t parameterBytes;
+    tvx::plugin::testing::Edit rangeEdit;
+    Bytes rangeSent;
+};
+
+class FlowRangeFailedReadTest : public FlowRangeTest, public ::testing::WithParamInterface<FailedFlowConfigForm> {
+protected:
+    FlowRangeFailedReadTest() : FlowRangeTest(GetParam().model) {}
+};
+
+TEST_P(FlowRangeFailedReadTest, AFailedFlowConfigurationReadShowsNoFullRangeAndWritesNone) {
+    const FailedFlowConfigForm& f = GetParam();
+    SetEntryOptions(f.form(FullRange));
+    const std::vector<tvx::plugin::testing::Sent> range = {{35, f.rangeSent}, {14, {}}, {15, {}}};
+    const tvx::plugin::testing::FailedReadCase cases[] = {
+        {"148 silent, a range typed: the range goes", {148}, {f.rangeEdit}, range, Mode(0)},
+        {"148 silent after a good show: the earlier full range taken back", {148}, {f.rangeEdit}, range, Mode(0),
+         true},
+        {"148 silent, a full range typed goes alone",
+         {148},
+         {{Page::kFullRange, "20"}},
+         {{149, FloatParameter(2, 20.0f, f.parameterBytes)}},
+         Mode(0)},
+    };
+    ExpectSentAfterFailedRead(cases);
+    for (bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore);
+        Open(Mode(0));
+        if (shownBefore) Show();
+        Instrument().SetSilent({148});
+        ui::test::OnModal(19025, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+        Show();
+        EXPECT_EQ(Shown(Page::kFullRange), "");
+        EXPECT_FALSE(Page().ShownAsRead(Page::kFullRange));
+        EXPECT_EQ(Page().GetCombo(Page::kTotalizerUnit).GetCurSel(), -1);
+        EXPECT_FALSE(Page().ShownAsRead(Page::kTotalizerUnit));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    VortexRoom, FlowRangeFailedReadTest,
+    ::testing::Values(FailedFlowConfigForm{"hostrane", &vortex::HostraneRangeForm, 8, {kLower, "2"},
+                                           Cat({{kM3PerHour}, FloatOf(16.0f), FloatOf(2.0f)})},
+                      FailedFlowConfigForm{"ilvarin", &vortex::IlvarinRangeForm, 14, {kUpper, "30"},
+                                           Cat({{kM3PerHour}, FloatOf(30.0f), FloatOf(0.0f)})}),
+    [](const ::testing::TestParamInfo<FailedFlowConfigForm>& info) { return std::string(info.param.model); });
 
 }  // namespace
 }  // namespace vortex_flow_range_test

@@ -1,12 +1,14 @@
 // A plug-in of the vortex room loaded with dlopen against its simulated
 // instrument (level_fixture.h), with what the family's tests share: the
-// flow record of the instrument changed in place, answers cut short, the
-// rows of page 1.4, the monitor's polls and lists, and a program folder of
-// the test's own whose language file the test writes.
+// flow record of the instrument changed in place, answers cut short or
+// given for another page or block, the rows of page 1.4, the monitor's
+// polls and lists, and a program folder of the test's own whose language
+// file the test writes.
 #pragma once
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -43,6 +45,18 @@ protected:
             tvx::sim::Reply reply = answer(s, r);
             if (reply.data.size() > bytes) reply.data.resize(bytes);
             return reply;
+        };
+    }
+
+    // Each request of `command` whose data byte `at` is `asked` answered as
+    // if it were `answered` (an answer for another page or block).
+    void AnswerAs(int command, std::size_t at, std::uint8_t asked, std::uint8_t answered) {
+        auto& entry = this->host.Model().commands[static_cast<std::size_t>(command)];
+        const tvx::sim::CommandHandler answer = entry.handler;
+        entry.handler = [answer, at, asked, answered](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+            std::vector<std::uint8_t> data(r.data.begin(), r.data.end());
+            if (data.size() > at && data[at] == asked) data[at] = answered;
+            return answer(s, tvx::sim::Request{r.command, data, r.longFrame});
         };
     }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -279,6 +280,90 @@ TEST_F(IlvarinProductionTest, TheResetAsksFirst) {
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{143, level::testing::Guard()}}));
     EXPECT_EQ(ui::test::MessageBoxes().size(), 3u);
 }
+
+// ---- The three plug-ins after a failed read ----
+
+// Page 8.1 of each plug-in after a read that did not bring a field: the
+// field shows nothing, and a step holding it that the user left as it was
+// is refused with the read-failure box, nothing sent.
+class ProductionAfterAFailedReadTest : public ProductionPageFixture,
+                                       public ::testing::WithParamInterface<LevelPlugin> {
+protected:
+    ProductionAfterAFailedReadTest() : ProductionPageFixture(GetParam()) {}
+    // Hostrane's read fails without a box.
+    bool ReadBox() const { return GetParam().word != "Hostrane"; }
+};
+
+TEST_P(ProductionAfterAFailedReadTest, AFieldNoReadBroughtShowsNothingAndAStepHoldingItSendsNothing) {
+    struct Case {
+        std::string what;
+        std::function<void()> fail;
+        bool earlierVisit;         // 8.1 shown once with every read answered first
+        std::vector<int> empty;    // the fields shown empty
+        int typed;                 // a field typed into, its step holding an unread field (0: none)
+    };
+    const Case cases[] = {
+        {"13 refused", [this] { host.Model().refusals.refuse(13, tvx::sim::rc::kInvalidSelection); }, false,
+         {kModel, kProductNumber, kInspector}, kModel},
+        {"172 refused after a good visit",
+         [this] { host.Model().refusals.refuse(172, tvx::sim::rc::kInvalidSelection); }, true,
+         {kInspector, kFloatNumber}, kInspector},
+        // Before, the gas values of the record showed as read ("0.00000",
+        // or those of the earlier visit).
+        {"the gas page answered as the liquid page", [this] { AnswerAs(144, 0, 1, 0); }, false,
+         {kGasDensity, kGasPressure, kGasTemperature}, 0},
+        {"the gas page answered as the liquid page after a good visit", [this] { AnswerAs(144, 0, 1, 0); }, true,
+         {kGasDensity, kGasPressure, kGasTemperature}, 0},
+    };
+    SetFlowMode(2);
+    // What a good show displays.
+    ASSERT_TRUE(Show(8, 1, kPage));
+    const std::string gas = Shown(kPage, kGasDensity), model = Shown(kPage, kModel);
+    ASSERT_NE(gas, "");
+    ASSERT_TRUE(EndAndUnload());
+    auto& commands = host.Model().commands;
+    const tvx::sim::CommandHandler medium = commands[144].handler;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        boxes.clear();
+        if (c.earlierVisit) {
+            ASSERT_TRUE(Show(8, 1, kPage));
+            library->setBtnDown(1, 1);
+        } else {
+            LoadAndStart();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        c.fail();
+        if (ReadBox()) AnswerBox();
+        library->setBtnDown(8, 1);
+        ASSERT_TRUE(Page(kPage) && Page(kPage).IsVisible());
+        EXPECT_EQ(boxes.size(), ReadBox() ? 1u : 0u) << "the read's failure";
+        for (int id : c.empty) EXPECT_EQ(Shown(kPage, id), "") << id;
+        host.Model().refusals.clear();
+        commands[144].handler = medium;
+        if (c.typed != 0) {
+            Enter(c.typed, "AB-1");
+            host.ClearRecords();
+            boxes.clear();
+            AnswerBox();
+            ASSERT_TRUE(Press(kPage, kWrite));
+            EXPECT_EQ(Sent(), (std::vector<CommandBytes>{})) << "nothing sent";
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[0].text;
+            EXPECT_TRUE(ui::test::MessageBoxes().empty()) << "no write-failure box";
+        }
+        // A read that succeeds shows the instrument's values again.
+        ASSERT_TRUE(Press(kPage, kRead));
+        EXPECT_EQ(Shown(kPage, kGasDensity), gas);
+        EXPECT_EQ(Shown(kPage, kModel), model);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(VortexRoom, ProductionAfterAFailedReadTest,
+                         ::testing::Values(LevelPlugin{"Galvent", "galvent"}, LevelPlugin{"Hostrane", "hostrane"},
+                                           LevelPlugin{"Ilvarin", "ilvarin"}),
+                         [](const ::testing::TestParamInfo<LevelPlugin>& info) { return info.param.word; });
 
 }  // namespace
 }  // namespace vortex_production_test

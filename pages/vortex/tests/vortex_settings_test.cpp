@@ -287,6 +287,69 @@ TEST_P(EverySettingsTest, AnInstrumentMessageIsWrittenAsItStands) {
     EXPECT_EQ(record.rfind("        产品编号：%S%N%D\r\n", 0), 0u) << record;
 }
 
+TEST_P(EverySettingsTest, AFailedReadShowsNoCutOffAndWritesNoneUntilARead) {
+    // Before, the cut-off state and value of the record (or an earlier
+    // read) showed as read.
+    struct Case {
+        const char* what;
+        std::uint8_t refusedBlock;
+        bool earlierShow;
+    };
+    for (const Case& c : {Case{"block 0 refused", 0, false}, Case{"block 10 refused", 10, false},
+                          Case{"block 10 refused after a good show", 10, true}}) {
+        SCOPED_TRACE(c.what);
+        Open([](InstrumentState& s) { CutoffOn(s); });
+        if (c.earlierShow) {
+            Show();
+            ASSERT_EQ(Shown(S::kCutoffValue), "5.000");
+        }
+        auto& entry = Instrument().Model().commands[202];
+        const tvx::sim::CommandHandler answer = entry.handler;
+        Refuse(Instrument(), 202, BlockIs(c.refusedBlock));
+        int failureBoxes = 0;
+        ui::test::OnModal(19025, [&failureBoxes](ui::Dialog& box) {
+            ++failureBoxes;
+            ui::test::Click(box, 19001);
+        });
+        Show();
+        EXPECT_EQ(failureBoxes, 1) << "the read's failure";
+        EXPECT_EQ(Shown(S::kCutoffValue), "");
+        EXPECT_FALSE(Enabled(S::kCutoffValue));
+        EXPECT_EQ(Choice(), -1);
+        entry.handler = answer;
+        // The record's cut-off line without a state the show did not read.
+        const std::string record = SaveRecord();
+        EXPECT_TRUE(Has(record, "        小流量切除：")) << record;
+        Instrument().ClearRecords();
+        const std::size_t shown = ui::test::MessageBoxes().size();
+        Click(S::kWriteCutoff);
+        EXPECT_TRUE(Instrument().Commands().empty()) << "nothing chosen, nothing sent";
+        EXPECT_EQ(ui::test::MessageBoxes().size(), shown);
+        EXPECT_EQ(failureBoxes, 1);
+        // A cancel chosen (the instrument's own state or not) waits for a
+        // read: it would clear a threshold no read brought.
+        for (int choice : {1, 0}) {
+            ASSERT_TRUE(ui::test::Select(Page().Item(S::kCutoffChoice), choice));
+            if (choice == 0) Type(S::kCutoffValue, "6");
+            ui::test::OnModal(19025, [&failureBoxes](ui::Dialog& box) {
+                ++failureBoxes;
+                ui::test::Click(box, 19001);
+            });
+            Click(S::kWriteCutoff);
+            EXPECT_TRUE(Instrument().Commands().empty()) << choice;
+            EXPECT_EQ(failureBoxes, choice == 1 ? 2 : 3);
+        }
+        // After a read that brings them, it goes.
+        Show();
+        Instrument().ClearRecords();
+        Type(S::kCutoffValue, "6");
+        Click(S::kWriteCutoff);
+        EXPECT_EQ(Instrument().Commands(), (std::vector<int>{202, 201, 201, 201}));
+        EXPECT_EQ(Shown(S::kCutoffValue), "6.000");
+        ui::test::ClearScripts();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(VortexRoom, EverySettingsTest, ::testing::Values(kGalvent, kHostrane, kIlvarin),
                          [](const ::testing::TestParamInfo<VortexPlugin>& info) { return std::string(info.param.model); });
 
@@ -487,6 +550,18 @@ TEST_F(HostraneSettingsTest, ARefusedFlowConfigurationWritesItsLinesWithoutValue
     const std::string tail = "        报警下限：0.000000 %\r\n\r\n";
     ASSERT_GE(record.size(), tail.size());
     EXPECT_EQ(record.substr(record.size() - tail.size()), tail);
+}
+
+TEST_F(HostraneSettingsTest, ARefusedLiquidPageWritesTheLiquidLinesWithoutValues) {
+    // Before, the record's liquid and float densities (0, or an earlier
+    // read's) were written as read.
+    ShowWith();
+    Refuse(Instrument(), 144, [](const tvx::sim::Request& r) { return !r.data.empty() && r.data[0] == 0; });
+    ui::test::ExpectMessageBox(ui::kIdOk, S::kSaveFailedText);
+    const std::string record = SaveRecord();
+    EXPECT_EQ(SavedBoxes(), (std::vector<std::string>{S::kSaveFailedText}));
+    for (const char* line : {"        流量模式：", "        被测液体密度： g/cm3", "        浮子密度： g/cm3"})
+        EXPECT_TRUE(Has(record, line)) << line << "\n" << record;
 }
 
 TEST_F(HostraneSettingsTest, ARefusedPointCountWritesTheTableHeadAndNoRow) {

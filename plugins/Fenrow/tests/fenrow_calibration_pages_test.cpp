@@ -156,6 +156,44 @@ TEST_F(FenrowCalibrationTest, APositiveAndNegativeRunSendsCodesZeroToSix) {
     EXPECT_EQ(Memory().calState & (sf::kUserPositive | sf::kUserNegative), sf::kUserPositive | sf::kUserNegative);
 }
 
+TEST_F(FenrowCalibrationTest, AFailedReadShowsNoUnitOrLimitsAndSendsNoStepUntilARead) {
+    // Before, the start went out as 133 with the PV unit page 1.1 had read,
+    // and the fields showed what the record held.
+    struct Case {
+        int refused;
+        const char* unit;   // 15 brings the PV unit, 14 the limits
+    };
+    for (const Case& c : {Case{15, ""}, Case{14, "kPa"}}) {
+        const int refused = c.refused;
+        SCOPED_TRACE(refused);
+        LoadAndStart();
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(refused), tvx::sim::rc::kBusy);
+        boxes.clear();
+        AnswerBox();
+        library->setBtnDown(7, 1);
+        ASSERT_TRUE(Page(kUserPage).IsVisible());
+        for (int unit : {19007, 19008, 19056}) EXPECT_EQ(Shown(kUserPage, unit), c.unit) << unit;
+        EXPECT_EQ(Shown(kUserPage, kUpper), "");
+        EXPECT_EQ(Shown(kUserPage, kLower), "");
+        ASSERT_TRUE(Choose(kUserPage, kType, 0));
+        host.ClearRecords();
+        AnswerBox();
+        ASSERT_TRUE(Press(kUserPage, kStep));
+        EXPECT_TRUE(host.Commands().empty()) << "no 133 without a unit read";
+        EXPECT_EQ(Shown(kUserPage, kStep), "开始校准");
+        // A read that brings them lets the start go.
+        library->setBtnDown(7, 1);
+        EXPECT_EQ(Shown(kUserPage, kUpper), "2000.000");
+        ASSERT_TRUE(Choose(kUserPage, kType, 0));
+        host.ClearRecords();
+        ASSERT_TRUE(Press(kUserPage, kStep));
+        EXPECT_EQ(host.Commands(), (std::vector<int>{133, 138}));
+        ASSERT_EQ(boxes.size(), 2u) << "the show's and the step's read-failure boxes";
+        EXPECT_NE(boxes[1].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[1].text;
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(FenrowCalibrationTest, WithoutATypeTheStepButtonOnlyWarns) {
     ASSERT_TRUE(Show(7, 1, kUserPage));
     t::ExpectMessageBox(ui::kIdOk, "请先选择用户校准类型!");

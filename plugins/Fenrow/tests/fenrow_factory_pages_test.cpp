@@ -76,6 +76,29 @@ TEST_F(FenrowFactoryTest, TheLinearisationPageReadsFifteenAndResets) {
     for (int id : kNegativePressure) EXPECT_FALSE(Enabled(kLinPage, id)) << id;
 }
 
+TEST_F(FenrowFactoryTest, AFailedUnitReadNamesNoUnitAndSendsNoPointReadOrDownload) {
+    // Before, the labels named the unit page 1.1 had read, and the run
+    // started (138) and its points went out with it.
+    LoadAndStart();
+    host.Model().refusals.refuse(15, tvx::sim::rc::kBusy);
+    AnswerBox();
+    library->setBtnDown(8, 1);
+    ASSERT_TRUE(Page(kLinPage).IsVisible());
+    EXPECT_EQ(Shown(kLinPage, 19025), "");
+    ASSERT_TRUE(Choose(kLinPage, kPoints, 0));
+    ASSERT_TRUE(Choose(kLinPage, kDownloadCount, 0));
+    host.ClearRecords();
+    boxes.clear();
+    for (int button : {kStart, kRead, kDownload}) {
+        SCOPED_TRACE(button);
+        AnswerBox();
+        ASSERT_TRUE(Press(kLinPage, button));
+        EXPECT_TRUE(host.Commands().empty());
+    }
+    ASSERT_EQ(boxes.size(), 3u) << "the read-failure box each";
+    for (const auto& box : boxes) EXPECT_NE(box.text.find(ostrel::testing::kReadFailure), std::string::npos) << box.text;
+}
+
 TEST_F(FenrowFactoryTest, AThreePointRunWithoutNegativesSendsItsCodesWithTheTypedValues) {
     ASSERT_TRUE(Show(8, 1, kLinPage));
     ASSERT_TRUE(Choose(kLinPage, kPoints, 0));   // N 3
@@ -414,6 +437,32 @@ TEST_F(FenrowFactoryTest, AReadingThatIsNotANumberFillsNothingAndKeepsTheCounter
     EXPECT_EQ(Shown(kCompPage, kRowCells[0][0]), "");
     ASSERT_TRUE(Press(kCompPage, kCapture[0]));
     EXPECT_EQ(Shown(kCompPage, kRowCells[0][0]), "12.000") << "still column 1";
+}
+
+TEST_F(FenrowFactoryTest, AFailedUnitReadNamesNoUnitAndNeitherReadsNorDownloadsTheTable) {
+    // Before, the labels named the unit page 1.1 had read, and the table
+    // went out converted by it.
+    // 1 refused: the read ends before 0 and 15, and none of them brings the unit.
+    LoadAndStart();
+    host.Model().refusals.refuse(1, tvx::sim::rc::kBusy);
+    AnswerBox();
+    library->setBtnDown(8, 2);
+    ASSERT_TRUE(Page(kCompPage).IsVisible());
+    EXPECT_EQ(Shown(kCompPage, 19021), "");
+    ASSERT_TRUE(Choose(kCompPage, kTemperatures, 0));
+    ASSERT_TRUE(Choose(kCompPage, kPressures, 0));
+    for (int id : {kCalPressure[0], kRowTemperature[0], kRowCells[0][0], kRowTemperature[1], kRowCells[1][0]})
+        Type(kCompPage, id, "1");
+    host.ClearRecords();
+    boxes.clear();
+    for (int button : {kCompDownload, kCompRead}) {
+        SCOPED_TRACE(button);
+        AnswerBox();
+        ASSERT_TRUE(Press(kCompPage, button));
+        EXPECT_TRUE(host.Commands().empty());
+    }
+    ASSERT_EQ(boxes.size(), 2u) << "the read-failure box each";
+    for (const auto& box : boxes) EXPECT_NE(box.text.find(ostrel::testing::kReadFailure), std::string::npos) << box.text;
 }
 
 TEST_F(FenrowFactoryTest, YesDownloadsTheCompensationInKpa) {

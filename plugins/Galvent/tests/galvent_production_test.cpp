@@ -240,10 +240,12 @@ TEST_F(GalventProductionTest, AFailedTagReadOnShowSendsNoModelAndNothingAfterIt)
     Enter(kModel, "VX-1");
     Enter(kProductNumber, "P-1");
     host.ClearRecords();
-    ui::test::ExpectMessageBox(ui::kIdOk, kSendFailed);
+    AnswerBox();
     ASSERT_TRUE(Press(kPage, kWrite));
     EXPECT_TRUE(Writes().empty()) << "no 18, no 17";
-    EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
+    ASSERT_EQ(boxes.size(), 2u) << "the read-failure box again: the model's tag and date were not read";
+    EXPECT_NE(boxes[1].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[1].text;
+    EXPECT_TRUE(ui::test::MessageBoxes().empty()) << "no write-failure box";
 }
 
 TEST_F(GalventProductionTest, AGasPressureThatCannotBeSentIsRefusedBeforeAny149) {

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -270,6 +271,53 @@ TEST_F(WendrikSettingsTest, TheUserUnitGoesOutWithTheInstrumentsFlagAndAgainOnAS
     Type(S::kFlowUserUnit, "M5");
     PressRefused(S::kFlowWriteUserUnit, "说明：设置单位只能输入A～Z,/,的字符和2,4两个数字");
     EXPECT_TRUE(Instrument().Commands().empty());
+}
+
+TEST_F(WendrikSettingsTest, AFailedReadShowsNoUnitOrKeyModeAndWritesNeitherUntilARead) {
+    // Before, a failed output block read left the record's unit and flag
+    // (0) to show and send: "KG/H" typed went out as 238 with flag 0.
+    struct Case {
+        const char* what;
+        std::set<int> silent;
+        bool modeShown;   // blocks 0 and 10 answered
+    };
+    const auto withUnit = [](InstrumentState& s) {
+        tvx::sim::pressure::OutputBlock b;
+        b.unitCodes = {26, 26, 26, 26, 26};
+        b.flag = 1;
+        tvx::sim::pressure::SetOutputBlock(s, b);
+    };
+    for (const Case& c : {Case{"239 silent", {239}, true}, Case{"202 silent", {202}, false}}) {
+        SCOPED_TRACE(c.what);
+        Open(withUnit);
+        Instrument().SetSilent(c.silent);
+        int failureBoxes = 0;
+        const auto answer = [&failureBoxes] {
+            ui::test::OnModal(19025, [&failureBoxes](ui::Dialog& box) {
+                ++failureBoxes;
+                ui::test::Click(box, 19001);
+            });
+        };
+        answer();
+        Show();
+        EXPECT_EQ(failureBoxes, 1) << "the read's failure";
+        Instrument().SetSilent({});
+        Instrument().ClearRecords();
+        EXPECT_EQ(Shown(S::kFlowUserUnit), "");
+        EXPECT_EQ(Checked(S::kDataSetMode) + Checked(S::kCurrentTrimMode), c.modeShown ? 1 : 0);
+        Type(S::kFlowUserUnit, "KG/H");
+        answer();
+        Click(S::kFlowWriteUserUnit);
+        EXPECT_TRUE(Instrument().Commands().empty()) << "no flag no read brought";
+        EXPECT_EQ(failureBoxes, 2);
+        if (!c.modeShown) {
+            answer();
+            Click(S::kWriteKeyMode);
+            EXPECT_TRUE(Instrument().Commands().empty()) << "no mode shown or chosen";
+            EXPECT_EQ(failureBoxes, 3);
+        }
+        ui::test::ClearScripts();
+    }
 }
 
 TEST_F(WendrikSettingsTest, TheBackupGoesOutOnTheGoOnButtonWithoutAProgress) {

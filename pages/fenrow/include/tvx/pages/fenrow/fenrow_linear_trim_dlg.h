@@ -13,7 +13,10 @@
 // finish (code 22). Each point sends the actual pressure typed in 19236 in
 // the PV unit; the instrument answers its reading, shown in the point's row.
 // The read shows the stored table; the download (manufacturer only, after a
-// question) sends the table as shown with 221.
+// question) sends the table as shown with 221. A PV unit (or, for a run,
+// a sensor limit) no read brought names no unit, and the run, the read and
+// the download wait for a read that brings it (the read-failure box,
+// nothing sent).
 #pragma once
 
 #include <array>
@@ -96,6 +99,8 @@ protected:
     void FillControls() override;
 
 private:
+    // The record's PV unit was brought by a read and not taken back since.
+    bool UnitKnown() const;
     bool NegativeTicked();
     void EnableRows(int positives, int negatives);
     void ShowStep(int step, int points);

@@ -4,7 +4,9 @@
 // next cell; the read shows the table the instrument holds (220 kind 6);
 // the download (manufacturer only, after a question) sends the counts, the
 // three calibration pressures, every cell and the save with 222, pressures
-// in kPa. The page keeps no record file.
+// in kPa. The page keeps no record file. A PV unit the show's read did not
+// bring names no unit, and the read and the download wait for a read that
+// brings it (the read-failure box, nothing sent).
 #pragma once
 
 #include <array>

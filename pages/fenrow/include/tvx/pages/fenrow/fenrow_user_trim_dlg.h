@@ -8,7 +8,10 @@
 //   steps 2 to 6  one point each (UserCalPoints); the step advances on success
 //   step 7  store: 133 code 6; step 0 again on success
 //
-// A failed transaction keeps the step, so the next press repeats it.
+// A failed transaction keeps the step, so the next press repeats it. A PV
+// unit or sensor limit the show's read (15, 14) did not bring shows
+// nothing, and a step waits for a read that brings them (the read-failure
+// box, nothing sent).
 #pragma once
 
 #include <array>

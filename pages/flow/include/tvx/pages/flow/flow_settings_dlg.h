@@ -7,7 +7,11 @@
 //
 // The show reads blocks 0 and 10 and the output block (239); the two-group
 // form (TwoGroupSettingsForm) has neither the key mode nor the user unit and
-// reads blocks 0 and 10 alone. The backup
+// reads blocks 0 and 10 alone. After a failed read the cut-off, the key
+// mode and the user unit show nothing (no selection, neither radio, an
+// empty unit), and a cut-off or key mode write waits for a read with the
+// read-failure box; the user unit's flag goes back only as a read brought
+// it. The backup
 // announces no progress. The report has the float flowmeter's sections:
 // the product number, the time, the sensor, the transmitter (15 alone),
 // the float and medium data (144, 172), the zero trim and the user
@@ -48,6 +52,9 @@ public:
     void OnDataSetMode();
     void OnCurrentTrimMode();
     void OnWriteKeyMode();
+    // "写入" of the cut-off: the level family's, refused with the
+    // read-failure box while the show's read has not brought the state.
+    void OnWriteCutoffAfterRead();
     void OnBackup() override;
     void OnWriteUserUnit() override;
 
@@ -74,6 +81,8 @@ private:
     std::string ReportFlow(float value, int decimals) const;
 
     std::string shownFlowUnit_;
+    // The show's read brought the cut-off's state and threshold.
+    bool cutoffRead_ = false;
     FlowInputs reportMedium_;
 };
 

@@ -3,14 +3,17 @@
 // with the range unit (19018, written as flow parameter 10), the unit of the
 // instantaneous flow (19019, the PV unit, written with 44), the totalizer
 // unit (19032, parameter 14) and the full range (19014, parameter 2), the
-// three lists rebuilt from the record (its flow mode) at every fill.
+// three lists rebuilt from the record (its flow mode) at every fill. A unit
+// or full range no read brought shows nothing (a list without a
+// selection), and a group holding it left as it was is not written.
 //
 // The groups go serial (49), range unit (149 [10], 14, 15), instantaneous
 // unit (44, 14, 15), totalizer unit (149 [14]), range (35 with the range
 // unit, then 14, 15), full range (149 [2]), each sent whatever the one
 // before did, one failure box; every 149 in the plug-in's request length.
 // A full range that is not a number, or not above 0, refuses the update
-// before anything is counted.
+// before anything is counted (one no read brought and left empty is not
+// checked: it is not written).
 #pragma once
 
 #include <cstddef>
@@ -29,8 +32,9 @@ struct FlowRangeOptions {
     RangeUnitOptions range{};
     std::function<std::vector<CodedItem>(const hart::DeviceRecord&)> rangeUnits{};
     std::function<std::vector<CodedItem>(const hart::DeviceRecord&)> totalizerUnits{};
-    // What the record holds as the flow at 100 % (the plug-in's field).
-    std::function<float(const hart::DeviceRecord&)> fullRange{};
+    // The record's field of the flow at 100 % (the plug-in's), shown only
+    // as a read brought it.
+    std::function<const float&(const hart::DeviceRecord&)> fullRange{};
     std::size_t requestLength = 8;
     // The controls locked while the instrument is write protected (the
     // update button follows the template).
@@ -75,11 +79,11 @@ std::vector<CodedItem> TotalizerUnits(const hart::DeviceRecord& record, std::vec
 
 // Hostrane's page 2.1 (no unit written at once; 35 with the range unit and
 // both typed values; every control locked under protection).
-FlowRangeOptions HostraneRangeForm(std::function<float(const hart::DeviceRecord&)> fullRange);
+FlowRangeOptions HostraneRangeForm(std::function<const float&(const hart::DeviceRecord&)> fullRange);
 // Ilvarin's: the range-unit list by flow mode, the instantaneous unit
 // written at once as Galvent's, the lower range 0.0 and only shown, 149 in
 // fourteen bytes; only the serial, the range, the instantaneous unit and
 // the update button locked under protection.
-FlowRangeOptions IlvarinRangeForm(std::function<float(const hart::DeviceRecord&)> fullRange);
+FlowRangeOptions IlvarinRangeForm(std::function<const float&(const hart::DeviceRecord&)> fullRange);
 
 }  // namespace tvx::pages::vortex

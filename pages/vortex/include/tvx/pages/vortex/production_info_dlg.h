@@ -9,9 +9,10 @@
 // Showing and "读取" read 13, 12, 172, 144 for the gas page, 144 for the
 // liquid page and (with the discount factor) 202 block 12, each after the
 // one before succeeded; the first failure ends the read (with the
-// read-failure box where the form shows one). A value the last read did not
-// get is shown empty (a list without selection), never as the record held
-// it before.
+// read-failure box where the form shows one), and an answer for another
+// page or block is a failure. A value the last read did not get is shown
+// empty (a list without selection), never as the record held it before,
+// and a step holding it that the user left as it was is not written.
 //
 // The flow mode chooses the fields: a liquid mode (0, 1) the liquid edits,
 // a gas mode of the form's list the gas edits, any other none (and the list
@@ -21,11 +22,13 @@
 //
 // "写入" sends each changed item in this order, every step only when the
 // steps before it succeeded: 18 (the model between the record's tag and
-// date; only when 13 succeeded in the last read), 173 (only when 172 did:
-// a date list without a selection sends the byte as read), 17, 149 with
+// date, each as read), 173 (a date list without a selection sends the byte
+// as read), 17, 149 with
 // the flow mode, 149 with the gas density (11), pressure (12), temperature
 // (13), liquid density (8) and float density (15), 201 block 12. A failed
-// step ends the write with one box "     命令发送失败！    ". Medium values
+// step ends the write with one box "     命令发送失败！    "; a step that would
+// carry a value no read brought ends it with the read-failure box, nothing
+// of it sent. Medium values
 // that are empty, not numbers or not above 0 are refused with
 // flow::kInvalidMediumText before the first 149; the steps before it are
 // sent, none after it.
@@ -51,7 +54,7 @@ struct ProductionOptions {
     std::vector<std::uint8_t> gasModes = {2, 3};
     // The float density of the record (19012, parameter 15); null: the
     // instrument has none, and a 19012 of the template stays empty.
-    float (*floatDensity)(const hart::DeviceRecord&) = nullptr;
+    const float& (*floatDensity)(const hart::DeviceRecord&) = nullptr;
     // The discount factor of block 12: read with 202, shown in 19016,
     // written with 201.
     bool discountFactor = true;
@@ -76,7 +79,7 @@ struct ProductionOptions {
 // 144, the auxiliary program) and the line's vortex flowmeter's (five
 // modes, 2 to 4 gas).
 ProductionOptions VortexProductionForm();
-ProductionOptions FloatProductionForm(float (*floatDensity)(const hart::DeviceRecord&));
+ProductionOptions FloatProductionForm(const float& (*floatDensity)(const hart::DeviceRecord&));
 ProductionOptions LineProductionForm();
 
 class CProductionInfoDlg : public flow::CProductionInfoDlg {
@@ -102,15 +105,12 @@ protected:
     void WriteChanges() override;
 
 private:
-    // The reads in order; the last read got the first `readSteps_` of them.
-    enum ReadStep : int { kTagRead = 1, kMessageRead, kNameplateRead, kGasRead, kLiquidRead, kDiscountRead };
     struct Step {
         std::vector<int> controls;
         std::function<bool(const plugin::Entries&)> write;
         bool medium = false;   // checked with the medium values first
     };
     const ProductionOptions& Options() const;
-    bool Got(ReadStep step) const { return readSteps_ >= step; }
     bool GasMode(int mode) const;
     static bool LiquidMode(int mode) { return mode == 0 || mode == 1; }
     // Enables the medium edits for flow mode `mode` (-1: none).
@@ -122,7 +122,6 @@ private:
 
     std::vector<Step> steps_;
     std::vector<int> mediumValues_;
-    int readSteps_ = 0;
 };
 
 }  // namespace tvx::pages::vortex

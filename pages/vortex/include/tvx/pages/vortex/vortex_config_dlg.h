@@ -3,9 +3,12 @@
 // frequency, maximum amplification, the K value of block 11 and, in the
 // full form, the mode and the pulses per m3 with their pulse factor).
 //
-// Showing reads 150 and block 11 (two steps, one box at the first failure).
-// A field shows what this showing read; one whose read failed stays empty
-// (a list without a selection, a channel box clear). A bore and a medium
+// Showing reads 150 and block 11 (two steps, one box at the first failure;
+// an answer for another block is a failure). A field shows what an answer
+// of this connection brought whole and no read since took back; one whose
+// read failed (no answer, a short one, one for another block, or a read
+// the first failure left unsent) stays empty (a list without a selection,
+// a channel box clear). A bore and a medium
 // chosen apply a preset to the edits, nothing is sent; "写入" writes what
 // changed since the last fill: bore and medium (149/21, 149/22, 150 with
 // 20; the first failure ends the step), then the working parameters
@@ -14,9 +17,9 @@
 // "     命令发送失败！    " box when any failed. A write of a group that
 // would carry a value neither read in this showing nor typed or chosen
 // (a preset counts as chosen) is refused with the read-failure box before
-// anything is sent. A frequency or amplification outside 16 signed bits, a
-// K value or pulses value that is no number, is refused before anything is
-// sent.
+// anything is sent; so is a K value typed over one no read brought. A
+// frequency or amplification outside 16 signed bits, a K value or pulses
+// value that is no number, is refused before anything is sent.
 //
 // The presets: the language file's ("VORTEX_CONFIG_COUNT" / "COUNT", at
 // most 100, sections "VORTEX_CONFIG_<n>"), read through the checked reader
@@ -190,7 +193,10 @@ private:
     // An edit's text put by the page (a fill or a preset), kept to tell a
     // typed text from it.
     void Place(int id, const std::string& text);
-    void SetConfigurationRead(bool read);
+    // Each member read as the transport knows its field of the record: an
+    // answer of this connection brought it whole and no read since took it
+    // back.
+    void TakeReadMembers();
     bool Known(Member member) const;
     // Whether every changed group carries only known values.
     bool ChangedGroupsKnown() const;
@@ -204,6 +210,9 @@ private:
     // The checked numbers of the last ValidateInput.
     int maxFrequency_ = 0, minFrequency_ = 0, amplification_ = 0;
     float kValue_ = 0.0f, pulses_ = 0.0f;
+    // The last fill found the K value unread: one typed over it is not
+    // written until a read of its block (the write rewrites the block).
+    bool kValueUnread_ = false;
     bool filling_ = false;
 };
 

@@ -8,6 +8,10 @@
 // failure. The value is shown as "%.03f" whatever the state; the list
 // selects start with the cut-off on (the value editable) and cancel with it
 // off; choosing in the list opens or closes the value and keeps its text.
+// After a failed read the value is empty and closed, the list has no
+// selection, a start or cancel chosen is refused with the read-failure box
+// and nothing is sent until a read brings them, and the record's cut-off
+// line has no value.
 // Under write protection the list, "写入", "数据备份" and the value are
 // closed; "数据保存" reads only and stays open.
 //
@@ -78,6 +82,10 @@ public:
 
     // Handlers (also called by tests).
     void OnChoiceChanged();
+    // "写入" of the cut-off: the level family's, refused with the
+    // read-failure box while the show's read has not brought the state and
+    // the value.
+    void OnWriteCutoffChoice();
 
     // The record's line builders: the eight blanks, the text and an empty
     // line; "%.03f" left in 23 columns and one blank.
@@ -115,6 +123,8 @@ private:
     int UserCalLines(std::string& out);
 
     std::vector<int> failed_;
+    // The show's read brought the cut-off's state, its value.
+    bool stateRead_ = false, valueRead_ = false;
 };
 
 }  // namespace tvx::pages::vortex
