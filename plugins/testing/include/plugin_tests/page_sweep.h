@@ -27,6 +27,7 @@
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/testing/model_host.h"
 #include "tvx/plugin/testing/plugin_library.h"
+#include "tvx/plugin/testing/program_folder.h"
 #include "ui/test.h"
 
 namespace plugin_tests {
@@ -173,10 +174,15 @@ protected:
         hostWindow->Show(true);
         ui::SetMainWindow(*hostWindow);
         ui::test::SetFailureHandler([](const std::string&) {});
+        // The files the pages write into the program folder (print data,
+        // presets, the editor's file) stay in the sweep's own folder: the
+        // build's folder, which other tests read, is left as it is.
+        programFolder.emplace("tvx_sweep_");
         file = BuildProgramFolder() + PluginFileOf(GetParam());
     }
     void TearDown() override {
         hostWindow.reset();
+        programFolder.reset();
         ui::test::UiTest::TearDown();
     }
 
@@ -267,6 +273,7 @@ protected:
     }
 
     std::unique_ptr<ui::Dialog> hostWindow;
+    std::optional<tvx::plugin::testing::PrivateProgramFolder> programFolder;
     std::string file;
 };
 
