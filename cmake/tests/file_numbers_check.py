@@ -75,7 +75,7 @@ ALLOWED = [
     ("host/app/port_list.cpp", "std :: stol ( pid )", "a file name's process number, checked to be at most nine digits first"),
     ("pages/device/src/tag_date_dlg.cpp", "value = value * 10 + ( text [ i ] - '0' )",
      "a typed date field: digits only, at most eight, the whole text"),
-    ("plugins/Elvaro/src/elvaro_settings_dlg.cpp", "( digit - '0' )",
+    ("pages/corvel/src/elvaro_settings_dlg.cpp", "( digit - '0' )",
      "the instrument's character codes of the digits, a table, not a reading"),
     ("pages/offline/src/download_values.cpp", "value = value * 10 + static_cast < std :: uint64_t > ( c - '0' )",
      "the offline download's checked reader: whole decimal integers in range only"),

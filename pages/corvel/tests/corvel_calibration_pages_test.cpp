@@ -167,7 +167,7 @@ TEST_P(CorvelCalibrationTest, ALimitThatIsNoNumberIsRefusedAndNothingSent) {
     EXPECT_TRUE(host.Commands().empty());
 }
 
-TEST_P(CorvelCalibrationTest, ARefusedUpperBlockLeavesTheLowerFieldsAndReadsNoBlockSix) {
+TEST_P(CorvelCalibrationTest, ARefusedUpperBlockEmptiesTheLowerFieldsAndReadsNoBlockSix) {
     StoreBlock(host.State(), 6, 0, 0, 4.0f, 5.0f);
     ASSERT_TRUE(Show(4, 2, kLimitPage));
     ASSERT_EQ(Shown(kLimitPage, 19013), "5.000");
@@ -181,8 +181,10 @@ TEST_P(CorvelCalibrationTest, ARefusedUpperBlockLeavesTheLowerFieldsAndReadsNoBl
     ASSERT_TRUE(Press(kLimitPage, 19001));
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{202, Block202(0)}, {202, Block202(7)}}));
     ExpectLastBox("读取上限校准数据失败!", "错误", ui::kMbIconError);
-    EXPECT_EQ(Shown(kLimitPage, 19012), "4.000");
-    EXPECT_EQ(Shown(kLimitPage, 19013), "5.000");
+    // The show's lower values do not stay: block 6 was not read again, and
+    // the instrument now holds others.
+    EXPECT_EQ(Shown(kLimitPage, 19012), "");
+    EXPECT_EQ(Shown(kLimitPage, 19013), "");
 }
 
 TEST_P(CorvelCalibrationTest, WriteProtectionLeavesOnlyTheLimitRead) {
