@@ -8,7 +8,8 @@
 // frequencies and the amplification numbers the page's edits take typed
 // (16 signed bits), the K value and the pulses numbers. A half in use holds
 // what its section holds and nothing else; a half out of use is named by
-// its section in the file's refusal. (In a file read as GB18030 a bore that
+// its section in the file's refusal, and a file cut inside its last line
+// (no entry, comment or whole section name there) is named as cut. (In a file read as GB18030 a bore that
 // is not ASCII may be refused as a UTF-8 text cut at its line's end.)
 #include <array>
 #include <cmath>
@@ -136,13 +137,26 @@ void CheckHalf(const vortex::VortexPreset::Values& v, const Half& h, bool inUse,
           Number(v.pulses));
 }
 
+// Whether the text ends, without a line break, in a line that is no entry,
+// no comment and no whole section name ("[配置" and no more): the file was
+// cut there, which its refusal says.
+bool CutAtTheEnd(std::string_view text) {
+    if (text.empty() || text.back() == '\n') return false;
+    std::string_view line = text.substr(text.rfind('\n') == std::string_view::npos ? 0 : text.rfind('\n') + 1);
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) line.remove_suffix(1);
+    if (line.empty() || line.front() == ';' || line.find('=') != std::string_view::npos) return false;
+    return !(line.front() == '[' && line.find(']') != std::string_view::npos);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const auto path = tvx::fuzz::WriteInput(vortex::kPresetFileName, data, size);
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     tvx::ini::TextEncoding encoding = tvx::ini::TextEncoding::Utf8;
-    const tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(tvx::ini::DecodeText(bytes, &encoding));
+    const std::string decoded = tvx::ini::DecodeText(bytes, &encoding);
+    const tvx::ini::IniDocument doc = tvx::ini::IniDocument::Parse(decoded);
     const bool gb18030 = encoding == tvx::ini::TextEncoding::Gb18030;
     const vortex::PresetFile read = vortex::FilePresets(path.string());
     Check(read.readable);
@@ -161,6 +175,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (p.gas.usable) Check(p.bore == p.gas.bore);
         allInUse = allInUse && (!gas.present || p.gas.usable) && (!liquid.present || p.liquid.usable);
     }
-    Check(read.refusal.empty() == allInUse);
+    Check(read.refusal.empty() == (allInUse && !CutAtTheEnd(doc.Serialize())));
     return 0;
 }
