@@ -640,7 +640,7 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
             std::map<std::string, std::string> placed = pool;
             placed[name] = good;
             program.Place(placed);
-            const FolderOutcome undamaged = Go(r);
+            FolderOutcome undamaged = Go(r);
             if (undamaged.popup) continue;
             // Unchanged: the instrument as it started, or as the same run
             // leaves it without the file.
@@ -660,7 +660,14 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
                 FolderOutcome o = Go(r, false, &undamaged.chosen);
                 int verdict = judge(o);
                 if (verdict >= 2) {
-                    // A difference counts when it comes again.
+                    // A difference counts when it comes again, against the
+                    // undamaged file run again too: a print holds the time
+                    // it was made, which a minute may have turned since.
+                    std::map<std::string, std::string> goodPlaced = placed;
+                    goodPlaced[name] = good;
+                    program.Place(goodPlaced);
+                    const FolderOutcome again = Go(r, false, &undamaged.chosen);
+                    if (!again.popup) undamaged.printed = again.printed;
                     program.Place(placed);
                     o = Go(r, false, &undamaged.chosen);
                     verdict = judge(o);
