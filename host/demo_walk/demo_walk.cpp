@@ -358,7 +358,7 @@ int main(int argc, char** argv) {
     if (port.empty() || out.empty()) return Usage();
     std::error_code ec;
     fs::create_directories(out, ec);
-    if (!fs::is_directory(out)) {
+    if (!fs::is_directory(out, ec)) {
         std::fprintf(stderr, "tavrix-demo-walk: cannot make the folder %s\n", out.c_str());
         return 1;
     }
