@@ -327,21 +327,29 @@ int MenuPage::CountChangedItems() {
     return count;
 }
 
+bool MenuPage::WriteUnlessUnread(const std::vector<int>& controls, const std::function<bool()>& send,
+                                 bool& unread) {
+    if (CarriesUnread(EditGroup{controls, {}})) {
+        unread = true;
+        return false;
+    }
+    const unsigned refusedBefore = hart::PluginTransport().UnreadRefusals();
+    const bool written = send();
+    if (hart::PluginTransport().UnreadRefusals() == refusedBefore) return written;
+    // A request would have carried a value no read brought.
+    unread = true;
+    return false;
+}
+
 void MenuPage::WriteChanges() {
     bool failed = false;
     bool unread = false;
     for (const EditGroup& g : groups_) {
         if (!GroupChanged(g, entries_) || !g.write) continue;
-        if (CarriesUnread(g)) {
-            // Refused, nothing sent: the box tells the read failed.
-            unread = true;
-            if (writeForm_ == WriteForm::StopAtFirstFailure) break;
-            continue;
-        }
-        const unsigned refusedBefore = hart::PluginTransport().UnreadRefusals();
-        const bool written = g.write(entries_);
-        if (hart::PluginTransport().UnreadRefusals() != refusedBefore) {
-            // A request would have carried a value no read brought.
+        bool refused = false;
+        const bool written = WriteUnlessUnread(g.controls, [&] { return g.write(entries_); }, refused);
+        if (refused) {
+            // Nothing sent: the box tells the read failed.
             unread = true;
             if (writeForm_ == WriteForm::StopAtFirstFailure) break;
             continue;

@@ -154,16 +154,9 @@ void CDisplacerParamDlg::WriteChanges() {
     // A changed group goes out only when it carries nothing no read of this
     // showing brought; a refused one sends nothing and counts as not
     // written.
-    const auto write = [this, &e, &unread](std::vector<int> controls, bool (CDisplacerParamDlg::*send)(const Entries&)) {
-        if (CarriesUnread(EditGroup{std::move(controls), {}})) {
-            unread = true;
-            return false;
-        }
-        const unsigned refusedBefore = hart::PluginTransport().UnreadRefusals();
-        const bool written = (this->*send)(e);
-        if (hart::PluginTransport().UnreadRefusals() == refusedBefore) return written;
-        unread = true;
-        return false;
+    const auto write = [this, &e, &unread](const std::vector<int>& controls,
+                                           bool (CDisplacerParamDlg::*send)(const Entries&)) {
+        return WriteUnlessUnread(controls, [&] { return (this->*send)(e); }, unread);
     };
     if (AnyChanged({kProductNumber})) ok = write({kProductNumber}, &CDisplacerParamDlg::WriteMessage) && ok;
     if (AnyChanged({kTag})) ok = write({kTag}, &CDisplacerParamDlg::WriteTag) && ok;

@@ -259,15 +259,7 @@ void CDisplacerParamDlg::WriteChanges() {
     // written.
     const auto write = [this, &e, &unread](const std::vector<int>& controls,
                                            bool (CDisplacerParamDlg::*send)(const Entries&)) {
-        if (CarriesUnread(tvx::plugin::EditGroup{controls, {}})) {
-            unread = true;
-            return false;
-        }
-        const unsigned refusedBefore = tvx::hart::PluginTransport().UnreadRefusals();
-        const bool written = (this->*send)(e);
-        if (tvx::hart::PluginTransport().UnreadRefusals() == refusedBefore) return written;
-        unread = true;
-        return false;
+        return WriteUnlessUnread(controls, [&] { return (this->*send)(e); }, unread);
     };
     bool ok = true;
     // A refused product number skips the density and the installation, a

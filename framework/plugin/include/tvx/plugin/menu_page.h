@@ -240,6 +240,11 @@ protected:
     // Whether the group holds a control shown as unread that the user
     // left as it was: its write would carry a value no read brought.
     bool CarriesUnread(const EditGroup& group) const;
+    // The write of a group of `controls`: `send` runs only when the group
+    // CarriesUnread nothing, and a request of it that would carry a value
+    // no read brought is refused by the transport. Either refusal sets
+    // `unread`, sends nothing and counts as not written.
+    bool WriteUnlessUnread(const std::vector<int>& controls, const std::function<bool()>& send, bool& unread);
     // Whether a changed group CarriesUnread (after GetSettings).
     bool AnyChangedGroupUnread() const;
     // The box of an update refused because a changed group would carry a
