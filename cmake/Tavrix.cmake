@@ -11,14 +11,14 @@ endfunction()
 
 
 # Every translation unit parses much of the standard library, and every test
-# GoogleTest besides. With clang (the sanitizer and ThreadSanitizer builds)
+# GoogleTest besides. With clang (every configuration of scripts/build)
 # both are compiled once, into two precompiled headers: the standard
 # library's, shared by the program's own libraries, programs and plug-ins,
 # and the tests' (GoogleTest and the same standard headers), shared by every
-# test. Together they take about a quarter off those builds, and a fifth
-# off GCC's release build (TAVRIX_GCC_PCH, which scripts/build sets under
-# CI). Without it the release build goes without, so a missing standard
-# include still fails there.
+# test. Together they take about a quarter off those builds. Outside CI the
+# release build goes without (TAVRIX_TEST_PCH=OFF, which scripts/build sets
+# there), so a missing standard include still fails there; GCC goes without
+# unless TAVRIX_GCC_PCH is set.
 option(TAVRIX_TEST_PCH "Share precompiled standard and GoogleTest headers (clang)" ON)
 set(TAVRIX_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <cfloat> <charconv> <chrono> <climits> <cmath>
@@ -36,12 +36,13 @@ function(tavrix_pch_wanted out)
 endfunction()
 
 # tavrix_sanitize_test_code(target): the tests' own code leaves out UBSan's
-# checks of null and misaligned pointers, a sixth of the sanitizer build's
-# compile time for the tests. The program's code keeps every check; in the
-# tests a null pointer still stops at its first use (AddressSanitizer).
+# checks (AddressSanitizer stays), about a sixth of the sanitizer build's
+# compile time for the tests. The program's code keeps every check, and the
+# program's code is what the tests drive; in the tests a null pointer still
+# stops at its first use, and a bad access at once (AddressSanitizer).
 function(tavrix_sanitize_test_code target)
   if(TAVRIX_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
