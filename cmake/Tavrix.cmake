@@ -163,11 +163,25 @@ add_custom_target(tavrix_tests)
 # the file-local names of the test sources of a room must not clash.
 # RELEASE_ONLY: a sweep too long for the sanitizers' pace runs on optimised
 # code only (the release tests, or a plain build's).
+# OPTIMISED_CASES regex: the call's cases whose names it finds (a walk over
+# every page of every plug-in, in both languages) run on optimised code
+# only: the release tests run them (and only them, of a call that is not a
+# release test), the sanitizer builds leave them out; the call's other
+# cases run as any.
 function(tavrix_add_test)
-  cmake_parse_arguments(T "UNPRIVILEGED;RELEASE_ONLY" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "UNPRIVILEGED;RELEASE_ONLY" "NAME;TIMEOUT;OPTIMISED_CASES" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(built ON)
+  set(only_cases "")
+  set(skipped_cases "")
+  if(T_OPTIMISED_CASES AND (TAVRIX_SANITIZE OR TAVRIX_TSAN))
+    set(skipped_cases "${T_OPTIMISED_CASES}")
+  endif()
   if(TAVRIX_TEST_SET STREQUAL "release" AND NOT T_NAME IN_LIST TAVRIX_RELEASE_TESTS)
-    set(built OFF)
+    if(T_OPTIMISED_CASES)
+      set(only_cases "${T_OPTIMISED_CASES}")
+    else()
+      set(built OFF)
+    endif()
   elseif(TAVRIX_TEST_SET STREQUAL "tsan" AND NOT T_NAME IN_LIST TAVRIX_TSAN_TESTS)
     set(built OFF)
   elseif(T_RELEASE_ONLY AND (TAVRIX_SANITIZE OR TAVRIX_TSAN))
@@ -247,7 +261,9 @@ function(tavrix_add_test)
     "set(${T_NAME}_env [==[${env}]==])\n"
     "set(${T_NAME}_labels [==[${T_LABELS}]==])\n"
     "set(${T_NAME}_timeout ${T_TIMEOUT})\n"
-    "set(${T_NAME}_emulator [==[${emulator}]==])\n")
+    "set(${T_NAME}_emulator [==[${emulator}]==])\n"
+    "set(${T_NAME}_only [==[${only_cases}]==])\n"
+    "set(${T_NAME}_skipped [==[${skipped_cases}]==])\n")
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TavrixHeaders.cmake)
