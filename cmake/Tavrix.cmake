@@ -11,14 +11,14 @@ endfunction()
 
 
 # Every translation unit parses much of the standard library, and every test
-# GoogleTest besides. With clang (the sanitizer and ThreadSanitizer builds)
+# GoogleTest besides. With clang (every configuration of scripts/build)
 # both are compiled once, into two precompiled headers: the standard
 # library's, shared by the program's own libraries, programs and plug-ins,
 # and the tests' (GoogleTest and the same standard headers), shared by every
-# test. Together they take about a quarter off those builds, and a fifth
-# off GCC's release build (TAVRIX_GCC_PCH, which scripts/build sets under
-# CI). Without it the release build goes without, so a missing standard
-# include still fails there.
+# test. Together they take about a quarter off those builds. Outside CI the
+# release build goes without (TAVRIX_TEST_PCH=OFF, which scripts/build sets
+# there), so a missing standard include still fails there; GCC goes without
+# unless TAVRIX_GCC_PCH is set.
 option(TAVRIX_TEST_PCH "Share precompiled standard and GoogleTest headers (clang)" ON)
 set(TAVRIX_PCH_STD_HEADERS
   <algorithm> <array> <atomic> <bit> <cctype> <cerrno> <cfloat> <charconv> <chrono> <climits> <cmath>
@@ -36,12 +36,13 @@ function(tavrix_pch_wanted out)
 endfunction()
 
 # tavrix_sanitize_test_code(target): the tests' own code leaves out UBSan's
-# checks of null and misaligned pointers, a sixth of the sanitizer build's
-# compile time for the tests. The program's code keeps every check; in the
-# tests a null pointer still stops at its first use (AddressSanitizer).
+# checks (AddressSanitizer stays), about a sixth of the sanitizer build's
+# compile time for the tests. The program's code keeps every check, and the
+# program's code is what the tests drive; in the tests a null pointer still
+# stops at its first use, and a bad access at once (AddressSanitizer).
 function(tavrix_sanitize_test_code target)
   if(TAVRIX_SANITIZE)
-    target_compile_options(${target} PRIVATE -fno-sanitize=null,alignment)
+    target_compile_options(${target} PRIVATE -fno-sanitize=undefined)
   endif()
 endfunction()
 
@@ -162,11 +163,25 @@ add_custom_target(tavrix_tests)
 # the file-local names of the test sources of a room must not clash.
 # RELEASE_ONLY: a sweep too long for the sanitizers' pace runs on optimised
 # code only (the release tests, or a plain build's).
+# OPTIMISED_CASES regex: the call's cases whose names it finds (a walk over
+# every page of every plug-in, in both languages) run on optimised code
+# only: the release tests run them (and only them, of a call that is not a
+# release test), the sanitizer builds leave them out; the call's other
+# cases run as any.
 function(tavrix_add_test)
-  cmake_parse_arguments(T "UNPRIVILEGED;RELEASE_ONLY" "NAME;TIMEOUT" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
+  cmake_parse_arguments(T "UNPRIVILEGED;RELEASE_ONLY" "NAME;TIMEOUT;OPTIMISED_CASES" "SOURCES;LIBS;ENV;LABELS" ${ARGN})
   set(built ON)
+  set(only_cases "")
+  set(skipped_cases "")
+  if(T_OPTIMISED_CASES AND (TAVRIX_SANITIZE OR TAVRIX_TSAN))
+    set(skipped_cases "${T_OPTIMISED_CASES}")
+  endif()
   if(TAVRIX_TEST_SET STREQUAL "release" AND NOT T_NAME IN_LIST TAVRIX_RELEASE_TESTS)
-    set(built OFF)
+    if(T_OPTIMISED_CASES)
+      set(only_cases "${T_OPTIMISED_CASES}")
+    else()
+      set(built OFF)
+    endif()
   elseif(TAVRIX_TEST_SET STREQUAL "tsan" AND NOT T_NAME IN_LIST TAVRIX_TSAN_TESTS)
     set(built OFF)
   elseif(T_RELEASE_ONLY AND (TAVRIX_SANITIZE OR TAVRIX_TSAN))
@@ -246,7 +261,9 @@ function(tavrix_add_test)
     "set(${T_NAME}_env [==[${env}]==])\n"
     "set(${T_NAME}_labels [==[${T_LABELS}]==])\n"
     "set(${T_NAME}_timeout ${T_TIMEOUT})\n"
-    "set(${T_NAME}_emulator [==[${emulator}]==])\n")
+    "set(${T_NAME}_emulator [==[${emulator}]==])\n"
+    "set(${T_NAME}_only [==[${only_cases}]==])\n"
+    "set(${T_NAME}_skipped [==[${skipped_cases}]==])\n")
 endfunction()
 
 include(${CMAKE_CURRENT_LIST_DIR}/TavrixHeaders.cmake)

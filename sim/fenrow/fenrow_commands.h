@@ -87,14 +87,17 @@ struct Memory {
     std::uint8_t excitationCurrentCode = 128;   // code / 255 mA
     std::array<LinSlot, kLinSlots> linTable{};
     std::uint8_t linPointCount = 0;             // positive points of the table
+    std::array<std::uint8_t, 3> spare1{};
     // The user calibration: per point (220 kind 2 index) the instrument's
     // reading and the standard pressure sent, in the unit sent.
     std::array<ValuePair, kUserPoints> userPoints{};
     std::uint8_t userPositiveCount = 0;
+    std::array<std::uint8_t, 3> spare2{};
     ValuePair upperTrim;                        // applied value, the reading it replaced
     ValuePair lowerTrim;
     std::uint8_t compTemperatures = 0;
     std::uint8_t compPressures = 0;
+    std::array<std::uint8_t, 2> spare3{};
     std::array<float, kCompColumns> compPressuresKpa{};
     std::array<std::array<CompCell, kCompColumns>, kCompRows> compTable{};
     std::uint32_t backups = 0;
@@ -106,7 +109,19 @@ struct Memory {
     bool linDownloadOpen = false;
     std::array<LinSlot, kLinSlots> linDownload{};
     std::array<bool, kLinSlots> linDownloadWritten{};
+    std::array<std::uint8_t, 3> spare4{};
 };
+// The memory is kept in the instrument's state as its bytes, which tests
+// compare whole: the struct has no padding of the compiler's (whose bytes
+// would be whatever the stack held), only spare bytes that start as zeros.
+static_assert(offsetof(Memory, linTable) == 4);
+static_assert(offsetof(Memory, spare1) + 3 == offsetof(Memory, userPoints));
+static_assert(offsetof(Memory, spare2) + 3 == offsetof(Memory, upperTrim));
+static_assert(offsetof(Memory, spare3) + 2 == offsetof(Memory, compPressuresKpa));
+static_assert(offsetof(Memory, compTable) + sizeof(Memory::compTable) == offsetof(Memory, backups));
+static_assert(offsetof(Memory, backups) + 4 == offsetof(Memory, userRunOpen));
+static_assert(offsetof(Memory, linDownloadOpen) + 1 == offsetof(Memory, linDownload));
+static_assert(offsetof(Memory, spare4) + 3 == sizeof(Memory));
 Memory StoredMemory(const InstrumentState& state);
 void SetMemory(InstrumentState& state, const Memory& memory);
 

@@ -18,6 +18,7 @@
 // instrument is write protected; every read still answers.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -45,22 +46,35 @@ inline constexpr std::uint8_t kGasPage = 1;
 struct FlowRecord {
     std::uint8_t flowMode = 0;
     std::uint8_t liquidDensityUnit = kUnitGramPerCm3;
+    std::array<std::uint8_t, 2> spare1{};
     float liquidDensity = 0.998f;
     // The unit beside the liquid density (the float density's on a float
     // flowmeter) and the float density.
     std::uint8_t secondLiquidUnit = kUnitGramPerCm3;
+    std::array<std::uint8_t, 3> spare2{};
     float floatDensity = 7.9f;
     std::uint8_t gasDensityUnit = kUnitKgPerM3;
+    std::array<std::uint8_t, 3> spare3{};
     float gasDensity = 1.205f;
     std::uint8_t gasPressureUnit = kUnitMpa;
+    std::array<std::uint8_t, 3> spare4{};
     float gasPressure = 0.101325f;
     std::uint8_t gasTemperatureUnit = kUnitKelvin;
+    std::array<std::uint8_t, 3> spare5{};
     float gasTemperature = 293.15f;
     float fullRange = 100.0f;
     std::uint8_t alarmCurrentOutput = 0;
     std::uint8_t contactAlarmOutput = 0;
     std::uint8_t totalizerUnit = kUnitCubicMetre;
+    std::uint8_t spare6 = 0;
 };
+// The records are kept in the instrument's state as their bytes, which tests
+// compare whole: they have no padding of the compiler's (whose bytes would
+// be whatever the stack held), only spare bytes that start as zeros.
+static_assert(offsetof(FlowRecord, liquidDensity) == 4 && offsetof(FlowRecord, floatDensity) == 12
+              && offsetof(FlowRecord, gasDensity) == 20 && offsetof(FlowRecord, gasPressure) == 28
+              && offsetof(FlowRecord, gasTemperature) == 36 && offsetof(FlowRecord, spare6) == 47
+              && sizeof(FlowRecord) == 48);
 FlowRecord StoredFlowRecord(const InstrumentState& state);
 void SetFlowRecord(InstrumentState& state, const FlowRecord& record);
 
@@ -68,14 +82,18 @@ void SetFlowRecord(InstrumentState& state, const FlowRecord& record);
 // configuration.
 struct VortexConfig {
     std::uint8_t channelBits = 0x0F;   // bit 3 X0, 2 X1, 1 X2, 0 X3
+    std::uint8_t spare1 = 0;
     std::int16_t maxFrequency = 1500;
     std::int16_t minFrequency = 5;
     std::int16_t maxAmplification = 64;
     std::uint8_t mode = 0;
     std::uint8_t bore = 3;
     std::uint8_t medium = 0;           // 0 liquid, 1 gas
+    std::uint8_t spare2 = 0;
     float pulsesPerM3 = 1000.0f;
 };
+static_assert(offsetof(VortexConfig, maxFrequency) == 2 && offsetof(VortexConfig, spare2) == 11
+              && offsetof(VortexConfig, pulsesPerM3) == 12 && sizeof(VortexConfig) == 16);
 VortexConfig StoredVortexConfig(const InstrumentState& state);
 void SetVortexConfig(InstrumentState& state, const VortexConfig& config);
 

@@ -649,7 +649,7 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
             const std::string control = Go(r, false, &undamaged.chosen).state;
             for (const Variant& v : variants) {
                 ++variantsRun;
-                const auto judge = [&](const FolderOutcome& o) {
+                const auto judge = [&, &name = name](const FolderOutcome& o) {
                     if (o.state == undamaged.state && o.printed == undamaged.printed) return 1;
                     const bool unchanged = (o.state == start || o.state == control) && o.printed.empty();
                     if (unchanged && Holds(o.boxes, name) && (v.key.empty() || Holds(o.boxes, v.key))) return 0;
