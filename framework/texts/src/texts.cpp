@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <unistd.h>
@@ -132,7 +133,8 @@ std::string WarningKey(std::size_t i) { return "IDW_WARING" + std::to_string(i +
 // warning texts: a file of garbage, of NUL bytes or cut before its first
 // text holds none, and is no language file of the plug-in.
 bool HoldsAnyKey(const std::string& path, const std::vector<LanguageKey>& keys) {
-    const std::optional<ini::IniDocument> doc = ini::IniDocument::Load(ini::ToLinuxPath(path));
+    // The readers' own parsed copy: the texts read next come from it.
+    const std::shared_ptr<const ini::IniDocument> doc = ini::ReadDocument(ini::ToLinuxPath(path));
     if (!doc) return false;
     if (doc->Get(kWarningSection, "IDW_WARNTITLE")) return true;
     for (std::size_t i = 0; i < WarningTexts{}.warning.size(); ++i)

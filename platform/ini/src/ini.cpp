@@ -371,14 +371,20 @@ std::shared_ptr<const ParsedFile> Index(IniDocument doc);
 // The parsed file, from the cache when the file is unchanged; null when it
 // is missing or cannot be read (a read failure is logged).
 std::shared_ptr<const ParsedFile> LoadParsed(const fs::path& file) {
-    const fs::path real = ResolvePath(file);
-    const std::string key = real.string();
+    // A path that names the file as it is spelt is its own resolved path:
+    // one stat instead of the search's and this one (a text read costs one
+    // system call while the file stays as it is).
+    fs::path real = file;
     struct stat st {};
-    if (::stat(real.c_str(), &st) != 0) {
-        if (errno != ENOENT && errno != ENOTDIR) LogReadFailure(real, errno);
-        DropCached(real);
-        return nullptr;
+    if (::stat(file.c_str(), &st) != 0) {
+        real = ResolvePath(file);
+        if (::stat(real.c_str(), &st) != 0) {
+            if (errno != ENOENT && errno != ENOTDIR) LogReadFailure(real, errno);
+            DropCached(real);
+            return nullptr;
+        }
     }
+    const std::string key = real.string();
     const FileStamp stamp = StampOf(st);
     ReadCache& c = Cache();
     {
@@ -1178,6 +1184,12 @@ std::vector<std::string> ReadSections(const fs::path& file) {
     std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
     if (!parsed) return {};
     return parsed->doc.Sections();
+}
+
+std::shared_ptr<const IniDocument> ReadDocument(const fs::path& file) {
+    std::shared_ptr<const ParsedFile> parsed = LoadParsed(file);
+    if (!parsed) return nullptr;
+    return std::shared_ptr<const IniDocument>(parsed, &parsed->doc);
 }
 
 namespace testing {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -461,6 +462,49 @@ TEST_F(IniTest, ReadersSeeEveryChangeOfTheFile) {
     EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "4");
     fs::remove(File());
     EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "D");
+}
+
+// The whole document is what the readers read: it follows every change of
+// the file, there is none for a missing file, and a file spelt in another
+// case is found as the readers find it.
+TEST_F(IniTest, TheWholeDocumentIsWhatTheReadersRead) {
+    WriteBytes(File(), "[A]\nx=1\n");
+    const std::shared_ptr<const tvx::ini::IniDocument> first = tvx::ini::ReadDocument(File());
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->Get("a", "X"), "1");
+    EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), "1");
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::optional<std::string> x;   // none: no document
+    };
+    const Case cases[] = {
+        {"rewritten with another value", [this] { WriteBytes(File(), "[A]\nx=2\n"); }, "2"},
+        {"written by the engine", [this] { ASSERT_EQ(tvx::ini::WriteString(File(), "A", "x", "3"), IniStatus::Ok); }, "3"},
+        {"another file put in its place",
+         [this] {
+             WriteBytes(File("Other.INI"), "[A]\nx=4\n");
+             fs::rename(File("Other.INI"), File());
+         },
+         "4"},
+        {"removed", [this] { fs::remove(File()); }, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.change();
+        const std::shared_ptr<const tvx::ini::IniDocument> doc = tvx::ini::ReadDocument(File());
+        ASSERT_EQ(static_cast<bool>(doc), c.x.has_value());
+        if (doc) EXPECT_EQ(doc->Get("A", "x"), c.x);
+        EXPECT_EQ(tvx::ini::ReadString(File(), "A", "x", "D", kBuf), c.x.value_or("D"));
+    }
+    // A spelling of another case reads the same file.
+    WriteBytes(File(), "[A]\nx=5\n");
+    fs::path upper = File();
+    upper.replace_filename("TEST.INI");
+    const std::shared_ptr<const tvx::ini::IniDocument> doc = tvx::ini::ReadDocument(upper);
+    ASSERT_TRUE(doc);
+    EXPECT_EQ(doc->Get("A", "x"), "5");
 }
 
 // ---- Failures are reported, read-only files are kept ----

@@ -384,8 +384,23 @@ public:
     void Place(const std::map<std::string, std::string>& files) {
         placed_ = files;
         std::error_code error;
-        for (const fs::directory_entry& e : fs::directory_iterator(path_, error)) fs::remove_all(e.path(), error);
-        for (const fs::path& p : linked_) fs::create_symlink(p, path_ / p.filename(), error);
+        // A link to the build's folder that a run left as it was stays (the
+        // same name, the same target): the folder is the same as made anew,
+        // without some forty links made again at every run.
+        std::set<fs::path> kept;
+        for (const fs::directory_entry& e : fs::directory_iterator(path_, error)) {
+            std::error_code linkError;
+            const auto link = std::find_if(linked_.begin(), linked_.end(),
+                                           [&e](const fs::path& p) { return p.filename() == e.path().filename(); });
+            if (link != linked_.end() && e.is_symlink(linkError) && fs::read_symlink(e.path(), linkError) == *link &&
+                !linkError) {
+                kept.insert(link->filename());
+                continue;
+            }
+            fs::remove_all(e.path(), error);
+        }
+        for (const fs::path& p : linked_)
+            if (!kept.count(p.filename())) fs::create_symlink(p, path_ / p.filename(), error);
         for (const auto& [name, bytes] : shipped_)
             if (!files.count(name)) tvx::plugin::testing::WriteBytes(path_ / name, bytes);
         for (const auto& [name, bytes] : files) tvx::plugin::testing::WriteBytes(path_ / name, bytes);
@@ -629,7 +644,10 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
     int variantsRun = 0, refusedByName = 0, sameAsUndamaged = 0, keysLost = 0, unnamed = 0, silent = 0;
     std::set<std::string> failing;
     std::vector<std::string> findings;
-    for (const auto& [name, at] : readers) {
+    for (const auto& [fileName, at] : readers) {
+        // A named reference for the lambdas below: clang 14 captures no
+        // structured binding.
+        const std::string& name = fileName;
         const std::string& good = files.at(name);
         const std::vector<Variant> variants = FileVariants(good);
         std::map<std::string, std::string> without = pool;

@@ -292,6 +292,10 @@ std::vector<std::pair<std::string, std::string>> ReadSection(const std::filesyst
 std::vector<std::string> ReadKeys(const std::filesystem::path& file, std::string_view section);
 // The section names of a file, in file order.
 std::vector<std::string> ReadSections(const std::filesystem::path& file);
+// The whole file as the functions above read it (the same parsed copy,
+// taken again only when the file changed); null when it is missing or
+// cannot be read.
+std::shared_ptr<const IniDocument> ReadDocument(const std::filesystem::path& file);
 
 // ---- Test seam ----
 namespace testing {
