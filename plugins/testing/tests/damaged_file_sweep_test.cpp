@@ -14,15 +14,21 @@
 //
 // The files of the program folder a page reads (DamagedProgramFolderSweep)
 // are found by watching the folder while every entry is shown and each of
-// its buttons pressed: a file the build ships, or one a page wrote there
-// (with its inputs typed), is the undamaged file. Each run that opened it
-// (the show alone, or a button, with the lists chosen where the page has
-// lists) goes through the table's damages with every box answered "go on"
-// and every print preview printed. The oracle: the instrument's stored
-// state and what was printed equal what the undamaged file gives, or the
-// state is unchanged, nothing printed and a box names the file (and the
-// key); a damage that only loses keys may give what the file without them
-// gives (a missing key keeps the default its page gives it).
+// its buttons pressed (those of a page shown inside the page too): a file
+// the build ships, or one a page wrote there (with its inputs typed, or its
+// check boxes clicked), is the undamaged file; a file a page reads there
+// only when it is present, which neither the build ships nor a run writes
+// (Infor.sys, Keys.ini, TrimData.ini, the template document), is placed
+// there from a known-good copy. Each run that opened it (the show alone, or
+// a button, with the lists chosen where the page has lists, and a button
+// that saves with its file dialog answered) goes through the table's
+// damages with every box answered "go on" and every print preview printed.
+// The oracle: the instrument's stored state and what was printed (or the
+// file the answered dialog named) equal what the undamaged file gives, or
+// the state is unchanged, nothing printed and a box names the file (and the
+// key; a binary file has none); a damage that only loses keys may give what
+// the file without them gives (a missing key keeps the default its page
+// gives it).
 //
 // The pages where this does not hold yet are listed, by model and entry, in
 // damaged_file_sweep_open.txt: a page found that the list lacks fails; a
@@ -32,6 +38,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -42,10 +50,12 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
 #include "plugin_tests/page_sweep.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/damaged_files.h"
 #include "tvx/plugin/testing/program_folder.h"
 
@@ -377,6 +387,8 @@ public:
     WatchedProgramFolder& operator=(const WatchedProgramFolder&) = delete;
 
     bool Watching() const { return fd_ >= 0; }
+    // The program folder the runs' folder is made from.
+    const std::string& Build() const { return build_; }
     // The files the build's program folder holds itself, by name.
     const std::map<std::string, std::string>& Shipped() const { return shipped_; }
     // The folder as the build has it, with `files` (name, bytes) written
@@ -466,15 +478,21 @@ private:
 
 // One run of an entry for the program-folder sweep: the show, each list at
 // its last item when `fill`, then `button` (0: none), every box answered
-// "go on" and every print preview printed.
+// "go on" and every print preview printed; with `answer`, the button's file
+// dialogs answered with a file of the test's own folder, whose bytes count
+// as printed (a document the page makes from a file of the program folder).
 struct FolderRun {
     int k = 0, j = 0;
     int button = 0;
     bool fill = false;
+    bool answer = false;
+    int within = 0;   // the page inside the page that holds `button` (0: none)
     std::string Name() const {
         std::string n = std::to_string(k) + "." + std::to_string(j);
         if (fill) n += ", its lists chosen";
         if (button != 0) n += ", button " + std::to_string(button);
+        if (within != 0) n += " of page " + std::to_string(within);
+        if (answer) n += ", its file dialog answered";
         return n;
     }
 };
@@ -486,11 +504,14 @@ struct FolderOutcome {
     std::string printed;
     std::vector<std::string> boxes;
     std::vector<int> buttons;
+    // The buttons of a page shown inside the page: (its id, the button's).
+    std::vector<std::pair<int, int>> inner;
     // The lists' chosen texts, by list, after the fill.
     std::map<int, std::string> chosen;
     bool lists = false;   // the page shows a list
     bool shown = false;
     bool popup = false;
+    bool saveDialog = false;   // the button asked a file dialog to save
 };
 
 // The file `good` as it reads without the keys that `v` only loses: a key
@@ -516,15 +537,69 @@ std::optional<std::string> WithoutLostKeys(const std::string& good, const Varian
     return std::nullopt;
 }
 
+// Known-good copies of the files a page of `model`'s plug-in reads from the
+// program folder only when they are there, as a site keeps them: Infor.sys
+// with the editor of the presets file beside what a page wrote there (the
+// range flag), Keys.ini with the request keys as the program has them,
+// TrimData.ini with an unfinished record of this instrument as the
+// temperature-compensation page saves one, and the template document the
+// build makes.
+std::map<std::string, std::string> KnownGoodFiles(const std::string& model, const fs::path& build,
+                                                  const std::map<std::string, std::string>& written) {
+    std::map<std::string, std::string> files;
+    const auto settings = written.find("Infor.sys");
+    std::string infor = settings == written.end() ? std::string() : settings->second;
+    const std::string end = infor.empty() || infor.find("\r\n") != std::string::npos ? "\r\n" : "\n";
+    if (!infor.empty() && infor.back() != '\n') infor += end;
+    files["Infor.sys"] = infor + "[EDITOR]" + end + "Command=/bin/true" + end;
+    files["Keys.ini"] =
+        "[REQUEST KEYS]\r\nRequestGuard=5A 5A\r\nCopyGuard=C3 3C\r\nExcitationWriteKey=55\r\nFenrowGuard=6A A6\r\n"
+        "VortexParameterByte=B7\r\nWriteLockCode=6C\r\nWriteReleaseCode=9D\r\n";
+    if (const std::optional<tvx::sim::DeviceModel> m = tvx::sim::ModelRegistry::Builtin().make(model)) {
+        const std::array<std::uint8_t, 3>& id = m->state.identity.deviceId;
+        const std::uint32_t address = (std::uint32_t{id[0]} << 16) | (std::uint32_t{id[1]} << 8) | id[2];
+        const std::vector<std::pair<std::string, std::string>> values = {
+            {"IDC_DEVICENO", "PT-1"},        {"IDC_ADDRESS", std::to_string(address)},
+            {"IDC_TEMPPOINT", "2"},          {"IDC_PRESSPOINT", "1"},
+            {"IDC_UNIT", "kPa"},             {"IDC_PRESS1", "0.000"},
+            {"IDC_DEMTEMP1", "20.000"},      {"IDC_DEMTEMP2", "60.000"},
+            {"IDC_TEMPSENSOR1", "1000.000"}, {"IDC_TEMPSENSOR2", "2000.000"},
+            {"IDC_PRESS1_1", "0.512"},       {"IDC_PRESS2_1", "0.498"},
+        };
+        std::string record = "[FILERECORD]\r\nRecordCount=0\r\n[0]\r\n";
+        // The standard page's record: five rows.
+        for (const std::string& key : tvx::plugin::testing::TrimRecordKeys(5)) {
+            std::string value;
+            for (const auto& [k, v] : values)
+                if (k == key) value = v;
+            record += key + "=" + value + "\r\n";
+        }
+        files["TrimData.ini"] = record;
+    }
+    const fs::path document = build / "Template.docx";
+    std::error_code error;
+    if (fs::is_regular_file(document, error)) files["Template.docx"] = Bytes(document);
+    return files;
+}
+
 class DamagedProgramFolderSweep : public DamagedFileSweep {
 protected:
     // `type`: with `fill`, every edit is given a number too (what a page
     // saves into the program folder may want them; a run judged types
     // nothing, so a field a refused file leaves empty stays empty).
     // `choose`: with `fill`, each list takes the item of this text (what
-    // the undamaged run chose) instead of its last.
-    FolderOutcome Go(const FolderRun& r, bool type = false, const std::map<int, std::string>* choose = nullptr) {
+    // the undamaged run chose) instead of its last. `checks`: with `type`,
+    // every shown check box clicked once after the fill (a page that keeps
+    // a check box's state in the program folder writes it then).
+    FolderOutcome Go(const FolderRun& r, bool type = false, const std::map<int, std::string>* choose = nullptr,
+                     bool checks = false) {
         FolderOutcome out;
+        const fs::path answers = folder / "answered";
+        if (r.answer) {
+            std::error_code error;
+            fs::remove_all(answers, error);
+            fs::create_directories(answers);
+        }
         out.state = Run(nullptr, [&](PluginLibrary& library, ModelHost& host) {
             if (watched) watched->Again();
             for (int i = 0; i < 6; ++i) {
@@ -545,6 +620,15 @@ protected:
             out.shown = static_cast<bool>(page);
             if (page) {
                 out.buttons = PageButtons(page);
+                // A page that holds another page inside it (the inspection
+                // record within its host, which scrolls it) has that page's
+                // enabled buttons too, in view or not.
+                for (const ui::Window& c : page.Children())
+                    if (c.IsDialog() && c.IsVisible())
+                        for (const ui::Window& b : c.Children())
+                            if (b.IsVisible() && b.IsEnabled() &&
+                                (b.Kind() == ui::ControlKind::Button || b.Kind() == ui::ControlKind::OwnerDrawButton))
+                                out.inner.emplace_back(c.Id(), b.Id());
                 for (const PageInput& in : PageInputs(page)) out.lists = out.lists || in.list;
                 if (r.fill && type) {
                     // Every edit a number of its own, what it showed before
@@ -554,6 +638,10 @@ protected:
                     int n = 0;
                     for (const PageInput& in : PageInputs(page))
                         if (!in.list) page.Child(in.id).SetText(std::to_string(++n));
+                    if (checks)
+                        for (const ui::Window& c : page.Children())
+                            if (c.Kind() == ui::ControlKind::CheckBox && c.IsShownOnScreen() && c.IsEnabled())
+                                ui::test::Click(c);
                 } else if (r.fill) {
                     // The items the undamaged run chose, by their texts;
                     // when a damaged file left a list without its item, the
@@ -581,8 +669,18 @@ protected:
                 }
                 if (r.button != 0) {
                     for (int i = 0; i < 6; ++i) ui::test::ExpectPrintPreview(true);
-                    const Pressed p = Press(page, r.button, host, std::nullopt, &out.boxes);
+                    const std::size_t dialogsBefore = ui::test::FileDialogsShown().size();
+                    ui::Window on = page;
+                    for (const ui::Window& c : page.Children())
+                        if (r.within != 0 && c.IsDialog() && c.Id() == r.within) on = c;
+                    const Pressed p =
+                        Press(on, r.button, host,
+                              r.answer ? std::optional<std::string>((answers / "document").string()) : std::nullopt,
+                              &out.boxes);
                     out.popup = p.popup;
+                    const std::vector<ui::FileDialogOptions> dialogs = ui::test::FileDialogsShown();
+                    for (std::size_t i = dialogsBefore; i < dialogs.size(); ++i)
+                        out.saveDialog = out.saveDialog || dialogs[i].save;
                 }
             }
             for (const std::vector<ui::DrawOp>& sheet : ui::test::PrintPagesDrawn()) {
@@ -591,6 +689,12 @@ protected:
                     if (op.op == "text") out.printed += op.text + "|";
             }
         });
+        if (r.answer) {
+            std::error_code error;
+            for (const fs::directory_entry& e : fs::directory_iterator(answers, error))
+                if (e.is_regular_file() && e.path().filename().string().front() != '.')
+                    out.printed += "[file " + e.path().filename().string() + "]" + Bytes(e.path());
+        }
         return out;
     }
 
@@ -617,6 +721,7 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
         for (const bool fill : {false, true}) {
             runs.push_back({k, j, 0, fill});
             for (int b : shown.buttons) runs.push_back({k, j, b, fill});
+            for (const auto& [within, b] : shown.inner) runs.push_back({k, j, b, fill, false, within});
         }
         for (const FolderRun& r : runs)
             if (r.k == k && r.j == j && (!r.fill || shown.lists)) judged.push_back(r);
@@ -624,16 +729,45 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
     // A file a run with its inputs typed writes is taken before one that
     // the page wrote from what it showed.
     std::map<std::string, std::string> pool;
+    // The buttons that asked a file dialog to save, by entry.
+    std::set<std::tuple<int, int, int, int>> saving;
     for (const bool fill : {true, false})
         for (const FolderRun& r : runs) {
             if (r.fill != fill) continue;
             program.Place({});
-            Go(r, true);
+            if (Go(r, true).saveDialog) saving.insert({r.k, r.j, r.within, r.button});
             for (auto& [name, bytes] : program.Written())
                 if (!bytes.empty()) pool.emplace(name, std::move(bytes));
         }
+    // What a page keeps of its check boxes there (the range flag of the
+    // linearisation pages), each page with its inputs typed and every check
+    // box clicked once; a name the runs above wrote keeps their file.
+    for (const FolderRun& r : runs) {
+        if (!r.fill || r.button != 0) continue;
+        program.Place({});
+        Go(r, true, nullptr, true);
+        for (auto& [name, bytes] : program.Written())
+            if (!bytes.empty()) pool.emplace(name, std::move(bytes));
+    }
+    // The files a page reads there only when they are present, which
+    // neither the build ships nor a run above writes, from a known-good copy.
+    std::set<std::string> known;
+    for (auto& [name, bytes] : KnownGoodFiles(GetParam(), program.Build(), pool))
+        if (pool[name] != bytes) {
+            pool[name] = std::move(bytes);
+            known.insert(name);
+        }
     std::map<std::string, std::string> files = program.Shipped();
     for (const auto& [name, bytes] : pool) files[name] = bytes;
+    // A button that saves runs again with its file dialog answered: what it
+    // makes from a file of the folder (a document from its template) is
+    // judged as what it prints.
+    for (std::size_t i = 0, n = judged.size(); i < n; ++i)
+        if (judged[i].button != 0 && saving.count({judged[i].k, judged[i].j, judged[i].within, judged[i].button})) {
+            FolderRun answered = judged[i];
+            answered.answer = true;
+            judged.push_back(answered);
+        }
     std::map<std::string, std::vector<FolderRun>> readers;
     for (const FolderRun& r : judged) {
         program.Place(pool);
@@ -650,6 +784,11 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
         const std::string& name = fileName;
         const std::string& good = files.at(name);
         const std::vector<Variant> variants = FileVariants(good);
+        // A binary file (a zip document) has no keys to name or lose: a
+        // damaged one gives what the undamaged gives, or nothing and a box
+        // naming the file.
+        const bool binary = good.find('\0') != std::string::npos;
+        const int counted[] = {refusedByName, sameAsUndamaged, keysLost, unnamed, silent};
         std::map<std::string, std::string> without = pool;
         without.erase(name);
         std::set<std::string> entries;
@@ -670,7 +809,8 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
                 const auto judge = [&, &name = name](const FolderOutcome& o) {
                     if (o.state == undamaged.state && o.printed == undamaged.printed) return 1;
                     const bool unchanged = (o.state == start || o.state == control) && o.printed.empty();
-                    if (unchanged && Holds(o.boxes, name) && (v.key.empty() || Holds(o.boxes, v.key))) return 0;
+                    if (unchanged && Holds(o.boxes, name) && (binary || v.key.empty() || Holds(o.boxes, v.key)))
+                        return 0;
                     return unchanged && !o.boxes.empty() ? 2 : 3;
                 };
                 placed[name] = v.bytes;
@@ -690,7 +830,7 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
                     o = Go(r, false, &undamaged.chosen);
                     verdict = judge(o);
                 }
-                if (verdict >= 2) {
+                if (verdict >= 2 && !binary) {
                     // A damage that only loses keys (a key missing or its
                     // name damaged, the lines after a cut, no line read
                     // at all): the page reads the file without them, as
@@ -726,8 +866,14 @@ TEST_P(DamagedProgramFolderSweep, ADamagedProgramFolderFileGivesWhatTheUndamaged
         }
         std::string list;
         for (const std::string& e : entries) list += " " + e;
-        std::printf("  %s %s (%s) is read at%s\n", GetParam().c_str(), name.c_str(),
-                    program.Shipped().count(name) ? "shipped" : "written by a page", list.c_str());
+        std::printf("  %s %s (%s) is read at%s: %d refused by name, %d same as undamaged, %d as the file without "
+                    "the keys lost, %d refused without the name, %d silent\n",
+                    GetParam().c_str(), name.c_str(),
+                    program.Shipped().count(name) ? "shipped"
+                    : known.count(name)           ? "a known-good copy"
+                                                  : "written by a page",
+                    list.c_str(), refusedByName - counted[0], sameAsUndamaged - counted[1], keysLost - counted[2],
+                    unnamed - counted[3], silent - counted[4]);
     }
     std::printf("program-folder sweep %s: %zu files read in %zu runs, %d variant runs: %d refused by name, "
                 "%d same as undamaged, %d as the file without the keys lost, %d refused without the name, "
