@@ -2,7 +2,8 @@
 // print readers gather the calibration data, the preview draws it) and
 // saved as a text file (the section writers read and write section by
 // section). A failed read never stops either form: the rows it would have
-// given are left out, and no message is shown.
+// given are left out (the file's number, limits and range items say the
+// read failed), and no message is shown.
 //
 // The text file is UTF-8 with CR LF line breaks; its columns are counted as
 // a technician sees them, a wide character two columns, so the tables line
@@ -365,10 +366,13 @@ void CSettingsDlg::PrintRecordCallback(ui::Canvas& canvas, const ui::PrintInfo&,
 
 // ---- Text form ----
 
+// A section whose read failed writes the failure in place of its values:
+// the file never holds a value this save did not read.
 int CSettingsDlg::DeviceNoSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(12);
-    out += Options().linePrefix + "设备编号：" + plugin::RecordText(Record().message) + "\n";
+    out += Options().linePrefix + "设备编号：" +
+           (ok ? plugin::RecordText(Record().message) : std::string(kReadFailedText)) + "\n";
     return ok;
 }
 
@@ -381,8 +385,10 @@ int CSettingsDlg::SensorSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(14);
     const hart::DeviceRecord& r = Record();
-    out += Heading("传感器信息") + LineItem("传感器量程：" + F3(r.sensorLowerLimit) + " ～ " +
-                                                  F3(r.sensorUpperLimit) + " " + UnitText(r.sensorLimitUnit));
+    const std::string limits = ok ? F3(r.sensorLowerLimit) + " ～ " + F3(r.sensorUpperLimit) + " " +
+                                        UnitText(r.sensorLimitUnit)
+                                  : std::string(kReadFailedText);
+    out += Heading("传感器信息") + LineItem("传感器量程：" + limits);
     return ok;
 }
 
@@ -390,11 +396,12 @@ int CSettingsDlg::TransmitterSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(15);
     const hart::DeviceRecord& r = Record();
+    const std::string failed = kReadFailedText;
     out += Heading("变送器信息");
-    out += LineItem("主变量量程单位：" + Unit());
-    out += LineItem("主变量量程：" + F3(r.lowerRange) + " ～ " + F3(r.upperRange));
-    out += LineItem("阻尼：" + F3(r.damping) + " S");
-    out += LineItem(r.transferFunction == 0 ? "输出特性：线性" : "输出特性：开方");
+    out += LineItem("主变量量程单位：" + (ok ? Unit() : failed));
+    out += LineItem("主变量量程：" + (ok ? F3(r.lowerRange) + " ～ " + F3(r.upperRange) : failed));
+    out += LineItem("阻尼：" + (ok ? F3(r.damping) + " S" : failed));
+    out += LineItem(!ok ? "输出特性：" + failed : r.transferFunction == 0 ? "输出特性：线性" : "输出特性：开方");
     return ok;
 }
 

@@ -257,6 +257,8 @@ public:
     static constexpr const char* kSensitivityFailedText = "写入灵敏度系数失败!";
     static constexpr const char* kFlowFailedText = "写入流量切除值失败!";
     static constexpr const char* kFileFailedText = "无法创建文件：";
+    // The text record's item whose read failed, in place of its values.
+    static constexpr const char* kReadFailedText = "读取失败";
     static constexpr const char* kWarningCaption = "警告";
     static constexpr const char* kErrorCaption = "错误";
 
