@@ -781,6 +781,27 @@ TEST_F(PrefixedRecordTest, AFailedNumberLimitsOrRangeReadSaysSoInPlaceOfTheirVal
     EachFailedSectionSaysSo(std::string(8, ' '));
 }
 
+// After a refused 15 the calibration values, which stand in the PV unit
+// that read brings, say the failure in place of the unit and of each row.
+// Before, they were converted into the unit of the save before.
+TEST_F(TextRecordTest, AFailedRangeReadLeavesNoValueInAnUnreadUnit) {
+    ShowFresh(Calibrated);
+    const std::string good = Save();
+    for (const char* value : {"零点校准值：0.250kPa", "99.500", "12.500", "98765.000", "100.200"})
+        ASSERT_NE(good.find(value), std::string::npos) << value;
+    Instrument().Model().refusals.refuse(15, sim::rc::kBusy);
+    const std::string text = Save();   // an unexpected box would fail the test
+    const std::string row = std::string(24, ' ') + "读取失败\r\n";
+    for (const std::string& line :
+         {std::string("零点校准值：读取失败\r\n"), "上限校准值:     采集值(读取失败)         校准值(读取失败)\r\n" + row,
+          "用户校准值:     采集值(读取失败)         校准值(读取失败)\r\n" + row + row,
+          "线性化校准值:   采集值(Specal)          校准值(读取失败)\r\n" + row + row,
+          std::string("标定压力值    读取失败\r\n") + row, "各温度下，补偿前压力值(读取失败)\r\n" + row + row})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    for (const char* value : {"0.250", "99.500", "12.500", "98765.000", "100.200"})
+        EXPECT_EQ(text.find(value), std::string::npos) << value << text;
+}
+
 // ---- The printed record ----
 
 class PrintedRecordTest : public SettingsPageTest {
