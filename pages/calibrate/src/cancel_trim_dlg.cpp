@@ -60,6 +60,8 @@ void CCancelTrimDlg::InitPage() {
 }
 
 int CCancelTrimDlg::ReadDevice() {
+    // A state noted by an earlier show is not this show's.
+    stateBlockState_.reset();
     hart::StartProgress(1);
     if (!plugin::ReadBlock(kStateBlock)) {
         ShowCancelFailure(Entry().options.Get<CancelTrimOptions>().readFailure, Section());
@@ -78,12 +80,20 @@ void CCancelTrimDlg::FillControls() {
     const CancelTrimOptions& options = Entry().options.Get<CancelTrimOptions>();
     const bool fromStateBlock =
         options.fillFromStateBlock && stateBlockState_ && Record().calBlock.blockNumber != kStateBlock;
-    const std::uint8_t state = fromStateBlock ? *stateBlockState_ : options.fields.state(Record());
+    // A state no read brought shows empty, and no box of it can be ticked.
+    const bool known = fromStateBlock || hart::PluginTransport().Known(options.fields.state(Record()));
+    const std::uint8_t state = !known ? 0 : fromStateBlock ? *stateBlockState_ : options.fields.state(Record());
     filledState_ = state;
     const bool writable = Record().writeProtect != 1;
     const bool protectAll = !options.protectUserBoxOnly;
     const std::vector<Row> rows = Rows();
     for (const Row& row : rows) {
+        if (!known) {
+            SetItemText(row.stateText, "");
+            GetButton(row.box).SetCheck(0);
+            Item(row.box).Enable(options.boxesFollowProtection && writable);
+            continue;
+        }
         const bool held = (state & row.bit) != 0;
         SetItemText(row.stateText, held ? kCalibratedText : kNotCalibratedText);
         if (!held || options.readBackInSend) GetButton(row.box).SetCheck(0);

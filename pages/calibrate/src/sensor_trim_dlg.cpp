@@ -43,10 +43,15 @@ const CSensorTrimDlg::Column* CSensorTrimDlg::ColumnOf(int block) {
     return nullptr;
 }
 
+bool CSensorTrimDlg::UnitKnown() const { return hart::PluginTransport().Known(Record().pvUnit); }
+
 void CSensorTrimDlg::FillControls() {
     GetCombo(kPoint).SetCurSel(-1);
     for (int id : kEdits) SetItemText(id, "");
-    const std::string unit = plugin::IsPvUnitSpecial(Record()) ? "kPa" : UnitText(Record().pvUnit);
+    // A unit no read brought shows empty.
+    const std::string unit = !UnitKnown()                         ? std::string()
+                             : plugin::IsPvUnitSpecial(Record()) ? std::string("kPa")
+                                                                 : UnitText(Record().pvUnit);
     for (int id : {kValueUnit, kLowerFirstUnit, kLowerSecondUnit, kUpperFirstUnit, kUpperSecondUnit})
         SetItemText(id, unit);
     EnableWriteControls();
@@ -65,6 +70,12 @@ void CSensorTrimDlg::TakeBlockValues(const Column& column) {
     const plugin::ValueConversion& conversion = Entry().options.Get<SensorTrimOptions>().conversion;
     const plugin::ConversionInputs inputs{*Profile().units, Record()};
     const int pvUnit = Record().pvUnit;
+    // Values in a unit no read brought are not shown.
+    if (!UnitKnown()) {
+        members_[column.first].clear();
+        members_[column.second].clear();
+        return;
+    }
     members_[column.first] = hart::FormatFloat(static_cast<float>(conversion.ToShown(pvUnit, b.value1, inputs)), 3);
     members_[column.second] = hart::FormatFloat(static_cast<float>(conversion.ToShown(pvUnit, b.value2, inputs)), 3);
 }
@@ -72,6 +83,12 @@ void CSensorTrimDlg::TakeBlockValues(const Column& column) {
 void CSensorTrimDlg::OnSendTrim() {
     const std::string previous = members_[kValue];
     TakeEntries();
+    // The trim goes in the PV unit: without one read, nothing is sent.
+    if (!UnitKnown()) {
+        plugin::ShowReadFailure();
+        ShowMembers();
+        return;
+    }
     if (plugin::IsPvUnitSpecial(Record())) {
         calibrate::PlainBox(kSpecialUnitText);
         return;
@@ -90,7 +107,7 @@ void CSensorTrimDlg::OnSendTrim() {
     hart::StartProgress(3);
     const bool upper = point == 0;
     bool ok = hart::SendRequest(upper ? kUpperTrimCommand : kLowerTrimCommand,
-                                hart::RequestWriter().Byte(Record().pvUnit).Float(*value)) == 1;
+                                hart::RequestWriter().RecordByte(Record().pvUnit).Float(*value)) == 1;
     if (ok) {
         const Column& trimmed = *ColumnOf(upper ? kUpperBlock : kLowerBlock);
         std::string state = members_[trimmed.state];

@@ -46,28 +46,29 @@ void CZeroBiasDlg::InitPage() {
 int CZeroBiasDlg::ReadDevice() {
     hart::StartProgress(2);
     hart::SetRequestLength(0);
-    if (!hart::RunHartCommand(1) || !plugin::ReadBlock(kBiasBlock)) {
+    biasRead_ = hart::RunHartCommand(1) && plugin::ReadBlock(kBiasBlock) && Record().calBlock.blockNumber == kBiasBlock;
+    if (!biasRead_) {
         plugin::ShowReadFailure();
         return 0;
     }
     return 1;
 }
 
+bool CZeroBiasDlg::UnitKnown() const { return hart::PluginTransport().Known(Record().pvUnit); }
+
 void CZeroBiasDlg::FillControls() {
     const int pvUnit = Record().pvUnit;
     const bool special = plugin::IsPvUnitSpecial(Record());
-    if (special) {
-        if (options_.specialUnitAsKpa) SetItemText(options_.biasUnit, "kPa");
-    } else {
-        SetItemText(options_.biasUnit, UnitText(pvUnit));
-    }
+    // A unit or bias no read brought shows empty.
+    const std::string unit = !UnitKnown() ? std::string() : special ? std::string("kPa") : UnitText(pvUnit);
+    if (!special || options_.specialUnitAsKpa || !UnitKnown()) SetItemText(options_.biasUnit, unit);
     if (options_.zeroTrimControls) {
-        SetItemText(kZeroUnit, special ? std::string("kPa") : UnitText(pvUnit));
+        SetItemText(kZeroUnit, unit);
         SetItemText(kZeroState, "");
         SetItemText(kZeroValue, "");
     }
     const float bias = static_cast<float>(hart::KpaToUnit(pvUnit, Record().calBlock.value1, *Profile().units));
-    SetItemText(options_.biasEdit, hart::FormatFloat(bias, 3));
+    SetItemText(options_.biasEdit, biasRead_ ? hart::FormatFloat(bias, 3) : std::string());
     EnableWriteControls();
 }
 
@@ -83,8 +84,15 @@ void CZeroBiasDlg::RegisterPresentReading() {
 }
 
 void CZeroBiasDlg::OnSetBias() {
+    const std::string text = GetItemText(options_.biasEdit);
+    // A bias left empty because no read brought it, or typed in a unit no
+    // read brought, is refused with the read-failure box; nothing is sent.
+    if ((text.empty() && !biasRead_) || !UnitKnown()) {
+        plugin::ShowReadFailure();
+        return;
+    }
     // An empty or non-numeric bias is refused; nothing is sent.
-    const std::optional<float> kpa = TypedKpa(GetItemText(options_.biasEdit));
+    const std::optional<float> kpa = TypedKpa(text);
     if (!kpa) {
         calibrate::PlainBox(kUnreasonableText);
         return;
@@ -143,6 +151,10 @@ void CZeroBiasDlg::OnReadZeroTrim() {
 void CZeroBiasDlg::OnDownloadZeroTrim() {
     const std::string text = GetItemText(kZeroValue);
     if (text == zeroTrimShown_) return;
+    if (!UnitKnown()) {
+        plugin::ShowReadFailure();
+        return;
+    }
     if (plugin::IsPvUnitSpecial(Record())) {
         calibrate::PlainBox(kSpecialUnitText);
         return;

@@ -54,6 +54,8 @@ void CZeroTrimDlg::FillControls() {
     const ZeroTrimOptions& options = Options();
     if (options.unitLabel)
         SetItemText(kUnit, options.unitLabel(Record()));
+    else if (PvUnitUnread())
+        SetItemText(kUnit, "");   // a unit no read brought
     else
         SetItemText(kUnit, SpecialUnitRefused() ? std::string("kPa") : UnitText(Record().pvUnit));
     if (options.readTrimOnShow) {
@@ -115,7 +117,13 @@ void CZeroTrimDlg::OnReadZeroTrim() {
     remembered_ = shown->value;
 }
 
+bool CZeroTrimDlg::PvUnitUnread() const {
+    return !Options().unitLabel && !hart::PluginTransport().Known(Record().pvUnit);
+}
+
 bool CZeroTrimDlg::DownloadCarriesUnread(const std::string& entered) const {
+    // A value typed in the PV unit goes in it: not without a unit read.
+    if (PvUnitUnread()) return true;
     if (!Options().readTrimOnShow) return false;
     // The download writes the value before it reads the state again: it
     // starts only on a state this showing read, and a value left empty

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "controls/message_box.h"
 #include "kpa_block.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
@@ -104,6 +105,36 @@ TEST_F(ZeroTrimOptionsTest, TheConversionShowsAndStoresBlockNine) {
         EXPECT_EQ(Shown(CZeroTrimDlg::kValue), c.shown);
         Download("2");
         EXPECT_FLOAT_EQ(sim::pressure::StoredCalBlock(Instrument().State(), 9).pairs[0].value, c.stored);
+    }
+}
+
+// After a refused command 1 of the show the unit shows empty and a typed
+// zero trim is refused with the read-failure box: it would go in a unit no
+// read brought. Before, the label and the conversion took the record's unit.
+TEST_F(ZeroTrimOptionsTest, WithoutAUnitReadNoZeroTrimIsDownloaded) {
+    const auto answerBox = [] {
+        ui::test::OnModal(controls::kMessageBoxDialogId, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+    };
+    const auto boxes = [] {
+        std::size_t n = 0;
+        for (const ui::test::ModalRecord& m : ui::test::ModalsShown()) n += m.templateId == controls::kMessageBoxDialogId;
+        return n;
+    };
+    for (const bool shownBefore : {false, true}) {
+        SCOPED_TRACE(shownBefore);
+        Open([](sim::InstrumentState& s) { s.pvUnit = kPsi; });
+        if (shownBefore) Show();
+        Instrument().Model().refusals.refuse(1, sim::rc::kBusy);
+        answerBox();
+        Show();
+        EXPECT_EQ(Shown(CZeroTrimDlg::kUnit), "");
+        Instrument().ClearRecords();
+        const std::size_t before = boxes();
+        answerBox();
+        Download("2");
+        EXPECT_TRUE(Instrument().Commands().empty());
+        EXPECT_EQ(boxes() - before, 1u);
+        EXPECT_TRUE(ui::test::ScriptsDone());
     }
 }
 

@@ -67,6 +67,27 @@ TEST_F(CancelTrimTest, ShowingReadsTheStateAndOnlyHeldCalibrationsCanBeTicked) {
     EXPECT_FALSE(page.Child(19101).IsVisible());
 }
 
+// After a failed read of the show no state shows and no box can be ticked.
+// Before, the states of the show before stood as read.
+TEST_F(CancelTrimTest, AFailedStateReadShowsNoStateAndNoBoxToTick) {
+    StoreBlock(host.State(), 0, 0x3C);
+    const ui::Window page = ShowCalibrate(4);
+    ASSERT_EQ(page.Child(CancelPage::kRows[kUpper].stateText).GetText(), "已校准");
+    library->setBtnDown(4, 3);
+    host.Model().refusals.refuse(202, sim::rc::kBusy);
+    AnswerBox();
+    library->setBtnDown(4, 4);
+    ASSERT_EQ(boxTexts.size(), 1u);
+    EXPECT_NE(boxTexts[0].find(kReadFailure), std::string::npos) << boxTexts[0];
+    for (const CancelPage::Row& row : CancelPage::kRows) {
+        if (!page.Child(row.box).IsVisible()) continue;
+        EXPECT_EQ(page.Child(row.stateText).GetText(), "") << row.box;
+        EXPECT_FALSE(Enabled(page, row.box)) << row.box;
+        EXPECT_EQ(ui::Button(page.Child(row.box)).GetCheck(), 0) << row.box;
+    }
+    EXPECT_TRUE(ui::test::ScriptsDone());
+}
+
 TEST_F(CancelTrimTest, NothingTickedSendsNothing) {
     StoreBlock(host.State(), 0, 0x3C);
     const ui::Window page = ShowCalibrate(4);

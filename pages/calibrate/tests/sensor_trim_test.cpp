@@ -168,6 +168,44 @@ TEST_F(SensorTrimTest, AFailedStateReadStopsTheReadButtonBeforeBlocksSixAndSeven
     EXPECT_EQ(page.Child(TrimPage::kLowerState).GetText(), "");
 }
 
+// After a refused command 1 of the show no unit is shown, a trim is refused
+// with the read-failure box and nothing is sent, and the read button shows
+// the states without values in a unit no read brought. Before, 130 and 131
+// went out with the unit byte the record held.
+TEST_F(SensorTrimTest, WithoutAUnitReadNoTrimIsSentAndNoValueShown) {
+    struct Case {
+        const char* what;
+        int point;
+    };
+    const Case cases[] = {{"upper", 0}, {"lower", 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreBlock(host.State(), 0, 0x18);
+        StoreBlock(host.State(), 7, 0, 0, 21.0f, 22.0f);
+        LoadAndStart();
+        ASSERT_FALSE(HasFatalFailure());
+        host.Model().refusals.refuse(1, sim::rc::kBusy);
+        AnswerBox();
+        library->setBtnDown(4, 2);
+        const ui::Window page = ui::test::FindDialog(19017);
+        ASSERT_TRUE(page);
+        for (int id : {TrimPage::kValueUnit, TrimPage::kUpperFirstUnit, TrimPage::kLowerSecondUnit})
+            EXPECT_EQ(page.Child(id).GetText(), "") << id;
+        host.ClearRecords();
+        AnswerBox();
+        Trim(page, c.point, "100");
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxTexts.size(), 2u);
+        for (const std::string& text : boxTexts) EXPECT_NE(text.find(kReadFailure), std::string::npos) << text;
+        ASSERT_TRUE(Click(page, TrimPage::kReadButton));
+        EXPECT_EQ(Column(page, true), (std::vector<std::string>{"已校准", "", ""}));
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        boxTexts.clear();
+        EXPECT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+    }
+}
+
 TEST_F(SensorTrimTest, WriteProtectionLeavesOnlyTheReadButton) {
     host.State().writeProtect = 1;
     const ui::Window page = ShowTrim();

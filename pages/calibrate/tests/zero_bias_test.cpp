@@ -202,6 +202,46 @@ TEST_F(ZeroBiasTest, AnEmptyOrNonNumericTypedBiasIsRefused) {
     }
 }
 
+// After a failed read of the show the bias and unit it did not bring show
+// empty, and a bias left so, or typed in a unit no read brought, is refused
+// with the read-failure box. Before, the bias of the show before went out
+// again as typed, and a typed one was converted in the unit of no read.
+TEST_F(ZeroBiasTest, AFailedReadLeavesNoBiasOrUnitToRegister) {
+    struct Case {
+        const char* what;
+        int refused;
+        const char* typed;   // nullptr: the field as the show left it
+        const char* unitShown;
+    };
+    const Case cases[] = {
+        {"bias block refused, bias left empty", 202, nullptr, "kPa"},
+        {"command 1 refused, a bias typed", 1, "0.002", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        StoreBlock(host.State(), 9, 0, 0, 1.25f);
+        const ui::Window page = ShowBias();
+        ASSERT_EQ(page.Child(BiasPage::kBias).GetText(), "1.250");
+        library->setBtnDown(4, 2);
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(c.refused), sim::rc::kBusy);
+        AnswerBox();
+        library->setBtnDown(4, 3);
+        EXPECT_EQ(page.Child(BiasPage::kBias).GetText(), "");
+        EXPECT_EQ(page.Child(BiasPage::kBiasUnit).GetText(), c.unitShown);
+        if (c.typed) page.Child(BiasPage::kBias).SetText(c.typed);
+        host.ClearRecords();
+        AnswerBox();
+        ASSERT_TRUE(Click(page, BiasPage::kSetButton));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxTexts.size(), 2u);
+        for (const std::string& text : boxTexts) EXPECT_NE(text.find(kReadFailure), std::string::npos) << text;
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        boxTexts.clear();
+        EXPECT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+    }
+}
+
 TEST_F(ZeroBiasTest, WriteProtectionDisablesOnlyTheZeroButton) {
     host.State().writeProtect = 1;
     const ui::Window page = ShowBias();

@@ -1,11 +1,14 @@
 #include "tvx/pages/damping_display_dlg.h"
 
+#include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
+#include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
 
@@ -32,16 +35,23 @@ int PositionOf(const CodedList& list, int code) {
 }
 
 // The code a position of `list` sends: its table's, or the list's other code
-// (no selection: the code as read when the list says so).
-std::uint8_t CodeOf(const CodedList& list, int position, std::uint8_t read) {
+// (no selection: the code as read when the list says so, which `request`
+// then carries only while a read brought it).
+std::uint8_t CodeOf(const CodedList& list, int position, const std::uint8_t& read, RequestWriter& request) {
     if (position >= 0 && static_cast<std::size_t>(position) < list.codes.size())
         return list.codes[static_cast<std::size_t>(position)];
-    if (position < 0 && list.noneSendsRead) return read;
+    if (position < 0 && list.noneSendsRead) {
+        request.Requires(read);
+        return read;
+    }
     return list.otherCode;
 }
 
-FieldFormat Coded(const CodedList& list, std::function<int(const DeviceRecord&)> code) {
+// A list showing the record's byte `code` gives; no selection, as unread,
+// for a byte no read brought.
+FieldFormat Coded(const CodedList& list, std::function<const std::uint8_t&(const DeviceRecord&)> code) {
     return [list, code = std::move(code)](const FillSource& s) {
+        if (!s.Known(code(s.record))) return UnreadValue(true);
         FilledValue v;
         v.isSelection = true;
         v.selection = PositionOf(list, code(s.record));
@@ -50,7 +60,7 @@ FieldFormat Coded(const CodedList& list, std::function<int(const DeviceRecord&)>
 }
 
 FieldFormat DisplayChoice(const CodedList& list, std::size_t index) {
-    return Coded(list, [index](const DeviceRecord& r) { return r.extraBytes[index]; });
+    return Coded(list, [index](const DeviceRecord& r) -> const std::uint8_t& { return r.extraBytes[index]; });
 }
 
 // A display-variable list as the record builds it: the items' codes in
@@ -65,6 +75,7 @@ CodedList VariableList(const DampingDisplayOptions& o, const CodedList& list, co
 
 FieldFormat VariableChoice(const DampingDisplayOptions& o, const CodedList& list, std::size_t index) {
     return [o, list, index](const FillSource& s) {
+        if (!s.Known(s.record.extraBytes[index])) return UnreadValue(true);
         FilledValue v;
         v.isSelection = true;
         v.selection = PositionOf(VariableList(o, list, s.record), s.record.extraBytes[index]);
@@ -86,12 +97,12 @@ CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry)
         {ids.secondDecimals, DisplayChoice(o.secondDecimals, kSecondDecimalsByte)},
     };
     if (o.hasCharacteristic)
-        fills.push_back({kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) { return r.transferFunction; })});
+        fills.push_back({kCharacteristic, Coded(o.characteristic, [](const DeviceRecord& r) -> const std::uint8_t& { return r.transferFunction; })});
     SetFills(std::move(fills));
     std::vector<EditGroup> groups;
     if (o.hasCharacteristic && o.characteristicWritable)
         groups.push_back({{kCharacteristic}, Sends(47, [list = o.characteristic](RequestWriter& r, const Entries& e) {
-                              r.Byte(CodeOf(list, e.Selection(kCharacteristic), Record().transferFunction));
+                              r.Byte(CodeOf(list, e.Selection(kCharacteristic), Record().transferFunction, r));
                           })});
     auto damping = Sends(34, [](RequestWriter& r, const Entries& e) { r.Float(static_cast<float>(*e.Number(kDamping))); });
     if (const auto& reset = o.factoryReset)
@@ -114,11 +125,11 @@ CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry)
                           // The variable lists' codes as the last fill built them.
                           const auto& read = Record().extraBytes;
                           r.Byte(CodeOf(VariableList(o, o.firstVariable, Record()), e.Selection(o.lists.firstVariable),
-                                        read[kFirstVariableByte]));
+                                        read[kFirstVariableByte], r));
                           r.Byte(CodeOf(VariableList(o, o.secondVariable, Record()), e.Selection(o.lists.secondVariable),
-                                        read[kSecondVariableByte]));
-                          r.Byte(CodeOf(o.firstDecimals, e.Selection(o.lists.firstDecimals), read[kFirstDecimalsByte]));
-                          r.Byte(CodeOf(o.secondDecimals, e.Selection(o.lists.secondDecimals), read[kSecondDecimalsByte]));
+                                        read[kSecondVariableByte], r));
+                          r.Byte(CodeOf(o.firstDecimals, e.Selection(o.lists.firstDecimals), read[kFirstDecimalsByte], r));
+                          r.Byte(CodeOf(o.secondDecimals, e.Selection(o.lists.secondDecimals), read[kSecondDecimalsByte], r));
                       })});
     if (o.factoryReset)
         for (EditGroup& group : groups)

@@ -71,7 +71,8 @@ CDampingDlg::CDampingDlg(const PageEntry& entry)
         groups.push_back({{cutoff->control},
                           Sends(kWriteParameter,
                                 [control = cutoff->control, index = cutoff->index](RequestWriter& r, const Entries& e) {
-                                    r.Byte(index).Byte(Record().cutoffUnit).Float(static_cast<float>(*e.Number(control)));
+                                    // The unit as the cut-off's read brought it.
+                                    r.Byte(index).RecordByte(Record().cutoffUnit).Float(static_cast<float>(*e.Number(control)));
                                 }),
                           CutoffInRange(*cutoff)});
     }

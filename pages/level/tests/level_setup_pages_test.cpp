@@ -23,7 +23,7 @@ using namespace std::chrono_literals;
 using tvx::plugin::testing::Block202;
 using tvx::plugin::testing::StoreBlock;
 
-constexpr int kTagPage = 19003, kListPage = 19004, kRangePage = 19006, kRerangePage = 19007;
+constexpr int kTagPage = 19003, kListPage = 19004, kRangePage = 19006, kRerangePage = 19007, kDisplayPage = 19008;
 constexpr int kUpdate = 19001;
 constexpr const char* kDateRefusal = "输入日期数据不合理!";
 constexpr const char* kAssemblyRefusal = "装配代码不合理!";
@@ -345,6 +345,36 @@ TEST_P(LevelSetupTest, AZeroMigrationWhoseReadFailsShowsItsBoxAndTheRangeAsBefor
     EXPECT_EQ(boxes[0].caption, "零点迁移");
     EXPECT_EQ(Shown(kRerangePage, 19008), upper);
     EXPECT_EQ(Shown(kRerangePage, 19009), lower);
+}
+
+// ---- 2.3 ----
+
+// After a failed read of the show the display lists show no selection, and a
+// change of one of them is refused with the read-failure box: 165 would
+// carry the other three as no read of this show brought them. Before, the
+// lists showed the bytes of the show before and 165 sent them back.
+TEST_P(LevelSetupTest, AFailedDisplayReadSendsNoDisplayByteItDidNotBring) {
+    constexpr int kLists[] = {19019, 19032, 19042, 19043};
+    for (int refused : {164, 15}) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(Show(2, 3, kDisplayPage));
+        library->setBtnDown(2, 2);
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(refused), tvx::sim::rc::kInvalidSelection);
+        AnswerBox();
+        library->setBtnDown(2, 3);
+        for (int id : kLists) EXPECT_EQ(ui::ComboBox(Page(kDisplayPage).Child(id)).GetCurSel(), -1) << id;
+        host.ClearRecords();
+        ASSERT_TRUE(ui::test::Select(Page(kDisplayPage).Child(19032), 1));
+        AnswerBox();
+        ASSERT_TRUE(Press(kDisplayPage, kUpdate));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxes.size(), 2u);
+        for (const auto& box : boxes) EXPECT_NE(box.text.find(kReadFailure), std::string::npos) << box.text;
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+        ui::test::ClearScripts();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugin, LevelSetupTest, ::testing::Values(LevelPlugin{TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL}),

@@ -118,7 +118,7 @@ void CTrimBiasDlg::WriteValue(int edit, std::uint8_t index, const PageText& fail
     }
     hart::StartProgress(1);
     RequestWriter request;
-    request.Byte(index).Byte(Record().rangeUnit).Float(static_cast<float>(*value));
+    request.Byte(index).RecordByte(Record().rangeUnit).Float(static_cast<float>(*value));
     if (hart::SendRequest(kWriteParameter, request) == 1) Took(index);   // the echo carries value and unit
     else ShowError(failure.Resolve(Section()), kErrorCaption);
     FillControls();

@@ -2,7 +2,8 @@
 // print readers gather the calibration data, the preview draws it) and
 // saved as a text file (the section writers read and write section by
 // section). A failed read never stops either form: the rows it would have
-// given are left out, and no message is shown.
+// given are left out (the file's number, limits and range items say the
+// read failed), and no message is shown.
 //
 // The text file is UTF-8 with CR LF line breaks; its columns are counted as
 // a technician sees them, a wide character two columns, so the tables line
@@ -155,6 +156,10 @@ int CSettingsDlg::RecordTemperatures() const { return Clamp(Options().recordTemp
 double CSettingsDlg::ToUnit(float kpa) const { return hart::KpaToUnit(Record().pvUnit, kpa, *Profile().units); }
 
 std::string CSettingsDlg::Unit() const { return UnitText(Record().pvUnit); }
+
+std::string CSettingsDlg::RecordUnit() const { return recordUnitRead_ ? Unit() : std::string(kReadFailedText); }
+
+std::string CSettingsDlg::UnreadRow() { return std::string(kPointIndent, ' ') + kReadFailedText + "\n"; }
 
 // ---- Printed form ----
 
@@ -365,10 +370,13 @@ void CSettingsDlg::PrintRecordCallback(ui::Canvas& canvas, const ui::PrintInfo&,
 
 // ---- Text form ----
 
+// A section whose read failed writes the failure in place of its values:
+// the file never holds a value this save did not read.
 int CSettingsDlg::DeviceNoSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(12);
-    out += Options().linePrefix + "设备编号：" + plugin::RecordText(Record().message) + "\n";
+    out += Options().linePrefix + "设备编号：" +
+           (ok ? plugin::RecordText(Record().message) : std::string(kReadFailedText)) + "\n";
     return ok;
 }
 
@@ -381,20 +389,24 @@ int CSettingsDlg::SensorSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(14);
     const hart::DeviceRecord& r = Record();
-    out += Heading("传感器信息") + LineItem("传感器量程：" + F3(r.sensorLowerLimit) + " ～ " +
-                                                  F3(r.sensorUpperLimit) + " " + UnitText(r.sensorLimitUnit));
+    const std::string limits = ok ? F3(r.sensorLowerLimit) + " ～ " + F3(r.sensorUpperLimit) + " " +
+                                        UnitText(r.sensorLimitUnit)
+                                  : std::string(kReadFailedText);
+    out += Heading("传感器信息") + LineItem("传感器量程：" + limits);
     return ok;
 }
 
 int CSettingsDlg::TransmitterSection(std::string& out) {
     hart::SetRequestLength(0);
     const int ok = hart::RunHartCommand(15);
+    recordUnitRead_ = ok != 0;
     const hart::DeviceRecord& r = Record();
+    const std::string failed = kReadFailedText;
     out += Heading("变送器信息");
-    out += LineItem("主变量量程单位：" + Unit());
-    out += LineItem("主变量量程：" + F3(r.lowerRange) + " ～ " + F3(r.upperRange));
-    out += LineItem("阻尼：" + F3(r.damping) + " S");
-    out += LineItem(r.transferFunction == 0 ? "输出特性：线性" : "输出特性：开方");
+    out += LineItem("主变量量程单位：" + (ok ? Unit() : failed));
+    out += LineItem("主变量量程：" + (ok ? F3(r.lowerRange) + " ～ " + F3(r.upperRange) : failed));
+    out += LineItem("阻尼：" + (ok ? F3(r.damping) + " S" : failed));
+    out += LineItem(!ok ? "输出特性：" + failed : r.transferFunction == 0 ? "输出特性：线性" : "输出特性：开方");
     return ok;
 }
 
@@ -407,12 +419,13 @@ int CSettingsDlg::ZeroTrimSection(std::string& out) {
     // This item carries the prefix twice.
     out += LineItem(Options().linePrefix + "零点校准：已校准");
     if (!plugin::ReadBlock(kZeroTrimBlock)) return 0;
-    out += LineItem("零点校准值：" + F3(ToUnit(Record().calBlock.value1)) + Unit());
+    out += LineItem("零点校准值：" + (recordUnitRead_ ? F3(ToUnit(Record().calBlock.value1)) + Unit()
+                                                   : std::string(kReadFailedText)));
     return 1;
 }
 
 int CSettingsDlg::UpperLowerTrimSection(std::string& out) {
-    const std::string unit = Unit();
+    const std::string unit = RecordUnit();
     int ok = 1;
     out += Heading("上下限校准");
     const auto part = [&](const char* name, const char* columnTitle, std::uint8_t flag, std::uint8_t block) {
@@ -423,7 +436,8 @@ int CSettingsDlg::UpperLowerTrimSection(std::string& out) {
             ok = 0;
             return;
         }
-        out += PointRow(ToUnit(Record().calBlock.value1), ToUnit(Record().calBlock.value2));
+        out += recordUnitRead_ ? PointRow(ToUnit(Record().calBlock.value1), ToUnit(Record().calBlock.value2))
+                               : UnreadRow();
     };
     part("上限校准：", "上限校准值", kUpperTrimFlag, kUpperTrimBlock);
     part("下限校准：", "下限校准值", kLowerTrimFlag, kLowerTrimBlock);
@@ -436,7 +450,7 @@ int CSettingsDlg::UserCalSection(std::string& out) {
         out += Options().linePrefix + "        用户校准：未校准\n";
         return 1;
     }
-    const std::string unit = Unit();
+    const std::string unit = RecordUnit();
     int count = 0;
     const bool summary = plugin::ReadBlock(kUserSummaryBlock) == 1;
     if (summary) {
@@ -446,7 +460,8 @@ int CSettingsDlg::UserCalSection(std::string& out) {
     out += "        用户校准值:     采集值(" + unit + ")         校准值(" + unit + ")\n";
     for (int i = 0; i < count; ++i) {
         if (!plugin::ReadBlock(kUserPointBlock, static_cast<std::uint8_t>(i))) return 0;
-        out += PointRow(ToUnit(Record().calBlock.value1), ToUnit(Record().calBlock.value2));
+        out += recordUnitRead_ ? PointRow(ToUnit(Record().calBlock.value1), ToUnit(Record().calBlock.value2))
+                               : UnreadRow();
     }
     return summary ? 1 : 0;
 }
@@ -463,10 +478,10 @@ int CSettingsDlg::LinearizationSection(std::string& out) {
         count = Clamp(Record().calBlock.param1, 0, kMaxLinearPoints);
         out += Count("        线性化：已经过", count, "点校准\n");
     }
-    out += "        线性化校准值:   采集值(Specal)          校准值(" + Unit() + ")\n";
+    out += "        线性化校准值:   采集值(Specal)          校准值(" + RecordUnit() + ")\n";
     for (int i = 0; i < count; ++i) {
         if (!plugin::ReadBlock(kLinearPointBlock, static_cast<std::uint8_t>(i))) return 0;
-        out += PointRow(Record().calBlock.value1, ToUnit(Record().calBlock.value2));
+        out += recordUnitRead_ ? PointRow(Record().calBlock.value1, ToUnit(Record().calBlock.value2)) : UnreadRow();
     }
     return summary ? 1 : 0;
 }
@@ -477,7 +492,7 @@ int CSettingsDlg::TempCompSection(std::string& out) {
         out += Options().linePrefix + "温度补偿：未校准";
         return 1;
     }
-    const std::string unit = Unit();
+    const std::string unit = RecordUnit();
     int ok = 1;
     const bool summary = plugin::ReadBlock(kTempSummaryBlock) == 1;
     const int temperatures = summary ? Clamp(Record().calBlock.param1, 0, RecordTemperatures()) : 0;
@@ -490,6 +505,7 @@ int CSettingsDlg::TempCompSection(std::string& out) {
     out += std::string(kWideIndent, ' ') + "标定压力值    " + unit + "\n";
     if (!summary) return ok;
     const auto values = [this, pressures](bool withOutput, float output) {
+        if (!recordUnitRead_) return UnreadRow();
         const hart::CalBlock& b = Record().calBlock;
         const std::array<double, kMaxPressures> v{ToUnit(b.value1), ToUnit(b.value2), ToUnit(b.value3)};
         if (!withOutput) {
@@ -539,6 +555,8 @@ std::vector<CSettingsDlg::RecordSection> CSettingsDlg::RecordSections() {
 
 std::string CSettingsDlg::BuildTextRecord() {
     std::string text;
+    // A form without the transmitter's section keeps the record's unit.
+    recordUnitRead_ = true;
     if (Options().recordProgress) hart::StartProgress(*Options().recordProgress);
     for (int command : Options().recordPreReads) {
         hart::SetRequestLength(0);

@@ -554,6 +554,9 @@ protected:
     static std::string WithoutTime(std::string text) {
         return std::regex_replace(text, std::regex("时间：\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}"), "时间：<now>");
     }
+    // Saves once whole, then again with one of 12, 14 and 15 refused, on
+    // the form whose items stand after `prefix`.
+    void EachFailedSectionSaysSo(const std::string& prefix);
 };
 
 std::string Crlf(const std::string& lf) {
@@ -736,6 +739,67 @@ TEST_F(PrefixedRecordTest, APrefixStandsBeforeTheItemsAndStates) {
         EXPECT_NE(text.find(line), std::string::npos) << line;
     // The linearisation state has no prefix of its own.
     EXPECT_EQ(text.find(b8 + b8 + "线性化：未校准"), std::string::npos);
+}
+
+// A section whose read failed says so in place of its values, on every form
+// of the record; the sections after it go on. Before, a refused 12, 14 or
+// 15 wrote the number, limits, range, damping and output the record held
+// from the save before.
+void TextRecordTest::EachFailedSectionSaysSo(const std::string& prefix) {
+    struct Case {
+        int command;
+        std::vector<std::string> lines;
+        std::vector<std::string> stale;
+    };
+    const Case cases[] = {
+        {12, {prefix + "设备编号：读取失败\r\n"}, {"KESTRIN PRESSURE TRANSMITTER"}},
+        {14, {prefix + "传感器量程：读取失败\r\n\r\n"}, {"-250.000 ～ 250.000"}},
+        {15,
+         {prefix + "主变量量程单位：读取失败\r\n\r\n", prefix + "主变量量程：读取失败\r\n\r\n",
+          prefix + "阻尼：读取失败\r\n\r\n", prefix + "输出特性：读取失败\r\n\r\n"},
+         {"0.000 ～ 100.000", "0.500 S", "输出特性：线性"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        const std::string good = Save();
+        for (const std::string& value : c.stale) ASSERT_NE(good.find(value), std::string::npos) << value;
+        Instrument().Model().refusals.refuse(static_cast<std::uint8_t>(c.command), sim::rc::kBusy);
+        const std::string text = Save();   // an unexpected box would fail the test
+        for (const std::string& line : c.lines) EXPECT_NE(text.find(line), std::string::npos) << line << text;
+        for (const std::string& value : c.stale) EXPECT_EQ(text.find(value), std::string::npos) << value << text;
+        EXPECT_NE(text.find("温度补偿：未校准"), std::string::npos) << text;
+    }
+}
+
+TEST_F(TextRecordTest, AFailedNumberLimitsOrRangeReadSaysSoInPlaceOfTheirValues) {
+    ShowFresh();
+    EachFailedSectionSaysSo("");
+}
+
+TEST_F(PrefixedRecordTest, AFailedNumberLimitsOrRangeReadSaysSoInPlaceOfTheirValues) {
+    ShowFresh();
+    EachFailedSectionSaysSo(std::string(8, ' '));
+}
+
+// After a refused 15 the calibration values, which stand in the PV unit
+// that read brings, say the failure in place of the unit and of each row.
+// Before, they were converted into the unit of the save before.
+TEST_F(TextRecordTest, AFailedRangeReadLeavesNoValueInAnUnreadUnit) {
+    ShowFresh(Calibrated);
+    const std::string good = Save();
+    for (const char* value : {"零点校准值：0.250kPa", "99.500", "12.500", "98765.000", "100.200"})
+        ASSERT_NE(good.find(value), std::string::npos) << value;
+    Instrument().Model().refusals.refuse(15, sim::rc::kBusy);
+    const std::string text = Save();   // an unexpected box would fail the test
+    const std::string row = std::string(24, ' ') + "读取失败\r\n";
+    for (const std::string& line :
+         {std::string("零点校准值：读取失败\r\n"), "上限校准值:     采集值(读取失败)         校准值(读取失败)\r\n" + row,
+          "用户校准值:     采集值(读取失败)         校准值(读取失败)\r\n" + row + row,
+          "线性化校准值:   采集值(Specal)          校准值(读取失败)\r\n" + row + row,
+          std::string("标定压力值    读取失败\r\n") + row, "各温度下，补偿前压力值(读取失败)\r\n" + row + row})
+        EXPECT_NE(text.find(line), std::string::npos) << line << text;
+    for (const char* value : {"0.250", "99.500", "12.500", "98765.000", "100.200"})
+        EXPECT_EQ(text.find(value), std::string::npos) << value << text;
 }
 
 // ---- The printed record ----

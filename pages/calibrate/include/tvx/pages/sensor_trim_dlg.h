@@ -55,6 +55,8 @@ private:
     // The block just read into its column's values (kPa into the PV unit,
     // or the entry's conversion).
     void TakeBlockValues(const Column& column);
+    // Whether the PV unit is of an answer of this connection.
+    bool UnitKnown() const;
 
     std::map<int, std::string> members_;
 };

@@ -64,8 +64,14 @@ private:
     // non-numeric text.
     std::optional<float> TypedKpa(const std::string& text) const;
 
+    // Whether the PV unit is of an answer of this connection: a value in it
+    // is neither shown nor converted otherwise.
+    bool UnitKnown() const;
+
     ZeroBiasOptions options_;
     std::string zeroTrimShown_;
+    // The show's read brought the unit and the bias block.
+    bool biasRead_ = false;
 };
 
 }  // namespace tvx::pages

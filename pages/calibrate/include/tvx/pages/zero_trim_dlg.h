@@ -50,6 +50,9 @@ private:
     // Whether a download with `entered` would start on what no read of this
     // showing brought (the form that reads the trim on showing).
     bool DownloadCarriesUnread(const std::string& entered) const;
+    // Whether the label and a typed value would be in a PV unit no read of
+    // this connection brought (the form without a label of its own).
+    bool PvUnitUnread() const;
 
     std::string remembered_;
 };

@@ -257,6 +257,8 @@ public:
     static constexpr const char* kSensitivityFailedText = "写入灵敏度系数失败!";
     static constexpr const char* kFlowFailedText = "写入流量切除值失败!";
     static constexpr const char* kFileFailedText = "无法创建文件：";
+    // The text record's item whose read failed, in place of its values.
+    static constexpr const char* kReadFailedText = "读取失败";
     static constexpr const char* kWarningCaption = "警告";
     static constexpr const char* kErrorCaption = "错误";
 
@@ -385,6 +387,10 @@ private:
     void Warn(const std::string& text, const std::string& caption, unsigned icon) const;
     double ToUnit(float kpa) const;
     std::string Unit() const;
+    // The text record's PV unit: the failure in its place when this save's
+    // read of it (command 15) failed; and a row of values in it so.
+    std::string RecordUnit() const;
+    static std::string UnreadRow();
 
     // The typed cut-off (0 to 3 %) into `value`; false after the boxes of
     // every check that failed.
@@ -434,6 +440,8 @@ private:
     int ReadTempCompForPrint();
 
     int DeviceNoSection(std::string& out);
+    // This save's command 15 brought the PV unit the values are shown in.
+    bool recordUnitRead_ = true;
     int ZeroTrimSection(std::string& out);
     int UpperLowerTrimSection(std::string& out);
     int UserCalSection(std::string& out);
