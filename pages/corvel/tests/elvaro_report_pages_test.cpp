@@ -149,7 +149,7 @@ protected:
     plugin_tests::ReportSettings settings{kSection};
 };
 
-TEST_F(ElvaroLinearityTest, TheHeadsAreTheLevelsAndARefused144SendsNeither14Nor15) {
+TEST_F(ElvaroLinearityTest, TheHeadsAreTheLevelsAndARefused144SendsNeither14Nor15NorAPoint) {
     Open();
     Show();
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{144, 14, 15}));
@@ -165,12 +165,15 @@ TEST_F(ElvaroLinearityTest, TheHeadsAreTheLevelsAndARefused144SendsNeither14Nor1
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{144}));
     ASSERT_EQ(t::MessageBoxes().size(), 1u);
     EXPECT_EQ(Shown(LevelTest::kActualHead), "实际液位");
-    // Acquiring still works with the range the record holds.
+    // No range was read: acquiring is refused with the read-failure box and
+    // nothing is sent.
     Instrument().ClearRecords();
     Test().SetItemText(LevelTest::kPercent[0], "50");
+    t::ExpectMessageBox(ui::kIdOk, LevelTest::kReadFailedText);
     ASSERT_TRUE(t::Click(Page(), LevelTest::kAcquire[0]));
-    EXPECT_EQ(Instrument().Commands(), (std::vector<int>{1, 2}));
-    EXPECT_FALSE(Shown(LevelTest::kError[0]).empty());
+    EXPECT_TRUE(Instrument().Commands().empty());
+    EXPECT_EQ(t::MessageBoxes().size(), 2u);
+    EXPECT_TRUE(Shown(LevelTest::kError[0]).empty());
 }
 
 TEST_F(ElvaroLinearityTest, TheReportTakesItsHeaderFromElvaroPrintAndNeverFromCorvelPrint) {

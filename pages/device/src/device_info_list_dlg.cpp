@@ -1,6 +1,9 @@
 #include "tvx/pages/device_info_list_dlg.h"
 
 #include <cstdio>
+#include <initializer_list>
+#include <type_traits>
+#include <vector>
 
 #include "tvx/hart/hart_transport.h"
 #include "tvx/plugin/block_requests.h"
@@ -32,6 +35,26 @@ std::string AlarmCurrentText(const Source& s) {
         case 1: return s.text("IDC_STRING29");
         default: return {};
     }
+}
+
+static_assert(std::is_trivially_copyable_v<hart::DeviceRecord>);
+
+// The record with every byte no read of this connection brought set to
+// `fill`: a row whose text differs between such copies shows a value that
+// no read brought. The terminator the record adds after a text that fills
+// its field (a zero right after a read character) is no value and stays.
+hart::DeviceRecord WithUnknownBytes(const hart::DeviceRecord& record,
+                                    const hart::RecordProvenance<hart::DeviceRecord>& known, unsigned char fill) {
+    hart::DeviceRecord copy = record;
+    const auto* from = reinterpret_cast<const unsigned char*>(&record);
+    auto* to = reinterpret_cast<unsigned char*>(&copy);
+    bool afterCharacter = false;
+    for (std::size_t i = 0; i < sizeof copy; ++i) {
+        const bool read = known.Known(record, from + i, 1);
+        if (!read && !(afterCharacter && from[i] == 0)) to[i] = fill;
+        afterCharacter = read && from[i] >= 0x20;
+    }
+    return copy;
 }
 
 std::string DateText(const hart::DeviceRecord& r) {
@@ -106,6 +129,12 @@ int CDeviceInfoListDlg::ReadDevice() {
     std::vector<DeviceListRead> chain = options.chain;
     if (chain.empty())
         for (int command : kChain) chain.push_back(DeviceListRead::Command(command));
+    // A chain that stops takes back what its commands not reached brought
+    // before: their rows show nothing of an earlier read.
+    std::vector<int> commands;
+    for (const DeviceListRead& read : chain)
+        if (!read.block) commands.push_back(read.command);
+    hart::PluginTransport().Withdraw(commands);
     hart::SetRequestLength(0);
     hart::StartProgress(static_cast<int>(chain.size() + options.blocksAfter.size()));
     bool ok = true;
@@ -140,11 +169,33 @@ void CDeviceInfoListDlg::FillControls() {
 }
 
 void CDeviceInfoListDlg::FillListValues() {
-    const Source source{Record(), Profile().UnitsFor(Record()), deviceName_, [this](std::string_view key) { return Text(key); }};
+    const auto text = [this](std::string_view key) { return Text(key); };
+    const Source source{Record(), Profile().UnitsFor(Record()), deviceName_, text};
+    // A row's value shows only when no byte of the record that no read
+    // brought changes it: it is formatted again from copies whose unknown
+    // bytes hold other values (the codes 0, 1 and 2 a row tells apart, and
+    // 0xFF), and left empty when the texts differ.
+    const hart::RecordProvenance<hart::DeviceRecord> known = hart::PluginTransport().Provenance();
+    std::vector<hart::DeviceRecord> copies;
+    for (unsigned char fill : std::initializer_list<unsigned char>{0x00, 0x01, 0x02, 0xFF}) copies.push_back(WithUnknownBytes(Record(), known, fill));
+    std::vector<std::string> names;
+    for (const hart::DeviceRecord& c : copies) names.push_back(texts::LookupDeviceName(c.manufacturerId, c.deviceType));
+    std::vector<Source> sources;
+    for (std::size_t k = 0; k < copies.size(); ++k)
+        sources.push_back({copies[k], Profile().UnitsFor(copies[k]), names[k], text});
     list_.DeleteAllRows();
     for (std::size_t i = 0; i < rows_.size() && i < titles_.size(); ++i) {
         if (rows_[i].shown && !rows_[i].shown(source)) continue;
-        list_.AddRow({titles_[i], rows_[i].value ? rows_[i].value(source) : std::string()});
+        std::string value;
+        if (rows_[i].value) {
+            value = rows_[i].value(source);
+            for (const Source& other : sources)
+                if (rows_[i].value(other) != value) {
+                    value.clear();
+                    break;
+                }
+        }
+        list_.AddRow({titles_[i], std::move(value)});
     }
 }
 

@@ -402,8 +402,38 @@ TEST_F(DeviceInfoListPageTest, ARefusedOneSixtyTwoStillReadsTheBlockWithOneBox) 
     Page().OnRead();
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{0, 12, 13, 14, 15, 16, 162, 202}));
     EXPECT_EQ(boxes.count, 1);
-    EXPECT_EQ(Row(9), "NEW");       // commands 0 to 16 filled their rows
-    EXPECT_EQ(Row(19), "输出最大值");   // the earlier alarm selection
+    EXPECT_EQ(Row(9), "NEW");   // commands 0 to 16 filled their rows
+    EXPECT_EQ(Row(19), "");     // the alarm selection was not read again
+}
+
+TEST_F(DeviceInfoListPageTest, AFailedReadEmptiesTheRowsItDidNotBringAgain) {
+    struct Case {
+        int silent;
+        int emptyRow;
+        int shownRow;
+        std::string shown;
+    };
+    const Case cases[] = {
+        {0, 7, 1, "1.2"},      // nothing of the chain; the firmware block still read
+        {13, 9, 8, "KESTRIN PRESSURE TRANSMITTER"},
+        {13, 22, 8, "KESTRIN PRESSURE TRANSMITTER"},   // 15, never reached
+        {15, 21, 14, "kPa"},
+        {162, 19, 9, "TAG-2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.silent);
+        Open([](InstrumentState& s) { s.alarmSelect = 1; });
+        Show();
+        ASSERT_NE(Row(c.emptyRow), "");
+        Instrument().State().tag = "TAG-2";
+        Instrument().SetSilent({c.silent});
+        BoxCounter boxes;
+        Page().OnRead();
+        EXPECT_EQ(boxes.count, 1);
+        EXPECT_EQ(Row(c.emptyRow), "");
+        EXPECT_EQ(Row(c.shownRow), c.shown);
+        EXPECT_EQ(Row(5), "1.0");
+    }
 }
 
 TEST_F(DeviceInfoListPageTest, AFailedChainStillSendsTheBlockRead) {

@@ -84,6 +84,8 @@ bool CDisplacerConfigDlg::ReadExcitation() {
 }
 
 int CDisplacerConfigDlg::ReadDevice() {
+    // Nothing of an earlier showing's read stands for this one's.
+    excitationCode_.reset();
     hart::StartProgress(2);
     if (!DisplacerAnswered(ss::kAdcReadCommand, hart::RequestWriter{})) return 0;
     return ReadExcitation() ? 1 : 0;
@@ -91,8 +93,9 @@ int CDisplacerConfigDlg::ReadDevice() {
 
 void CDisplacerConfigDlg::FillControls() {
     const hart::SensorConfig& window = Record().sensorConfig;
-    SetItemText(kWindowLower, hart::Fixed3(window.windowLower));
-    SetItemText(kWindowUpper, hart::Fixed3(window.windowUpper));
+    const auto read = [](const float& value) { return hart::PluginTransport().Known(value); };
+    SetItemText(kWindowLower, read(window.windowLower) ? hart::Fixed3(window.windowLower) : std::string());
+    SetItemText(kWindowUpper, read(window.windowUpper) ? hart::Fixed3(window.windowUpper) : std::string());
     ui::ComboBox list = GetCombo(kCurrentList);
     if (excitationCode_ == ss::kExcitationOff) {
         list.SetCurSel(0);

@@ -140,6 +140,12 @@ double CFixedPointTrimDlg::Stored(int unit, double shown) const {
 }
 
 void CFixedPointTrimDlg::ShowTrimValues() {
+    // Without the unit and the values the conversion takes, the pair shows nothing.
+    if (!conversionRead_) {
+        for (int id : {kCaptured, kTarget, Options().storedTrimField})
+            if (id != 0) SetItemText(id, "");
+        return;
+    }
     const hart::CalBlock& b = Record().calBlock;
     const int pvUnit = Record().pvUnit;
     const double captured = b.value1, target = b.value2;
@@ -160,8 +166,8 @@ void CFixedPointTrimDlg::ShowTrimValues() {
 int CFixedPointTrimDlg::ReadDevice() {
     hart::StartProgress(kFixedPointShowSteps);
     hart::SetRequestLength(0);
-    const bool read = hart::RunHartCommand(kFixedPointPvCommand) && hart::RunHartCommand(kFixedPointDisplacerCommand) &&
-                      plugin::ReadBlock(calibration::kFlagsBlock);
+    conversionRead_ = hart::RunHartCommand(kFixedPointPvCommand) && hart::RunHartCommand(kFixedPointDisplacerCommand);
+    const bool read = conversionRead_ && plugin::ReadBlock(calibration::kFlagsBlock);
     if (!read) {
         plugin::ShowReadFailure();
         return 0;
@@ -183,7 +189,7 @@ int CFixedPointTrimDlg::ReadDevice() {
 }
 
 void CFixedPointTrimDlg::FillControls() {
-    const std::string unit = Options().unitText.value_or(UnitText(Record().pvUnit));
+    const std::string unit = Options().unitText.value_or(conversionRead_ ? UnitText(Record().pvUnit) : std::string());
     SetItemText(kCapturedUnit, unit);
     SetItemText(kTargetUnit, unit);
     if (Options().storedTrimUnit != 0) SetItemText(Options().storedTrimUnit, unit);
@@ -230,6 +236,12 @@ void CFixedPointTrimDlg::OnWrite() {
     const std::optional<float> target = calibration::TypedFloat(GetItemText(kTarget));
     if (!target) {
         calibration::Box(kNoInputText, kWarningCaption, ui::kMbIconWarning);
+        return;
+    }
+    // The typed pair goes out converted by the unit and the values this
+    // showing read, never by what an earlier read left in the record.
+    if (!conversionRead_) {
+        plugin::ShowReadFailure();
         return;
     }
     // Block 9 holds millimetres: a value in a unit the conversion does not

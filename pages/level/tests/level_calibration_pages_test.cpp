@@ -399,6 +399,31 @@ TEST_P(LevelFixedPointTest, TheWriteRefusesEmptyOrNonNumericFieldsAndSendsNothin
     EXPECT_TRUE(host.Commands().empty());
 }
 
+TEST_P(LevelFixedPointTest, AfterAFailedUnitOrDisplacerReadTheTypedPairIsRefusedAndNothingSent) {
+    for (std::uint8_t refused : {1, 144}) {
+        SCOPED_TRACE(int(refused));
+        SetPvUnit(kMetre);
+        StoreBlock(host.State(), 0, 0x18, 0x04);
+        host.Model().refusals.refuse(refused, tvx::sim::rc::kInvalidSelection);
+        LoadAndStart();
+        AnswerBox();
+        library->setBtnDown(4, 3);
+        ASSERT_EQ(boxes.size(), 1u);
+        for (int id : {19007, 19008, 19024, 19027}) EXPECT_EQ(Shown(kFixedPointPage, id), "") << id;
+        Enter(kFixedPointPage, 19007, "1");
+        Enter(kFixedPointPage, 19008, "2");
+        host.ClearRecords();
+        AnswerBox();
+        ASSERT_TRUE(Press(kFixedPointPage, 19002));
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[1].text.rfind(kReadFailure, 0), 0u) << boxes[1].text;
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+        host.Model().refusals.clear();
+    }
+}
+
 TEST_P(LevelFixedPointTest, AFailedWriteEndsTheSequenceWithItsBox) {
     ASSERT_TRUE(Show(4, 3, kFixedPointPage));
     Enter(kFixedPointPage, 19007, "1");

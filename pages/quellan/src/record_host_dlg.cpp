@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
@@ -67,6 +68,11 @@ void CRecordHostDlg::InitPage() {
 }
 
 int CRecordHostDlg::ReadDevice() {
+    // A read that stops leaves nothing of an earlier read of the commands
+    // it did not reach.
+    std::vector<int> commands;
+    for (const HostRead& read : kHostReads) commands.push_back(read.command);
+    hart::PluginTransport().Withdraw(commands);
     hart::StartProgress(kReadSteps);
     for (const HostRead& read : kHostReads) {
         hart::SetRequestLength(0);
@@ -81,15 +87,19 @@ int CRecordHostDlg::ReadDevice() {
 void CRecordHostDlg::FillControls() {
     const hart::DeviceRecord& r = MenuPage::Record();
     const InspectionRecordOptions& o = RecordOptions();
+    // A value no read of this connection brought leaves its cell empty.
+    const auto read = [](const auto&... members) { return (hart::PluginTransport().Known(members) && ...); };
     const std::string unit = UnitText(r.pvUnit);
     CInspectionRecordDlg& record = *record_;
-    record.SetItemText(CInspectionRecordDlg::kDamping, HostNumber(r.damping, 1) + " s");
-    record.SetItemText(CInspectionRecordDlg::kLowerRange, HostNumber(r.lowerRange, o.rangeDecimals) + " " + unit);
-    record.SetItemText(CInspectionRecordDlg::kUpperRange, HostNumber(r.upperRange, o.rangeDecimals) + " " + unit);
-    const std::string message = HostRawText(r.message);
+    record.SetItemText(CInspectionRecordDlg::kDamping, read(r.damping) ? HostNumber(r.damping, 1) + " s" : "");
+    record.SetItemText(CInspectionRecordDlg::kLowerRange,
+                       read(r.lowerRange, r.pvUnit) ? HostNumber(r.lowerRange, o.rangeDecimals) + " " + unit : "");
+    record.SetItemText(CInspectionRecordDlg::kUpperRange,
+                       read(r.upperRange, r.pvUnit) ? HostNumber(r.upperRange, o.rangeDecimals) + " " + unit : "");
+    const std::string message = read(r.message) ? HostRawText(r.message) : std::string();
     record.SetItemText(CInspectionRecordDlg::kMessage, message);
     record.SetItemText(CInspectionRecordDlg::kProductNumber, plugin::TrimTrailingSpace(message));
-    record.SetItemText(CInspectionRecordDlg::kTag, plugin::RecordText(r.tag));
+    record.SetItemText(CInspectionRecordDlg::kTag, read(r.tag) ? plugin::RecordText(r.tag) : std::string());
 }
 
 void CRecordHostDlg::OnPaint(ui::Canvas&) {

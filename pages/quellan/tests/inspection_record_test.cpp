@@ -308,21 +308,27 @@ TEST_F(RecordHostTest, ShowingReadsZeroTwelveFourteenFifteenAndFillsTheSixDevice
     }
 }
 
-TEST_F(RecordHostTest, AFailedCommandEndsTheReadWithItsBoxAndTheOldValuesStay) {
+TEST_F(RecordHostTest, AFailedCommandEndsTheReadWithItsBoxAndLeavesWhatItDidNotBringEmpty) {
     struct Case {
         int refused;
         std::vector<int> sent;
         const char* text;
+        bool messageShown;   // 12 read before the failure
     };
     const Case cases[] = {
-        {0, {0}, "错误: 仪表通讯失败!"},
-        {12, {0, 12}, "错误: 读取仪表MESSAGE失败!"},
-        {14, {0, 12, 14}, "错误: 读取仪表量程上下限失败!"},
-        {15, {0, 12, 14, 15}, "错误: 读取阻尼失败!"},
+        {0, {0}, "错误: 仪表通讯失败!", false},
+        {12, {0, 12}, "错误: 读取仪表MESSAGE失败!", false},
+        {14, {0, 12, 14}, "错误: 读取仪表量程上下限失败!", true},
+        {15, {0, 12, 14, 15}, "错误: 读取阻尼失败!", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refused);
-        ShowForm(QuellanRecordForm(), [](sim::InstrumentState& s) { s.damping = 2.0f; });
+        ShowForm(QuellanRecordForm(), [](sim::InstrumentState& s) {
+            s.damping = 2.0f;
+            s.message = "LOT 42";
+            s.upperRange = 1500.0f;
+        });
+        ASSERT_EQ(Cell(R::kDamping), "2.0 s");
         Put(19057, "typed");
         Instrument().State().damping = 5.0f;
         if (c.refused == 0) Instrument().SetSilent({0, 12, 14, 15});
@@ -334,7 +340,10 @@ TEST_F(RecordHostTest, AFailedCommandEndsTheReadWithItsBoxAndTheOldValuesStay) {
         EXPECT_EQ(Instrument().Commands(), c.sent);
         ASSERT_EQ(ui::test::MessageBoxes().size(), before + 1);
         EXPECT_EQ(ui::test::MessageBoxes().back().caption, "错误");
-        EXPECT_EQ(Cell(R::kDamping), "2.0 s") << "the damping last read";
+        // Nothing of the earlier show stands as read.
+        EXPECT_EQ(Cell(R::kDamping), "");
+        EXPECT_EQ(Cell(R::kUpperRange), "");
+        EXPECT_EQ(Cell(R::kProductNumber), c.messageShown ? "LOT 42" : "");
         EXPECT_EQ(Cell(19057), "typed");
         EXPECT_TRUE(Host().IsVisible());
     }

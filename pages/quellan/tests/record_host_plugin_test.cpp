@@ -41,14 +41,14 @@ TEST_P(LayerRecordHostTest, EntryFiveOneReadsTheInstrumentAndFillsTheRecordInThe
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
-TEST_P(LayerRecordHostTest, ASilentInstrumentGivesOneBoxAndTheRecordWithTheOldValues) {
+TEST_P(LayerRecordHostTest, ASilentInstrumentGivesOneBoxAndTheRecordWithNoValueOfAnEarlierRead) {
     host.State().damping = 2.5f;
     ASSERT_TRUE(Show(5, 1, kRecordHostPage));
     host.SetSilent({0, 12, 14, 15});
     ui::test::ExpectMessageBox(ui::kIdOk, "错误: 仪表通讯失败!");
     library->setBtnDown(5, 1);
     EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
-    EXPECT_EQ(RecordText(19224), "2.5 s");
+    EXPECT_EQ(RecordText(19224), "");
     EXPECT_TRUE(Page(kRecordHostPage).IsVisible());
 }
 

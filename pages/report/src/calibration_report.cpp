@@ -73,7 +73,7 @@ void CLinearityTestDlg::LoadPrintHeader() {
     l.productNoLine = "产品编号：      " + ProductNoText(r);
     l.sensorLimitLine = "传感器上下限：  " + SensorLimitText(r, units);
     l.rangeLine = "变送器量程：    " + RangeText(r, units);
-    l.outputLine = "输出特性：      " + std::string(hart::TransferFunctionName(r.transferFunction));
+    l.outputLine = "输出特性：      " + OutputFunctionText(r);
     l.dampingLine = "阻尼：          " + DampingText(r);
     headerRefusal_ = header.Refusal();
 }

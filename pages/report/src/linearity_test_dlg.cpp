@@ -54,6 +54,9 @@ int CLinearityTestDlg::ReadDevice() {
     const std::vector<int> commands = ReadCommands();
     const bool blocks = ReadsCompensationBlocks();
     // Announced so, although with the blocks up to one more follows.
+    // A read that stops leaves nothing of an earlier read of the commands
+    // it did not reach.
+    hart::PluginTransport().Withdraw(commands);
     hart::StartProgress(static_cast<int>(commands.size()) + (blocks ? 1 : 0));
     bool ok = true;
     for (std::size_t i = 0; i < commands.size() && ok; ++i) ok = hart::RunHartCommand(commands[i]) == 1;
@@ -89,12 +92,14 @@ std::string CLinearityTestDlg::TransferFunctionText() const {
 
 void CLinearityTestDlg::FillControls() {
     const hart::DeviceRecord& r = Record();
-    SetItemText(kUpperRange, Fixed3(r.upperRange));
-    SetItemText(kLowerRange, Fixed3(r.lowerRange));
-    SetItemText(kOutputFunction, TransferFunctionText());
-    SetItemText(kDamping, hart::FormatFloat(r.damping, 3));
-    SetItemText(kUpperUnit, UnitText(r.pvUnit));
-    SetItemText(kLowerUnit, UnitText(r.pvUnit));
+    // A value no read of this connection brought shows nothing.
+    const auto read = [](const auto& member) { return hart::PluginTransport().Known(member); };
+    SetItemText(kUpperRange, read(r.upperRange) ? Fixed3(r.upperRange) : std::string());
+    SetItemText(kLowerRange, read(r.lowerRange) ? Fixed3(r.lowerRange) : std::string());
+    SetItemText(kOutputFunction, read(r.transferFunction) ? TransferFunctionText() : std::string());
+    SetItemText(kDamping, read(r.damping) ? hart::FormatFloat(r.damping, 3) : std::string());
+    SetItemText(kUpperUnit, read(r.pvUnit) ? UnitText(r.pvUnit) : std::string());
+    SetItemText(kLowerUnit, read(r.pvUnit) ? UnitText(r.pvUnit) : std::string());
     for (int i = 0; i < kRows; ++i) ClearResults(i);
     ResetInputs();
     LoadPrintHeader();
@@ -167,6 +172,13 @@ void CLinearityTestDlg::OnAcquireRow(int row) {
         else Warn(percentMode ? kPercentRangeText : kPressureWrongText);
         return;
     }
+    // A point is taken only against the range and the rule a read brought.
+    if (!hart::PluginTransport().Known(r.upperRange) || !hart::PluginTransport().Known(r.lowerRange) ||
+        !CurrentRuleRead()) {
+        ClearResults(row);
+        ShowReadFailedBox();
+        return;
+    }
     if (!HasCurrentRule(row)) return;
     if (!std::isfinite(urv - lrv) || (!percentMode && urv == lrv)) {
         ClearResults(row);
@@ -181,6 +193,8 @@ void CLinearityTestDlg::OnAcquireRow(int row) {
 std::optional<float> CLinearityTestDlg::CurrentRule(float percent) const {
     return TheoreticalCurrent(percent, Record().transferFunction);
 }
+
+bool CLinearityTestDlg::CurrentRuleRead() const { return hart::PluginTransport().Known(Record().transferFunction); }
 
 float CLinearityTestDlg::CurveError(double error, float precision) const {
     if (error > precision) return precision + 0.2f;

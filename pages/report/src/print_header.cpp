@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "tvx/hart/codecs.h"
+#include "tvx/hart/hart_transport.h"
 #include "tvx/ini/ini.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/record_reader.h"
@@ -133,18 +134,40 @@ bool WritePrintHeader(std::string_view section, const std::array<std::string, 6>
     return WritePrintHeader(section, keyed);
 }
 
+namespace {
+
+// Whether the transport's record holds a value an answer of this
+// connection brought at `member`; a record of its own holds none.
+template <class... T>
+bool Read(const T&... members) {
+    return (hart::PluginTransport().Known(members) && ...);
+}
+
+}  // namespace
+
 std::string SensorLimitText(const hart::DeviceRecord& r, const hart::UnitTable& units) {
+    if (!Read(r.sensorLowerLimit, r.sensorUpperLimit, r.sensorLimitUnit)) return {};
     return LimitsText(r.sensorLowerLimit, r.sensorUpperLimit, r.sensorLimitUnit, units);
 }
 
 std::string RangeText(const hart::DeviceRecord& r, const hart::UnitTable& units) {
+    if (!Read(r.lowerRange, r.upperRange, r.pvUnit)) return {};
     return LimitsText(r.lowerRange, r.upperRange, r.pvUnit, units);
 }
 
-std::string DampingText(const hart::DeviceRecord& r) { return hart::FormatFloat(r.damping, 3) + "S"; }
+std::string DampingText(const hart::DeviceRecord& r) {
+    if (!Read(r.damping)) return {};
+    return hart::FormatFloat(r.damping, 3) + "S";
+}
 
 std::string ProductNoText(const hart::DeviceRecord& r) {
+    if (!Read(r.message)) return {};
     return std::string(r.message.data(), strnlen(r.message.data(), r.message.size()));
+}
+
+std::string OutputFunctionText(const hart::DeviceRecord& r) {
+    if (!Read(r.transferFunction)) return {};
+    return std::string(hart::TransferFunctionName(r.transferFunction));
 }
 
 }  // namespace tvx::pages

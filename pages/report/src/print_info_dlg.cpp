@@ -59,7 +59,7 @@ void CPrintInfoDlg::LoadPrintHeader() {
             case TransmitterText::ProductNo: text = ProductNoText(r); break;
             case TransmitterText::SensorLimits: text = SensorLimitText(r, units); break;
             case TransmitterText::Range: text = RangeText(r, units); break;
-            case TransmitterText::OutputFunction: text = std::string(hart::TransferFunctionName(r.transferFunction)); break;
+            case TransmitterText::OutputFunction: text = OutputFunctionText(r); break;
             case TransmitterText::Damping: text = DampingText(r); break;
         }
         SetItemText(f.control, text);

@@ -162,6 +162,50 @@ TEST_P(LinearityOptionsTest, TheCurrentRuleAndTheActualValueRefusals) {
     EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
+TEST_P(LinearityOptionsTest, AFailedReadShowsNoRangeReportsNoneAndTakesNoPoint) {
+    Open([](sim::InstrumentState& s) {
+        s.upperRange = 100.0f;
+        s.lowerRange = 0.0f;
+        s.damping = 0.5f;
+    });
+    Show();
+    ASSERT_EQ(Shown(P::kUpperRange), "100.000");
+    const bool own = GetParam().read.size() == 1;
+    int pluginBoxes = 0;
+    const auto expectFailure = [&] {
+        if (own) {
+            ui::test::ExpectMessageBox(ui::kIdOk, LevelLinearity::kReadFailed);
+        } else {
+            ui::test::OnModal(controls::kMessageBoxDialogId, [&](ui::Dialog& box) {
+                ++pluginBoxes;
+                ui::test::Click(box, controls::kMessageBoxMiddleId);
+            });
+        }
+    };
+    // 14 silent stops the default form's read before 15; the level form
+    // reads 15 alone.
+    Instrument().SetSilent({own ? 15 : 14});
+    expectFailure();
+    Show();
+    for (int id : {P::kUpperRange, P::kLowerRange, P::kDamping, P::kOutputFunction, P::kUpperUnit})
+        EXPECT_EQ(Shown(id), "") << id;
+    Instrument().SetSilent({});
+    Instrument().ClearRecords();
+    Cell(P::kPercent, 1, "25");
+    expectFailure();
+    ASSERT_TRUE(ui::test::Click(Test(), P::kAcquire[1]));
+    EXPECT_TRUE(Instrument().Commands().empty());
+    EXPECT_EQ(Shown(P::kPressure[1]), "");
+    EXPECT_EQ(Shown(P::kTheoreticalCurrent[1]), "");
+    EXPECT_EQ(pluginBoxes, own ? 0 : 2);
+    if (!own) {
+        const std::vector<std::string> texts = ReportTexts();
+        EXPECT_TRUE(Holds(texts, "变送器量程：    "));
+        EXPECT_TRUE(Holds(texts, "阻尼：          "));
+    }
+    EXPECT_TRUE(ui::test::ScriptsDone());
+}
+
 INSTANTIATE_TEST_SUITE_P(Options, LinearityOptionsTest, ::testing::ValuesIn(kForms),
                          [](const ::testing::TestParamInfo<FormCase>& i) { return std::string(i.param.what); });
 

@@ -77,6 +77,21 @@ TEST_F(PrintInfoPageTest, TheTransmitterDataUnderTheHeader) {
     EXPECT_FALSE(Shown(InfoPage::kOutput).empty());
 }
 
+TEST_F(PrintInfoPageTest, AFailedReadShowsNoTransmitterValueOfTheShowBefore) {
+    Open([](sim::InstrumentState& s) {
+        s.message = "PT 0042";
+        s.damping = 0.5f;
+    });
+    Show();
+    ASSERT_EQ(Shown(InfoPage::kDamping), "0.500S");
+    Instrument().SetSilent({12, 14, 15});
+    AnswerBox(controls::kMessageBoxMiddleId);
+    Show();
+    ASSERT_EQ(boxTexts.size(), 1u);
+    for (int id : {InfoPage::kProductNo, InfoPage::kSensorLimits, InfoPage::kRange, InfoPage::kDamping, InfoPage::kOutput})
+        EXPECT_EQ(Shown(id), "") << id;
+}
+
 TEST_F(PrintInfoPageTest, AnEmptyVerifierAsksAndOnlyTheConfirmingButtonWrites) {
     const struct {
         const char* what;

@@ -18,20 +18,25 @@ namespace {
 // The message as the instrument holds it.
 FilledValue MessageAsRead(const FillSource& s) {
     const auto& m = s.record.message;
+    if (!s.Known(m)) return UnreadValue();
     return {std::string(m.begin(), std::find(m.begin(), m.end(), '\0'))};
 }
 
 FieldFormat TypeText(std::string_view MeasurementType::*what) {
     return [what](const FillSource& s) {
+        if (!s.Known(s.record.measurementType)) return UnreadValue();
         const MeasurementType* type = FindMeasurementType(s.record.measurementType);
         return FilledValue{std::string(type ? type->*what : kUnknownTypeText)};
     };
 }
 
-// One of the type's limits; empty when the type is none of the four.
+// One of the type's limits; empty when the type is none of the four, and
+// when no read brought the type or its limit.
 FieldFormat LimitOfType(std::array<float, tvx::hart::kVibrationTypeCount> DeviceRecord::*limits) {
     return [limits](const FillSource& s) {
         const int type = s.record.measurementType;
+        if (!s.Known(s.record.measurementType)) return UnreadValue();
+        if (FindMeasurementType(type) && !s.Known((s.record.*limits)[type])) return UnreadValue();
         return FilledValue{FindMeasurementType(type) ? tvx::hart::FormatFloat((s.record.*limits)[type], 3)
                                                      : std::string()};
     };

@@ -88,8 +88,44 @@ TEST_F(KalventInfoPageTest, ARefusedSecondReadOfTheSettingsShowsOneBoxAndTheType
     EXPECT_EQ(boxes[0].caption, kReadFailureCaption);
     EXPECT_EQ(Shown(kInfoPage, kType), "A-A：加速度");
     EXPECT_EQ(Shown(kInfoPage, kUnit), "mm/s2");
-    // The limits were never read: the record's first values.
-    EXPECT_EQ(Shown(kInfoPage, kAlarmHi), "0.000");
+    // The limits were never read: their fields stay empty.
+    EXPECT_EQ(Shown(kInfoPage, kAlarmHi), "");
+    EXPECT_EQ(Shown(kInfoPage, kAlarmHiHi), "");
+}
+
+TEST_F(KalventInfoPageTest, AFailedReadLeavesEveryFieldItDidNotBringEmpty) {
+    struct Case {
+        const char* what;
+        std::uint8_t command;
+        int occurrence;
+        bool messageShown;
+        bool typeShown;
+    };
+    const Case cases[] = {
+        {"message", 12, 1, false, false},
+        {"range", 15, 1, true, false},
+        {"type", 148, 1, true, false},
+        {"limits", 148, 2, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetVibration(2, 2, {2.0f, 7.5f, 12.25f});
+        host.State().message = "VIB-7";
+        host.Model().refusals.clear();
+        host.Model().refusals.refuse(c.command, tvx::sim::rc::kInvalidSelection, c.occurrence);
+        AnswerBox();
+        LoadAndStart();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.find(kReadFailure), 0u);
+        EXPECT_EQ(Shown(kInfoPage, kMessage).rfind("VIB-7", 0) == 0, c.messageShown);
+        EXPECT_EQ(Shown(kInfoPage, kMessage).empty(), !c.messageShown);
+        EXPECT_EQ(Shown(kInfoPage, kType), c.typeShown ? "A-A：加速度" : "");
+        EXPECT_EQ(Shown(kInfoPage, kUnit), c.typeShown ? "mm/s2" : "");
+        EXPECT_EQ(Shown(kInfoPage, kAlarmHi), "");
+        EXPECT_EQ(Shown(kInfoPage, kAlarmHiHi), "");
+        boxes.clear();
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_F(KalventInfoPageTest, TheSerialIsOneNumberAndTheMessageIsShownAsItStands) {

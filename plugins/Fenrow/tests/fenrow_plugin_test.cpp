@@ -216,7 +216,7 @@ TEST_F(FenrowTest, TheListReadsSixCommandsAndShowsItsRowsWithoutTheVersion) {
         "描述符",   "装配代码",     "日期",     "传感器序列号", "传感器单位", "传感器上限", "传感器下限", "最小量程",
         "输出信号", "报警电流",     "转换函数", "主变量单位", "量程上限",   "量程下限", "阻尼(秒)",   "写保护"};
     for (int row = 0; row < 24; ++row) EXPECT_EQ(list.GetCellText(row, 0), titles[row]) << row;
-    EXPECT_EQ(list.GetCellText(17, 1), "输出最小值") << "right after loading the record's selection is 0";
+    EXPECT_EQ(list.GetCellText(17, 1), "") << "no read of the list brings the alarm selection";
 }
 
 TEST_F(FenrowTest, TheFailSafeRowShowsTheSelectionTheRecordHolds) {

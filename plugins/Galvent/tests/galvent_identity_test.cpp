@@ -175,8 +175,8 @@ TEST_F(GalventIdentityTest, AShortAnswerIsAFailedReadThatChangesNothing) {
         library->setBtnDown(1, 4);
         EXPECT_EQ(host.Commands(), c.commands);
         EXPECT_EQ(boxes.size(), 1u);
-        if (c.command == 150) { EXPECT_EQ(ListValue("最小频率"), "0") << "nothing of a short answer is taken"; }
-        if (c.command == 144) { EXPECT_EQ(ListValue("被测介质类型"), "液体") << "the flow mode as the record held it"; }
+        if (c.command == 150) { EXPECT_EQ(ListValue("最小频率"), "") << "nothing of a short answer is taken"; }
+        if (c.command == 144) { EXPECT_EQ(ListValue("被测介质类型"), "") << "no flow mode a read did not bring"; }
         ASSERT_TRUE(EndAndUnload());
         host.Model().commands[static_cast<std::size_t>(c.command)].handler = whole;
     }
@@ -232,8 +232,8 @@ TEST_F(GalventIdentityTest, TheListShowsTheVersionsTheChannelsAndSignedWorkingPa
         {"仪表型号", "VORTEX BENCH"}, {"工位号", "FT-901"},
     };
     for (const RowCase& r : rows) EXPECT_EQ(ListValue(r.title), r.value) << r.title;
-    EXPECT_EQ(ListValue("故障保护").find("Not"), std::string::npos);
-    EXPECT_NE(ListValue("故障保护"), "");
+    // No read of the list brings the alarm selection.
+    EXPECT_EQ(ListValue("故障保护"), "");
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 

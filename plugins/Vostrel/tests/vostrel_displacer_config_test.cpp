@@ -181,6 +181,22 @@ TEST_F(VostrelDisplacerConfigTest, AFailedReadIsSilentAndShowsNoExcitationBefore
     }
 }
 
+TEST_F(VostrelDisplacerConfigTest, AFailedReadAfterAGoodShowLeavesNothingOfThatShowStanding) {
+    for (int refused : {141, 202}) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(Show(9, 1, kConfigPage));
+        ASSERT_NE(Field(kCurrentField), "");
+        ASSERT_NE(Field(kWindowUpperField), "");
+        host.Model().refusals.refuse(static_cast<std::uint8_t>(refused), tvx::sim::rc::kInvalidSelection);
+        library->setBtnDown(1, 2);
+        library->setBtnDown(9, 1);
+        EXPECT_EQ(Field(kCurrentField), "");
+        EXPECT_EQ(List(kCurrentList).GetCurSel(), -1);
+        EXPECT_EQ(Field(kWindowUpperField) == "", refused == 141) << "the window comes with 141";
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(VostrelDisplacerConfigTest, TheFixedConfigurationsWriteAfterYes) {
     struct Case {
         int radio;

@@ -123,6 +123,9 @@ protected:
     // The theoretical current at `percent` for the instrument (default:
     // TheoreticalCurrent by the record's transfer function).
     virtual std::optional<float> CurrentRule(float percent) const;
+    // Whether a read of this connection brought what CurrentRule takes from
+    // the record (default: the transfer function).
+    virtual bool CurrentRuleRead() const;
     // The refusals of the actual-value mode: an empty entry, and a range
     // whose limits are equal.
     virtual std::string ValueEmptyText() const { return kPressureEmptyText; }

@@ -144,10 +144,13 @@ bool WritePrintHeader(std::string_view section, std::span<const std::pair<std::s
 // The transmitter texts of the header, from the device record:
 //   "%.03f ～ %0.3f  <unit>" of the lower and upper sensor limit and of the
 //   lower and upper range value; the damping "%.3f" followed by "S"; the
-//   product number (the instrument's message) up to its terminator.
+//   product number (the instrument's message) up to its terminator; the
+//   output function by its name. Each is empty when a value it shows came
+//   from no read of this connection (the record is the transport's).
 std::string SensorLimitText(const hart::DeviceRecord& record, const hart::UnitTable& units);
 std::string RangeText(const hart::DeviceRecord& record, const hart::UnitTable& units);
 std::string DampingText(const hart::DeviceRecord& record);
 std::string ProductNoText(const hart::DeviceRecord& record);
+std::string OutputFunctionText(const hart::DeviceRecord& record);
 
 }  // namespace tvx::pages

@@ -145,6 +145,10 @@ private:
     double Stored(int unit, double shown) const;
     // Blocks 0 and 9 into the page (no progress, no box); false when a read failed.
     bool ReadTrim();
+
+    // Whether this showing read the PV unit and the displacer values the
+    // conversion between the fields and block 9 takes.
+    bool conversionRead_ = false;
 };
 
 }  // namespace tvx::pages::level

@@ -72,6 +72,7 @@ protected:
     std::vector<HeaderLine> HeaderBlock() const override;
     std::array<std::string, 2> ValueColumnHeads() const override { return labels_; }
     std::optional<float> CurrentRule(float percent) const override;
+    bool CurrentRuleRead() const override { return true; }
     std::string PrintedCell(const std::string& text) const override;
     bool RowPrinted(std::size_t row) const override { return row < 5 || RowCount() == 6; }
 
