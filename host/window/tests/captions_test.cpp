@@ -27,10 +27,7 @@ std::string Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
-class TemplateCaptions : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using TemplateCaptions = ui::test::UiQtTest;
 
 class AnyTemplate : public ui::Dialog {
 public:
