@@ -19,6 +19,7 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/hart/units.h"
 #include "tvx/pages/sensor_config_dlg.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 
 namespace tvx::pages {
@@ -32,8 +33,8 @@ using sim::InstrumentState;
 using Bytes = std::vector<std::uint8_t>;
 using P = CSensorConfigDlg;
 
-std::uint8_t G0() { return hart::RequestGuard()[0]; }
-std::uint8_t G1() { return hart::RequestGuard()[1]; }
+using ::tvx::plugin::testing::G0;
+using ::tvx::plugin::testing::G1;
 
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
