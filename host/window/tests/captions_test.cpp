@@ -68,11 +68,9 @@ struct Language {
     const char* tag;
 };
 
-class ProgramCaptions : public window::testing::ProgramRun<host::UiPrompts>,
+class ProgramCaptions : public ui::test::OnQt<window::testing::ProgramRun<host::UiPrompts>>,
                         public ::testing::WithParamInterface<Language> {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     void SetUp() override {
         ProgramRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-captions", {"Kestrin_RP.so", "Sarnive.so", "DEVICE.CFG"}));

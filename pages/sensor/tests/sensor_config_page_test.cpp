@@ -21,6 +21,7 @@
 #include "tvx/pages/sensor_config_dlg.h"
 #include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages {
 namespace sensor_config_page_test {
@@ -731,10 +732,9 @@ TEST_F(VariantSensorPageTest, FourThousandOneHundredMillivoltsAndThePatternAsEnc
 
 // ---- The picture ----
 
-class SensorPageScreenshot : public SensorPageTest, public ::testing::WithParamInterface<int> {
+class SensorPageScreenshot : public ui::test::OnQt<SensorPageTest>, public ::testing::WithParamInterface<int> {
 protected:
-    SensorPageScreenshot() : SensorPageTest({}, GetParam()) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    SensorPageScreenshot() : OnQt({}, GetParam()) {}
 };
 
 TEST_P(SensorPageScreenshot, IsDrawnWithoutACutCaption) {
