@@ -1,6 +1,6 @@
 // Byte strings as the tests spell out what goes over the line: a float in
 // the line's order, the request guard a guarded write begins with, and
-// pieces joined, so that a test does not restate the code under test.
+// byte strings joined, so that a test does not restate the code under test.
 //
 //     EXPECT_EQ(sent, Concat({{G0(), G1()}, FloatBytes(2.5f)}));
 #pragma once
