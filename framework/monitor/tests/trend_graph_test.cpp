@@ -163,10 +163,7 @@ TEST_F(TrendGraphTest, PaintsLabelsCaptionGridAndTheNewestValueAtTheRightEdge) {
     EXPECT_GT(plot.left, 2) << "the label column lies left of the plot";
 }
 
-class TrendGraphQtTest : public TrendGraphTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using TrendGraphQtTest = ui::test::OnQt<TrendGraphTest>;
 
 TEST_F(TrendGraphQtTest, ScreenshotOfThePrimaryGraphAfterThirtyValues) {
     GraphDlg dlg;

@@ -7,6 +7,7 @@
 
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/test.h"
 
@@ -69,12 +70,8 @@ public:
     using MenuPage::SetWriteForm;
 };
 
-std::vector<std::uint8_t> FloatBytes(float f) { return hart::RequestWriter().Float(f).ToVector(); }
-std::vector<std::uint8_t> Join(std::vector<std::vector<std::uint8_t>> parts) {
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using testing::FloatBytes;
+using testing::Concat;
 
 class EditGroupsTest : public testing::PageHarness {
 protected:
@@ -104,9 +101,9 @@ TEST_F(EditGroupsTest, OnlyChangedGroupsAreWrittenOnceEachInTableOrder) {
         {"two groups in table order", DampingAndRange, {{kDamping, "2"}, {kFunction, "", 1}},
          {{47, {1}}, {34, FloatBytes(2.0f)}}},
         {"a group of two counts once; the unchanged one goes as read", DampingAndRange, {{kUpper, "200"}},
-         {{35, Join({{kpa}, FloatBytes(200.0f), FloatBytes(0.1234f)})}}},
+         {{35, Concat({{kpa}, FloatBytes(200.0f), FloatBytes(0.1234f)})}}},
         {"both of the group", DampingAndRange, {{kUpper, "200"}, {kLower, "-5"}},
-         {{35, Join({{kpa}, FloatBytes(200.0f), FloatBytes(-5.0f)})}}},
+         {{35, Concat({{kpa}, FloatBytes(200.0f), FloatBytes(-5.0f)})}}},
     };
     ExpectSent(cases);
 }

@@ -102,10 +102,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, HostMessageTest, ::testing::Values(ui::Backen
                              return i.param == ui::Backend::Qt ? std::string("Qt") : std::string("Headless");
                          });
 
-class HostMessageQtTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using HostMessageQtTest = ui::test::UiQtTest;
 
 TEST_F(HostMessageQtTest, ScreenshotOfAQuestionWithTwoButtons) {
     t::OnModal(kHostMessageDialogId, [&](ui::Dialog& box) {

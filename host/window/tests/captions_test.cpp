@@ -27,10 +27,7 @@ std::string Lines(const std::vector<std::string>& lines) {
     return out;
 }
 
-class TemplateCaptions : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using TemplateCaptions = ui::test::UiQtTest;
 
 class AnyTemplate : public ui::Dialog {
 public:
@@ -71,11 +68,9 @@ struct Language {
     const char* tag;
 };
 
-class ProgramCaptions : public window::testing::ProgramRun<host::UiPrompts>,
+class ProgramCaptions : public ui::test::OnQt<window::testing::ProgramRun<host::UiPrompts>>,
                         public ::testing::WithParamInterface<Language> {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     void SetUp() override {
         ProgramRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-captions", {"Kestrin_RP.so", "Sarnive.so", "DEVICE.CFG"}));

@@ -41,11 +41,9 @@ const Case kCases[] = {
     {"page 1.4, close button", Road::PageLoad, CloseBy::CloseButton},
 };
 
-class CloseWhileBusy : public window::testing::ProgramRun<host::UiPrompts>,
+class CloseWhileBusy : public ui::test::OnQt<window::testing::ProgramRun<host::UiPrompts>>,
                        public ::testing::WithParamInterface<Case> {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     void SetUp() override {
         ProgramRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-close", {"Kestrin_RP.so", "DEVICE.CFG"}));

@@ -34,10 +34,8 @@ std::string ReadAll(const fs::path& path) {
     return s.str();
 }
 
-class HostWindowRealRun : public window::testing::ProgramRun<host::UiPrompts> {
+class HostWindowRealRun : public ui::test::OnQt<window::testing::ProgramRun<host::UiPrompts>> {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     void SetUp() override {
         ProgramRun::SetUp();
         // A program folder of its own: the plug-in, its language files and

@@ -18,10 +18,8 @@ namespace {
 
 using P = CLoopCurrentDlg;
 
-class ClosingDuringALoopTest : public window::testing::ProgramRun<host::UiPrompts> {
+class ClosingDuringALoopTest : public ui::test::OnQt<window::testing::ProgramRun<host::UiPrompts>> {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     void SetUp() override {
         ProgramRun::SetUp();
         ASSERT_NO_FATAL_FAILURE(MakeProgramFolder("tavrix-loop-test", {"Kestrin_RP.so", "DEVICE.CFG"}));

@@ -16,6 +16,7 @@
 #include "tvx/pages/zero_bias_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/screen_checks.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -30,10 +31,10 @@ struct Shot {
     PageEntry entry;
 };
 
-class CalibratePageScreenshot : public plugin::testing::PageHarness, public ::testing::WithParamInterface<Shot> {
+class CalibratePageScreenshot : public ui::test::OnQt<plugin::testing::PageHarness>,
+                                public ::testing::WithParamInterface<Shot> {
 protected:
-    CalibratePageScreenshot() : PageHarness(PageSetup{GetParam().entry, {"pages", "framework"}, "Kestrin_RP"}) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    CalibratePageScreenshot() : OnQt(PageSetup{GetParam().entry, {"pages", "framework"}, "Kestrin_RP"}) {}
 };
 
 using calibrate_tests::Store;

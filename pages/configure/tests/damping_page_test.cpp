@@ -8,6 +8,7 @@
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
 #include "tvx/pages/damping_dlg.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/test.h"
 
@@ -26,11 +27,7 @@ constexpr int kDamping = 19007;
 constexpr int kTransfer = 19018;
 constexpr int kWrite = 19001;
 
-std::vector<std::uint8_t> FloatBytes(float v) {
-    const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
-    return {static_cast<std::uint8_t>(u >> 24), static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 8),
-            static_cast<std::uint8_t>(u)};
-}
+using plugin::testing::FloatBytes;
 
 class DampingPageTest : public plugin::testing::PageHarness {
 protected:

@@ -13,6 +13,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/popups/transfer_dlg.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -32,10 +33,9 @@ PageSetup SetupOf(int button, int sub, const char* className) {
     return PageSetup{{button, sub, Page::kDialogId, className, &plugin::MakePage<Page>}, {"pages", "framework"}, "Kestrin_RP"};
 }
 
-class PageScreenshot : public plugin::testing::PageHarness, public ::testing::WithParamInterface<int> {
+class PageScreenshot : public ui::test::OnQt<plugin::testing::PageHarness>, public ::testing::WithParamInterface<int> {
 protected:
-    PageScreenshot() : PageHarness(Setup(GetParam())) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    PageScreenshot() : OnQt(Setup(GetParam())) {}
     static PageSetup Setup(int sub) {
         switch (sub) {
         case 1: return SetupOf<CRangeSetupDlg>(2, 1, "CRangeSetupDlg");
@@ -54,10 +54,9 @@ TEST_P(PageScreenshot, DrawsThePage) {
 
 INSTANTIATE_TEST_SUITE_P(Menu2, PageScreenshot, ::testing::Values(1, 2, 3, 4));
 
-class TransferScreenshot : public plugin::testing::PageHarness {
+class TransferScreenshot : public ui::test::OnQt<plugin::testing::PageHarness> {
 protected:
-    TransferScreenshot() : PageHarness(SetupOf<CRerangeDlg>(2, 2, "CRerangeDlg")) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    TransferScreenshot() : OnQt(SetupOf<CRerangeDlg>(2, 2, "CRerangeDlg")) {}
 };
 
 TEST_F(TransferScreenshot, DrawsThePopupWithAReading) {

@@ -16,6 +16,7 @@
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -208,10 +209,7 @@ TEST_F(TagDatePageTest, TypedLettersBecomeUpperCase) {
 
 // On screen (the Qt backend), keys as the keyboard sends them: a space typed
 // into the descriptor stays in it and goes to the instrument.
-class TagDatePageOnScreenTest : public TagDatePageTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using TagDatePageOnScreenTest = ui::test::OnQt<TagDatePageTest>;
 
 TEST_F(TagDatePageOnScreenTest, ASpaceTypedIntoTheDescriptorIsWritten) {
     Show();

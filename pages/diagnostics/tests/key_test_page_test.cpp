@@ -14,6 +14,7 @@
 #include "tvx/pages/key_test_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -157,10 +158,7 @@ TEST_F(KeyTestPageTest, AFailedPollKeepsWhatIsShownAndPollingGoesOn) {
     EXPECT_EQ(KeyTexts(), (std::vector<std::string>{P, R, P, R}));
 }
 
-class KeyTestScreenTest : public KeyTestPageTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using KeyTestScreenTest = ui::test::OnQt<KeyTestPageTest>;
 
 TEST_F(KeyTestScreenTest, AKeyPressed) {
     Open([](sim::InstrumentState& s) { sim::pressure::ScriptKeyBytes(s, {{0xFD, 0xFF, 0xFF, 0xFF, 0xFF}}); });

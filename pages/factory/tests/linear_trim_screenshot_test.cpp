@@ -10,6 +10,7 @@
 #include "tvx/pages/linear_trim_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/program_folder.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages {
 namespace {
@@ -17,17 +18,17 @@ namespace {
 namespace fs = std::filesystem;
 using plugin::testing::PageSetup;
 
-class LinearTrimScreenshot : public plugin::testing::PageHarness, public ::testing::WithParamInterface<int> {
+class LinearTrimScreenshot : public ui::test::OnQt<plugin::testing::PageHarness>,
+                             public ::testing::WithParamInterface<int> {
 protected:
     LinearTrimScreenshot()
-        : PageHarness(PageSetup{{8, 1, CLinearTrimDlg::kDialogId, "CLinearTrimDlg", &plugin::MakePage<CLinearTrimDlg>},
+        : OnQt(PageSetup{{8, 1, CLinearTrimDlg::kDialogId, "CLinearTrimDlg", &plugin::MakePage<CLinearTrimDlg>},
                                 {"pages", "framework"},
                                 "Kestrin_RP",
                                 "kestrin",
                                 GetParam()}) {
         NameSection("IDD_DIALOG8_1_001");
     }
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     plugin::testing::PrivateProgramFolder folder;
 };
 

@@ -24,6 +24,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/texts/texts.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -437,10 +438,7 @@ TEST_F(TempCompSixRowsTest, WithoutASensorNothingIsWrittenAndAFailureWaitsBefore
     EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
-class TempCompSixRowsScreenshot : public TempCompSixRowsTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using TempCompSixRowsScreenshot = ui::test::OnQt<TempCompSixRowsTest>;
 
 TEST_F(TempCompSixRowsScreenshot, IsDrawnWithItsSixthRow) {
     OpenPage();

@@ -12,6 +12,7 @@
 #include "pressure/pressure_commands.h"
 #include "tvx/pages/temp_comp_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages {
 namespace temp_comp_variant_test {
@@ -102,13 +103,12 @@ TEST_F(TempCompVariantTest, TheFamilysTextsAndItsReadBackRowsComeFromTheDerivedP
     EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
-class TempCompScreenshot : public plugin::testing::PageHarness {
+class TempCompScreenshot : public ui::test::OnQt<plugin::testing::PageHarness> {
 protected:
     TempCompScreenshot()
-        : PageHarness(PageSetup{{8, 2, P::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>},
+        : OnQt(PageSetup{{8, 2, P::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>},
                                 {"pages", "framework"},
                                 "Kestrin_RP"}) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
 TEST_F(TempCompScreenshot, IsDrawnAfterAReadBack) {

@@ -24,14 +24,12 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace float_screen_test {
 namespace {
 
-class FloatQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using FloatQtUiTest = ui::test::UiQtTest;
 
 class FloatScreenTest : public level::testing::LevelFixture<FloatQtUiTest>,
                         public ::testing::WithParamInterface<level::testing::LevelPlugin> {

@@ -123,10 +123,7 @@ TEST_F(PasswordPromptTest, AConfiguredWordTakesThePlaceOfTheDefault) {
     std::filesystem::remove_all(folder);
 }
 
-class PasswordPromptScreenTest : public PasswordPromptTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using PasswordPromptScreenTest = ui::test::OnQt<PasswordPromptTest>;
 
 TEST_F(PasswordPromptScreenTest, ThePromptIsDrawnWithItsEntryMasked) {
     const int accepted = RunPrompt([](ui::Dialog& d) {

@@ -42,10 +42,7 @@ dialog 19096 402 200
 end
 )form";
 
-class InspectionPdfTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using InspectionPdfTest = ui::test::UiQtTest;
 
 }  // namespace
 

@@ -230,10 +230,7 @@ TEST_F(LevelCaptureTest, TheTrimPopupShowsOneNoticePerOpeningForAUnitTheFamilyDo
 
 // The popup as the Qt backend draws it, with a reading in metres, kept
 // under artifacts/.
-class LevelCaptureScreenshot : public LevelCaptureTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using LevelCaptureScreenshot = ui::test::OnQt<LevelCaptureTest>;
 
 TEST_F(LevelCaptureScreenshot, ThePopupWithAReadingInMetresIsDrawn) {
     namespace fs = std::filesystem;

@@ -22,6 +22,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/point_canvas.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace level::testing {
 namespace {
@@ -172,10 +173,7 @@ TEST_F(LevelPrintHeaderTest, ALineBreakInAFieldComesBackAsTyped) {
 
 // On screen (the Qt backend), keys as the keyboard sends them: spaces typed
 // into the header's fields are written as typed.
-class LevelPrintHeaderOnScreenTest : public LevelPrintHeaderTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using LevelPrintHeaderOnScreenTest = ui::test::OnQt<LevelPrintHeaderTest>;
 
 TEST_F(LevelPrintHeaderOnScreenTest, SpacesTypedIntoTheFieldsAreWritten) {
     Open();

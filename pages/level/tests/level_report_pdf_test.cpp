@@ -20,6 +20,7 @@
 #include "level_fixture.h"
 #include "plugin_tests/report_pages.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace level::testing {
 namespace level_report_pdf_test {
@@ -44,10 +45,7 @@ constexpr std::array<int, 6> kAcquireButtons{19000, 19001, 19002, 19003, 19039, 
 constexpr std::array<int, 6> kPercentEdits{19012, 19013, 19014, 19015, 19016, 19017};
 constexpr std::array<int, 6> kErrorEdits{19091, 19092, 19093, 19094, 19095, 19096};
 
-class QtBackendTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtBackendTest = ui::test::UiQtTest;
 
 class LevelReportPdfTest : public LevelFixture<QtBackendTest>, public ::testing::WithParamInterface<LevelPlugin> {
 protected:

@@ -12,6 +12,7 @@
 #include "lumvar_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace lumvar::testing {
 namespace lumvar_auto_config_test {
@@ -29,8 +30,8 @@ constexpr int kExcitation = 19007, kLower = 19008, kUpper = 19009;
 constexpr int kEvenRevision = 0x1E, kOddRevision = 0x1F;
 constexpr double kFullCount = 262140.0;
 
-std::uint8_t G0() { return tvx::hart::RequestGuard()[0]; }
-std::uint8_t G1() { return tvx::hart::RequestGuard()[1]; }
+using ::tvx::plugin::testing::G0;
+using ::tvx::plugin::testing::G1;
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -13,6 +13,7 @@
 #include "lumvar_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace lumvar::testing {
 namespace lumvar_nine_one_test {
@@ -33,8 +34,8 @@ constexpr int kRead = 19000, kWrite = 19001;
 constexpr const char* kReadFailure = "     命令发送失败！   ";
 constexpr const char* kUnreasonable = "数据不合理";
 
-std::uint8_t G0() { return tvx::hart::RequestGuard()[0]; }
-std::uint8_t G1() { return tvx::hart::RequestGuard()[1]; }
+using ::tvx::plugin::testing::G0;
+using ::tvx::plugin::testing::G1;
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -16,6 +16,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -208,10 +209,7 @@ TEST_F(PvMonitorPageTest, EveryShowStartsEmptyTrendsAndTheRangeOfTheRecord) {
 }
 
 // Offscreen, with the toolkit's painting.
-class PvMonitorScreenTest : public PvMonitorPageTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using PvMonitorScreenTest = ui::test::OnQt<PvMonitorPageTest>;
 
 TEST_F(PvMonitorScreenTest, BothTrendsAfterThirtyScriptedPolls) {
     Open([](sim::InstrumentState& s) {

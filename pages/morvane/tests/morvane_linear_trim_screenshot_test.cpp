@@ -11,6 +11,7 @@
 #include "tvx/pages/morvane/morvane_table.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/program_folder.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages::morvane {
 namespace {
@@ -19,10 +20,11 @@ namespace fs = std::filesystem;
 using plugin::testing::PageSetup;
 using P = CMorvaneLinearTrimDlg;
 
-class MorvaneLinearTrimScreenshot : public plugin::testing::PageHarness, public ::testing::WithParamInterface<int> {
+class MorvaneLinearTrimScreenshot : public ui::test::OnQt<plugin::testing::PageHarness>,
+                                    public ::testing::WithParamInterface<int> {
 protected:
     MorvaneLinearTrimScreenshot()
-        : PageHarness(PageSetup{{8, 1, P::kDialogId, "CMorvaneLinearTrimDlg", &plugin::MakePage<P>,
+        : OnQt(PageSetup{{8, 1, P::kDialogId, "CMorvaneLinearTrimDlg", &plugin::MakePage<P>,
                                  plugin::HideRule::WhenVisible, plugin::PageOptions::Of(LinearTrimForm())},
                                 {std::string(kResourceModule), "lumvar", "pages", "framework"},
                                 "Morvane",
@@ -30,7 +32,6 @@ protected:
                                 GetParam()}) {
         NameSection("IDD_DIALOG8_1_001");
     }
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     plugin::testing::PrivateProgramFolder folder;
 };
 

@@ -196,16 +196,6 @@ std::vector<std::uint8_t> Packed(const std::string& text, std::size_t chars) {
     return out;
 }
 
-std::vector<std::uint8_t> Float(float value) {
-    std::vector<std::uint8_t> out;
-    sim::wire::PutFloat(out, value);
-    return out;
-}
-
-std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts) {
-    std::vector<std::uint8_t> out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+std::vector<std::uint8_t> Float(float value) { return ::tvx::plugin::testing::FloatBytes(value); }
 
 }  // namespace tvx::pages::offline::testing

@@ -20,6 +20,7 @@
 #include "hart_sim.h"
 #include "save/user_data_file.h"
 #include "tvx/host/host_transport.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "ui/gtest.h"
 
 namespace tvx::pages::offline::testing {
@@ -88,6 +89,6 @@ std::string Render(const std::vector<sim::RequestRecord>& rs);
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values);
 std::vector<std::uint8_t> Packed(const std::string& text, std::size_t chars);
 std::vector<std::uint8_t> Float(float value);
-std::vector<std::uint8_t> Concat(std::initializer_list<std::vector<std::uint8_t>> parts);
+using ::tvx::plugin::testing::Concat;
 
 }  // namespace tvx::pages::offline::testing

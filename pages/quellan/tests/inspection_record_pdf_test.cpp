@@ -13,6 +13,7 @@
 
 #include "inspection_longest.h"
 #include "record_buttons_fixture.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages::quellan {
 namespace {
@@ -21,10 +22,9 @@ using namespace buttons_testing;
 
 // ---- The PDF (Qt offscreen) ----
 
-class RecordButtonsQtHarness : public plugin::testing::PageHarness {
+class RecordButtonsQtHarness : public ui::test::OnQt<plugin::testing::PageHarness> {
 protected:
-    RecordButtonsQtHarness() : PageHarness(ButtonsHostSetup()) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    RecordButtonsQtHarness() : OnQt(ButtonsHostSetup()) {}
 };
 using RecordPdfTest = RecordButtonsFixture<RecordButtonsQtHarness>;
 
@@ -80,10 +80,10 @@ plugin::testing::PageSetup LongestSetup(const LongestCase& c) {
     return s;
 }
 
-class RecordLongestQtHarness : public plugin::testing::PageHarness, public ::testing::WithParamInterface<LongestCase> {
+class RecordLongestQtHarness : public ui::test::OnQt<plugin::testing::PageHarness>,
+                               public ::testing::WithParamInterface<LongestCase> {
 protected:
-    RecordLongestQtHarness() : PageHarness(LongestSetup(GetParam())) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    RecordLongestQtHarness() : OnQt(LongestSetup(GetParam())) {}
 };
 using RecordLongestTest = RecordButtonsFixture<RecordLongestQtHarness>;
 

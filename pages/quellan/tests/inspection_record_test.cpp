@@ -14,6 +14,7 @@
 #include "tvx/pages/quellan/record_host_dlg.h"
 #include "record_buttons_fixture.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages::quellan {
 namespace {
@@ -414,10 +415,7 @@ TEST_F(RecordHostTest, ThePositionAndTheTypedEntriesSurviveAnotherShow) {
 
 // On screen (the Qt backend), keys as the keyboard sends them: a space is
 // typed into the record's fields, in both forms.
-class RecordOnScreenTest : public RecordHostTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using RecordOnScreenTest = ui::test::OnQt<RecordHostTest>;
 
 TEST_F(RecordOnScreenTest, SpacesAreTypedIntoTheNamesAndTheBasis) {
     for (const auto& form : {QuellanRecordForm(), RostivRecordForm()}) {

@@ -12,16 +12,14 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/resources.h"
 #include "ui/test.h"
 
 namespace level::testing {
 namespace {
 
-class RecordScreenQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using RecordScreenQtUiTest = ui::test::UiQtTest;
 
 class LayerRecordScreenTest : public LevelFixture<RecordScreenQtUiTest> {
 protected:

@@ -20,6 +20,7 @@
 #include "program_folder.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace {
@@ -29,10 +30,7 @@ namespace simp = tvx::sim::pressure;
 
 constexpr int kLeftButton = 19000, kRightButton = 19002;
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 // A PPM picture (P6) as pdftoppm writes it, and the ink it is looked at for.
 using Picture = plugin_tests::ReportPicture;

@@ -15,6 +15,7 @@
 #include "tvx/pages/sensor_auto_config_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -263,10 +264,7 @@ TEST_F(AutoConfigStepsTest, AfterAFailedReadOfTheExcitationOrTheWindowTheStartSe
     EXPECT_EQ(Instrument().Commands(), (std::vector<int>{201, 142, 202, 141}));
 }
 
-class AutoConfigPageShot : public AutoConfigStepsTest {
-public:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using AutoConfigPageShot = ui::test::OnQt<AutoConfigStepsTest>;
 
 // The page takes no texts from the language file: one picture serves both.
 TEST_F(AutoConfigPageShot, IsDrawnWithoutACutCaption) {

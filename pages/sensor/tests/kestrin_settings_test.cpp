@@ -19,6 +19,7 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/ppm_picture.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace {
@@ -30,10 +31,7 @@ namespace simp = tvx::sim::pressure;
 constexpr int kPage = 19054;
 constexpr int kLeftButton = 19000, kRightButton = 19002;
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 std::string RunCommand(const std::string& command) {
     std::string out;

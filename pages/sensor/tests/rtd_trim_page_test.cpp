@@ -12,6 +12,7 @@
 #include "tvx/pages/rtd_trim_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -121,15 +122,15 @@ TEST_F(RtdTrimRuleTest, APluginsRuleReplacesWriteProtection) {
 }
 
 // Both pages drawn as a technician sees them, every caption whole.
-class SensorRunPageShots : public plugin::testing::PageHarness, public ::testing::WithParamInterface<int> {
+class SensorRunPageShots : public ui::test::OnQt<plugin::testing::PageHarness>,
+                           public ::testing::WithParamInterface<int> {
 public:
     SensorRunPageShots()
-        : PageHarness(PageSetup{{9, 3, RtdPage::kDialogId, "CRtdTrimDlg", &plugin::MakePage<RtdPage>, plugin::HideRule::WhenVisible},
+        : OnQt(PageSetup{{9, 3, RtdPage::kDialogId, "CRtdTrimDlg", &plugin::MakePage<RtdPage>, plugin::HideRule::WhenVisible},
                                 {"pages", "framework"},
                                 "Kestrin_RP",
                                 "kestrin",
                                 GetParam()}) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
 };
 
 TEST_P(SensorRunPageShots, RtdPageIsDrawnWithoutACutCaption) {

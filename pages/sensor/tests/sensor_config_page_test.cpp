@@ -19,7 +19,9 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/hart/units.h"
 #include "tvx/pages/sensor_config_dlg.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages {
 namespace sensor_config_page_test {
@@ -32,8 +34,8 @@ using sim::InstrumentState;
 using Bytes = std::vector<std::uint8_t>;
 using P = CSensorConfigDlg;
 
-std::uint8_t G0() { return hart::RequestGuard()[0]; }
-std::uint8_t G1() { return hart::RequestGuard()[1]; }
+using ::tvx::plugin::testing::G0;
+using ::tvx::plugin::testing::G1;
 
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
@@ -730,10 +732,9 @@ TEST_F(VariantSensorPageTest, FourThousandOneHundredMillivoltsAndThePatternAsEnc
 
 // ---- The picture ----
 
-class SensorPageScreenshot : public SensorPageTest, public ::testing::WithParamInterface<int> {
+class SensorPageScreenshot : public ui::test::OnQt<SensorPageTest>, public ::testing::WithParamInterface<int> {
 protected:
-    SensorPageScreenshot() : SensorPageTest({}, GetParam()) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    SensorPageScreenshot() : OnQt({}, GetParam()) {}
 };
 
 TEST_P(SensorPageScreenshot, IsDrawnWithoutACutCaption) {

@@ -26,6 +26,7 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/settings_dlg.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/program_folder.h"
 
@@ -40,8 +41,8 @@ using sim::InstrumentState;
 using Bytes = std::vector<std::uint8_t>;
 using P = CSettingsDlg;
 
-std::uint8_t G0() { return hart::RequestGuard()[0]; }
-std::uint8_t G1() { return hart::RequestGuard()[1]; }
+using ::tvx::plugin::testing::G0;
+using ::tvx::plugin::testing::G1;
 
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());

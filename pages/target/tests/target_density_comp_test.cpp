@@ -28,6 +28,7 @@
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace tvx::pages::target {
@@ -752,10 +753,7 @@ TEST_F(ThreeColumnDensityCompTest, TheThirdColumnIsRequiredSentReadAndFiled) {
 
 // ---- Its picture ----
 
-class TargetDensityCompScreenshot : public TargetDensityCompTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using TargetDensityCompScreenshot = ui::test::OnQt<TargetDensityCompTest>;
 
 TEST_F(TargetDensityCompScreenshot, IsDrawnAfterARead) {
     D& page = Start(1, [](InstrumentState& s) { DensityTable(s, 0x02, 4, 4); });

@@ -17,6 +17,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace target_flow_plugins_screen_test {
 namespace {
@@ -24,10 +25,7 @@ namespace {
 using namespace std::chrono_literals;
 using level::testing::LevelPlugin;
 
-class FlowQtTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using FlowQtTest = ui::test::UiQtTest;
 
 class TargetFlowScreenTest : public level::testing::LevelFixture<FlowQtTest>,
                              public ::testing::WithParamInterface<LevelPlugin> {

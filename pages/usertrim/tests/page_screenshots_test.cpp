@@ -12,6 +12,7 @@
 #include "tvx/pages/user_explain_dlg.h"
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "ui/gtest.h"
 
 namespace tvx::pages {
 namespace {
@@ -25,10 +26,9 @@ struct Shot {
     PageEntry entry;
 };
 
-class PageScreenshot : public plugin::testing::PageHarness, public ::testing::WithParamInterface<Shot> {
+class PageScreenshot : public ui::test::OnQt<plugin::testing::PageHarness>, public ::testing::WithParamInterface<Shot> {
 protected:
-    PageScreenshot() : PageHarness(PageSetup{GetParam().entry, {"pages", "framework"}, "Kestrin_RP"}) {}
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
+    PageScreenshot() : OnQt(PageSetup{GetParam().entry, {"pages", "framework"}, "Kestrin_RP"}) {}
 };
 
 TEST_P(PageScreenshot, IsDrawn) {

@@ -18,6 +18,7 @@
 #include "level_fixture.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "vortex/vortex_commands.h"
 
 namespace vortex::testing {
@@ -112,10 +113,7 @@ protected:
 
 // Drawn by the Qt backend, in a program folder of the test's own (the
 // build's language files and presets linked in).
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 class VortexScreenFixture : public VortexPluginFixture<QtUiTest> {
 protected:
     using VortexPluginFixture<QtUiTest>::VortexPluginFixture;

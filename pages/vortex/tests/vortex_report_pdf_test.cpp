@@ -22,6 +22,7 @@
 #include "plugin_tests/report_pages.h"
 #include "pressure/pressure_commands.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "vortex_plugin_fixture.h"
 
 namespace vortex_report_pdf_test {
@@ -43,10 +44,7 @@ struct ReportCase {
     friend void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.plugin.word; }
 };
 
-class QtBackendTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtBackendTest = ui::test::UiQtTest;
 
 class VortexReportPdfTest : public vortex::testing::VortexPluginFixture<QtBackendTest>,
                             public ::testing::WithParamInterface<ReportCase> {

@@ -22,9 +22,8 @@ namespace {
 
 namespace t = ui::test;
 
-class UiPdf : public ui::test::UiTest {
+class UiPdf : public ui::test::UiQtTest {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     void SetUp() override {
         UiTest::SetUp();
         std::filesystem::create_directories(UI_ARTIFACTS_DIR);

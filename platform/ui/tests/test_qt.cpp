@@ -12,9 +12,8 @@ namespace {
 
 namespace t = ui::test;
 
-class UiQt : public ui::test::UiTest {
+class UiQt : public ui::test::UiQtTest {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_EQ(ui::RegisterTemplates("uitest", uitest::kAllControlsTemplate), "");

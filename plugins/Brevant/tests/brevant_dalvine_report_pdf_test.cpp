@@ -19,6 +19,7 @@
 #include "plugins/Dalvine/src/profile.h"
 #include "pressure/pressure_commands.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace brevant_dalvine_report_pdf_test {
 namespace {
@@ -33,10 +34,7 @@ constexpr std::array<int, 5> kPercentEdits{19012, 19013, 19014, 19015, 19016};
 constexpr std::array<int, 5> kActualEdits{19051, 19052, 19055, 19056, 19057};
 constexpr std::uint8_t kKgPerHour = 75;
 
-class QtBackendTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtBackendTest = ui::test::UiQtTest;
 
 class DalvineReportPdfTest : public level::testing::LevelFixture<QtBackendTest> {
 protected:

@@ -20,15 +20,13 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace level::testing {
 namespace corvel_screen_test {
 namespace {
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 class CorvelScreenTest : public LevelFixture<QtUiTest> {
 protected:

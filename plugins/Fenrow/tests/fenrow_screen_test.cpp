@@ -14,6 +14,7 @@
 #include "plugin_tests/report_pages.h"
 #include "pressure/pressure_commands.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace fenrow::testing {
 namespace {
@@ -21,10 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-class FenrowQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using FenrowQtUiTest = ui::test::UiQtTest;
 class FenrowScreenTest : public ostrel::testing::OstrelFixture<FenrowQtUiTest> {
 protected:
     FenrowScreenTest() : OstrelFixture<FenrowQtUiTest>("Fenrow.so", "fenrow") {}

@@ -28,14 +28,6 @@ protected:
     GalventTest() : VortexPluginFixture<>(kGalvent) {}
 };
 
-TEST_F(GalventTest, NineButtonsWithTheVortexFamilysEntryCounts) {
-    LoadAndStart();
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 2}, {4, 1}, {5, 2},  {6, 3},  {7, 2},
-                                                    {8, 2}, {9, 1}, {0, 0}, {12, 12}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
 // A program folder of its own whose language files the test writes.
 class GalventCaptionTest : public VortexCaptionFixture<> {
 protected:

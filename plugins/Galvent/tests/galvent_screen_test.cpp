@@ -18,6 +18,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "vortex/vortex_commands.h"
 
 namespace galvent_screen_test {
@@ -25,10 +26,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class GalventQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using GalventQtUiTest = ui::test::UiQtTest;
 
 class GalventScreenTest : public level::testing::LevelFixture<GalventQtUiTest> {
 protected:

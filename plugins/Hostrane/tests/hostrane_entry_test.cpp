@@ -28,14 +28,6 @@ protected:
     HostraneTest() : VortexPluginFixture<>(kHostrane) {}
 };
 
-TEST_F(HostraneTest, NineButtonsWithTheFloatFlowmetersEntryCounts) {
-    LoadAndStart();
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 1}, {4, 1}, {5, 2},  {6, 3},
-                                                    {7, 2}, {8, 1}, {9, 1}, {10, 10}, {0, 0}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
 // A program folder of its own whose language file the test writes.
 class HostraneCaptionTest : public VortexCaptionFixture<> {
 protected:

@@ -17,6 +17,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "vortex/vortex_commands.h"
 
 namespace hostrane_screen_test {
@@ -24,10 +25,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class HostraneQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using HostraneQtUiTest = ui::test::UiQtTest;
 
 class HostraneScreenTest : public level::testing::LevelFixture<HostraneQtUiTest> {
 protected:

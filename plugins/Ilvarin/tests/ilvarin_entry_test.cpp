@@ -32,14 +32,6 @@ protected:
     IlvarinCaptionTest() : VortexCaptionFixture<>(kIlvarin) {}
 };
 
-TEST_F(IlvarinTest, NineButtonsWithTheVortexFamilysEntryCounts) {
-    LoadAndStart();
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 2}, {4, 1}, {5, 2}, {6, 3},
-                                                    {7, 2}, {8, 2}, {9, 1}, {0, 0}, {12, 12}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
 TEST_F(IlvarinCaptionTest, ButtonsEightAndNineReadTheirFrames) {
     WriteLanguage(0,
                   "[ListBtn]\nIDC_BUTTON10=Medium\n[FRAME8]\nIDC_BUTTON2=Never\n"

@@ -22,6 +22,7 @@
 #include "temperature_fixture.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace jorvale::testing {
 namespace report_test {
@@ -391,10 +392,7 @@ TEST_P(ReportTest, TheOtherPluginsSectionStaysApart) {
 
 // ---- One report printed into a PDF ----
 
-class QtReportUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtReportUiTest = ui::test::UiQtTest;
 
 class JorvalePdfTest : public TemperatureFixture<QtReportUiTest> {
 protected:

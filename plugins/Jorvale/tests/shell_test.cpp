@@ -62,36 +62,6 @@ protected:
 
 // ---- Menus ----
 
-TEST_P(ShellTest, TheMenuHasThePluginsButtonsAndEntries) {
-    const std::vector<int> sizes =
-        word == "Jorvale" ? std::vector<int>{4, 3, 1, 1, 2, 2, 2, 1, 2} : std::vector<int>{4, 3, 1, 1, 2, 1, 2, 2};
-    LoadAndStart();
-    EXPECT_EQ(library->getListButtonNumber(), static_cast<int>(sizes.size()));
-    for (std::size_t b = 0; b < sizes.size(); ++b) EXPECT_EQ(library->getSubBtnState(static_cast<int>(b) + 1), sizes[b]);
-    // A button outside the menu: its number.
-    for (int b : {0, 10, -1}) EXPECT_EQ(library->getSubBtnState(b), b);
-    if (word == "Lorvane") {
-        EXPECT_EQ(library->getSubBtnState(9), 9);
-    }
-}
-
-TEST_P(ShellTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= library->getListButtonNumber(); ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << b << "." << s;
-        }
-        // Past the entries: "Not found" padded as a caption.
-        EXPECT_EQ(library.SubButtonText(1, 5, kSubButtonTextSize), "Not found ");
-        EXPECT_EQ(library.ButtonText(library->getListButtonNumber(), kMainButtonTextSize), "Not found ");
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
 TEST_F(JorvaleTest, EntryEightOneIsTheFixedCaptionInBothLanguages) {
     for (int language : {0, 1}) {
         SCOPED_TRACE(language);

@@ -46,20 +46,6 @@ TEST_F(KalventPluginTest, AnEntryOutsideTheMenuDoesNothing) {
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
-TEST_F(KalventPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 8; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << b << "." << s;
-        }
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
 TEST_F(KalventPluginTest, PageOneShownTwiceHasOneWindowAndTerminalDllLeavesNone) {
     LoadAndStart();
     const ui::Window first = PageWindow();

@@ -20,6 +20,7 @@
 #include "plugin_tests/loaded_plugin.h"
 #include "tvx/host/host_transport.h"
 #include "tvx/host/host_ui.h"
+#include "ui/gtest.h"
 
 namespace kestrin_rp::testing {
 
@@ -29,10 +30,7 @@ protected:
     KestrinFixture() : plugin_tests::LoadedPlugin<Base>("Kestrin_RP.so", "kestrin") {}
 };
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 // The main window's side of the transport: posts to the dialog layer.
 class PostingUi : public tvx::host::HostUi {

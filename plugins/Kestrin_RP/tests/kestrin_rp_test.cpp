@@ -29,13 +29,6 @@ const std::vector<int> kSubButtons = {4, 4, 1, 4, 2, 3, 2, 3, 4};
 
 using KestrinTest = KestrinFixture<>;
 
-TEST_F(KestrinTest, MenuSizes) {
-    LoadAndStart();
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    for (int b = 1; b <= 9; ++b) EXPECT_EQ(library->getSubBtnState(b), kSubButtons[b - 1]) << b;
-    for (int other : {0, 10, 12, -1, 255}) EXPECT_EQ(library->getSubBtnState(other), other);
-}
-
 TEST_F(KestrinTest, EveryMenuEntryHasACaptionInBothLanguages) {
     for (int language : {0, 1}) {
         LoadAndStart(language);

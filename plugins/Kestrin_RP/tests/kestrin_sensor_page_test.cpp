@@ -11,6 +11,7 @@
 #include "kestrin_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace kestrin_rp::testing {
 namespace kestrin_sensor_page_test {
@@ -22,8 +23,8 @@ using KestrinSensorTest = KestrinFixture<>;
 
 constexpr int kSensorPage = 19053;
 
-std::uint8_t G0() { return tvx::hart::RequestGuard()[0]; }
-std::uint8_t G1() { return tvx::hart::RequestGuard()[1]; }
+using ::tvx::plugin::testing::G0;
+using ::tvx::plugin::testing::G1;
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

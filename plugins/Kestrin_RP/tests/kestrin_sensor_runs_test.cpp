@@ -13,6 +13,7 @@
 #include "kestrin_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace kestrin_rp::testing {
 namespace kestrin_sensor_runs_test {
@@ -30,8 +31,8 @@ constexpr int kAutoPage = 19056;
 constexpr int kPluginBox = 19025;
 constexpr int kPluginBoxOnlyButton = 19001;
 
-std::uint8_t G0() { return tvx::hart::RequestGuard()[0]; }
-std::uint8_t G1() { return tvx::hart::RequestGuard()[1]; }
+using ::tvx::plugin::testing::G0;
+using ::tvx::plugin::testing::G1;
 Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -8,15 +8,12 @@
 #include <vector>
 
 #include "plugin_tests/loaded_plugin.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "ui/test.h"
 
 namespace lumvar::testing {
 
-inline std::vector<std::uint8_t> FloatBytes(float v) {
-    const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
-    return {static_cast<std::uint8_t>(u >> 24), static_cast<std::uint8_t>(u >> 16),
-            static_cast<std::uint8_t>(u >> 8), static_cast<std::uint8_t>(u)};
-}
+using ::tvx::plugin::testing::FloatBytes;
 
 template <class Base = ui::test::UiTest>
 class LumvarFixture : public plugin_tests::LoadedPlugin<Base> {

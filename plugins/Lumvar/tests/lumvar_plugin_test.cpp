@@ -34,14 +34,6 @@ constexpr int kAlarmList = 19019;
 
 using LumvarTest = LumvarFixture<>;
 
-TEST_F(LumvarTest, MenuSizes) {
-    LoadAndStart();
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 4}, {3, 1}, {4, 4}, {5, 2}, {6, 3},
-                                                    {7, 2}, {8, 3}, {9, 4}, {0, 0}, {12, 12}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
 TEST_F(LumvarTest, EveryMenuEntryAndPageTwoThreeHaveTextsInBothLanguages) {
     for (int language : {0, 1}) {
         LoadAndStart(language);

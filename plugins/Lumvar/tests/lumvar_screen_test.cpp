@@ -12,14 +12,12 @@
 #include "lumvar_fixture.h"
 #include "pressure/pressure_commands.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace lumvar::testing {
 namespace {
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 class LumvarScreenTest : public LumvarFixture<QtUiTest> {
 protected:

@@ -24,6 +24,7 @@
 #include "plugin_tests/text_record.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
@@ -44,12 +45,8 @@ inline constexpr int kSensitivity = 19011, kWriteSensitivity = 19040;
 inline constexpr int kUserUnit = 19009, kUserFactor = 19010, kWriteUserUnit = 19039;
 inline constexpr int kBackup = 19000, kSave = 19001;
 
-inline Bytes Float(float v) {
-    const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
-    return {static_cast<std::uint8_t>(u >> 24), static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 8),
-            static_cast<std::uint8_t>(u)};
-}
-inline Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
+inline Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
+using ::tvx::plugin::testing::Guard;
 inline Bytes Cat(Bytes a, const Bytes& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;

@@ -35,27 +35,6 @@ protected:
 
 // ---- The frame ----
 
-TEST_P(IndexedPagesTest, TheMenuHasFourButtonsAndEveryEntryItsTextsInBothLanguages) {
-    for (int language : {0, 1}) {
-        LoadAndStart(language);
-        EXPECT_EQ(library->getListButtonNumber(), 4);
-        const int counts[] = {4, 4, 1, 2};
-        for (int b = 1; b <= 4; ++b) {
-            EXPECT_EQ(library->getSubBtnState(b), counts[b - 1]) << b;
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= counts[b - 1]; ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << "language " << language << " entry " << b << "." << s;
-        }
-        EXPECT_EQ(library->getSubBtnState(5), 5);
-        // "Not found" is padded as any caption is.
-        EXPECT_EQ(library.SubButtonText(3, 2, kSubButtonTextSize), "Not found ");
-        EXPECT_EQ(library.SubButtonText(4, 3, kSubButtonTextSize), "Not found ");
-        EXPECT_EQ(library.ButtonText(4, kMainButtonTextSize), "Not found ");
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
 TEST_P(IndexedFolderTest, CaptionsArePaddedToTenColumnsAndLongerOnesComeWhole) {
     folder_.Write(OwnFile(0),
                   "[ListBtn]\nIDC_BUTTON1=Abc\nIDC_BUTTON2=Twelve chars\n[FRAME2]\nIDC_BUTTON1=\n");

@@ -12,15 +12,13 @@
 #include "indexed_fixture.h"
 #include "plugin_tests/loaded_plugin.h"
 #include "tvx/plugin/testing/screen_checks.h"
+#include "ui/gtest.h"
 
 namespace mervale::testing {
 namespace mervale_screen_test {
 namespace {
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 class IndexedScreenTest : public ::testing::WithParamInterface<indexed_tests::IndexedPlugin>,
                           public plugin_tests::LoadedPlugin<QtUiTest> {

@@ -22,6 +22,7 @@
 #include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace morvane::testing {
 namespace morvane_report_test {
@@ -65,10 +66,7 @@ constexpr const char* kIncompleteText = "数据没有填充完整，确定更改
 // The report page of the print-preview tests: X(k) = 48 k and Y(k) = 66 k.
 using plugin_tests::kReportPage;
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 template <class Base = ui::test::UiTest>
 class ReportFixture : public MorvaneFixture<Base> {

@@ -15,6 +15,7 @@
 #include "morvane_fixture.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace morvane::testing {
 namespace morvane_screen_test {
@@ -22,10 +23,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 std::string Artifact(const std::string& file) {
     const std::filesystem::path dir = TVX_ARTIFACTS_DIR;

@@ -15,16 +15,14 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace level::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-class QtCalibrationUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtCalibrationUiTest = ui::test::UiQtTest;
 
 class NalbetCalibrationScreenTest : public LevelFixture<QtCalibrationUiTest> {
 protected:

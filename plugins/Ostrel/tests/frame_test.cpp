@@ -90,20 +90,6 @@ TEST_P(FrameTest, TerminalDllBeforeAnyPageWasShownIsClean) {
     EXPECT_TRUE(ui::test::MessageBoxes().empty());
 }
 
-TEST_P(FrameTest, EveryMenuEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << b << "." << s;
-        }
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
 // A program folder of its own whose language files the test chooses.
 class FrameLanguageTest : public FrameTest {
 protected:

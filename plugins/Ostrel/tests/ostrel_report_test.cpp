@@ -24,6 +24,7 @@
 #include "pressure/pressure_commands.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace ostrel::testing {
 namespace {
@@ -67,10 +68,7 @@ const std::vector<std::string> kSixPercents{"0", "20", "40", "60", "80", "100"};
 // at 2970, ±P on 2442 and 3498.
 constexpr int kZeroLine = 2970;
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 // A plug-in with the frame's linearity test: its model word (the file is
 // word + ".so"), its simulated instrument and its section of Data.tva.

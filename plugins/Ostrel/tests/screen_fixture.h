@@ -8,14 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace ostrel::testing {
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 // The shown page `page` drawn into `dir` as `file`: on screen, no caption
 // cut short, the skin's grey at its corner.

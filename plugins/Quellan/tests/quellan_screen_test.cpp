@@ -14,14 +14,12 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace level::testing {
 namespace {
 
-class QuellanQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QuellanQtUiTest = ui::test::UiQtTest;
 
 class QuellanScreenTest : public LevelFixture<QuellanQtUiTest> {
 protected:

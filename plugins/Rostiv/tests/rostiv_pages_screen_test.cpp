@@ -10,14 +10,12 @@
 #include "level_fixture.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace level::testing {
 namespace {
 
-class RostivPagesQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using RostivPagesQtUiTest = ui::test::UiQtTest;
 
 class RostivPagesScreenTest : public LevelFixture<RostivPagesQtUiTest> {
 protected:

@@ -13,16 +13,14 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace savrent::testing {
 namespace {
 
 using tvx::plugin::testing::StoreBlock;
 
-class QtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtUiTest = ui::test::UiQtTest;
 
 class SavrentScreenTest : public SavrentFixture<QtUiTest> {
 protected:

@@ -21,6 +21,7 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/hart/wire/hart_timing.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 #include "ui/test.h"
 
 namespace savrent::testing {
@@ -513,10 +514,7 @@ TEST_F(SavrentTempCompTest, WithoutASensorNothingIsWrittenAndRefusalsEndAsTheySh
     EXPECT_TRUE(ui::test::ScriptsDone());
 }
 
-class SavrentTempCompScreen : public SavrentTempCompTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using SavrentTempCompScreen = ui::test::OnQt<SavrentTempCompTest>;
 
 TEST_F(SavrentTempCompScreen, ThePageIsDrawnWithSixRowsAfterARead) {
     Open();

@@ -18,6 +18,7 @@
 #include "pressure/pressure_commands.h"
 #include "profile.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace ulmarin::testing {
 namespace ulmarin_report_pdf_test {
@@ -34,10 +35,7 @@ constexpr std::array<int, 5> kPercentEdits{19012, 19013, 19014, 19015, 19016};
 constexpr std::array<int, 5> kErrorEdits{19091, 19092, 19093, 19094, 19095};
 constexpr std::uint8_t kKgPerHour = 75;
 
-class QtBackendTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using QtBackendTest = ui::test::UiQtTest;
 
 class UlmarinReportPdfTest : public level::testing::LevelFixture<QtBackendTest> {
 protected:

@@ -16,14 +16,12 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace ulmarin::testing {
 namespace {
 
-class UlmarinQtTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using UlmarinQtTest = ui::test::UiQtTest;
 
 class UlmarinScreenTest : public level::testing::LevelFixture<UlmarinQtTest> {
 protected:

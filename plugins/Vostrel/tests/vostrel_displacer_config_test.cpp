@@ -16,6 +16,7 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace vostrel::testing {
 namespace {
@@ -489,10 +490,7 @@ TEST_F(VostrelDisplacerConfigTest, TheChoicesStayWhileHiddenAndAShowRefreshesThe
 namespace vostrel::testing {
 namespace {
 
-class VostrelDisplacerQtBase : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using VostrelDisplacerQtBase = ui::test::UiQtTest;
 
 class VostrelDisplacerPictureTest : public LevelFixture<VostrelDisplacerQtBase> {
 protected:

@@ -16,16 +16,14 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace wendrik::testing {
 namespace {
 
 using namespace std::chrono_literals;
 
-class WendrikQtUiTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using WendrikQtUiTest = ui::test::UiQtTest;
 
 class WendrikScreenTest : public level::testing::LevelFixture<WendrikQtUiTest> {
 protected:

@@ -16,14 +16,12 @@
 #include "tvx/plugin/testing/program_folder.h"
 #include "tvx/plugin/testing/screen_checks.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace yorvant::testing {
 namespace {
 
-class YorvantQtTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using YorvantQtTest = ui::test::UiQtTest;
 
 class YorvantScreenTest : public level::testing::LevelFixture<YorvantQtTest> {
 protected:

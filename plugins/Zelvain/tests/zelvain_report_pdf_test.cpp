@@ -18,6 +18,7 @@
 #include "profile.h"
 #include "target/target_commands.h"
 #include "ui/app.h"
+#include "ui/gtest.h"
 
 namespace zelvain::testing {
 namespace {
@@ -30,10 +31,7 @@ constexpr int kZelvainTestPage = 19039, kZelvainPrint = 19054;
 constexpr std::array<int, 5> kZelvainAcquire{19000, 19001, 19002, 19003, 19039};
 constexpr std::array<int, 5> kZelvainPercents{19012, 19013, 19014, 19015, 19016};
 
-class ZelvainQtTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using ZelvainQtTest = ui::test::UiQtTest;
 
 class ZelvainReportPdfTest : public level::testing::LevelFixture<ZelvainQtTest> {
 protected:

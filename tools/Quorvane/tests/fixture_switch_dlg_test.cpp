@@ -28,9 +28,8 @@ using parport::PortAccess;
 // The table the program folder ships, which the simulated fixture answers.
 std::filesystem::path ShippedTable() { return TVX_SHIPPED_PRESENCE_TABLE; }
 
-class FixtureSwitchDlgTest : public t::UiTest {
+class FixtureSwitchDlgTest : public t::UiQtTest {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     void SetUp() override {
         UiTest::SetUp();
         std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-XXXXXX").string();

@@ -12,9 +12,8 @@ namespace {
 
 namespace t = ui::test;
 
-class UnitConvDlgTest : public t::UiTest {
+class UnitConvDlgTest : public t::UiQtTest {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     void SetUp() override {
         UiTest::SetUp();
         ASSERT_TRUE(dlg_.Create());

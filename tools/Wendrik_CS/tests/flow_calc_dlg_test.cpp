@@ -21,9 +21,8 @@ namespace {
 
 namespace t = ui::test;
 
-class FlowCalcDlgTest : public t::UiTest {
+class FlowCalcDlgTest : public t::UiQtTest {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     void SetUp() override {
         UiTest::SetUp();
         folder_ = std::filesystem::temp_directory_path() /

@@ -162,10 +162,7 @@ TEST_F(AnchorTest, EverySizeChangeOfTheWindowReLaysTheControls) { EverySizeChang
 
 // The same on the real toolkit (offscreen): the window frame's size comes
 // back through the window's own resize event.
-class AnchorQtTest : public AnchorTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using AnchorQtTest = ui::test::OnQt<AnchorTest>;
 
 TEST_F(AnchorQtTest, EverySizeChangeOfTheWindowReLaysTheControls) {
     EverySizeChangeReLaysTheControls(dlg);

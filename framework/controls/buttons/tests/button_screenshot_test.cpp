@@ -47,9 +47,8 @@ public:
     Sheet() : ui::Dialog(720, ui::ResourceSet{"buttons_shot"}) {}
 };
 
-class ButtonScreenshot : public ui::test::UiTest {
+class ButtonScreenshot : public ui::test::UiQtTest {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
     void SetUp() override {
         ui::test::UiTest::SetUp();
         ASSERT_EQ(ui::RegisterTemplates("buttons_shot",

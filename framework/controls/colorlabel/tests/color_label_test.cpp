@@ -127,10 +127,7 @@ TEST_F(ColorLabelTest, StylingBeforeAttachingIsKeptAndOnlyStaticsAttach) {
     EXPECT_EQ(d.GetItemText(503), "新文本");
 }
 
-class ColorLabelQtTest : public ColorLabelTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using ColorLabelQtTest = ui::test::OnQt<ColorLabelTest>;
 
 TEST_F(ColorLabelQtTest, ScreenshotShowsTheColours) {
     LabelDlg d;

@@ -128,10 +128,7 @@ INSTANTIATE_TEST_SUITE_P(Backends, MessageBoxTest, ::testing::Values(ui::Backend
                              return i.param == ui::Backend::Qt ? std::string("Qt") : std::string("Headless");
                          });
 
-class MessageBoxQtTest : public ui::test::UiTest {
-protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-};
+using MessageBoxQtTest = ui::test::UiQtTest;
 
 TEST_F(MessageBoxQtTest, ChineseQuestionScreenshotShowsTwoButtons) {
     t::OnModal(kMessageBoxDialogId, [&](ui::Dialog& box) {

@@ -4,8 +4,8 @@
 //
 //   class MyTest : public ui::test::UiTest {};     // headless by default
 //   TEST_F(MyTest, Something) { ... }
-//   class MyQtTest : public ui::test::UiTest {
-//     protected: ui::Backend UiBackend() const override { return ui::Backend::Qt; } };
+//   using MyQtTest = ui::test::UiQtTest;           // the same, drawn by Qt
+//   using MyPageQtTest = ui::test::OnQt<MyPageTest>;   // any such fixture on Qt
 #pragma once
 
 #include <gtest/gtest.h>
@@ -33,5 +33,18 @@ protected:
         ui::Shutdown();
     }
 };
+
+// `Fixture` (a UiTest or a fixture derived from one) on the Qt backend,
+// drawing offscreen; its constructors are kept.
+template <class Fixture>
+class OnQt : public Fixture {
+public:
+    using Fixture::Fixture;
+
+protected:
+    Backend UiBackend() const override { return Backend::Qt; }
+};
+
+using UiQtTest = OnQt<UiTest>;
 
 }  // namespace ui::test

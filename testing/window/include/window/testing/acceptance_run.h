@@ -131,10 +131,8 @@ inline ui::Size PngSize(const std::filesystem::path& file) {
 }
 
 template <class Prompts>
-class AcceptanceRunBase : public ProgramRun<Prompts> {
+class AcceptanceRunBase : public ui::test::OnQt<ProgramRun<Prompts>> {
 protected:
-    ui::Backend UiBackend() const override { return ui::Backend::Qt; }
-
     // A click on the entry in the left-hand menu: its main button first when
     // its panel is folded.
     void ClickEntry(int menu, int sub) {
