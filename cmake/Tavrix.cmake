@@ -451,7 +451,7 @@ function(tavrix_add_fuzz)
     set(F_SECONDS 20)
   endif()
   # TAVRIX_FUZZ_PERCENT: the share of its seconds each fuzzer runs for (CI
-  # runs them for half: the same seed and seeds every run).
+  # runs them for a quarter: the same seed and seeds every run).
   if(TAVRIX_FUZZ_PERCENT MATCHES "^[1-9][0-9]*$")
     math(EXPR F_SECONDS "(${F_SECONDS} * ${TAVRIX_FUZZ_PERCENT} + 99) / 100")
   endif()
