@@ -4,9 +4,11 @@
 #include <climits>
 #include <cstdlib>
 #include <string_view>
+#include <vector>
 
 #include "controls/message_box.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/block_requests.h"
 #include "tvx/ini/number_text.h"
 #include "tvx/plugin/field_text.h"
 #include "tvx/plugin/plugin.h"
@@ -95,6 +97,21 @@ std::function<bool(const Entries&)> Sends(int command,
         fill(request, entries);
         return hart::SendRequest(command, request) == 1;
     };
+}
+
+ReadStep Reads(int command, std::function<bool()> keep) {
+    ReadStep step;
+    step.command = command;
+    step.keep = std::move(keep);
+    return step;
+}
+
+ReadStep ReadsBlock(std::uint8_t block, std::function<bool()> keep) {
+    ReadStep step;
+    step.command = kReadBlockCommand;
+    step.block = block;
+    step.keep = std::move(keep);
+    return step;
 }
 
 std::function<bool(const Entries&)> NumbersRequired(std::vector<int> controls, std::string text,
@@ -238,6 +255,7 @@ void MenuPage::OnUpdate() {
 }
 
 int MenuPage::ReadDevice() {
+    if (readSequence_) return RunReadSequence(*readSequence_);
     if (readCommands_.empty()) return 1;
     return RunReadSequence(readCommands_);
 }
@@ -267,6 +285,7 @@ bool MenuPage::ShownAsRead(int controlId) const {
 }
 
 bool MenuPage::CarriesUnread(const EditGroup& group) const {
+    if (group.known && !group.known(entries_)) return true;
     for (int id : group.controls)
         if (!ShownAsRead(id) && !entries_.Changed(id)) return true;
     return false;
@@ -305,17 +324,16 @@ void MenuPage::GetSettings() {
         for (int id : g.controls) entries_.entered[id] = ControlValue(id);
 }
 
-namespace {
-bool GroupChanged(const EditGroup& g, const Entries& e) {
+bool MenuPage::GroupChanged(const EditGroup& g) const {
+    if (g.changed) return g.changed(entries_);
     for (int id : g.controls)
-        if (e.Changed(id)) return true;
+        if (entries_.Changed(id)) return true;
     return false;
 }
-}  // namespace
 
 bool MenuPage::AnyChangedGroupUnread() const {
     for (const EditGroup& g : groups_)
-        if (GroupChanged(g, entries_) && CarriesUnread(g)) return true;
+        if (GroupChanged(g) && CarriesUnread(g)) return true;
     return false;
 }
 
@@ -323,7 +341,7 @@ int MenuPage::CountChangedItems() {
     // A group that would carry a value no read brought is not written, so
     // it takes no step of the progress bar.
     int count = 0;
-    for (const EditGroup& g : groups_) count += GroupChanged(g, entries_) && !CarriesUnread(g) ? g.steps : 0;
+    for (const EditGroup& g : groups_) count += GroupChanged(g) && !CarriesUnread(g) ? g.steps : 0;
     return count;
 }
 
@@ -345,9 +363,15 @@ void MenuPage::WriteChanges() {
     bool failed = false;
     bool unread = false;
     for (const EditGroup& g : groups_) {
-        if (!GroupChanged(g, entries_) || !g.write) continue;
+        if (!GroupChanged(g) || !g.write) continue;
+        if (!g.evenAfterAFailure && failed) continue;
         bool refused = false;
-        const bool written = WriteUnlessUnread(g.controls, [&] { return g.write(entries_); }, refused);
+        bool written = false;
+        if (g.known && !g.known(entries_)) {
+            refused = true;
+        } else {
+            written = WriteUnlessUnread(g.controls, [&] { return g.write(entries_); }, refused);
+        }
         if (refused) {
             // Nothing sent: the box tells the read failed.
             unread = true;
@@ -361,14 +385,24 @@ void MenuPage::WriteChanges() {
     if (unread) {
         RefuseUnread();
     } else if (failed) {
-        ShowReadFailure();
+        if (writeFailureBox_) {
+            writeFailureBox_();
+        } else {
+            ShowReadFailure();
+        }
     }
 }
 
 bool MenuPage::ValidateInput() {
     GetSettings();
-    for (const EditGroup& g : groups_)
-        if (g.check && !g.check(entries_)) return false;
+    if (unreadRule_ == UnreadRule::RefuseUpdate && AnyChangedGroupUnread()) {
+        RefuseUnread();
+        return false;
+    }
+    for (const EditGroup& g : groups_) {
+        if (!g.check || (g.checkOnlyWhenChanged && !GroupChanged(g))) continue;
+        if (!g.check(entries_)) return false;
+    }
     return true;
 }
 
@@ -402,6 +436,33 @@ int MenuPage::RunReadSequence(std::span<const int> commands) {
         }
     }
     return 1;
+}
+
+int MenuPage::RunReadSequence(const ReadSequence& sequence) {
+    // What the steps' commands brought before is taken back as a whole: a
+    // step the read never reaches brings nothing to show.
+    std::vector<int> commands;
+    for (const ReadStep& step : sequence.steps) commands.push_back(step.command);
+    hart::PluginTransport().Withdraw(commands);
+    hart::StartProgress(sequence.progress > 0 ? sequence.progress : static_cast<int>(sequence.steps.size()));
+    bool ok = true;
+    for (std::size_t k = 0; k < sequence.steps.size(); ++k) {
+        // Past the steps sent whatever the result, an earlier failure ends it.
+        if (!ok && k >= sequence.sentWhateverTheResult) break;
+        const ReadStep& step = sequence.steps[k];
+        if (step.when && !step.when()) continue;
+        bool answered = false;
+        if (step.block) {
+            answered = ReadBlock(*step.block, step.index) == 1;
+        } else {
+            hart::SetRequestLength(0);
+            answered = hart::RunHartCommand(step.command) == 1;
+        }
+        if (answered && step.keep) answered = step.keep();
+        if (!answered) ok = false;
+    }
+    if (!ok && sequence.failureBox) ShowReadFailure();
+    return ok ? 1 : 0;
 }
 
 bool MenuPage::TemplateHas(int controlId) const {

@@ -1,11 +1,11 @@
 #include "tvx/pages/device_info_dlg.h"
 
+#include <algorithm>
 #include <iterator>
+#include <utility>
 #include <vector>
 
-#include "tvx/hart/hart_transport.h"
 #include "tvx/pages/device_info_options.h"
-#include "tvx/plugin/block_requests.h"
 #include "ui/app.h"
 
 namespace tvx::pages {
@@ -24,7 +24,18 @@ std::vector<int> ReadCommandsOf(const DeviceInfoOptions& options) {
 
 CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
     const DeviceInfoOptions& options = entry.options.Get<DeviceInfoOptions>();
-    SetReadCommands(ReadCommandsOf(options));
+    // The commands, the first of them sent whatever the result, then a
+    // family's block (one more step of the same progress run) only after
+    // they all succeeded.
+    ReadSequence read;
+    for (int command : ReadCommandsOf(options)) read.steps.push_back(Reads(command));
+    read.sentWhateverTheResult = std::min(options.sentWhateverTheResult, read.steps.size());
+    if (options.blockAfterRead)
+        read.steps.push_back(ReadsBlock(*options.blockAfterRead, [byte = options.blockByte] {
+            if (byte) *byte = Record().calBlock.param1;
+            return true;
+        }));
+    SetReadSequence(std::move(read));
     SetFills({
         {19007, RecordTextOf(&DeviceRecord::message)},
         {19008, UnitOf(&DeviceRecord::sensorLimitUnit)},
@@ -40,34 +51,6 @@ CDeviceInfoDlg::CDeviceInfoDlg(const PageEntry& entry) : MenuPage(entry) {
     });
     if (options.rangeUnitControl != 0) AddFills({{options.rangeUnitControl, UnitOf(&DeviceRecord::rangeUnit)}});
     for (const FieldFill& fill : options.moreFills) AddFills({fill});
-}
-
-int CDeviceInfoDlg::ReadDevice() {
-    const DeviceInfoOptions& options = Entry().options.Get<DeviceInfoOptions>();
-    if (!options.blockAfterRead && options.sentWhateverTheResult == 0) return MenuPage::ReadDevice();
-    const std::vector<int> commands = ReadCommandsOf(options);
-    // The block after the commands: one more step of the same progress run.
-    hart::StartProgress(static_cast<int>(commands.size()) + (options.blockAfterRead ? 1 : 0));
-    hart::SetRequestLength(0);
-    bool ok = true;
-    for (std::size_t k = 0; k < commands.size(); ++k) {
-        if (k == options.sentWhateverTheResult && !ok) break;
-        if (!hart::RunHartCommand(commands[k])) {
-            ok = false;
-            if (k >= options.sentWhateverTheResult) break;
-        }
-    }
-    if (!ok) {
-        ShowReadFailure();
-        return 0;
-    }
-    if (!options.blockAfterRead) return 1;
-    if (!ReadBlock(*options.blockAfterRead)) {
-        ShowReadFailure();
-        return 0;
-    }
-    if (options.blockByte) *options.blockByte = Record().calBlock.param1;
-    return 1;
 }
 
 void CDeviceInfoDlg::ValuesFormatted() {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -184,6 +185,43 @@ FieldFormat ChoiceOf(std::uint8_t Part::*field, std::vector<int> codes) {
         v.isSelection = true;
         for (std::size_t i = 0; i < codes.size(); ++i)
             if (codes[i] == s.record.*field) v.selection = static_cast<int>(i);
+        return v;
+    };
+}
+
+// A whole number of any width, "%d".
+template <RecordPart Part, std::integral T>
+FieldFormat IntegerOf(T Part::*field) {
+    return [field](const FillSource& s) {
+        if (!s.Known(s.record.*field)) return UnreadValue();
+        return FilledValue{std::to_string(s.record.*field)};
+    };
+}
+
+// A text worked out from fields of the record (a bit of a byte, a value
+// converted or combined with another): `text(record)` gives it, shown only
+// when every one of `fields` holds what an answer of this connection
+// brought, else the control shows nothing.
+//     {19012, TextFrom([](const DeviceRecord& r) { return Reciprocal(r.pulsesPerM3); },
+//                      &DeviceRecord::pulsesPerM3)}
+template <class F, class... Members>
+FieldFormat TextFrom(F text, Members... fields) {
+    static_assert(sizeof...(fields) > 0, "a derived fill names the fields it comes from");
+    return [text, fields...](const FillSource& s) {
+        if (!(s.Known(s.record.*fields) && ...)) return UnreadValue();
+        return FilledValue{std::string(text(s.record))};
+    };
+}
+// The same for a list's item or a box's state: `selection(record)` gives
+// the index (-1 none) or the check state.
+template <class F, class... Members>
+FieldFormat SelectionFrom(F selection, Members... fields) {
+    static_assert(sizeof...(fields) > 0, "a derived fill names the fields it comes from");
+    return [selection, fields...](const FillSource& s) {
+        if (!(s.Known(s.record.*fields) && ...)) return UnreadValue(true);
+        FilledValue v;
+        v.isSelection = true;
+        v.selection = selection(s.record);
         return v;
     };
 }

@@ -39,6 +39,13 @@
 //     action=update        the update button (OnUpdate)
 // * In its constructor, as tables:
 //     SetReadCommands({0, 12, 14, 15})   the read sequence (none: reads nothing)
+//     SetReadSequence({{Reads(150), ReadsBlock(11, keep)}, ...})
+//                                        a read of commands and guarded
+//                                        blocks, each step with what the
+//                                        page keeps of its answer, steps
+//                                        taken only when a condition holds,
+//                                        and the first N steps sent
+//                                        whatever the result (ReadSequence)
 //     SetFills({{19009, FloatOf(...)}})  {control, format of a record field}
 //     SetEditGroups({...})               {controls..., write step}: the
 //                                        changed-item bookkeeping of the
@@ -51,8 +58,14 @@
 // covers the changed groups; the changed groups are written in table order,
 // each even after an earlier one failed, and one read-failure box follows
 // when any failed. WriteForm::StopAtFirstFailure stops at the first failure
-// without a box. Only what departs from all this stays as code (overrides
-// of the steps below).
+// without a box. A group may have its own "changed" test, its own test of
+// the record values its write carries besides its controls (a write that
+// rewrites a whole block), be written only while no group before it failed,
+// and have its checks run only when it changed; a page may refuse the whole
+// update before anything is sent when a changed group would carry an unread
+// value (SetUnreadRule), and name its own write-failure box
+// (SetWriteFailureBox). Only what departs from all this stays as code
+// (overrides of the steps below).
 //
 // Texts come from the plug-in's language file, the section its entry names
 // or else "IDD_DIALOG<k>_<j>" (SectionOf).
@@ -121,14 +134,26 @@ private:
 // One group of controls written by one write step. `write` sets the request
 // and runs the command(s), true when they succeeded. `check`, when given,
 // runs on every update before anything is counted or written (the checks in
-// table order, changed groups or not): false (after its own message)
-// refuses the whole update.
+// table order, changed groups or not, unless `checkOnlyWhenChanged`): false
+// (after its own message) refuses the whole update.
 struct EditGroup {
     std::vector<int> controls;
     std::function<bool(const Entries&)> write;
     std::function<bool(const Entries&)> check = {};
     // Progress steps the group counts when it changed (its transactions).
     int steps = 1;
+    // Whether the group changed (none: an entry of one of its controls
+    // differs from what the last fill showed).
+    std::function<bool(const Entries&)> changed = {};
+    // The values of the record the write carries besides its controls'
+    // entries (a write that rewrites a whole block, a list left without a
+    // selection that sends the instrument's own code): false when one of
+    // them no read of this showing brought. The group then carries an
+    // unread value.
+    std::function<bool(const Entries&)> known = {};
+    // False: the group is written only while no group before it failed.
+    bool evenAfterAFailure = true;
+    bool checkOnlyWhenChanged = false;
 };
 // The usual write step: `command` with the request `fill` writes.
 std::function<bool(const Entries&)> Sends(int command,
@@ -139,6 +164,44 @@ std::function<bool(const Entries&)> Sends(int command,
 // icon) and the update is refused.
 std::function<bool(const Entries&)> NumbersRequired(std::vector<int> controls, std::string text,
                                                     std::string caption);
+
+// One step of a page's read: a command sent without request data, or a
+// guarded block read (command 202) of one block.
+struct ReadStep {
+    int command = 0;
+    std::optional<std::uint8_t> block;
+    std::uint8_t index = 0;
+    // Asked when the step's turn comes: false passes over it (no failure).
+    std::function<bool()> when = {};
+    // After a good answer: what the page keeps of it (a block's bytes are
+    // gone with the next block read). False when the answer does not serve
+    // the page (it lacks what the page needs): the step failed.
+    std::function<bool()> keep = {};
+};
+ReadStep Reads(int command, std::function<bool()> keep = {});
+ReadStep ReadsBlock(std::uint8_t block, std::function<bool()> keep = {});
+
+// A page's read: its steps in order; what the steps' commands brought
+// before is taken back first, so a step a failure leaves unsent brings
+// nothing to show.
+struct ReadSequence {
+    std::vector<ReadStep> steps;
+    // The first N steps are each sent whatever the result of those before
+    // (the read has failed when one of them did); past them a failure ends
+    // the read (each step after the one before).
+    std::size_t sentWhateverTheResult = 0;
+    // Steps of the progress bar (0: one per step).
+    int progress = 0;
+    // The read-failure box at a failure; false: the page says nothing.
+    bool failureBox = true;
+};
+
+// What an update does when a changed group would carry a value no read
+// brought (after the checks come first or not, see SetUnreadRule).
+enum class UnreadRule {
+    RefuseThatGroup,   // that group is not written, the others are; one box at the end
+    RefuseUpdate,      // the box, before any check, and nothing is written
+};
 
 enum class WriteForm {
     AllThenOneBox,        // every changed group, one read-failure box at the end
@@ -203,12 +266,19 @@ protected:
         for (EditGroup& g : groups) groups_.push_back(std::move(g));
     }
     void SetWriteForm(WriteForm form) { writeForm_ = form; }
+    // A read of commands and blocks (in place of SetReadCommands).
+    void SetReadSequence(ReadSequence sequence) { readSequence_ = std::move(sequence); }
+    void SetUnreadRule(UnreadRule rule) { unreadRule_ = rule; }
+    // The box of a failed write (AllThenOneBox), in place of the
+    // read-failure box.
+    void SetWriteFailureBox(std::function<void()> box) { writeFailureBox_ = std::move(box); }
 
     // ---- The steps (override only where the page departs) ----
     // ShowPage steps 3 and 4; pages that read nothing on showing override it.
     virtual void Refresh();
-    // The read sequence of SetReadCommands: 1 on success, 0 on failure (the
-    // box has been shown then); 1 without commands.
+    // The read sequence of SetReadSequence or SetReadCommands: 1 on
+    // success, 0 on failure (the box has been shown then); 1 without
+    // commands.
     virtual int ReadDevice();
     // ReadDevice under the wait cursor, which stays up from its first command
     // to its last (the page is busy: what the user clicks meanwhile is not
@@ -263,6 +333,9 @@ protected:
     int RunReadSequence(std::initializer_list<int> commands) {
         return RunReadSequence(std::span<const int>(commands.begin(), commands.size()));
     }
+    int RunReadSequence(const ReadSequence& sequence);
+    // Whether the group changed (its own test, else any of its controls).
+    bool GroupChanged(const EditGroup& group) const;
     static hart::DeviceRecord& Record();
     // The unit name of the plug-in's unit table (for the record's state).
     static std::string UnitText(int code);
@@ -317,6 +390,9 @@ private:
     std::string section_;
     ui::Bitmap skin_;
     std::vector<int> readCommands_;
+    std::optional<ReadSequence> readSequence_;
+    UnreadRule unreadRule_ = UnreadRule::RefuseThatGroup;
+    std::function<void()> writeFailureBox_;
     std::vector<FieldFill> fills_;
     std::map<int, FilledValue> filled_;
     std::vector<EditGroup> groups_;

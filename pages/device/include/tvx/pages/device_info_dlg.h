@@ -4,9 +4,10 @@
 // are declared in its template, the read and the fills in its constructor.
 // Its own code: the warning, once per load of the plug-in, when the
 // instrument's software revision is above the limit of its entry's
-// DeviceInfoOptions, and that entry's revision flag after every fill; a
-// family's form reads a calibration block after the commands and keeps its
-// first parameter (DeviceInfoOptions::blockAfterRead, blockByte).
+// DeviceInfoOptions, and that entry's revision flag after every fill. A
+// family's form of the read (its commands, those sent whatever the result,
+// a calibration block after them whose first parameter it keeps) is the
+// read sequence its options declare.
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -24,8 +25,6 @@ public:
     bool RevisionWarned() const { return revisionWarned_ != 0; }
 
 protected:
-    // The read commands, then the entry's block when it names one.
-    int ReadDevice() override;
     // The revision check, before the values reach the controls.
     void ValuesFormatted() override;
     // The fill, then the entry's revision flag (DeviceInfoOptions).

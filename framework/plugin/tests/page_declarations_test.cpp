@@ -1,0 +1,244 @@
+// The declarations a page states instead of writing its read, fills and
+// update by hand: read sequences of commands and blocks, fills worked out
+// from several fields, and edit groups with their own "changed" test, their
+// own record values, their order after a failure and their own boxes.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tvx/hart/request_writer.h"
+#include "tvx/plugin/menu_page.h"
+#include "tvx/plugin/testing/page_harness.h"
+#include "ui/test.h"
+
+namespace tvx::plugin {
+namespace declarations_test {
+
+using hart::DeviceRecord;
+
+constexpr int kMessage = 19007;
+constexpr int kSpan = 19008;      // derived from both range values
+constexpr int kUpper = 19009;
+constexpr int kLower = 19010;
+constexpr int kFunction = 19018;   // selection derived from the transfer function
+constexpr int kBlockByte = 19011;
+constexpr int kReadFailureBox = 19025;
+
+const char* kDeclarationTemplates = R"(
+dialog 602 420 319
+  font "宋体" 9
+  style child
+  edit 19007 80 10 60 12
+  edit 19008 80 30 60 12
+  edit 19009 80 50 60 12 editable write
+  edit 19010 80 70 60 12 editable write
+  combo 19018 80 90 60 80 droplist items="线性|开方" write
+  edit 19011 80 110 60 12
+  button 19000 10 130 50 14 "读取" action=read
+  button 19001 70 130 50 14 "更新" action=update write
+end
+)";
+
+// What a row changes of the probe page before it is shown.
+struct Declared {
+    std::size_t sentWhateverTheResult = 0;
+    bool blockWanted = true;
+    bool blockServes = true;   // on the second show
+    bool failureBox = true;
+    UnreadRule unreadRule = UnreadRule::RefuseThatGroup;
+    bool rangeNeedsBlock = false;    // the range group also carries the block byte
+    bool functionAfterFailure = true;
+};
+
+class DeclaredPage : public MenuPage {
+public:
+    explicit DeclaredPage(const PageEntry& entry) : MenuPage(entry) {}
+
+    void Declare(const Declared& d) {
+        ReadStep block = ReadsBlock(9, [this] {
+            blockByte_ = Record().calBlock.param1;
+            return !refuseBlock_;
+        });
+        block.when = [d] { return d.blockWanted; };
+        SetReadSequence({{Reads(0), Reads(12), Reads(15), block}, d.sentWhateverTheResult, 0, d.failureBox});
+        SetFills({
+            {kMessage, RecordTextOf(&DeviceRecord::message)},
+            {kSpan, TextFrom([](const DeviceRecord& r) { return hart::FormatFloat(r.upperRange - r.lowerRange, 3); },
+                             &DeviceRecord::upperRange, &DeviceRecord::lowerRange)},
+            {kUpper, FloatOf(&DeviceRecord::upperRange, 3)},
+            {kLower, FloatOf(&DeviceRecord::lowerRange, 3)},
+            {kFunction, SelectionFrom([](const DeviceRecord& r) { return r.transferFunction == 1 ? 1 : 0; },
+                                      &DeviceRecord::transferFunction)},
+        });
+        SetUnreadRule(d.unreadRule);
+        EditGroup range{{kUpper, kLower}, Sends(35, [](hart::RequestWriter& r, const Entries& e) {
+                            r.Byte(Record().pvUnit);
+                            r.Float(static_cast<float>(*e.Number(kUpper)));
+                            r.Float(static_cast<float>(*e.Number(kLower)));
+                        }),
+                        NumbersRequired({kUpper, kLower}, "数字!", "错误")};
+        // Only the upper value says the range changed.
+        range.changed = [](const Entries& e) { return e.Changed(kUpper); };
+        if (d.rangeNeedsBlock) range.known = [this](const Entries&) { return blockRead_; };
+        EditGroup function{{kFunction}, Sends(47, [](hart::RequestWriter& r, const Entries& e) {
+                               r.Byte(static_cast<std::uint8_t>(e.Selection(kFunction)));
+                           })};
+        function.evenAfterAFailure = d.functionAfterFailure;
+        // A check that refuses anything, asked only when its group changed.
+        function.check = [](const Entries& e) { return e.Selection(kFunction) != 0; };
+        function.checkOnlyWhenChanged = true;
+        SetEditGroups({range, function});
+        SetWriteFailureBox([this] { ++writeFailureBoxes_; });
+    }
+
+    int blockByte_ = -1;
+    bool blockRead_ = true;
+    bool refuseBlock_ = false;
+    int writeFailureBoxes_ = 0;
+
+protected:
+    int ReadDevice() override {
+        blockByte_ = -1;
+        const int ok = MenuPage::ReadDevice();
+        SetItemText(kBlockByte, blockByte_ < 0 ? std::string() : std::to_string(blockByte_));
+        return ok;
+    }
+};
+
+class PageDeclarationsTest : public testing::PageHarness {
+protected:
+    PageDeclarationsTest()
+        : PageHarness(testing::PageSetup{{1, 1, 602, "DeclaredProbe", &MakePage<DeclaredPage>}, {"declared_probe", "framework"}, ""}) {}
+    void SetUp() override {
+        PageHarness::SetUp();
+        ASSERT_EQ(ui::RegisterTemplates("declared_probe", kDeclarationTemplates), "");
+    }
+    DeclaredPage& Probe() { return dynamic_cast<DeclaredPage&>(Page()); }
+
+    // Opens a fresh instrument and page declared by `d`, shows it once with
+    // every answer, then again with `silent` unanswered, expecting
+    // `boxes` read-failure boxes (ScriptsDone tells whether they came).
+    void ShowTwice(const Declared& d, const std::set<int>& silent, std::size_t boxes = 0) {
+        Open([](sim::InstrumentState& s) {
+            s.upperRange = 100.0f;
+            s.lowerRange = 20.0f;
+            s.transferFunction = 1;
+        });
+        Probe().Declare(d);
+        Show();
+        Probe().refuseBlock_ = !d.blockServes;   // from the second show on
+        Instrument().SetSilent(silent);
+        Instrument().ClearRecords();
+        for (std::size_t k = 0; k < boxes; ++k)
+            ui::test::OnModal(kReadFailureBox, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+        Show();
+        Instrument().SetSilent({});
+    }
+};
+
+TEST_F(PageDeclarationsTest, AReadSequenceSendsItsStepsAndLeavesWhatAFailureDidNotReachEmpty) {
+    struct Case {
+        const char* what;
+        Declared declared;
+        std::set<int> silent;
+        std::vector<int> sent;
+        std::size_t boxes;
+        const char* span;   // shown after the second show
+    };
+    Declared firstTwo;
+    firstTwo.sentWhateverTheResult = 2;
+    Declared noBlock;
+    noBlock.blockWanted = false;
+    Declared blockRefused;
+    blockRefused.blockServes = false;
+    Declared quiet;
+    quiet.failureBox = false;
+    const Case cases[] = {
+        {"every step answered", {}, {}, {0, 12, 15, 202}, 0, "80.000"},
+        {"a failure ends the read", {}, {12}, {0, 12}, 1, ""},
+        {"the first two are sent whatever the result", firstTwo, {0}, {0, 12}, 1, ""},
+        {"past them a failure ends it", firstTwo, {15}, {0, 12, 15}, 1, ""},
+        {"a step whose condition fails is passed over", noBlock, {}, {0, 12, 15}, 0, "80.000"},
+        {"an answer the page cannot use is a failure", blockRefused, {}, {0, 12, 15, 202}, 1, "80.000"},
+        {"a read that says nothing", quiet, {15}, {0, 12, 15}, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowTwice(c.declared, c.silent, c.boxes);
+        EXPECT_EQ(Instrument().Commands(), c.sent);
+        EXPECT_EQ(Shown(kSpan), c.span);
+        EXPECT_EQ(Page().ShownAsRead(kSpan), std::string(c.span) != "");
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    }
+}
+
+TEST_F(PageDeclarationsTest, WhatAStepKeepsIsTakenFromItsOwnAnswer) {
+    ShowTwice({}, {});
+    EXPECT_NE(Shown(kBlockByte), "");
+    // The block not reached keeps nothing of the show before.
+    ShowTwice({}, {15}, 1);
+    EXPECT_EQ(Shown(kBlockByte), "");
+    EXPECT_EQ(Shown(kUpper), "");
+    EXPECT_FALSE(Page().ShownAsRead(kFunction)) << "a selection worked out from an unread field selects nothing";
+    EXPECT_EQ(Page().FilledText(kFunction), "-1");
+}
+
+TEST_F(PageDeclarationsTest, AGroupIsWrittenByItsOwnChangedTestAndItsOwnRecordValues) {
+    struct Case {
+        const char* what;
+        Declared declared;
+        bool blockRead;
+        std::vector<testing::Edit> edits;
+        std::set<int> silentOnUpdate;
+        std::vector<int> sent;
+        std::size_t readFailureBoxes;
+        int writeFailureBoxes;
+    };
+    Declared needsBlock;
+    needsBlock.rangeNeedsBlock = true;
+    Declared needsBlockWhole = needsBlock;
+    needsBlockWhole.unreadRule = UnreadRule::RefuseUpdate;
+    Declared functionOnlyAfterSuccess;
+    functionOnlyAfterSuccess.functionAfterFailure = false;
+    const Case cases[] = {
+        {"the lower value alone is no change", {}, true, {{kLower, "5"}}, {}, {}, 0, 0},
+        // The unchanged function group's check, which refuses its shown item, is not asked.
+        {"the upper value changes the group", {}, true, {{kUpper, "90"}}, {}, {35}, 0, 0},
+        {"a record value no read brought refuses its group", needsBlock, false,
+         {{kUpper, "90"}, {kFunction, "", 1}}, {}, {47}, 1, 0},
+        {"or the whole update", needsBlockWhole, false, {{kUpper, "90"}, {kFunction, "", 1}}, {}, {}, 1, 0},
+        {"a group written even after a failure", {}, true, {{kUpper, "90"}, {kFunction, "", 1}}, {35}, {35, 47}, 0, 1},
+        {"a group written only without one", functionOnlyAfterSuccess, true,
+         {{kUpper, "90"}, {kFunction, "", 1}}, {35}, {35}, 0, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([](sim::InstrumentState& s) {
+            s.upperRange = 100.0f;
+            s.lowerRange = 20.0f;
+            s.transferFunction = 0;
+        });
+        Probe().Declare(c.declared);
+        Probe().blockRead_ = c.blockRead;
+        Show();
+        for (const testing::Edit& e : c.edits) Apply(e);
+        Instrument().ClearRecords();
+        Instrument().SetSilent(c.silentOnUpdate);
+        for (std::size_t k = 0; k < c.readFailureBoxes; ++k)
+            ui::test::OnModal(kReadFailureBox, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+        PressUpdate();
+        std::vector<int> sent;
+        for (int command : Instrument().Commands())
+            if (command == 35 || command == 47) sent.push_back(command);
+        EXPECT_EQ(sent, c.sent);
+        EXPECT_EQ(Probe().writeFailureBoxes_, c.writeFailureBoxes);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    }
+}
+
+}  // namespace declarations_test
+}  // namespace tvx::plugin
