@@ -5,9 +5,11 @@
 // of the room runs them (TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL).
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "level/level_commands.h"
@@ -303,6 +305,71 @@ TEST_P(CorvelDisplacerTest, OnlyTheTypeWrites145WithTheHeightAsRead) {
     ASSERT_EQ(request.size(), 18u);
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{145, request}}));
     EXPECT_EQ(Selection(kType), 1);
+}
+
+TEST_P(CorvelDisplacerTest, TheChangedGroupsGoOutInTheirOrderEachTriedAndOneBoxAtTheEnd) {
+    const auto request145 = [](float height, float a, float b, std::uint8_t type) {
+        Bytes request = Guard();
+        request.push_back(48);
+        const Bytes h = FloatBytes(height);
+        request.insert(request.end(), h.begin(), h.end());
+        for (float v : {a, b}) {
+            request.push_back(91);
+            const Bytes f = FloatBytes(v);
+            request.insert(request.end(), f.begin(), f.end());
+        }
+        request.push_back(type);
+        return request;
+    };
+    struct Case {
+        const char* what;
+        std::uint8_t type;
+        std::vector<std::pair<int, const char*>> edits;
+        bool firstWriteRefused;
+        int progress;
+        std::vector<CommandBytes> sent;
+    };
+    const std::vector<CommandBytes> everyGroup{
+        {201, Block201Units(21, 0, 0, {{{1, 1300.0f}, {2, 820.0f}, {}}})},
+        {201, Block201Units(17, 0, 0, {{{0, 0.00015f}, {}, {}}})},
+        {201, Block201Units(18, 0, 0, {{{0, 0.0002f}, {}, {}}})},
+        {201, Block201Units(23, 0, 0, {{{91, 0.7f}, {91, 1.1f}, {}}})},
+        {145, request145(80.0f, 0.8f, 1.3f, 0)},
+        {201, Block201Units(20, 0, 0, {{{1, 0.0f}, {2, 0.0f}, {3, 1.5f}}})},
+    };
+    const std::vector<std::pair<int, const char*>> levelEdits{
+        {kZeroWeight, "1300"}, {kLowCoef, "0.00015"}, {kHighCoef, "0.0002"},
+        {kDesign, "1.1"},      {kWorking, "1.3"},     {kInput, "1.5"}};
+    const Case cases[] = {
+        {"every group of a level", 0, levelEdits, false, 6, everyGroup},
+        {"the first write refused, the others still tried", 0, levelEdits, true, 6, everyGroup},
+        {"the interface densities", 1, {{kDesignLight, "0.75"}, {kLight, "0.85"}}, false, 2,
+         {{201, Block201Units(23, 0, 0, {{{91, 0.75f}, {91, 1.0f}, {}}})}, {145, request145(80.0f, 0.85f, 1.2f, 1)}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // The instrument of every row holds the same values (a row before wrote its own).
+        SetDisplacer(80.0f, c.type, 0.8f, 1.2f);
+        StoreBlock(host.State(), 17, 0, 0, 0.00012f);
+        StoreBlock(host.State(), 18, 0, 0, 0.00018f);
+        StoreBlock(host.State(), 21, 0, 0, 1250.0f, 820.0f);
+        StoreBlock(host.State(), 23, 0, 0, 0.7f, 1.0f);
+        SetMaterial(0, 1.0f);
+        ASSERT_TRUE(Show(8, 1, kPage));
+        const std::size_t before = ui::test::MessageBoxes().size();
+        for (const auto& [control, text] : c.edits) Enter(control, text);
+        if (c.firstWriteRefused) {
+            host.Model().refusals.refuse(201, tvx::sim::rc::kInvalidSelection, 1);
+            ui::test::ExpectMessageBox(ui::kIdOk, kFailed);
+        }
+        ASSERT_TRUE(Press(kPage, kWrite));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{c.progress}));
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(ui::test::MessageBoxes().size(), before + (c.firstWriteRefused ? 1 : 0));
+        if (c.firstWriteRefused) ExpectWarning(kFailed);
+        EXPECT_TRUE(boxes.empty());
+        ASSERT_TRUE(EndAndUnload());
+    }
 }
 
 TEST_P(CorvelDisplacerTest, AHandEnteredGMustLieBetweenTheLimits) {
