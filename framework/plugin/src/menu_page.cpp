@@ -439,11 +439,15 @@ int MenuPage::RunReadSequence(std::span<const int> commands) {
 }
 
 int MenuPage::RunReadSequence(const ReadSequence& sequence) {
-    // What the steps' commands brought before is taken back as a whole: a
-    // step the read never reaches brings nothing to show.
-    std::vector<int> commands;
-    for (const ReadStep& step : sequence.steps) commands.push_back(step.command);
-    hart::PluginTransport().Withdraw(commands);
+    // What the steps' commands brought before is taken back as a whole (a
+    // step the read never reaches brings nothing to show), unless each is
+    // taken back only when it is sent (the read scope's rule).
+    if (sequence.withdrawFirst) {
+        std::vector<int> commands;
+        for (const ReadStep& step : sequence.steps) commands.push_back(step.command);
+        hart::PluginTransport().Withdraw(commands);
+    }
+    if (sequence.forget) sequence.forget();
     hart::StartProgress(sequence.progress > 0 ? sequence.progress : static_cast<int>(sequence.steps.size()));
     bool ok = true;
     for (std::size_t k = 0; k < sequence.steps.size(); ++k) {

@@ -52,6 +52,7 @@ struct Declared {
     UnreadRule unreadRule = UnreadRule::RefuseThatGroup;
     bool rangeNeedsBlock = false;    // the range group also carries the block byte
     bool functionAfterFailure = true;
+    bool withdrawFirst = true;
 };
 
 class DeclaredPage : public MenuPage {
@@ -61,10 +62,16 @@ public:
     void Declare(const Declared& d) {
         ReadStep block = ReadsBlock(9, [this] {
             blockByte_ = Record().calBlock.param1;
+            ++kept_;
             return !refuseBlock_;
         });
         block.when = [d] { return d.blockWanted; };
-        SetReadSequence({{Reads(0), Reads(12), Reads(15), block}, d.sentWhateverTheResult, 0, d.failureBox});
+        SetReadSequence({{Reads(0), Reads(12), Reads(15), block}, d.sentWhateverTheResult, 0, d.failureBox,
+                         [this] {
+                             keptWhenForgotten_.push_back(kept_);
+                             kept_ = 0;
+                         },
+                         d.withdrawFirst});
         SetFills({
             {kMessage, RecordTextOf(&DeviceRecord::message)},
             {kSpan, TextFrom([](const DeviceRecord& r) { return hart::FormatFloat(r.upperRange - r.lowerRange, 3); },
@@ -99,6 +106,9 @@ public:
     bool blockRead_ = true;
     bool refuseBlock_ = false;
     int writeFailureBoxes_ = 0;
+    // What the block step kept since the last read forgot it.
+    int kept_ = 0;
+    std::vector<int> keptWhenForgotten_;
 
 protected:
     int ReadDevice() override {
@@ -157,6 +167,8 @@ TEST_F(PageDeclarationsTest, AReadSequenceSendsItsStepsAndLeavesWhatAFailureDidN
     blockRefused.blockServes = false;
     Declared quiet;
     quiet.failureBox = false;
+    Declared takenBackWhenSent;
+    takenBackWhenSent.withdrawFirst = false;
     const Case cases[] = {
         {"every step answered", {}, {}, {0, 12, 15, 202}, 0, "80.000"},
         {"a failure ends the read", {}, {12}, {0, 12}, 1, ""},
@@ -165,6 +177,7 @@ TEST_F(PageDeclarationsTest, AReadSequenceSendsItsStepsAndLeavesWhatAFailureDidN
         {"a step whose condition fails is passed over", noBlock, {}, {0, 12, 15}, 0, "80.000"},
         {"an answer the page cannot use is a failure", blockRefused, {}, {0, 12, 15, 202}, 1, "80.000"},
         {"a read that says nothing", quiet, {15}, {0, 12, 15}, 0, ""},
+        {"a command not sent keeps what it brought before", takenBackWhenSent, {12}, {0, 12}, 1, "80.000"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,6 +198,27 @@ TEST_F(PageDeclarationsTest, WhatAStepKeepsIsTakenFromItsOwnAnswer) {
     EXPECT_EQ(Shown(kUpper), "");
     EXPECT_FALSE(Page().ShownAsRead(kFunction)) << "a selection worked out from an unread field selects nothing";
     EXPECT_EQ(Page().FilledText(kFunction), "-1");
+}
+
+TEST_F(PageDeclarationsTest, EachReadFirstForgetsWhatTheStepsKeptOfTheOneBefore) {
+    struct Case {
+        const char* what;
+        std::set<int> silent;
+        std::size_t boxes;
+        int keptAfter;   // by the second show
+    };
+    const Case cases[] = {
+        {"every step answered", {}, 0, 1},
+        {"the first step unanswered", {0}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowTwice({}, c.silent, c.boxes);
+        // The first show forgot nothing; the second, before its first step, the first show's block.
+        EXPECT_EQ(Probe().keptWhenForgotten_, (std::vector<int>{0, 1}));
+        EXPECT_EQ(Probe().kept_, c.keptAfter);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    }
 }
 
 TEST_F(PageDeclarationsTest, AGroupIsWrittenByItsOwnChangedTestAndItsOwnRecordValues) {

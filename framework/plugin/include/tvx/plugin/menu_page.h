@@ -194,6 +194,14 @@ struct ReadSequence {
     int progress = 0;
     // The read-failure box at a failure; false: the page says nothing.
     bool failureBox = true;
+    // Run before the first step: the page forgets what its steps' `keep`
+    // took of the read before, so a step not reached leaves nothing of it.
+    std::function<void()> forget = {};
+    // False: what a command brought before is taken back only when this
+    // read sends it, so a step passed over or not reached leaves what an
+    // earlier read brought (a value the instrument's version does not have
+    // stays as the read that had it brought it).
+    bool withdrawFirst = true;
 };
 
 // What an update does when a changed group would carry a value no read
