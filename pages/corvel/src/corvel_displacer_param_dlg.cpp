@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "tvx/hart/codecs.h"
@@ -69,10 +70,52 @@ bool InGRange(float g) { return std::isfinite(g) && g >= kLowestG && g <= kHighe
 }  // namespace
 
 CDisplacerParamDlg::CDisplacerParamDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
-    // The groups say what the page remembers of each fill; WriteChanges
-    // writes them.
-    const auto none = [](const Entries&) { return true; };
-    SetEditGroups({{kWeights, none}, {kLow, none}, {kHigh, none}, {kWorking, none}, {kDesign, none}, {kGSettings, none}});
+    // 144, then the blocks; the first failure ends the read without a box.
+    // Each good answer notes its source: what this showing did not read
+    // stays empty.
+    plugin::ReadSequence read;
+    read.steps.push_back(plugin::Reads(kDisplacerRead, [this] { return Note(kDisplacerRead); }));
+    for (std::uint8_t block : kReadBlocks)
+        read.steps.push_back(plugin::ReadsBlock(block, [this, block] { return Note(block); }));
+    read.failureBox = false;
+    read.forget = [this] { read_.clear(); };
+    SetReadSequence(std::move(read));
+
+    // The page's own checks come first, in this order: the typed numbers;
+    // a changed group that would carry a value this showing did not read
+    // (nor the user type), or nothing changed on a page left partly unread
+    // (the read-failure box); the G settings' choices with their group.
+    plugin::EditGroup numbers{{}, {}, [this](const Entries&) { return ValidFields(); }};
+    plugin::EditGroup unread{{}, {}, [this](const Entries&) {
+                                 if (!AnyChangedGroupUnread() && (ReadWhole() || AnyGroupChanged())) return true;
+                                 plugin::ShowReadFailure();
+                                 return false;
+                             }};
+    // The groups in the order of their writes, each known when every value
+    // its write carries is (typed, or read in this showing).
+    const auto group = [](std::initializer_list<int> controls, auto values, auto write) {
+        plugin::EditGroup g{controls, [write](const Entries&) { return write(); }};
+        g.known = [values](const Entries&) { return values().has_value(); };
+        return g;
+    };
+    const auto blockGroup = [this, &group](std::initializer_list<int> controls, auto block) {
+        return group(controls, block, [this, block] { return WriteBlock(block()); });
+    };
+    const plugin::EditGroup weights = blockGroup(kWeights, [this] { return WeightsBlock(); });
+    const plugin::EditGroup low = blockGroup(kLow, [this] { return CoefficientBlock(kLowCoefBlock, kLowCoef); });
+    const plugin::EditGroup high = blockGroup(kHigh, [this] { return CoefficientBlock(kHighCoefBlock, kHighCoef); });
+    const plugin::EditGroup design = blockGroup(kDesign, [this] { return DesignBlock(); });
+    const plugin::EditGroup working =
+        group(kWorking, [this] { return WorkingParameters(); }, [this] { return WriteWorkingParameters(); });
+    // The G settings: hand-entered one block, automatic three.
+    plugin::EditGroup manualG = group(kGSettings, [this] { return GBlocks(); }, [this] { return WriteGValueSettings(); });
+    plugin::EditGroup automaticG = manualG;
+    manualG.changed = [this](const Entries&) { return !Automatic() && AnyChanged(kGSettings); };
+    automaticG.changed = [this](const Entries&) { return Automatic() && AnyChanged(kGSettings); };
+    automaticG.steps = 3;
+    automaticG.check = [this](const Entries&) { return ChoicesMade(); };
+    SetEditGroups({numbers, unread, weights, low, high, design, working, manualG, automaticG});
+    SetWriteFailureBox([this] { Refuse(kWriteFailedText); });
 }
 
 void CDisplacerParamDlg::InitPage() {
@@ -85,18 +128,9 @@ void CDisplacerParamDlg::InitPage() {
     if (controls::CColorLabel* note = Label(kCoefNote)) note->SetTextColor(kRed);
 }
 
-int CDisplacerParamDlg::ReadDevice() {
-    // No box; what this showing read is noted, what it did not stays empty.
-    read_.clear();
-    hart::StartProgress(1 + static_cast<int>(kReadBlocks.size()));
-    hart::SetRequestLength(0);
-    if (!hart::RunHartCommand(kDisplacerRead)) return 0;
-    read_.insert(kDisplacerRead);
-    for (std::uint8_t block : kReadBlocks) {
-        if (!plugin::ReadBlock(block)) return 0;
-        read_.insert(block);
-    }
-    return 1;
+bool CDisplacerParamDlg::Note(int source) {
+    read_.insert(source);
+    return true;
 }
 
 void CDisplacerParamDlg::Put(int control, double value, int decimals, int source) {
@@ -249,24 +283,6 @@ bool CDisplacerParamDlg::Refuse(const char* text) const {
     return false;
 }
 
-bool CDisplacerParamDlg::ValidateInput() {
-    if (!ValidFields()) return false;
-    // A changed group that would carry a value this showing did not read
-    // (nor the user type) is not written: nothing goes out.
-    if (CarriesUnread()) {
-        plugin::ShowReadFailure();
-        return false;
-    }
-    // Nothing changed on a page whose show did not read every value (what
-    // it did not read stays empty and unchosen): the update says the read
-    // failed instead of doing nothing.
-    if (!ReadWhole() && !AnyGroupChanged()) {
-        plugin::ShowReadFailure();
-        return false;
-    }
-    return ChoicesMade();
-}
-
 bool CDisplacerParamDlg::ReadWhole() const {
     if (!Read(kDisplacerRead)) return false;
     for (std::uint8_t block : kReadBlocks)
@@ -280,8 +296,7 @@ bool CDisplacerParamDlg::AnyGroupChanged() const {
     return false;
 }
 
-bool CDisplacerParamDlg::ValidFields() {
-    GetSettings();
+bool CDisplacerParamDlg::ValidFields() const {
     // A text that is no number reads 0. A field the page left empty for
     // want of a read, and the user did not touch, is no input: a group
     // that needs it is refused as unread.
@@ -327,14 +342,6 @@ bool CDisplacerParamDlg::AnyChanged(std::initializer_list<int> controls) const {
     for (int id : controls)
         if (CurrentEntries().Changed(id)) return true;
     return false;
-}
-
-int CDisplacerParamDlg::CountChangedItems() {
-    int count = 0;
-    for (std::initializer_list<int> group : {kWeights, kLow, kHigh, kWorking, kDesign})
-        if (AnyChanged(group)) ++count;
-    if (AnyChanged(kGSettings)) count += Automatic() ? 3 : 1;
-    return count;
 }
 
 std::optional<hart::CalBlock> CDisplacerParamDlg::WeightsBlock() const {
@@ -421,15 +428,6 @@ std::optional<std::vector<hart::CalBlock>> CDisplacerParamDlg::GBlocks() const {
         Block(kTubeTemperatureBlock, 0, kUnitDegC, *temperature)};
 }
 
-bool CDisplacerParamDlg::CarriesUnread() const {
-    if (AnyChanged(kWeights) && !WeightsBlock()) return true;
-    if (AnyChanged(kLow) && !CoefficientBlock(kLowCoefBlock, kLowCoef)) return true;
-    if (AnyChanged(kHigh) && !CoefficientBlock(kHighCoefBlock, kHighCoef)) return true;
-    if (AnyChanged(kDesign) && !DesignBlock()) return true;
-    if (AnyChanged(kWorking) && !WorkingParameters()) return true;
-    return AnyChanged(kGSettings) && !GBlocks();
-}
-
 hart::CalBlock CDisplacerParamDlg::Block(std::uint8_t block, std::uint8_t param1, std::uint8_t unit1, float value1,
                                          std::uint8_t unit2, float value2, std::uint8_t unit3, float value3) {
     hart::CalBlock b;
@@ -469,19 +467,6 @@ bool CDisplacerParamDlg::WriteGValueSettings() {
     for (const hart::CalBlock& b : *blocks)
         if (!WriteBlock(b)) return false;
     return true;
-}
-
-void CDisplacerParamDlg::WriteChanges() {
-    const bool weights = AnyChanged(kWeights), low = AnyChanged(kLow), high = AnyChanged(kHigh);
-    const bool design = AnyChanged(kDesign), working = AnyChanged(kWorking), g = AnyChanged(kGSettings);
-    bool ok = true;
-    if (weights) ok = WriteBlock(WeightsBlock()) && ok;
-    if (low) ok = WriteBlock(CoefficientBlock(kLowCoefBlock, kLowCoef)) && ok;
-    if (high) ok = WriteBlock(CoefficientBlock(kHighCoefBlock, kHighCoef)) && ok;
-    if (design) ok = WriteBlock(DesignBlock()) && ok;
-    if (working) ok = WriteWorkingParameters() && ok;
-    if (g) ok = WriteGValueSettings() && ok;
-    if (!ok) Refuse(kWriteFailedText);
 }
 
 }  // namespace tvx::pages::corvel

@@ -24,10 +24,18 @@
 // is filled again from the record. A value the page put into a field and
 // the user left as it stands goes out exactly as read. The page keeps its
 // template's texts in both languages.
+//
+// The read, the checks and the groups with their writes are declared; the
+// fill stays code: which density fields show, and what the G field holds,
+// follow the measurement type and the G mode the user picks after the
+// fill, and a value put there by such a choice must still go out exactly
+// as read (Put remembers it with its text, which no fill of a record field
+// does).
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <set>
@@ -70,14 +78,12 @@ public:
     void OnTubeTemperatureChanged();
 
 protected:
-    int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;
-    bool ValidateInput() override;
-    int CountChangedItems() override;
-    void WriteChanges() override;
 
 private:
+    // A good answer of a read's step: its source is read in this showing.
+    bool Note(int source);
     // A value into a field as the page shows it, remembered with its text,
     // when its source (the command 144 or the block) was read in this
     // showing; else the field is emptied.
@@ -111,9 +117,8 @@ private:
     bool AnyGroupChanged() const;
     // The checks of the typed numbers, then (after the unread groups) of
     // the G settings' choices.
-    bool ValidFields();
+    bool ValidFields() const;
     bool ChoicesMade() const;
-    bool CarriesUnread() const;
 
     // What each group writes; nothing when a value of it is not known.
     struct Working {
