@@ -84,6 +84,44 @@ TEST_F(ElvaroSettingsTest, FromVersionThreeSixTheShowReadsTheUserUnitAndBelowItK
     EXPECT_EQ(Shown(kUnit), "M3/H");
 }
 
+TEST_F(ElvaroSettingsTest, AShortFlagsOrVersionAnswerFailsTheShowWithOneBoxAndNothingAfterIt) {
+    struct Case {
+        const char* what;
+        std::uint8_t block;
+        std::size_t bytes;       // of its answer's data
+        std::vector<int> sent;
+        int sensorState;
+    };
+    const Case cases[] = {
+        {"block 0 without its flag bytes", 0, 1, {202}, -1},
+        {"block 255 without its version byte", 255, 1, {202, 202}, 0},
+    };
+    Flags(0, 0xC0);
+    Unit({12, 33, 27, 7, 26}, 2500.0f);
+    Show(0x36);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        library->setBtnDown(1, 1);
+        tvx::sim::CommandEntry& entry = host.Model().commands.at(202);
+        const tvx::sim::CommandHandler whole = entry.handler;
+        entry.handler = [whole, c](tvx::sim::InstrumentState& s, const tvx::sim::Request& r) {
+            tvx::sim::Reply reply = whole(s, r);
+            if (r.data.size() > 2 && r.data[2] == c.block && reply.data.size() > c.bytes) reply.data.resize(c.bytes);
+            return reply;
+        };
+        host.ClearRecords();
+        const std::size_t before = failureBoxes.size();
+        AnswerFailureBox();
+        library->setBtnDown(9, 1);
+        entry.handler = whole;
+        EXPECT_EQ(failureBoxes.size(), before + 1);
+        EXPECT_EQ(host.Commands(), c.sent);
+        EXPECT_EQ(Selection(kSensorState), c.sensorState);
+        EXPECT_EQ(Selection(kMode), c.sensorState < 0 ? -1 : 0);
+        EXPECT_EQ(Shown(kUnit), "M3/H") << "no 239 sent: the unit held stays";
+    }
+}
+
 TEST_F(ElvaroSettingsTest, AStoredCodeOutsideTheTableShowsAsItsCharacterPlusSixtyFive) {
     Unit({30, 39, 29, 28, 40}, 1000.0f);
     Show();
