@@ -14,6 +14,7 @@
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/block_requests.h"
 #include "tvx/plugin/field_text.h"
+#include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_wait.h"
 #include "tvx/plugin/plugin.h"
 #include "ui/app.h"
@@ -57,7 +58,22 @@ tvx::plugin::PageEntry SettingsEntry() {
             tvx::plugin::PageOptions::Of(std::move(o))};
 }
 
-CSettingsDlg::CSettingsDlg(const tvx::plugin::PageEntry& entry) : tvx::pages::corvel::CSettingsDlg(entry) {}
+CSettingsDlg::CSettingsDlg(const tvx::plugin::PageEntry& entry) : tvx::pages::corvel::CSettingsDlg(entry) {
+    // Block 0 with both flag bytes, block 255 with the version byte, then
+    // from that version on 239; two progress steps, the read-failure box at
+    // the first failure. What this show does not read of the flags shows
+    // nothing; a command is taken back only when it is sent, so below the
+    // version the user unit held stays.
+    tvx::plugin::ReadSequence read;
+    read.steps.push_back(tvx::plugin::ReadsBlock(kStateBlock, [this] { return KeepFlags(); }));
+    read.steps.push_back(tvx::plugin::ReadsBlock(kCloseBlock, [this] { return VersionRead(); }));
+    read.steps.push_back(tvx::plugin::Reads(kOutputRead));
+    read.steps.back().when = [] { return Record().versionByte >= kUserUnitVersion; };
+    read.progress = 2;
+    read.forget = [this] { flagsRead_ = false; };
+    read.withdrawFirst = false;
+    SetReadSequence(std::move(read));
+}
 
 void CSettingsDlg::InitPage() {
     // The storage group alone: the cut-off controls stay without actions.
@@ -79,8 +95,7 @@ void CSettingsDlg::Box(const char* text, const char* caption) const {
 
 // ---- Read and fill ----
 
-bool CSettingsDlg::ReadFlags() {
-    if (tvx::plugin::ReadBlock(kStateBlock) != 1) return false;
+bool CSettingsDlg::FlagsAnswered() const {
     // Both flag bytes must be block 0's, of this answer: a short one or
     // one of another block brings neither.
     const tvx::hart::CalBlock& b = Record().calBlock;
@@ -88,26 +103,18 @@ bool CSettingsDlg::ReadFlags() {
            tvx::hart::PluginTransport().Known(b.param2);
 }
 
-int CSettingsDlg::ReadDevice() {
-    tvx::hart::StartProgress(2);
-    // What this show does not read shows nothing and is not sent back.
-    flagsRead_ = false;
-    const auto failed = [] {
-        tvx::plugin::ShowReadFailure();
-        return 0;
-    };
-    if (!ReadFlags()) return failed();
+bool CSettingsDlg::ReadFlags() { return tvx::plugin::ReadBlock(kStateBlock) == 1 && FlagsAnswered(); }
+
+bool CSettingsDlg::KeepFlags() {
+    if (!FlagsAnswered()) return false;
     flagsRead_ = true;
     calFlags_ = Record().calBlock.param1;
     secondFlags_ = Record().calBlock.param2;
-    // A short answer brings no version byte: the read failed.
-    if (!tvx::plugin::ReadBlock(kCloseBlock) || !tvx::hart::PluginTransport().Known(Record().versionByte))
-        return failed();
-    if (Record().versionByte < kUserUnitVersion) return 1;
-    tvx::hart::SetRequestLength(0);
-    if (tvx::hart::RunHartCommand(kOutputRead) != 1) return failed();
-    return 1;
+    return true;
 }
+
+// The room's page reads blocks 0 and 10; this one its declared sequence.
+int CSettingsDlg::ReadDevice() { return tvx::plugin::MenuPage::ReadDevice(); }
 
 bool CSettingsDlg::VersionRead() const { return tvx::hart::PluginTransport().Known(Record().versionByte); }
 

@@ -24,6 +24,14 @@
 //
 // The text file is the room's, its design section the probe parameters
 // (144 [00], [01], [02], [04]).
+//
+// The read is declared (the room's page reads other blocks, hence the one
+// override that takes the declared sequence). The rest stays code: the
+// page has no update, only write buttons of its own, each a read of the
+// flags before its write or a sequence with a wait (the correction); and
+// the fill selects the lists from the flags the page kept of block 0 (the
+// block's bytes are gone with block 255) and enables by the version and
+// the write protection.
 #pragma once
 
 #include <cstdint>
@@ -86,8 +94,12 @@ private:
     // first failure.
     bool MeasureAndCorrect(float reference);
     void Box(const char* text, const char* caption) const;
+    // Whether the last answer was block 0's with both flag bytes.
+    bool FlagsAnswered() const;
     // Block 0 read with both flag bytes brought by its answer.
     bool ReadFlags();
+    // The read's step of block 0: what the page keeps of its flags.
+    bool KeepFlags();
     // Whether an answer of this connection brought the version byte.
     bool VersionRead() const;
     // Whether an answer of this connection brought the user unit and its
