@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -159,6 +160,20 @@ TEST_F(ElvaroSettingsTest, TheUserUnitGoesOutInTwelveBytesAndAnUntouchedFactorAs
     EXPECT_EQ(Shown(kUnit), "M3/H");
     EXPECT_EQ(Shown(kFactor), "1.500");
     EXPECT_TRUE(t::MessageBoxes().empty());
+}
+
+TEST_F(ElvaroSettingsTest, AStoredFactorThatIsNoNumberShowsNoneAndIsNeverSentBack) {
+    for (const float stored : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity()}) {
+        SCOPED_TRACE(stored);
+        Unit({12, 33, 27, 7, 26}, stored);
+        Show();
+        EXPECT_EQ(Shown(kUnit), "M3/H") << "the unit of the same answer is shown";
+        EXPECT_EQ(Shown(kFactor), "");
+        host.ClearRecords();
+        ASSERT_NO_FATAL_FAILURE(PressRefused(kWriteUnit, kBadInput, "错误"));
+        EXPECT_TRUE(host.Commands().empty());
+        library->setBtnDown(1, 1);
+    }
 }
 
 TEST_F(ElvaroSettingsTest, AUnitOrFactorTheInstrumentCannotTakeIsRefusedBeforeAnythingIsSent) {
