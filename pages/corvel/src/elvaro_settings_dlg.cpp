@@ -73,6 +73,24 @@ CSettingsDlg::CSettingsDlg(const tvx::plugin::PageEntry& entry) : tvx::pages::co
     read.forget = [this] { flagsRead_ = false; };
     read.withdrawFirst = false;
     SetReadSequence(std::move(read));
+    // The user unit and its factor only from an answer of this connection
+    // (none shown, none sent back untouched); a stored factor that is no
+    // number shows none (and is never sent back).
+    const auto unitRead = [](const tvx::plugin::FillSource& s) {
+        return s.Known(s.record.outputBlock.userUnitCodes) && s.Known(s.record.outputBlock.userUnitFactor);
+    };
+    SetFills({
+        {kUnitText,
+         [this, unitRead](const tvx::plugin::FillSource& s) {
+             return unitRead(s) ? tvx::plugin::FilledValue{UnitShown(s.record)} : tvx::plugin::UnreadValue();
+         }},
+        {kUnitFactor,
+         [unitRead](const tvx::plugin::FillSource& s) {
+             if (!unitRead(s)) return tvx::plugin::UnreadValue();
+             const float factor = s.record.outputBlock.userUnitFactor;
+             return tvx::plugin::FilledValue{Finite(factor) ? tvx::hart::FormatFloat(factor * kFactorShown, 3) : ""};
+         }},
+    });
 }
 
 void CSettingsDlg::InitPage() {
@@ -118,10 +136,11 @@ int CSettingsDlg::ReadDevice() { return tvx::plugin::MenuPage::ReadDevice(); }
 
 bool CSettingsDlg::VersionRead() const { return tvx::hart::PluginTransport().Known(Record().versionByte); }
 
-bool CSettingsDlg::UnitRead() const {
-    const tvx::hart::OutputBlock& out = Record().outputBlock;
-    return tvx::hart::PluginTransport().Known(out.userUnitCodes) &&
-           tvx::hart::PluginTransport().Known(out.userUnitFactor);
+std::string CSettingsDlg::UnitShown(const tvx::hart::DeviceRecord& r) const {
+    std::string unit;
+    for (std::uint8_t code : r.outputBlock.userUnitCodes) unit += UnitCharOfCode(code);
+    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
+    return unit;
 }
 
 char CSettingsDlg::UnitCharOfCode(std::uint8_t code) const {
@@ -141,20 +160,9 @@ void CSettingsDlg::FillControls() {
     // Unread flags leave the correction usable: it says the read failed.
     Item(kReference).Enable(connected || !flagsRead_);
     Item(kCalibrateTemperature).Enable(connected || !flagsRead_);
-    std::string unit;
-    for (std::uint8_t code : r.outputBlock.userUnitCodes) unit += UnitCharOfCode(code);
-    while (!unit.empty() && unit.back() == ' ') unit.pop_back();
-    // Without this show's 239 the unit and factor are unknown: none shown,
-    // none sent back untouched.
-    const bool unitRead = UnitRead();
-    if (!unitRead) unit.clear();
-    SetItemText(kUnitText, unit);
     GetCombo(kOutputMode).SetCurSel(!flagsRead_ ? -1 : (secondFlags_ & kDifferenceMode) ? 1 : 0);
-    const float factor = r.outputBlock.userUnitFactor;
-    // A stored factor that is no number shows none (and is never sent back).
-    SetItemText(kUnitFactor,
-                unitRead && Finite(factor) ? tvx::hart::FormatFloat(factor * kFactorShown, 3) : "");
-    shownFactor_ = GetItemText(kUnitFactor);
+    // The unit and its factor.
+    tvx::plugin::MenuPage::FillControls();
     EnableWriteControls();
 }
 
@@ -286,7 +294,7 @@ void CSettingsDlg::OnWriteUserUnit() {
     const std::string factorText = GetItemText(kUnitFactor);
     std::optional<float> factor;
     const float stored = Record().outputBlock.userUnitFactor;
-    if (factorText == shownFactor_ && !factorText.empty() && Finite(stored)) {
+    if (factorText == FilledText(kUnitFactor) && !factorText.empty() && Finite(stored)) {
         factor = stored;
     } else if (const std::optional<double> typed = tvx::plugin::ParseNumber(factorText)) {
         const float scaled = static_cast<float>(*typed * kFactorScale);

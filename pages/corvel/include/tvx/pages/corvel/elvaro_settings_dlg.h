@@ -25,18 +25,19 @@
 // The text file is the room's, its design section the probe parameters
 // (144 [00], [01], [02], [04]).
 //
-// The read is declared (the room's page reads other blocks, hence the one
-// override that takes the declared sequence). The rest stays code: the
-// page has no update, only write buttons of its own, each a read of the
-// flags before its write or a sequence with a wait (the correction); and
-// the fill selects the lists from the flags the page kept of block 0 (the
-// block's bytes are gone with block 255) and enables by the version and
-// the write protection.
+// The read and the fills of the unit and its factor are declared (the
+// room's page reads other blocks, hence the one override that takes the
+// declared sequence). The rest stays code: the page has no update, only
+// write buttons of its own, each a read of the flags before its write or a
+// sequence with a wait (the correction); and the fill selects the lists
+// from the flags the page kept of block 0 (the block's bytes are gone with
+// block 255) and enables by the version and the write protection.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "tvx/hart/device_record.h"
 #include "tvx/pages/corvel/corvel_settings_dlg.h"
 #include "tvx/plugin/profile.h"
 
@@ -102,12 +103,9 @@ private:
     bool KeepFlags();
     // Whether an answer of this connection brought the version byte.
     bool VersionRead() const;
-    // Whether an answer of this connection brought the user unit and its
-    // factor (239) and no read since took them back.
-    bool UnitRead() const;
+    // The user unit of the record as the page shows it.
+    std::string UnitShown(const tvx::hart::DeviceRecord& record) const;
 
-    // The factor text as the last fill showed it.
-    std::string shownFactor_;
     // Whether the last show read block 0: flags it did not read select
     // nothing in the sensor state and output mode lists.
     bool flagsRead_ = false;
