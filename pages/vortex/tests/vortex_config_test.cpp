@@ -994,6 +994,36 @@ TEST_F(IlvarinConfigTest, AMediumChangedWithoutABoreSendsTheInstrumentsBore) {
     EXPECT_EQ(sent[1].second[3], 1);
 }
 
+// After a failed read of 150 a preset chosen counts as chosen in every
+// field it fills, also a channel it leaves clear as the unread box shows
+// it: every group goes, the working parameters with the preset's values.
+TEST_F(IlvarinConfigTest, APresetChosenAfterAFailedReadWritesEveryFieldItFills) {
+    using vortex_test_bytes::ByteParameter;
+    using vortex_test_bytes::Cat;
+    LoadAndStart();
+    host.SetSilent({150});
+    AnswerBox();
+    library->setBtnDown(8, 2);
+    host.SetSilent({});
+    ASSERT_EQ(boxes.size(), 1u) << "the read's failure";
+    ASSERT_EQ(Shown(kPage, kMax), "");
+    ASSERT_TRUE(Choose(kMedium, 1));
+    ASSERT_TRUE(Choose(kBore, 4));   // gas DN5: X0 on, X1 off, X2 on, X3 (missing) on
+    ASSERT_EQ(Checked(kX1), 0);
+    host.ClearRecords();
+    boxes.clear();
+    Write();
+    EXPECT_TRUE(boxes.empty());
+    const Bytes working = Cat({vortex_test_bytes::Guard(),
+                               {17, tvx::hart::VortexParameterByte(), 0, 0x0B, 0x03, 0xED, 0x00, 0x0F, 0x00, 0x23, 0x00,
+                                0x00}});
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{149, ByteParameter(21, 4, 14)},
+                                                 {149, ByteParameter(22, 1, 14)},
+                                                 {150, Bytes{20}},
+                                                 {149, working},
+                                                 {201, tvx::plugin::testing::Block201Units(11, 0, 0, {{{0, 505.0f}, {}, {}}})}}));
+}
+
 // Page 8.2 of both plug-ins after a failed read of the configuration: the
 // fields it would have shown stay empty, and a write that would carry one
 // of them is refused with the read-failure box and sends nothing, until a
