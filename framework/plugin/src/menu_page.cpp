@@ -286,6 +286,7 @@ bool MenuPage::ShownAsRead(int controlId) const {
 
 bool MenuPage::CarriesUnread(const EditGroup& group) const {
     if (group.known && !group.known(entries_)) return true;
+    if (group.knownAlone) return false;
     for (int id : group.controls)
         if (!ShownAsRead(id) && !entries_.Changed(id)) return true;
     return false;
@@ -370,7 +371,8 @@ void MenuPage::WriteChanges() {
         if (g.known && !g.known(entries_)) {
             refused = true;
         } else {
-            written = WriteUnlessUnread(g.controls, [&] { return g.write(entries_); }, refused);
+            written = WriteUnlessUnread(g.knownAlone ? std::vector<int>{} : g.controls,
+                                        [&] { return g.write(entries_); }, refused);
         }
         if (refused) {
             // Nothing sent: the box tells the read failed.

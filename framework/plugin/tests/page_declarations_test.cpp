@@ -53,6 +53,7 @@ struct Declared {
     bool rangeNeedsBlock = false;    // the range group also carries the block byte
     bool functionAfterFailure = true;
     bool withdrawFirst = true;
+    bool rangeKnownAlone = false;   // the range group's own record stands for its controls' fills
 };
 
 class DeclaredPage : public MenuPage {
@@ -85,12 +86,17 @@ public:
         EditGroup range{{kUpper, kLower}, Sends(35, [](hart::RequestWriter& r, const Entries& e) {
                             r.Byte(Record().pvUnit);
                             r.Float(static_cast<float>(*e.Number(kUpper)));
-                            r.Float(static_cast<float>(*e.Number(kLower)));
+                            // (Left empty only where the page's own record says it may be.)
+                            r.Float(static_cast<float>(e.Number(kLower).value_or(0.0)));
                         }),
                         NumbersRequired({kUpper, kLower}, "数字!", "错误")};
         // Only the upper value says the range changed.
         range.changed = [](const Entries& e) { return e.Changed(kUpper); };
         if (d.rangeNeedsBlock) range.known = [this](const Entries&) { return blockRead_; };
+        if (d.rangeKnownAlone) {
+            range.known = [this](const Entries&) { return lowerPlaced_; };
+            range.knownAlone = true;
+        }
         EditGroup function{{kFunction}, Sends(47, [](hart::RequestWriter& r, const Entries& e) {
                                r.Byte(static_cast<std::uint8_t>(e.Selection(kFunction)));
                            })};
@@ -109,6 +115,7 @@ public:
     // What the block step kept since the last read forgot it.
     int kept_ = 0;
     std::vector<int> keptWhenForgotten_;
+    bool lowerPlaced_ = false;   // the page's own record: the lower value is its own
 
 protected:
     int ReadDevice() override {
@@ -270,6 +277,43 @@ TEST_F(PageDeclarationsTest, AGroupIsWrittenByItsOwnChangedTestAndItsOwnRecordVa
             if (command == 35 || command == 47) sent.push_back(command);
         EXPECT_EQ(sent, c.sent);
         EXPECT_EQ(Probe().writeFailureBoxes_, c.writeFailureBoxes);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    }
+}
+
+// The range read failed: the upper value typed and the lower one left as
+// shown (unread). The group's own record, when it stands alone, decides
+// whether that lower value is the page's; otherwise the unread control
+// refuses the group.
+TEST_F(PageDeclarationsTest, AGroupsOwnRecordStandingAloneDecidesOverItsUnreadControls) {
+    struct Case {
+        const char* what;
+        bool knownAlone;
+        bool lowerPlaced;
+        std::vector<int> sent;
+        std::size_t readFailureBoxes;
+    };
+    const Case cases[] = {
+        {"the fills asked: the unread lower value refuses", false, true, {}, 1},
+        {"its own record says the value is the page's", true, true, {35}, 0},
+        {"its own record says it is not", true, false, {}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Declared d;
+        d.rangeKnownAlone = c.knownAlone;
+        ShowTwice(d, {15}, 1);
+        ASSERT_EQ(Shown(kLower), "");
+        Probe().lowerPlaced_ = c.lowerPlaced;
+        Apply({kUpper, "90"});
+        Instrument().ClearRecords();
+        for (std::size_t k = 0; k < c.readFailureBoxes; ++k)
+            ui::test::OnModal(kReadFailureBox, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+        PressUpdate();
+        std::vector<int> sent;
+        for (int command : Instrument().Commands())
+            if (command == 35) sent.push_back(command);
+        EXPECT_EQ(sent, c.sent);
         EXPECT_TRUE(ui::test::ScriptsDone());
     }
 }

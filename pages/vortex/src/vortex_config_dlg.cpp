@@ -6,8 +6,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -372,8 +375,140 @@ PresetFile FilePresets(const std::string& file) {
     return read;
 }
 
+namespace {
+
+// The working parameters as entered; nothing when a frequency or the
+// amplification is no whole number of 16 signed bits.
+std::optional<WorkingParameters> WorkingParametersOf(const plugin::Entries& e, bool fullForm) {
+    using Page = CVortexConfigDlg;
+    const std::optional<int> max = SignedWord(e.Text(Page::kMaxFrequency)),
+                             min = SignedWord(e.Text(Page::kMinFrequency)),
+                             amplification = SignedWord(e.Text(Page::kAmplification));
+    if (!max || !min || !amplification) return std::nullopt;
+    WorkingParameters w;
+    for (int c = 0; c < 4; ++c)
+        if (e.Selection(Page::kChannels[c]) != 0) w.channelBits |= kChannelBits[c];
+    w.maxFrequency = *max;
+    w.minFrequency = *min;
+    w.maxAmplification = *amplification;
+    w.mode = fullForm ? static_cast<std::uint8_t>(e.Selection(Page::kModeList)) : 0;
+    return w;
+}
+
+// The refusal of a number that cannot be sent; false.
+bool Unreasonable() {
+    controls::ShowMessageBox(CVortexConfigDlg::kUnreasonableText, texts::Warnings().warnTitle, 1);
+    return false;
+}
+
+}  // namespace
+
 CVortexConfigDlg::CVortexConfigDlg(const plugin::PageEntry& entry)
-    : MenuPage(entry), options_(entry.options.Get<VortexConfigOptions>()) {}
+    : MenuPage(entry), options_(entry.options.Get<VortexConfigOptions>()) {
+    // An answer for another block brings no K value.
+    SetReadSequence({{plugin::Reads(Layouts::kReadVortexConfig),
+                      plugin::ReadsBlock(Layouts::kKValueBlock,
+                                         [] { return hart::PluginTransport().Known(Record().kValue); })}});
+    SetFills({
+        {kMaxFrequency, plugin::IntegerOf(&DeviceRecord::maxFrequency)},
+        {kMinFrequency, plugin::IntegerOf(&DeviceRecord::minFrequency)},
+        {kAmplification, plugin::IntegerOf(&DeviceRecord::maxAmplification)},
+        {kKValue, plugin::TextFrom([](const DeviceRecord& r) { return Printed("%.03f", r.kValue); },
+                                   &DeviceRecord::kValue)},
+    });
+    for (int c = 0; c < 4; ++c)
+        AddFills({{kChannels[c], plugin::SelectionFrom([bit = kChannelBits[c]](const DeviceRecord& r) {
+                       return (r.channelBits & bit) != 0 ? 1 : 0;
+                   }, &DeviceRecord::channelBits)}});
+    AddFills({
+        {kMediumList, plugin::ChoiceOf(&DeviceRecord::vortexMedium, {0, 1})},
+        {kBoreList, plugin::SelectionFrom([this](const DeviceRecord& r) {
+             const int limit = options_.boreLimit > 0 ? options_.boreLimit : static_cast<int>(presets_.size());
+             return r.boreCode < limit ? r.boreCode : -1;
+         }, &DeviceRecord::boreCode)},
+    });
+    if (options_.fullForm)
+        AddFills({
+            {kPulses, plugin::TextFrom([](const DeviceRecord& r) { return Printed("%.03f", r.pulsesPerM3); },
+                                       &DeviceRecord::pulsesPerM3)},
+            {kPulseFactor, plugin::TextFrom([](const DeviceRecord& r) { return Reciprocal("%.9f", r.pulsesPerM3); },
+                                            &DeviceRecord::pulsesPerM3)},
+            // A mode past the list's shows as its first.
+            {kModeList, plugin::SelectionFrom([](const DeviceRecord& r) {
+                 return r.vortexMode >= 1 && r.vortexMode <= 3 ? static_cast<int>(r.vortexMode) : 0;
+             }, &DeviceRecord::vortexMode)},
+        });
+
+    const std::size_t length = options_.parameterRequestBytes;
+    // Each value written is the instrument's as its answer echoed it.
+    plugin::EditGroup boreAndMedium{{kBoreList, kMediumList}, [length](const plugin::Entries& e) {
+        // A list without a selection keeps the instrument's own code, as read.
+        const DeviceRecord& r = Record();
+        const auto bore = static_cast<std::uint8_t>(e.Selection(kBoreList) >= 0 ? e.Selection(kBoreList) : r.boreCode);
+        const auto medium =
+            static_cast<std::uint8_t>(e.Selection(kMediumList) >= 0 ? e.Selection(kMediumList) : r.vortexMedium);
+        if (!ParameterWrite(kBoreParameter, bore, length) || !ParameterWrite(kMediumParameter, medium, length))
+            return false;
+        hart::RequestWriter read;
+        read.Byte(kReadBackAfterChange);
+        return hart::SendRequest(Layouts::kReadVortexConfig, read) != 0;
+    }};
+    boreAndMedium.steps = 3;
+    boreAndMedium.known = [this](const plugin::Entries& e) {
+        return (Known(kBoreList, e) || e.Selection(kBoreList) >= 0) &&
+               (Known(kMediumList, e) || e.Selection(kMediumList) >= 0);
+    };
+
+    std::vector<int> workingControls = {kMaxFrequency, kMinFrequency, kAmplification};
+    workingControls.insert(workingControls.end(), std::begin(kChannels), std::end(kChannels));
+    if (options_.fullForm) workingControls.push_back(kModeList);
+    const bool fullForm = options_.fullForm;
+    plugin::EditGroup working{workingControls, [length, fullForm](const plugin::Entries& e) {
+        const std::optional<WorkingParameters> w = WorkingParametersOf(e, fullForm);
+        return w && ParameterWrite(*w, length);
+    }};
+    working.check = [fullForm](const plugin::Entries& e) {
+        return WorkingParametersOf(e, fullForm).has_value() || Unreasonable();
+    };
+    working.known = [this, workingControls](const plugin::Entries& e) {
+        for (int id : workingControls)
+            if (!Known(id, e)) return false;
+        return !options_.fullForm || e.Selection(kModeList) >= 0;
+    };
+    // A preset's values count as chosen even where they equal what an
+    // unread field shows.
+    working.knownAlone = true;
+    working.evenAfterAFailure = false;
+    working.checkOnlyWhenChanged = true;
+
+    plugin::EditGroup kValue{{kKValue}, [](const plugin::Entries& e) {
+        const std::optional<double> k = e.Number(kKValue);
+        if (!k) return false;   // (refused by its check before)
+        hart::CalBlock block{Layouts::kKValueBlock};
+        block.value1 = static_cast<float>(*k);
+        return plugin::WriteBlock(block) == 1;
+    }};
+    kValue.check = [](const plugin::Entries& e) { return e.Number(kKValue).has_value() || Unreasonable(); };
+    // A K value typed over one no read brought waits for a read of its
+    // block: its write rewrites the whole block.
+    kValue.known = [this](const plugin::Entries&) { return ShownAsRead(kKValue) || chosen_.contains(kKValue); };
+    kValue.checkOnlyWhenChanged = true;
+    std::vector<plugin::EditGroup> groups = {boreAndMedium, working, kValue};
+
+    if (options_.fullForm) {
+        plugin::EditGroup pulses{{kPulses}, [length](const plugin::Entries& e) {
+            const std::optional<double> p = e.Number(kPulses);
+            return p && ParameterWrite(kPulsesParameter, static_cast<float>(*p), length);
+        }};
+        pulses.check = [](const plugin::Entries& e) { return e.Number(kPulses).has_value() || Unreasonable(); };
+        pulses.known = [this](const plugin::Entries& e) { return Known(kPulses, e); };
+        pulses.checkOnlyWhenChanged = true;
+        groups.push_back(pulses);
+    }
+    SetEditGroups(std::move(groups));
+    SetUnreadRule(plugin::UnreadRule::RefuseUpdate);
+    SetWriteFailureBox([] { ui::MessageBox(plugin::BoxOwner(), kWriteFailedText, "警告", ui::kMbOk | ui::kMbIconError); });
+}
 
 void CVortexConfigDlg::InitPage() {
     LoadPresets();
@@ -381,16 +516,16 @@ void CVortexConfigDlg::InitPage() {
     bores.ResetContent();
     for (const VortexPreset& p : presets_) bores.AddString(p.bore);
     OnNotify(kBoreList, ui::Notify::SelChange, [this] {
-        chosen_[kMemberBore] = true;
+        chosen_.insert(kBoreList);
         OnPresetSelected();
     });
     OnNotify(kMediumList, ui::Notify::SelChange, [this] {
-        chosen_[kMemberMedium] = true;
+        chosen_.insert(kMediumList);
         OnPresetSelected();
     });
     for (int c = 0; c < 4; ++c) OnClick(kChannels[c], [this, c] { OnChannel(c); });
     if (options_.fullForm) {
-        OnNotify(kModeList, ui::Notify::SelChange, [this] { chosen_[kMemberMode] = true; });
+        OnNotify(kModeList, ui::Notify::SelChange, [this] { chosen_.insert(kModeList); });
         OnClick(kEditButton, [this] { OnEditPresets(); });
         OnNotify(kPulseFactor, ui::Notify::EditChange, [this] { OnPulseFactorTyped(); });
         OnNotify(kPulses, ui::Notify::EditChange, [this] { OnPulsesTyped(); });
@@ -421,224 +556,26 @@ void CVortexConfigDlg::LoadPresets() {
     say(said);
 }
 
-int CVortexConfigDlg::ReadDevice() {
-    // What both reads brought before is taken back: a read the first
-    // failure leaves unsent brings nothing this showing.
-    static constexpr int kReads[] = {Layouts::kReadVortexConfig, plugin::kReadBlockCommand};
-    hart::PluginTransport().Withdraw(kReads);
-    hart::StartProgress(2);
-    hart::SetRequestLength(0);
-    const bool configuration = hart::RunHartCommand(Layouts::kReadVortexConfig);
-    // An answer for another block brings no K value.
-    const bool kValue = configuration && plugin::ReadBlock(Layouts::kKValueBlock) &&
-                        hart::PluginTransport().Known(Record().kValue);
-    if (!kValue) plugin::ShowReadFailure();
-    return kValue ? 1 : 0;
-}
-
-void CVortexConfigDlg::TakeReadMembers() {
-    const DeviceRecord& r = Record();
-    const hart::HartTransport& transport = hart::PluginTransport();
-    const bool channels = transport.Known(r.channelBits);
-    read_[kMemberMax] = transport.Known(r.maxFrequency);
-    read_[kMemberMin] = transport.Known(r.minFrequency);
-    read_[kMemberAmplification] = transport.Known(r.maxAmplification);
-    read_[kMemberMode] = transport.Known(r.vortexMode);
-    for (Member m : {kMemberChannel0, kMemberChannel1, kMemberChannel2, kMemberChannel3}) read_[m] = channels;
-    read_[kMemberBore] = transport.Known(r.boreCode);
-    read_[kMemberMedium] = transport.Known(r.vortexMedium);
-    read_[kMemberKValue] = transport.Known(r.kValue);
-    read_[kMemberPulses] = transport.Known(r.pulsesPerM3);
-    kValueUnread_ = !read_[kMemberKValue];
+void CVortexConfigDlg::FillControls() {
+    chosen_.clear();
+    emptied_.clear();
+    filling_ = true;
+    MenuPage::FillControls();
+    filling_ = false;
+    for (int id : {kMaxFrequency, kMinFrequency, kAmplification, kKValue}) placed_[id] = FilledText(id);
+    if (options_.fullForm) placed_[kPulses] = FilledText(kPulses);
 }
 
 void CVortexConfigDlg::Place(int id, const std::string& text) {
-    static constexpr std::pair<int, Member> kEdits[] = {{kMaxFrequency, kMemberMax}, {kMinFrequency, kMemberMin},
-                                                        {kAmplification, kMemberAmplification},
-                                                        {kKValue, kMemberKValue}, {kPulses, kMemberPulses}};
-    for (const auto& [edit, member] : kEdits)
-        if (edit == id) placed_[member] = text;
+    placed_[id] = text;
     SetItemText(id, text);
 }
 
-void CVortexConfigDlg::FillControls() {
-    const DeviceRecord& r = Record();
-    TakeReadMembers();
-    filling_ = true;
-    // What no read of this connection brought (or a read since took back)
-    // stays empty.
-    const auto shown = [this](Member m, std::string text) { return read_[m] ? text : std::string(); };
-    Place(kMaxFrequency, shown(kMemberMax, std::to_string(r.maxFrequency)));
-    Place(kMinFrequency, shown(kMemberMin, std::to_string(r.minFrequency)));
-    Place(kAmplification, shown(kMemberAmplification, std::to_string(r.maxAmplification)));
-    Place(kKValue, shown(kMemberKValue, Printed("%.03f", r.kValue)));
-    for (int c = 0; c < 4; ++c)
-        GetButton(kChannels[c]).SetCheck(read_[kMemberChannel0 + static_cast<std::size_t>(c)] && (r.channelBits & kChannelBits[c]) ? 1 : 0);
-    GetCombo(kMediumList).SetCurSel(read_[kMemberMedium] && r.vortexMedium <= 1 ? r.vortexMedium : -1);
-    const int boreLimit = options_.boreLimit > 0 ? options_.boreLimit : static_cast<int>(presets_.size());
-    GetCombo(kBoreList).SetCurSel(read_[kMemberBore] && r.boreCode < boreLimit ? r.boreCode : -1);
-    if (options_.fullForm) {
-        Place(kPulses, shown(kMemberPulses, Printed("%.03f", r.pulsesPerM3)));
-        SetItemText(kPulseFactor, read_[kMemberPulses] ? Reciprocal("%.9f", r.pulsesPerM3) : std::string());
-        const int mode = r.vortexMode >= 1 && r.vortexMode <= 3 ? r.vortexMode : 0;
-        GetCombo(kModeList).SetCurSel(read_[kMemberMode] ? mode : -1);
-    }
-    filling_ = false;
-    chosen_.fill(false);
-    SaveSettings();
-    EnableControls();
-}
-
-void CVortexConfigDlg::EnableControls() {
-    if (!options_.fullForm) return;
-    const bool writable = Record().writeProtect != 1;
-    for (int id : {kModeList, kMediumList, kBoreList, kMaxFrequency, kMinFrequency, kAmplification, kKValue, kPulses,
-                   kPulseFactor, kWriteButton})
-        Item(id).Enable(writable);
-    for (int id : kChannels) Item(id).Enable(writable);
-}
-
-void CVortexConfigDlg::SaveSettings() {
-    GetSettings();
-    remembered_ = entered_;
-}
-
-void CVortexConfigDlg::GetSettings() {
-    Settings s;
-    s.bore = GetCombo(kBoreList).GetCurSel();
-    s.medium = GetCombo(kMediumList).GetCurSel();
-    for (int c = 0; c < 4; ++c) s.channels[static_cast<std::size_t>(c)] = GetButton(kChannels[c]).GetCheck();
-    s.maxFrequency = GetItemText(kMaxFrequency);
-    s.minFrequency = GetItemText(kMinFrequency);
-    s.amplification = GetItemText(kAmplification);
-    s.kValue = GetItemText(kKValue);
-    if (options_.fullForm) {
-        s.mode = GetCombo(kModeList).GetCurSel();
-        s.pulses = GetItemText(kPulses);
-    }
-    entered_ = std::move(s);
-}
-
-bool CVortexConfigDlg::BoreOrMediumChanged() const {
-    return entered_.bore != remembered_.bore || entered_.medium != remembered_.medium;
-}
-
-bool CVortexConfigDlg::WorkingParametersChanged() const {
-    return entered_.maxFrequency != remembered_.maxFrequency || entered_.minFrequency != remembered_.minFrequency ||
-           entered_.amplification != remembered_.amplification || entered_.channels != remembered_.channels ||
-           entered_.mode != remembered_.mode;
-}
-
-bool CVortexConfigDlg::Known(Member member) const {
-    if (read_[member] || chosen_[member]) return true;
+bool CVortexConfigDlg::Known(int id, const plugin::Entries& entries) const {
+    if ((ShownAsRead(id) && !emptied_.contains(id)) || chosen_.contains(id)) return true;
     // An edit the user typed into.
-    const auto typed = [this, member](const std::string& text) { return text != placed_[member]; };
-    switch (member) {
-        case kMemberMax: return typed(entered_.maxFrequency);
-        case kMemberMin: return typed(entered_.minFrequency);
-        case kMemberAmplification: return typed(entered_.amplification);
-        case kMemberKValue: return typed(entered_.kValue);
-        case kMemberPulses: return typed(entered_.pulses);
-        default: return false;
-    }
-}
-
-bool CVortexConfigDlg::ChangedGroupsKnown() const {
-    if (BoreOrMediumChanged()) {
-        // A list without a selection sends the instrument's own code.
-        if (!Known(kMemberBore) && entered_.bore < 0) return false;
-        if (!Known(kMemberMedium) && entered_.medium < 0) return false;
-    }
-    if (WorkingParametersChanged()) {
-        for (Member m : {kMemberMax, kMemberMin, kMemberAmplification, kMemberChannel0, kMemberChannel1,
-                         kMemberChannel2, kMemberChannel3})
-            if (!Known(m)) return false;
-        if (options_.fullForm && (!Known(kMemberMode) || entered_.mode < 0)) return false;
-    }
-    // A K value typed over one no read brought waits for a read of its
-    // block: its write rewrites the whole block.
-    if (entered_.kValue != remembered_.kValue && kValueUnread_ && !chosen_[kMemberKValue]) return false;
-    if (options_.fullForm && entered_.pulses != remembered_.pulses && !Known(kMemberPulses)) return false;
-    return true;
-}
-
-bool CVortexConfigDlg::ValidateInput() {
-    GetSettings();
-    // A group that would carry a value this showing neither read nor took
-    // from the user is not written.
-    if (!ChangedGroupsKnown()) {
-        plugin::ShowReadFailure();
-        return false;
-    }
-    const auto refuse = [] {
-        controls::ShowMessageBox(kUnreasonableText, texts::Warnings().warnTitle, 1);
-        return false;
-    };
-    if (WorkingParametersChanged()) {
-        const auto max = SignedWord(entered_.maxFrequency), min = SignedWord(entered_.minFrequency),
-                   amp = SignedWord(entered_.amplification);
-        if (!max || !min || !amp) return refuse();
-        maxFrequency_ = *max;
-        minFrequency_ = *min;
-        amplification_ = *amp;
-    }
-    if (entered_.kValue != remembered_.kValue) {
-        const auto k = plugin::ParseNumber(entered_.kValue);
-        if (!k) return refuse();
-        kValue_ = static_cast<float>(*k);
-    }
-    if (options_.fullForm && entered_.pulses != remembered_.pulses) {
-        const auto p = plugin::ParseNumber(entered_.pulses);
-        if (!p) return refuse();
-        pulses_ = static_cast<float>(*p);
-    }
-    return true;
-}
-
-int CVortexConfigDlg::CountChangedItems() {
-    int count = BoreOrMediumChanged() ? 3 : 0;
-    if (WorkingParametersChanged()) ++count;
-    if (entered_.kValue != remembered_.kValue) ++count;
-    if (options_.fullForm && entered_.pulses != remembered_.pulses) ++count;
-    return count;
-}
-
-void CVortexConfigDlg::WriteChanges() {
-    const DeviceRecord& r = Record();
-    const std::size_t length = options_.parameterRequestBytes;
-    bool ok = true;
-    // Each value written is the instrument's as its answer echoed it.
-    if (BoreOrMediumChanged()) {
-        // A list without a selection keeps the instrument's own code, as read.
-        const auto bore = static_cast<std::uint8_t>(entered_.bore >= 0 ? entered_.bore : r.boreCode);
-        const auto medium = static_cast<std::uint8_t>(entered_.medium >= 0 ? entered_.medium : r.vortexMedium);
-        ok = ParameterWrite(kBoreParameter, bore, length);
-        ok = ok && ParameterWrite(kMediumParameter, medium, length);
-        if (ok) {
-            hart::RequestWriter read;
-            read.Byte(kReadBackAfterChange);
-            ok = hart::SendRequest(Layouts::kReadVortexConfig, read) != 0;
-        }
-    }
-    if (WorkingParametersChanged() && ok) {
-        WorkingParameters w;
-        for (int c = 0; c < 4; ++c)
-            if (entered_.channels[static_cast<std::size_t>(c)]) w.channelBits |= kChannelBits[c];
-        w.maxFrequency = maxFrequency_;
-        w.minFrequency = minFrequency_;
-        w.maxAmplification = amplification_;
-        w.mode = options_.fullForm ? static_cast<std::uint8_t>(entered_.mode) : 0;
-        ok = ParameterWrite(w, length);
-    }
-    if (entered_.kValue != remembered_.kValue) {
-        hart::CalBlock block{Layouts::kKValueBlock};
-        block.value1 = kValue_;
-        if (!plugin::WriteBlock(block)) ok = false;
-    }
-    if (options_.fullForm && entered_.pulses != remembered_.pulses) {
-        if (!ParameterWrite(kPulsesParameter, pulses_, length)) ok = false;
-    }
-    if (!ok) ui::MessageBox(plugin::BoxOwner(), kWriteFailedText, "警告", ui::kMbOk | ui::kMbIconError);
+    const auto placed = placed_.find(id);
+    return placed != placed_.end() && entries.Text(id) != placed->second;
 }
 
 void CVortexConfigDlg::OnPresetSelected() {
@@ -646,7 +583,7 @@ void CVortexConfigDlg::OnPresetSelected() {
     const int medium = GetCombo(kMediumList).GetCurSel();
     if (bore < 0 || medium < 0) return;
     const DeviceRecord& r = Record();
-    if (options_.ownPairRefills && read_[kMemberBore] && read_[kMemberMedium] && medium == r.vortexMedium &&
+    if (options_.ownPairRefills && ShownAsRead(kBoreList) && ShownAsRead(kMediumList) && medium == r.vortexMedium &&
         bore == r.boreCode) {
         FillControls();
         return;
@@ -671,32 +608,34 @@ void CVortexConfigDlg::ApplyPreset(int bore, int medium) {
     for (int c = 0; c < 4; ++c) GetButton(kChannels[c]).SetCheck(v.channels[static_cast<std::size_t>(c)] ? 1 : 0);
     Place(kAmplification, v.amplification);
     Place(kKValue, v.kValue);
-    for (Member m : {kMemberMax, kMemberMin, kMemberAmplification, kMemberKValue, kMemberChannel0, kMemberChannel1,
-                     kMemberChannel2, kMemberChannel3})
-        chosen_[m] = true;
+    chosen_.insert({kMaxFrequency, kMinFrequency, kAmplification, kKValue});
+    chosen_.insert(std::begin(kChannels), std::end(kChannels));
     if (options_.fullForm && v.fromFile) {
         GetCombo(kModeList).SetCurSel(v.mode);
         Place(kPulses, v.pulses);
         SetItemText(kPulseFactor, Reciprocal("%.9f", plugin::ParseNumber(v.pulses)));
-        chosen_[kMemberMode] = chosen_[kMemberPulses] = true;
+        chosen_.insert({kModeList, kPulses});
     }
     filling_ = false;
 }
 
 void CVortexConfigDlg::EmptyPresetFields(bool withFileFields) {
     filling_ = true;
-    std::vector<Member> emptied = {kMemberMax, kMemberMin, kMemberAmplification, kMemberKValue,
-                                   kMemberChannel0, kMemberChannel1, kMemberChannel2, kMemberChannel3};
+    std::vector<int> emptied = {kMaxFrequency, kMinFrequency, kAmplification, kKValue};
+    emptied.insert(emptied.end(), std::begin(kChannels), std::end(kChannels));
     for (int id : {kMaxFrequency, kMinFrequency, kAmplification, kKValue}) Place(id, "");
     for (int id : kChannels) GetButton(id).SetCheck(0);
     if (options_.fullForm && withFileFields) {
         GetCombo(kModeList).SetCurSel(-1);
         Place(kPulses, "");
         SetItemText(kPulseFactor, "");
-        emptied.push_back(kMemberMode);
-        emptied.push_back(kMemberPulses);
+        emptied.push_back(kModeList);
+        emptied.push_back(kPulses);
     }
-    for (Member m : emptied) read_[m] = chosen_[m] = false;
+    for (int id : emptied) {
+        emptied_.insert(id);
+        chosen_.erase(id);
+    }
     filling_ = false;
 }
 
@@ -706,7 +645,7 @@ void CVortexConfigDlg::OnChannel(int index) {
         box.SetCheck(box.GetCheck() ? 0 : 1);
         return;
     }
-    chosen_[kMemberChannel0 + static_cast<std::size_t>(index)] = true;
+    chosen_.insert(kChannels[index]);
 }
 
 void CVortexConfigDlg::OnEditPresets() {

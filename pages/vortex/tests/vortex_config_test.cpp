@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@
 #include "ui/app.h"
 #include "vortex/vortex_commands.h"
 #include "vortex_plugin_fixture.h"
+#include "vortex_test_bytes.h"
 #include "tavrix_rights.h"
 
 namespace vortex_config_test {
@@ -729,6 +731,169 @@ TEST_F(GalventConfigTest, TheBoreStepsRequestsAndAFailureThatEndsThemWithOneBox)
     EXPECT_EQ(ui::test::MessageBoxes().size(), 1u);
 }
 
+// Each way the read of a show fails, after a good show: the read ends at
+// its failure with one box, and the fields show only what this read
+// brought (block 11 of the show before is gone when the read stops
+// before it).
+TEST_F(GalventConfigTest, AFailedReadEndsAtItsFailureWithOneBoxAndShowsOnlyWhatItBrought) {
+    struct Case {
+        std::string what;
+        std::function<void()> fail;
+        std::vector<CommandBytes> sent;
+        std::vector<int> progress;
+        std::string max, k;
+    };
+    const CommandBytes config{150, Bytes{}}, block{202, Block202(11)};
+    // A short answer also ends the progress run with its failure mark.
+    const Case cases[] = {
+        {"150 silent", [this] { host.SetSilent({150}); }, {config}, {2}, "", ""},
+        {"150 cut short", [this] { CutAnswers(150, 8); }, {config}, {2, -32767}, "", ""},
+        {"block 11 silent", [this] { host.SetSilent({202}); }, {config, block}, {2}, "1500", ""},
+        {"block 11 answered for block 10", [this] { AnswerAs(202, 2, 11, 10); }, {config, block}, {2}, "1500", ""},
+    };
+    auto& commands = host.Model().commands;
+    const tvx::sim::CommandHandler configAnswer = commands[150].handler, blockAnswer = commands[202].handler;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ShowConfig());
+        ASSERT_EQ(Shown(kPage, kK), "12.500");
+        library->setBtnDown(8, 1);
+        c.fail();
+        boxes.clear();
+        AnswerBox();
+        host.ClearRecords();
+        library->setBtnDown(8, 2);
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(host.ProgressSteps(), c.progress);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[0].text;
+        EXPECT_EQ(Shown(kPage, kMax), c.max);
+        EXPECT_EQ(Shown(kPage, kK), c.k);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        host.SetSilent({});
+        commands[150].handler = configAnswer;
+        commands[202].handler = blockAnswer;
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// The bytes of each write; a failed write leaves out the working
+// parameters after it, not the K value or the pulses, and one
+// "     命令发送失败！    " box follows.
+TEST_F(GalventConfigTest, EachWriteSendsItsBytesAndFailedWritesEndInOneBox) {
+    using vortex_test_bytes::Cat;
+    using vortex_test_bytes::FloatParameter;
+    const CommandBytes working{149, Cat({vortex_test_bytes::Guard(),
+                                         {17, tvx::hart::VortexParameterByte(), 0, 0x05, 0x06, 0x40, 0xFF, 0x38,
+                                          0x00, 0x40, 0x00, 0x00}})};
+    const CommandBytes kValue{201, tvx::plugin::testing::Block201Units(11, 0, 0, {{{0, 13.0f}, {}, {}}})};
+    const CommandBytes pulses{149, FloatParameter(23, 5000.0f, 14)};
+    struct Case {
+        std::string what;
+        std::vector<std::pair<int, std::string>> typed;
+        std::set<int> silent;
+        std::vector<CommandBytes> sent;
+        bool box;
+    };
+    const Case cases[] = {
+        {"the K value", {{kK, "13"}}, {}, {kValue}, false},
+        {"the pulses", {{kPulses, "5000"}}, {}, {pulses}, false},
+        {"a frequency, the K value and the pulses", {{kMax, "1600"}, {kK, "13"}, {kPulses, "5000"}}, {},
+         {working, kValue, pulses}, false},
+        {"the working parameters failed", {{kMax, "1600"}, {kK, "13"}, {kPulses, "5000"}}, {149},
+         {working, kValue, pulses}, true},
+        {"the K value failed", {{kK, "13"}, {kPulses, "5000"}}, {201}, {kValue, pulses}, true},
+    };
+    // Each row on the instrument as the fixture set it up.
+    const sim_vortex::VortexConfig stored = sim_vortex::StoredVortexConfig(host.State());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        sim_vortex::SetVortexConfig(host.State(), stored);
+        tvx::sim::pressure::StoreCalBlock(host.State(), {.blockNumber = 11, .pairs = {{{0, 12.5f}}}});
+        ASSERT_TRUE(ShowConfig());
+        for (const auto& [id, text] : c.typed) Type(id, text);
+        host.SetSilent(c.silent);
+        host.ClearRecords();
+        const std::size_t before = ui::test::MessageBoxes().size();
+        if (c.box) ui::test::ExpectMessageBox(ui::kIdOk, "     命令发送失败！    ");
+        Write();
+        EXPECT_EQ(Sent(), c.sent);
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{static_cast<int>(c.typed.size())}));
+        const std::vector<ui::test::BoxRecord> shown = ui::test::MessageBoxes();
+        ASSERT_EQ(shown.size(), before + (c.box ? 1u : 0u));
+        if (c.box) {
+            EXPECT_EQ(shown.back().caption, "警告");
+            EXPECT_EQ(shown.back().flags, static_cast<unsigned>(ui::kMbOk | ui::kMbIconError));
+        }
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        host.SetSilent({});
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// Block 11 not read: a K value typed refuses the whole update with the
+// read-failure box, before the number checks and before anything of
+// another group is sent.
+TEST_F(GalventConfigTest, AKValueNoReadBroughtRefusesTheWholeUpdateBeforeTheChecks) {
+    struct Case {
+        std::string what;
+        std::vector<std::pair<int, std::string>> typed;
+    };
+    const Case cases[] = {
+        {"with a frequency", {{kMax, "1600"}, {kK, "13"}}},
+        {"with the pulses", {{kPulses, "5000"}, {kK, "13"}}},
+        {"a K value that is no number", {{kK, "x1"}}},
+        {"with a frequency past 16 bits", {{kMax, "40000"}, {kK, "13"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LoadAndStart();
+        host.SetSilent({202});
+        AnswerBox();
+        library->setBtnDown(8, 2);
+        host.SetSilent({});
+        ASSERT_EQ(Shown(kPage, kMax), "1500");
+        for (const auto& [id, text] : c.typed) Type(id, text);
+        host.ClearRecords();
+        boxes.clear();
+        AnswerBox();
+        Write();
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{})) << "nothing sent";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(ostrel::testing::kReadFailure), std::string::npos) << boxes[0].text;
+        for (const auto& [id, text] : c.typed) EXPECT_EQ(Shown(kPage, id), text) << "left as typed";
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// A number that cannot be sent: one box of the page's text, nothing sent,
+// the entries left as typed; the first changed group that fails is the one
+// named.
+TEST_F(GalventConfigTest, ANumberRefusedShowsThePagesTextAndLeavesTheEntriesAsTyped) {
+    const std::vector<std::pair<int, std::string>> cases[] = {
+        {{kMin, "1.5e5"}},
+        {{kAmp, "abc"}},
+        {{kK, "x1"}},
+        {{kPulses, "5000x"}},
+        {{kMax, "1600"}, {kK, ""}, {kPulses, "x"}},
+    };
+    for (const auto& typed : cases) {
+        SCOPED_TRACE(typed.front().second);
+        ASSERT_TRUE(ShowConfig());
+        for (const auto& [id, text] : typed) Type(id, text);
+        host.ClearRecords();
+        boxes.clear();
+        AnswerBox();
+        Write();
+        EXPECT_TRUE(host.Commands().empty());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "数据不合理 ! ! !");
+        for (const auto& [id, text] : typed) EXPECT_EQ(Shown(kPage, id), text) << "left as typed";
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(GalventConfigTest, NumbersThatCannotBeSentAreRefusedBeforeAnything) {
     for (const std::string text : {"40000", "abc", "", "-40000"}) {
         SCOPED_TRACE(text);
@@ -827,6 +992,36 @@ TEST_F(IlvarinConfigTest, AMediumChangedWithoutABoreSendsTheInstrumentsBore) {
     EXPECT_EQ(sent[0].second[2], 21);
     EXPECT_EQ(sent[0].second[3], 20) << "the instrument's bore, never -1";
     EXPECT_EQ(sent[1].second[3], 1);
+}
+
+// After a failed read of 150 a preset chosen counts as chosen in every
+// field it fills, also a channel it leaves clear as the unread box shows
+// it: every group goes, the working parameters with the preset's values.
+TEST_F(IlvarinConfigTest, APresetChosenAfterAFailedReadWritesEveryFieldItFills) {
+    using vortex_test_bytes::ByteParameter;
+    using vortex_test_bytes::Cat;
+    LoadAndStart();
+    host.SetSilent({150});
+    AnswerBox();
+    library->setBtnDown(8, 2);
+    host.SetSilent({});
+    ASSERT_EQ(boxes.size(), 1u) << "the read's failure";
+    ASSERT_EQ(Shown(kPage, kMax), "");
+    ASSERT_TRUE(Choose(kMedium, 1));
+    ASSERT_TRUE(Choose(kBore, 4));   // gas DN5: X0 on, X1 off, X2 on, X3 (missing) on
+    ASSERT_EQ(Checked(kX1), 0);
+    host.ClearRecords();
+    boxes.clear();
+    Write();
+    EXPECT_TRUE(boxes.empty());
+    const Bytes working = Cat({vortex_test_bytes::Guard(),
+                               {17, tvx::hart::VortexParameterByte(), 0, 0x0B, 0x03, 0xED, 0x00, 0x0F, 0x00, 0x23, 0x00,
+                                0x00}});
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{149, ByteParameter(21, 4, 14)},
+                                                 {149, ByteParameter(22, 1, 14)},
+                                                 {150, Bytes{20}},
+                                                 {149, working},
+                                                 {201, tvx::plugin::testing::Block201Units(11, 0, 0, {{{0, 505.0f}, {}, {}}})}}));
 }
 
 // Page 8.2 of both plug-ins after a failed read of the configuration: the

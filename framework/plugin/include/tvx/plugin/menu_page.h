@@ -60,8 +60,9 @@
 // when any failed. WriteForm::StopAtFirstFailure stops at the first failure
 // without a box. A group may have its own "changed" test, its own test of
 // the record values its write carries besides its controls (a write that
-// rewrites a whole block), be written only while no group before it failed,
-// and have its checks run only when it changed; a page may refuse the whole
+// rewrites a whole block; or alone, in place of its controls' fills), be
+// written only while no group before it failed, and have its checks run
+// only when it changed; a page may refuse the whole
 // update before anything is sent when a changed group would carry an unread
 // value (SetUnreadRule), and name its own write-failure box
 // (SetWriteFailureBox). Only what departs from all this stays as code
@@ -151,6 +152,10 @@ struct EditGroup {
     // them no read of this showing brought. The group then carries an
     // unread value.
     std::function<bool(const Entries&)> known = {};
+    // True: `known` alone says whether the group carries an unread value,
+    // its controls' fills are not asked (a page that puts values of its own
+    // into the controls, such as presets, and keeps where each came from).
+    bool knownAlone = false;
     // False: the group is written only while no group before it failed.
     bool evenAfterAFailure = true;
     bool checkOnlyWhenChanged = false;

@@ -3,23 +3,31 @@
 // frequency, maximum amplification, the K value of block 11 and, in the
 // full form, the mode and the pulses per m3 with their pulse factor).
 //
-// Showing reads 150 and block 11 (two steps, one box at the first failure;
-// an answer for another block is a failure). A field shows what an answer
-// of this connection brought whole and no read since took back; one whose
-// read failed (no answer, a short one, one for another block, or a read
-// the first failure left unsent) stays empty (a list without a selection,
-// a channel box clear). A bore and a medium
-// chosen apply a preset to the edits, nothing is sent; "写入" writes what
-// changed since the last fill: bore and medium (149/21, 149/22, 150 with
-// 20; the first failure ends the step), then the working parameters
-// (149/17) only without an earlier failure, then the K value (201 block 11)
-// and the pulses (149/23) whatever happened before, one
-// "     命令发送失败！    " box when any failed. A write of a group that
-// would carry a value neither read in this showing nor typed or chosen
-// (a preset counts as chosen) is refused with the read-failure box before
-// anything is sent; so is a K value typed over one no read brought. A
-// frequency or amplification outside 16 signed bits, a K value or pulses
-// value that is no number, is refused before anything is sent.
+// Declared in its constructor: the read (150, then block 11: an answer for
+// another block is a failure; one box at the first failure), the fills (a
+// field shows what an answer of this connection brought and no read since
+// took back; else it stays empty, a list without a selection, a channel box
+// clear) and the edit groups of "写入": bore and medium (149/21, 149/22,
+// 150 with 20; the first failure ends the step), then the working
+// parameters (149/17) only without an earlier failure, then the K value
+// (201 block 11) and the pulses (149/23) whatever happened before, one
+// "     命令发送失败！    " box when any failed. A changed group that would
+// carry a value neither read in this showing nor typed or chosen (a preset
+// counts as chosen), or a K value typed over one no read brought (its write
+// rewrites the block), refuses the whole update with the read-failure box
+// before anything is sent. A frequency or amplification outside 16 signed
+// bits, a K value or pulses value that is no number, is refused with
+// "数据不合理 ! ! !" when its group changed. The full form's template
+// disables the lists, channel boxes, edits and "写入" under write
+// protection.
+//
+// What stays as code, because no declaration gives it: the presets, which
+// put values into the edits and boxes that count as chosen (so the page
+// keeps, control by control, what a preset chose or emptied since the last
+// fill, and its groups' own record stands for their controls' fills); the
+// presets file and its editor; the channel question; the live conversion
+// between the pulses and the pulse factor, which takes no text a fill or a
+// preset puts there.
 //
 // The presets: the language file's ("VORTEX_CONFIG_COUNT" / "COUNT", at
 // most 100, sections "VORTEX_CONFIG_<n>"), read through the checked reader
@@ -34,13 +42,16 @@
 // number passes the check its field gives a typed one. A preset with a
 // value that fails is named when the presets load and again when it is
 // chosen; it applies nothing and empties the fields a preset fills, so
-// that nothing of another preset is left to write.
+// that nothing of another preset is left to write. A bore and a medium
+// chosen apply a preset to the edits; nothing is sent.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -50,9 +61,8 @@ namespace tvx::pages::vortex {
 
 // What sets the two forms of the page apart (the page's options).
 struct VortexConfigOptions {
-    // The mode list and the pulse output (19032, 19011, 19012; 149/23),
-    // the presets file, and the protection rule (lists, channel boxes,
-    // edits and "写入" disabled while the instrument is write-protected).
+    // The mode list and the pulse output (19032, 19011, 19012; 149/23) and
+    // the presets file (the full form's template holds the protection rule).
     bool fullForm = true;
     // The bore list selects the instrument's bore when it is below this
     // (0: below the number of presets read).
@@ -152,29 +162,12 @@ public:
     const std::vector<VortexPreset>& Presets() const { return presets_; }
 
 protected:
-    int ReadDevice() override;
+    // The fill of the declarations; what a preset chose or emptied belongs
+    // to the showing before it.
     void FillControls() override;
     void InitPage() override;
-    void SaveSettings() override;
-    void GetSettings() override;
-    bool ValidateInput() override;
-    int CountChangedItems() override;
-    void WriteChanges() override;
 
 private:
-    struct Settings {
-        int bore = -1, medium = -1, mode = -1;
-        std::array<int, 4> channels{};
-        std::string maxFrequency, minFrequency, amplification, kValue, pulses;
-        bool operator==(const Settings&) const = default;
-    };
-    // The values a write can carry, each known when this showing read it
-    // (and the page still shows it) or the user typed or chose it.
-    enum Member : std::size_t {
-        kMemberMax, kMemberMin, kMemberAmplification, kMemberMode,
-        kMemberChannel0, kMemberChannel1, kMemberChannel2, kMemberChannel3,
-        kMemberBore, kMemberMedium, kMemberKValue, kMemberPulses, kMemberCount
-    };
     void LoadPresets();
     void OnPresetSelected();
     void ApplyPreset(int bore, int medium);
@@ -187,32 +180,18 @@ private:
     void OnEditPresets();
     void OnPulseFactorTyped();
     void OnPulsesTyped();
-    void EnableControls();
-    bool BoreOrMediumChanged() const;
-    bool WorkingParametersChanged() const;
-    // An edit's text put by the page (a fill or a preset), kept to tell a
-    // typed text from it.
+    // An edit's text put by the page (a preset), kept to tell a typed text
+    // from it.
     void Place(int id, const std::string& text);
-    // Each member read as the transport knows its field of the record: an
-    // answer of this connection brought it whole and no read since took it
-    // back.
-    void TakeReadMembers();
-    bool Known(Member member) const;
-    // Whether every changed group carries only known values.
-    bool ChangedGroupsKnown() const;
+    // Whether the control's entry is known: shown as read (and not emptied
+    // since), chosen (a preset, a list, a channel box confirmed) or, in an
+    // edit, typed over what the page put there.
+    bool Known(int id, const plugin::Entries& entries) const;
 
     VortexConfigOptions options_;
     std::vector<VortexPreset> presets_;
-    Settings remembered_, entered_;
-    std::array<bool, kMemberCount> read_{};
-    std::array<bool, kMemberCount> chosen_{};
-    std::array<std::string, kMemberCount> placed_{};
-    // The checked numbers of the last ValidateInput.
-    int maxFrequency_ = 0, minFrequency_ = 0, amplification_ = 0;
-    float kValue_ = 0.0f, pulses_ = 0.0f;
-    // The last fill found the K value unread: one typed over it is not
-    // written until a read of its block (the write rewrites the block).
-    bool kValueUnread_ = false;
+    std::set<int> chosen_, emptied_;
+    std::map<int, std::string> placed_;
     bool filling_ = false;
 };
 
