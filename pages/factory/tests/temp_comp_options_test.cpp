@@ -180,15 +180,18 @@ TEST_F(TempCompShowReadTest, TheCommandsThenTheBlocksUntilTheFirstFailure) {
         std::vector<std::uint8_t> blocksRead;   // the blocks of the 202 requests
         int steps = 0;                      // the progress run
         bool box = false;                   // one read-failure box
+        // The unit labels: the record's PV unit as it stands (the name of
+        // code 0 while no command 1 was answered).
+        const char* unit = "kPa";
     };
     const Case cases[] = {
         {"commands alone", {}, std::nullopt, 1, {}, {1, 0, 13}, {}, 3, false},
-        {"1 refused", {}, 1, 1, {}, {1}, {}, 3, true},
+        {"1 refused", {}, 1, 1, {}, {1}, {}, 3, true, "not found"},
         {"0 refused", {}, 0, 1, {}, {1, 0}, {}, 3, true},
         {"13 refused", {}, 13, 1, {}, {1, 0, 13}, {}, 3, true},
         {"13 silent", {}, std::nullopt, 1, {13}, {1, 0, 13}, {}, 3, true},
         {"one block", {255}, std::nullopt, 1, {}, {1, 0, 13, 202}, {255}, 4, false},
-        {"one block, 1 refused", {255}, 1, 1, {}, {1}, {}, 4, true},
+        {"one block, 1 refused", {255}, 1, 1, {}, {1}, {}, 4, true, "not found"},
         {"one block, 0 refused", {255}, 0, 1, {}, {1, 0}, {}, 4, true},
         {"one block, 13 refused", {255}, 13, 1, {}, {1, 0, 13}, {}, 4, true},
         {"one block, 13 silent", {255}, std::nullopt, 1, {13}, {1, 0, 13}, {}, 4, true},
@@ -237,6 +240,8 @@ TEST_F(TempCompShowReadTest, TheCommandsThenTheBlocksUntilTheFirstFailure) {
         EXPECT_TRUE(Page().Item(P::kTempCount).IsEnabled());
         EXPECT_FALSE(Page().Item(P::kPressureCount).IsEnabled());
         EXPECT_EQ(Shown(P::kInfo), "");
+        EXPECT_EQ(Shown(P::kPressureUnitLabel), c.unit);
+        EXPECT_EQ(Shown(P::kColumnUnitLabel), c.unit);
         for (const TempCompRow& row : StandardTempCompRows()) EXPECT_FALSE(Page().Item(row.acquire).IsEnabled());
     }
 }
