@@ -90,7 +90,14 @@ std::string TempCompDoneText(int temperatures, int pressures) {
 }
 
 CTempCompDlg::CTempCompDlg(const plugin::PageEntry& entry) : MenuPage(entry), rows_(UsableRows(Options().rows)) {
-    SetReadCommands({1, 0, 13});
+    SetReadSequence(ShowRead({1, 0, 13}));
+}
+
+plugin::ReadSequence CTempCompDlg::ShowRead(std::initializer_list<int> commands) const {
+    plugin::ReadSequence read;
+    for (int command : commands) read.steps.push_back(plugin::Reads(command));
+    for (std::uint8_t block : Options().showBlocks) read.steps.push_back(plugin::ReadsBlock(block));
+    return read;
 }
 
 std::vector<int> CTempCompDlg::TableFields() const {
@@ -123,27 +130,6 @@ void CTempCompDlg::InitPage() {
 void CTempCompDlg::Refresh() {
     ReadBusy();   // a failure has shown its box; the page is reset and shown all the same
     ResetPage();
-}
-
-int CTempCompDlg::ReadDevice() {
-    const std::vector<std::uint8_t>& blocks = Options().showBlocks;
-    if (blocks.empty()) return MenuPage::ReadDevice();
-    constexpr std::array<int, 3> kCommands{1, 0, 13};
-    hart::StartProgress(static_cast<int>(kCommands.size() + blocks.size()));
-    for (int command : kCommands) {
-        hart::SetRequestLength(0);
-        if (!hart::RunHartCommand(command)) {
-            plugin::ShowReadFailure();
-            return 0;
-        }
-    }
-    for (std::uint8_t block : blocks) {
-        if (plugin::ReadBlock(block) != 1) {
-            plugin::ShowReadFailure();
-            return 0;
-        }
-    }
-    return 1;
 }
 
 int CTempCompDlg::TempCount() const {

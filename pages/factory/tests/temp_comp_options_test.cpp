@@ -1,9 +1,12 @@
 // Page 8.2 with the options of its entry against the defaults: the
 // read-back text, the first mask of a download, the rows an uncompensated
-// read-back reads, and the pressures' conversion.
+// read-back reads, the pressures' conversion, and the show read with the
+// blocks after its commands.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +18,7 @@
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/plugin/testing/program_folder.h"
+#include "tvx/texts/texts.h"
 #include "ui/test.h"
 
 namespace tvx::pages {
@@ -146,6 +150,100 @@ TEST_P(TempCompOptionsTest, ADownloadClearsTheFlagsByItsMaskAndSendsConvertedPre
         return -1.0f;
     }();
     EXPECT_EQ(sent, GetParam().sentPressure);
+}
+
+// The show read of each form: commands 1, 0 and 13, then the entry's blocks,
+// one progress run over them all; the first failure (a refusal, or no
+// answer) ends it with one read-failure box, and the page is reset all the
+// same.
+class TempCompShowReadTest : public plugin::testing::PageHarness {
+protected:
+    TempCompShowReadTest()
+        : PageHarness(PageSetup{{8, 2, P::kDialogId, "CTempCompDlg", &plugin::MakePage<CTempCompDlg>,
+                                 plugin::HideRule::WhenVisible, plugin::PageOptions::Of(TempCompOptions{})},
+                                {"pages", "framework"},
+                                "Kestrin_RP"}) {}
+    void SetUp() override {
+        ini::testing::ClearReadCache();
+        PageHarness::SetUp();
+    }
+};
+
+TEST_F(TempCompShowReadTest, TheCommandsThenTheBlocksUntilTheFirstFailure) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> blocks;   // the entry's show blocks
+        std::optional<int> refused;         // this command is refused ...
+        int occurrence = 1;                 // ... at its n-th request
+        std::set<int> silent = {};          // these get no answer
+        std::vector<int> commands;          // sent, in order
+        std::vector<std::uint8_t> blocksRead;   // the blocks of the 202 requests
+        int steps = 0;                      // the progress run
+        bool box = false;                   // one read-failure box
+        // The unit labels: the record's PV unit as it stands (the name of
+        // code 0 while no command 1 was answered).
+        const char* unit = "kPa";
+    };
+    const Case cases[] = {
+        {"commands alone", {}, std::nullopt, 1, {}, {1, 0, 13}, {}, 3, false},
+        {"1 refused", {}, 1, 1, {}, {1}, {}, 3, true, "not found"},
+        {"0 refused", {}, 0, 1, {}, {1, 0}, {}, 3, true},
+        {"13 refused", {}, 13, 1, {}, {1, 0, 13}, {}, 3, true},
+        {"13 silent", {}, std::nullopt, 1, {13}, {1, 0, 13}, {}, 3, true},
+        {"one block", {255}, std::nullopt, 1, {}, {1, 0, 13, 202}, {255}, 4, false},
+        {"one block, 1 refused", {255}, 1, 1, {}, {1}, {}, 4, true, "not found"},
+        {"one block, 0 refused", {255}, 0, 1, {}, {1, 0}, {}, 4, true},
+        {"one block, 13 refused", {255}, 13, 1, {}, {1, 0, 13}, {}, 4, true},
+        {"one block, 13 silent", {255}, std::nullopt, 1, {13}, {1, 0, 13}, {}, 4, true},
+        {"one block refused", {255}, 202, 1, {}, {1, 0, 13, 202}, {255}, 4, true},
+        {"one block silent", {255}, std::nullopt, 1, {202}, {1, 0, 13, 202}, {255}, 4, true},
+        {"two blocks", {0, 255}, std::nullopt, 1, {}, {1, 0, 13, 202, 202}, {0, 255}, 5, false},
+        {"two blocks, the first refused", {0, 255}, 202, 1, {}, {1, 0, 13, 202}, {0}, 5, true},
+        {"two blocks, the second refused", {0, 255}, 202, 2, {}, {1, 0, 13, 202, 202}, {0, 255}, 5, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempCompOptions options;
+        options.showBlocks = c.blocks;
+        SetEntryOptions(options);
+        Open([](InstrumentState& s) {
+            s.identity.deviceId = {0x01, 0x02, 0x03};
+            s.pvUnit = 12;
+            s.rangeUnit = 12;
+        });
+        if (c.refused)
+            Instrument().Model().refusals.refuse(static_cast<std::uint8_t>(*c.refused), sim::rc::kInvalidSelection,
+                                                 c.occurrence);
+        Instrument().SetSilent(c.silent);
+        std::vector<std::string> boxes;
+        if (c.box)
+            ui::test::OnModal(controls::kMessageBoxDialogId, [&boxes](ui::Dialog& box) {
+                boxes.push_back(box.GetItemText(controls::kMessageBoxTextId));
+                ui::test::Click(box, controls::kMessageBoxMiddleId);
+            });
+        Show();
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        EXPECT_EQ(boxes, c.box ? std::vector<std::string>{texts::Warnings().warning[0]} : std::vector<std::string>{});
+        EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{c.steps}));
+        ASSERT_EQ(Instrument().Commands(), c.commands);
+        // The commands go without request data; each block as the guarded
+        // request of its number.
+        std::vector<Bytes> expected;
+        std::size_t block = 0;
+        for (int command : c.commands)
+            expected.push_back(command == 202 && block < c.blocksRead.size() ? Block202(c.blocksRead[block++]) : Bytes{});
+        EXPECT_EQ(block, c.blocksRead.size());
+        EXPECT_EQ(Instrument().Requests(), expected);
+        // The page is reset whatever the read brought.
+        EXPECT_EQ(Page().GetCombo(P::kTempCount).GetCurSel(), -1);
+        EXPECT_EQ(Page().GetCombo(P::kPressureCount).GetCurSel(), -1);
+        EXPECT_TRUE(Page().Item(P::kTempCount).IsEnabled());
+        EXPECT_FALSE(Page().Item(P::kPressureCount).IsEnabled());
+        EXPECT_EQ(Shown(P::kInfo), "");
+        EXPECT_EQ(Shown(P::kPressureUnitLabel), c.unit);
+        EXPECT_EQ(Shown(P::kColumnUnitLabel), c.unit);
+        for (const TempCompRow& row : StandardTempCompRows()) EXPECT_FALSE(Page().Item(row.acquire).IsEnabled());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Options, TempCompOptionsTest, ::testing::ValuesIn(kForms),

@@ -72,7 +72,7 @@ TempCompOptions TempCompForm() {
 }
 
 CTempCompDlg::CTempCompDlg(const plugin::PageEntry& entry) : pages::CTempCompDlg(entry) {
-    SetReadCommands({1, 0, 13, 128});
+    SetReadSequence(ShowRead({1, 0, 13, 128}));
 }
 
 void CTempCompDlg::InitPage() {

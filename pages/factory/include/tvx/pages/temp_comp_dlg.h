@@ -18,14 +18,28 @@
 // further press the next pressure; the record file is written after every
 // accepted capture and before every confirmed download.
 //
+// The show read is declared (commands 1, 0 and 13, then the entry's show
+// blocks: ShowRead); the page shows no field of the record and writes
+// nothing through an update button, so it declares no fills and no edit
+// groups. What stays as code is what no declaration gives: the show resets the page
+// instead of filling it (Refresh); the read-back, whose rows are counted by
+// the instrument's block 1 with a progress run of its own, reads every row's
+// block even after one failed and answers with the page's own failure text;
+// the acquisition with its popup; the record file TrimData.ini; and the
+// download, whose checks of the whole table, question box, record save,
+// conversion into kPa and block sequence with the temperature channel are
+// one transaction of the page.
+//
 // A family's form of the page derives from this class: the device read
-// (ReadDevice), how a read-back row is shown (ShowRowPressures), the popup
-// (CapturePressure), and the options of TempCompOptions on its entry.
+// (ShowRead of its commands, ReadDevice), how a read-back row is shown
+// (ShowRowPressures), the popup (CapturePressure), and the options of
+// TempCompOptions on its entry.
 #pragma once
 
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <vector>
@@ -169,10 +183,12 @@ public:
     const TempCompRow& TableRow(int row) const { return rows_[static_cast<std::size_t>(row)]; }
 
 protected:
-    // ReadDevice (commands 1, 0, 13 and the options' blocks), then ResetPage.
+    // The show read, then ResetPage (also after a failed read).
     void Refresh() override;
-    int ReadDevice() override;
     void InitPage() override;
+    // The show read of `commands` and then the entry's show blocks, each
+    // after the one before, one progress run over them all.
+    plugin::ReadSequence ShowRead(std::initializer_list<int> commands) const;
     // Shows the pressures of one read-back row (block 13, `count` columns)
     // and enables its fields and its acquire button by `enable`.
     virtual void ShowRowPressures(int row, int count, bool enable);
