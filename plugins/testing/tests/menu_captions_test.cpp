@@ -1,8 +1,9 @@
 // Every plug-in's menu as the main program reads it, one row a plug-in: its
 // buttons and the entry count of each, each button's and each entry's
-// caption in both languages (from its language file, none "Not found", none
-// past the main program's buffer), a button outside the menu answered with
-// its own number, and where the row names it the caption past the menu.
+// caption in both languages (from its language file, none a "Not found" or
+// "Not Found" text, none past the main program's buffer, no box shown), a
+// button outside the menu answered with its own number, and where the row
+// names it the caption past the menu.
 // The offline plug-in starts as on the main program's open-file road, its
 // file's path handed over before its page shows.
 #include <gtest/gtest.h>
@@ -103,16 +104,17 @@ TEST_P(PluginMenu, EveryButtonAndEntryHasItsCaptionInBothLanguages) {
         for (int b = 1; b <= buttons; ++b) {
             ASSERT_EQ(library->getSubBtnState(b), m.entries[b - 1]) << b;
             bool overrun = true;
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize, &overrun).find("Not found"), std::string::npos)
-                << b;
+            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize, &overrun).find("Not"), std::string::npos) << b;
             EXPECT_FALSE(overrun) << b;
             for (int s = 1; s <= m.entries[b - 1]; ++s) {
                 overrun = true;
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize, &overrun).find("Not found"),
-                          std::string::npos)
+                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize, &overrun).find("Not"), std::string::npos)
                     << b << "." << s;
                 EXPECT_FALSE(overrun) << b << "." << s;
             }
+        }
+        if (!m.offline) {
+            EXPECT_TRUE(ui::test::MessageBoxes().empty());
         }
         for (int other : {0, buttons + 1, 12, -1, 255}) EXPECT_EQ(library->getSubBtnState(other), other) << other;
         if (m.past) {
