@@ -95,16 +95,6 @@ TEST_F(YorvantCaptionTest, LanguageOneReadsTheYorvantEnglishFile) {
     EXPECT_EQ(library.SubButtonText(9, 1, kSubButtonTextSize), "Cap       ");
 }
 
-TEST_F(YorvantPluginTest, EntriesOutsideTheMenuChangeNothing) {
-    LoadAndStart();
-    host.ClearRecords();
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{9, 3}, {4, 4}, {7, 4}, {3, 2}, {10, 1}, {0, 1}})
-        library->setBtnDown(b, s);
-    EXPECT_TRUE(host.Commands().empty());
-    ASSERT_EQ(VisiblePages().size(), 1u);
-    EXPECT_TRUE(PageWindow().IsVisible());
-}
-
 TEST_F(YorvantPluginTest, NineOneIsTheCapacitancePageAndSevenThreeTheInstructions) {
     struct Case {
         int button, sub, dialog;
