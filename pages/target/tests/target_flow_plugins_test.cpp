@@ -1,6 +1,6 @@
 // The target-flow plug-ins with the settings at 9.1, Brevant.so and
-// Dalvine.so, loaded with dlopen against their simulated instruments: the
-// menu and its captions, the language files, the page map, the room's pages
+// Dalvine.so, loaded with dlopen against their simulated instruments: page
+// 1.1 at the start, the caption keys of the language files, the page map, the room's pages
 // they carry (1.3, 1.4, 2.1, 2.2, 2.3, 4.2, 6.1, 8.1, 9.1), the monitor 3.1,
 // the loop current 4.1 and Dalvine's compensation page 7.2 at its place. One
 // table of cases over both plug-ins.
@@ -97,28 +97,11 @@ TEST(DalvineProfile, MenuSevenHoldsTheCompensationBetweenTheTrimAndTheInstructio
 }
 
 
-TEST_P(TargetFlowPluginTest, NineButtonsWithThePluginsEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the plug-ins' rows of Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages.
+TEST_P(TargetFlowPluginTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    for (int b = 1; b <= 9; ++b) EXPECT_EQ(library->getSubBtnState(b), GetParam().menu[b - 1]) << b;
-    for (auto [button, count] : std::vector<std::pair<int, int>>{{0, 0}, {10, 10}, {-1, -1}})
-        EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
-TEST_P(TargetFlowPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 // A program folder of its own whose language files the test writes.

@@ -1,11 +1,11 @@
-// The plug-ins of the vortex room, Galvent.so, Hostrane.so and Ilvarin.so, loaded with
-// dlopen against their simulated instruments: what the family's frame
-// gives both alike, each caption of its menu in both languages and the
-// monitor's poll ended by a page switch or TerminalDll before anything
-// else is sent; then, one row a plug-in, the caption each entry reads from
-// a language file the test writes (its key, or the text of a position
-// without one), a caption past the main program's buffer cut at a
-// character, and the entries outside the menu, which show and send nothing.
+// The plug-ins of the vortex room, Galvent.so, Hostrane.so and Ilvarin.so,
+// loaded with dlopen against their simulated instruments: what the family's
+// frame gives them alike, the monitor's poll ended by a page switch or
+// TerminalDll before anything else is sent; then, one row a plug-in, the
+// caption each entry reads from a language file the test writes (its key,
+// or the text of a position without one), a caption past the main
+// program's buffer cut at a character, and the entries outside the menu,
+// which show and send nothing.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,21 +34,6 @@ class VortexPluginsTest : public VortexPluginFixture<>, public ::testing::WithPa
 protected:
     VortexPluginsTest() : VortexPluginFixture<>(GetParam()) {}
 };
-
-TEST_P(VortexPluginsTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
 
 TEST_P(VortexPluginsTest, ASwitchEndsThePvPollBeforeTheNextPagesFirstCommand) {
     for (bool byTerminalDll : {false, true}) {
