@@ -20,8 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kQuellanInfoPage = 19001, kQuellanListPage = 19004, kQuellanLoopPage = 19016;
-constexpr int kQuellanList = 19107;
+constexpr int kQuellanInfoPage = 19001, kQuellanLoopPage = 19016;
 
 class QuellanPluginTest : public LevelFixture<> {
 protected:

@@ -25,7 +25,7 @@ using level::testing::LevelFixture;
 using level::testing::LevelPlugin;
 namespace fs = std::filesystem;
 
-constexpr int kInfoPage = 19001, kTagPage = 19003, kRerangePage = 19007, kLoopPage = 19016;
+constexpr int kTagPage = 19003, kRerangePage = 19007, kLoopPage = 19016;
 constexpr int kKeyPage = 19043, kExplainPage = 19047;
 constexpr const char* kWendrikTestLeft = "回路电流测试未退出，系统将自动退出!!!";
 
