@@ -13,6 +13,7 @@
 #include "plugin_tests/loaded_plugin.h"
 #include "pressure/pressure_commands.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "ui/app.h"
 #include "ui/test.h"
 
@@ -26,16 +27,9 @@ inline constexpr int kBoxLeft = 19000;   // the plug-in box's "go on"
 inline constexpr int kBoxRight = 19002;
 inline constexpr std::uint8_t kMpa = 237;   // the unit code of MPa
 
-inline Bytes Float(float v) {
-    Bytes b;
-    sim::wire::PutFloat(b, v);
-    return b;
-}
-inline Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-inline Bytes Guard() { return {hart::RequestGuard()[0], hart::RequestGuard()[1]}; }
+inline Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
+using ::tvx::plugin::testing::Cat;
+using ::tvx::plugin::testing::Guard;
 inline Bytes Read202(std::uint8_t block) { return Cat(Guard(), {block, 0, 0}); }
 inline Bytes Write201(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t unit = 0,
                       float value = 0.0f) {

@@ -16,6 +16,7 @@
 #include "tvx/pages/damping_display_dlg.h"
 #include "tvx/pages/range_setup_dlg.h"
 #include "tvx/pages/write_protect_dlg.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/app.h"
 #include "ui/test.h"
@@ -28,15 +29,8 @@ using plugin::testing::PageSetup;
 using sim::InstrumentState;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Float(float v) {
-    Bytes out;
-    sim::wire::PutFloat(out, v);
-    return out;
-}
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
+using ::tvx::plugin::testing::Cat;
 
 PageSetup At(int button, int sub, int dialog, const char* cls, plugin::PageFactory make,
              std::vector<std::string> modules = {"pages", "framework"}) {

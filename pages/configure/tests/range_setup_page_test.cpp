@@ -1,13 +1,13 @@
 // Page 2.1 in-process against the simulated instrument.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <vector>
 
 #include "configure_test_support.h"
 #include "tvx/pages/configure_options.h"
 #include "tvx/pages/configure_texts.h"
 #include "tvx/pages/range_setup_dlg.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "ui/test.h"
 
@@ -28,14 +28,7 @@ constexpr int kUnit = 19019;
 constexpr int kUpdate = 19001;
 constexpr int kRead = 19000;
 
-std::vector<std::uint8_t> RangeBytes(std::uint8_t unit, float upper, float lower) {
-    std::vector<std::uint8_t> out{unit};
-    for (float v : {upper, lower}) {
-        const std::uint32_t u = std::bit_cast<std::uint32_t>(v);
-        for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(u >> shift));
-    }
-    return out;
-}
+using plugin::testing::Range35;
 
 PageSetup RangeSetup(plugin::PageOptions options = {}) {
     return PageSetup{{2, 1, CRangeSetupDlg::kDialogId, "CRangeSetupDlg", &plugin::MakePage<CRangeSetupDlg>,
@@ -93,8 +86,8 @@ TEST_F(RangeSetupPageTest, UpdateWritesTheChangedGroups) {
         {"range and serial: 35 then 49",
          {},
          {{kSerial, "66051"}, {kUpperRange, "50"}, {kLowerRange, "-5"}},
-         {{35, RangeBytes(12, 50.0f, -5.0f)}, {49, {1, 2, 3}}}},
-        {"\"100\" over \"100.000\" is a change", {}, {{kUpperRange, "100"}}, {{35, RangeBytes(12, 100.0f, 0.0f)}}},
+         {{35, Range35(12, 50.0f, -5.0f)}, {49, {1, 2, 3}}}},
+        {"\"100\" over \"100.000\" is a change", {}, {{kUpperRange, "100"}}, {{35, Range35(12, 100.0f, 0.0f)}}},
         {"nothing changed", {}, {}, {}},
     };
     ExpectSent(cases);
@@ -111,7 +104,7 @@ TEST_F(RangeSetupPageTest, AFailedReadOfTheRangeWritesItOnlyWhenEveryValueIsType
         {"128 silent after 14 and 15 answered: the range was read and goes with its unit",
          {128},
          {{kUpperRange, "200"}},
-         {{35, RangeBytes(12, 200.0f, 0.0f)}}},
+         {{35, Range35(12, 200.0f, 0.0f)}}},
         {"15 silent, only the serial typed: its own group goes", {15}, {{kSerial, "258"}}, {{49, {0, 1, 2}}}},
     };
     ExpectSentAfterFailedRead(cases);
@@ -149,7 +142,7 @@ TEST_F(RangeSetupPageTest, WithoutASelectionTheRangeGoesOutInTheInstrumentsUnit)
     Apply({kUpperRange, "50"});
     PressUpdate();
     ASSERT_EQ(Instrument().Commands(), (std::vector<int>{35}));
-    EXPECT_EQ(Instrument().Requests()[0], RangeBytes(33, 50.0f, 0.0f));
+    EXPECT_EQ(Instrument().Requests()[0], Range35(33, 50.0f, 0.0f));
 }
 
 TEST_F(RangeSetupPageTest, BothWritesRefusedShowOneBox) {

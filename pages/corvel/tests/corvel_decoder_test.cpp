@@ -6,49 +6,22 @@
 #include <initializer_list>
 #include <vector>
 
-#include "tvx/hart/codecs.h"
+#include "level_decoder_bytes.h"
 #include "tvx/pages/corvel/corvel_table.h"
 
 namespace tvx::pages::corvel {
 namespace corvel_decoder_test {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using hart::DeviceRecord;
-
-Bytes F(float v) {
-    Bytes b(4);
-    hart::PutFloatBE(b.data(), v);
-    return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-const Bytes kGuard = {0xA5, 0x5A};
+using ::level::testing::Block;
+using ::level::testing::Bytes;
+using ::level::testing::Concat;
+using ::level::testing::Filled;
+using ::level::testing::kGuard;
 
 hart::DecodeOutcome Decode(int command, const Bytes& data, DeviceRecord& record) {
-    return Decoder().Decode(command, hart::ByteReader(data), record);
-}
-
-// A block answer from its first byte: number, two parameters, three (code,
-// value) pairs.
-Bytes Block(std::uint8_t number, std::uint8_t p1, std::uint8_t p2, float v1, float v2, float v3) {
-    return Cat({{number, p1, p2, 57}, F(v1), {48}, F(v2), {49}, F(v3)});
-}
-
-// A record whose general block, slots and densities all hold something.
-DeviceRecord Filled() {
-    DeviceRecord r;
-    r.calBlock = {7, 1, 2, 3, 4.0f, 5, 6.0f, 7, 8.0f};
-    r.calType = 9;
-    r.compPointCount = 9;
-    r.calDensities = {0.5f, 0.6f};
-    for (hart::BlockSlot& s : r.blockSlots) s = {3, {1.0f, 2.0f}};
-    return r;
+    return ::level::testing::DecodeWith(Decoder(), command, data, record);
 }
 
 TEST(CorvelDecoder, TheTorqueTubeBlocksFillTheirValuesAndLeaveTheGeneralBlock) {
@@ -88,7 +61,7 @@ TEST(CorvelDecoder, TheTorqueTubeBlocksFillTheirValuesAndLeaveTheGeneralBlock) {
             SCOPED_TRACE(std::to_string(c.block) + " by " + std::to_string(command));
             DeviceRecord r = Filled();
             const Bytes block = Block(c.block, 0x42, 0x43, 11.0f, 22.0f, 33.0f);
-            ASSERT_TRUE(Decode(command, command == 201 ? Cat({kGuard, block}) : block, r).Complete());
+            ASSERT_TRUE(Decode(command, command == 201 ? Concat({kGuard, block}) : block, r).Complete());
             c.expect(TorqueTube(r), r);
             EXPECT_EQ(r.calBlock.blockNumber, c.block);
             DeviceRecord rest = Filled();
@@ -117,7 +90,7 @@ TEST(CorvelDecoder, AWriteAnswerBehindTheGuardEqualsTheReadAnswer) {
     const Bytes block = Block(0, 0x24, 0x10, 1.5f, 2.5f, 3.5f);
     DeviceRecord read = Filled(), written = Filled();
     ASSERT_TRUE(Decode(202, block, read).Complete());
-    ASSERT_TRUE(Decode(201, Cat({kGuard, block}), written).Complete());
+    ASSERT_TRUE(Decode(201, Concat({kGuard, block}), written).Complete());
     EXPECT_EQ(written, read);
 }
 
@@ -132,7 +105,7 @@ TEST(CorvelDecoder, ShortAndUnknownAnswersChangeNothing) {
     const Bytes block21 = Block(21, 0x42, 0, 11.0f, 22.0f, 33.0f);
     const Case cases[] = {
         {"block 20 without its last value byte", 202, Bytes(block20.begin(), block20.end() - 1), true},
-        {"block 21 without its second value", 201, Cat({kGuard, Bytes(block21.begin(), block21.begin() + 9)}), true},
+        {"block 21 without its second value", 201, Concat({kGuard, Bytes(block21.begin(), block21.begin() + 9)}), true},
         {"command 140", 140, block20, false},
         {"command 143", 143, block20, false},
     };

@@ -1,6 +1,6 @@
 // The torque-tube room's cases on a plug-in of the room loaded with dlopen
-// against its simulated instrument: the menu and its captions, the
-// language files, the page map and what TerminalDll ends. Every plug-in of
+// against its simulated instrument: page 1.1 at the start, the caption
+// keys of the language files, the page map and what TerminalDll ends. Every plug-in of
 // the room runs them (TVX_CORVEL_PLUGIN, TVX_CORVEL_MODEL, and
 // TVX_CORVEL_LANGUAGE_STEM when its language files have another stem); the
 // two-float form of the room (TVX_CORVEL_TWO_FLOAT_FORM) has a second entry
@@ -60,28 +60,11 @@ protected:
     }
 };
 
-TEST_P(CorvelFamilyTest, NineButtonsWithTheRoomsEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the plug-ins' rows of Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages.
+TEST_P(CorvelFamilyTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 1}, {4, 4}, {5, 2},  {6, 3},  {7, 2},
-                                                    {8, kMenuEightEntries}, {9, 1}, {0, 0}, {10, 10}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
-TEST_P(CorvelFamilyTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 // A program folder of its own whose language files the test writes.

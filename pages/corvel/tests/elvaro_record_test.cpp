@@ -13,6 +13,7 @@
 #include "tvx/hart/families/elvaro_record.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/corvel/corvel_table.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace tvx::pages::corvel::elvaro {
 namespace elvaro_record_test {
@@ -21,17 +22,9 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 using tvx::hart::DeviceRecord;
 
-Bytes F(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
+Bytes F(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using ::tvx::plugin::testing::Concat;
 
 tvx::hart::DecodeOutcome Decode(int command, const Bytes& data, DeviceRecord& record) {
     return Decoder().Decode(command, tvx::hart::ByteReader(data.data(), data.size()), record);
@@ -39,12 +32,12 @@ tvx::hart::DecodeOutcome Decode(int command, const Bytes& data, DeviceRecord& re
 
 // A block from its number on: two parameters, three (code, value) pairs.
 Bytes Block(std::uint8_t number, std::uint8_t p1, std::uint8_t p2) {
-    return Cat({{number, p1, p2, 57}, F(1.5f), {48}, F(2.5f), {49}, F(3.5f)});
+    return Concat({{number, p1, p2, 57}, F(1.5f), {48}, F(2.5f), {49}, F(3.5f)});
 }
 // The same block as command 201 or 202 answers it.
 Bytes BlockAnswer(int command, std::uint8_t number, std::uint8_t p1, std::uint8_t p2) {
     const auto guard = tvx::hart::RequestGuard();
-    return command == 201 ? Cat({{guard[0], guard[1]}, Block(number, p1, p2)}) : Block(number, p1, p2);
+    return command == 201 ? Concat({{guard[0], guard[1]}, Block(number, p1, p2)}) : Block(number, p1, p2);
 }
 
 // A record whose probe parameters, flags, version and general block all
@@ -65,7 +58,7 @@ TEST(ElvaroDecoder, EachProbeParameterFillsOnlyItsOwnEntryFromDataZero) {
             DeviceRecord r = Filled();
             DeviceRecord expected = r;
             expected.probeParams[n] = 340.0f;
-            ASSERT_TRUE(Decode(command, Cat({{n, 0x31}, F(340.0f)}), r).Complete());
+            ASSERT_TRUE(Decode(command, Concat({{n, 0x31}, F(340.0f)}), r).Complete());
             EXPECT_EQ(r, expected) << "the unit byte is not kept, the displacer stays";
         }
     }
@@ -78,8 +71,8 @@ TEST(ElvaroDecoder, ANumberOutsideTheTableOrAShortAnswerChangesNothing) {
         bool complete;
     };
     const Case cases[] = {
-        {"number 11", Cat({{11, 49}, F(5.0f)}), true},
-        {"number 255", Cat({{255, 49}, F(5.0f)}), true},
+        {"number 11", Concat({{11, 49}, F(5.0f)}), true},
+        {"number 255", Concat({{255, 49}, F(5.0f)}), true},
         {"no data", {}, true},
         {"the speed of sound one byte short", {4, 49, 0x43, 0xAA, 0x00}, false},
         {"the number alone", {4}, false},

@@ -17,6 +17,7 @@
 #include "tvx/hart/families/fenrow_layouts.h"
 #include "tvx/hart/request_keys.h"
 #include "tvx/pages/fenrow/fenrow_commands.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace tvx::pages::fenrow {
 namespace {
@@ -25,15 +26,8 @@ namespace fs = std::filesystem;
 using hart::DeviceRecord;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Float(float v) {
-    Bytes b(4);
-    hart::PutFloatBE(b.data(), v);
-    return b;
-}
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
+using ::tvx::plugin::testing::Cat;
 // A 220 answer: kind, index, sub-index, a byte, the first float, a unit, the second float.
 Bytes ReadBackAnswer(std::uint8_t kind, std::uint8_t index, std::uint8_t sub, std::uint8_t byte3 = 0, float first = 0.0f,
                      float second = 0.0f) {

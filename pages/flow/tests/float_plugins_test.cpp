@@ -1,6 +1,6 @@
 // Xarvel.so and Ambrel.so, the two float flowmeter plug-ins on the flow
 // family's room, loaded with dlopen against their simulated instruments:
-// their menus and padded captions, the page map, the range units in each
+// their padded captions, the page map, the range units in each
 // plug-in's own order (Ambrel's special unit mapped but not listed),
 // Xarvel's three-entry display lists and Ambrel's damping-only page.
 #include <gtest/gtest.h>
@@ -63,27 +63,11 @@ protected:
     static void Enter(int dialog, int control, const std::string& text) { Page(dialog).Child(control).SetText(text); }
 };
 
-TEST_P(FloatPluginTest, NineButtonsWithThePluginsEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the plug-ins' rows of Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages.
+TEST_P(FloatPluginTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    for (int b = 1; b <= 9; ++b) EXPECT_EQ(library->getSubBtnState(b), Float().subButtons[b - 1]) << b;
-    EXPECT_EQ(library->getSubBtnState(10), 10) << "outside the menu: the button itself";
-}
-
-TEST_P(FloatPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty()) << "both language files are there";
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 TEST_P(FloatPluginTest, EveryPageFindsItsTextsInThePluginsLanguageFile) {

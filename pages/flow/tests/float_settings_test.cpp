@@ -23,6 +23,7 @@
 #include "float_test_texts.h"
 #include "level_fixture.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
@@ -61,10 +62,7 @@ struct FloatSettings {
     friend void PrintTo(const FloatSettings& p, std::ostream* os) { *os << p.plugin.word; }
 };
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::Cat;
 
 class FloatSettingsTest : public LevelFixture<>, public ::testing::WithParamInterface<FloatSettings> {
 protected:

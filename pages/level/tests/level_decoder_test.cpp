@@ -7,48 +7,22 @@
 #include <string>
 #include <vector>
 
-#include "tvx/hart/codecs.h"
+#include "level_decoder_bytes.h"
 #include "tvx/pages/level/level_table.h"
 
 namespace tvx::pages::level {
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
 using hart::DeviceRecord;
-
-Bytes F(float v) {
-    Bytes b(4);
-    hart::PutFloatBE(b.data(), v);
-    return b;
-}
-
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-const Bytes kGuard = {0xA5, 0x5A};
+using ::level::testing::Block;
+using ::level::testing::Bytes;
+using ::level::testing::Concat;
+using ::level::testing::F;
+using ::level::testing::Filled;
+using ::level::testing::kGuard;
 
 hart::DecodeOutcome Decode(int command, const Bytes& data, DeviceRecord& record) {
-    return Decoder().Decode(command, hart::ByteReader(data), record);
-}
-
-// A calibration block answer from its first byte: number, two parameters,
-// three (unit, value) pairs.
-Bytes Block(std::uint8_t number, std::uint8_t p1, std::uint8_t p2, float v1, float v2, float v3) {
-    return Cat({{number, p1, p2, 57}, F(v1), {48}, F(v2), {49}, F(v3)});
-}
-
-// A record whose calibration block and slots all hold something.
-DeviceRecord Filled() {
-    DeviceRecord r;
-    r.calBlock = {7, 1, 2, 3, 4.0f, 5, 6.0f, 7, 8.0f};
-    r.calType = 9;
-    r.compPointCount = 9;
-    r.calDensities = {0.5f, 0.6f};
-    for (hart::BlockSlot& s : r.blockSlots) s = {3, {1.0f, 2.0f}};
-    return r;
+    return ::level::testing::DecodeWith(Decoder(), command, data, record);
 }
 
 TEST(LevelDecoder, AlarmLimitsFromDataZeroOrBehindTheGuard) {
@@ -57,8 +31,8 @@ TEST(LevelDecoder, AlarmLimitsFromDataZeroOrBehindTheGuard) {
         Bytes data;
     };
     const Case cases[] = {
-        {138, Cat({{57}, F(90.0f), {57}, F(10.0f)})},
-        {139, Cat({kGuard, {57}, F(90.0f), {57}, F(10.0f)})},
+        {138, Concat({{57}, F(90.0f), {57}, F(10.0f)})},
+        {139, Concat({kGuard, {57}, F(90.0f), {57}, F(10.0f)})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -72,13 +46,13 @@ TEST(LevelDecoder, AlarmLimitsFromDataZeroOrBehindTheGuard) {
 }
 
 TEST(LevelDecoder, DisplacerParametersAndNameplate) {
-    const Bytes displacer = Cat({{49}, F(800.0f), {91}, F(0.85f), {91}, F(1.2f), {1}});
-    const Bytes plate = Cat({{'Z', 'H', 'A', 'N', 'G', ' ', 'W', 'E'}, {8, 2, 14}, {9, 0, 0},
+    const Bytes displacer = Concat({{49}, F(800.0f), {91}, F(0.85f), {91}, F(1.2f), {1}});
+    const Bytes plate = Concat({{'Z', 'H', 'A', 'N', 'G', ' ', 'W', 'E'}, {8, 2, 14}, {9, 0, 0},
                              {'D', '1', '2', '3', '4', '5', '6', '7'}});
     for (int command : {144, 145}) {
         SCOPED_TRACE(command);
         DeviceRecord r;
-        ASSERT_TRUE(Decode(command, command == 145 ? Cat({kGuard, displacer}) : displacer, r).Complete());
+        ASSERT_TRUE(Decode(command, command == 145 ? Concat({kGuard, displacer}) : displacer, r).Complete());
         EXPECT_EQ(r.displacer, (hart::DisplacerParams{49, 800.0f, 91, 0.85f, 91, 1.2f, hart::kMeasureInterface}));
     }
     for (int command : {172, 173}) {
@@ -120,7 +94,7 @@ TEST(LevelDecoder, ABlockKeptApartChangesOnlyItsSlotAndItsNumber) {
         SCOPED_TRACE(c.what);
         const Bytes block = Block(c.number, 0x11, 0x22, 10.0f, 20.0f, 30.0f);
         DeviceRecord r = Filled();
-        ASSERT_TRUE(Decode(c.command, c.command == 201 ? Cat({kGuard, block}) : block, r).Complete());
+        ASSERT_TRUE(Decode(c.command, c.command == 201 ? Concat({kGuard, block}) : block, r).Complete());
         DeviceRecord expected = Filled();
         expected.calBlock.blockNumber = c.number;
         c.expect(expected);
@@ -134,7 +108,7 @@ TEST(LevelDecoder, AGeneralBlockAfterASlotBlockFillsTheCalibrationBlock) {
     ASSERT_TRUE(Decode(202, Block(9, 0x20, 0x03, 1.5f, 2.5f, 3.5f), r).Complete());
     EXPECT_EQ(r.calBlock, (hart::CalBlock{9, 0x20, 0x03, 57, 1.5f, 48, 2.5f, 49, 3.5f}));
     EXPECT_EQ(r.calDensities, (std::array<float, 2>{0.8f, 1.0f}));
-    ASSERT_TRUE(Decode(201, Cat({kGuard, Block(0, 0x24, 0x10, 0, 0, 0)}), r).Complete());
+    ASSERT_TRUE(Decode(201, Concat({kGuard, Block(0, 0x24, 0x10, 0, 0, 0)}), r).Complete());
     EXPECT_EQ(r.calBlock, (hart::CalBlock{0, 0x24, 0x10, 57, 0.0f, 48, 0.0f, 49, 0.0f}));
 }
 
@@ -142,11 +116,11 @@ TEST(LevelDecoder, CalibrationModeOutputBlockAndKeys) {
     DeviceRecord r;
     r.outputBlock.sensitivity = 7.0f;
     r.keyStates = {9, 9, 9, 9, 9};
-    ASSERT_TRUE(Decode(200, Cat({{2, 0}, F(412.5f)}), r).Complete());
+    ASSERT_TRUE(Decode(200, Concat({{2, 0}, F(412.5f)}), r).Complete());
     EXPECT_EQ(r.calMode.bytes, (std::array<std::uint8_t, 2>{2, 0}));
     EXPECT_FLOAT_EQ(r.calMode.value, 412.5f);
-    const Bytes unit = Cat({{7, 4, 26, 26, 26}, F(2.5f), {1}});
-    for (auto [command, data] : {std::pair{238, Cat({kGuard, unit})}, std::pair{239, Cat({{0xEE}, unit})}}) {
+    const Bytes unit = Concat({{7, 4, 26, 26, 26}, F(2.5f), {1}});
+    for (auto [command, data] : {std::pair{238, Concat({kGuard, unit})}, std::pair{239, Concat({{0xEE}, unit})}}) {
         SCOPED_TRACE(command);
         r.outputBlock.userUnitFlag = 0;
         ASSERT_TRUE(Decode(command, data, r).Complete());
@@ -160,7 +134,7 @@ TEST(LevelDecoder, CalibrationModeOutputBlockAndKeys) {
 }
 
 TEST(LevelDecoder, CommandsWithoutALayoutAndShortAnswersChangeNothing) {
-    const Bytes answer = Cat({{57}, F(1.0f), {57}, F(2.0f), Bytes(20, 0x33)});
+    const Bytes answer = Concat({{57}, F(1.0f), {57}, F(2.0f), Bytes(20, 0x33)});
     for (int command : {3, 140, 143, 130, 131, 203, 0x100 + 140}) {
         SCOPED_TRACE(command);
         DeviceRecord r = Filled();
@@ -173,9 +147,9 @@ TEST(LevelDecoder, CommandsWithoutALayoutAndShortAnswersChangeNothing) {
         Bytes data;
     };
     const Short shorts[] = {
-        {144, Cat({{49}, F(800.0f), {91}})},
+        {144, Concat({{49}, F(800.0f), {91}})},
         {172, Bytes(13, 'A')},
-        {139, Cat({kGuard, {57}, F(90.0f)})},
+        {139, Concat({kGuard, {57}, F(90.0f)})},
         {202, Bytes{23, 0, 0, 0, 0x3F}},
     };
     for (const Short& s : shorts) {

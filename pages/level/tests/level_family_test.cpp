@@ -1,6 +1,6 @@
 // The level family's cases on a plug-in of the family loaded with dlopen
-// against its simulated instrument: the menu and its captions, the
-// language file, the page map, pages 1.1, 1.2 and 4.1 and what a page
+// against its simulated instrument: page 1.1 at the start, the caption
+// keys of the language file, the page map, pages 1.1, 1.2 and 4.1 and what a page
 // switch and TerminalDll end. Every plug-in of the family runs them
 // (TVX_LEVEL_PLUGIN, TVX_LEVEL_MODEL).
 #include <gtest/gtest.h>
@@ -27,29 +27,11 @@ protected:
     LevelFamilyTest() : LevelFixture<>(GetParam()) {}
 };
 
-TEST_P(LevelFamilyTest, NineButtonsWithTheFamilysEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the plug-ins' rows of Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages.
+TEST_P(LevelFamilyTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 4}, {3, 1}, {4, 4}, {5, 2}, {6, 3}, {7, 3},
-                                                    {8, 1}, {9, 3}, {0, 0}, {10, 10}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
-TEST_P(LevelFamilyTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            const std::string main = library.ButtonText(b - 1, kMainButtonTextSize);
-            EXPECT_EQ(main.find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 // A program folder of its own whose Chinese language file the test writes.

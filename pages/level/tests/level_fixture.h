@@ -8,6 +8,7 @@
 
 #include "ostrel_fixture.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace level::testing {
 
@@ -18,7 +19,7 @@ using ostrel::testing::FloatBytes;
 using ostrel::testing::kReadFailure;
 
 // The two guard bytes that begin a guarded request.
-inline Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
+using ::tvx::plugin::testing::Guard;
 
 inline constexpr const char* kRevisionWarning = "组态软件版本过低,可能不支持部分仪表功能,请升级组态软件!";
 inline constexpr const char* kNoLanguageFile = "程序无法正常显示";

@@ -32,10 +32,7 @@ constexpr double kFullCount = 262140.0;
 
 using ::tvx::plugin::testing::G0;
 using ::tvx::plugin::testing::G1;
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::Cat;
 Bytes Adc142(const Bytes& bytes1to5, float upper, float lower) {
     const Bytes pattern = Cat({G0()}, bytes1to5);
     std::uint8_t check = 0;

@@ -36,10 +36,7 @@ constexpr const char* kUnreasonable = "数据不合理";
 
 using ::tvx::plugin::testing::G0;
 using ::tvx::plugin::testing::G1;
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::Cat;
 // Command 142: guard, the six pattern bytes (the marker first), their XOR,
 // upper, lower.
 Bytes Adc142(const Bytes& bytes1to5, float upper, float lower) {

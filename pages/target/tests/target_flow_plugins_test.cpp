@@ -1,6 +1,6 @@
 // The target-flow plug-ins with the settings at 9.1, Brevant.so and
-// Dalvine.so, loaded with dlopen against their simulated instruments: the
-// menu and its captions, the language files, the page map, the room's pages
+// Dalvine.so, loaded with dlopen against their simulated instruments: page
+// 1.1 at the start, the caption keys of the language files, the page map, the room's pages
 // they carry (1.3, 1.4, 2.1, 2.2, 2.3, 4.2, 6.1, 8.1, 9.1), the monitor 3.1,
 // the loop current 4.1 and Dalvine's compensation page 7.2 at its place. One
 // table of cases over both plug-ins.
@@ -59,16 +59,6 @@ class TargetFlowPluginTest : public LevelFixture<>, public ::testing::WithParamI
 protected:
     TargetFlowPluginTest() : LevelFixture<>(GetParam().plugin) {}
 
-    // The page windows on screen, of every template of the plug-ins' tables.
-    static std::vector<ui::Window> VisiblePages() {
-        static constexpr int kTemplates[] = {19001, 19002, 19003, 19004, 19006, 19008, 19009, 19011, 19016,
-                                             19018, 19019, 19039, 19040, 19041, 19042, 19043, 19045, 19046,
-                                             19047, 19049, 19053, 19054, 19056};
-        std::vector<ui::Window> shown;
-        for (int id : kTemplates)
-            if (const ui::Window w = Page(id); w && w.IsVisible()) shown.push_back(w);
-        return shown;
-    }
     static int Selection(int dialog, int control) { return ui::ComboBox(Page(dialog).Child(control)).GetCurSel(); }
     static std::vector<std::string> Items(int dialog, int control) {
         const ui::ComboBox list(Page(dialog).Child(control));
@@ -107,28 +97,11 @@ TEST(DalvineProfile, MenuSevenHoldsTheCompensationBetweenTheTrimAndTheInstructio
 }
 
 
-TEST_P(TargetFlowPluginTest, NineButtonsWithThePluginsEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the plug-ins' rows of Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages.
+TEST_P(TargetFlowPluginTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    for (int b = 1; b <= 9; ++b) EXPECT_EQ(library->getSubBtnState(b), GetParam().menu[b - 1]) << b;
-    for (auto [button, count] : std::vector<std::pair<int, int>>{{0, 0}, {10, 10}, {-1, -1}})
-        EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
-TEST_P(TargetFlowPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 // A program folder of its own whose language files the test writes.
@@ -201,43 +174,6 @@ TEST_P(TargetFlowCaptionTest, LanguageOneReadsThePluginsEnglishFile) {
     LoadAndStart(1);
     EXPECT_EQ(BoxesWith(level::testing::kNoLanguageFile), 0u);
     EXPECT_EQ(library.SubButtonText(9, 1, kSubButtonTextSize), "Settings  ");
-}
-
-TEST_P(TargetFlowPluginTest, EachPageShowsAloneAtItsPlace) {
-    struct Case {
-        int button, sub, dialog;
-    };
-    std::vector<Case> cases = {{4, 2, kZeroPage},    {9, 1, kSettingsPage}, {7, GetParam().explainSub, kExplainPage},
-                               {4, 1, kLoopPage},    {3, 1, kMonitorPage},  {2, 2, kDampingPage},
-                               {6, 1, 19041},        {8, 1, 19049},         {1, 1, 19001},
-                               {4, 3, 19019},        {5, 1, 19039},         {5, 2, 19040},
-                               {6, 2, 19042},        {6, 3, 19043},         {7, 1, 19045}};
-    if (IsDalvine(GetParam())) cases.push_back({7, 2, 19046});
-    LoadAndStart();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));
-        library->setBtnDown(c.button, c.sub);
-        const ui::Window page = Page(c.dialog);
-        ASSERT_TRUE(page);
-        EXPECT_TRUE(page.IsVisible());
-        EXPECT_EQ(page.GetRect().left, 165);
-        EXPECT_EQ(page.GetRect().top, 62);
-        const std::vector<ui::Window> shown = VisiblePages();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], page);
-    }
-    EXPECT_FALSE(Page(19053)) << "no sensor configuration";
-}
-
-TEST_P(TargetFlowPluginTest, EntriesOutsideTheMenuChangeNothing) {
-    LoadAndStart();
-    host.ClearRecords();
-    std::vector<std::pair<int, int>> outside = {{9, 2}, {9, 3}, {4, 4}, {7, 4}, {3, 2}, {10, 1}, {0, 1}};
-    if (!IsDalvine(GetParam())) outside.push_back({7, 3});
-    for (auto [b, s] : outside) library->setBtnDown(b, s);
-    EXPECT_TRUE(host.Commands().empty());
-    ASSERT_EQ(VisiblePages().size(), 1u);
-    EXPECT_TRUE(PageWindow().IsVisible());
 }
 
 TEST_P(TargetFlowPluginTest, TheCarriedPagesReadWhatTheRoomsPagesRead) {
@@ -469,6 +405,113 @@ TEST_P(TargetFlowPluginTest, APageSwitchLeavesTheLoopTestFirst) {
     EXPECT_FALSE(host.State().currentFixed);
     EXPECT_EQ(BoxesWith(level::testing::kTestLeft), 1u);
 }
+
+// ---- The room's plug-ins: each page alone at its place, the entries outside the menu ----
+
+struct Entry {
+    int button, sub, dialog;
+};
+
+struct ShownPages {
+    LevelPlugin plugin;
+    std::vector<Entry> entries;   // shown one after the other, in this order
+    std::vector<int> neverMade;   // templates no entry has made a window of
+};
+
+void PrintTo(const ShownPages& p, std::ostream* os) { *os << p.plugin.word; }
+
+std::vector<Entry> FlowPluginEntries(int explainSub) {
+    return {{4, 2, kZeroPage}, {9, 1, kSettingsPage}, {7, explainSub, kExplainPage},
+            {4, 1, kLoopPage}, {3, 1, kMonitorPage},  {2, 2, kDampingPage},
+            {6, 1, 19041},     {8, 1, 19049},         {1, 1, 19001},
+            {4, 3, 19019},     {5, 1, 19039},         {5, 2, 19040},
+            {6, 2, 19042},     {6, 3, 19043},         {7, 1, 19045}};
+}
+
+std::vector<Entry> DalvineEntries() {
+    std::vector<Entry> entries = FlowPluginEntries(kDalvine.explainSub);
+    entries.push_back({7, 2, 19046});
+    return entries;
+}
+
+const std::vector<ShownPages> kShownPages = {
+    {kBrevant.plugin, FlowPluginEntries(kBrevant.explainSub), {19053}},   // no sensor configuration
+    {kDalvine.plugin, DalvineEntries(), {19053}},
+    {{"Ulmarin", "ulmarin"},
+     {{1, 2, 19002}, {2, 3, 19009}, {4, 1, kLoopPage}, {1, 3, 19003}, {3, 1, kMonitorPage}, {1, 1, 19001}},
+     {}},
+};
+
+// The page windows on screen, of every template of the room's table.
+std::vector<ui::Window> VisibleRoomPages() {
+    static constexpr int kTemplates[] = {19001, 19002, 19003, 19004, 19006, 19008, 19009, 19011,
+                                         19016, 19018, 19019, 19039, 19040, 19041, 19042, 19043,
+                                         19045, 19046, 19047, 19049, 19053, 19054, 19056};
+    std::vector<ui::Window> shown;
+    for (int id : kTemplates)
+        if (const ui::Window w = ui::test::FindDialog(id); w && w.IsVisible()) shown.push_back(w);
+    return shown;
+}
+
+class TargetRoomPagesTest : public LevelFixture<>, public ::testing::WithParamInterface<ShownPages> {
+protected:
+    TargetRoomPagesTest() : LevelFixture<>(GetParam().plugin) {}
+};
+
+TEST_P(TargetRoomPagesTest, EachPageShowsAloneAtItsPlace) {
+    LoadAndStart();
+    for (const Entry& c : GetParam().entries) {
+        SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));
+        library->setBtnDown(c.button, c.sub);
+        const ui::Window page = Page(c.dialog);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(page.IsVisible());
+        EXPECT_EQ(page.GetRect().left, 165);
+        EXPECT_EQ(page.GetRect().top, 62);
+        const std::vector<ui::Window> shown = VisibleRoomPages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], page);
+    }
+    for (int dialog : GetParam().neverMade) EXPECT_FALSE(Page(dialog)) << dialog;
+}
+
+INSTANTIATE_TEST_SUITE_P(TargetRoom, TargetRoomPagesTest, ::testing::ValuesIn(kShownPages),
+                         [](const ::testing::TestParamInfo<ShownPages>& info) { return info.param.plugin.word; });
+
+struct OutsideEntries {
+    LevelPlugin plugin;
+    std::vector<std::pair<int, int>> entries;   // none of them in the menu
+    std::vector<int> neverMade;                 // templates no entry makes a window of
+};
+
+void PrintTo(const OutsideEntries& o, std::ostream* os) { *os << o.plugin.word; }
+
+// Ulmarin's 8.2 holds the medium temperature compensation's page object,
+// which nothing shows: its window is never made.
+const std::vector<OutsideEntries> kOutsideEntries = {
+    {kBrevant.plugin, {{9, 2}, {9, 3}, {4, 4}, {7, 4}, {3, 2}, {10, 1}, {0, 1}, {7, 3}}, {}},
+    {kDalvine.plugin, {{9, 2}, {9, 3}, {4, 4}, {7, 4}, {3, 2}, {10, 1}, {0, 1}}, {}},
+    {{"Ulmarin", "ulmarin"}, {{4, 4}, {7, 3}, {2, 4}, {3, 2}, {10, 1}, {0, 1}, {8, 2}}, {19046}},
+    {{"Yorvant", "yorvant"}, {{9, 3}, {4, 4}, {7, 4}, {3, 2}, {10, 1}, {0, 1}}, {}},
+};
+
+class TargetRoomOutsideTest : public LevelFixture<>, public ::testing::WithParamInterface<OutsideEntries> {
+protected:
+    TargetRoomOutsideTest() : LevelFixture<>(GetParam().plugin) {}
+};
+
+TEST_P(TargetRoomOutsideTest, EntriesOutsideTheMenuChangeNothing) {
+    LoadAndStart();
+    host.ClearRecords();
+    for (auto [b, s] : GetParam().entries) library->setBtnDown(b, s);
+    EXPECT_TRUE(host.Commands().empty());
+    for (int dialog : GetParam().neverMade) EXPECT_FALSE(Page(dialog)) << dialog;
+    ASSERT_EQ(VisibleRoomPages().size(), 1u);
+    EXPECT_TRUE(PageWindow().IsVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(TargetRoom, TargetRoomOutsideTest, ::testing::ValuesIn(kOutsideEntries),
+                         [](const ::testing::TestParamInfo<OutsideEntries>& info) { return info.param.plugin.word; });
 
 }  // namespace
 }  // namespace target_flow_plugins_test

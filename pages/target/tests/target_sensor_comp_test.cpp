@@ -5,7 +5,6 @@
 // record 11 with the sensor value as typed.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <string>
@@ -16,6 +15,7 @@
 #include "tvx/pages/target/target_capacitive_table.h"
 #include "tvx/pages/target/target_sensor_temp_comp_dlg.h"
 #include "tvx/pages/target/target_units.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "tvx/texts/texts.h"
@@ -29,6 +29,7 @@ using namespace std::chrono_literals;
 using plugin::testing::Block201Units;
 using plugin::testing::Bytes;
 using plugin::testing::CommandBytes;
+using plugin::testing::FloatBytes;
 using plugin::testing::SentWithData;
 using plugin::testing::StoreBlock;
 using plugin::testing::UnitValue;
@@ -40,11 +41,6 @@ constexpr std::uint8_t kSensorCompBusy = 32;
 plugin::testing::PageSetup SensorCompEntry() {
     const plugin::PluginProfile p = CapacitiveProfile("Yorvant", "YorvantPRINT");
     return {*p.Find(7, 2), p.resourceModules, "Yorvant", "yorvant", 0, &CapacitiveDecoder(), &UnitNames()};
-}
-
-void SensorCompFloat(Bytes& out, float v) {
-    const auto u = std::bit_cast<std::uint32_t>(v);
-    for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<std::uint8_t>(u >> shift));
 }
 
 class SensorTempCompTest : public plugin::testing::PageHarness {
@@ -59,7 +55,8 @@ protected:
             for (std::size_t i = 0; i < r.data.size(); ++i) {
                 reply.data.push_back(r.data[i]);
                 reply.data.push_back(i == 0 ? 32 : 250);
-                SensorCompFloat(reply.data, i == 0 ? temperature : i == 1 ? sensor : 0.0f);
+                const Bytes value = FloatBytes(i == 0 ? temperature : i == 1 ? sensor : 0.0f);
+                reply.data.insert(reply.data.end(), value.begin(), value.end());
             }
             return reply;
         };

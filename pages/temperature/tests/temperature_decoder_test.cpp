@@ -9,6 +9,7 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/pages/temperature/temperature_decoder.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace tvx::pages::temperature {
 namespace {
@@ -17,17 +18,9 @@ using Bytes = std::vector<std::uint8_t>;
 using hart::ByteReader;
 using hart::DeviceRecord;
 
-Bytes F(float v) {
-    Bytes b(4);
-    hart::PutFloatBE(b.data(), v);
-    return b;
-}
+Bytes F(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using ::tvx::plugin::testing::Concat;
 
 // A record whose fields hold values no fixture answers.
 DeviceRecord Before() {
@@ -46,7 +39,7 @@ DeviceRecord Before() {
 
 // An 18-byte calibration block: number, two parameters, three pairs.
 Bytes Block(std::uint8_t number, std::uint8_t p1, std::uint8_t p2, float v1, float v2, float v3) {
-    return Cat({{number, p1, p2, 32}, F(v1), {32}, F(v2), {32}, F(v3)});
+    return Concat({{number, p1, p2, 32}, F(v1), {32}, F(v2), {32}, F(v3)});
 }
 
 TEST(TemperatureDecoder, EachAnswerFillsItsFieldsAndNoOthers) {
@@ -59,14 +52,14 @@ TEST(TemperatureDecoder, EachAnswerFillsItsFieldsAndNoOthers) {
     };
     const Case cases[] = {
         {"139 both limits, both units and the echo", FactoryBlocks::Apart, 139,
-         Cat({{0xA5, 0x5A, 33}, F(1000.0f), {34}, F(-10.0f)}),
+         Concat({{0xA5, 0x5A, 33}, F(1000.0f), {34}, F(-10.0f)}),
          [](DeviceRecord& r) { r.alarmLimits = {{0xA5, 0x5A}, 33, 1000.0f, 34, -10.0f}; }},
-        {"138 keeps the echo", FactoryBlocks::Apart, 138, Cat({{33}, F(1000.0f), {34}, F(-10.0f)}),
+        {"138 keeps the echo", FactoryBlocks::Apart, 138, Concat({{33}, F(1000.0f), {34}, F(-10.0f)}),
          [](DeviceRecord& r) { r.alarmLimits = {{9, 9}, 33, 1000.0f, 34, -10.0f}; }},
-        {"144 the input", FactoryBlocks::Apart, 144, Cat({{131, 2, 1}, F(1.25f)}),
+        {"144 the input", FactoryBlocks::Apart, 144, Concat({{131, 2, 1}, F(1.25f)}),
          [](DeviceRecord& r) { r.inputConfig = {131, 2, 1, 1.25f}; }},
         {"145 the input and the sensor limits", FactoryBlocks::Apart, 145,
-         Cat({{0xA5, 0x5A, 131, 2, 2}, F(0.75f), F(1372.0f), F(-200.0f)}),
+         Concat({{0xA5, 0x5A, 131, 2, 2}, F(0.75f), F(1372.0f), F(-200.0f)}),
          [](DeviceRecord& r) {
              r.inputConfig = {131, 2, 2, 0.75f};
              r.sensorUpperLimit = 1372.0f;
@@ -81,7 +74,7 @@ TEST(TemperatureDecoder, EachAnswerFillsItsFieldsAndNoOthers) {
              r.calBlock.blockNumber = 27;
          }},
         {"201 block 29 apart, behind the echo", FactoryBlocks::Apart, 201,
-         Cat({{0xA5, 0x5A}, Block(29, 0x44, 0x55, 21.0f, 22.0f, 23.0f)}),
+         Concat({{0xA5, 0x5A}, Block(29, 0x44, 0x55, 21.0f, 22.0f, 23.0f)}),
          [](DeviceRecord& r) {
              r.factoryCal.pairs[3] = {21.0f, 22.0f};
              r.calBlock.blockNumber = 29;
@@ -98,12 +91,12 @@ TEST(TemperatureDecoder, EachAnswerFillsItsFieldsAndNoOthers) {
          Block(27, 0x44, 0x55, 11.0f, 12.0f, 13.0f),
          [](DeviceRecord& r) { r.calBlock = {27, 0x44, 0x55, 32, 11.0f, 32, 12.0f, 32, 13.0f}; }},
         {"201 block 14 general, behind the echo", FactoryBlocks::General, 201,
-         Cat({{0xA5, 0x5A}, Block(14, 1, 2, 0.25f, 0.5f, 0.75f)}),
+         Concat({{0xA5, 0x5A}, Block(14, 1, 2, 0.25f, 0.5f, 0.75f)}),
          [](DeviceRecord& r) { r.calBlock = {14, 1, 2, 32, 0.25f, 32, 0.5f, 32, 0.75f}; }},
-        {"3 changes nothing", FactoryBlocks::Apart, 3, Cat({F(4.5f), {32}, F(40.0f)}), [](DeviceRecord&) {}},
+        {"3 changes nothing", FactoryBlocks::Apart, 3, Concat({F(4.5f), {32}, F(40.0f)}), [](DeviceRecord&) {}},
         {"an unknown command changes nothing", FactoryBlocks::Apart, 250, {1, 2, 3, 4, 5, 6},
          [](DeviceRecord&) {}},
-        {"a short 145 leaves the record", FactoryBlocks::Apart, 145, Cat({{0xA5, 0x5A, 131, 2, 2}, F(0.75f)}),
+        {"a short 145 leaves the record", FactoryBlocks::Apart, 145, Concat({{0xA5, 0x5A, 131, 2, 2}, F(0.75f)}),
          [](DeviceRecord&) {}},
         {"a short 144 leaves the record", FactoryBlocks::Apart, 144, {131, 2, 1, 0x3F}, [](DeviceRecord&) {}},
         {"a short block 27 leaves the record", FactoryBlocks::Apart, 202, {27, 0, 0, 32, 0x41, 0x30, 0, 0, 32},

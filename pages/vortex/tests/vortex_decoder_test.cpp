@@ -16,6 +16,7 @@
 #include "tvx/hart/request_writer.h"
 #include "tvx/pages/user_trim_dlg.h"
 #include "tvx/pages/vortex/float_table.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/popups/value_capture_dlg.h"
 #include "tvx/pages/vortex/vortex_table.h"
 
@@ -26,17 +27,9 @@ using tvx::hart::DeviceRecord;
 namespace vortex = tvx::pages::vortex;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes F(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
+Bytes F(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+using ::tvx::plugin::testing::Concat;
 
 // A record whose every vortex and block field holds a marker, so a row sees
 // what an answer changed and what it left.
@@ -100,17 +93,17 @@ float FloatOfBytes(const Bytes& b) { return tvx::hart::GetFloatBE(b.data()); }
 
 TEST(VortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
     const Bytes guard = {0xA5, 0x5A};
-    const Bytes gasPage = Cat({{1, 3, 92}, F(1.29f), {237}, F(0.5f), {35}, F(293.15f)});
-    const Bytes liquidPage = Cat({{0, 1, 91}, F(0.998f), {91}});
-    const Bytes block = Cat({{11, 0x21, 0x03, 57}, F(7.5f), {58}, F(1.0f), {59}, F(2.0f)});
+    const Bytes gasPage = Concat({{1, 3, 92}, F(1.29f), {237}, F(0.5f), {35}, F(293.15f)});
+    const Bytes liquidPage = Concat({{0, 1, 91}, F(0.998f), {91}});
+    const Bytes block = Concat({{11, 0x21, 0x03, 57}, F(7.5f), {58}, F(1.0f), {59}, F(2.0f)});
     const DecodeCase cases[] = {
         {"202 block 11: the K value and the block number only", 202, block, true,
          [](DeviceRecord& r) { r.kValue = 7.5f; r.calBlock.blockNumber = 11; }},
-        {"201 reads the same bytes behind the guard echo", 201, Cat({guard, block}), true,
+        {"201 reads the same bytes behind the guard echo", 201, Concat({guard, block}), true,
          [](DeviceRecord& r) { r.kValue = 7.5f; r.calBlock.blockNumber = 11; }},
-        {"202 block 12: the discount factor", 202, Cat({{12, 1, 2, 3}, F(0.95f)}), true,
+        {"202 block 12: the discount factor", 202, Concat({{12, 1, 2, 3}, F(0.95f)}), true,
          [](DeviceRecord& r) { r.discountFactor = 0.95f; r.calBlock.blockNumber = 12; }},
-        {"202 block 255: the standard block", 202, Cat({{255, 0x23, 15, 57}, F(1.0f), {58}, F(2.0f), {59}, F(3.0f)}),
+        {"202 block 255: the standard block", 202, Concat({{255, 0x23, 15, 57}, F(1.0f), {58}, F(2.0f), {59}, F(3.0f)}),
          true,
          [](DeviceRecord& r) {
              r.calBlock.blockNumber = 255;
@@ -124,7 +117,7 @@ TEST(VortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.calBlock.value3 = 3.0f;
          }},
         {"149 parameter 17: bits, both frequencies, amplification and mode at once", 149,
-         Cat({guard, {17, 0xB7, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 2, 0}}), true,
+         Concat({guard, {17, 0xB7, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 2, 0}}), true,
          [](DeviceRecord& r) {
              r.channelBits = 0x0A;
              r.maxFrequency = 1500;
@@ -132,20 +125,20 @@ TEST(VortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.maxAmplification = 64;
              r.vortexMode = 2;
          }},
-        {"149 parameter 6: the flow mode", 149, Cat({guard, {6, 3}, Bytes(10, 0)}), true,
+        {"149 parameter 6: the flow mode", 149, Concat({guard, {6, 3}, Bytes(10, 0)}), true,
          [](DeviceRecord& r) { r.mediumType = 3; }},
-        {"149 parameter 8: the liquid density", 149, Cat({guard, {8, 0}, F(0.85f), Bytes(6, 0)}), true,
+        {"149 parameter 8: the liquid density", 149, Concat({guard, {8, 0}, F(0.85f), Bytes(6, 0)}), true,
          [](DeviceRecord& r) { r.liquidDensity = 0.85f; }},
-        {"149 parameter 13: the gas temperature", 149, Cat({guard, {13, 0}, F(300.0f), Bytes(6, 0)}), true,
+        {"149 parameter 13: the gas temperature", 149, Concat({guard, {13, 0}, F(300.0f), Bytes(6, 0)}), true,
          [](DeviceRecord& r) { r.gasTemperature = 300.0f; }},
-        {"149 parameter 21: the bore", 149, Cat({guard, {21, 4}, Bytes(10, 0)}), true,
+        {"149 parameter 21: the bore", 149, Concat({guard, {21, 4}, Bytes(10, 0)}), true,
          [](DeviceRecord& r) { r.boreCode = 4; }},
-        {"149 parameter 23: pulses per m3", 149, Cat({guard, {23, 0}, F(250.0f), Bytes(6, 0)}), true,
+        {"149 parameter 23: pulses per m3", 149, Concat({guard, {23, 0}, F(250.0f), Bytes(6, 0)}), true,
          [](DeviceRecord& r) { r.pulsesPerM3 = 250.0f; }},
-        {"149 parameter 9: nothing", 149, Cat({guard, {9, 1}, F(5.0f), Bytes(6, 0)}), true, [](DeviceRecord&) {}},
-        {"149 echoing parameter 99: nothing", 149, Cat({guard, {99, 1}, F(5.0f), Bytes(6, 0)}), true,
+        {"149 parameter 9: nothing", 149, Concat({guard, {9, 1}, F(5.0f), Bytes(6, 0)}), true, [](DeviceRecord&) {}},
+        {"149 echoing parameter 99: nothing", 149, Concat({guard, {99, 1}, F(5.0f), Bytes(6, 0)}), true,
          [](DeviceRecord&) {}},
-        {"149 parameter 17 cut short: nothing", 149, Cat({guard, {17, 0xB7, 0, 0x0A, 0x05}}), false,
+        {"149 parameter 17 cut short: nothing", 149, Concat({guard, {17, 0xB7, 0, 0x0A, 0x05}}), false,
          [](DeviceRecord&) {}},
         {"144 page 1: the gas values, the liquid ones left", 144, gasPage, true,
          [](DeviceRecord& r) {
@@ -166,11 +159,11 @@ TEST(VortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.liquidDensity = 0.998f;
              r.mediumUnits[1] = 91;
          }},
-        {"144 page 5: only the page and the mode", 144, Cat({{5, 2}, F(1.0f), Bytes(10, 0)}), true,
+        {"144 page 5: only the page and the mode", 144, Concat({{5, 2}, F(1.0f), Bytes(10, 0)}), true,
          [](DeviceRecord& r) { r.mediumPage = 5; r.mediumType = 2; }},
-        {"144 gas page cut short: nothing", 144, Cat({{1, 3, 92}, F(1.29f), {237}}), false, [](DeviceRecord&) {}},
+        {"144 gas page cut short: nothing", 144, Concat({{1, 3, 92}, F(1.29f), {237}}), false, [](DeviceRecord&) {}},
         {"150: the vortex configuration", 150,
-         Cat({{0, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1, 0, 0, 0, 0, 0, 3, 1, 0, 43}, F(1000.0f)}), true,
+         Concat({{0, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1, 0, 0, 0, 0, 0, 3, 1, 0, 43}, F(1000.0f)}), true,
          [](DeviceRecord& r) {
              r.channelBits = 0x0A;
              r.maxFrequency = 1500;
@@ -185,7 +178,7 @@ TEST(VortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
         {"150 cut short: nothing", 150, Bytes{0, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1}, false,
          [](DeviceRecord&) {}},
         {"44: the PV unit", 44, Bytes{75}, true, [](DeviceRecord& r) { r.pvUnit = 75; }},
-        {"145: nothing", 145, Cat({guard, gasPage}), false, [](DeviceRecord&) {}},
+        {"145: nothing", 145, Concat({guard, gasPage}), false, [](DeviceRecord&) {}},
     };
     CheckDecodes(vortex::Decoder(), cases, Marked());
 }
@@ -193,14 +186,14 @@ TEST(VortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
 TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
     const Bytes guard = {0xA5, 0x5A};
     // 148 as the instrument answers it: the flags over the full range's low bytes.
-    Bytes flowConfig = Cat({Bytes(12, 0), F(100.0f), Bytes(4, 0)});
+    Bytes flowConfig = Concat({Bytes(12, 0), F(100.0f), Bytes(4, 0)});
     flowConfig[14] = 1;
     flowConfig[15] = 1;
     flowConfig[19] = 43;
     const float fullRangeWithFlags = FloatOfBytes(Bytes(flowConfig.begin() + 12, flowConfig.begin() + 16));
     const DecodeCase cases[] = {
         {"15: the range unit, the PV unit left", 15,
-         Cat({{0, 1, 19}, F(16.0f), F(0.0f), F(2.0f), {0, 250}}), true,
+         Concat({{0, 1, 19}, F(16.0f), F(0.0f), F(2.0f), {0, 250}}), true,
          [](DeviceRecord& r) {
              r.alarmSelect = 0;
              r.transferFunction = 1;
@@ -211,7 +204,7 @@ TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.writeProtect = 0;
              r.privateLabel = 250;
          }},
-        {"35: the range unit, the PV unit left", 35, Cat({{75}, F(20.0f), F(1.0f)}), true,
+        {"35: the range unit, the PV unit left", 35, Concat({{75}, F(20.0f), F(1.0f)}), true,
          [](DeviceRecord& r) {
              r.rangeUnit = 75;
              r.upperRange = 20.0f;
@@ -227,25 +220,25 @@ TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
          }},
         {"148 cut short: nothing", 148, Bytes(flowConfig.begin(), flowConfig.begin() + 16), false,
          [](DeviceRecord&) {}},
-        {"149 parameter 6: the flow mode", 149, Cat({guard, {6, 2}, Bytes(4, 0)}), true,
+        {"149 parameter 6: the flow mode", 149, Concat({guard, {6, 2}, Bytes(4, 0)}), true,
          [](DeviceRecord& r) { r.mediumType = 2; }},
-        {"149 parameter 15: the float density", 149, Cat({guard, {15, 0}, F(2.7f)}), true,
+        {"149 parameter 15: the float density", 149, Concat({guard, {15, 0}, F(2.7f)}), true,
          [](DeviceRecord& r) { r.floatDensity = 2.7f; }},
-        {"149 parameter 2: the full range", 149, Cat({guard, {2, 0}, F(250.0f)}), true,
+        {"149 parameter 2: the full range", 149, Concat({guard, {2, 0}, F(250.0f)}), true,
          [](DeviceRecord& r) { r.fullRange = 250.0f; }},
-        {"149 parameter 3: the alarm current output", 149, Cat({guard, {3, 1}, Bytes(4, 0)}), true,
+        {"149 parameter 3: the alarm current output", 149, Concat({guard, {3, 1}, Bytes(4, 0)}), true,
          [](DeviceRecord& r) { r.alarmCurrentOutput = 1; }},
-        {"149 parameter 10: the range unit", 149, Cat({guard, {10, 75}, Bytes(4, 0)}), true,
+        {"149 parameter 10: the range unit", 149, Concat({guard, {10, 75}, Bytes(4, 0)}), true,
          [](DeviceRecord& r) { r.rangeUnit = 75; }},
-        {"149 parameter 14: the totalizer unit", 149, Cat({guard, {14, 41}, Bytes(4, 0)}), true,
+        {"149 parameter 14: the totalizer unit", 149, Concat({guard, {14, 41}, Bytes(4, 0)}), true,
          [](DeviceRecord& r) { r.totalizerUnit = 41; }},
-        {"149 parameter 7: nothing", 149, Cat({guard, {7, 1}, F(5.0f)}), true, [](DeviceRecord&) {}},
-        {"149 parameter 9: nothing", 149, Cat({guard, {9, 1}, F(5.0f)}), true, [](DeviceRecord&) {}},
+        {"149 parameter 7: nothing", 149, Concat({guard, {7, 1}, F(5.0f)}), true, [](DeviceRecord&) {}},
+        {"149 parameter 9: nothing", 149, Concat({guard, {9, 1}, F(5.0f)}), true, [](DeviceRecord&) {}},
         {"149 parameter 17: nothing (no vortex parameters)", 149,
-         Cat({guard, {17, 0xB7, 0, 0x0A, 0x05}}), true, [](DeviceRecord&) {}},
-        {"149 parameter 15 cut short: nothing", 149, Cat({guard, {15, 0, 0x40}}), false, [](DeviceRecord&) {}},
+         Concat({guard, {17, 0xB7, 0, 0x0A, 0x05}}), true, [](DeviceRecord&) {}},
+        {"149 parameter 15 cut short: nothing", 149, Concat({guard, {15, 0, 0x40}}), false, [](DeviceRecord&) {}},
         {"144 page 0: liquid and float density with their units", 144,
-         Cat({{0, 1, 91}, F(0.998f), {91}, F(7.9f)}), true,
+         Concat({{0, 1, 91}, F(0.998f), {91}, F(7.9f)}), true,
          [](DeviceRecord& r) {
              r.mediumType = 1;
              r.mediumUnits[0] = 91;
@@ -254,7 +247,7 @@ TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.floatDensity = 7.9f;
          }},
         {"144 page 1: the gas pairs, the liquid ones left", 144,
-         Cat({{1, 3, 92}, F(1.29f), {237}, F(0.5f), {35}, F(293.15f)}), true,
+         Concat({{1, 3, 92}, F(1.29f), {237}, F(0.5f), {35}, F(293.15f)}), true,
          [](DeviceRecord& r) {
              r.mediumType = 3;
              r.mediumUnits[2] = 92;
@@ -264,13 +257,13 @@ TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.mediumUnits[4] = 35;
              r.gasTemperature = 293.15f;
          }},
-        {"144 page 5: only the flow mode", 144, Cat({{5, 2}, F(1.0f)}), true,
+        {"144 page 5: only the flow mode", 144, Concat({{5, 2}, F(1.0f)}), true,
          [](DeviceRecord& r) { r.mediumType = 2; }},
-        {"144 page 0 without the float density: nothing", 144, Cat({{0, 1, 91}, F(0.998f), {91}}), false,
+        {"144 page 0 without the float density: nothing", 144, Concat({{0, 1, 91}, F(0.998f), {91}}), false,
          [](DeviceRecord&) {}},
         {"150: not decoded", 150, Bytes(23, 1), false, [](DeviceRecord&) {}},
         {"202 block 11: the standard block, no K value", 202,
-         Cat({{11, 0x21, 0x03, 57}, F(7.5f), {58}, F(1.0f), {59}, F(2.0f)}), true,
+         Concat({{11, 0x21, 0x03, 57}, F(7.5f), {58}, F(1.0f), {59}, F(2.0f)}), true,
          [](DeviceRecord& r) {
              r.calBlock.blockNumber = 11;
              r.calBlock.param1 = 0x21;
@@ -288,7 +281,7 @@ TEST(FloatDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
 
 TEST(LineVortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
     const Bytes guard = {0xA5, 0x5A};
-    Bytes flowConfig = Cat({Bytes(12, 0), F(120.0f), {1, 0, 0, 43}});
+    Bytes flowConfig = Concat({Bytes(12, 0), F(120.0f), {1, 0, 0, 43}});
     const DecodeCase cases[] = {
         {"148: the outputs after the full range", 148, flowConfig, true,
          [](DeviceRecord& r) {
@@ -298,21 +291,21 @@ TEST(LineVortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.totalizerUnit = 43;
          }},
         {"149 parameter 17: bits, frequencies and amplification, no mode", 149,
-         Cat({guard, {17, 0xB7, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 2, 0}}), true,
+         Concat({guard, {17, 0xB7, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 2, 0}}), true,
          [](DeviceRecord& r) {
              r.channelBits = 0x0A;
              r.maxFrequency = 1500;
              r.minFrequency = -200;
              r.maxAmplification = 64;
          }},
-        {"149 parameter 23: nothing", 149, Cat({guard, {23, 0}, F(250.0f), Bytes(6, 0)}), true,
+        {"149 parameter 23: nothing", 149, Concat({guard, {23, 0}, F(250.0f), Bytes(6, 0)}), true,
          [](DeviceRecord&) {}},
-        {"149 parameter 10: the range unit", 149, Cat({guard, {10, 75}, Bytes(10, 0)}), true,
+        {"149 parameter 10: the range unit", 149, Concat({guard, {10, 75}, Bytes(10, 0)}), true,
          [](DeviceRecord& r) { r.rangeUnit = 75; }},
-        {"149 parameter 21: the bore", 149, Cat({guard, {21, 4}, Bytes(10, 0)}), true,
+        {"149 parameter 21: the bore", 149, Concat({guard, {21, 4}, Bytes(10, 0)}), true,
          [](DeviceRecord& r) { r.boreCode = 4; }},
         {"150: no mode and no pulses, the totalizer unit from 18", 150,
-         Cat({{0, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1, 0, 0, 0, 0, 0, 3, 1, 0, 41}, F(1000.0f)}), true,
+         Concat({{0, 0, 0x0A, 0x05, 0xDC, 0xFF, 0x38, 0x00, 0x40, 1, 0, 0, 0, 0, 0, 3, 1, 0, 41}, F(1000.0f)}), true,
          [](DeviceRecord& r) {
              r.channelBits = 0x0A;
              r.maxFrequency = 1500;
@@ -323,7 +316,7 @@ TEST(LineVortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.totalizerUnit = 41;
          }},
         {"15: the range unit, the PV unit left", 15,
-         Cat({{0, 1, 19}, F(16.0f), F(0.0f), F(2.0f), {0}}), true,
+         Concat({{0, 1, 19}, F(16.0f), F(0.0f), F(2.0f), {0}}), true,
          [](DeviceRecord& r) {
              r.alarmSelect = 0;
              r.transferFunction = 1;
@@ -333,14 +326,14 @@ TEST(LineVortexDecoder, EachAnswerChangesItsFieldsAndNoOthers) {
              r.damping = 2.0f;
              r.writeProtect = 0;
          }},
-        {"35: the range unit, the PV unit left", 35, Cat({{75}, F(20.0f), F(1.0f)}), true,
+        {"35: the range unit, the PV unit left", 35, Concat({{75}, F(20.0f), F(1.0f)}), true,
          [](DeviceRecord& r) {
              r.rangeUnit = 75;
              r.upperRange = 20.0f;
              r.lowerRange = 1.0f;
          }},
         {"44: the PV unit, the range unit left", 44, Bytes{75}, true, [](DeviceRecord& r) { r.pvUnit = 75; }},
-        {"202 block 11: the K value", 202, Cat({{11, 0, 0, 0}, F(7.5f)}), true,
+        {"202 block 11: the K value", 202, Concat({{11, 0, 0, 0}, F(7.5f)}), true,
          [](DeviceRecord& r) { r.kValue = 7.5f; r.calBlock.blockNumber = 11; }},
     };
     CheckDecodes(vortex::LineVortexDecoder(), cases, MarkedLine());

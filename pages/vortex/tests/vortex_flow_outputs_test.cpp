@@ -30,7 +30,7 @@ using tvx::plugin::testing::PageHarness;
 using tvx::plugin::testing::PageSetup;
 namespace vortex = tvx::pages::vortex;
 using vortex_test_bytes::Bytes;
-using vortex_test_bytes::Cat;
+using vortex_test_bytes::Concat;
 using vortex_test_bytes::FloatOf;
 using vortex_test_bytes::Guard;
 using vortex_test_bytes::ByteParameter;
@@ -41,7 +41,7 @@ constexpr std::uint8_t kPercent = 57;
 constexpr int kFailureBox = 19025, kFailureBoxButton = 19001;
 
 Bytes Limits(float upper, float lower) {
-    return Cat({Guard(), {kPercent}, FloatOf(upper), {kPercent}, FloatOf(lower)});
+    return Concat({Guard(), {kPercent}, FloatOf(upper), {kPercent}, FloatOf(lower)});
 }
 
 PageSetup ProtectPage(const char* model) {

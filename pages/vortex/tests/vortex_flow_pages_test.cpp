@@ -22,7 +22,7 @@ using level::testing::LevelPlugin;
 using vortex::testing::VortexPluginFixture;
 using vortex_test_bytes::Bytes;
 using vortex_test_bytes::ByteParameter;
-using vortex_test_bytes::Cat;
+using vortex_test_bytes::Concat;
 using vortex_test_bytes::FloatOf;
 using vortex_test_bytes::FloatParameter;
 
@@ -72,7 +72,7 @@ TEST_P(FlowPagesTest, TheRangePageReadsFiveAndWritesTheRangeInTheRangeUnit) {
     Enter(kRangePage, kLower, "5");
     ASSERT_TRUE(Press(kRangePage, kWrite));
     const float lower = GetParam().parameterBytes == 8 ? 5.0f : 0.0f;   // the vortex flowmeter's lower range is 0
-    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{35, Cat({{kM3PerHour}, FloatOf(20.0f), FloatOf(lower)})},
+    EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{35, Concat({{kM3PerHour}, FloatOf(20.0f), FloatOf(lower)})},
                                                  {14, {}},
                                                  {15, {}}}));
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{3}));

@@ -32,7 +32,7 @@ using tvx::plugin::testing::PageSetup;
 namespace vortex = tvx::pages::vortex;
 using Page = vortex::CFlowRangeSetupDlg;
 using vortex_test_bytes::Bytes;
-using vortex_test_bytes::Cat;
+using vortex_test_bytes::Concat;
 using vortex_test_bytes::FloatOf;
 using vortex_test_bytes::Guard;
 using vortex_test_bytes::ByteParameter;
@@ -136,7 +136,7 @@ TEST_F(FlowRangeTest, HostranesListsFollowTheFlowMode) {
 
 TEST_F(FlowRangeTest, HostranesGroupsGoInTheirOrderWithEightByteParameters) {
     SetEntryOptions(vortex::HostraneRangeForm(FullRange));
-    const Bytes range = Cat({{kM3PerHour}, FloatOf(16.0f), FloatOf(2.0f)});
+    const Bytes range = Concat({{kM3PerHour}, FloatOf(16.0f), FloatOf(2.0f)});
     const EditCase cases[] = {
         {"the lower range only", Mode(0), {{kLower, "2"}}, {{35, range}, {14, {}}, {15, {}}}},
         {"everything",
@@ -155,7 +155,7 @@ TEST_F(FlowRangeTest, HostranesGroupsGoInTheirOrderWithEightByteParameters) {
           {14, {}},
           {15, {}},
           {149, ByteParameter(14, 41, 8)},
-          {35, Cat({{138}, FloatOf(16.0f), FloatOf(2.0f)})},
+          {35, Concat({{138}, FloatOf(16.0f), FloatOf(2.0f)})},
           {14, {}},
           {15, {}},
           {149, FloatParameter(2, 20.0f, 8)}}},
@@ -277,7 +277,7 @@ TEST_F(IlvarinRangeTest, TheFlowUnitGoesAtOnceAndTheRangeInTheRangeUnitWithZeroB
         {"the upper range in the range unit while the PV is kg/h",
          Mode(0, kKgPerHour, kM3PerHour),
          {{kUpper, "30"}, {kLower, "5"}},
-         {{35, Cat({{kM3PerHour}, FloatOf(30.0f), FloatOf(0.0f)})}, {14, {}}, {15, {}}}},
+         {{35, Concat({{kM3PerHour}, FloatOf(30.0f), FloatOf(0.0f)})}, {14, {}}, {15, {}}}},
         {"the totalizer unit in fourteen bytes", Mode(0), {{Page::kTotalizerUnit, "", 1}}, {{149, ByteParameter(14, 41, 14)}}},
         {"the full range in fourteen bytes", Mode(0), {{Page::kFullRange, "40"}}, {{149, FloatParameter(2, 40.0f, 14)}}},
     };
@@ -359,9 +359,9 @@ TEST_P(FlowRangeFailedReadTest, AFailedFlowConfigurationReadShowsNoFullRangeAndW
 INSTANTIATE_TEST_SUITE_P(
     VortexRoom, FlowRangeFailedReadTest,
     ::testing::Values(FailedFlowConfigForm{"hostrane", &vortex::HostraneRangeForm, 8, {kLower, "2"},
-                                           Cat({{kM3PerHour}, FloatOf(16.0f), FloatOf(2.0f)})},
+                                           Concat({{kM3PerHour}, FloatOf(16.0f), FloatOf(2.0f)})},
                       FailedFlowConfigForm{"ilvarin", &vortex::IlvarinRangeForm, 14, {kUpper, "30"},
-                                           Cat({{kM3PerHour}, FloatOf(30.0f), FloatOf(0.0f)})}),
+                                           Concat({{kM3PerHour}, FloatOf(30.0f), FloatOf(0.0f)})}),
     [](const ::testing::TestParamInfo<FailedFlowConfigForm>& info) { return std::string(info.param.model); });
 
 }  // namespace

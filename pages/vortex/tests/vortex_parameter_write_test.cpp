@@ -15,6 +15,7 @@
 #include "tvx/pages/vortex/float_table.h"
 #include "tvx/pages/vortex/vortex_table.h"
 #include "tvx/hart/hart_transport.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/page_harness.h"
 #include "vortex/vortex_commands.h"
 
@@ -32,16 +33,9 @@ Bytes GuardThen(Bytes rest) {
     return b;
 }
 
-Bytes FloatOf(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
+Bytes FloatOf(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::Cat;
 
 Bytes Padded(Bytes b, std::size_t n) {
     b.resize(n, 0);

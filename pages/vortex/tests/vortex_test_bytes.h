@@ -8,31 +8,24 @@
 
 #include "tvx/hart/codecs.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace vortex_test_bytes {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline Bytes Cat(std::vector<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-inline Bytes FloatOf(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
-inline Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
+using ::tvx::plugin::testing::Concat;
+inline Bytes FloatOf(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
+using ::tvx::plugin::testing::Guard;
 // 149 with a byte parameter (byte 3) or a float one (bytes 4 to 7), padded
 // to the plug-in's request length.
 inline Bytes ByteParameter(std::uint8_t number, std::uint8_t value, std::size_t length) {
-    Bytes b = Cat({Guard(), {number, value}});
+    Bytes b = Concat({Guard(), {number, value}});
     b.resize(length, 0);
     return b;
 }
 inline Bytes FloatParameter(std::uint8_t number, float value, std::size_t length) {
-    Bytes b = Cat({Guard(), {number, 0}, FloatOf(value)});
+    Bytes b = Concat({Guard(), {number, 0}, FloatOf(value)});
     b.resize(length, 0);
     return b;
 }

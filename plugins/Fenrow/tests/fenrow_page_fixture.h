@@ -11,16 +11,14 @@
 
 #include "fenrow/fenrow_commands.h"
 #include "ostrel_fixture.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "ui/app.h"
 
 namespace fenrow::testing {
 
 inline constexpr std::uint8_t kKpa = 12;
 
-inline ostrel::testing::Bytes Cat(ostrel::testing::Bytes a, const ostrel::testing::Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::Cat;
 
 class FenrowPageFixture : public ostrel::testing::OstrelFixture<> {
 protected:

@@ -1,5 +1,5 @@
 // Fenrow.so as the main program sees it, against the simulated Fenrow
-// instrument: its menu of 22 entries and their captions, the language files,
+// instrument: its 22 entries each showing its page alone, the language files,
 // what TerminalDll ends, and the menu-1 pages with Fenrow's reads (1.2 and
 // 1.3 with command 15, 1.4 without 162 and the calibration block) and the
 // list's rows without the version row.
@@ -42,13 +42,11 @@ constexpr Entry kEntries[] = {
     {8, 1, 19049}, {8, 2, 19050}, {8, 3, 19052}, {9, 1, 19053},
 };
 
-TEST_F(FenrowTest, NineButtonsWithFenrowsEntryCounts) {
+// The buttons, their entry counts and captions in both languages are the
+// row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Fenrow.
+TEST_F(FenrowTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 4}, {3, 1}, {4, 3}, {5, 2},  {6, 2},  {7, 2},
-                                                    {8, 3}, {9, 1}, {0, 0}, {12, 12}, {10, 10}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
 }
 
 TEST_F(FenrowTest, AnEntryOutsideTheMenuHasNoCaptionAndLeavesThePageOnScreen) {
@@ -63,18 +61,7 @@ TEST_F(FenrowTest, AnEntryOutsideTheMenuHasNoCaptionAndLeavesThePageOnScreen) {
     for (int dialog : {19019, 19043, 19054}) EXPECT_FALSE(Page(dialog)) << dialog;
 }
 
-TEST_F(FenrowTest, EveryMenuEntryShowsItsPageAloneWithItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << b << "." << s;
-        }
-        ASSERT_TRUE(EndAndUnload());
-    }
+TEST_F(FenrowTest, EveryMenuEntryShowsItsPageAloneAndTerminalDllDestroysThem) {
     LoadAndStart();
     for (const Entry& c : kEntries) {
         SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));

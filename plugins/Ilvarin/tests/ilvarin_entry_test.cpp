@@ -1,7 +1,7 @@
 // Ilvarin.so loaded with dlopen against the simulated vortex flowmeter of
-// the line: Galvent's menu and caption keys, page 1.1 with the PV unit of
-// command 1 beside a range unit of its own, and the unit names by the five
-// flow modes.
+// the line: page 1.1 with the PV unit of command 1 beside a range unit of
+// its own, and the unit names by the five flow modes (its caption keys are a
+// row of the vortex room's suite).
 #include <gtest/gtest.h>
 
 #include <string>
@@ -16,7 +16,6 @@ namespace ilvarin::testing {
 namespace {
 
 using level::testing::LevelPlugin;
-using vortex::testing::VortexCaptionFixture;
 using vortex::testing::VortexPluginFixture;
 
 const LevelPlugin kIlvarin{"Ilvarin", "ilvarin"};
@@ -26,23 +25,6 @@ class IlvarinTest : public VortexPluginFixture<> {
 protected:
     IlvarinTest() : VortexPluginFixture<>(kIlvarin) {}
 };
-
-class IlvarinCaptionTest : public VortexCaptionFixture<> {
-protected:
-    IlvarinCaptionTest() : VortexCaptionFixture<>(kIlvarin) {}
-};
-
-TEST_F(IlvarinCaptionTest, ButtonsEightAndNineReadTheirFrames) {
-    WriteLanguage(0,
-                  "[ListBtn]\nIDC_BUTTON10=Medium\n[FRAME8]\nIDC_BUTTON2=Never\n"
-                  "[FRAME10]\nIDC_BUTTON1=Product\nIDC_BUTTON2=Config\n"
-                  "[FRAME9]\nIDC_BUTTON1=Never\nIDC_BUTTON2=Cut-off\n");
-    LoadAndStart(0);
-    EXPECT_EQ(library.ButtonText(7, kMainButtonTextSize), "Medium    ");
-    EXPECT_EQ(library.SubButtonText(8, 1, kSubButtonTextSize), "Product   ");
-    EXPECT_EQ(library.SubButtonText(8, 2, kSubButtonTextSize), "Config    ");
-    EXPECT_EQ(library.SubButtonText(9, 1, kSubButtonTextSize), "Cut-off   ");
-}
 
 TEST_F(IlvarinTest, TheRangeUnitStaysApartAndMode3NamesVolumesAtStandardConditions) {
     struct UnitCase {

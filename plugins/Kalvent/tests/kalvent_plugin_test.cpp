@@ -1,6 +1,6 @@
 // Kalvent.so as the main program sees it, against the simulated Kalvent
-// instrument: the menu of eight buttons and its captions, the language
-// files, the page windows' lifetime, the entries that show nothing yet, and
+// instrument: page 1.1 read at the start, the language files, the page
+// windows' lifetime, the entries that show nothing yet, and
 // what a page switch ends (page 4.1's loop test and calibration).
 #include <gtest/gtest.h>
 
@@ -21,11 +21,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLoopTestLeft = "回路电流测试未退出，系统将自动退出!!!";
 constexpr const char* kCalibrationLeft = "回路电流校准未退出，系统将自动退出!!!";
-constexpr int kEntryCounts[] = {4, 3, 1, 3, 2, 2, 2, 1};
 
 using KalventPluginTest = KalventFixture<>;
 
-TEST_F(KalventPluginTest, EightButtonsWithTheirEntryCountsAndPageOneReadOnStart) {
+// The eight buttons, their entry counts and captions in both languages are
+// the row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Kalvent.
+TEST_F(KalventPluginTest, PageOneIsReadAndShownOnStart) {
     LoadAndStart();
     EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{5}));
     EXPECT_EQ(host.Commands(), (std::vector<int>{12, 14, 15, 148, 148}));
@@ -33,8 +34,6 @@ TEST_F(KalventPluginTest, EightButtonsWithTheirEntryCountsAndPageOneReadOnStart)
     EXPECT_TRUE(PageWindow().IsVisible());
     EXPECT_EQ(PageWindow().GetRect().left, 165);
     EXPECT_EQ(PageWindow().GetRect().top, 62);
-    EXPECT_EQ(library->getListButtonNumber(), 8);
-    for (int b = 1; b <= 8; ++b) EXPECT_EQ(library->getSubBtnState(b), kEntryCounts[b - 1]) << b;
 }
 
 TEST_F(KalventPluginTest, AnEntryOutsideTheMenuDoesNothing) {

@@ -19,6 +19,7 @@
 #include "tvx/pages/pv_monitor_dlg.h"
 #include "tvx/pages/tag_date_options.h"
 #include "tvx/pages/vibration/measurement_types.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace kalvent {
 namespace {
@@ -112,23 +113,15 @@ TEST(KalventUnits, TheMeasurementTypes) {
 
 // ---- Decoders ----
 
-Bytes Float(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
-Bytes Cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
+Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
+using ::tvx::plugin::testing::Concat;
 // The first n bytes of an answer.
 Bytes Cut(const Bytes& b, std::size_t n) { return Bytes(b.begin(), b.begin() + static_cast<std::ptrdiff_t>(n)); }
 const Bytes kGuard = {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]};
 
 // An answer's calibration block: number, two bytes, three (unit, value) pairs.
 Bytes Block(std::uint8_t block, std::uint8_t p1, std::uint8_t p2, std::array<float, 3> v = {1.5f, 2.5f, 3.5f}) {
-    return Cat({{block, p1, p2, 11}, Float(v[0]), {12}, Float(v[1]), {13}, Float(v[2])});
+    return Concat({{block, p1, p2, 11}, Float(v[0]), {12}, Float(v[1]), {13}, Float(v[2])});
 }
 
 // A record whose every vibration value differs from what the answers carry.
@@ -162,22 +155,22 @@ struct DecodeCase {
 };
 
 TEST(KalventDecoders, EachAnswerFillsOnlyItsFields) {
-    const Bytes limits = Cat({{0}, Float(1.25f), {0}, Float(2.25f), {0}, Float(3.25f)});
+    const Bytes limits = Concat({{0}, Float(1.25f), {0}, Float(2.25f), {0}, Float(3.25f)});
     const DecodeCase cases[] = {
         {"148 the type", 148, {0, 2}, [](DeviceRecord& r) { r.measurementType = 2; }},
-        {"148 kind 1 index 2", 148, Cat({{1, 2}, limits}),
+        {"148 kind 1 index 2", 148, Concat({{1, 2}, limits}),
          [](DeviceRecord& r) { r.workAmplitude[2] = 1.25f, r.alarmHi[2] = 2.25f, r.alarmHiHi[2] = 3.25f; }},
-        {"148 kind 1 index 4", 148, Cat({{1, 4}, limits}), {}},
-        {"148 kind 5", 148, Cat({{5, 1}, limits}), {}},
-        {"148 short", 148, Cut(Cat({{1, 2}, limits}), 12), {}, false},
-        {"149 the type", 149, Cat({kGuard, {0, 3, 0}, Float(0.0f)}), [](DeviceRecord& r) { r.measurementType = 3; }},
-        {"149 working amplitude", 149, Cat({kGuard, {1, 0, 0}, Float(4.5f)}),
+        {"148 kind 1 index 4", 148, Concat({{1, 4}, limits}), {}},
+        {"148 kind 5", 148, Concat({{5, 1}, limits}), {}},
+        {"148 short", 148, Cut(Concat({{1, 2}, limits}), 12), {}, false},
+        {"149 the type", 149, Concat({kGuard, {0, 3, 0}, Float(0.0f)}), [](DeviceRecord& r) { r.measurementType = 3; }},
+        {"149 working amplitude", 149, Concat({kGuard, {1, 0, 0}, Float(4.5f)}),
          [](DeviceRecord& r) { r.workAmplitude[0] = 4.5f; }},
-        {"149 alarm upper", 149, Cat({kGuard, {2, 1, 0}, Float(12.5f)}), [](DeviceRecord& r) { r.alarmHi[1] = 12.5f; }},
-        {"149 alarm upper-upper", 149, Cat({kGuard, {3, 3, 0}, Float(20.0f)}),
+        {"149 alarm upper", 149, Concat({kGuard, {2, 1, 0}, Float(12.5f)}), [](DeviceRecord& r) { r.alarmHi[1] = 12.5f; }},
+        {"149 alarm upper-upper", 149, Concat({kGuard, {3, 3, 0}, Float(20.0f)}),
          [](DeviceRecord& r) { r.alarmHiHi[3] = 20.0f; }},
-        {"149 kind 4", 149, Cat({kGuard, {4, 1, 0}, Float(12.5f)}), {}},
-        {"149 index 5", 149, Cat({kGuard, {2, 5, 0}, Float(12.5f)}), {}},
+        {"149 kind 4", 149, Concat({kGuard, {4, 1, 0}, Float(12.5f)}), {}},
+        {"149 index 5", 149, Concat({kGuard, {2, 5, 0}, Float(12.5f)}), {}},
         {"202 block 0", 202, Block(0, 0x21, 0x05),
          [](DeviceRecord& r) { r.calBlock.blockNumber = 0, r.calState = 0x21, r.calFlags = 0x05; }},
         {"202 block 1", 202, Block(1, 4, 2), [](DeviceRecord& r) { r.calBlock.blockNumber = 1, r.ampPointCount[2] = 4; }},
@@ -197,17 +190,17 @@ TEST(KalventDecoders, EachAnswerFillsOnlyItsFields) {
         {"202 block 255", 202, Block(255, 0x23, 0x04),
          [](DeviceRecord& r) { r.calBlock = {255, 0x23, 0x04, 11, 1.5f, 12, 2.5f, 13, 3.5f}; }},
         {"202 block 14", 202, Block(14, 1, 2), [](DeviceRecord& r) { r.calBlock = {14, 1, 2, 11, 1.5f, 12, 2.5f, 13, 3.5f}; }},
-        {"201 block 255", 201, Cat({kGuard, Block(255, 0x23, 0x04)}),
+        {"201 block 255", 201, Concat({kGuard, Block(255, 0x23, 0x04)}),
          [](DeviceRecord& r) { r.calBlock = {255, 0x23, 0x04, 11, 1.5f, 12, 2.5f, 13, 3.5f}; }},
-        {"201 block 0", 201, Cat({kGuard, Block(0, 0x20, 0x01)}),
+        {"201 block 0", 201, Concat({kGuard, Block(0, 0x20, 0x01)}),
          [](DeviceRecord& r) { r.calBlock.blockNumber = 0, r.calState = 0x20, r.calFlags = 0x01; }},
-        {"201 block 9", 201, Cat({kGuard, Block(9, 0, 0)}),
+        {"201 block 9", 201, Concat({kGuard, Block(9, 0, 0)}),
          [](DeviceRecord& r) { r.calBlock.blockNumber = 9, r.zeroTrimValue = 1.5f, r.zeroTrimExtra = 2.5f; }},
-        {"201 block 10", 201, Cat({kGuard, Block(10, 0, 0)}),
+        {"201 block 10", 201, Concat({kGuard, Block(10, 0, 0)}),
          [](DeviceRecord& r) { r.calBlock.blockNumber = 10, r.cutoffCode = 0, r.cutoffPercent = 1.5f; }},
-        {"201 block 14", 201, Cat({kGuard, Block(14, 0, 0)}),
+        {"201 block 14", 201, Concat({kGuard, Block(14, 0, 0)}),
          [](DeviceRecord& r) { r.calBlock.blockNumber = 14, r.block14Value = 1.5f; }},
-        {"201 block 2", 201, Cat({kGuard, Block(2, 0, 1)}),
+        {"201 block 2", 201, Concat({kGuard, Block(2, 0, 1)}),
          [](DeviceRecord& r) { r.calBlock = {2, 0, 1, 11, 1.5f, 12, 2.5f, 13, 3.5f}; }},
         {"244 three keys", 244, {0x16, 0x14, 0x12},
          [](DeviceRecord& r) { r.keyStates[0] = 0x16, r.keyStates[1] = 0x14, r.keyStates[2] = 0x12; }},

@@ -25,28 +25,19 @@ constexpr const char* kReadFailureZh = "读取仪表数据失败";
 using plugin_tests::kPluginBoxOnlyButton;
 using plugin_tests::kPluginBoxTemplate;
 using plugin_tests::kPluginBoxText;
-const std::vector<int> kSubButtons = {4, 4, 1, 4, 2, 3, 2, 3, 4};
 
 using KestrinTest = KestrinFixture<>;
 
-TEST_F(KestrinTest, EveryMenuEntryHasACaptionInBothLanguages) {
+// Every button's and entry's caption found, none past the main program's
+// buffer, in both languages, is the row
+// Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Kestrin_RP;
+// Kestrin's own: each button's caption fills the ten columns, and page 1.1
+// has its captions.
+TEST_F(KestrinTest, ButtonCaptionsFillTenColumnsAndPageOneOneHasItsCaptionsInBothLanguages) {
     for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
         LoadAndStart(language);
-        for (int i = 0; i < 9; ++i) {
-            bool overrun = true;
-            const std::string text = library.ButtonText(i, kMainButtonTextSize, &overrun);
-            EXPECT_FALSE(overrun);
-            EXPECT_GE(text.size(), 10u) << i;
-            EXPECT_EQ(text.find("Not found"), std::string::npos) << "language " << language << " button " << i;
-        }
-        for (int b = 1; b <= 9; ++b)
-            for (int s = 1; s <= kSubButtons[b - 1]; ++s) {
-                bool overrun = true;
-                const std::string text = library.SubButtonText(b, s, kSubButtonTextSize, &overrun);
-                EXPECT_FALSE(overrun);
-                EXPECT_EQ(text.find("Not found"), std::string::npos)
-                    << "language " << language << " entry " << b << "." << s;
-            }
+        for (int i = 0; i < 9; ++i) EXPECT_GE(library.ButtonText(i, kMainButtonTextSize).size(), 10u) << i;
         // Every caption of page 1.1.
         for (int id : {19020, 19022, 19023, 19024, 19025, 19026, 19027, 19028, 19029, 19030, 19031, 19108, 19109}) {
             const std::string text = Field(id);

@@ -25,15 +25,8 @@ constexpr int kSensorPage = 19053;
 
 using ::tvx::plugin::testing::G0;
 using ::tvx::plugin::testing::G1;
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes Float(float v) {
-    Bytes out;
-    tvx::sim::wire::PutFloat(out, v);
-    return out;
-}
+using ::tvx::plugin::testing::Cat;
+Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 Bytes Adc142(const Bytes& pattern, float upper, float lower) {
     std::uint8_t check = 0;
     for (std::uint8_t b : pattern) check ^= b;

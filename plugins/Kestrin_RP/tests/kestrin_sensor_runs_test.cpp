@@ -33,15 +33,8 @@ constexpr int kPluginBoxOnlyButton = 19001;
 
 using ::tvx::plugin::testing::G0;
 using ::tvx::plugin::testing::G1;
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes Float(float v) {
-    Bytes out;
-    tvx::sim::wire::PutFloat(out, v);
-    return out;
-}
+using ::tvx::plugin::testing::Cat;
+Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 float FloatAt(const Bytes& b, std::size_t at) { return tvx::sim::wire::GetFloat(b, at); }
 Bytes Adc142(const Bytes& pattern, float upper, float lower) {
     std::uint8_t check = 0;

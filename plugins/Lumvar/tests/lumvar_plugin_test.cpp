@@ -34,15 +34,12 @@ constexpr int kAlarmList = 19019;
 
 using LumvarTest = LumvarFixture<>;
 
-TEST_F(LumvarTest, EveryMenuEntryAndPageTwoThreeHaveTextsInBothLanguages) {
+// The buttons, their entry counts and captions in both languages are the
+// row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Lumvar.
+TEST_F(LumvarTest, PageTwoThreeHasItsTextsInBothLanguages) {
     for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
         LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << "language " << language << " entry " << b << "." << s;
-        }
         library->setBtnDown(2, 3);
         const ui::Window page = Page(kDampingPage);
         ASSERT_TRUE(page);

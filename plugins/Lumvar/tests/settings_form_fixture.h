@@ -47,10 +47,7 @@ inline constexpr int kBackup = 19000, kSave = 19001;
 
 inline Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 using ::tvx::plugin::testing::Guard;
-inline Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::Cat;
 // Command 201 of a block with its two parameters, the pairs zero.
 inline Bytes Flags201(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0) {
     return tvx::plugin::testing::Block201(block, p1, p2);

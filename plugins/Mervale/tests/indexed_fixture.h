@@ -14,6 +14,7 @@
 
 #include "plugin_tests/loaded_plugin.h"
 #include "tvx/hart/codecs.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
 
@@ -37,15 +38,8 @@ inline const IndexedPlugin kNorvel{"Norvel", "norvel"};
 inline void PrintTo(const IndexedPlugin& p, std::ostream* os) { *os << p.name; }
 inline std::string PluginName(const ::testing::TestParamInfo<IndexedPlugin>& info) { return info.param.name; }
 
-inline Bytes FloatBytes(float v) {
-    Bytes b(4);
-    tvx::hart::PutFloatBE(b.data(), v);
-    return b;
-}
-inline Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::FloatBytes;
+using ::tvx::plugin::testing::Cat;
 
 class IndexedPluginFixture : public plugin_tests::LoadedPlugin<> {
 protected:

@@ -18,6 +18,7 @@
 #include "tvx/hart/request_keys.h"
 #include "tvx/hart/units.h"
 #include "tvx/ini/ini.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 #include "ui/app.h"
@@ -61,11 +62,7 @@ constexpr std::array<int, 3> kCalPressure{19009, 19010, 19011};
 constexpr std::array<int, 5> kAcquire{19001, 19002, 19003, 19039, 19040};
 constexpr int kReadBack = 19053, kDownload = 19054, kExtend = 19076;
 
-Bytes Float(float v) {
-    Bytes b;
-    tvx::sim::wire::PutFloat(b, v);
-    return b;
-}
+Bytes Float(float v) { return ::tvx::plugin::testing::FloatBytes(v); }
 
 // Command 132 as the page must send it.
 Bytes SensorRange(std::uint8_t code, float upper, float lower) {

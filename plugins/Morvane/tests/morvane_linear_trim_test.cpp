@@ -49,12 +49,7 @@ constexpr const char* kEmptyPointText = "请输入所选各校准点的采集值
 Bytes Point201(std::uint8_t i, float collected, float standardKpa) {
     return Block201(4, i, 0, std::array<float, 3>{collected, standardKpa, 136.0f});
 }
-Bytes Range35(std::uint8_t unit, float upper, float lower) {
-    Bytes b{unit};
-    tvx::sim::wire::PutFloat(b, upper);
-    tvx::sim::wire::PutFloat(b, lower);
-    return b;
-}
+using tvx::plugin::testing::Range35;
 
 class MorvaneLinearTrimTest : public MorvaneFixture<> {
 protected:

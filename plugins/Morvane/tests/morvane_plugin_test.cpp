@@ -1,5 +1,5 @@
 // Morvane.so as the main program sees it, against the simulated Morvane
-// instrument: the menu of 25 entries, page 1.1's and 2.4's standard rules,
+// instrument: page 1.1 read at the start, page 1.1's and 2.4's standard rules,
 // the date and assembly checks of 1.3 and the 23 range units of 2.1.
 #include <gtest/gtest.h>
 
@@ -30,24 +30,17 @@ constexpr const char* kAssemblyRefusal = "装配代码不合理!";
 
 using MorvaneTest = MorvaneFixture<>;
 
-TEST_F(MorvaneTest, MenuSizes) {
+// The buttons, their entry counts and captions in both languages are the
+// row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Morvane.
+TEST_F(MorvaneTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 4}, {3, 1}, {4, 4}, {5, 2}, {6, 3},
-                                                    {7, 2}, {8, 3}, {9, 2}, {0, 0}, {12, 12}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
 }
 
-TEST_F(MorvaneTest, EveryMenuEntryHasItsTextsInBothLanguages) {
+TEST_F(MorvaneTest, TheRangeUnitsOfPageTwoOneHaveTheirTextsInBothLanguages) {
     for (int language : {0, 1}) {
+        SCOPED_TRACE(language);
         LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << "language " << language << " entry " << b << "." << s;
-        }
         // The 23 range units, the last the special unit.
         library->setBtnDown(2, 1);
         const ui::ComboBox units(Page(19006).Child(19019));

@@ -12,6 +12,7 @@
 
 #include "plugin_tests/loaded_plugin.h"
 #include "pressure/pressure_commands.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/test.h"
 
@@ -30,11 +31,7 @@ struct Box {
     int buttons = 0;   // 1: the one middle button; 2: go on and exit
 };
 
-inline Bytes FloatBytes(float v) {
-    Bytes b;
-    tvx::sim::wire::PutFloat(b, v);
-    return b;
-}
+using ::tvx::plugin::testing::FloatBytes;
 
 template <class Base = ui::test::UiTest>
 class OstrelFixture : public plugin_tests::LoadedPlugin<Base> {

@@ -10,6 +10,7 @@
 
 #include "ostrel_fixture.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace ostrel::testing {
 namespace ostrel_pages_test {
@@ -28,11 +29,8 @@ constexpr const char* kSetFailed = "“设置偏压登陆”操作失败！";
 constexpr const char* kUnreasonable = "数据不合理 ! ! !";
 constexpr std::uint8_t kKpa = 12, kMpa = 237, kSpecial = 253;
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
+using ::tvx::plugin::testing::Cat;
+using ::tvx::plugin::testing::Guard;
 // Command 201 as the page writes it: guard, block, param1, param2, then the
 // first pair (unit, value) and two empty ones.
 Bytes Write201(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std::uint8_t unit = 0,
@@ -40,8 +38,7 @@ Bytes Write201(std::uint8_t block, std::uint8_t p1 = 0, std::uint8_t p2 = 0, std
     Bytes b = Cat(Cat(Guard(), {block, p1, p2, unit}), FloatBytes(value));
     return Cat(b, Bytes(10, 0));
 }
-// Command 35: unit kPa, upper, lower.
-Bytes Range35(float upper, float lower) { return Cat(Cat({kKpa}, FloatBytes(upper)), FloatBytes(lower)); }
+using tvx::plugin::testing::Range35;
 
 class OstrelBiasTest : public OstrelFixture<> {
 protected:
@@ -68,7 +65,7 @@ protected:
         if (registered) s.push_back({202, Block202(9)});
         const std::vector<CommandBytes> rest{
             {15, {}},
-            {35, Range35(upper, lower)},
+            {35, Range35(kKpa, upper, lower)},
             {15, {}},
             {201, Write201(9, 0, 0, kKpa, bias)},
             {202, Block202(0)},

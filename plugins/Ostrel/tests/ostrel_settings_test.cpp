@@ -20,6 +20,7 @@
 
 #include "ostrel_fixture.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 #include "tvx/plugin/testing/program_folder.h"
 
 namespace ostrel::testing {
@@ -45,11 +46,8 @@ constexpr const char* kSensitivityRefused = "灵敏度系数范围在 0 ~ 60 !";
 constexpr const char* kSensitivityFailed = "写入灵敏度系数失败!";
 constexpr const char* kUnitRefused = "说明：设置单位只能输入A～Z,/,的字符和2,4两个数字";
 
-Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
+using ::tvx::plugin::testing::Cat;
+using ::tvx::plugin::testing::Guard;
 Bytes Bits(std::uint32_t u) {
     return {static_cast<std::uint8_t>(u >> 24), static_cast<std::uint8_t>(u >> 16), static_cast<std::uint8_t>(u >> 8),
             static_cast<std::uint8_t>(u)};

@@ -20,8 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kQuellanInfoPage = 19001, kQuellanListPage = 19004, kQuellanLoopPage = 19016;
-constexpr int kQuellanList = 19107;
+constexpr int kQuellanInfoPage = 19001, kQuellanLoopPage = 19016;
 
 class QuellanPluginTest : public LevelFixture<> {
 protected:
@@ -36,18 +35,10 @@ TEST_F(QuellanPluginTest, EightExportsWithoutGetLanguage) {
     EXPECT_FALSE(fs::exists(fs::path(libraryPath).parent_path() / "Language/ENGLISH/Quellan_EN.INI"));
 }
 
-TEST_F(QuellanPluginTest, NineButtonsWithTheLayersEntryCounts) {
+// The nine buttons, their entry counts and captions are the row
+// Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Quellan.
+TEST_F(QuellanPluginTest, TheFirstButtonIsTheDeviceInformation) {
     LoadAndStart();
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 3}, {2, 3}, {3, 1}, {4, 4}, {5, 1}, {6, 2},
-                                                    {7, 3}, {8, 1}, {9, 3}, {0, 0}, {12, 12}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-    for (int b = 1; b <= 9; ++b) {
-        EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-        for (int s = 1; s <= library->getSubBtnState(b); ++s)
-            EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                << b << "." << s;
-    }
     EXPECT_EQ(library.ButtonText(0, kMainButtonTextSize), "设备信息  ");
 }
 

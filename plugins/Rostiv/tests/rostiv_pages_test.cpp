@@ -26,6 +26,7 @@ namespace {
 using namespace std::chrono_literals;
 using tvx::plugin::testing::Block201Units;
 using tvx::plugin::testing::Block202;
+using tvx::plugin::testing::Range35;
 using tvx::plugin::testing::StoreBlock;
 
 constexpr int kRostivRangePage = 19006, kRostivMonitorPage = 19011, kRostivFixedPage = 19018;
@@ -64,14 +65,6 @@ protected:
     void Capture(const std::function<void(ui::Dialog&)>& act) {
         ui::test::OnModal(kRostivTrimPopup, act);
         ASSERT_TRUE(Press(kRostivFixedPage, 19003));
-    }
-    static Bytes RangeRequest(std::uint8_t unit, float upper, float lower) {
-        Bytes b{unit};
-        for (float v : {upper, lower}) {
-            const Bytes f = FloatBytes(v);
-            b.insert(b.end(), f.begin(), f.end());
-        }
-        return b;
     }
 };
 
@@ -125,7 +118,7 @@ TEST_F(RostivPagesTest, AUnitOutsideTheListSelectsNothingAndTheRangeKeepsIt) {
         EXPECT_EQ(Selection(kRostivRangePage, kRostivUnitList), -1);
         Enter(kRostivRangePage, 19009, "900");
         ASSERT_TRUE(Press(kRostivRangePage, kRostivWriteButton));
-        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{35, RangeRequest(unit, 900.0f, 0.0f)}}));
+        EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{35, Range35(unit, 900.0f, 0.0f)}}));
         ASSERT_TRUE(EndAndUnload());
     }
 }

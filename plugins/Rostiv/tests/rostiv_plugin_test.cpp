@@ -35,15 +35,10 @@ TEST_F(RostivPluginTest, EightExportsAndOnlyTheChineseLanguageFile) {
     EXPECT_FALSE(fs::exists(folder / "Language/ENGLISH/Rostiv_EN.INI"));
 }
 
-TEST_F(RostivPluginTest, TheSmallerMenuAndEntriesOutsideItChangeNothing) {
+// The smaller menu, its entry counts and captions are the row
+// Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Rostiv.
+TEST_F(RostivPluginTest, AnEntryPastTheMenuHasNoCaptionAndEntriesOutsideItChangeNothing) {
     LoadAndStart();
-    const std::vector<std::pair<int, int>> counts = {{1, 3}, {2, 3}, {3, 1}, {4, 3}, {5, 1}, {6, 2},
-                                                     {7, 2}, {8, 1}, {9, 1}, {0, 0}, {12, 12}};
-    for (auto [button, count] : counts) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-    for (int b = 1; b <= 9; ++b)
-        for (int s = 1; s <= library->getSubBtnState(b); ++s)
-            EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                << b << "." << s;
     EXPECT_EQ(library.SubButtonText(9, 2, kSubButtonTextSize), "Not found");
     host.ClearRecords();
     for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 4}, {7, 3}, {9, 2}}) library->setBtnDown(b, s);

@@ -12,6 +12,7 @@
 
 #include "ostrel_fixture.h"
 #include "tvx/hart/request_keys.h"
+#include "tvx/plugin/testing/bytes.h"
 
 namespace savrent::testing {
 
@@ -24,12 +25,9 @@ using ostrel::testing::kBoxRight;
 using ostrel::testing::kReadFailure;
 
 // `a` followed by `b`.
-inline Bytes Cat(Bytes a, const Bytes& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
+using ::tvx::plugin::testing::Cat;
 // The guard of the plug-in's requests.
-inline Bytes Guard() { return {tvx::hart::RequestGuard()[0], tvx::hart::RequestGuard()[1]}; }
+using ::tvx::plugin::testing::Guard;
 
 inline constexpr const char* kRevisionWarning = "组态软件版本过低,可能不支持部分仪表功能,请升级组态软件!";
 inline constexpr const char* kNoSensorText = "错误: 未连接传感器!";

@@ -1,12 +1,11 @@
 // Savrent.so as the main program sees it, against the simulated Savrent
-// instrument: the frame's menu and captions, and Savrent's forms of pages
+// instrument: page 1.1 read and shown at the start, Savrent's forms of pages
 // 1.1 (revision limit 32), 1.4 (the version byte of block 255), 2.3 (the
 // read of command 15 alone) and 4.4 (the closing block by the user row,
 // write protection on the user row alone); 1.4 and 2.3 also on the other
 // plug-ins of the layer.
 #include <gtest/gtest.h>
 
-#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,24 +25,11 @@ constexpr int kUserBox = 19098, kUpperBox = 19099, kLowerBox = 19100, kZeroBox =
 
 using SavrentTest = SavrentFixture<>;
 
-TEST_F(SavrentTest, NineButtonsWithTheFramesEntriesAndTheirCaptions) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        if (language == 0) {
-            ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-        }
-        EXPECT_EQ(library->getListButtonNumber(), 9);
-        const std::array<int, 9> counts{4, 4, 1, 4, 2, 3, 2, 3, 2};
-        for (int b = 1; b <= 9; ++b) {
-            ASSERT_EQ(library->getSubBtnState(b), counts[b - 1]) << b;
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not found"), std::string::npos) << b;
-            for (int s = 1; s <= counts[b - 1]; ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not found"), std::string::npos)
-                    << b << "." << s;
-        }
-        ASSERT_TRUE(EndAndUnload());
-    }
+// The nine buttons, their entry counts and captions in both languages are
+// the row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Savrent.
+TEST_F(SavrentTest, TheStartReadsAndShowsPageOne) {
+    LoadAndStart();
+    ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
 }
 
 TEST_F(SavrentTest, RevisionsUpToThirtyTwoNeverWarnAndAboveWarnOncePerLoad) {

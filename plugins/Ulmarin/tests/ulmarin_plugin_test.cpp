@@ -1,6 +1,7 @@
 // Ulmarin.so loaded with dlopen against its simulated instrument: the
-// target-flow room's menu and captions, the language files, the page map,
-// and what a page switch and TerminalDll end.
+// target-flow room's caption keys, the language files, and what a page
+// switch and TerminalDll end (its page map and entries outside the menu are
+// rows of the room's suites).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -23,51 +24,23 @@ using level::testing::LevelPlugin;
 
 namespace fs = std::filesystem;
 
-constexpr int kInfoPage = 19001, kPollPage = 19002, kTagPage = 19003, kProtectPage = 19009, kMonitorPage = 19011,
-              kLoopPage = 19016;
+constexpr int kMonitorPage = 19011, kLoopPage = 19016;
 constexpr const char* kNoLanguageFile = "程序无法正常显示";
 
 class UlmarinPluginTest : public LevelFixture<> {
 protected:
     UlmarinPluginTest() : LevelFixture<>(LevelPlugin{"Ulmarin", "ulmarin"}) {}
 
-    // The page windows on screen, of every template of the room's table.
-    static std::vector<ui::Window> VisiblePages() {
-        static constexpr int kTemplates[] = {19001, 19002, 19003, 19004, 19006, 19008, 19009, 19011,
-                                             19016, 19018, 19019, 19039, 19040, 19041, 19042, 19043,
-                                             19045, 19046, 19047, 19049, 19053, 19054, 19056};
-        std::vector<ui::Window> shown;
-        for (int id : kTemplates)
-            if (const ui::Window w = Page(id); w && w.IsVisible()) shown.push_back(w);
-        return shown;
-    }
     bool WaitPolls(std::size_t n) {
         return ui::WaitServing([&] { return Count(33) >= n; }, 20s);
     }
 };
 
-TEST_F(UlmarinPluginTest, NineButtonsWithTheRoomsEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Ulmarin.
+TEST_F(UlmarinPluginTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 1}, {4, 3}, {5, 2}, {6, 3}, {7, 2},
-                                                    {8, 1}, {9, 3}, {0, 0}, {10, 10}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
-TEST_F(UlmarinPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 // A program folder of its own whose language files the test writes.
@@ -136,40 +109,6 @@ TEST_F(UlmarinCaptionTest, LanguageOneReadsTheEnglishFile) {
     LoadAndStart(1);
     EXPECT_EQ(BoxesWith(kNoLanguageFile), 0u);
     EXPECT_EQ(library.SubButtonText(2, 2, kSubButtonTextSize), "Damping   ");
-}
-
-TEST_F(UlmarinPluginTest, EntriesOutsideTheMenuChangeNothing) {
-    LoadAndStart();
-    host.ClearRecords();
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{4, 4}, {7, 3}, {2, 4}, {3, 2}, {10, 1}, {0, 1}, {8, 2}})
-        library->setBtnDown(b, s);
-    EXPECT_TRUE(host.Commands().empty());
-    // 8.2 holds the medium temperature compensation's page object, which
-    // nothing shows: its window is never made.
-    EXPECT_FALSE(Page(19046));
-    ASSERT_EQ(VisiblePages().size(), 1u);
-    EXPECT_TRUE(PageWindow().IsVisible());
-}
-
-TEST_F(UlmarinPluginTest, EachPageShowsAloneAtItsPlace) {
-    struct Case {
-        int button, sub, dialog;
-    };
-    const Case cases[] = {{1, 2, kPollPage}, {2, 3, kProtectPage}, {4, 1, kLoopPage},
-                          {1, 3, kTagPage},  {3, 1, kMonitorPage}, {1, 1, kInfoPage}};
-    LoadAndStart();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.button) + "." + std::to_string(c.sub));
-        library->setBtnDown(c.button, c.sub);
-        const ui::Window page = Page(c.dialog);
-        ASSERT_TRUE(page);
-        EXPECT_TRUE(page.IsVisible());
-        EXPECT_EQ(page.GetRect().left, 165);
-        EXPECT_EQ(page.GetRect().top, 62);
-        const std::vector<ui::Window> shown = VisiblePages();
-        ASSERT_EQ(shown.size(), 1u);
-        EXPECT_EQ(shown[0], page);
-    }
 }
 
 TEST_F(UlmarinPluginTest, DeviceInformationShowsTheRoomsUnitNames) {

@@ -1,9 +1,8 @@
 // Ulmarin.so's own pages drawn by the Qt backend offscreen, both languages,
-// no caption cut: the damping and flow display 2.2, the PV zero 4.2, the
-// calibration cancel 4.3, the user flow calibration 7.1, the materials 6.1, the production information 8.1, the linearity test 5.1
-// and the print header 5.2, the monitor 3.1 after some polls, the key
-// test 6.3 with SPAN held down and the sensor configuration 9.1 in both
-// drives.
+// no caption cut: the monitor 3.1 after some polls and the sensor
+// configuration 9.1 in both drives. Its pages of the target room and the
+// key test are rows of the room's screen suite
+// (pages/target/tests/target_plugin_screens_test.cpp).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -40,42 +39,6 @@ protected:
     std::unique_ptr<tvx::plugin::testing::PrivateProgramFolder> folder;
 };
 
-TEST_F(UlmarinScreenTest, TheRoomsPagesAreDrawn) {
-    struct Case {
-        int language;
-        int button, sub, dialog;
-        const char* file;
-    };
-    const Case cases[] = {
-        {0, 2, 2, 19008, "ulmarin_page_2_2.png"}, {1, 2, 2, 19008, "ulmarin_page_2_2_en.png"},
-        {0, 4, 2, 19018, "ulmarin_page_4_2.png"}, {1, 4, 2, 19018, "ulmarin_page_4_2_en.png"},
-        {0, 4, 3, 19019, "ulmarin_page_4_3.png"}, {1, 4, 3, 19019, "ulmarin_page_4_3_en.png"},
-        {0, 7, 1, 19045, "ulmarin_page_7_1.png"}, {1, 7, 1, 19045, "ulmarin_page_7_1_en.png"},
-        {0, 6, 1, 19041, "ulmarin_page_6_1.png"}, {1, 6, 1, 19041, "ulmarin_page_6_1_en.png"},
-        {0, 8, 1, 19049, "ulmarin_page_8_1.png"}, {1, 8, 1, 19049, "ulmarin_page_8_1_en.png"},
-        {0, 5, 1, 19039, "ulmarin_page_5_1.png"}, {1, 5, 1, 19039, "ulmarin_page_5_1_en.png"},
-        {0, 5, 2, 19040, "ulmarin_page_5_2.png"}, {1, 5, 2, 19040, "ulmarin_page_5_2_en.png"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.file);
-        LoadAndStart(c.language);
-        library->setBtnDown(c.button, c.sub);
-        const ui::Window page = Page(c.dialog);
-        ASSERT_TRUE(page);
-        EXPECT_TRUE(page.IsShownOnScreen());
-        EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
-        if (c.dialog == 19049) {
-            // The product number whole: the message, and room for all 32 of
-            // its characters (6 pixels each in the page's font, the frame).
-            EXPECT_EQ(page.Child(19007).GetText(), "ULMARIN TARGET FLOWMETER");
-            EXPECT_GE(page.Child(19007).GetRect().Width(), 32 * 6 + 8);
-            EXPECT_EQ(tvx::plugin::testing::OverlappingControls(page), std::vector<std::string>{});
-        }
-        Screenshot(page, c.file);
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
 TEST_F(UlmarinScreenTest, TheMonitorIsDrawnAfterSomePolls) {
     using namespace std::chrono_literals;
     for (int language : {0, 1}) {
@@ -90,29 +53,6 @@ TEST_F(UlmarinScreenTest, TheMonitorIsDrawnAfterSomePolls) {
         EXPECT_EQ(ui::test::CutCaptions(page), std::vector<std::string>{});
         EXPECT_EQ(page.Child(19108).GetText(), "kg/h");
         Screenshot(page, language == 0 ? "ulmarin_page_3_1.png" : "ulmarin_page_3_1_en.png");
-        ASSERT_TRUE(EndAndUnload());
-    }
-}
-
-TEST_F(UlmarinScreenTest, TheKeyTestIsDrawnWithSpanHeldDown) {
-    using namespace std::chrono_literals;
-    tvx::sim::pressure::SetKeyScript(host.State(), {{0x12, 0, 0}});
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        library->setBtnDown(6, 3);
-        const ui::Window keys = Page(19043);
-        ASSERT_TRUE(keys);
-        host.ClearRecords();
-        ASSERT_TRUE(ui::test::Click(keys.Child(19000)));
-        ASSERT_TRUE(ui::WaitServing([&] { return Count(244) >= 3; }, 10s));
-        ui::ServePosted();
-        EXPECT_TRUE(keys.IsShownOnScreen());
-        EXPECT_EQ(keys.Child(19021).GetText(), "按下");
-        EXPECT_TRUE(keys.Child(19030).IsVisible());
-        EXPECT_EQ(ui::test::CutCaptions(keys), std::vector<std::string>{});
-        Screenshot(keys, language == 0 ? "ulmarin_page_6_3.png" : "ulmarin_page_6_3_en.png");
-        ASSERT_TRUE(ui::test::Click(keys.Child(19001)));
         ASSERT_TRUE(EndAndUnload());
     }
 }

@@ -58,28 +58,14 @@ protected:
     static void Enter(int dialog, int control, const std::string& text) { Page(dialog).Child(control).SetText(text); }
 };
 
-TEST_F(VostrelPluginTest, NineButtonsWithVostrelsEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Vostrel.
+TEST_F(VostrelPluginTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 4}, {3, 1}, {4, 4}, {5, 2},  {6, 3},  {7, 3},
-                                                    {8, 1}, {9, 2}, {0, 0}, {10, 10}, {12, 12}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
 }
 
-TEST_F(VostrelPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
+TEST_F(VostrelPluginTest, TheDensityCompensationAndTheDisplacerEntriesHaveTheirChineseCaptions) {
     LoadAndStart(0);
     EXPECT_EQ(library.SubButtonText(7, 2, kSubButtonTextSize), "密度温度补偿");
     EXPECT_EQ(library.SubButtonText(9, 1, kSubButtonTextSize), "浮筒配置  ");

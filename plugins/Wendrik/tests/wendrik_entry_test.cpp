@@ -25,7 +25,7 @@ using level::testing::LevelFixture;
 using level::testing::LevelPlugin;
 namespace fs = std::filesystem;
 
-constexpr int kInfoPage = 19001, kTagPage = 19003, kRerangePage = 19007, kLoopPage = 19016;
+constexpr int kTagPage = 19003, kRerangePage = 19007, kLoopPage = 19016;
 constexpr int kKeyPage = 19043, kExplainPage = 19047;
 constexpr const char* kWendrikTestLeft = "回路电流测试未退出，系统将自动退出!!!";
 
@@ -34,28 +34,11 @@ protected:
     WendrikTest() : LevelFixture<>(LevelPlugin{"Wendrik", "wendrik"}) {}
 };
 
-TEST_F(WendrikTest, NineButtonsWithTheFlowFamilysEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Wendrik.
+TEST_F(WendrikTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 4}, {3, 1}, {4, 2}, {5, 2}, {6, 3}, {7, 2},
-                                                    {8, 1}, {9, 1}, {0, 0}, {10, 10}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
-TEST_F(WendrikTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 // A program folder of its own whose Chinese language file the test writes.

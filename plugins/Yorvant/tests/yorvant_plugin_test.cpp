@@ -39,28 +39,11 @@ protected:
     }
 };
 
-TEST_F(YorvantPluginTest, NineButtonsWithTheCapacitiveEntryCounts) {
+// The nine buttons, their entry counts and captions in both languages are
+// the row Plugin/PluginMenu.EveryButtonAndEntryHasItsCaptionInBothLanguages/Yorvant.
+TEST_F(YorvantPluginTest, TheStartReadsAndShowsPageOne) {
     LoadAndStart();
     ASSERT_NO_FATAL_FAILURE(ExpectPageOneReadAndShown());
-    EXPECT_EQ(library->getListButtonNumber(), 9);
-    const std::vector<std::pair<int, int>> cases = {{1, 4}, {2, 3}, {3, 1}, {4, 3}, {5, 2}, {6, 3}, {7, 3},
-                                                    {8, 1}, {9, 2}, {0, 0}, {12, 12}, {-1, -1}};
-    for (auto [button, count] : cases) EXPECT_EQ(library->getSubBtnState(button), count) << button;
-}
-
-TEST_F(YorvantPluginTest, EveryEntryHasItsCaptionInBothLanguages) {
-    for (int language : {0, 1}) {
-        SCOPED_TRACE(language);
-        LoadAndStart(language);
-        for (int b = 1; b <= 9; ++b) {
-            EXPECT_EQ(library.ButtonText(b - 1, kMainButtonTextSize).find("Not"), std::string::npos) << b;
-            for (int s = 1; s <= library->getSubBtnState(b); ++s)
-                EXPECT_EQ(library.SubButtonText(b, s, kSubButtonTextSize).find("Not"), std::string::npos)
-                    << b << "." << s;
-        }
-        EXPECT_TRUE(ui::test::MessageBoxes().empty());
-        ASSERT_TRUE(EndAndUnload());
-    }
 }
 
 // A program folder of its own whose language files the test writes.
@@ -110,16 +93,6 @@ TEST_F(YorvantCaptionTest, LanguageOneReadsTheYorvantEnglishFile) {
     LoadAndStart(1);
     EXPECT_EQ(BoxesWith(level::testing::kNoLanguageFile), 0u);
     EXPECT_EQ(library.SubButtonText(9, 1, kSubButtonTextSize), "Cap       ");
-}
-
-TEST_F(YorvantPluginTest, EntriesOutsideTheMenuChangeNothing) {
-    LoadAndStart();
-    host.ClearRecords();
-    for (auto [b, s] : std::vector<std::pair<int, int>>{{9, 3}, {4, 4}, {7, 4}, {3, 2}, {10, 1}, {0, 1}})
-        library->setBtnDown(b, s);
-    EXPECT_TRUE(host.Commands().empty());
-    ASSERT_EQ(VisiblePages().size(), 1u);
-    EXPECT_TRUE(PageWindow().IsVisible());
 }
 
 TEST_F(YorvantPluginTest, NineOneIsTheCapacitancePageAndSevenThreeTheInstructions) {

@@ -1,8 +1,10 @@
 // Byte strings as the tests spell out what goes over the line: a float in
 // the line's order, the request guard a guarded write begins with, and
-// byte strings joined, so that a test does not restate the code under test.
+// byte strings joined (a list of them, or one after another), so that a
+// test does not restate the code under test.
 //
 //     EXPECT_EQ(sent, Concat({{G0(), G1()}, FloatBytes(2.5f)}));
+//     EXPECT_EQ(sent, Cat(Guard(), {5}));
 #pragma once
 
 #include <bit>
@@ -34,6 +36,12 @@ inline Bytes Concat(std::initializer_list<Bytes> parts) {
     Bytes out;
     for (const Bytes& p : parts) out.insert(out.end(), p.begin(), p.end());
     return out;
+}
+
+// `b` after `a`.
+inline Bytes Cat(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
 }
 
 }  // namespace tvx::plugin::testing
