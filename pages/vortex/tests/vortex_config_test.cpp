@@ -781,9 +781,9 @@ TEST_F(GalventConfigTest, AFailedReadEndsAtItsFailureWithOneBoxAndShowsOnlyWhatI
 // parameters after it, not the K value or the pulses, and one
 // "     命令发送失败！    " box follows.
 TEST_F(GalventConfigTest, EachWriteSendsItsBytesAndFailedWritesEndInOneBox) {
-    using vortex_test_bytes::Cat;
+    using vortex_test_bytes::Concat;
     using vortex_test_bytes::FloatParameter;
-    const CommandBytes working{149, Cat({vortex_test_bytes::Guard(),
+    const CommandBytes working{149, Concat({vortex_test_bytes::Guard(),
                                          {17, tvx::hart::VortexParameterByte(), 0, 0x05, 0x06, 0x40, 0xFF, 0x38,
                                           0x00, 0x40, 0x00, 0x00}})};
     const CommandBytes kValue{201, tvx::plugin::testing::Block201Units(11, 0, 0, {{{0, 13.0f}, {}, {}}})};
@@ -999,7 +999,7 @@ TEST_F(IlvarinConfigTest, AMediumChangedWithoutABoreSendsTheInstrumentsBore) {
 // it: every group goes, the working parameters with the preset's values.
 TEST_F(IlvarinConfigTest, APresetChosenAfterAFailedReadWritesEveryFieldItFills) {
     using vortex_test_bytes::ByteParameter;
-    using vortex_test_bytes::Cat;
+    using vortex_test_bytes::Concat;
     LoadAndStart();
     host.SetSilent({150});
     AnswerBox();
@@ -1014,7 +1014,7 @@ TEST_F(IlvarinConfigTest, APresetChosenAfterAFailedReadWritesEveryFieldItFills) 
     boxes.clear();
     Write();
     EXPECT_TRUE(boxes.empty());
-    const Bytes working = Cat({vortex_test_bytes::Guard(),
+    const Bytes working = Concat({vortex_test_bytes::Guard(),
                                {17, tvx::hart::VortexParameterByte(), 0, 0x0B, 0x03, 0xED, 0x00, 0x0F, 0x00, 0x23, 0x00,
                                 0x00}});
     EXPECT_EQ(Sent(), (std::vector<CommandBytes>{{149, ByteParameter(21, 4, 14)},
