@@ -97,7 +97,52 @@ SettingsOptions MorvaneSettingsOptions() {
     return o;
 }
 
-CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
+    // What the page keeps of a block: its bytes go with the next block read.
+    const auto state = [this] {
+        calFlags_ = Record().calBlock.param1;
+        optionFlags_ = Record().calBlock.param2;
+        cutoffState_ = optionFlags_ & kCutoffOn;
+        return true;
+    };
+    const auto version = [this] {
+        dataVersion_ = Record().calBlock.param1;
+        versionRead_ = true;
+        return true;
+    };
+    std::vector<plugin::ReadStep> steps{plugin::ReadsBlock(kStateBlock, state)};
+    if (Family()) {
+        steps.push_back(plugin::ReadsBlock(kCutoffBlock));
+        steps.push_back(plugin::Reads(kOutputReadCommand));
+        steps.push_back(plugin::ReadsBlock(kCloseBlock, version));
+        SetReadSequence({steps});
+        return;
+    }
+    steps.push_back(plugin::ReadsBlock(kCutoffBlock, [this] {
+        cutoffValue_ = Record().calBlock.value1;
+        return true;
+    }));
+    // Nothing printed, nothing counted: the summaries are not read; a form
+    // may leave them and the data version out of its read as well.
+    const SettingsFrameForm* frame = Frame();
+    if (PrintsRecord() && (!frame || frame->readsCalSummaries)) {
+        const auto counts = [this](std::uint8_t flag, int times) {
+            return [this, flag, times] {
+                if (calFlags_ & flag) estimate_ += times * Record().calBlock.param1;
+                return true;
+            };
+        };
+        steps.push_back(plugin::ReadsBlock(kUserSummaryBlock, counts(kUserCalFlag, 1)));
+        steps.push_back(plugin::ReadsBlock(kLinearSummaryBlock, counts(kLinearFlag, 1)));
+        steps.push_back(plugin::ReadsBlock(kTempSummaryBlock, counts(kTempCompFlag, 2)));
+    }
+    steps.push_back(plugin::Reads(kOutputReadCommand, [this] {
+        outputHeld_ = true;
+        return true;
+    }));
+    if (frame && frame->readsDataVersion) steps.push_back(plugin::ReadsBlock(kCloseBlock, version));
+    SetReadSequence({steps});
+}
 
 ui::Window CSettingsDlg::BoxOwnerWindow() { return plugin::BoxOwner(); }
 
@@ -144,50 +189,18 @@ void CSettingsDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSettingsDlg::ReadDevice() {
-    if (Family()) return ReadFamilyDevice();
-    const SettingsFrameForm* frame = Frame();
-    // Nothing printed, nothing counted: the summaries are not read; a form
-    // may leave them and the data version out of its read as well.
-    const bool summaries = PrintsRecord() && (!frame || frame->readsCalSummaries);
-    const bool version = frame && frame->readsDataVersion;
-    // The output block this read does not reach is not shown as read.
-    const int output[] = {kOutputReadCommand};
-    hart::PluginTransport().Withdraw(output);
-    hart::StartProgress(3 + (summaries ? 3 : 0) + (version ? 1 : 0));
-    estimate_ = 0;
-    outputHeld_ = false;
-    versionRead_ = false;
-    const auto failed = [this] {
-        if (estimate_ > kEstimateLimit) estimate_ = 0;
-        plugin::ShowReadFailure();
-        return 0;
-    };
-    if (!plugin::ReadBlock(kStateBlock)) return failed();
-    calFlags_ = Record().calBlock.param1;
-    optionFlags_ = Record().calBlock.param2;
-    cutoffState_ = optionFlags_ & kCutoffOn;
-    if (!plugin::ReadBlock(kCutoffBlock)) return failed();
-    cutoffValue_ = Record().calBlock.value1;
-    if (summaries && !ReadSummaries()) return failed();
-    if (!ReadOutputSettings()) return failed();
-    if (version) {
-        if (!plugin::ReadBlock(kCloseBlock)) return failed();
-        dataVersion_ = Record().calBlock.param1;
-        versionRead_ = true;
+    // What the page kept of the last read is forgotten first.
+    if (Family()) {
+        familyRead_ = true;
+    } else {
+        estimate_ = 0;
+        outputHeld_ = false;
     }
-    return 1;
+    versionRead_ = false;
+    return MenuPage::ReadDevice();
 }
 
-bool CSettingsDlg::ReadSummaries() {
-    if (!plugin::ReadBlock(kUserSummaryBlock)) return false;
-    if (calFlags_ & kUserCalFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kLinearSummaryBlock)) return false;
-    if (calFlags_ & kLinearFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kTempSummaryBlock)) return false;
-    if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
-    if (estimate_ > kEstimateLimit) estimate_ = 0;
-    return true;
-}
+int CSettingsDlg::PointEstimate() const { return estimate_ > kEstimateLimit ? 0 : estimate_; }
 
 char CSettingsDlg::UserUnitChar(std::uint8_t code) const {
     if (code < kBlankCode) return static_cast<char>('A' + code);

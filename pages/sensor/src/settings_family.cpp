@@ -32,9 +32,6 @@ using settings_page::kOutputReadCommand;
 using settings_page::kOutputWriteCommand;
 using settings_page::kStateBlock;
 
-// Block 255 closes a write sequence; read, it gives the data version.
-constexpr std::uint8_t kVersionBlock = kCloseBlock;
-
 // Mode codes of block 10 by entry of the mode list.
 constexpr std::uint8_t kModeCodes[] = {1, 6, 7};
 constexpr std::uint8_t kNoMode = 0;
@@ -65,29 +62,6 @@ void CSettingsDlg::InitFamilyPage() {
     if (Family()->sensitivityNumberEdit) sensitivityEdit_.SubclassDlgItem(kSensitivity, *this);
     OnClick(kFamilyWriteSensitivity, [this] { OnWriteSensitivity(); });
     OnClick(kFamilySave, [this] { SaveDataRecord(); });
-}
-
-int CSettingsDlg::ReadFamilyDevice() {
-    // The output block this read does not reach is not shown as read.
-    const int output[] = {kOutputReadCommand};
-    hart::PluginTransport().Withdraw(output);
-    familyRead_ = true;
-    versionRead_ = false;
-    hart::StartProgress(4);
-    const auto failed = [] {
-        plugin::ShowReadFailure();
-        return 0;
-    };
-    if (!plugin::ReadBlock(kStateBlock)) return failed();
-    calFlags_ = Record().calBlock.param1;
-    optionFlags_ = Record().calBlock.param2;
-    cutoffState_ = optionFlags_ & kCutoffOn;
-    if (!plugin::ReadBlock(kCutoffBlock)) return failed();
-    if (!ReadOutputBlock()) return failed();
-    if (!plugin::ReadBlock(kVersionBlock)) return failed();
-    dataVersion_ = Record().calBlock.param1;
-    versionRead_ = true;
-    return 1;
 }
 
 void CSettingsDlg::FillFamilyControls() {

@@ -5,13 +5,20 @@
 // transmitter data record, printed through the preview or saved as a text
 // file (data_record.cpp).
 //
-// Read: blocks 0, 10, 3, 2, 1, then 239 only when they all succeeded; the
-// counts of the calibration summaries give the printed record's progress
-// estimate. The temperature trim, user unit, sensitivity and flow cut-off
-// write only when their edit changed since the last fill; the cut-off and
-// the backup write whenever pressed.
+// Read (the page's read sequence, made from its form in the constructor):
+// blocks 0, 10, 3, 2, 1, then 239, each after the one before; the counts of
+// the calibration summaries give the printed record's progress estimate.
+// The temperature trim, user unit, sensitivity and flow cut-off write only
+// when their edit changed since the last fill; the cut-off and the backup
+// write whenever pressed.
 //
-// Every part of the page departs from the pattern and is code.
+// Only the read is declared; what the page keeps of each block is the
+// step's own. The rest stays code because it departs from the pattern: each
+// group has a button of its own (no update button), the cut-off shows its
+// value only while it is on, its start and cancel and the trim read and
+// rewrite blocks between their writes, the output block goes back with what
+// the instrument holds, and the forms change all of it. The ReadDevice
+// override only forgets what the page kept of the last read first.
 #pragma once
 
 #include <any>
@@ -342,7 +349,9 @@ public:
     static std::string SectionHeader(std::string_view title, RecordHeading heading);
 
     std::uint8_t CalFlags() const { return calFlags_; }
-    int PointEstimate() const { return estimate_; }
+    // The points of the calibration summaries the show's read flagged (the
+    // printed record's progress), 0 past the limit.
+    int PointEstimate() const;
     // The family's form: block 255's first parameter as last read, and the
     // mode code of a mode list entry (1, 6, 7; 0 for none) and back.
     std::uint8_t DataVersion() const { return dataVersion_; }
@@ -402,9 +411,6 @@ private:
     void FillUserUnit();
     // The sensitivity in µA as read; empty when no read brought it.
     static std::string SensitivityText();
-    // Blocks 3, 2 and 1 of the show's read: the point count of the printed
-    // record's progress; false at the first failed read.
-    bool ReadSummaries();
 
     // The Ostrel frame's form (settings_frame.cpp).
     const SettingsFrameForm* Frame() const;
@@ -426,7 +432,6 @@ private:
     // The family's form (settings_family.cpp).
     const SettingsFamilyForm* Family() const;
     void InitFamilyPage();
-    int ReadFamilyDevice();
     void FillFamilyControls();
     void EnableFamilyWriteControls();
     bool WriteDisplayTemperature();
