@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "controls/message_box.h"
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/block_requests.h"
@@ -110,14 +113,48 @@ CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
         versionRead_ = true;
         return true;
     };
+    // The output block's fields; a value no read of this connection brought
+    // shows nothing.
+    const auto userUnit = [this](const plugin::FillSource& s) {
+        const hart::OutputBlock& out = s.record.outputBlock;
+        if (!s.Known(out.userUnitCodes) || !s.Known(out.userUnitFactor)) return plugin::UnreadValue();
+        return plugin::FilledValue{UserUnitText(out.userUnitCodes)};
+    };
+    const auto userFactor = [](const plugin::FillSource& s) {
+        const hart::OutputBlock& out = s.record.outputBlock;
+        if (!s.Known(out.userUnitCodes) || !s.Known(out.userUnitFactor)) return plugin::UnreadValue();
+        // A stored 0 has none.
+        const bool some = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
+        return plugin::FilledValue{some ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : std::string()};
+    };
+    // The sensitivity in µA; empty where the form does not offer it.
+    const auto sensitivity = [this](const plugin::FillSource& s) {
+        const SettingsFamilyForm* f = Family();
+        const bool offered = f ? !(f->emptySensitivityBelow && versionRead_ && dataVersion_ < f->sensitivityFromVersion)
+                               : SensitivityOffered();
+        if (!offered) return plugin::FilledValue{};
+        if (!s.Known(s.record.outputBlock.sensitivity)) return plugin::UnreadValue();
+        return plugin::FilledValue{hart::FormatFloat(s.record.outputBlock.sensitivity * kMicroampPerMilliamp, 3)};
+    };
     std::vector<plugin::ReadStep> steps{plugin::ReadsBlock(kStateBlock, state)};
     if (Family()) {
         steps.push_back(plugin::ReadsBlock(kCutoffBlock));
         steps.push_back(plugin::Reads(kOutputReadCommand));
         steps.push_back(plugin::ReadsBlock(kCloseBlock, version));
         SetReadSequence({steps});
+        SetFills({{kCutoffValue, plugin::FloatOf(&hart::DeviceRecord::cutoffValue, 3)},
+                  {kUserUnit, userUnit},
+                  {kUserFactor, userFactor},
+                  {kSensitivity, sensitivity}});
         return;
     }
+    SetFills({{kUserUnit, userUnit},
+              {kUserFactor, userFactor},
+              {kSensitivity, sensitivity},
+              {kFlowCutoff, [](const plugin::FillSource& s) {
+                   if (!s.Known(s.record.outputBlock.flowCutoff)) return plugin::UnreadValue();
+                   return plugin::FilledValue{hart::FormatFloat(s.record.outputBlock.flowCutoff * kPercent, 3)};
+               }}});
     steps.push_back(plugin::ReadsBlock(kCutoffBlock, [this] {
         cutoffValue_ = Record().calBlock.value1;
         return true;
@@ -241,24 +278,18 @@ void CSettingsDlg::FillControls() {
         Item(kCutoffValue).Enable(false);
         GetCombo(kCutoffChoice).SetCurSel(1);
     }
-    // 2., 3. The user unit and its factor.
-    FillUserUnit();
-    // 4., 5. Sensitivity in µA, flow cut-off in %.
-    const hart::OutputBlock& out = Record().outputBlock;
+    // 2. to 5. The user unit and its factor, the sensitivity in µA, the flow
+    // cut-off in % (the fills).
+    plugin::MenuPage::FillControls();
     if (SensitivityOffered()) {
         Item(kSensitivity).Enable(true);
-        SetItemText(kSensitivity, SensitivityText());
-        sensitivityUnread_ = !hart::PluginTransport().Known(out.sensitivity);
+        sensitivityUnread_ = !ShownAsRead(kSensitivity);
         if (Frame()) Item(SensitivityButton()).Enable(true);
     } else {
-        SetItemText(kSensitivity, "");
         Item(kSensitivity).Enable(false);
         Item(SensitivityButton()).Enable(false);
     }
     Item(FlowCutoffButton()).Enable(true);
-    // A value no read of this connection brought shows nothing.
-    SetItemText(kFlowCutoff, hart::PluginTransport().Known(out.flowCutoff) ? hart::FormatFloat(out.flowCutoff * kPercent, 3)
-                                                                           : std::string());
     // 6.
     SaveSettings();
     EnableWriteControls();
@@ -268,19 +299,6 @@ std::string CSettingsDlg::SensitivityText() {
     const float& sensitivity = Record().outputBlock.sensitivity;
     if (!hart::PluginTransport().Known(sensitivity)) return {};
     return hart::FormatFloat(sensitivity * kMicroampPerMilliamp, 3);
-}
-
-void CSettingsDlg::FillUserUnit() {
-    const hart::OutputBlock& out = Record().outputBlock;
-    if (!hart::PluginTransport().Known(out.userUnitCodes) || !hart::PluginTransport().Known(out.userUnitFactor)) {
-        SetItemText(kUserUnit, "");
-        SetItemText(kUserFactor, "");
-        return;
-    }
-    SetItemText(kUserUnit, UserUnitText(out.userUnitCodes));
-    // The factor; a stored 0 has none.
-    const bool factorKnown = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
-    SetItemText(kUserFactor, factorKnown ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : "");
 }
 
 void CSettingsDlg::SaveSettings() {

@@ -67,25 +67,17 @@ void CSettingsDlg::InitFamilyPage() {
 void CSettingsDlg::FillFamilyControls() {
     const SettingsFamilyForm& family = *Family();
     const bool on = cutoffState_ == kCutoffOn;
-    SetItemText(kCutoffValue, hart::PluginTransport().Known(Record().cutoffValue)
-                                  ? hart::FormatFloat(Record().cutoffValue, 3)
-                                  : std::string());
+    // The cut-off value, the user unit and its factor, the sensitivity (the fills).
+    plugin::MenuPage::FillControls();
     Item(kCutoffValue).Enable(on);
     GetCombo(kCutoffChoice).SetCurSel(on ? 0 : 1);
     GetCombo(kCutoffMode).SetCurSel(CutoffModeEntry(Record().cutoffMode));
-    FillUserUnit();
     GetCombo(kDisplayTemperature).SetCurSel((optionFlags_ & kDisplayTemperatureFlag) ? 0 : 1);
     sensitivityUnread_ = !hart::PluginTransport().Known(Record().outputBlock.sensitivity);
     // A version no read brought leaves the sensitivity's write to say so.
-    if (family.emptySensitivityBelow && versionRead_ && dataVersion_ < family.sensitivityFromVersion) {
-        SetItemText(kSensitivity, "");
-        Item(kSensitivity).Enable(false);
-        Item(kFamilyWriteSensitivity).Enable(false);
-    } else {
-        Item(kSensitivity).Enable(true);
-        SetItemText(kSensitivity, SensitivityText());
-        Item(kFamilyWriteSensitivity).Enable(true);
-    }
+    const bool offered = !(family.emptySensitivityBelow && versionRead_ && dataVersion_ < family.sensitivityFromVersion);
+    Item(kSensitivity).Enable(offered);
+    Item(kFamilyWriteSensitivity).Enable(offered);
     SaveSettings();
     EnableFamilyWriteControls();
 }

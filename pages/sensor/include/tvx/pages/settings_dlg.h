@@ -12,13 +12,16 @@
 // when their edit changed since the last fill; the cut-off and the backup
 // write whenever pressed.
 //
-// Only the read is declared; what the page keeps of each block is the
-// step's own. The rest stays code because it departs from the pattern: each
-// group has a button of its own (no update button), the cut-off shows its
-// value only while it is on, its start and cancel and the trim read and
-// rewrite blocks between their writes, the output block goes back with what
-// the instrument holds, and the forms change all of it. The ReadDevice
-// override only forgets what the page kept of the last read first.
+// The read (what the page keeps of each block is the step's own) and the
+// fills of the output block's fields (and the family's cut-off value) are
+// declared. The rest stays code because it departs from the pattern: each
+// group has a button of its own (no update button) and a written group
+// counts as shown without a fill, the standard cut-off shows its value only
+// while it is on, its start and cancel and the trim read and rewrite blocks
+// between their writes, the output block goes back with what the
+// instrument holds, and the forms change the controls' states by the data
+// version. The ReadDevice override only forgets what the page kept of the
+// last read first.
 #pragma once
 
 #include <any>
@@ -408,7 +411,6 @@ private:
     bool ReadTempCalibration(bool& trimDone, float& slope);
     bool WriteTempCalibration(float slope, float offset);
     bool UserUnitChanged() const;
-    void FillUserUnit();
     // The sensitivity in µA as read; empty when no read brought it.
     static std::string SensitivityText();
 
