@@ -129,10 +129,7 @@ CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
     };
     // The sensitivity in µA; empty where the form does not offer it.
     const auto sensitivity = [this](const plugin::FillSource& s) {
-        const SettingsFamilyForm* f = Family();
-        const bool offered = f ? !(f->emptySensitivityBelow && versionRead_ && dataVersion_ < f->sensitivityFromVersion)
-                               : SensitivityOffered();
-        if (!offered) return plugin::FilledValue{};
+        if (!SensitivityShown()) return plugin::FilledValue{};
         if (!s.Known(s.record.outputBlock.sensitivity)) return plugin::UnreadValue();
         return plugin::FilledValue{hart::FormatFloat(s.record.outputBlock.sensitivity * kMicroampPerMilliamp, 3)};
     };
@@ -293,6 +290,12 @@ void CSettingsDlg::FillControls() {
     // 6.
     SaveSettings();
     EnableWriteControls();
+}
+
+bool CSettingsDlg::SensitivityShown() const {
+    const SettingsFamilyForm* family = Family();
+    if (!family) return SensitivityOffered();
+    return !(family->emptySensitivityBelow && versionRead_ && dataVersion_ < family->sensitivityFromVersion);
 }
 
 std::string CSettingsDlg::SensitivityText() {

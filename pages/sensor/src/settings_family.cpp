@@ -65,7 +65,6 @@ void CSettingsDlg::InitFamilyPage() {
 }
 
 void CSettingsDlg::FillFamilyControls() {
-    const SettingsFamilyForm& family = *Family();
     const bool on = cutoffState_ == kCutoffOn;
     // The cut-off value, the user unit and its factor, the sensitivity (the fills).
     plugin::MenuPage::FillControls();
@@ -75,9 +74,8 @@ void CSettingsDlg::FillFamilyControls() {
     GetCombo(kDisplayTemperature).SetCurSel((optionFlags_ & kDisplayTemperatureFlag) ? 0 : 1);
     sensitivityUnread_ = !hart::PluginTransport().Known(Record().outputBlock.sensitivity);
     // A version no read brought leaves the sensitivity's write to say so.
-    const bool offered = !(family.emptySensitivityBelow && versionRead_ && dataVersion_ < family.sensitivityFromVersion);
-    Item(kSensitivity).Enable(offered);
-    Item(kFamilyWriteSensitivity).Enable(offered);
+    Item(kSensitivity).Enable(SensitivityShown());
+    Item(kFamilyWriteSensitivity).Enable(SensitivityShown());
     SaveSettings();
     EnableFamilyWriteControls();
 }

@@ -424,6 +424,9 @@ private:
     // The sensitivity can be written: always on the standard page, from the
     // frame's data version on.
     bool SensitivityOffered() const;
+    // Whether the fill shows the sensitivity: as offered; the family's form
+    // leaves it empty below its version when `emptySensitivityBelow`.
+    bool SensitivityShown() const;
     // Command 239, and 238 with `request`; both note that the page holds
     // the instrument's whole output block when they fill it.
     int ReadOutputSettings();
