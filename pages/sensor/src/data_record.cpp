@@ -266,7 +266,7 @@ int CSettingsDlg::ReadTempCompForPrint() {
 
 void CSettingsDlg::OnDataPrint() {
     if (!PrintsRecord()) return;   // a page without the printed record has no preview
-    int steps = 1 + estimate_;
+    int steps = 1 + PointEstimate();
     for (std::uint8_t flag : {kUpperTrimFlag, kLowerTrimFlag, kUserCalFlag, kLinearFlag, kTempCompFlag})
         if (calFlags_ & flag) ++steps;
     hart::StartProgress(steps);

@@ -116,7 +116,15 @@ SensorConfigOptions MorvaneSensorConfigOptions() {
     return o;
 }
 
-CSensorConfigDlg::CSensorConfigDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+CSensorConfigDlg::CSensorConfigDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
+    // The excitation block's code is kept: its bytes go with the next block read.
+    SetReadSequence({{plugin::Reads(14), plugin::Reads(141), plugin::Reads(128), plugin::ReadsBlock(kConfigStateBlock),
+                      plugin::ReadsBlock(ss::kExcitationReadBlock, [this] {
+                          excitationCode_ = Record().calBlock.unit1;
+                          excitationRead_ = true;
+                          return true;
+                      })}});
+}
 
 // ---- Set-up ----
 
@@ -170,29 +178,9 @@ void CSensorConfigDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSensorConfigDlg::ReadDevice() {
-    // What this read does not reach is not shown as read.
-    const int commands[] = {14, 141, 128};
-    hart::PluginTransport().Withdraw(commands);
+    // A read that stops before the excitation block brought no current.
     excitationRead_ = false;
-    hart::StartProgress(5);
-    hart::SetRequestLength(0);
-    for (int command : {14, 141, 128}) {
-        if (!hart::RunHartCommand(command)) {
-            plugin::ShowReadFailure();
-            return 0;
-        }
-    }
-    if (!plugin::ReadBlock(kConfigStateBlock)) {
-        plugin::ShowReadFailure();
-        return 0;
-    }
-    if (!plugin::ReadBlock(ss::kExcitationReadBlock)) {
-        plugin::ShowReadFailure();
-        return 0;
-    }
-    excitationCode_ = Record().calBlock.unit1;
-    excitationRead_ = true;
-    return 1;
+    return MenuPage::ReadDevice();
 }
 
 void CSensorConfigDlg::FillCurrentList() {

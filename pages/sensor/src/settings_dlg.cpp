@@ -2,8 +2,11 @@
 
 #include <cctype>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "controls/message_box.h"
+#include "tvx/hart/codecs.h"
 #include "tvx/hart/hart_transport.h"
 #include "tvx/hart/request_writer.h"
 #include "tvx/plugin/block_requests.h"
@@ -97,7 +100,83 @@ SettingsOptions MorvaneSettingsOptions() {
     return o;
 }
 
-CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {}
+CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
+    // What the page keeps of a block: its bytes go with the next block read.
+    const auto state = [this] {
+        calFlags_ = Record().calBlock.param1;
+        optionFlags_ = Record().calBlock.param2;
+        cutoffState_ = optionFlags_ & kCutoffOn;
+        return true;
+    };
+    const auto version = [this] {
+        dataVersion_ = Record().calBlock.param1;
+        versionRead_ = true;
+        return true;
+    };
+    // The output block's fields; a value no read of this connection brought
+    // shows nothing.
+    const auto userUnit = [this](const plugin::FillSource& s) {
+        const hart::OutputBlock& out = s.record.outputBlock;
+        if (!s.Known(out.userUnitCodes) || !s.Known(out.userUnitFactor)) return plugin::UnreadValue();
+        return plugin::FilledValue{UserUnitText(out.userUnitCodes)};
+    };
+    const auto userFactor = [](const plugin::FillSource& s) {
+        const hart::OutputBlock& out = s.record.outputBlock;
+        if (!s.Known(out.userUnitCodes) || !s.Known(out.userUnitFactor)) return plugin::UnreadValue();
+        // A stored 0 has none.
+        const bool some = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
+        return plugin::FilledValue{some ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : std::string()};
+    };
+    // The sensitivity in µA; empty where the form does not offer it.
+    const auto sensitivity = [this](const plugin::FillSource& s) {
+        if (!SensitivityShown()) return plugin::FilledValue{};
+        if (!s.Known(s.record.outputBlock.sensitivity)) return plugin::UnreadValue();
+        return plugin::FilledValue{hart::FormatFloat(s.record.outputBlock.sensitivity * kMicroampPerMilliamp, 3)};
+    };
+    std::vector<plugin::ReadStep> steps{plugin::ReadsBlock(kStateBlock, state)};
+    if (Family()) {
+        steps.push_back(plugin::ReadsBlock(kCutoffBlock));
+        steps.push_back(plugin::Reads(kOutputReadCommand));
+        steps.push_back(plugin::ReadsBlock(kCloseBlock, version));
+        SetReadSequence({steps});
+        SetFills({{kCutoffValue, plugin::FloatOf(&hart::DeviceRecord::cutoffValue, 3)},
+                  {kUserUnit, userUnit},
+                  {kUserFactor, userFactor},
+                  {kSensitivity, sensitivity}});
+        return;
+    }
+    SetFills({{kUserUnit, userUnit},
+              {kUserFactor, userFactor},
+              {kSensitivity, sensitivity},
+              {kFlowCutoff, [](const plugin::FillSource& s) {
+                   if (!s.Known(s.record.outputBlock.flowCutoff)) return plugin::UnreadValue();
+                   return plugin::FilledValue{hart::FormatFloat(s.record.outputBlock.flowCutoff * kPercent, 3)};
+               }}});
+    steps.push_back(plugin::ReadsBlock(kCutoffBlock, [this] {
+        cutoffValue_ = Record().calBlock.value1;
+        return true;
+    }));
+    // Nothing printed, nothing counted: the summaries are not read; a form
+    // may leave them and the data version out of its read as well.
+    const SettingsFrameForm* frame = Frame();
+    if (PrintsRecord() && (!frame || frame->readsCalSummaries)) {
+        const auto counts = [this](std::uint8_t flag, int times) {
+            return [this, flag, times] {
+                if (calFlags_ & flag) estimate_ += times * Record().calBlock.param1;
+                return true;
+            };
+        };
+        steps.push_back(plugin::ReadsBlock(kUserSummaryBlock, counts(kUserCalFlag, 1)));
+        steps.push_back(plugin::ReadsBlock(kLinearSummaryBlock, counts(kLinearFlag, 1)));
+        steps.push_back(plugin::ReadsBlock(kTempSummaryBlock, counts(kTempCompFlag, 2)));
+    }
+    steps.push_back(plugin::Reads(kOutputReadCommand, [this] {
+        outputHeld_ = true;
+        return true;
+    }));
+    if (frame && frame->readsDataVersion) steps.push_back(plugin::ReadsBlock(kCloseBlock, version));
+    SetReadSequence({steps});
+}
 
 ui::Window CSettingsDlg::BoxOwnerWindow() { return plugin::BoxOwner(); }
 
@@ -144,50 +223,18 @@ void CSettingsDlg::InitPage() {
 // ---- Read and fill ----
 
 int CSettingsDlg::ReadDevice() {
-    if (Family()) return ReadFamilyDevice();
-    const SettingsFrameForm* frame = Frame();
-    // Nothing printed, nothing counted: the summaries are not read; a form
-    // may leave them and the data version out of its read as well.
-    const bool summaries = PrintsRecord() && (!frame || frame->readsCalSummaries);
-    const bool version = frame && frame->readsDataVersion;
-    // The output block this read does not reach is not shown as read.
-    const int output[] = {kOutputReadCommand};
-    hart::PluginTransport().Withdraw(output);
-    hart::StartProgress(3 + (summaries ? 3 : 0) + (version ? 1 : 0));
-    estimate_ = 0;
-    outputHeld_ = false;
-    versionRead_ = false;
-    const auto failed = [this] {
-        if (estimate_ > kEstimateLimit) estimate_ = 0;
-        plugin::ShowReadFailure();
-        return 0;
-    };
-    if (!plugin::ReadBlock(kStateBlock)) return failed();
-    calFlags_ = Record().calBlock.param1;
-    optionFlags_ = Record().calBlock.param2;
-    cutoffState_ = optionFlags_ & kCutoffOn;
-    if (!plugin::ReadBlock(kCutoffBlock)) return failed();
-    cutoffValue_ = Record().calBlock.value1;
-    if (summaries && !ReadSummaries()) return failed();
-    if (!ReadOutputSettings()) return failed();
-    if (version) {
-        if (!plugin::ReadBlock(kCloseBlock)) return failed();
-        dataVersion_ = Record().calBlock.param1;
-        versionRead_ = true;
+    // What the page kept of the last read is forgotten first.
+    if (Family()) {
+        familyRead_ = true;
+    } else {
+        estimate_ = 0;
+        outputHeld_ = false;
     }
-    return 1;
+    versionRead_ = false;
+    return MenuPage::ReadDevice();
 }
 
-bool CSettingsDlg::ReadSummaries() {
-    if (!plugin::ReadBlock(kUserSummaryBlock)) return false;
-    if (calFlags_ & kUserCalFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kLinearSummaryBlock)) return false;
-    if (calFlags_ & kLinearFlag) estimate_ += Record().calBlock.param1;
-    if (!plugin::ReadBlock(kTempSummaryBlock)) return false;
-    if (calFlags_ & kTempCompFlag) estimate_ += 2 * Record().calBlock.param1;
-    if (estimate_ > kEstimateLimit) estimate_ = 0;
-    return true;
-}
+int CSettingsDlg::PointEstimate() const { return estimate_ > kEstimateLimit ? 0 : estimate_; }
 
 char CSettingsDlg::UserUnitChar(std::uint8_t code) const {
     if (code < kBlankCode) return static_cast<char>('A' + code);
@@ -228,46 +275,33 @@ void CSettingsDlg::FillControls() {
         Item(kCutoffValue).Enable(false);
         GetCombo(kCutoffChoice).SetCurSel(1);
     }
-    // 2., 3. The user unit and its factor.
-    FillUserUnit();
-    // 4., 5. Sensitivity in µA, flow cut-off in %.
-    const hart::OutputBlock& out = Record().outputBlock;
+    // 2. to 5. The user unit and its factor, the sensitivity in µA, the flow
+    // cut-off in % (the fills).
+    plugin::MenuPage::FillControls();
     if (SensitivityOffered()) {
         Item(kSensitivity).Enable(true);
-        SetItemText(kSensitivity, SensitivityText());
-        sensitivityUnread_ = !hart::PluginTransport().Known(out.sensitivity);
+        sensitivityUnread_ = !ShownAsRead(kSensitivity);
         if (Frame()) Item(SensitivityButton()).Enable(true);
     } else {
-        SetItemText(kSensitivity, "");
         Item(kSensitivity).Enable(false);
         Item(SensitivityButton()).Enable(false);
     }
     Item(FlowCutoffButton()).Enable(true);
-    // A value no read of this connection brought shows nothing.
-    SetItemText(kFlowCutoff, hart::PluginTransport().Known(out.flowCutoff) ? hart::FormatFloat(out.flowCutoff * kPercent, 3)
-                                                                           : std::string());
     // 6.
     SaveSettings();
     EnableWriteControls();
+}
+
+bool CSettingsDlg::SensitivityShown() const {
+    const SettingsFamilyForm* family = Family();
+    if (!family) return SensitivityOffered();
+    return !(family->emptySensitivityBelow && versionRead_ && dataVersion_ < family->sensitivityFromVersion);
 }
 
 std::string CSettingsDlg::SensitivityText() {
     const float& sensitivity = Record().outputBlock.sensitivity;
     if (!hart::PluginTransport().Known(sensitivity)) return {};
     return hart::FormatFloat(sensitivity * kMicroampPerMilliamp, 3);
-}
-
-void CSettingsDlg::FillUserUnit() {
-    const hart::OutputBlock& out = Record().outputBlock;
-    if (!hart::PluginTransport().Known(out.userUnitCodes) || !hart::PluginTransport().Known(out.userUnitFactor)) {
-        SetItemText(kUserUnit, "");
-        SetItemText(kUserFactor, "");
-        return;
-    }
-    SetItemText(kUserUnit, UserUnitText(out.userUnitCodes));
-    // The factor; a stored 0 has none.
-    const bool factorKnown = std::isfinite(out.userUnitFactor) && out.userUnitFactor != 0.0f;
-    SetItemText(kUserFactor, factorKnown ? hart::FormatFloat(kUserUnitConstant / out.userUnitFactor, 3) : "");
 }
 
 void CSettingsDlg::SaveSettings() {

@@ -32,9 +32,6 @@ using settings_page::kOutputReadCommand;
 using settings_page::kOutputWriteCommand;
 using settings_page::kStateBlock;
 
-// Block 255 closes a write sequence; read, it gives the data version.
-constexpr std::uint8_t kVersionBlock = kCloseBlock;
-
 // Mode codes of block 10 by entry of the mode list.
 constexpr std::uint8_t kModeCodes[] = {1, 6, 7};
 constexpr std::uint8_t kNoMode = 0;
@@ -67,51 +64,18 @@ void CSettingsDlg::InitFamilyPage() {
     OnClick(kFamilySave, [this] { SaveDataRecord(); });
 }
 
-int CSettingsDlg::ReadFamilyDevice() {
-    // The output block this read does not reach is not shown as read.
-    const int output[] = {kOutputReadCommand};
-    hart::PluginTransport().Withdraw(output);
-    familyRead_ = true;
-    versionRead_ = false;
-    hart::StartProgress(4);
-    const auto failed = [] {
-        plugin::ShowReadFailure();
-        return 0;
-    };
-    if (!plugin::ReadBlock(kStateBlock)) return failed();
-    calFlags_ = Record().calBlock.param1;
-    optionFlags_ = Record().calBlock.param2;
-    cutoffState_ = optionFlags_ & kCutoffOn;
-    if (!plugin::ReadBlock(kCutoffBlock)) return failed();
-    if (!ReadOutputBlock()) return failed();
-    if (!plugin::ReadBlock(kVersionBlock)) return failed();
-    dataVersion_ = Record().calBlock.param1;
-    versionRead_ = true;
-    return 1;
-}
-
 void CSettingsDlg::FillFamilyControls() {
-    const SettingsFamilyForm& family = *Family();
     const bool on = cutoffState_ == kCutoffOn;
-    SetItemText(kCutoffValue, hart::PluginTransport().Known(Record().cutoffValue)
-                                  ? hart::FormatFloat(Record().cutoffValue, 3)
-                                  : std::string());
+    // The cut-off value, the user unit and its factor, the sensitivity (the fills).
+    plugin::MenuPage::FillControls();
     Item(kCutoffValue).Enable(on);
     GetCombo(kCutoffChoice).SetCurSel(on ? 0 : 1);
     GetCombo(kCutoffMode).SetCurSel(CutoffModeEntry(Record().cutoffMode));
-    FillUserUnit();
     GetCombo(kDisplayTemperature).SetCurSel((optionFlags_ & kDisplayTemperatureFlag) ? 0 : 1);
     sensitivityUnread_ = !hart::PluginTransport().Known(Record().outputBlock.sensitivity);
     // A version no read brought leaves the sensitivity's write to say so.
-    if (family.emptySensitivityBelow && versionRead_ && dataVersion_ < family.sensitivityFromVersion) {
-        SetItemText(kSensitivity, "");
-        Item(kSensitivity).Enable(false);
-        Item(kFamilyWriteSensitivity).Enable(false);
-    } else {
-        Item(kSensitivity).Enable(true);
-        SetItemText(kSensitivity, SensitivityText());
-        Item(kFamilyWriteSensitivity).Enable(true);
-    }
+    Item(kSensitivity).Enable(SensitivityShown());
+    Item(kFamilyWriteSensitivity).Enable(SensitivityShown());
     SaveSettings();
     EnableFamilyWriteControls();
 }

@@ -194,6 +194,8 @@ TEST_F(SensorPageTest, AfterAFailedReadNoGroupCarriesAValueItDidNotRead) {
          [](SensorPageTest& t) { t.Type(P::kUpperLimit, "300"); }, {{132, range300}, {14, {}}}},
         {"202 silent: a current typed over the unread one", {202}, false,
          [](SensorPageTest& t) { t.Type(P::kManualCurrent, "0.000"); }, {}},
+        {"202 silent after a good show: a current typed over the unread one", {202}, true,
+         [](SensorPageTest& t) { t.Type(P::kManualCurrent, "0.000"); }, {}},
         {"141 silent: a current typed for an unread drive", {141}, true,
          [](SensorPageTest& t) { t.Type(P::kManualCurrent, "1.0"); }, {}},
         {"14 silent: nothing typed, the page shows what it did not read", {14}, false, [](SensorPageTest&) {}, {}},

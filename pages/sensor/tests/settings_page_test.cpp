@@ -183,6 +183,35 @@ TEST_F(SettingsPageTest, ThePointEstimateCountsTheFlaggedSummaries) {
     }
 }
 
+// A read that stops among the summaries counts what it read before the
+// failure, by the same limit; one that stops before them counts nothing.
+TEST_F(SettingsPageTest, ThePointEstimateOfAReadThatStopsInTheSummaries) {
+    struct Case {
+        std::uint8_t refused;
+        std::uint8_t users, points;
+        int estimate;
+    };
+    const Case cases[] = {
+        {1, 20, 15, 0}, {1, 20, 5, 25}, {2, 20, 5, 20}, {2, 31, 5, 0}, {3, 20, 5, 0}, {0, 20, 5, 0}, {10, 20, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int{c.refused});
+        Open([&](InstrumentState& s) {
+            StoreBlock(s, 0, 0x07);
+            StoreBlock(s, 3, c.users);
+            StoreBlock(s, 2, c.points);
+            StoreBlock(s, 1, 3, 2);
+        });
+        RefuseBlockRead(c.refused);
+        AnswerPluginBox(controls::kMessageBoxMiddleId);
+        Show();
+        EXPECT_EQ(pluginBoxes.size(), 1u);
+        EXPECT_EQ(Settings().PointEstimate(), c.estimate) << int{c.users} << " " << int{c.points};
+        pluginBoxes.clear();
+        ui::test::ClearScripts();
+    }
+}
+
 TEST_F(SettingsPageTest, TheFillShowsCutoffUserUnitSensitivityAndFlowCutoff) {
     ShowFresh([](InstrumentState& s) {
         StoreBlock(s, 0, 0, 0x10);

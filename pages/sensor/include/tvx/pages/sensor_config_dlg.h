@@ -5,13 +5,22 @@
 // window (command 142), chosen from presets, typed, or taken from zero and
 // full-scale readings of the live signal.
 //
-// Read: 14, 141, 128, then blocks 0 and 14 (202). The write ("写入") finds
-// what changed since the last fill, checks it ("数据不合理" and nothing sent),
-// and writes up to four groups in order: excitation, reference and mode,
-// sensor range, ADC window; the first group that fails stops the others and
-// shows the read-failure box once. Every fill resets the ADC mode controls.
+// Read (the page's read sequence): 14, 141, 128, then blocks 0 and 14
+// (202), each after the one before; block 14's excitation code is kept. The
+// write ("写入") finds what changed since the last fill, checks it
+// ("数据不合理" and nothing sent), and writes up to four groups in order:
+// excitation, reference and mode, sensor range, ADC window; the first group
+// that fails stops the others and shows the read-failure box once. Every
+// fill resets the ADC mode controls.
 //
-// Everything but the captions departs from the page pattern and is code.
+// Only the read is declared. The rest stays code because it departs from
+// the pattern everywhere: the fill chooses radios, maker and range lists and
+// the drive from bits of the code byte and the pattern, and the family's
+// forms (level, target, Morvane) build their own fills from its steps; the
+// write has its own button, compares mode boxes that are set rather than
+// changed, asks before a drive or a zero above the full scale, and its
+// groups read and rewrite blocks 0, 8 and 16 between their commands. The
+// ReadDevice override only forgets the kept excitation code first.
 #pragma once
 
 #include <array>

@@ -5,13 +5,23 @@
 // transmitter data record, printed through the preview or saved as a text
 // file (data_record.cpp).
 //
-// Read: blocks 0, 10, 3, 2, 1, then 239 only when they all succeeded; the
-// counts of the calibration summaries give the printed record's progress
-// estimate. The temperature trim, user unit, sensitivity and flow cut-off
-// write only when their edit changed since the last fill; the cut-off and
-// the backup write whenever pressed.
+// Read (the page's read sequence, made from its form in the constructor):
+// blocks 0, 10, 3, 2, 1, then 239, each after the one before; the counts of
+// the calibration summaries give the printed record's progress estimate.
+// The temperature trim, user unit, sensitivity and flow cut-off write only
+// when their edit changed since the last fill; the cut-off and the backup
+// write whenever pressed.
 //
-// Every part of the page departs from the pattern and is code.
+// The read (what the page keeps of each block is the step's own) and the
+// fills of the output block's fields (and the family's cut-off value) are
+// declared. The rest stays code because it departs from the pattern: each
+// group has a button of its own (no update button) and a written group
+// counts as shown without a fill, the standard cut-off shows its value only
+// while it is on, its start and cancel and the trim read and rewrite blocks
+// between their writes, the output block goes back with what the
+// instrument holds, and the forms change the controls' states by the data
+// version. The ReadDevice override only forgets what the page kept of the
+// last read first.
 #pragma once
 
 #include <any>
@@ -342,7 +352,9 @@ public:
     static std::string SectionHeader(std::string_view title, RecordHeading heading);
 
     std::uint8_t CalFlags() const { return calFlags_; }
-    int PointEstimate() const { return estimate_; }
+    // The points of the calibration summaries the show's read flagged (the
+    // printed record's progress), 0 past the limit.
+    int PointEstimate() const;
     // The family's form: block 255's first parameter as last read, and the
     // mode code of a mode list entry (1, 6, 7; 0 for none) and back.
     std::uint8_t DataVersion() const { return dataVersion_; }
@@ -399,12 +411,8 @@ private:
     bool ReadTempCalibration(bool& trimDone, float& slope);
     bool WriteTempCalibration(float slope, float offset);
     bool UserUnitChanged() const;
-    void FillUserUnit();
     // The sensitivity in µA as read; empty when no read brought it.
     static std::string SensitivityText();
-    // Blocks 3, 2 and 1 of the show's read: the point count of the printed
-    // record's progress; false at the first failed read.
-    bool ReadSummaries();
 
     // The Ostrel frame's form (settings_frame.cpp).
     const SettingsFrameForm* Frame() const;
@@ -416,6 +424,9 @@ private:
     // The sensitivity can be written: always on the standard page, from the
     // frame's data version on.
     bool SensitivityOffered() const;
+    // Whether the fill shows the sensitivity: as offered; the family's form
+    // leaves it empty below its version when `emptySensitivityBelow`.
+    bool SensitivityShown() const;
     // Command 239, and 238 with `request`; both note that the page holds
     // the instrument's whole output block when they fill it.
     int ReadOutputSettings();
@@ -426,7 +437,6 @@ private:
     // The family's form (settings_family.cpp).
     const SettingsFamilyForm* Family() const;
     void InitFamilyPage();
-    int ReadFamilyDevice();
     void FillFamilyControls();
     void EnableFamilyWriteControls();
     bool WriteDisplayTemperature();
