@@ -334,7 +334,7 @@ bool MenuPage::GroupChanged(const EditGroup& g) const {
 
 bool MenuPage::AnyChangedGroupUnread() const {
     for (const EditGroup& g : groups_)
-        if (GroupChanged(g) && CarriesUnread(g)) return true;
+        if (g.button == 0 && GroupChanged(g) && CarriesUnread(g)) return true;
     return false;
 }
 
@@ -342,7 +342,7 @@ int MenuPage::CountChangedItems() {
     // A group that would carry a value no read brought is not written, so
     // it takes no step of the progress bar.
     int count = 0;
-    for (const EditGroup& g : groups_) count += GroupChanged(g) && !CarriesUnread(g) ? g.steps : 0;
+    for (const EditGroup& g : groups_) count += g.button == 0 && GroupChanged(g) && !CarriesUnread(g) ? g.steps : 0;
     return count;
 }
 
@@ -364,7 +364,7 @@ void MenuPage::WriteChanges() {
     bool failed = false;
     bool unread = false;
     for (const EditGroup& g : groups_) {
-        if (!GroupChanged(g) || !g.write) continue;
+        if (g.button != 0 || !GroupChanged(g) || !g.write) continue;
         if (!g.evenAfterAFailure && failed) continue;
         bool refused = false;
         bool written = false;
@@ -395,6 +395,29 @@ void MenuPage::WriteChanges() {
     }
 }
 
+bool MenuPage::WriteGroupsOf(int button) {
+    GetSettings();
+    bool wrote = false;
+    bool failed = false;
+    for (const EditGroup& g : groups_) {
+        if (g.button != button || button == 0 || !g.write || !GroupChanged(g)) continue;
+        if (!g.evenAfterAFailure && failed) continue;
+        const bool refusedFirst = g.unreadBeforeCheck && CarriesUnread(g);
+        if (!refusedFirst && g.check && !g.check(entries_)) return wrote;
+        if (refusedFirst || CarriesUnread(g)) {
+            RefuseUnread();
+            return wrote;
+        }
+        wrote = true;
+        if (!g.write(entries_)) {
+            failed = true;
+            continue;
+        }
+        for (int id : g.controls) entries_.shown[id] = entries_.entered[id];
+    }
+    return wrote;
+}
+
 bool MenuPage::ValidateInput() {
     GetSettings();
     if (unreadRule_ == UnreadRule::RefuseUpdate && AnyChangedGroupUnread()) {
@@ -402,7 +425,7 @@ bool MenuPage::ValidateInput() {
         return false;
     }
     for (const EditGroup& g : groups_) {
-        if (!g.check || (g.checkOnlyWhenChanged && !GroupChanged(g))) continue;
+        if (g.button != 0 || !g.check || (g.checkOnlyWhenChanged && !GroupChanged(g))) continue;
         if (!g.check(entries_)) return false;
     }
     return true;

@@ -27,6 +27,7 @@ constexpr int kLower = 19010;
 constexpr int kFunction = 19018;   // selection derived from the transfer function
 constexpr int kBlockByte = 19011;
 constexpr int kReadFailureBox = 19025;
+constexpr int kGroupButton = 19030;   // the groups' own button, where a row gives them one
 
 const char* kDeclarationTemplates = R"(
 dialog 602 420 319
@@ -40,6 +41,7 @@ dialog 602 420 319
   edit 19011 80 110 60 12
   button 19000 10 130 50 14 "读取" action=read
   button 19001 70 130 50 14 "更新" action=update write
+  button 19030 130 130 50 14 "写入" write
 end
 )";
 
@@ -54,6 +56,8 @@ struct Declared {
     bool functionAfterFailure = true;
     bool withdrawFirst = true;
     bool rangeKnownAlone = false;   // the range group's own record stands for its controls' fills
+    bool ownButton = false;         // both groups are written by kGroupButton, not by the update
+    bool rangeUnreadBeforeCheck = false;
 };
 
 class DeclaredPage : public MenuPage {
@@ -104,6 +108,8 @@ public:
         // A check that refuses anything, asked only when its group changed.
         function.check = [](const Entries& e) { return e.Selection(kFunction) != 0; };
         function.checkOnlyWhenChanged = true;
+        if (d.ownButton) range.button = function.button = kGroupButton;
+        range.unreadBeforeCheck = d.rangeUnreadBeforeCheck;
         SetEditGroups({range, function});
         SetWriteFailureBox([this] { ++writeFailureBoxes_; });
     }
@@ -116,6 +122,8 @@ public:
     int kept_ = 0;
     std::vector<int> keptWhenForgotten_;
     bool lowerPlaced_ = false;   // the page's own record: the lower value is its own
+
+    bool Press(int button) { return WriteGroupsOf(button); }
 
 protected:
     int ReadDevice() override {
@@ -315,6 +323,84 @@ TEST_F(PageDeclarationsTest, AGroupsOwnRecordStandingAloneDecidesOverItsUnreadCo
             if (command == 35) sent.push_back(command);
         EXPECT_EQ(sent, c.sent);
         EXPECT_TRUE(ui::test::ScriptsDone());
+    }
+}
+
+// Groups with a button of their own: pressing it writes its changed groups
+// alone, in table order, each after its check and its unread refusal; a
+// written group counts as shown (pressed again it sends nothing), a failed
+// one stays changed; the update leaves such groups alone.
+TEST_F(PageDeclarationsTest, AGroupsOwnButtonWritesItAloneAndAWrittenGroupCountsAsShown) {
+    struct Case {
+        const char* what;
+        Declared declared;
+        bool blockRead;
+        std::vector<testing::Edit> edits;
+        std::set<int> silent;     // on the first press
+        const char* checkBox;     // the range check's box, or none
+        std::size_t readFailureBoxes;
+        std::vector<int> sent;    // by the first press
+        bool wrote;
+        std::vector<int> sentAgain;   // by a second press, everything answered
+    };
+    Declared own;
+    own.ownButton = true;
+    Declared ownNeedsBlock = own;
+    ownNeedsBlock.rangeNeedsBlock = true;
+    Declared ownUnreadFirst = ownNeedsBlock;
+    ownUnreadFirst.rangeUnreadBeforeCheck = true;
+    const Case cases[] = {
+        {"nothing changed: nothing runs", own, true, {}, {}, nullptr, 0, {}, false, {}},
+        {"both written, then both shown", own, true, {{kUpper, "90"}, {kFunction, "", 1}}, {}, nullptr, 0,
+         {35, 47}, true, {}},
+        {"a failed write stays changed, the group after it is written", own, true,
+         {{kUpper, "90"}, {kFunction, "", 1}}, {35}, nullptr, 0, {35, 47}, true, {35}},
+        {"a check refuses its group and those after it", own, true, {{kUpper, "x"}, {kFunction, "", 1}}, {},
+         "数字!", 0, {}, false, {}},
+        {"the unread refusal after the check", ownNeedsBlock, false, {{kUpper, "x"}}, {}, "数字!", 0, {}, false,
+         {}},
+        {"or before it", ownUnreadFirst, false, {{kUpper, "x"}}, {}, nullptr, 1, {}, false, {}},
+        {"a passed check, then the unread refusal", ownNeedsBlock, false, {{kUpper, "90"}, {kFunction, "", 1}}, {},
+         nullptr, 1, {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([](sim::InstrumentState& s) {
+            s.upperRange = 100.0f;
+            s.lowerRange = 20.0f;
+            s.transferFunction = 0;
+        });
+        Probe().Declare(c.declared);
+        Probe().blockRead_ = c.blockRead;
+        Show();
+        // The update writes none of them (and fills the page again).
+        for (const testing::Edit& e : c.edits) Apply(e);
+        Instrument().ClearRecords();
+        PressUpdate();
+        EXPECT_TRUE(Instrument().Commands().empty());
+        for (const testing::Edit& e : c.edits) Apply(e);
+        Instrument().SetSilent(c.silent);
+        const std::size_t boxesBefore = ui::test::MessageBoxes().size();
+        if (c.checkBox) ui::test::ExpectMessageBox(ui::kIdOk, c.checkBox);
+        for (std::size_t k = 0; k < c.readFailureBoxes; ++k)
+            ui::test::OnModal(kReadFailureBox, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+        const auto sent = [this] {
+            std::vector<int> out;
+            for (int command : Instrument().Commands())
+                if (command == 35 || command == 47) out.push_back(command);
+            return out;
+        };
+        EXPECT_EQ(Probe().Press(kGroupButton), c.wrote);
+        EXPECT_EQ(sent(), c.sent);
+        EXPECT_EQ(ui::test::MessageBoxes().size(), boxesBefore + (c.checkBox ? 1 : 0));
+        EXPECT_EQ(Probe().writeFailureBoxes_, 0);
+        EXPECT_TRUE(ui::test::ScriptsDone());
+        ui::test::ClearScripts();
+        if (c.checkBox || c.readFailureBoxes) continue;
+        Instrument().SetSilent({});
+        Instrument().ClearRecords();
+        Probe().Press(kGroupButton);
+        EXPECT_EQ(sent(), c.sentAgain);
     }
 }
 

@@ -67,7 +67,11 @@ SettingsOptions SettingsForm() {
     return o;
 }
 
-CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : pages::CSettingsDlg(entry) {}
+CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : pages::CSettingsDlg(entry) {
+    // The family writes by handlers of its own, on its own template: none
+    // of the standard page's groups.
+    SetEditGroups({});
+}
 
 void CSettingsDlg::InitCutoffAndStorage() {
     ui::ComboBox list = GetCombo(kCutoffChoice);

@@ -133,6 +133,7 @@ CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
         if (!s.Known(s.record.outputBlock.sensitivity)) return plugin::UnreadValue();
         return plugin::FilledValue{hart::FormatFloat(s.record.outputBlock.sensitivity * kMicroampPerMilliamp, 3)};
     };
+    SetEditGroups(Groups());
     std::vector<plugin::ReadStep> steps{plugin::ReadsBlock(kStateBlock, state)};
     if (Family()) {
         steps.push_back(plugin::ReadsBlock(kCutoffBlock));
@@ -176,6 +177,57 @@ CSettingsDlg::CSettingsDlg(const plugin::PageEntry& entry) : MenuPage(entry) {
     }));
     if (frame && frame->readsDataVersion) steps.push_back(plugin::ReadsBlock(kCloseBlock, version));
     SetReadSequence({steps});
+}
+
+std::vector<plugin::EditGroup> CSettingsDlg::Groups() {
+    using plugin::Entries;
+    using plugin::EditGroup;
+    const auto always = [](const Entries&) { return true; };
+    const SettingsFamilyForm* family = Family();
+    // The cut-off writes whenever pressed: a start after its value's check
+    // (the family's only once a read brought the version its mode goes by).
+    EditGroup cutoff{{kCutoffChoice, kCutoffValue}, [this](const Entries&) { return WriteCutoff(); },
+                     [this](const Entries&) {
+                         return GetCombo(kCutoffChoice).GetCurSel() != 0 || ValidateCutoffInput(typedCutoff_);
+                     }};
+    cutoff.changed = always;
+    cutoff.known = [this](const Entries&) {
+        return !(Family() && GetCombo(kCutoffChoice).GetCurSel() == 0 && familyRead_ && !versionRead_);
+    };
+    cutoff.knownAlone = true;
+    cutoff.unreadBeforeCheck = true;
+    cutoff.button = kWriteCutoff;
+    // The family's display temperature goes first on the trim's button.
+    EditGroup display{{kDisplayTemperature}, [this](const Entries& e) { return WriteDisplayTemperature(e); }};
+    display.button = kWriteTempTrim;
+    EditGroup trim{{kTrueTemperature}, [this](const Entries& e) { return TrimTemperatureReading(*e.Number(kTrueTemperature)); },
+                   [this](const Entries& e) {
+                       if (e.Number(kTrueTemperature)) return true;
+                       Plain(kEnterTrimText);
+                       return false;
+                   }};
+    trim.button = kWriteTempTrim;
+    EditGroup unit{{kUserUnit, kUserFactor}, [this](const Entries& e) { return WriteUserUnit(e); },
+                   [this](const Entries& e) { return CheckUserUnit(e); }};
+    unit.button = kWriteUserUnit;
+    // A sensitivity typed over one no read brought, or for a version no
+    // read brought, waits for a read of it.
+    EditGroup sensitivity{{kSensitivity}, [this](const Entries& e) { return WriteSensitivity(e); },
+                          [this](const Entries& e) { return CheckSensitivity(e); }};
+    sensitivity.known = [this](const Entries&) {
+        if (Family()) return !(familyRead_ && !versionRead_) && !sensitivityUnread_;
+        return !sensitivityUnread_ && !(Frame() && Frame()->readsDataVersion && !versionRead_);
+    };
+    sensitivity.knownAlone = true;
+    sensitivity.unreadBeforeCheck = true;
+    // The family writes the sensitivity whenever pressed.
+    if (family) sensitivity.changed = always;
+    sensitivity.button = family ? kFamilyWriteSensitivity : SensitivityButton();
+    if (family) return {cutoff, display, trim, unit, sensitivity};
+    EditGroup flow{{kFlowCutoff}, [this](const Entries& e) { return WriteFlowCutoff(e); },
+                   [this](const Entries& e) { return CheckFlowCutoff(e); }};
+    flow.button = FlowCutoffButton();
+    return {cutoff, trim, unit, sensitivity, flow};
 }
 
 ui::Window CSettingsDlg::BoxOwnerWindow() { return plugin::BoxOwner(); }
@@ -304,29 +356,6 @@ std::string CSettingsDlg::SensitivityText() {
     return hart::FormatFloat(sensitivity * kMicroampPerMilliamp, 3);
 }
 
-void CSettingsDlg::SaveSettings() {
-    GetSettings();
-    saved_ = present_;
-}
-
-void CSettingsDlg::GetSettings() {
-    if (Family()) {
-        for (int id : {kTrueTemperature, kUserUnit, kUserFactor}) present_[id] = GetItemText(id);
-        present_[kDisplayTemperature] = std::to_string(GetCombo(kDisplayTemperature).GetCurSel());
-        return;
-    }
-    for (int id : kSavedEdits) present_[id] = GetItemText(id);
-}
-
-bool CSettingsDlg::UserUnitChanged() const { return Changed(kUserUnit) || Changed(kUserFactor); }
-
-bool CSettingsDlg::Changed(int id) const {
-    const auto s = saved_.find(id);
-    const auto p = present_.find(id);
-    if (s == saved_.end() || p == present_.end()) return s != p;
-    return s->second != p->second;
-}
-
 void CSettingsDlg::EnableWriteControls() {
     if (Family()) {
         EnableFamilyWriteControls();
@@ -369,12 +398,15 @@ void CSettingsDlg::OnCutoffChoice() {
 }
 
 void CSettingsDlg::OnWriteCutoff() {
-    const int selection = GetCombo(kCutoffChoice).GetCurSel();
-    if (selection == 0)
-        StartCutoff();
-    else if (selection == 1)
-        CancelCutoff();
+    WriteGroupsOf(kWriteCutoff);
     FillControls();
+}
+
+bool CSettingsDlg::WriteCutoff() {
+    const int selection = GetCombo(kCutoffChoice).GetCurSel();
+    if (selection == 0) return StartCutoff(typedCutoff_);
+    if (selection == 1) return CancelCutoff();
+    return true;
 }
 
 bool CSettingsDlg::ValidateCutoffInput(float& value) {
@@ -405,16 +437,8 @@ bool CSettingsDlg::ValidateCutoffInput(float& value) {
     return valid;
 }
 
-bool CSettingsDlg::StartCutoff() {
+bool CSettingsDlg::StartCutoff(float value) {
     const SettingsFamilyForm* family = Family();
-    // The family's mode goes by the data version: one no read brought
-    // decides nothing, and the start says the read failed.
-    if (family && familyRead_ && !versionRead_) {
-        plugin::ShowReadFailure();
-        return false;
-    }
-    float value = 0.0f;
-    if (!ValidateCutoffInput(value)) return false;
     hart::StartProgress(family ? family->startProgress : 4);
     const auto failed = [] {
         plugin::ShowReadFailure();
@@ -456,24 +480,17 @@ bool CSettingsDlg::CancelCutoff() {
 // ---- Temperature-reading trim ----
 
 void CSettingsDlg::OnWriteTempTrim() {
-    GetSettings();
-    if (Family() && Changed(kDisplayTemperature)) WriteDisplayTemperature();
-    if (Changed(kTrueTemperature)) TrimTemperatureReading();
+    WriteGroupsOf(kWriteTempTrim);
     FillControls();
 }
 
-bool CSettingsDlg::TrimTemperatureReading() {
-    const std::optional<double> typed = plugin::ParseNumber(GetItemText(kTrueTemperature));
-    if (!typed) {
-        Plain(kEnterTrimText);
-        return false;
-    }
+bool CSettingsDlg::TrimTemperatureReading(double typed) {
     const auto failed = [this](const std::string& text) {
         SetItemText(kTrueTemperature, "");
         Plain(text);
         return false;
     };
-    const auto trueTemperature = static_cast<float>(*typed);
+    const auto trueTemperature = static_cast<float>(typed);
     hart::StartProgress(8);
     float raw = 0.0f;
     if (!ReadTempSensorRaw(raw)) return failed(Options().rawFailedText);
@@ -493,7 +510,6 @@ bool CSettingsDlg::TrimTemperatureReading() {
     // A reading or a stored slope that is not a number gives no trim.
     if (!std::isfinite(slope) || !std::isfinite(offset)) return failed(kTrimWriteFailedText);
     if (!WriteTempCalibration(slope, offset)) return failed(kTrimWriteFailedText);
-    saved_[kTrueTemperature] = present_[kTrueTemperature];
     return true;
 }
 
@@ -542,36 +558,40 @@ bool CSettingsDlg::IsUserUnitValid(const std::string& unit, std::array<std::uint
 }
 
 void CSettingsDlg::OnWriteUserUnit() {
-    GetSettings();
-    if (!UserUnitChanged()) return;
+    // The frame's form, and the family's where it says so, fill the page
+    // again after the write, whatever came of it.
+    const bool refill = Frame() || (Family() && Family()->refillAfterUserUnit);
+    if (WriteGroupsOf(kWriteUserUnit) && refill) FillControls();
+}
+
+bool CSettingsDlg::CheckUserUnit(const plugin::Entries& e) const {
     std::array<std::uint8_t, kUnitChars> codes{};
-    if (!IsUserUnitValid(present_[kUserUnit], codes)) {
+    if (!IsUserUnitValid(e.Text(kUserUnit), codes)) {
         Plain(Options().unitCharactersText);
-        return;
+        return false;
     }
-    const std::optional<double> factor = plugin::ParseNumber(present_[kUserFactor]);
+    const std::optional<double> factor = e.Number(kUserFactor);
     if (!factor || !(*factor > 0.0) || !std::isfinite(UserUnitFactor(*factor))) {
         Plain(kUnreasonableText);
-        return;
+        return false;
     }
-    if (Family()) {
-        WriteFamilyUserUnit(codes, UserUnitFactor(*factor));
-        return;
-    }
-    if (Frame()) {
-        WriteFrameUserUnit(codes, UserUnitFactor(*factor));
-        return;
-    }
+    return true;
+}
+
+bool CSettingsDlg::WriteUserUnit(const plugin::Entries& e) {
+    std::array<std::uint8_t, kUnitChars> codes{};
+    IsUserUnitValid(e.Text(kUserUnit), codes);
+    const float factor = UserUnitFactor(*e.Number(kUserFactor));
+    if (Family()) return WriteFamilyUserUnit(codes, factor);
+    if (Frame()) return WriteFrameUserUnit(codes, factor);
     hart::StartProgress(1);
     hart::RequestWriter request;
-    request.Guard().Bytes(codes).Float(UserUnitFactor(*factor)).RecordByte(Record().outputBlock.userUnitFlag);
+    request.Guard().Bytes(codes).Float(factor).RecordByte(Record().outputBlock.userUnitFlag);
     if (request.Size() != kUserUnitWriteLength || !hart::SendRequest(kOutputWriteCommand, request)) {
         plugin::ShowReadFailure();
-        return;
+        return false;
     }
-    // What the instrument now holds is what the edits show.
-    saved_[kUserUnit] = present_[kUserUnit];
-    saved_[kUserFactor] = present_[kUserFactor];
+    return true;
 }
 
 bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, const std::optional<float>& flowCutoff,
@@ -599,48 +619,69 @@ bool CSettingsDlg::WriteOutputBlock(const std::optional<float>& sensitivity, con
 
 void CSettingsDlg::OnWriteSensitivity() {
     if (Family()) {
-        WriteFamilySensitivity();
+        // The field shows what the instrument holds after a write ran.
+        if (WriteGroupsOf(kFamilyWriteSensitivity)) SetItemText(kSensitivity, SensitivityText());
         return;
     }
-    GetSettings();
-    if (!Changed(kSensitivity)) return;
-    // A value typed over one no read brought, or for a version no read
-    // brought, waits for a read of it.
-    if (sensitivityUnread_ || (Frame() && Frame()->readsDataVersion && !versionRead_)) {
-        plugin::ShowReadFailure();
-        return;
+    if (WriteGroupsOf(SensitivityButton())) FillControls();
+}
+
+bool CSettingsDlg::CheckSensitivity(const plugin::Entries& e) const {
+    const std::optional<double> typed = e.Number(kSensitivity);
+    if (Family()) {
+        if (e.Text(kSensitivity).empty()) {
+            Warn(kEnterSensitivityText, kWarningCaption, ui::kMbIconWarning);
+            return false;
+        }
+        if (!typed || !(*typed >= 0.0) || *typed > Options().sensitivityMax) {
+            Warn(Options().sensitivityRefusal, kWarningCaption, ui::kMbIconWarning);
+            return false;
+        }
+        return true;
     }
-    const std::optional<double> typed = plugin::ParseNumber(present_[kSensitivity]);
     if (!typed || *typed < 0.0 || *typed > Options().sensitivityMax) {
         Warn(Options().sensitivityRefusal, kWarningCaption, ui::kMbIconWarning);
-        return;
+        return false;
     }
-    if (!WriteOutputBlock(static_cast<float>(*typed / kMicroampPerMilliamp), std::nullopt))
-        Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
-    FillControls();
+    return true;
+}
+
+bool CSettingsDlg::WriteSensitivity(const plugin::Entries& e) {
+    const auto milliamps = static_cast<float>(*e.Number(kSensitivity) / kMicroampPerMilliamp);
+    if (Family()) return WriteFamilySensitivity(milliamps);
+    if (WriteOutputBlock(milliamps, std::nullopt)) return true;
+    Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+    return false;
 }
 
 void CSettingsDlg::OnWriteFlowCutoff() {
-    GetSettings();
-    if (!Changed(kFlowCutoff)) return;
-    const std::optional<double> typed = plugin::ParseNumber(present_[kFlowCutoff]);
+    if (WriteGroupsOf(FlowCutoffButton())) FillControls();
+}
+
+std::optional<float> CSettingsDlg::TypedFlowCutoff(const plugin::Entries& e) const {
+    const std::optional<double> typed = e.Number(kFlowCutoff);
     if (Frame()) {
         // The range is that of the fraction the instrument keeps.
         const float fraction = typed ? static_cast<float>(*typed / kPercent) : 0.0f;
-        if (!(fraction >= static_cast<float>(kFlowCutoffMin / kPercent)) || fraction > 1.0f) {
-            Warn(kFlowRefusalText, kWarningCaption, ui::kMbIconWarning);
-            return;
-        }
-        WriteFrameFlowCutoff(fraction);
-        return;
+        if (!(fraction >= static_cast<float>(kFlowCutoffMin / kPercent)) || fraction > 1.0f) return std::nullopt;
+        return fraction;
     }
-    if (!typed || *typed < kFlowCutoffMin || *typed > kFlowCutoffMax) {
-        Warn(kFlowRefusalText, kWarningCaption, ui::kMbIconWarning);
-        return;
-    }
-    if (!WriteOutputBlock(std::nullopt, static_cast<float>(*typed / kPercent)))
-        Warn(kFlowFailedText, kErrorCaption, ui::kMbIconError);
-    FillControls();
+    if (!typed || *typed < kFlowCutoffMin || *typed > kFlowCutoffMax) return std::nullopt;
+    return static_cast<float>(*typed / kPercent);
+}
+
+bool CSettingsDlg::CheckFlowCutoff(const plugin::Entries& e) const {
+    if (TypedFlowCutoff(e)) return true;
+    Warn(kFlowRefusalText, kWarningCaption, ui::kMbIconWarning);
+    return false;
+}
+
+bool CSettingsDlg::WriteFlowCutoff(const plugin::Entries& e) {
+    const float fraction = *TypedFlowCutoff(e);
+    if (Frame()) return WriteFrameFlowCutoff(fraction);
+    if (WriteOutputBlock(std::nullopt, fraction)) return true;
+    Warn(kFlowFailedText, kErrorCaption, ui::kMbIconError);
+    return false;
 }
 
 // ---- Backup ----

@@ -102,9 +102,7 @@ void CSettingsDlg::EnableFamilyWriteControls() {
     Item(kFamilyWriteSensitivity).Enable(sensitivity);
 }
 
-bool CSettingsDlg::WriteDisplayTemperature() {
-    const std::string chosen = present_[kDisplayTemperature];
-    if (chosen == saved_[kDisplayTemperature]) return true;
+bool CSettingsDlg::WriteDisplayTemperature(const plugin::Entries& e) {
     hart::StartProgress(4);
     bool written = plugin::ReadBlock(kStateBlock) == 1;
     if (written) {
@@ -119,65 +117,41 @@ bool CSettingsDlg::WriteDisplayTemperature() {
         optionFlags_ = Record().calBlock.param2;
         cutoffState_ = optionFlags_ & kCutoffOn;
     }
-    if (written && reread) {
-        saved_[kDisplayTemperature] = chosen;
-        return true;
-    }
-    GetCombo(kDisplayTemperature).SetCurSel(plugin::LeadingInteger(saved_[kDisplayTemperature]));
+    if (written && reread) return true;
+    // The list goes back to what the last fill showed (none shown: entry 0).
+    const auto shown = e.shown.find(kDisplayTemperature);
+    GetCombo(kDisplayTemperature).SetCurSel(shown == e.shown.end() ? 0 : shown->second.selection);
     plugin::ShowReadFailure();
     return false;
 }
 
-void CSettingsDlg::WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes, float factor) {
+bool CSettingsDlg::WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes, float factor) {
     const SettingsFamilyForm& family = *Family();
     const bool withSensitivity = family.longUserUnitFromVersion && dataVersion_ >= *family.longUserUnitFromVersion;
-    const auto written = [&] {
-        if (!withSensitivity) {
-            hart::StartProgress(1);
-            hart::RequestWriter request;
-            request.Guard().Bytes(codes).Float(factor).RecordByte(Record().outputBlock.userUnitFlag);
-            if (hart::SendRequest(kOutputWriteCommand, request)) return true;
-            plugin::ShowReadFailure();
-            return false;
-        }
-        // The sensitivity goes with it as the instrument holds it.
-        hart::StartProgress(2);
-        if (!ReadOutputBlock()) {
-            plugin::ShowReadFailure();
-            return false;
-        }
-        const hart::OutputBlock& held = Record().outputBlock;
+    if (!withSensitivity) {
+        hart::StartProgress(1);
         hart::RequestWriter request;
-        request.Guard().Bytes(codes).Float(factor).RecordByte(held.userUnitFlag).RecordFloat(held.sensitivity);
+        request.Guard().Bytes(codes).Float(factor).RecordByte(Record().outputBlock.userUnitFlag);
         if (hart::SendRequest(kOutputWriteCommand, request)) return true;
-        Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+        plugin::ShowReadFailure();
         return false;
-    };
-    if (written()) {
-        saved_[kUserUnit] = present_[kUserUnit];
-        saved_[kUserFactor] = present_[kUserFactor];
     }
-    if (family.refillAfterUserUnit) FillControls();
+    // The sensitivity goes with it as the instrument holds it.
+    hart::StartProgress(2);
+    if (!ReadOutputBlock()) {
+        plugin::ShowReadFailure();
+        return false;
+    }
+    const hart::OutputBlock& held = Record().outputBlock;
+    hart::RequestWriter request;
+    request.Guard().Bytes(codes).Float(factor).RecordByte(held.userUnitFlag).RecordFloat(held.sensitivity);
+    if (hart::SendRequest(kOutputWriteCommand, request)) return true;
+    Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+    return false;
 }
 
-void CSettingsDlg::WriteFamilySensitivity() {
+bool CSettingsDlg::WriteFamilySensitivity(float milliamps) {
     const SettingsFamilyForm& family = *Family();
-    // Not written until a read brings the version (where the family's read
-    // is the page's) and the sensitivity.
-    if ((familyRead_ && !versionRead_) || sensitivityUnread_) {
-        plugin::ShowReadFailure();
-        return;
-    }
-    const std::string text = GetItemText(kSensitivity);
-    if (text.empty()) {
-        Warn(kEnterSensitivityText, kWarningCaption, ui::kMbIconWarning);
-        return;
-    }
-    const std::optional<double> typed = plugin::ParseNumber(text);
-    if (!typed || !(*typed >= 0.0) || *typed > Options().sensitivityMax) {
-        Warn(Options().sensitivityRefusal, kWarningCaption, ui::kMbIconWarning);
-        return;
-    }
     hart::StartProgress(3);
     bool ok = ReadOutputBlock() == 1;
     if (ok) {
@@ -187,7 +161,7 @@ void CSettingsDlg::WriteFamilySensitivity() {
             .RecordBytes(held.userUnitCodes)
             .RecordFloat(held.userUnitFactor)
             .RecordByte(held.userUnitFlag)
-            .Float(static_cast<float>(*typed / kMicroampPerMilliamp));
+            .Float(milliamps);
         ok = hart::SendRequest(kOutputWriteCommand, request) == 1;
     }
     if (ok || family.rereadSensitivityAlways) {
@@ -195,7 +169,7 @@ void CSettingsDlg::WriteFamilySensitivity() {
         ok = ok && reread;
     }
     if (!ok) Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
-    SetItemText(kSensitivity, SensitivityText());
+    return ok;
 }
 
 }  // namespace tvx::pages

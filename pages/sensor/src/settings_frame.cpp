@@ -54,40 +54,42 @@ int CSettingsDlg::WriteOutputSettings(const hart::RequestWriter& request) {
     return 1;
 }
 
-void CSettingsDlg::WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, float factor) {
+bool CSettingsDlg::WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, float factor) {
     if (dataVersion_ >= Frame()->sensitivityFromVersion) {
         // The sensitivity and flow cut-off go with it as the instrument holds them.
         hart::StartProgress(2);
         if (!ReadOutputSettings()) {
             plugin::ShowReadFailure();
-        } else {
-            const hart::OutputBlock& held = Record().outputBlock;
-            hart::RequestWriter request;
-            request.Guard().Bytes(codes).Float(factor).RecordByte(held.userUnitFlag).RecordFloat(held.sensitivity).RecordFloat(
-                held.flowCutoff);
-            if (!WriteOutputSettings(request)) Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+            return false;
         }
-    } else {
-        // The flag goes back as read: without a block of this showing it is
-        // read first.
-        hart::StartProgress(outputHeld_ ? 1 : 2);
-        if (!outputHeld_ && !ReadOutputSettings()) {
-            plugin::ShowReadFailure();
-        } else {
-            hart::RequestWriter request;
-            request.Guard().Bytes(codes).Float(factor).RecordByte(Record().outputBlock.userUnitFlag);
-            if (!WriteOutputSettings(request)) plugin::ShowReadFailure();
-        }
+        const hart::OutputBlock& held = Record().outputBlock;
+        hart::RequestWriter request;
+        request.Guard().Bytes(codes).Float(factor).RecordByte(held.userUnitFlag).RecordFloat(held.sensitivity).RecordFloat(
+            held.flowCutoff);
+        if (WriteOutputSettings(request)) return true;
+        Warn(kSensitivityFailedText, kErrorCaption, ui::kMbIconError);
+        return false;
     }
-    FillControls();
+    // The flag goes back as read: without a block of this showing it is
+    // read first.
+    hart::StartProgress(outputHeld_ ? 1 : 2);
+    if (!outputHeld_ && !ReadOutputSettings()) {
+        plugin::ShowReadFailure();
+        return false;
+    }
+    hart::RequestWriter request;
+    request.Guard().Bytes(codes).Float(factor).RecordByte(Record().outputBlock.userUnitFlag);
+    if (WriteOutputSettings(request)) return true;
+    plugin::ShowReadFailure();
+    return false;
 }
 
-void CSettingsDlg::WriteFrameFlowCutoff(float fraction) {
+bool CSettingsDlg::WriteFrameFlowCutoff(float fraction) {
     // Without a block of this showing the unit, factor and sensitivity are
     // read first, never sent as the record happens to hold them.
-    if (!WriteOutputBlock(std::nullopt, fraction, !outputHeld_))
-        Warn(kFlowFailedText, kErrorCaption, ui::kMbIconError);
-    FillControls();
+    if (WriteOutputBlock(std::nullopt, fraction, !outputHeld_)) return true;
+    Warn(kFlowFailedText, kErrorCaption, ui::kMbIconError);
+    return false;
 }
 
 }  // namespace tvx::pages

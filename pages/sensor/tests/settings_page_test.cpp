@@ -302,6 +302,42 @@ TEST_F(SettingsPageTest, StartAndCancelWriteTheOptionFlagAndTheValue) {
     EXPECT_EQ(Page().GetCombo(P::kCutoffChoice).GetCurSel(), 1);
 }
 
+// Each button writes its own group alone: the trim, the user unit, the
+// sensitivity and the flow cut-off only when their fields changed since the
+// fill (a second press of a written one sends nothing), the cut-off
+// whenever pressed; no box either way.
+TEST_F(SettingsPageTest, EachButtonWritesItsOwnGroupOnlyWhenItChangedTheCutoffWhenever) {
+    struct Case {
+        const char* what;
+        int edit;
+        std::string typed;
+        int button;
+        std::vector<int> sent;   // by the first press; a second one sends nothing
+        bool again;              // the second press sends the same again
+    };
+    const Case cases[] = {
+        {"the trim unchanged", 0, "", P::kWriteTempTrim, {}, false},
+        {"the user unit unchanged", 0, "", P::kWriteUserUnit, {}, false},
+        {"the sensitivity unchanged", 0, "", P::kWriteSensitivity, {}, false},
+        {"the flow cut-off unchanged", 0, "", P::kWriteFlowCutoff, {}, false},
+        {"a user unit typed", P::kUserUnit, "KPA", P::kWriteUserUnit, {238}, false},
+        {"another field typed leaves the user unit", P::kSensitivity, "5", P::kWriteUserUnit, {}, false},
+        {"a cut-off left off cancels", 0, "", P::kWriteCutoff, {202, 201, 201}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ShowFresh([](InstrumentState& s) { Output(s, {10, 6, 26, 26, 26}, 0.5f, 0.002f, 0.25f, 1); });
+        if (c.edit != 0) Type(c.edit, c.typed);
+        const std::size_t boxes = ui::test::MessageBoxes().size();
+        Click(c.button);
+        EXPECT_EQ(Instrument().Commands(), c.sent);
+        Instrument().ClearRecords();
+        Click(c.button);
+        EXPECT_EQ(Instrument().Commands(), c.again ? c.sent : std::vector<int>{});
+        EXPECT_EQ(ui::test::MessageBoxes().size(), boxes);
+    }
+}
+
 TEST_F(SettingsPageTest, AFailedCutoffWriteShowsTheFailureBox) {
     ShowFresh();
     Instrument().Model().refusals.refuse(201, sim::rc::kBusy, 2);   // block 10

@@ -181,6 +181,50 @@ TEST_F(LumvarSettingsTest, AFailedDisplayTemperatureWritePutsTheListBack) {
     EXPECT_EQ(Selection(kDisplayTemperature), 0);
 }
 
+// One button writes both: the display temperature first, then the trim,
+// which goes on after a failed display write and is refused on its own.
+TEST_F(LumvarSettingsTest, TheTemperatureButtonWritesTheDisplayTemperatureThenTheTrim) {
+    struct Case {
+        const char* what;
+        bool displayRefused;
+        const char* typed;
+        std::vector<int> sent;
+        std::size_t failureBoxes;
+    };
+    const std::vector<int> display{202, 201, 201, 202};
+    const std::vector<int> trim{200, 202, 202, 141, 202, 201, 202, 201, 201, 201};
+    std::vector<int> both = display;
+    both.insert(both.end(), trim.begin(), trim.end());
+    std::vector<int> failedThenTrim{202, 201, 202};
+    failedThenTrim.insert(failedThenTrim.end(), trim.begin(), trim.end());
+    const Case cases[] = {
+        {"both written", false, "25", both, 0},
+        // (Each its own value: the field keeps what the case before typed.)
+        {"the trim after a failed display write", true, "26", failedThenTrim, 1},
+        {"a trim that is no number after the display write", false, "x", display, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetBlock(host.State(), 0, 0x01, 0x90);
+        host.State().live.temperature = 1000.0f;
+        ShowSettings(0x24);
+        if (c.displayRefused) {
+            host.Model().refusals.refuse(201, tvx::sim::rc::kBusy);
+            AnswerFailureBox();
+        }
+        Choose(kDisplayTemperature, 1);
+        Type(kTrueTemperature, c.typed);
+        if (std::string(c.typed) == "x") {
+            PressRefused(kWriteTemperature, "请填入校准数据");
+        } else {
+            Click(kWriteTemperature);
+        }
+        EXPECT_EQ(host.Commands(), c.sent);
+        EXPECT_EQ(failureBoxes.size(), c.failureBoxes);
+        failureBoxes.clear();
+    }
+}
+
 TEST_F(LumvarSettingsTest, TheTemperatureTrimReadsTheConfigurationForItsSlope) {
     host.State().live.temperature = 1000.0f;
     ShowSettings(0x24);

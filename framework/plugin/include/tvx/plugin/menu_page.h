@@ -62,7 +62,8 @@
 // the record values its write carries besides its controls (a write that
 // rewrites a whole block; or alone, in place of its controls' fills), be
 // written only while no group before it failed, and have its checks run
-// only when it changed; a page may refuse the whole
+// only when it changed, or have a button of its own that writes it alone
+// (a written group then counts as shown without a fill); a page may refuse the whole
 // update before anything is sent when a changed group would carry an unread
 // value (SetUnreadRule), and name its own write-failure box
 // (SetWriteFailureBox). Only what departs from all this stays as code
@@ -159,6 +160,12 @@ struct EditGroup {
     // False: the group is written only while no group before it failed.
     bool evenAfterAFailure = true;
     bool checkOnlyWhenChanged = false;
+    // The group's own button (0: none). A group with one is written only
+    // by pressing it (WriteGroupsOf), never by the update.
+    int button = 0;
+    // On its own button: an unread value refuses the group before its
+    // check runs (else after it, just before the write).
+    bool unreadBeforeCheck = false;
 };
 // The usual write step: `command` with the request `fill` writes.
 std::function<bool(const Entries&)> Sends(int command,
@@ -330,6 +337,15 @@ protected:
     bool WriteUnlessUnread(const std::vector<int>& controls, const std::function<bool()>& send, bool& unread);
     // Whether a changed group CarriesUnread (after GetSettings).
     bool AnyChangedGroupUnread() const;
+    // What pressing `button` does for the groups that name it (EditGroup::
+    // button), in table order, after GetSettings: a group that did not
+    // change is passed over; its check (only now, the group changed) and
+    // its unread refusal (RefuseUnread) refuse it and the groups after it;
+    // then its write, whose failure shows the write step's own box (none of
+    // the frame's). A written group counts as shown, without a fill: its
+    // entries are what the last fill showed. True when a write ran,
+    // whatever came of it (a page that fills again after it does so then).
+    bool WriteGroupsOf(int button);
     // The box of an update refused because a changed group would carry a
     // value no read brought: the read-failure box, or the page's own.
     virtual void RefuseUnread() { ShowReadFailure(); }

@@ -12,16 +12,17 @@
 // when their edit changed since the last fill; the cut-off and the backup
 // write whenever pressed.
 //
-// The read (what the page keeps of each block is the step's own) and the
-// fills of the output block's fields (and the family's cut-off value) are
-// declared. The rest stays code because it departs from the pattern: each
-// group has a button of its own (no update button) and a written group
-// counts as shown without a fill, the standard cut-off shows its value only
-// while it is on, its start and cancel and the trim read and rewrite blocks
-// between their writes, the output block goes back with what the
-// instrument holds, and the forms change the controls' states by the data
-// version. The ReadDevice override only forgets what the page kept of the
-// last read first.
+// The read (what the page keeps of each block is the step's own), the
+// fills of the output block's fields (and the family's cut-off value) and
+// the edit groups, each on its own button (there is no update button; a
+// written group counts as shown without a fill), are declared. The rest
+// stays code because it departs from the pattern: the standard cut-off
+// shows its value only while it is on, its start and cancel and the trim
+// read and rewrite blocks between their writes, the output block goes back
+// with what the instrument holds, the forms change the controls' states by
+// the data version and fill again after some writes and not others, and
+// the backup asks first. The ReadDevice override only forgets what the
+// page kept of the last read first.
 #pragma once
 
 #include <any>
@@ -245,8 +246,6 @@ public:
     static constexpr int kSensitivityHint = 19120, kSensitivity = 19011, kWriteSensitivity = 19053;
     static constexpr int kFlowCutoff = 19012, kWriteFlowCutoff = 19040;
     static constexpr int kBackup = 19000, kPrint = 19001, kSave = 19054;
-    static constexpr std::array<int, 5> kSavedEdits{kTrueTemperature, kUserUnit, kUserFactor, kSensitivity,
-                                                    kFlowCutoff};
     // The family's form: the mode list and its label, the display
     // temperature, the sensitivity's button, the save button.
     static constexpr int kCutoffMode = 19032, kCutoffModeLabel = 19125, kDisplayTemperature = 19019;
@@ -368,8 +367,6 @@ protected:
     int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;
-    void SaveSettings() override;
-    void GetSettings() override;
     // The text record's sensor section (command 14 and the sensor limits);
     // a plug-in with a sensor record of its own writes its own.
     virtual int SensorSection(std::string& out);
@@ -386,15 +383,32 @@ private:
     int RecordTemperatures() const;
     // The owner of the page's boxes and of the preview: the host's main window.
     static ui::Window BoxOwnerWindow();
-    bool StartCutoff();
+    // The page's groups, each on its own button (the family's form: the
+    // cut-off, the display temperature and the trim on one button, the user
+    // unit, the sensitivity; else the cut-off, the trim, the user unit, the
+    // sensitivity and the flow cut-off).
+    std::vector<plugin::EditGroup> Groups();
+    // The cut-off's write: a start of the checked value, a cancel, or
+    // nothing without a choice.
+    bool WriteCutoff();
+    bool StartCutoff(float value);
     bool CancelCutoff();
-    bool TrimTemperatureReading();
+    bool TrimTemperatureReading(double typed);
+    // The checks (each with its own box) and writes of the output block's groups.
+    bool CheckUserUnit(const plugin::Entries& e) const;
+    bool WriteUserUnit(const plugin::Entries& e);
+    bool CheckSensitivity(const plugin::Entries& e) const;
+    bool WriteSensitivity(const plugin::Entries& e);
+    // The typed flow cut-off as the fraction the instrument keeps; none
+    // outside its range.
+    std::optional<float> TypedFlowCutoff(const plugin::Entries& e) const;
+    bool CheckFlowCutoff(const plugin::Entries& e) const;
+    bool WriteFlowCutoff(const plugin::Entries& e);
     // 239, then 238 with the fields read and `sensitivity` or `flowCutoff`;
     // without `readFirst` the fields the page holds, without a read.
     bool WriteOutputBlock(const std::optional<float>& sensitivity, const std::optional<float>& flowCutoff,
                           bool readFirst = true);
     void EnableWriteControls();
-    bool Changed(int id) const;
     void Plain(const std::string& text) const;
     void Warn(const std::string& text, const std::string& caption, unsigned icon) const;
     double ToUnit(float kpa) const;
@@ -410,7 +424,6 @@ private:
     bool ReadTempSensorRaw(float& raw);
     bool ReadTempCalibration(bool& trimDone, float& slope);
     bool WriteTempCalibration(float slope, float offset);
-    bool UserUnitChanged() const;
     // The sensitivity in µA as read; empty when no read brought it.
     static std::string SensitivityText();
 
@@ -431,17 +444,19 @@ private:
     // the instrument's whole output block when they fill it.
     int ReadOutputSettings();
     int WriteOutputSettings(const hart::RequestWriter& request);
-    void WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, float factor);
-    void WriteFrameFlowCutoff(float fraction);
+    bool WriteFrameUserUnit(const std::array<std::uint8_t, 5>& codes, float factor);
+    bool WriteFrameFlowCutoff(float fraction);
 
     // The family's form (settings_family.cpp).
     const SettingsFamilyForm* Family() const;
     void InitFamilyPage();
     void FillFamilyControls();
     void EnableFamilyWriteControls();
-    bool WriteDisplayTemperature();
-    void WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes, float factor);
-    void WriteFamilySensitivity();
+    // Block 0's display temperature as chosen; a failure puts the list back.
+    bool WriteDisplayTemperature(const plugin::Entries& e);
+    bool WriteFamilyUserUnit(const std::array<std::uint8_t, 5>& codes, float factor);
+    // 239, 238 with `milliamps`, 239 again (the box of a failure is its own).
+    bool WriteFamilySensitivity(float milliamps);
 
     int ReadZeroTrimForPrint();
     int ReadUpperLowerTrimForPrint();
@@ -462,6 +477,7 @@ private:
     std::uint8_t optionFlags_ = 0;
     std::uint8_t cutoffState_ = 0;
     float cutoffValue_ = 0.0f;
+    float typedCutoff_ = 0.0f;   // what the start's check took of the typed value
     int estimate_ = 0;
     std::uint8_t dataVersion_ = 0;
     bool familyRead_ = false;         // the family's read is this page's (a form may read its own)
@@ -470,7 +486,6 @@ private:
     // The output block of the record came whole from the instrument since
     // the page was last shown.
     bool outputHeld_ = false;
-    std::map<int, std::string> saved_, present_;
     PrintRecord print_;
     std::string recordPath_;
     controls::CNumberEdit cutoffEdit_, temperatureEdit_, factorEdit_, sensitivityEdit_;
