@@ -114,6 +114,12 @@ ReadStep ReadsBlock(std::uint8_t block, std::function<bool()> keep) {
     return step;
 }
 
+ReadStep ReadsWith(int command, std::function<void(hart::RequestWriter&)> request, std::function<bool()> keep) {
+    ReadStep step = Reads(command, std::move(keep));
+    step.request = std::move(request);
+    return step;
+}
+
 std::function<bool(const Entries&)> NumbersRequired(std::vector<int> controls, std::string text,
                                                     std::string caption) {
     return [controls = std::move(controls), text = std::move(text), caption = std::move(caption)](const Entries& e) {
@@ -483,6 +489,10 @@ int MenuPage::RunReadSequence(const ReadSequence& sequence) {
         bool answered = false;
         if (step.block) {
             answered = ReadBlock(*step.block, step.index) == 1;
+        } else if (step.request) {
+            hart::RequestWriter request;
+            step.request(request);
+            answered = hart::SendRequest(step.command, request) == 1;
         } else {
             hart::SetRequestLength(0);
             answered = hart::RunHartCommand(step.command) == 1;

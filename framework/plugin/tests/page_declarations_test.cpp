@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -58,6 +59,8 @@ struct Declared {
     bool rangeKnownAlone = false;   // the range group's own record stands for its controls' fills
     bool ownButton = false;         // both groups are written by kGroupButton, not by the update
     bool rangeUnreadBeforeCheck = false;
+    // A step of command 33 with these request bytes after command 12.
+    std::optional<std::vector<std::uint8_t>> variables = std::nullopt;
 };
 
 class DeclaredPage : public MenuPage {
@@ -71,7 +74,12 @@ public:
             return !refuseBlock_;
         });
         block.when = [d] { return d.blockWanted; };
-        SetReadSequence({{Reads(0), Reads(12), Reads(15), block}, d.sentWhateverTheResult, 0, d.failureBox,
+        std::vector<ReadStep> steps{Reads(0), Reads(12), Reads(15), block};
+        if (d.variables)
+            steps.insert(steps.begin() + 2, ReadsWith(33, [codes = *d.variables](hart::RequestWriter& r) {
+                             for (std::uint8_t code : codes) r.Byte(code);
+                         }));
+        SetReadSequence({std::move(steps), d.sentWhateverTheResult, 0, d.failureBox,
                          [this] {
                              keptWhenForgotten_.push_back(kept_);
                              kept_ = 0;
@@ -200,6 +208,44 @@ TEST_F(PageDeclarationsTest, AReadSequenceSendsItsStepsAndLeavesWhatAFailureDidN
         EXPECT_EQ(Instrument().Commands(), c.sent);
         EXPECT_EQ(Shown(kSpan), c.span);
         EXPECT_EQ(Page().ShownAsRead(kSpan), std::string(c.span) != "");
+        EXPECT_TRUE(ui::test::ScriptsDone());
+    }
+}
+
+TEST_F(PageDeclarationsTest, AStepSendsTheRequestItWritesAndTheNextOneNone) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> codes;
+        std::set<int> silent;
+        std::vector<int> sent;
+        std::size_t boxes;
+    };
+    const Case cases[] = {
+        {"the request goes with its command", {0, 1}, {}, {0, 12, 33, 15, 202}, 0},
+        // Command 33 without codes is refused (too few data bytes).
+        {"a request the instrument refuses fails the read", {}, {}, {0, 12, 33}, 1},
+        {"its command unanswered ends the read", {0}, {33}, {0, 12, 33}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([](sim::InstrumentState& s) {
+            s.upperRange = 100.0f;
+            s.lowerRange = 20.0f;
+        });
+        Declared d;
+        d.variables = c.codes;
+        Probe().Declare(d);
+        Instrument().SetSilent(c.silent);
+        for (std::size_t k = 0; k < c.boxes; ++k)
+            ui::test::OnModal(kReadFailureBox, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+        Show();
+        EXPECT_EQ(Instrument().Commands(), c.sent);
+        const std::vector<std::vector<std::uint8_t>> requests = Instrument().Requests();
+        ASSERT_GE(requests.size(), 3u);
+        EXPECT_EQ(requests[0], std::vector<std::uint8_t>{});
+        EXPECT_EQ(requests[2], c.codes);
+        if (requests.size() > 3) EXPECT_EQ(requests[3], std::vector<std::uint8_t>{}) << "command 15 goes without";
+        EXPECT_EQ(Shown(kSpan), c.boxes == 0 ? "80.000" : "");
         EXPECT_TRUE(ui::test::ScriptsDone());
     }
 }

@@ -1,6 +1,7 @@
 #include "tvx/pages/zero_bias_dlg.h"
 
 #include <cmath>
+#include <utility>
 
 #include "controls/message_box.h"
 #include "plain_box.h"
@@ -26,7 +27,17 @@ constexpr int kReadingCommand = 200, kRangeReadCommand = 15, kRangeWriteCommand 
 }  // namespace
 
 CZeroBiasDlg::CZeroBiasDlg(const plugin::PageEntry& entry)
-    : MenuPage(entry), options_(entry.options.Get<ZeroBiasOptions>()) {}
+    : MenuPage(entry), options_(entry.options.Get<ZeroBiasOptions>()) {
+    // Command 1, then the bias block, which serves only as block 9; each
+    // command's values are taken back as it is sent.
+    plugin::ReadSequence read{{plugin::Reads(1), plugin::ReadsBlock(kBiasBlock, [this] {
+                                   biasRead_ = Record().calBlock.blockNumber == kBiasBlock;
+                                   return biasRead_;
+                               })}};
+    read.forget = [this] { biasRead_ = false; };
+    read.withdrawFirst = false;
+    SetReadSequence(std::move(read));
+}
 
 std::optional<float> CZeroBiasDlg::TypedKpa(const std::string& text) const {
     const std::optional<float> typed = calibrate::FiniteFloat(plugin::ParseNumber(text));
@@ -41,17 +52,6 @@ void CZeroBiasDlg::InitPage() {
     if (!options_.zeroTrimControls) return;
     OnClick(kReadZeroButton, [this] { OnReadZeroTrim(); });
     OnClick(kDownloadZeroButton, [this] { OnDownloadZeroTrim(); });
-}
-
-int CZeroBiasDlg::ReadDevice() {
-    hart::StartProgress(2);
-    hart::SetRequestLength(0);
-    biasRead_ = hart::RunHartCommand(1) && plugin::ReadBlock(kBiasBlock) && Record().calBlock.blockNumber == kBiasBlock;
-    if (!biasRead_) {
-        plugin::ShowReadFailure();
-        return 0;
-    }
-    return 1;
 }
 
 bool CZeroBiasDlg::UnitKnown() const { return hart::PluginTransport().Known(Record().pvUnit); }

@@ -89,6 +89,7 @@ CDampingDisplayDlg::CDampingDisplayDlg(const PageEntry& entry) : MenuPage(entry)
     const DampingDisplayOptions& o = entry.options.Get<DampingDisplayOptions>();
     const DampingDisplayOptions::DisplayLists& ids = o.lists;
     SetReadCommands({15, 164});
+    if (!o.reads.empty()) SetReadSequence(PageReadSequence(o.reads));
     std::vector<FieldFill> fills = {
         {kDamping, FloatOf(&DeviceRecord::damping, 3)},
         {ids.firstVariable, VariableChoice(o, o.firstVariable, kFirstVariableByte)},
@@ -167,11 +168,6 @@ void CDampingDisplayDlg::LoadComboLists() {
         combo.ResetContent();
         for (const std::string& key : list->itemKeys) combo.AddString(Text(key));
     }
-}
-
-int CDampingDisplayDlg::ReadDevice() {
-    const DampingDisplayOptions& o = Entry().options.Get<DampingDisplayOptions>();
-    return o.reads.empty() ? MenuPage::ReadDevice() : RunPageReads(o.reads);
 }
 
 void CDampingDisplayDlg::FillControls() {

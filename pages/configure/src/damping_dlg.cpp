@@ -39,9 +39,19 @@ std::function<bool(const Entries&)> CutoffInRange(const CutoffParameter& cutoff)
 }  // namespace
 
 CDampingDlg::CDampingDlg(const PageEntry& entry)
-    : MenuPage(entry), readCommands_(entry.options.Get<DampingOptions>().readCommands),
-      characteristicShownOnly_(entry.options.Get<DampingOptions>().shownCharacteristic.has_value()) {
+    : MenuPage(entry), characteristicShownOnly_(entry.options.Get<DampingOptions>().shownCharacteristic.has_value()) {
     const DampingOptions& options = entry.options.Get<DampingOptions>();
+    if (const std::optional<CutoffParameter>& cutoff = options.cutoff) {
+        // The cut-off parameter after the read commands, in one progress
+        // run; each command's values are taken back as it is sent.
+        ReadSequence read;
+        for (int command : options.readCommands) read.steps.push_back(Reads(command));
+        read.steps.push_back(ReadsWith(kReadParameter, [index = cutoff->index](RequestWriter& r) { r.Byte(index); }));
+        read.withdrawFirst = false;
+        SetReadSequence(std::move(read));
+    } else {
+        SetReadCommands(options.readCommands);
+    }
     std::vector<FieldFill> fills = {
         {kTransfer,
          ChoiceOf(&DeviceRecord::transferFunction, options.shownCharacteristic.value_or(std::vector<int>{0, 1}))},
@@ -87,25 +97,6 @@ void CDampingDlg::InitPage() {
         if (const auto& cutoff = Entry().options.Get<DampingOptions>().cutoff)
             Item(cutoff->control).Enable(GetCombo(kTransfer).GetCurSel() == kSquareRoot);
     });
-}
-
-int CDampingDlg::ReadDevice() {
-    const std::optional<CutoffParameter>& cutoff = Entry().options.Get<DampingOptions>().cutoff;
-    if (!cutoff) return readCommands_.empty() ? 1 : RunReadSequence(readCommands_);
-    // The cut-off parameter after the read commands, in one progress run.
-    hart::StartProgress(static_cast<int>(readCommands_.size()) + 1);
-    for (int command : readCommands_) {
-        hart::SetRequestLength(0);
-        if (!hart::RunHartCommand(command)) {
-            ShowReadFailure();
-            return 0;
-        }
-    }
-    if (hart::SendRequest(kReadParameter, RequestWriter().Byte(cutoff->index)) != 1) {
-        ShowReadFailure();
-        return 0;
-    }
-    return 1;
 }
 
 void CDampingDlg::FillControls() {

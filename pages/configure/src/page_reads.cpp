@@ -35,4 +35,15 @@ int RunPageReads(const std::vector<PageRead>& reads, bool failureBox) {
     return 1;
 }
 
+plugin::ReadSequence PageReadSequence(const std::vector<PageRead>& reads, bool failureBox) {
+    plugin::ReadSequence sequence;
+    for (const PageRead& read : reads)
+        sequence.steps.push_back(plugin::ReadsWith(read.command, [request = read.request](hart::RequestWriter& r) {
+            // For the record as the earlier reads left it.
+            if (request) request(r, hart::PluginTransport().Record());
+        }));
+    sequence.failureBox = failureBox;
+    return sequence;
+}
+
 }  // namespace tvx::pages

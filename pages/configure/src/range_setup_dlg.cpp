@@ -96,6 +96,8 @@ EditGroup SerialGroup() {
 CRangeSetupDlg::CRangeSetupDlg(const PageEntry& entry)
     : MenuPage(entry), units_(entry.options.Get<RangeUnitOptions>().units) {
     SetReadCommands(entry.options.Get<RangeUnitOptions>().readCommands);
+    if (const std::vector<PageRead>& reads = entry.options.Get<RangeUnitOptions>().reads; !reads.empty())
+        SetReadSequence(PageReadSequence(reads));
     // A unit past the listed positions shows no selection.
     const auto listedEnd = units_.begin() + static_cast<long>(ListedUnits(entry.options.Get<RangeUnitOptions>()));
     const std::vector<int> codes(units_.begin(), listedEnd);
@@ -185,11 +187,6 @@ std::vector<EditGroup> CRangeSetupDlg::SeparateUnitGroups() {
                       NumbersRequired(rangeEdits, kUnreasonableValueText, kUnreasonableValueCaption),
                       1 + readSteps});
     return groups;
-}
-
-int CRangeSetupDlg::ReadDevice() {
-    const RangeUnitOptions& options = Entry().options.Get<RangeUnitOptions>();
-    return options.reads.empty() ? MenuPage::ReadDevice() : RunPageReads(options.reads);
 }
 
 void CRangeSetupDlg::FillControls() {

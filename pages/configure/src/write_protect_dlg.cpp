@@ -74,9 +74,13 @@ std::function<bool(const Entries&)> SidesChecked(std::function<bool(const Entrie
 
 CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
     const WriteProtectOptions& options = entry.options.Get<WriteProtectOptions>();
-    std::vector<int> read = options.readCommands;
-    if (options.alarmLimits) read.push_back(kAlarmLimitsRead);
-    SetReadCommands(std::move(read));
+    if (options.reads.empty()) {
+        std::vector<int> read = options.readCommands;
+        if (options.alarmLimits) read.push_back(kAlarmLimitsRead);
+        SetReadCommands(std::move(read));
+    } else {
+        SetReadSequence(PageReadSequence(options.reads));
+    }
     const std::vector<int> alarmCodes(options.alarmCodes.begin(), options.alarmCodes.end());
     std::vector<FieldFill> fills = {{kProtect, ChoiceOf(&DeviceRecord::writeProtect, {0, 1})}};
     if (options.alarmCurrent) fills.push_back({kAlarm, ChoiceOf(&DeviceRecord::alarmCurrentSelect, alarmCodes)});
@@ -93,7 +97,10 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
              }
          })},
     };
-    if (const std::optional<ProtectParameter>& parameter = options.protectParameter)
+    if (const std::optional<ProtectParameter>& parameter = options.protectParameter) {
+        // The parameter write and the read after it; no selection sends nothing.
+        groups[0].steps = 2;
+        groups[0].changed = [](const Entries& e) { return e.Selection(kProtect) >= 0 && e.Changed(kProtect); };
         groups[0].write = [p = *parameter](const Entries& e) {
             // Index 1 protects with the lock code, 0 releases with the
             // release code; 15 follows whatever 145 answered, so that the
@@ -106,6 +113,7 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
             const bool read = hart::SendRequest(15, RequestWriter{}) == 1;
             return written && read;
         };
+    }
     if (options.alarmCurrent)
         groups.push_back({{kAlarm}, Sends(163, [codes = options.alarmCodes](RequestWriter& r, const Entries& e) {
                               const int position = e.Selection(kAlarm);
@@ -158,13 +166,6 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
         }
     }
     if (const std::optional<ParameterLimitGroup>& g = options.parameterLimits) {
-        // A write that failed before the limits keeps them from going out.
-        for (EditGroup& group : groups)
-            group.write = [this, write = std::move(group.write)](const Entries& e) {
-                const bool ok = write(e);
-                failedBeforeLimits_ = failedBeforeLimits_ || !ok;
-                return ok;
-            };
         fills.push_back({g->lowerUnitLabel, PvUnitName()});
         fills.push_back({g->upperUnitLabel, PvUnitName()});
         for (const std::pair<int, std::uint8_t>& limit :
@@ -172,37 +173,20 @@ CWriteProtectDlg::CWriteProtectDlg(const PageEntry& entry) : MenuPage(entry) {
             const int edit = limit.first;
             const std::uint8_t number = limit.second;
             fills.push_back({edit, ParameterOf(number)});
-            groups.push_back({{edit},
-                              [this, edit, number](const Entries& e) {
-                                  if (failedBeforeLimits_) return true;   // reported already
-                                  RequestWriter r;
-                                  r.Guard().Byte(number).RecordByte(Record().pvUnit).Float(static_cast<float>(*e.Number(edit)));
-                                  failedBeforeLimits_ = hart::SendRequest(kParameterWrite, r) != 1;
-                                  return !failedBeforeLimits_;
-                              },
-                              NumbersRequired({edit}, kUnreasonableValueText, kUnreasonableValueCaption)});
+            EditGroup parameterLimit{{edit},
+                                     Sends(kParameterWrite,
+                                           [edit, number](RequestWriter& r, const Entries& e) {
+                                               r.Guard().Byte(number).RecordByte(Record().pvUnit).Float(
+                                                   static_cast<float>(*e.Number(edit)));
+                                           }),
+                                     NumbersRequired({edit}, kUnreasonableValueText, kUnreasonableValueCaption)};
+            // A write that failed before a limit keeps it from going out.
+            parameterLimit.evenAfterAFailure = false;
+            groups.push_back(std::move(parameterLimit));
         }
     }
     SetFills(std::move(fills));
     SetEditGroups(std::move(groups));
-}
-
-int CWriteProtectDlg::ReadDevice() {
-    const WriteProtectOptions& options = Entry().options.Get<WriteProtectOptions>();
-    return options.reads.empty() ? MenuPage::ReadDevice() : RunPageReads(options.reads);
-}
-
-void CWriteProtectDlg::WriteChanges() {
-    failedBeforeLimits_ = false;
-    MenuPage::WriteChanges();
-}
-
-int CWriteProtectDlg::CountChangedItems() {
-    if (!Entry().options.Get<WriteProtectOptions>().protectParameter) return MenuPage::CountChangedItems();
-    // The parameter write and the read after it; no selection sends nothing.
-    const Entries& e = CurrentEntries();
-    if (e.Selection(kProtect) < 0 || !e.Changed(kProtect)) return 0;
-    return 2;
 }
 
 void CWriteProtectDlg::InitPage() {

@@ -190,6 +190,46 @@ TEST_F(ElvaroPagesTest, TheProtectPageReadsTheFirstFloatsLimitsInThePvUnit) {
     EXPECT_EQ(Shown(kProtectPage, 19028), "m");
 }
 
+TEST_F(ElvaroPagesTest, TheProtectPagesReadEndsAtItsFirstFailureWithOneBox) {
+    struct Case {
+        const char* what;
+        int silent;
+        bool shownBefore;
+        std::vector<CommandBytes> sent;
+    };
+    const Case cases[] = {
+        {"15 silent", 15, false, {{15, {}}}},
+        {"block 0 silent", 202, false, {{15, {}}, {202, Block202(0)}}},
+        {"the limits silent", 144, false, {{15, {}}, {202, Block202(0)}, {144, {5}}}},
+        {"the limits silent after a good show", 144, true, {{15, {}}, {202, Block202(0)}, {144, {5}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        host.State().rangeUnit = 48;
+        SetParam(5, 1.5f, 48);
+        SetParam(6, 250.25f, 48);
+        if (c.shownBefore) {
+            ASSERT_TRUE(Show(2, 3, kProtectPage));
+            library->setBtnDown(1, 1);
+        } else {
+            LoadAndStart();
+        }
+        host.SetSilent({c.silent});
+        host.ClearRecords();
+        boxes.clear();
+        AnswerBox();
+        library->setBtnDown(2, 3);
+        host.SetSilent({});
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{4}));
+        EXPECT_EQ(Sent(), c.sent);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text.rfind(kReadFailure, 0), 0u);
+        EXPECT_EQ(Shown(kProtectPage, kLowerLimit), "");
+        EXPECT_EQ(Shown(kProtectPage, kUpperLimit), "");
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
 TEST_F(ElvaroPagesTest, AllFourChangesGoOutInOrder) {
     // An instrument that still takes the alarm and the limits once it is
     // protected, so that all four go out.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,9 @@
 #include "tvx/hart/hart_transport.h"
 #include "tvx/pages/pressure/indexed_parameter_table.h"
 #include "tvx/plugin/testing/page_harness.h"
+#include "controls/message_box.h"
+#include "indexed/indexed_commands.h"
+#include "ui/test.h"
 
 namespace tvx::pages::pressure {
 namespace indexed_damping_test {
@@ -20,6 +25,7 @@ namespace {
 using plugin::testing::FailedReadCase;
 using plugin::testing::PageSetup;
 
+constexpr int kDamping = 19007;
 constexpr int kCutoff = 19008;
 
 struct Model {
@@ -68,6 +74,52 @@ TEST_P(IndexedDampingTest, ACutoffTypedAfterAGoodReadGoesInTheUnitRead) {
     PressUpdate();
     ASSERT_EQ(Instrument().Commands(), (std::vector<int>{145}));
     EXPECT_EQ(Instrument().Requests()[0], CutoffRequest(unit, 5.0f));
+}
+
+// The read: the entry's command 15, then the cut-off by its index, in one
+// progress run; a failure ends it with the read-failure box.
+TEST_P(IndexedDampingTest, TheReadSendsCommand15ThenTheCutoffByIndex) {
+    struct Case {
+        const char* what;
+        std::set<int> silent;
+        bool shownBefore;
+        std::vector<int> sent;
+        std::vector<std::vector<std::uint8_t>> requests;
+        int boxes;
+        const char* damping;
+        const char* cutoff;
+    };
+    const Case cases[] = {
+        {"every answer", {}, false, {15, 144}, {{}, {hart::kParameterFlowCutoff}}, 0, "2.000", "5.000"},
+        {"15 silent: the cut-off is not asked", {15}, false, {15}, {{}}, 1, "", ""},
+        {"the cut-off silent", {144}, false, {15, 144}, {{}, {hart::kParameterFlowCutoff}}, 1, "2.000", ""},
+        // A command the failed read did not send keeps what it brought before.
+        {"15 silent after a good show", {15}, true, {15}, {{}}, 1, "", "5.000"},
+        {"the cut-off silent after a good show", {144}, true, {15, 144}, {{}, {hart::kParameterFlowCutoff}}, 1,
+         "2.000", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Open([](sim::InstrumentState& s) {
+            s.damping = 2.0f;
+            s.transferFunction = 1;
+            sim::indexed::SetValueParameter(s, hart::kParameterFlowCutoff, 57, 5.0f);
+        });
+        if (c.shownBefore) Show();
+        Instrument().SetSilent(c.silent);
+        Instrument().ClearRecords();
+        ui::test::ClearScripts();
+        for (int k = 0; k < c.boxes; ++k)
+            ui::test::OnModal(controls::kMessageBoxDialogId, [](ui::Dialog& box) { ui::test::Click(box, 19001); });
+        Show();
+        Instrument().SetSilent({});
+        EXPECT_EQ(Instrument().Commands(), c.sent);
+        EXPECT_EQ(Instrument().Requests(), c.requests);
+        EXPECT_EQ(Instrument().ProgressSteps(), (std::vector<int>{2}));
+        EXPECT_TRUE(ui::test::ScriptsDone()) << "the read-failure boxes";
+        EXPECT_EQ(Shown(kDamping), c.damping);
+        EXPECT_EQ(Shown(kCutoff), c.cutoff);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Plugins, IndexedDampingTest,

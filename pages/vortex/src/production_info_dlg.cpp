@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <functional>
 #include <optional>
-#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,6 +128,22 @@ CProductionInfoDlg::CProductionInfoDlg(const plugin::PageEntry& entry) : Base(en
     }
     SetFills(std::move(fills));
 
+    // The read: each step after the one before; an answer for the other
+    // page or block brings nothing of the one asked, and is a failure.
+    const auto known = [](float hart::DeviceRecord::*field) {
+        return [field] { return hart::PluginTransport().Known(Record().*field); };
+    };
+    const auto page = [](std::uint8_t number) { return [number](RequestWriter& r) { r.Byte(number); }; };
+    plugin::ReadSequence read{{plugin::Reads(13), plugin::Reads(12), plugin::Reads(172),
+                               plugin::ReadsWith(ProductionLayouts::kReadMedium, page(hart::kVortexGasPage),
+                                                 known(&hart::DeviceRecord::gasDensity)),
+                               plugin::ReadsWith(ProductionLayouts::kReadMedium, page(hart::kVortexLiquidPage),
+                                                 known(&hart::DeviceRecord::liquidDensity))}};
+    if (o.discountFactor)
+        read.steps.push_back(plugin::ReadsBlock(ProductionLayouts::kDiscountBlock, known(&hart::DeviceRecord::discountFactor)));
+    read.failureBox = o.readFailureBox;
+    SetReadSequence(std::move(read));
+
     // The write steps in their order.
     const std::size_t length = o.parameterLength;
     const auto sends = [](int command, void (*fill)(RequestWriter&, const Entries&)) {
@@ -190,33 +205,7 @@ void CProductionInfoDlg::InitPage() {
     if (HasControl(kHelperButton)) OnClick(kHelperButton, [this] { OnHelperTool(); });
 }
 
-int CProductionInfoDlg::ReadDevice() {
-    const ProductionOptions& o = Options();
-    // What these reads brought before is taken back: what the first
-    // failure leaves unread shows nothing.
-    static constexpr int kReads[] = {13, 12, 172, ProductionLayouts::kReadMedium, plugin::kReadBlockCommand};
-    hart::PluginTransport().Withdraw(std::span<const int>(kReads).first(o.discountFactor ? 5 : 4));
-    hart::StartProgress(o.discountFactor ? 6 : 5);
-    const auto failed = [&o] {
-        if (o.readFailureBox) plugin::ShowReadFailure();
-        return 0;
-    };
-    const hart::DeviceRecord& r = Record();
-    const hart::HartTransport& transport = hart::PluginTransport();
-    hart::SetRequestLength(0);
-    for (int command : {13, 12, 172})
-        if (!hart::RunHartCommand(command)) return failed();
-    // An answer for the other page brings nothing of the page asked.
-    const std::pair<std::uint8_t, const float*> pages[] = {{hart::kVortexGasPage, &r.gasDensity},
-                                                           {hart::kVortexLiquidPage, &r.liquidDensity}};
-    for (const auto& [page, value] : pages)
-        if (hart::SendRequest(ProductionLayouts::kReadMedium, RequestWriter().Byte(page)) != 1 || !transport.Known(*value))
-            return failed();
-    if (o.discountFactor &&
-        (plugin::ReadBlock(ProductionLayouts::kDiscountBlock) != 1 || !transport.Known(r.discountFactor)))
-        return failed();
-    return 1;
-}
+int CProductionInfoDlg::ReadDevice() { return plugin::MenuPage::ReadDevice(); }
 
 void CProductionInfoDlg::FillControls() {
     plugin::MenuPage::FillControls();

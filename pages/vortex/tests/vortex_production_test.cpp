@@ -20,6 +20,7 @@
 
 #include "flow/flow_commands.h"
 #include "level/level_commands.h"
+#include "tvx/plugin/testing/cal_block_bytes.h"
 #include "ui/app.h"
 #include "vortex_plugin_fixture.h"
 
@@ -356,6 +357,37 @@ TEST_P(ProductionAfterAFailedReadTest, AFieldNoReadBroughtShowsNothingAndAStepHo
         ASSERT_TRUE(Press(kPage, kRead));
         EXPECT_EQ(Shown(kPage, kGasDensity), gas);
         EXPECT_EQ(Shown(kPage, kModel), model);
+        ASSERT_TRUE(EndAndUnload());
+    }
+}
+
+// The read's steps in order, each after the one before: 13, 12, 172, the
+// gas page, the liquid page and (with the discount factor) block 12; the
+// first refusal ends it, with the box where the form shows one.
+TEST_P(ProductionAfterAFailedReadTest, TheReadEndsAtItsFirstRefusal) {
+    const bool discount = GetParam().word != "Hostrane";
+    std::vector<CommandBytes> all = {{13, {}}, {12, {}}, {172, {}}, {144, {1}}, {144, {0}}};
+    if (discount) all.push_back({202, tvx::plugin::testing::Block202(12)});
+    struct Case {
+        int refused;   // 0: none
+        std::size_t sent;
+    };
+    std::vector<Case> cases = {{0, all.size()}, {13, 1}, {172, 3}, {144, 4}};
+    if (discount) cases.push_back({202, 6});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.refused);
+        boxes.clear();
+        LoadAndStart();
+        ASSERT_FALSE(HasFatalFailure());
+        if (c.refused) host.Model().refusals.refuse(c.refused, tvx::sim::rc::kInvalidSelection);
+        const bool box = c.refused != 0 && ReadBox();
+        if (box) AnswerBox();
+        host.ClearRecords();
+        library->setBtnDown(8, 1);
+        host.Model().refusals.clear();
+        EXPECT_EQ(Sent(), std::vector<CommandBytes>(all.begin(), all.begin() + static_cast<long>(c.sent)));
+        EXPECT_EQ(host.ProgressSteps(), (std::vector<int>{discount ? 6 : 5}));
+        EXPECT_EQ(boxes.size(), box ? 1u : 0u);
         ASSERT_TRUE(EndAndUnload());
     }
 }

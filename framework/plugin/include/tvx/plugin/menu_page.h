@@ -40,7 +40,8 @@
 // * In its constructor, as tables:
 //     SetReadCommands({0, 12, 14, 15})   the read sequence (none: reads nothing)
 //     SetReadSequence({{Reads(150), ReadsBlock(11, keep)}, ...})
-//                                        a read of commands and guarded
+//                                        a read of commands (request data
+//                                        of their own or none), guarded
 //                                        blocks, each step with what the
 //                                        page keeps of its answer, steps
 //                                        taken only when a condition holds,
@@ -177,8 +178,8 @@ std::function<bool(const Entries&)> Sends(int command,
 std::function<bool(const Entries&)> NumbersRequired(std::vector<int> controls, std::string text,
                                                     std::string caption);
 
-// One step of a page's read: a command sent without request data, or a
-// guarded block read (command 202) of one block.
+// One step of a page's read: a command sent without request data or with
+// a request of its own, or a guarded block read (command 202) of one block.
 struct ReadStep {
     int command = 0;
     std::optional<std::uint8_t> block;
@@ -189,9 +190,13 @@ struct ReadStep {
     // gone with the next block read). False when the answer does not serve
     // the page (it lacks what the page needs): the step failed.
     std::function<bool()> keep = {};
+    // The request data of a command step (none: sent without).
+    std::function<void(hart::RequestWriter&)> request = {};
 };
 ReadStep Reads(int command, std::function<bool()> keep = {});
 ReadStep ReadsBlock(std::uint8_t block, std::function<bool()> keep = {});
+// A command sent with the request `request` writes (a parameter by index).
+ReadStep ReadsWith(int command, std::function<void(hart::RequestWriter&)> request, std::function<bool()> keep = {});
 
 // A page's read: its steps in order; what the steps' commands brought
 // before is taken back first, so a step a failure leaves unsent brings

@@ -7,7 +7,10 @@
 // The template also holds zero-trim controls that it keeps hidden (read
 // and download of block 9); their handlers are here all the same. Where a
 // plug-in's template keeps the bias, and whether it has the zero-trim
-// controls, are the entry's ZeroBiasOptions.
+// controls, are the entry's ZeroBiasOptions. Its read (command 1, then
+// block 9) is declared; the registrations stay its own code: questions, the
+// reading taken as the bias and the range moved by it, which no
+// declaration states.
 #pragma once
 
 #include <optional>
@@ -48,8 +51,6 @@ public:
     void OnDownloadZeroTrim();
 
 protected:
-    // Command 1, then block 9.
-    int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;
 

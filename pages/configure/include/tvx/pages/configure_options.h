@@ -12,6 +12,7 @@
 
 #include "tvx/hart/device_record.h"
 #include "tvx/hart/request_writer.h"
+#include "tvx/plugin/menu_page.h"
 #include "tvx/plugin/page_text.h"
 
 namespace tvx::pages {
@@ -32,6 +33,8 @@ struct PageRead {
 // them with the read-failure box (none when not `failureBox`) and gives 0,
 // else 1.
 int RunPageReads(const std::vector<PageRead>& reads, bool failureBox = true);
+// The same reads as a page's declared read sequence (SetReadSequence).
+plugin::ReadSequence PageReadSequence(const std::vector<PageRead>& reads, bool failureBox = true);
 
 // Page 2.3: a damping value whose refused write is not reported (the
 // instruments take it as a service code and refuse it by design).

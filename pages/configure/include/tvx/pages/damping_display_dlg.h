@@ -28,8 +28,6 @@ protected:
     void InitPage() override;
     // The entry's item keys in place of the template's items.
     void LoadComboLists() override;
-    // The entry's reads when it names them.
-    int ReadDevice() override;
     // The fill (the variable lists first rebuilt when the entry builds them
     // from the record); a characteristic that cannot be written stays
     // disabled.

@@ -4,11 +4,11 @@
 // (DampingOptions) is not reported; what the page reads is the entry's too,
 // and so is a characteristic list that is only shown (never written).
 // An entry with a flow cut-off (DampingOptions::cutoff) reads and writes it
-// as a device parameter by index; its edit is usable only for the square
-// root.
+// as a device parameter by index (its read after the entry's commands, in
+// one read sequence); its edit is usable only for the square root.
+// Its own code is only that: the list's handler and the fill's enabling of
+// the cut-off edit by the transfer function, which no declaration states.
 #pragma once
-
-#include <vector>
 
 #include "tvx/plugin/menu_page.h"
 
@@ -20,8 +20,6 @@ public:
     explicit CDampingDlg(const plugin::PageEntry& entry);
 
 protected:
-    // The entry's read commands (command 15 unless it names others).
-    int ReadDevice() override;
     // A choice in the transfer-function list moves the focus to "写入"
     // (and makes the cut-off usable for the square root); a list only shown
     // has no handler.
@@ -30,7 +28,6 @@ protected:
     void FillControls() override;
 
 private:
-    std::vector<int> readCommands_;
     bool characteristicShownOnly_ = false;
 };
 

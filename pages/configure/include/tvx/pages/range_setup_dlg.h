@@ -30,8 +30,6 @@ public:
 protected:
     void InitPage() override;
     void LoadComboLists() override;
-    // The entry's reads when it names them.
-    int ReadDevice() override;
     // The unit list rebuilt from the record first when the entry builds it.
     void FillControls() override;
     // The two standard groups in their order: the range with its unit

@@ -8,6 +8,9 @@
 // (WriteProtectOptions::protectParameter); the float and vortex flowmeters
 // add their alarm outputs kept as flow parameters (WriteProtectOptions::
 // outputs) and limits on either side of a middle value (limitSides).
+// Its own code is only where the entry decides which controls follow
+// protection (or the revision) and which controls it names the template
+// lacks: no declaration enables a control by the entry's rule.
 #pragma once
 
 #include "tvx/plugin/menu_page.h"
@@ -24,17 +27,6 @@ protected:
     void FillControls() override;
     // Notes the alarm-limit controls the template lacks.
     void InitPage() override;
-    // Protection as a device parameter: its write and the read after it, or
-    // nothing without a selection.
-    int CountChangedItems() override;
-    // The entry's reads when it names them.
-    int ReadDevice() override;
-    // The groups in order; with parameter limits, those go out only while
-    // nothing before them failed (one box for all).
-    void WriteChanges() override;
-
-private:
-    bool failedBeforeLimits_ = false;
 };
 
 }  // namespace tvx::pages

@@ -99,6 +99,7 @@ public:
     void OnFlowModeChanged();
 
 protected:
+    // The declared read (SetReadSequence), not the flow family's.
     int ReadDevice() override;
     void FillControls() override;
     void InitPage() override;
