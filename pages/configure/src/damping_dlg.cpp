@@ -43,11 +43,10 @@ CDampingDlg::CDampingDlg(const PageEntry& entry)
     const DampingOptions& options = entry.options.Get<DampingOptions>();
     if (const std::optional<CutoffParameter>& cutoff = options.cutoff) {
         // The cut-off parameter after the read commands, in one progress
-        // run; each command's values are taken back as it is sent.
+        // run; a read that fails leaves nothing of an earlier one shown.
         ReadSequence read;
         for (int command : options.readCommands) read.steps.push_back(Reads(command));
         read.steps.push_back(ReadsWith(kReadParameter, [index = cutoff->index](RequestWriter& r) { r.Byte(index); }));
-        read.withdrawFirst = false;
         SetReadSequence(std::move(read));
     } else {
         SetReadCommands(options.readCommands);

@@ -60,6 +60,8 @@ TEST_P(IndexedDampingTest, ACutoffTypedAfterAFailedReadIsNotWrittenInAUnitNoRead
     const FailedReadCase cases[] = {
         {"cut-off read silent", {144}, {{kCutoff, "5"}}, {}, squareRoot},
         {"cut-off read silent after a good show", {144}, {{kCutoff, "5"}}, {}, squareRoot, true},
+        // The cut-off's read was not reached: its unit is of no read of this show.
+        {"15 silent after a good show", {15}, {{kCutoff, "5"}}, {}, squareRoot, true},
     };
     ExpectSentAfterFailedRead(cases);
 }
@@ -93,8 +95,9 @@ TEST_P(IndexedDampingTest, TheReadSendsCommand15ThenTheCutoffByIndex) {
         {"every answer", {}, false, {15, 144}, {{}, {hart::kParameterFlowCutoff}}, 0, "2.000", "5.000"},
         {"15 silent: the cut-off is not asked", {15}, false, {15}, {{}}, 1, "", ""},
         {"the cut-off silent", {144}, false, {15, 144}, {{}, {hart::kParameterFlowCutoff}}, 1, "2.000", ""},
-        // A command the failed read did not send keeps what it brought before.
-        {"15 silent after a good show", {15}, true, {15}, {{}}, 1, "", "5.000"},
+        // A failed read shows nothing of the read before it, the cut-off it
+        // did not reach included.
+        {"15 silent after a good show", {15}, true, {15}, {{}}, 1, "", ""},
         {"the cut-off silent after a good show", {144}, true, {15, 144}, {{}, {hart::kParameterFlowCutoff}}, 1,
          "2.000", ""},
     };
