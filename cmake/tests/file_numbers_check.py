@@ -64,8 +64,6 @@ ALLOWED = [
      "a percent cell of the page's own table"),
     ("pages/ostrel/src/linearity_test_dlg.cpp", "std :: strtod ( GetItemText ( kError [ i ] )",
      "the error cell the page measured and wrote itself"),
-    ("pages/sensor/src/settings_family.cpp", "LeadingInteger ( saved_ [ kDisplayTemperature ] )",
-     "the list index the page itself remembered of its last write"),
     ("pages/flow/src/flow_conversion.cpp", "std :: from_chars ( shortest , written . ptr , parsed )",
      "the shortest decimal of a float the page just wrote with to_chars"),
     ("pages/target/src/target_user_trim_dlg.cpp", "std :: from_chars ( text , end , decimal )",
