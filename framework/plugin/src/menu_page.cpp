@@ -455,18 +455,11 @@ void MenuPage::EnableWriteControls() {
 }
 
 int MenuPage::RunReadSequence(std::span<const int> commands) {
-    // What these commands brought before is taken back: what this sequence
-    // does not bring again (a failure stops it) is unknown.
-    hart::PluginTransport().Withdraw(commands);
-    hart::StartProgress(static_cast<int>(commands.size()));
-    hart::SetRequestLength(0);
-    for (int command : commands) {
-        if (!hart::RunHartCommand(command)) {
-            ShowReadFailure();
-            return 0;
-        }
-    }
-    return 1;
+    // The plain form of a read sequence: each command after the one before,
+    // the first failure ending it with the box.
+    ReadSequence sequence;
+    for (int command : commands) sequence.steps.push_back(Reads(command));
+    return RunReadSequence(sequence);
 }
 
 int MenuPage::RunReadSequence(const ReadSequence& sequence) {
